@@ -1,0 +1,99 @@
+# Common build settings shared by every target of the project.
+add_library(vantiqa_common INTERFACE)
+target_compile_features(vantiqa_common INTERFACE cxx_std_20)
+target_compile_options(vantiqa_common INTERFACE -Wall -Wextra)
+target_compile_definitions(vantiqa_common INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_NO_KEYWORDS
+    QT_USE_QSTRINGBUILDER)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+set(VANTIQA_PCH_HEADERS
+    <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QVariant>
+    <QtCore/QVariantMap> <QtCore/QByteArray> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+    <functional> <memory> <optional> <vector> <string>)
+set(VANTIQA_PCH_WIDGET_HEADERS <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>)
+
+# vantiqa_model_library(name SOURCES ... LIBS ...)
+# A library that holds logic only: it may link Qt Core/Gui/Network/DBus but never Qt Widgets.
+function(vantiqa_model_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC vantiqa_common ${ARG_LIBS})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(TARGET ${name} PROPERTY AUTOMOC ON)
+    set_property(GLOBAL APPEND PROPERTY VANTIQA_MODEL_TARGETS ${name})
+    if(VANTIQA_PCH)
+        target_precompile_headers(${name} PRIVATE ${VANTIQA_PCH_HEADERS})
+    endif()
+endfunction()
+
+# vantiqa_widget_library(name SOURCES ... LIBS ...)
+function(vantiqa_widget_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC vantiqa_common Qt6::Widgets ${ARG_LIBS})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(TARGET ${name} PROPERTY AUTOMOC ON)
+    if(VANTIQA_PCH)
+        target_precompile_headers(${name} PRIVATE ${VANTIQA_PCH_HEADERS} ${VANTIQA_PCH_WIDGET_HEADERS})
+    endif()
+endfunction()
+
+# vantiqa_test(name SOURCES ... LIBS ... [NO_QT])
+# One GoogleTest executable; every test case becomes its own CTest entry. Qt tests get a test main
+# that creates a QApplication on the offscreen platform and gives each test a fresh temporary HOME.
+function(vantiqa_test name)
+    cmake_parse_arguments(ARG "NO_QT" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_NO_QT)
+        target_link_libraries(${name} PRIVATE vantiqa_common vantiqa_test_main_plain ${ARG_LIBS})
+    else()
+        target_link_libraries(${name} PRIVATE vantiqa_common vantiqa_test_main_qt ${ARG_LIBS})
+        set_property(TARGET ${name} PROPERTY AUTOMOC ON)
+        if(VANTIQA_PCH)
+            target_precompile_headers(${name} PRIVATE ${VANTIQA_PCH_HEADERS})
+        endif()
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTIQA_RESOURCE_DIR=${VANTIQA_RESOURCE_DIR}"
+            TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+function(_vantiqa_collect_links target out)
+    set(seen ${${out}})
+    get_target_property(links ${target} LINK_LIBRARIES)
+    get_target_property(ilinks ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(lib IN LISTS links ilinks)
+        if(lib AND TARGET ${lib} AND NOT lib IN_LIST seen)
+            list(APPEND seen ${lib})
+            get_target_property(type ${lib} TYPE)
+            get_target_property(imported ${lib} IMPORTED)
+            if(NOT imported)
+                _vantiqa_collect_links(${lib} seen)
+            endif()
+        endif()
+    endforeach()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a model library reaches Qt Widgets, directly or through another library.
+function(vantiqa_check_model_layering)
+    get_property(models GLOBAL PROPERTY VANTIQA_MODEL_TARGETS)
+    foreach(model IN LISTS models)
+        set(all "")
+        _vantiqa_collect_links(${model} all)
+        foreach(lib IN ITEMS Qt6::Widgets Qt::Widgets)
+            if(lib IN_LIST all)
+                message(FATAL_ERROR "Model library ${model} links ${lib}; move the widget code beside it.")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()

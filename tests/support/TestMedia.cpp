@@ -1,0 +1,154 @@
+#include "TestMedia.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace TestMedia {
+
+std::string cacheDir()
+{
+    std::string dir = VANTIQA_TEST_MEDIA_DIR;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+int run(const std::vector<std::string> &argv)
+{
+    if (argv.empty())
+        return -1;
+    std::vector<char *> args;
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string cached(const std::string &name, const std::function<bool(const std::string &)> &make)
+{
+    const std::string dir = cacheDir();
+    const std::string finalPath = dir + "/" + name;
+    if (std::filesystem::exists(finalPath))
+        return finalPath;
+
+    // One generator at a time per build tree; the others wait and then find the file.
+    const std::string lockPath = dir + "/.lock";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + lockPath);
+    while (::flock(fd, LOCK_EX) < 0 && errno == EINTR) {
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock{fd};
+
+    if (std::filesystem::exists(finalPath))
+        return finalPath;
+    const std::string tmpPath = dir + "/.tmp-" + std::to_string(::getpid()) + "-" + name;
+    std::error_code ec;
+    std::filesystem::remove(tmpPath, ec);
+    if (!make(tmpPath) || !std::filesystem::exists(tmpPath)) {
+        std::filesystem::remove(tmpPath, ec);
+        throw std::runtime_error("could not generate test media " + name);
+    }
+    std::filesystem::rename(tmpPath, finalPath);
+    return finalPath;
+}
+
+namespace {
+
+bool ffmpeg(std::vector<std::string> args, const std::string &out)
+{
+    args.insert(args.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
+    args.push_back(out);
+    return run(args) == 0;
+}
+
+const std::vector<std::string> kVideo = {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2"};
+
+std::vector<std::string> sine(int freq)
+{
+    return {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(freq) + ":sample_rate=44100:duration=2"};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+std::string path(Kind kind)
+{
+    switch (kind) {
+    case Kind::Mp4H264Aac:
+        return cached("h264_aac.mp4", [](const std::string &tmp) {
+            return ffmpeg(kVideo + sine(440)
+                              + std::vector<std::string>{"-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
+                                                         "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k",
+                                                         "-f", "mp4"},
+                          tmp);
+        });
+    case Kind::Wav:
+        return cached("sine.wav", [](const std::string &tmp) {
+            return ffmpeg(sine(440) + std::vector<std::string>{"-ac", "2", "-c:a", "pcm_s16le", "-f", "wav"}, tmp);
+        });
+    case Kind::Mp3:
+        return cached("sine.mp3", [](const std::string &tmp) {
+            return ffmpeg(sine(660) + std::vector<std::string>{"-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k",
+                                                               "-f", "mp3"},
+                          tmp);
+        });
+    case Kind::MkvTwoAudioSrt:
+        return cached("two_audio_srt.mkv", [](const std::string &tmp) {
+            const std::string srt = tmp + ".srt";
+            {
+                std::ofstream out(srt);
+                out << "1\n00:00:00,000 --> 00:00:01,000\nFirst line\n\n"
+                       "2\n00:00:01,000 --> 00:00:02,000\nSecond line\n";
+            }
+            const bool ok = ffmpeg(kVideo + sine(440) + sine(880)
+                                       + std::vector<std::string>{"-i", srt, "-map", "0:v", "-map", "1:a", "-map",
+                                                                  "2:a", "-map", "3:s", "-c:v", "libx264",
+                                                                  "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                                                  "-c:a", "aac", "-ac", "2", "-c:s", "srt",
+                                                                  "-metadata:s:a:0", "language=eng",
+                                                                  "-metadata:s:a:1", "language=fre",
+                                                                  "-metadata:s:s:0", "language=eng", "-f",
+                                                                  "matroska"},
+                                   tmp);
+            std::remove(srt.c_str());
+            return ok;
+        });
+    }
+    throw std::logic_error("unknown test media kind");
+}
+
+} // namespace TestMedia

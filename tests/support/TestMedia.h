@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Small media files generated with the ffmpeg program (lavfi sources), made once per build tree
+// and shared by every test after that. Safe to call from concurrent test processes.
+namespace TestMedia {
+
+enum class Kind {
+    Mp4H264Aac,     // 2 s, 320x240, 25 fps H.264 video and AAC stereo audio
+    Wav,            // 2 s, 44.1 kHz stereo PCM
+    MkvTwoAudioSrt, // 2 s, 320x240 H.264, two AAC tracks (eng, fre) and an SRT subtitle track
+    Mp3,            // 2 s, 44.1 kHz stereo MP3
+};
+
+// The path of a generated file; generated on first request. Throws when ffmpeg fails.
+std::string path(Kind kind);
+
+// The cache folder (created when needed).
+std::string cacheDir();
+
+// Returns cacheDir()/name, calling make(tmpPath) to create it when missing. make writes tmpPath;
+// the file is renamed into place only when make returns true, so a failed or concurrent generation
+// never leaves a partial file under the final name.
+std::string cached(const std::string &name, const std::function<bool(const std::string &tmpPath)> &make);
+
+// Runs a program with an argument list (no shell); output is discarded. Returns the exit status, or
+// -1 when it could not be started or was killed.
+int run(const std::vector<std::string> &argv);
+
+} // namespace TestMedia
