@@ -42,11 +42,15 @@ function(vantiqa_widget_library name)
     endif()
 endfunction()
 
-# vantiqa_test(name SOURCES ... LIBS ... [NO_QT])
+# vantiqa_test(name SOURCES ... LIBS ... [NO_QT] [SANITIZE] [TIMEOUT seconds])
 # One GoogleTest executable; every test case becomes its own CTest entry. Qt tests get a test main
 # that creates a QApplication on the offscreen platform and gives each test a fresh temporary HOME.
+# SANITIZE puts the executable in the sanitizer leg of CI (target sanitize_tests, label "sanitize").
+if(NOT TARGET sanitize_tests)
+    add_custom_target(sanitize_tests)
+endif()
 function(vantiqa_test name)
-    cmake_parse_arguments(ARG "NO_QT" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_QT;SANITIZE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_NO_QT)
         target_link_libraries(${name} PRIVATE vantiqa_common vantiqa_test_main_plain ${ARG_LIBS})
@@ -60,9 +64,15 @@ function(vantiqa_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    set(labels unit)
+    if(ARG_SANITIZE)
+        add_dependencies(sanitize_tests ${name})
+        list(APPEND labels sanitize)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES
+            LABELS "${labels}"
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTIQA_RESOURCE_DIR=${VANTIQA_RESOURCE_DIR}"
             TIMEOUT ${ARG_TIMEOUT})
 endfunction()
