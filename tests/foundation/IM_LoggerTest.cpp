@@ -1,0 +1,99 @@
+#include "IM_Logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+QString stateLogFolder()
+{
+    return qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/Vantiqa/Logs");
+}
+
+} // namespace
+
+TEST(IM_Logger, LinesOfEveryLevelLandInAPrivateStateFolder)
+{
+    IM_Logger::setLogFolder({});
+    ASSERT_FALSE(qEnvironmentVariable("XDG_STATE_HOME").isEmpty());
+    EXPECT_EQ(IM_Logger::logFolder(), stateLogFolder());
+
+    IM_Logger::info(QStringLiteral("first info"));
+    IM_Logger::debug(QStringLiteral("then debug"));
+    IM_Logger::error(QStringLiteral("then error \u00e9"));
+
+    const QString text = readAll(stateLogFolder() + QStringLiteral("/Vantiqa.log"));
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << text.toStdString();
+    const struct
+    {
+        const char *level;
+        const char *message;
+    } expected[] = {{"[INFO]", "first info"}, {"[DEBUG]", "then debug"}, {"[ERROR]", "then error \u00e9"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(lines[i].contains(QString::fromLatin1(expected[i].level))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].endsWith(QString::fromUtf8(expected[i].message))) << lines[i].toStdString();
+        // Starts with a date-time stamp.
+        EXPECT_TRUE(lines[i].at(4) == QLatin1Char('-') && lines[i].at(10) == QLatin1Char('T'))
+            << lines[i].toStdString();
+    }
+    const auto perms = QFileInfo(stateLogFolder()).permissions();
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+}
+
+TEST(IM_Logger, RotatesBySizeAndKeepsABoundedNumberOfFiles)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/custom-logs");
+    IM_Logger::setLogFolder(folder);
+    const QString chunk(100 * 1024, QLatin1Char('x'));
+    // Enough for more rotations than files kept.
+    const int perFile = int(IM_Logger::rotationSize / chunk.size());
+    const int total = perFile * (IM_Logger::keptFiles + 2);
+    for (int i = 0; i < total; ++i)
+        IM_Logger::info(QString::number(i) + QLatin1Char(' ') + chunk);
+    IM_Logger::info(QStringLiteral("last line"));
+
+    const QString log = folder + QStringLiteral("/Vantiqa.log");
+    EXPECT_LE(QFileInfo(log).size(), IM_Logger::rotationSize);
+    EXPECT_TRUE(readAll(log).contains(QStringLiteral("last line")));
+    for (int i = 1; i <= IM_Logger::keptFiles; ++i) {
+        const QString old = log + QLatin1Char('.') + QString::number(i);
+        EXPECT_TRUE(QFileInfo::exists(old)) << old.toStdString();
+        EXPECT_LE(QFileInfo(old).size(), IM_Logger::rotationSize);
+    }
+    EXPECT_FALSE(QFileInfo::exists(log + QLatin1Char('.') + QString::number(IM_Logger::keptFiles + 1)));
+    IM_Logger::setLogFolder({});
+}
+
+TEST(IM_Logger, ConcurrentWritersNeverInterleaveWithinALine)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/threads-logs");
+    IM_Logger::setLogFolder(folder);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i)
+                IM_Logger::debug(QStringLiteral("thread %1 line %2 end").arg(t).arg(i));
+        });
+    for (auto &th : threads)
+        th.join();
+    const QStringList lines
+        = readAll(folder + QStringLiteral("/Vantiqa.log")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 800);
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" end"))) << line.toStdString();
+    IM_Logger::setLogFolder({});
+}
