@@ -1,0 +1,32 @@
+#include "AtomicFile.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("Could not write %1: %2").arg(path, why);
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("no file name given"));
+    if (QFileInfo(path).isDir())
+        return fail(QStringLiteral("a folder of that name exists"));
+
+    QSaveFile file(path);
+    // Never fall back to writing the destination in place: that is what would leave a torn file.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(data) != data.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
+    // commit() flushes, syncs and renames; on failure QSaveFile removes its temporary file.
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}

@@ -1,0 +1,117 @@
+#include "AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Lowers the process's file size limit so that any write past it fails with EFBIG, even for root.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_saved {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST(AtomicFile, CreatesAndReplacesFilesLeavingNothingElseBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.plist"));
+    QString error;
+    ASSERT_TRUE(writeFileAtomically(path, "first", &error)) << error.toStdString();
+    EXPECT_EQ(contents(path), QByteArray("first"));
+    ASSERT_TRUE(writeFileAtomically(path, "second, longer", &error)) << error.toStdString();
+    EXPECT_EQ(contents(path), QByteArray("second, longer"));
+    ASSERT_TRUE(writeFileAtomically(path, QByteArray(), &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(entries(dir.path()), QStringList {QStringLiteral("settings.plist")});
+}
+
+TEST(AtomicFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.plist"));
+    const QByteArray old(1000, 'o');
+    ASSERT_TRUE(writeFileAtomically(path, old));
+
+    QString error;
+    {
+        // The new contents are larger than the file system lets this process write.
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(writeFileAtomically(path, QByteArray(1 << 20, 'n'), &error));
+    }
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_EQ(contents(path), old);
+    EXPECT_EQ(entries(dir.path()), QStringList {QStringLiteral("list.plist")});
+}
+
+TEST(AtomicFile, RefusesDestinationsItCannotReplace)
+{
+    QTemporaryDir dir;
+    // A folder where the file should be: the folder and what it holds stay as they were.
+    const QString folder = dir.filePath(QStringLiteral("taken"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writeFileAtomically(folder + QStringLiteral("/inner"), "keep"));
+    QString error;
+    EXPECT_FALSE(writeFileAtomically(folder, "data", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(contents(folder + QStringLiteral("/inner")), QByteArray("keep"));
+
+    // A missing parent folder is not created behind the caller's back.
+    error.clear();
+    EXPECT_FALSE(writeFileAtomically(dir.filePath(QStringLiteral("missing/file")), "data", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+TEST(AtomicFile, AReadOnlyFolderKeepsItsOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.plist"));
+    ASSERT_TRUE(writeFileAtomically(path, "old"));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QString error;
+    EXPECT_FALSE(writeFileAtomically(path, "new", &error));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(contents(path), QByteArray("old"));
+    EXPECT_EQ(entries(dir.path()), QStringList {QStringLiteral("a.plist")});
+}
