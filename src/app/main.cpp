@@ -1,7 +1,12 @@
+#include "IM_Logger.h"
+#include "SingleInstance.h"
+
 #include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <clocale>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -11,9 +16,36 @@ int main(int argc, char *argv[])
     // Media engines parse numbers with the C locale; Qt sets the user's locale at start-up.
     std::setlocale(LC_NUMERIC, "C");
 
+    // One instance per user: a later start (the desktop opening a "drelvo://" link, say) hands its
+    // arguments to the running one and leaves.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    SingleInstance instance(QStringLiteral("Vantiqa"));
+    if (!instance.tryListen()) {
+        if (instance.forwardArguments(arguments))
+            return 0;
+        const QString message = QStringLiteral("Vantiqa is already running but does not answer.");
+        IM_Logger::error(message);
+        std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+        return 1;
+    }
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, [](const QStringList &received) {
+        IM_Logger::info(QStringLiteral("Arguments from another start: %1").arg(received.join(QLatin1Char(' '))));
+    });
+    IM_Logger::info(QStringLiteral("Vantiqa started with arguments: %1").arg(arguments.join(QLatin1Char(' '))));
+
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Vantiqa"));
     window.resize(1000, 650);
     window.show();
+
+    // Start-up check for tests and scripts: report the shown window and leave.
+    if (qEnvironmentVariableIsSet("VANTIQA_EXIT_WHEN_SHOWN")) {
+        QTimer::singleShot(0, &app, [&window] {
+            std::printf("shown: %s %s\n", window.isVisible() ? "visible" : "hidden",
+                        qUtf8Printable(window.windowTitle()));
+            std::fflush(stdout);
+            QApplication::exit(window.isVisible() ? 0 : 1);
+        });
+    }
     return app.exec();
 }

@@ -1,0 +1,270 @@
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString productName = QStringLiteral("Vantiqa");
+const QString brandName = QStringLiteral("Pelliqo");
+
+QString homeFolder()
+{
+    return QDir::homePath();
+}
+
+// An XDG base directory: the variable when it holds an absolute path (the base-directory rules ignore
+// relative ones), else the given folder inside the home folder.
+QString xdgFolder(const char *variable, const QString &fallbackInHome)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return homeFolder() + QLatin1Char('/') + fallbackInHome;
+}
+
+QString dataHome()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString stateHome()
+{
+    // Qt 6.4 has no state location of its own.
+    return xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
+}
+
+QString supportPath()
+{
+    return dataHome() + QLatin1Char('/') + productName;
+}
+
+QString brandSupportPath()
+{
+    return dataHome() + QLatin1Char('/') + brandName + QLatin1Char('/') + productName;
+}
+
+QString logsPath()
+{
+    return stateHome() + QLatin1Char('/') + productName + QStringLiteral("/Logs");
+}
+
+QString temporaryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + productName
+        + QStringLiteral("/Temporary");
+}
+
+QString privateFolder(const QString &path)
+{
+    AppPaths::ensurePrivateFolder(path);
+    return path;
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Tightens an existing folder to 0700, refusing one that belongs to someone else.
+bool makeExistingPrivate(const QByteArray &native, const struct stat &st, const QString &path, QString *error)
+{
+    if (st.st_uid != ::geteuid()) {
+        setError(error, QStringLiteral("The folder \"%1\" belongs to another user.").arg(path));
+        return false;
+    }
+    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        setError(error, QStringLiteral("Cannot restrict \"%1\": %2").arg(path, errnoText(errno)));
+        return false;
+    }
+    return true;
+}
+
+// Maps "<rel>" (a path relative to the home folder) when it is prefix or lies below it.
+bool mapPrefix(const QString &rel, const QString &prefix, const QString &target, QString *out)
+{
+    if (rel == prefix) {
+        *out = target;
+        return true;
+    }
+    if (rel.startsWith(prefix + QLatin1Char('/'))) {
+        *out = target + rel.mid(prefix.size());
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString AppPaths::supportFolder()
+{
+    return privateFolder(supportPath());
+}
+
+QString AppPaths::brandSupportFolder()
+{
+    return privateFolder(brandSupportPath());
+}
+
+QString AppPaths::logsFolder()
+{
+    return privateFolder(logsPath());
+}
+
+QString AppPaths::moviesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+}
+
+QString AppPaths::picturesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+QString AppPaths::musicFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+}
+
+QString AppPaths::temporaryFolder()
+{
+    return privateFolder(temporaryPath());
+}
+
+QString AppPaths::newTemporaryFolder()
+{
+    const QString path
+        = temporaryPath() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return ensurePrivateFolder(path) ? path : QString();
+}
+
+QString AppPaths::configFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + brandName
+        + QLatin1Char('/') + productName + QStringLiteral(".conf");
+}
+
+QString AppPaths::resourcesFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("VANTIQA_RESOURCE_DIR");
+    if (!fromEnvironment.isEmpty())
+        return QDir::cleanPath(QDir(fromEnvironment).absolutePath());
+
+    const QString executableFolder = QCoreApplication::instance()
+        ? QCoreApplication::applicationDirPath()
+        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    const QString beside = executableFolder + QStringLiteral("/resources");
+    if (QFileInfo(beside).isDir())
+        return beside;
+    // In a build tree the executables sit in <build>/src/<folder> or <build>/tests/<folder>, and the
+    // resources are copied to <build>/resources.
+    const QString buildTree = QDir::cleanPath(executableFolder + QStringLiteral("/../../resources"));
+    if (QFileInfo(buildTree).isDir())
+        return buildTree;
+    return beside;
+}
+
+bool AppPaths::ensurePrivateFolder(const QString &path, QString *error)
+{
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral("No folder given."));
+        return false;
+    }
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+
+    // Walk down from the root so that every folder created on the way is private too; existing
+    // parents are left as they are.
+    const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        current += QLatin1Char('/') + parts.at(i);
+        const bool last = i == parts.size() - 1;
+        const QByteArray native = QFile::encodeName(current);
+        struct stat st
+        {
+        };
+        if (::stat(native.constData(), &st) != 0) {
+            if (errno != ENOENT) {
+                setError(error, QStringLiteral("Cannot examine \"%1\": %2").arg(current, errnoText(errno)));
+                return false;
+            }
+            if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+                setError(error, QStringLiteral("Cannot create \"%1\": %2").arg(current, errnoText(errno)));
+                return false;
+            }
+            // Another process may have created it meanwhile (EEXIST): examine what is there now.
+            if (::stat(native.constData(), &st) != 0) {
+                setError(error, QStringLiteral("Cannot create \"%1\": %2").arg(current, errnoText(errno)));
+                return false;
+            }
+            if (!S_ISDIR(st.st_mode)) {
+                setError(error, QStringLiteral("\"%1\" is not a folder.").arg(current));
+                return false;
+            }
+            // mkdir honours the umask; the mode is set explicitly so that it is exactly 0700.
+            if (!makeExistingPrivate(native, st, current, error))
+                return false;
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            setError(error, QStringLiteral("\"%1\" is not a folder.").arg(current));
+            return false;
+        }
+        if (last && !makeExistingPrivate(native, st, current, error))
+            return false;
+    }
+    return true;
+}
+
+QString AppPaths::expandTilde(const QString &path)
+{
+    if (path == QLatin1String("~"))
+        return homeFolder();
+    if (path.startsWith(QLatin1String("~/")))
+        return homeFolder() + path.mid(1);
+    return path;
+}
+
+QString AppPaths::fromMacStylePath(const QString &path)
+{
+    const QString expanded = expandTilde(path);
+    const QString home = QDir::cleanPath(homeFolder());
+    if (!expanded.startsWith(home + QLatin1Char('/')))
+        return expanded;
+    const QString rel = expanded.mid(home.size() + 1);
+
+    // Longer prefixes first: the temporary folder lies inside ~/Music in the macOS layout.
+    const struct
+    {
+        QString prefix;
+        QString target;
+    } rules[] = {
+        {QStringLiteral("Music/Vantiqa/Temporary"), temporaryPath()},
+        {QStringLiteral("Library/Application Support"), dataHome()},
+        {QStringLiteral("Library/Logs/Vantiqa"), logsPath()},
+        {QStringLiteral("Library/Logs"), logsPath()},
+        {QStringLiteral("Movies"), moviesFolder()},
+        {QStringLiteral("Pictures"), picturesFolder()},
+        {QStringLiteral("Music"), musicFolder()},
+    };
+    QString mapped;
+    for (const auto &rule : rules) {
+        if (mapPrefix(rel, rule.prefix, rule.target, &mapped))
+            return mapped;
+    }
+    return expanded;
+}

@@ -1,0 +1,217 @@
+#include "SingleInstance.h"
+
+#include "AppPaths.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtEndian>
+
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray magic = QByteArrayLiteral("VQSI");
+constexpr qsizetype headerSize = 8;
+constexpr char acknowledgement = '\x06';
+// A client that has not sent its whole message by then is cut off, so that a stalled or hostile
+// client cannot hold a connection open.
+constexpr int clientTimeoutMs = 5000;
+
+QString userId()
+{
+    return QString::number(::getuid());
+}
+
+QString sanitizedKey(const QString &key)
+{
+    QString out;
+    for (const QChar c : key) {
+        const bool safe = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.');
+        out += safe ? c : QLatin1Char('_');
+    }
+    return out.isEmpty() ? QStringLiteral("instance") : out;
+}
+
+QString socketFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return QDir::cleanPath(runtime);
+    return QDir::tempPath() + QStringLiteral("/vantiqa-") + userId();
+}
+
+QByteArray encode(const QStringList &arguments)
+{
+    QByteArray payload;
+    for (const QString &argument : arguments) {
+        payload += argument.toUtf8();
+        payload += '\0';
+    }
+    QByteArray message = magic;
+    char length[4];
+    qToBigEndian<quint32>(quint32(payload.size()), length);
+    message.append(length, 4);
+    message += payload;
+    return message;
+}
+
+std::optional<QStringList> decode(const QByteArray &payload)
+{
+    if (payload.isEmpty())
+        return QStringList();
+    if (!payload.endsWith('\0'))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(payload);
+    if (decoder.hasError())
+        return std::nullopt;
+    QStringList arguments = text.split(QChar(0));
+    arguments.removeLast(); // after the final terminator
+    return arguments;
+}
+
+void drop(QLocalSocket *socket)
+{
+    socket->abort();
+    socket->deleteLater();
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &key, QObject *parent)
+    : QObject(parent)
+    , m_key(key)
+    , m_path(socketPath(key))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::socketPath(const QString &key)
+{
+    return socketFolder() + QLatin1Char('/') + sanitizedKey(key) + QLatin1Char('-') + userId()
+        + QStringLiteral(".socket");
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+bool SingleInstance::tryListen()
+{
+    if (isListening())
+        return true;
+    QString error;
+    if (!AppPaths::ensurePrivateFolder(QFileInfo(m_path).absolutePath(), &error)) {
+        qWarning("Single instance: %s", qUtf8Printable(error));
+        return true;
+    }
+
+    // Two instances started together must not both find the socket stale and remove each other's.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.tryLock(2000);
+
+    auto server = std::make_unique<QLocalServer>();
+    // No socket options: with them Qt binds elsewhere and renames over the path, silently replacing the
+    // socket of a live instance. The folder is private, which keeps other users out.
+    if (!server->listen(m_path)) {
+        if (server->serverError() == QAbstractSocket::AddressInUseError) {
+            QLocalSocket probe;
+            probe.connectToServer(m_path);
+            if (probe.waitForConnected(1000)) {
+                probe.abort();
+                return false; // a live instance answers
+            }
+        }
+        // Nobody answers: the socket was left by an instance that crashed.
+        QLocalServer::removeServer(m_path);
+        if (!server->listen(m_path)) {
+            qWarning("Single instance: cannot listen on %s: %s", qUtf8Printable(m_path),
+                     qUtf8Printable(server->errorString()));
+            return true;
+        }
+    }
+    m_server = std::move(server);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return true;
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        socket->setReadBufferSize(headerSize + maximumMessageSize);
+        auto *timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, [socket] { drop(socket); });
+        timer->start(clientTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (socket->bytesAvailable() > 0)
+            readFrom(socket);
+    }
+}
+
+void SingleInstance::readFrom(QLocalSocket *socket)
+{
+    if (socket->bytesAvailable() < headerSize)
+        return;
+    const QByteArray header = socket->peek(headerSize);
+    if (!header.startsWith(magic)) {
+        drop(socket);
+        return;
+    }
+    const quint32 length = qFromBigEndian<quint32>(header.constData() + magic.size());
+    if (length > maximumMessageSize) {
+        drop(socket);
+        return;
+    }
+    if (socket->bytesAvailable() < headerSize + qint64(length))
+        return;
+    socket->skip(headerSize);
+    const std::optional<QStringList> arguments = decode(socket->read(length));
+    if (!arguments) {
+        drop(socket);
+        return;
+    }
+    // Receivers may do anything, even destroy this object and with it the socket.
+    const QPointer<QLocalSocket> guard(socket);
+    Q_EMIT argumentsReceived(*arguments);
+    if (!guard)
+        return;
+    socket->write(&acknowledgement, 1);
+    socket->disconnectFromServer();
+}
+
+bool SingleInstance::forwardArguments(const QStringList &arguments, int timeoutMs)
+{
+    const QByteArray message = encode(arguments);
+    if (message.size() > headerSize + qsizetype(maximumMessageSize))
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(m_path);
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return false;
+    socket.write(message);
+    while (socket.bytesToWrite() > 0) {
+        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(deadline.remainingTime())))
+            return false;
+    }
+    while (socket.bytesAvailable() < 1) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+    char answer = 0;
+    return socket.getChar(&answer) && answer == acknowledgement;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps one running instance per user: the first start listens on a local socket, a later start
+// hands its arguments (a "drelvo://" URL, files) to it and exits.
+//
+// The socket lies in $XDG_RUNTIME_DIR (else a private folder in the temporary folder) and is named by
+// the key and the user id. A message is "VQSI", a 32-bit big-endian length and that many bytes of
+// UTF-8, each argument followed by a NUL; the first instance answers one byte once it has taken them.
+// Anything else on the socket (bad header, oversized, invalid text, a client that stalls) is dropped.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString &key, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is the first instance. It then listens for later starts, after removing
+    // a socket left behind by a crashed instance. False when a live instance already listens.
+    // (When listening fails for another reason this process still counts as the first instance, it
+    // just cannot be reached: isListening() tells.)
+    bool tryListen();
+    bool isListening() const;
+
+    // Second instance: sends the arguments to the first and returns true once it confirmed receiving
+    // them. Blocks for at most timeoutMs (it runs before the second instance has any window).
+    bool forwardArguments(const QStringList &arguments, int timeoutMs = 5000);
+
+    // Where the socket for key lives for this user.
+    static QString socketPath(const QString &key);
+
+    static constexpr quint32 maximumMessageSize = 1024 * 1024;
+
+Q_SIGNALS:
+    void argumentsReceived(const QStringList &arguments);
+
+private:
+    void acceptConnections();
+    void readFrom(QLocalSocket *socket);
+
+    QString m_key;
+    QString m_path;
+    std::unique_ptr<QLocalServer> m_server;
+};

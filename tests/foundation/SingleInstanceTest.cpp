@@ -1,0 +1,160 @@
+#include "SingleInstance.h"
+
+#include "TempHome.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// The second instance blocks while it forwards, as a separate process would; here it runs on a thread
+// so that the first instance keeps serving on the main thread.
+bool forwardFromAnotherThread(const QString &key, const QStringList &arguments)
+{
+    std::atomic<int> result {-1};
+    std::thread second([&] {
+        SingleInstance instance(key);
+        result = instance.forwardArguments(arguments) ? 1 : 0;
+    });
+    waitUntil([&] { return result >= 0; }, 10000);
+    second.join();
+    return result == 1;
+}
+
+QByteArray header(quint32 length)
+{
+    char bytes[4];
+    qToBigEndian(length, bytes);
+    return QByteArrayLiteral("VQSI") + QByteArray(bytes, 4);
+}
+
+} // namespace
+
+TEST(SingleInstance, ASecondStartForwardsItsArgumentsToTheFirst)
+{
+    SingleInstance first(QStringLiteral("Vantiqa"));
+    ASSERT_TRUE(first.tryListen());
+    EXPECT_TRUE(first.isListening());
+    const QString path = SingleInstance::socketPath(QStringLiteral("Vantiqa"));
+    EXPECT_TRUE(path.startsWith(QString::fromStdString(TempHome::path()) + QStringLiteral("/.runtime/")));
+    EXPECT_TRUE(path.contains(QString::number(::getuid())));
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    QList<QStringList> received;
+    QObject::connect(&first, &SingleInstance::argumentsReceived, &first,
+                     [&](const QStringList &arguments) { received.append(arguments); });
+
+    SingleInstance second(QStringLiteral("Vantiqa"));
+    EXPECT_FALSE(second.tryListen()) << "the first instance is alive";
+
+    const QList<QStringList> messages = {
+        {QStringLiteral("drelvo://download?url=https%3A%2F%2Fexample.org%2Fv&title=A%20B")},
+        {},
+        {QString()},
+        {QStringLiteral("/home/u/Vidéos/日本 clip.mp4"), QStringLiteral("two\nlines"), QStringLiteral("--flag")},
+    };
+    for (const QStringList &message : messages)
+        EXPECT_TRUE(forwardFromAnotherThread(QStringLiteral("Vantiqa"), message)) << qPrintable(message.join(u'|'));
+    EXPECT_EQ(received, messages);
+}
+
+TEST(SingleInstance, KeysAreSeparateInstances)
+{
+    SingleInstance a(QStringLiteral("Vantiqa"));
+    SingleInstance b(QStringLiteral("Other"));
+    EXPECT_TRUE(a.tryListen());
+    EXPECT_TRUE(b.tryListen());
+    // A key cannot lead the socket out of its folder.
+    const QString odd = SingleInstance::socketPath(QStringLiteral("../../x y"));
+    EXPECT_EQ(QFileInfo(odd).absolutePath(),
+              QFileInfo(SingleInstance::socketPath(QStringLiteral("Vantiqa"))).absolutePath());
+}
+
+TEST(SingleInstance, ForwardingWithoutAFirstInstanceFailsQuickly)
+{
+    SingleInstance lonely(QStringLiteral("Vantiqa"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(lonely.forwardArguments({QStringLiteral("drelvo://x")}));
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+TEST(SingleInstance, ASocketLeftByACrashedInstanceIsTakenOver)
+{
+    // A bound socket that nobody listens on is what a killed instance leaves behind.
+    const QString path = SingleInstance::socketPath(QStringLiteral("Vantiqa"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_LT(size_t(native.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, native.constData(), native.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    SingleInstance first(QStringLiteral("Vantiqa"));
+    ASSERT_TRUE(first.tryListen());
+    EXPECT_TRUE(first.isListening());
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::argumentsReceived, &first,
+                     [&](const QStringList &arguments) { received = arguments; });
+    EXPECT_TRUE(forwardFromAnotherThread(QStringLiteral("Vantiqa"), {QStringLiteral("drelvo://after-crash")}));
+    EXPECT_EQ(received, QStringList {QStringLiteral("drelvo://after-crash")});
+}
+
+TEST(SingleInstance, GarbageOnTheSocketIsDroppedAndServingGoesOn)
+{
+    SingleInstance first(QStringLiteral("Vantiqa"));
+    ASSERT_TRUE(first.tryListen());
+    int messages = 0;
+    QObject::connect(&first, &SingleInstance::argumentsReceived, &first, [&](const QStringList &) { ++messages; });
+
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"plain text", QByteArrayLiteral("GET / HTTP/1.1\r\nHost: x\r\n\r\n")},
+        {"oversized", header(0xFFFFFFFFu) + QByteArray(64, 'a')},
+        {"just over the limit", header(SingleInstance::maximumMessageSize + 1)},
+        {"unterminated argument", header(3) + QByteArrayLiteral("abc")},
+        {"invalid UTF-8", header(3) + QByteArrayLiteral("\xff\xfe\0")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QLocalSocket client;
+        client.connectToServer(SingleInstance::socketPath(QStringLiteral("Vantiqa")));
+        ASSERT_TRUE(waitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
+        client.write(c.bytes);
+        client.flush();
+        EXPECT_TRUE(waitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }))
+            << "the first instance hangs up";
+        EXPECT_EQ(client.readAll(), QByteArray()) << "and confirms nothing";
+    }
+    EXPECT_EQ(messages, 0);
+    EXPECT_TRUE(forwardFromAnotherThread(QStringLiteral("Vantiqa"), {QStringLiteral("drelvo://still-serving")}));
+    EXPECT_EQ(messages, 1);
+}
