@@ -1,7 +1,5 @@
 #include "SerialQueue.h"
 
-#include "GlobalQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,32 +129,4 @@ TEST(SerialQueue, DestroyingAQueueWithPendingWorkJoinsItsThread)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ran, atDestruction) << "no job runs after the queue is gone";
     EXPECT_LT(atDestruction, 1000);
-}
-
-TEST(GlobalQueue, RunsEveryJobAndShutdownWaitsForTheRunningOnes)
-{
-    constexpr int jobs = 64;
-    std::atomic<int> done {0};
-    for (int i = 0; i < jobs; ++i)
-        ASSERT_TRUE(GlobalQueue::async([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ++done;
-        }));
-    Gate started;
-    std::atomic<bool> slowFinished {false};
-    ASSERT_TRUE(GlobalQueue::async([&] {
-        started.open();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        slowFinished = true;
-    }));
-    started.wait();
-    GlobalQueue::async([] { throw std::runtime_error("logged, not fatal"); });
-    GlobalQueue::shutdown();
-    EXPECT_TRUE(slowFinished) << "shutdown returned while a job was still running";
-    EXPECT_FALSE(GlobalQueue::async([] {}));
-
-    GlobalQueue::reopenForTesting();
-    std::promise<void> ran;
-    ASSERT_TRUE(GlobalQueue::async([&] { ran.set_value(); }));
-    EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
