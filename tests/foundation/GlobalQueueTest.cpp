@@ -17,10 +17,10 @@ TEST(GlobalQueue, RunsEveryJobAndShutdownWaitsForTheRunningOnes)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++done;
         }));
-    Gate started;
+    std::promise<void> started;
     std::atomic<bool> slowFinished {false};
     ASSERT_TRUE(GlobalQueue::async([&] {
-        started.open();
+        started.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         slowFinished = true;
     }));
