@@ -163,7 +163,6 @@ TEST(LogindPowerManager, AnswersForADestroyedContextAreDropped)
     {
         QObject context;
         manager.canPowerOff(&context, [&](bool) { called = true; });
-        Outcome outcome;
         auto inhibitor = manager.inhibitSleep(QStringLiteral("x"), [&](bool, const QString &) { called = true; });
     }
     QElapsedTimer timer;
