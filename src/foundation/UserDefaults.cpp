@@ -1,0 +1,580 @@
+#include "UserDefaults.h"
+
+#include "IM_Logger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QStringDecoder>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatingPoint(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+bool isScalar(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::Bool || isNumber(v);
+}
+
+QString doubleText(double d)
+{
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+// The value a text in the file reads back as. Only texts that a number or boolean is written as are
+// turned back into one, so the text itself is never altered.
+QVariant fromFileText(const QString &text)
+{
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (ok && QString::number(n) == text) {
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return int(n);
+        return n;
+    }
+    const double d = text.toDouble(&ok);
+    if (ok && std::isfinite(d) && doubleText(d) == text)
+        return d;
+    return text;
+}
+
+// The INI file writes numbers and booleans as plain text and loses their type. Every value is kept
+// in the form it reads back in, so that what a caller sees does not change when the application
+// restarts, and so that comparing a new value with the stored one is meaningful.
+QVariant canonicalScalar(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v;
+    if (v.typeId() == QMetaType::QString)
+        return fromFileText(v.toString());
+    if (isFloatingPoint(v))
+        return fromFileText(doubleText(v.toDouble()));
+    return fromFileText(v.toString());
+}
+
+QVariant canonical(const QVariant &v)
+{
+    if (!v.isValid())
+        return {};
+    if (isScalar(v))
+        return canonicalScalar(v);
+    if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList) {
+        // Lists of two or more are written as a list of texts; one-element lists are written exactly.
+        // Either way the elements are taken through the same rule so both read back alike.
+        QVariantList list = v.toList();
+        for (QVariant &element : list) {
+            if (isScalar(element))
+                element = canonicalScalar(element);
+        }
+        return list;
+    }
+    // Dates, data, dictionaries and other types are written in Qt's binary form and read back exactly.
+    return v;
+}
+
+QVariant canonicalFromFile(const QVariant &v)
+{
+    // The file holds "@Invalid()" only for an empty list: a removed value is never written.
+    if (!v.isValid())
+        return QVariantList {};
+    return canonical(v);
+}
+
+bool sameStoredValue(const QVariant &a, const QVariant &b)
+{
+    return a.metaType() == b.metaType() && a == b;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isValid() != b.isValid())
+        return false;
+    return a == b;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
+QString configHome()
+{
+    const QString env = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!env.isEmpty() && QDir::isAbsolutePath(env))
+        return env;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+constexpr auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr auto privateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+struct StandardSlot
+{
+    std::mutex mutex;
+    std::unique_ptr<UserDefaults> instance;
+    bool quitHooked = false;
+};
+
+StandardSlot &standardSlot()
+{
+    // The standard instance writes its values when it is destroyed at exit. The logger's and
+    // QSettings' own process-wide state must outlive it, so they are set up before the slot is.
+    static const bool dependenciesReady = [] {
+        IM_Logger::logFolder();
+        QSettings warmUp(QString(), QSettings::IniFormat);
+        return true;
+    }();
+    Q_UNUSED(dependenciesReady);
+    static StandardSlot slot;
+    return slot;
+}
+
+} // namespace
+
+struct UserDefaults::Observers
+{
+    struct Entry
+    {
+        quint64 id = 0;
+        QString key;
+        Observer fn;
+        std::atomic<bool> alive {true};
+    };
+
+    std::mutex mutex;
+    quint64 nextId = 1;
+    std::vector<std::shared_ptr<Entry>> entries;
+
+    void remove(quint64 id)
+    {
+        std::shared_ptr<Entry> removed;
+        {
+            std::lock_guard lock(mutex);
+            for (auto it = entries.begin(); it != entries.end(); ++it) {
+                if ((*it)->id == id) {
+                    removed = *it;
+                    entries.erase(it);
+                    break;
+                }
+            }
+        }
+        if (removed)
+            removed->alive.store(false, std::memory_order_release);
+    }
+
+    std::vector<std::shared_ptr<Entry>> forKey(const QString &key)
+    {
+        std::vector<std::shared_ptr<Entry>> result;
+        std::lock_guard lock(mutex);
+        for (const auto &entry : entries) {
+            if (entry->key == key)
+                result.push_back(entry);
+        }
+        return result;
+    }
+};
+
+UserDefaults::UserDefaults(const QString &filePath)
+    : m_filePath(QFileInfo(filePath).absoluteFilePath())
+    , m_observers(std::make_shared<Observers>())
+{
+    load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    synchronize();
+}
+
+UserDefaults &UserDefaults::standard()
+{
+    auto &slot = standardSlot();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.instance)
+        slot.instance = std::make_unique<UserDefaults>(standardFilePath());
+    // Written when the application quits, while everything it relies on is still alive.
+    if (auto *app = QCoreApplication::instance(); app && !slot.quitHooked) {
+        slot.quitHooked = true;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+            auto &s = standardSlot();
+            std::lock_guard lock(s.mutex);
+            if (s.instance)
+                s.instance->synchronize();
+        });
+    }
+    return *slot.instance;
+}
+
+QString UserDefaults::standardFilePath()
+{
+    return configHome() + QStringLiteral("/Pelliqo/Vantiqa.conf");
+}
+
+void UserDefaults::installStandardForTesting(std::unique_ptr<UserDefaults> defaults)
+{
+    auto &slot = standardSlot();
+    std::unique_ptr<UserDefaults> old;
+    {
+        std::lock_guard lock(slot.mutex);
+        old = std::exchange(slot.instance, std::move(defaults));
+    }
+}
+
+QString UserDefaults::filePath() const
+{
+    return m_filePath;
+}
+
+void UserDefaults::load()
+{
+    if (!QFileInfo::exists(m_filePath))
+        return;
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Writing over a file we cannot read would lose it: keep away from it for this run.
+        IM_Logger::error(QStringLiteral("Settings file %1 cannot be read (%2); settings will not be saved")
+                             .arg(m_filePath, file.errorString()));
+        m_writeBlocked = true;
+        return;
+    }
+    const bool utf8 = isValidUtf8(file.readAll());
+    file.close();
+
+    QSettings settings(m_filePath, QSettings::IniFormat);
+    const auto status = settings.status();
+    for (const QString &key : settings.allKeys())
+        m_stored.insert(key, canonicalFromFile(settings.value(key)));
+
+    if (status == QSettings::NoError && utf8)
+        return;
+    IM_Logger::error(QStringLiteral("Settings file %1 is damaged (%2); unreadable settings fall back to their "
+                                    "defaults")
+                         .arg(m_filePath, utf8 ? QStringLiteral("format error") : QStringLiteral("not UTF-8")));
+    m_fileUnreadable = true;
+    keepCorruptCopy();
+}
+
+// A damaged file may hold settings we could not read: copy it aside before it is ever replaced.
+void UserDefaults::keepCorruptCopy()
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = m_filePath + QStringLiteral(".corrupt-") + stamp;
+    for (int i = 1; QFileInfo::exists(copy); ++i)
+        copy = m_filePath + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(i);
+    if (QFile::copy(m_filePath, copy)) {
+        QFile::setPermissions(copy, privateFile);
+        IM_Logger::info(QStringLiteral("Kept a copy of the damaged settings file as %1").arg(copy));
+        return;
+    }
+    IM_Logger::error(QStringLiteral("Could not keep a copy of the damaged settings file %1; settings will not be saved")
+                         .arg(m_filePath));
+    m_writeBlocked = true;
+}
+
+bool UserDefaults::synchronize()
+{
+    std::lock_guard writeLock(m_writeMutex);
+    QVariantMap snapshot;
+    bool replaceDamaged = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_dirty)
+            return true;
+        if (m_writeBlocked)
+            return false;
+        snapshot = m_stored;
+        replaceDamaged = m_fileUnreadable;
+        m_dirty = false;
+    }
+
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        if (QDir().mkpath(folder))
+            QFile::setPermissions(folder, privateFolder);
+    }
+    // A damaged file has been copied aside. It is removed first because QSettings would merge with
+    // it and report its parse error instead of the outcome of the write.
+    if (replaceDamaged)
+        QFile::remove(m_filePath);
+
+    bool ok = false;
+    {
+        QSettings settings(m_filePath, QSettings::IniFormat);
+        // The file is replaced in one step (QSaveFile), never left half written.
+        settings.setAtomicSyncRequired(true);
+        settings.clear();
+        for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.sync();
+        ok = settings.status() == QSettings::NoError;
+    }
+    std::lock_guard lock(m_mutex);
+    if (!ok) {
+        IM_Logger::error(QStringLiteral("Could not write the settings file %1").arg(m_filePath));
+        m_dirty = true;
+        return false;
+    }
+    QFile::setPermissions(m_filePath, privateFile);
+    m_fileUnreadable = false;
+    return true;
+}
+
+QVariant UserDefaults::effectiveLocked(const QString &key) const
+{
+    const auto stored = m_stored.constFind(key);
+    if (stored != m_stored.cend())
+        return *stored;
+    return m_registered.value(key);
+}
+
+void UserDefaults::registerDefaults(const QVariantMap &defaults)
+{
+    std::vector<Change> changes;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+            const QVariant before = effectiveLocked(it.key());
+            const QVariant value = canonical(it.value());
+            if (value.isValid())
+                m_registered.insert(it.key(), value);
+            else
+                m_registered.remove(it.key());
+            const QVariant after = effectiveLocked(it.key());
+            if (!sameValue(before, after))
+                changes.push_back({it.key(), after});
+        }
+    }
+    notify(changes);
+}
+
+QVariant UserDefaults::objectForKey(const QString &key) const
+{
+    std::lock_guard lock(m_mutex);
+    return effectiveLocked(key);
+}
+
+bool UserDefaults::hasStoredValue(const QString &key) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stored.contains(key);
+}
+
+bool UserDefaults::boolForKey(const QString &key) const
+{
+    const QVariant v = objectForKey(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (isNumber(v))
+        return v.toDouble() != 0.0;
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString().trimmed().toLower();
+        if (text == QLatin1String("true") || text == QLatin1String("yes"))
+            return true;
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        return ok && d != 0.0;
+    }
+    return false;
+}
+
+qint64 UserDefaults::integerForKey(const QString &key) const
+{
+    const QVariant v = objectForKey(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    if (isFloatingPoint(v) || v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return 0;
+        // Truncates like a C cast, within range.
+        if (d >= 9.2e18 || d <= -9.2e18)
+            return d > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        return qint64(d);
+    }
+    if (isNumber(v))
+        return v.toLongLong();
+    return 0;
+}
+
+double UserDefaults::doubleForKey(const QString &key) const
+{
+    const QVariant v = objectForKey(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1.0 : 0.0;
+    if (isNumber(v) || v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    return 0.0;
+}
+
+QString UserDefaults::stringForKey(const QString &key) const
+{
+    const QVariant v = objectForKey(key);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (isFloatingPoint(v))
+        return doubleText(v.toDouble());
+    if (isNumber(v))
+        return v.toString();
+    return {};
+}
+
+QByteArray UserDefaults::dataForKey(const QString &key) const
+{
+    const QVariant v = objectForKey(key);
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
+}
+
+QVariantList UserDefaults::arrayForKey(const QString &key) const
+{
+    const QVariant v = objectForKey(key);
+    if (v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList)
+        return v.toList();
+    return {};
+}
+
+QVariantMap UserDefaults::dictionaryForKey(const QString &key) const
+{
+    const QVariant v = objectForKey(key);
+    if (v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantHash)
+        return v.toMap();
+    return {};
+}
+
+QDateTime UserDefaults::dateForKey(const QString &key) const
+{
+    const QVariant v = objectForKey(key);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    return {};
+}
+
+void UserDefaults::setObject(const QString &key, const QVariant &value)
+{
+    if (key.isEmpty())
+        return;
+    const QVariant newValue = canonical(value);
+    std::vector<Change> changes;
+    {
+        std::lock_guard lock(m_mutex);
+        const QVariant before = effectiveLocked(key);
+        const auto stored = m_stored.constFind(key);
+        if (!newValue.isValid()) {
+            if (stored == m_stored.cend())
+                return;
+            m_stored.remove(key);
+        } else {
+            if (stored != m_stored.cend() && sameStoredValue(*stored, newValue))
+                return;
+            m_stored.insert(key, newValue);
+        }
+        m_dirty = true;
+        const QVariant after = effectiveLocked(key);
+        if (!sameValue(before, after))
+            changes.push_back({key, after});
+    }
+    notify(changes);
+}
+
+void UserDefaults::removeObjectForKey(const QString &key)
+{
+    setObject(key, QVariant());
+}
+
+void UserDefaults::removePersistentDomain()
+{
+    std::vector<Change> changes;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stored.isEmpty())
+            return;
+        const QVariantMap old = std::exchange(m_stored, {});
+        m_dirty = true;
+        for (auto it = old.cbegin(); it != old.cend(); ++it) {
+            const QVariant after = effectiveLocked(it.key());
+            if (!sameValue(it.value(), after))
+                changes.push_back({it.key(), after});
+        }
+    }
+    notify(changes);
+}
+
+ObserverToken UserDefaults::observe(const QString &key, Observer fn, bool initialReport)
+{
+    if (!fn)
+        return {};
+    auto entry = std::make_shared<Observers::Entry>();
+    entry->key = key;
+    entry->fn = std::move(fn);
+    quint64 id = 0;
+    {
+        std::lock_guard lock(m_observers->mutex);
+        id = m_observers->nextId++;
+        entry->id = id;
+        m_observers->entries.push_back(entry);
+    }
+    ObserverToken token([weak = std::weak_ptr<Observers>(m_observers), id] {
+        if (auto observers = weak.lock())
+            observers->remove(id);
+    });
+    if (initialReport)
+        entry->fn(objectForKey(key));
+    return token;
+}
+
+void UserDefaults::notify(const std::vector<Change> &changes)
+{
+    for (const Change &change : changes) {
+        for (const auto &entry : m_observers->forKey(change.key)) {
+            if (entry->alive.load(std::memory_order_acquire))
+                entry->fn(change.value);
+        }
+    }
+}
