@@ -1,0 +1,104 @@
+#include "Localizer.h"
+
+#include "ResourcePaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Points the resource folder at a fresh folder of the temporary home for one test.
+class LocalizerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedResourceDir = qgetenv("VANTIQA_RESOURCE_DIR");
+        m_resources = QDir::homePath() + QStringLiteral("/resources");
+        QDir().mkpath(m_resources + QStringLiteral("/strings"));
+        qputenv("VANTIQA_RESOURCE_DIR", m_resources.toUtf8());
+    }
+    void TearDown() override
+    {
+        qputenv("VANTIQA_RESOURCE_DIR", m_savedResourceDir);
+        Localizer::setLanguage({});
+    }
+    QString writeTable(const QString &name, const QByteArray &json)
+    {
+        const QString path = m_resources + QStringLiteral("/strings/") + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(json);
+        return path;
+    }
+
+    QString m_resources;
+
+private:
+    QByteArray m_savedResourceDir;
+};
+
+} // namespace
+
+TEST_F(LocalizerTest, TranslatesKnownTextsAndShowsTheEnglishForTheRest)
+{
+    writeTable(QStringLiteral("fr.json"),
+               R"({"Converting": "Conversion", "Reset": "R\u00e9initialiser", "Empty": "", "Number": 3})");
+    ASSERT_TRUE(Localizer::setLanguage(QStringLiteral("fr_CA"))) << "falls back from fr_CA to fr";
+    const struct
+    {
+        const char *english;
+        const char *shown;
+    } cases[] = {
+        {"Converting", "Conversion"},
+        {"Reset", "R\u00e9initialiser"},
+        {"Not in the table", "Not in the table"},
+        {"Empty", "Empty"}, // an empty translation would hide the text
+        {"Number", "Number"}, // not a text
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Localizer::string(QString::fromUtf8(c.english)), QString::fromUtf8(c.shown)) << c.english;
+
+    Localizer::setLanguage(QStringLiteral("en_GB"));
+    EXPECT_EQ(Localizer::string(QStringLiteral("Converting")), QStringLiteral("Converting"));
+}
+
+TEST_F(LocalizerTest, AMissingOrBrokenTableGivesTheEnglishTexts)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray json;
+    } cases[] = {
+        {"not JSON", "{\"Converting\": "},
+        {"not an object", "[\"Converting\"]"},
+    };
+    for (const auto &c : cases) {
+        const QString path = writeTable(QStringLiteral("broken.json"), c.json);
+        EXPECT_FALSE(Localizer::loadTable(path)) << c.what;
+        EXPECT_EQ(Localizer::string(QStringLiteral("Converting")), QStringLiteral("Converting")) << c.what;
+    }
+    EXPECT_FALSE(Localizer::setLanguage(QStringLiteral("de")));
+    EXPECT_EQ(Localizer::string(QStringLiteral("Converting")), QStringLiteral("Converting"));
+
+    const QString good = writeTable(QStringLiteral("custom.json"), R"({"Converting": "Konvertierung"})");
+    EXPECT_TRUE(Localizer::loadTable(good));
+    EXPECT_EQ(Localizer::string(QStringLiteral("Converting")), QStringLiteral("Konvertierung"));
+}
+
+TEST_F(LocalizerTest, ResourcePathsFollowTheConfiguredFolder)
+{
+    EXPECT_EQ(resourceDir(), m_resources);
+    EXPECT_EQ(resourcePath(QStringLiteral("strings/fr.json")), m_resources + QStringLiteral("/strings/fr.json"));
+    EXPECT_EQ(resourcePath(QStringLiteral("./skins/../strings")), m_resources + QStringLiteral("/strings"));
+
+    qunsetenv("VANTIQA_RESOURCE_DIR");
+    const QString dir = resourceDir();
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    EXPECT_TRUE(dir == QDir::cleanPath(exeDir + QStringLiteral("/../../resources"))
+                || dir == exeDir + QStringLiteral("/resources"))
+        << dir.toStdString();
+}
