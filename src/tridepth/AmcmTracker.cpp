@@ -57,7 +57,7 @@ void handOver(AmcmTracker *t)
             for (int y = 0; y < p->height; ++y)
                 std::memcpy(p->imageData + int64_t(y) * p->widthStep, c->imageData + int64_t(y) * c->widthStep,
                             size_t(p->width));
-    } else {
+    } else if (colourMode(t->mode)) {
         std::swap(t->current, t->previous);
     }
     std::swap(t->pyramid[0], t->pyramid[1]);

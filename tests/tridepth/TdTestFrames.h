@@ -26,7 +26,7 @@ struct Plane
     {
     }
     uint8_t &at(int64_t x, int64_t y) { return bytes[size_t(y * stride + x)]; }
-    uint8_t at(int64_t x, int64_t y) const { return bytes[size_t(y * stride + x)]; }
+    const uint8_t &at(int64_t x, int64_t y) const { return bytes[size_t(y * stride + x)]; }
     uint8_t *data() { return bytes.data(); }
 };
 
@@ -96,11 +96,13 @@ public:
     {
         std::mt19937 rng(seed);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
+        // Periods from 12 to 96 pixels (times scale), the longer ones stronger, like a natural picture.
         for (auto &w : waves_) {
-            const double period = (10.0 + 30.0 * unit(rng)) * scale;
+            const double u = unit(rng);
+            const double period = 12.0 * std::pow(8.0, u) * scale;
             const double angle = 6.283185307 * unit(rng);
             w = {std::cos(angle) * 6.283185307 / period, std::sin(angle) * 6.283185307 / period,
-                 6.283185307 * unit(rng), 14.0 + 10.0 * unit(rng)};
+                 6.283185307 * unit(rng), 10.0 + 16.0 * u};
         }
     }
     double operator()(double x, double y) const
@@ -122,5 +124,5 @@ private:
     {
         double kx, ky, phase, amplitude;
     };
-    Wave waves_[6];
+    Wave waves_[8];
 };
