@@ -38,15 +38,20 @@ QString currentFolder()
     return folder.isEmpty() ? defaultFolder() : folder;
 }
 
-// Creates the folder (and missing parents) private to the user.
+// Creates the folder and its missing parents, each private to the user.
 bool ensurePrivateFolder(const QString &path)
 {
-    QDir dir(path);
-    if (dir.exists())
-        return true;
-    if (!QDir().mkpath(path))
-        return false;
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QStringList missing;
+    for (QDir dir(path); !dir.exists(); dir.setPath(QFileInfo(dir.absolutePath()).absolutePath())) {
+        missing.prepend(dir.absolutePath());
+        if (dir.isRoot())
+            break;
+    }
+    for (const QString &folder : missing) {
+        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir())
+            return false;
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     return true;
 }
 

@@ -50,8 +50,12 @@ TEST(IM_Logger, LinesOfEveryLevelLandInAPrivateStateFolder)
         EXPECT_TRUE(lines[i].at(4) == QLatin1Char('-') && lines[i].at(10) == QLatin1Char('T'))
             << lines[i].toStdString();
     }
-    const auto perms = QFileInfo(stateLogFolder()).permissions();
-    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    // The folders it creates are private.
+    for (const QString &folder : {stateLogFolder(), QFileInfo(stateLogFolder()).absolutePath()}) {
+        const auto perms = QFileInfo(folder).permissions();
+        EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther))
+            << folder.toStdString();
+    }
 }
 
 TEST(IM_Logger, RotatesBySizeAndKeepsABoundedNumberOfFiles)
