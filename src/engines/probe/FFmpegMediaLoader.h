@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ZQMediaLoader.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+class SerialWorker;
+
+// The real loader: FFmpeg and libdvdread on one worker thread, with the delegate conversation driven
+// from the main thread. Each file is one job on the worker; the main thread asks the delegate its
+// per-file questions between jobs, so no thread ever waits for another and nothing blocks the main
+// thread. A cancel sets the running job's flag (FFmpeg polls it) and ends the request at once.
+class FFmpegMediaLoader : public QObject, public ZQMediaLoader
+{
+    Q_OBJECT
+
+public:
+    explicit FFmpegMediaLoader(QObject *parent = nullptr);
+    ~FFmpegMediaLoader() override;
+
+    int mediaLoadState() const override;
+    using ZQMediaLoader::loadFiles;
+    RequestId loadFiles(const QVariantList &files, int fastLoadType, ZQMediaLoaderDelegate *delegate) override;
+    RequestId loadDVD(const QString &path, ZQMediaLoaderDelegate *delegate) override;
+    void cancelLoads() override;
+    void cancelLoad(RequestId request) override;
+    void setPerFileTimeLimit(std::chrono::milliseconds limit) override;
+    std::chrono::milliseconds perFileTimeLimit() const override { return m_timeLimit; }
+
+private:
+    struct Request;
+    struct Outcome;
+
+    RequestId enqueue(std::unique_ptr<Request> request);
+    void scheduleNext();
+    void startNext();
+    void startFile();
+    void probeCurrentFile(const QString &path, const QVariantMap &loadingInfo);
+    void onProbed(RequestId id, std::shared_ptr<Outcome> outcome);
+    void advance();
+    void finish(bool cancelled);
+    void failFile(const QVariant &file, int errorType = 0);
+    ZQMediaLoaderDelegate *liveDelegate() const;
+
+    std::deque<std::unique_ptr<Request>> m_queue;
+    std::unique_ptr<Request> m_current;
+    std::chrono::milliseconds m_timeLimit {30000};
+    RequestId m_nextId = 1;
+    bool m_startScheduled = false;
+    std::unique_ptr<SerialWorker> m_worker;
+};

@@ -1,0 +1,300 @@
+#include "FFmpegSupport.h"
+
+#include "FourCC.h"
+#include "IM_Logger.h"
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+#include <QLocale>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace FFmpeg {
+
+namespace {
+
+void logCallback(void *avcl, int level, const char *format, va_list args)
+{
+    if (level > AV_LOG_ERROR)
+        return;
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(avcl, level, format, args, line, sizeof(line), &printPrefix);
+    QString text = QString::fromUtf8(line).trimmed();
+    if (!text.isEmpty())
+        IM_Logger::debug(QStringLiteral("ffmpeg: ") + text);
+}
+
+} // namespace
+
+void initialise()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(logCallback); });
+}
+
+void Interrupt::install(AVFormatContext *ctx)
+{
+    ctx->interrupt_callback.callback = &Interrupt::callback;
+    ctx->interrupt_callback.opaque = this;
+}
+
+int Interrupt::callback(void *opaque)
+{
+    return static_cast<const Interrupt *>(opaque)->fired() ? 1 : 0;
+}
+
+InputPtr openInput(const QString &path, Interrupt &interrupt, const AVInputFormat *format, AVDictionary **options,
+                   int *errorCode)
+{
+    initialise();
+    AVFormatContext *raw = avformat_alloc_context();
+    if (!raw)
+        return {};
+    interrupt.install(raw);
+    const QByteArray file = path.toUtf8();
+    const int rc = avformat_open_input(&raw, file.constData(), format, options);
+    if (errorCode)
+        *errorCode = rc;
+    if (rc < 0)
+        return {}; // avformat_open_input frees the context on failure
+    return InputPtr(raw);
+}
+
+std::uint32_t fourCCForCodec(AVCodecID id, std::uint32_t tag)
+{
+    const char *text = nullptr;
+    switch (id) {
+    case AV_CODEC_ID_H264:
+        text = "H264";
+        break;
+    case AV_CODEC_ID_HEVC:
+        text = "HEVC";
+        break;
+    case AV_CODEC_ID_MPEG1VIDEO:
+        text = "MPG1";
+        break;
+    case AV_CODEC_ID_MPEG2VIDEO:
+        text = "MPG2";
+        break;
+    case AV_CODEC_ID_MPEG4:
+        text = "MP4V";
+        break;
+    case AV_CODEC_ID_MSMPEG4V3:
+        text = "DIV3";
+        break;
+    case AV_CODEC_ID_H263:
+        text = "H263";
+        break;
+    case AV_CODEC_ID_FLV1:
+        text = "FLV1";
+        break;
+    case AV_CODEC_ID_VP6:
+    case AV_CODEC_ID_VP6F:
+    case AV_CODEC_ID_VP6A:
+        text = "VP60";
+        break;
+    case AV_CODEC_ID_VP8:
+        text = "VP80";
+        break;
+    case AV_CODEC_ID_VP9:
+        text = "VP90";
+        break;
+    case AV_CODEC_ID_AV1:
+        text = "AV01";
+        break;
+    case AV_CODEC_ID_MJPEG:
+        text = "MJPG";
+        break;
+    case AV_CODEC_ID_DVVIDEO:
+        text = "DVSD";
+        break;
+    case AV_CODEC_ID_WMV1:
+        text = "WMV1";
+        break;
+    case AV_CODEC_ID_WMV2:
+        text = "WMV2";
+        break;
+    case AV_CODEC_ID_WMV3:
+        text = "WMV3";
+        break;
+    case AV_CODEC_ID_VC1:
+        text = "WVC1";
+        break;
+    case AV_CODEC_ID_THEORA:
+        text = "THEO";
+        break;
+    case AV_CODEC_ID_RV30:
+        text = "RV30";
+        break;
+    case AV_CODEC_ID_RV40:
+        text = "RV40";
+        break;
+    case AV_CODEC_ID_SVQ1:
+        text = "SVQ1";
+        break;
+    case AV_CODEC_ID_SVQ3:
+        text = "SVQ3";
+        break;
+    case AV_CODEC_ID_CINEPAK:
+        text = "CVID";
+        break;
+    case AV_CODEC_ID_PRORES:
+        text = "apcn";
+        break;
+    case AV_CODEC_ID_PNG:
+        text = "PNG ";
+        break;
+    case AV_CODEC_ID_GIF:
+        text = "GIF ";
+        break;
+    case AV_CODEC_ID_RAWVIDEO:
+        text = "RAW ";
+        break;
+    case AV_CODEC_ID_AAC:
+        text = "AAC ";
+        break;
+    case AV_CODEC_ID_MP3:
+        text = "MP3 ";
+        break;
+    case AV_CODEC_ID_MP2:
+        text = "MP2 ";
+        break;
+    case AV_CODEC_ID_MP1:
+        text = "MP1 ";
+        break;
+    case AV_CODEC_ID_AC3:
+        text = "AC3 ";
+        break;
+    case AV_CODEC_ID_EAC3:
+        text = "EAC3";
+        break;
+    case AV_CODEC_ID_DTS:
+        text = "DTS ";
+        break;
+    case AV_CODEC_ID_OPUS:
+        text = "OPUS";
+        break;
+    case AV_CODEC_ID_VORBIS:
+        text = "VORB";
+        break;
+    case AV_CODEC_ID_FLAC:
+        text = "FLAC";
+        break;
+    case AV_CODEC_ID_ALAC:
+        text = "ALAC";
+        break;
+    case AV_CODEC_ID_WMAV1:
+        text = "WMA1";
+        break;
+    case AV_CODEC_ID_WMAV2:
+        text = "WMA2";
+        break;
+    case AV_CODEC_ID_AMR_NB:
+        text = "AMRN";
+        break;
+    case AV_CODEC_ID_AMR_WB:
+        text = "AMRW";
+        break;
+    case AV_CODEC_ID_COOK:
+        text = "COOK";
+        break;
+    case AV_CODEC_ID_RA_144:
+        text = "RA14";
+        break;
+    case AV_CODEC_ID_RA_288:
+        text = "RA28";
+        break;
+    case AV_CODEC_ID_APE:
+        text = "APE ";
+        break;
+    case AV_CODEC_ID_TTA:
+        text = "TTA ";
+        break;
+    case AV_CODEC_ID_WAVPACK:
+        text = "WV  ";
+        break;
+    case AV_CODEC_ID_SUBRIP:
+    case AV_CODEC_ID_TEXT:
+        text = "SRT ";
+        break;
+    case AV_CODEC_ID_ASS:
+    case AV_CODEC_ID_SSA:
+        text = "ASS ";
+        break;
+    case AV_CODEC_ID_MOV_TEXT:
+        text = "TX3G";
+        break;
+    case AV_CODEC_ID_WEBVTT:
+        text = "VTT ";
+        break;
+    case AV_CODEC_ID_DVD_SUBTITLE:
+        text = "DVDS";
+        break;
+    case AV_CODEC_ID_DVB_SUBTITLE:
+        text = "DVBS";
+        break;
+    case AV_CODEC_ID_HDMV_PGS_SUBTITLE:
+        text = "PGS ";
+        break;
+    case AV_CODEC_ID_MICRODVD:
+    case AV_CODEC_ID_SUBVIEWER:
+    case AV_CODEC_ID_SUBVIEWER1:
+        text = "SUB ";
+        break;
+    case AV_CODEC_ID_SAMI:
+        text = "SAMI";
+        break;
+    default:
+        break;
+    }
+    if (!text && id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT)
+        text = "PCM ";
+    if (text)
+        return StringToFourCC(QString::fromLatin1(text));
+    if (tag != 0 && !FourCCToString(tag).isEmpty())
+        return tag;
+    const char *name = avcodec_get_name(id);
+    return StringToFourCC(QString::fromLatin1(name).left(4).toUpper());
+}
+
+int streamRotation(const AVStream *stream)
+{
+    double theta = 0;
+    const auto *matrix
+        = reinterpret_cast<const int32_t *>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (matrix) {
+        theta = -av_display_rotation_get(matrix);
+    } else if (const AVDictionaryEntry *rotate = av_dict_get(stream->metadata, "rotate", nullptr, 0)) {
+        theta = std::atof(rotate->value);
+    }
+    if (!std::isfinite(theta))
+        return 0;
+    theta -= 360.0 * std::floor(theta / 360.0 + 0.9 / 360.0);
+    const int quarter = int(std::lround(theta / 90.0)) % 4;
+    return quarter * 90;
+}
+
+QString languageName(const QString &code)
+{
+    if (code.isEmpty() || code.compare(QLatin1String("und"), Qt::CaseInsensitive) == 0)
+        return {};
+    const QLocale::Language language = QLocale::codeToLanguage(code.toLower());
+    if (language == QLocale::AnyLanguage || language == QLocale::C)
+        return code;
+    return QLocale::languageToString(language);
+}
+
+QString errorString(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof(text));
+    return QString::fromUtf8(text);
+}
+
+} // namespace FFmpeg

@@ -1,0 +1,414 @@
+#include "MediaProbe.h"
+
+#include "FFmpegSupport.h"
+#include "FourCC.h"
+#include "WideString.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace MediaProbe {
+
+Limits Limits::within(std::chrono::milliseconds timeLimit, std::shared_ptr<const std::atomic<bool>> cancel)
+{
+    Limits limits;
+    limits.deadline = std::chrono::steady_clock::now() + timeLimit;
+    limits.cancel = std::move(cancel);
+    return limits;
+}
+
+bool Limits::expired() const
+{
+    if (cancel && cancel->load())
+        return true;
+    return deadline != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() >= deadline;
+}
+
+QString errorText(ProbeError error)
+{
+    switch (error) {
+    case ProbeError::None:
+        return QStringLiteral("no error");
+    case ProbeError::NotFound:
+        return QStringLiteral("no such file");
+    case ProbeError::NotReadable:
+        return QStringLiteral("not a readable file");
+    case ProbeError::Empty:
+        return QStringLiteral("empty file");
+    case ProbeError::PathTooLong:
+        return QStringLiteral("path too long");
+    case ProbeError::NotMedia:
+        return QStringLiteral("not a media file");
+    case ProbeError::Truncated:
+        return QStringLiteral("truncated file");
+    case ProbeError::TimedOut:
+        return QStringLiteral("probe took too long");
+    case ProbeError::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return {};
+}
+
+bool isDVDSource(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    if (info.isFile())
+        return suffix == QLatin1String("iso") || suffix == QLatin1String("ifo") || suffix == QLatin1String("bup");
+    if (!info.isDir())
+        return false;
+    if (suffix == QLatin1String("dvdmedia"))
+        return true;
+    const QDir dir(path);
+    const auto holdsVideoTsIfo
+        = [](const QDir &d) { return !d.entryList({QStringLiteral("VIDEO_TS.IFO")}, QDir::Files).isEmpty(); };
+    if (holdsVideoTsIfo(dir))
+        return true;
+    const QStringList sub = dir.entryList({QStringLiteral("VIDEO_TS")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return !sub.isEmpty() && holdsVideoTsIfo(QDir(dir.filePath(sub.first())));
+}
+
+namespace {
+
+ProbeError failure(const FFmpeg::Interrupt &interrupt, ProbeError otherwise)
+{
+    if (interrupt.cancelled())
+        return ProbeError::Cancelled;
+    if (interrupt.fired())
+        return ProbeError::TimedOut;
+    return otherwise;
+}
+
+QString tag(const AVDictionary *dict, const char *key)
+{
+    const AVDictionaryEntry *entry = av_dict_get(dict, key, nullptr, 0);
+    return entry ? QString::fromUtf8(entry->value) : QString();
+}
+
+// A stream worth reporting: a picture with a size, a sound with a rate and channels, a subtitle codec
+// FFmpeg knows. Random bytes that a demuxer half-accepts give none of these.
+bool usable(const AVStream *st)
+{
+    const AVCodecParameters *p = st->codecpar;
+    if (p->codec_id == AV_CODEC_ID_NONE)
+        return false;
+    switch (p->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        return p->width > 0 && p->height > 0;
+    case AVMEDIA_TYPE_AUDIO:
+        return p->sample_rate > 0 && p->ch_layout.nb_channels > 0;
+    case AVMEDIA_TYPE_SUBTITLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString describe(const ZQStreamInfo &s, int number)
+{
+    QString language = FFmpeg::languageName(s.languageDesc);
+    if (language.isEmpty())
+        language = QStringLiteral("Unknown");
+    QString codec = FourCCToString(s.fourCC);
+    if (s.kind == ZQStreamInfo::Kind::Audio && s.audioInfo.channels > 0)
+        codec += QStringLiteral(" %1ch").arg(s.audioInfo.channels);
+    QString text = QStringLiteral("%1: %2 - %3").arg(number).arg(language, codec);
+    if (!s.streamName.isEmpty())
+        text += QStringLiteral(" (%1)").arg(s.streamName);
+    return text;
+}
+
+std::int64_t bitRateOf(const AVStream *st)
+{
+    if (st->codecpar->bit_rate > 0)
+        return st->codecpar->bit_rate;
+    for (const char *key : {"BPS", "BPS-eng", "variant_bitrate"}) {
+        const QString value = tag(st->metadata, key);
+        if (!value.isEmpty())
+            return value.toLongLong();
+    }
+    return 0;
+}
+
+ZQStreamInfo streamInfo(const AVStream *st)
+{
+    const AVCodecParameters *p = st->codecpar;
+    ZQStreamInfo s;
+    s.index = st->index;
+    s.fourCC = FFmpeg::fourCCForCodec(p->codec_id, p->codec_tag);
+    s.bitRate = bitRateOf(st);
+    s.codecName = QString::fromLatin1(avcodec_get_name(p->codec_id));
+    s.streamName = tag(st->metadata, "title");
+    s.languageDesc = tag(st->metadata, "language");
+    if (s.languageDesc == QLatin1String("und"))
+        s.languageDesc.clear();
+    s.isDefault = (st->disposition & AV_DISPOSITION_DEFAULT) != 0;
+    if (st->duration > 0 && st->time_base.den > 0)
+        s.duration = double(st->duration) * av_q2d(st->time_base);
+    switch (p->codec_type) {
+    case AVMEDIA_TYPE_VIDEO: {
+        s.kind = ZQStreamInfo::Kind::Video;
+        auto &v = s.videoSrcInfo;
+        v.codedWidth = p->width;
+        v.codedHeight = p->height;
+        v.rotation = FFmpeg::streamRotation(st);
+        const bool quarterTurn = v.rotation == 90 || v.rotation == 270;
+        v.width = quarterTurn ? p->height : p->width;
+        v.height = quarterTurn ? p->width : p->height;
+        AVRational rate = st->avg_frame_rate;
+        if (rate.num <= 0 || rate.den <= 0)
+            rate = st->r_frame_rate;
+        v.frameRate = (rate.num > 0 && rate.den > 0) ? av_q2d(rate) : 0.0;
+        AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : p->sample_aspect_ratio;
+        if (sar.num > 0 && sar.den > 0) {
+            v.sarNum = quarterTurn ? sar.den : sar.num;
+            v.sarDen = quarterTurn ? sar.num : sar.den;
+        }
+        if (p->format >= 0)
+            v.pixelFormat = QString::fromLatin1(av_get_pix_fmt_name(AVPixelFormat(p->format)));
+        break;
+    }
+    case AVMEDIA_TYPE_AUDIO: {
+        s.kind = ZQStreamInfo::Kind::Audio;
+        auto &a = s.audioInfo;
+        a.sampleRate = p->sample_rate;
+        a.channels = p->ch_layout.nb_channels;
+        a.bitsPerSample = p->bits_per_raw_sample > 0 ? p->bits_per_raw_sample : av_get_bits_per_sample(p->codec_id);
+        char layout[64] = {};
+        if (av_channel_layout_describe(&p->ch_layout, layout, sizeof(layout)) > 0)
+            a.channelLayout = QString::fromLatin1(layout);
+        break;
+    }
+    default:
+        s.kind = ZQStreamInfo::Kind::Subtitle;
+        break;
+    }
+    return s;
+}
+
+// A file whose index points past its end lost data on the way (an interrupted copy or download).
+bool indexPointsPastEnd(const AVFormatContext *ctx, std::int64_t fileSize)
+{
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream *st = ctx->streams[i];
+        const int count = avformat_index_get_entries_count(st);
+        if (count <= 0)
+            continue;
+        const AVIndexEntry *last = avformat_index_get_entry(const_cast<AVStream *>(st), count - 1);
+        if (last && last->pos >= 0 && last->pos + last->size > fileSize)
+            return true;
+    }
+    return false;
+}
+
+ZQProgramInfo buildProgram(const AVFormatContext *ctx, const QList<int> &streamIndexes, int id, double length,
+                           std::int64_t bitrate)
+{
+    ZQProgramInfo program;
+    program.ID = id;
+    program.mediaLength = length;
+    program.bitrate = bitrate;
+    program.title = tag(ctx->metadata, "title");
+
+    QList<int> ids;
+    for (int index : streamIndexes) {
+        const AVStream *st = ctx->streams[index];
+        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC || !usable(st))
+            continue;
+        ids << st->id;
+    }
+    // Container ids (track ids, PIDs, start codes) where they are unique; positions otherwise.
+    bool unique = true;
+    for (qsizetype i = 0; i < ids.size() && unique; ++i)
+        unique = ids.count(ids[i]) == 1;
+
+    for (int index : streamIndexes) {
+        const AVStream *st = ctx->streams[index];
+        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC || !usable(st))
+            continue;
+        ZQStreamInfo s = streamInfo(st);
+        s.ID = unique ? st->id : st->index;
+        switch (s.kind) {
+        case ZQStreamInfo::Kind::Video:
+            program.videoStreamInfos << s;
+            break;
+        case ZQStreamInfo::Kind::Audio:
+            program.audioStreamInfos << s;
+            break;
+        case ZQStreamInfo::Kind::Subtitle:
+            program.subPicStreamInfos << s;
+            break;
+        }
+    }
+    // A lone picture stream (or the lone sound of a file without pictures) that the container gives no
+    // rate gets what the container's overall rate leaves for it.
+    ZQStreamInfo *lone = nullptr;
+    if (program.videoStreamInfos.size() == 1)
+        lone = &program.videoStreamInfos.first();
+    else if (program.videoStreamInfos.isEmpty() && program.audioStreamInfos.size() == 1)
+        lone = &program.audioStreamInfos.first();
+    if (lone && lone->bitRate == 0 && bitrate > 0) {
+        std::int64_t rest = bitrate;
+        for (const auto &a : program.audioStreamInfos)
+            rest -= a.bitRate;
+        if (rest > 0)
+            lone->bitRate = rest;
+    }
+    for (auto *list : {&program.videoStreamInfos, &program.audioStreamInfos, &program.subPicStreamInfos}) {
+        for (qsizetype i = 0; i < list->size(); ++i)
+            (*list)[i].streamDescription = describe(list->at(i), int(i) + 1);
+    }
+    for (unsigned i = 0; i < ctx->nb_chapters; ++i) {
+        const AVChapter *c = ctx->chapters[i];
+        ZQChapterInfo chapter;
+        chapter.number = int(i) + 1;
+        chapter.start = double(c->start) * av_q2d(c->time_base);
+        chapter.length = double(c->end - c->start) * av_q2d(c->time_base);
+        program.chapters << chapter;
+    }
+    return program;
+}
+
+} // namespace
+
+ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeError *error)
+{
+    ProbeError dummy;
+    ProbeError &err = error ? *error : dummy;
+    err = ProbeError::None;
+
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        err = ProbeError::NotFound;
+        return {};
+    }
+    if (!file.isFile()) {
+        err = ProbeError::NotReadable;
+        return {};
+    }
+    if (codePointCount(path) > std::size_t(MediaInfo::kMaxPathLength)) {
+        err = ProbeError::PathTooLong;
+        return {};
+    }
+    {
+        QFile probeOpen(path);
+        if (!probeOpen.open(QIODevice::ReadOnly)) {
+            err = ProbeError::NotReadable;
+            return {};
+        }
+    }
+    const std::int64_t fileSize = file.size();
+    if (fileSize == 0) {
+        err = ProbeError::Empty;
+        return {};
+    }
+
+    FFmpeg::Interrupt interrupt(limits);
+    auto ctx = FFmpeg::openInput(path, interrupt);
+    if (!ctx) {
+        err = failure(interrupt, ProbeError::NotMedia);
+        return {};
+    }
+    const int rc = avformat_find_stream_info(ctx.get(), nullptr);
+    if (interrupt.fired()) {
+        err = failure(interrupt, ProbeError::TimedOut);
+        return {};
+    }
+    if (rc < 0 && ctx->nb_streams == 0) {
+        err = ProbeError::NotMedia;
+        return {};
+    }
+    if (indexPointsPastEnd(ctx.get(), fileSize)) {
+        err = ProbeError::Truncated;
+        return {};
+    }
+
+    auto info = std::make_shared<ZQMediaFileInfo>();
+    info->mediaFileName = path;
+    info->formatName = QString::fromLatin1(ctx->iformat->name);
+    info->formatLongName = QString::fromUtf8(ctx->iformat->long_name ? ctx->iformat->long_name : "");
+    info->fileSize = fileSize;
+
+    double length = 0;
+    if (ctx->duration > 0 && ctx->duration != AV_NOPTS_VALUE)
+        length = double(ctx->duration) / AV_TIME_BASE;
+    if (length <= 0) {
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            const AVStream *st = ctx->streams[i];
+            if (st->duration > 0 && st->duration != AV_NOPTS_VALUE)
+                length = std::max(length, double(st->duration) * av_q2d(st->time_base));
+        }
+    }
+    info->duration = length;
+    info->bitrate = ctx->bit_rate > 0 ? ctx->bit_rate : (length > 0 ? std::int64_t(fileSize * 8 / length) : 0);
+
+    const AVDictionaryEntry *entry = nullptr;
+    while ((entry = av_dict_get(ctx->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)))
+        info->tags.insert(QString::fromUtf8(entry->key).toLower(), QString::fromUtf8(entry->value));
+    const QString created = info->tags.value(QStringLiteral("creation_time")).toString();
+    if (!created.isEmpty())
+        info->createAt = QDateTime::fromString(created, Qt::ISODateWithMs);
+    if (!info->createAt.isValid()) {
+        info->createAt = file.birthTime().isValid() ? file.birthTime() : file.lastModified();
+    }
+
+    if (ctx->nb_programs > 1) {
+        for (unsigned p = 0; p < ctx->nb_programs; ++p) {
+            const AVProgram *program = ctx->programs[p];
+            QList<int> indexes;
+            for (unsigned i = 0; i < program->nb_stream_indexes; ++i)
+                indexes << int(program->stream_index[i]);
+            ZQProgramInfo built = buildProgram(ctx.get(), indexes, program->id, length, info->bitrate);
+            if (built.hasStreams())
+                info->programInfos << built;
+        }
+    } else {
+        QList<int> indexes;
+        for (unsigned i = 0; i < ctx->nb_streams; ++i)
+            indexes << int(i);
+        const int id = ctx->nb_programs == 1 ? ctx->programs[0]->id : 0;
+        ZQProgramInfo built = buildProgram(ctx.get(), indexes, id, length, info->bitrate);
+        if (built.hasStreams())
+            info->programInfos << built;
+    }
+    if (info->programInfos.isEmpty()) {
+        err = ProbeError::NotMedia;
+        return {};
+    }
+    return info;
+}
+
+IM_MediaItemList itemsForFile(const ZQMediaFileInfoPtr &info)
+{
+    IM_MediaItemList items;
+    if (!info)
+        return items;
+    if (info->isDVD()) {
+        const auto ifo = std::static_pointer_cast<const ZQIFOFileInfo>(info);
+        for (const auto &program : info->programInfos) {
+            auto title = IM_MediaItem::create(program, info);
+            const QString titleDst = title->dstTitle();
+            for (const auto &chapter : program.chapters) {
+                ZQProgramInfo part = program;
+                part.startTime = chapter.start;
+                part.mediaLength = chapter.length;
+                part.chapters.clear();
+                auto child = IM_MediaItem::create(part, info, true);
+                child->setDisplayName(QStringLiteral("Chapter %1").arg(chapter.number));
+                child->setDstTitle(QStringLiteral("%1_Chapter%2").arg(titleDst).arg(chapter.number));
+                title->addChild(child);
+            }
+            items << title;
+        }
+        return items;
+    }
+    for (const auto &program : info->programInfos)
+        items << IM_MediaItem::create(program, info);
+    return items;
+}
+
+} // namespace MediaProbe

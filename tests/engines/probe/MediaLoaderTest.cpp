@@ -1,0 +1,425 @@
+#include "FFmpegMediaLoader.h"
+#include "FourCC.h"
+#include "LoaderSpy.h"
+#include "ProbeTestMedia.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace K = ZQMediaLoaderKeys;
+
+namespace {
+
+QStringList L(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *t : texts)
+        list << QString::fromUtf8(t);
+    return list;
+}
+
+bool waitForEnd(const LoaderSpy &spy, int ms = 60000)
+{
+    return QTest::qWaitFor([&] { return spy.ended; }, ms);
+}
+
+QString tempDir()
+{
+    return QString::fromStdString(TempHome::path());
+}
+
+QString copyTo(const QString &source, const QString &name)
+{
+    const QString target = QDir(tempDir()).filePath(name);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(source, target)) << qPrintable(target);
+    return target;
+}
+
+QString writeBytes(const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(tempDir()).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QStringList fourCCs(const QList<ZQStreamInfo> &streams)
+{
+    QStringList list;
+    for (const auto &s : streams)
+        list << FourCCToString(s.fourCC);
+    return list;
+}
+
+QStringList languages(const QList<ZQStreamInfo> &streams)
+{
+    QStringList list;
+    for (const auto &s : streams)
+        list << s.languageDesc;
+    return list;
+}
+
+IM_MediaItemList loadAll(ZQMediaLoader &loader, const QStringList &files, LoaderSpy &spy, int fastType = 0)
+{
+    loader.loadFiles(files, fastType, &spy);
+    EXPECT_TRUE(waitForEnd(spy));
+    return spy.items();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Every generated kind reports its length, streams, codes, sizes and rates.
+
+struct Expected
+{
+    const char *name;
+    QString (*path)();
+    double length;
+    QStringList video; // FourCC texts of the picture streams
+    QStringList audio; // of the sound streams
+    QStringList subtitle; // of the subtitle streams
+    int width;
+    int height;
+    double fps;
+    int sampleRate;
+    int channels;
+    QStringList audioLanguages;
+    QStringList subtitleLanguages;
+    int rotation;
+};
+
+const QList<Expected> &expectations()
+{
+    const QStringList none;
+    static const QList<Expected> list = {
+        {"mp4", ProbeTestMedia::mp4, 2.0, L({"H264"}), L({"AAC"}), none, 320, 240, 25, 44100, 2, L({""}), none, 0},
+        {"mkv", ProbeTestMedia::mkv, 2.0, L({"H264"}), L({"AAC", "AAC"}), L({"SRT", "ASS"}), 320, 240, 25, 44100, 2,
+         L({"eng", "fre"}), L({"eng", "fre"}), 0},
+        {"avi", ProbeTestMedia::avi, 2.0, L({"MP4V"}), L({"MP3"}), none, 320, 240, 25, 44100, 2, L({""}), none, 0},
+        {"mov", ProbeTestMedia::mov, 2.0, L({"H264"}), L({"AAC"}), none, 320, 240, 25, 44100, 2, L({""}), none, 0},
+        {"webm", ProbeTestMedia::webm, 2.0, L({"VP90"}), L({"OPUS"}), none, 320, 240, 25, 48000, 2, L({""}), none, 0},
+        {"mpegts", ProbeTestMedia::mpegts, 2.0, L({"H264"}), L({"AAC"}), none, 320, 240, 25, 44100, 2, L({""}), none,
+         0},
+        {"flv", ProbeTestMedia::flv, 2.0, L({"FLV1"}), L({"MP3"}), none, 320, 240, 25, 44100, 2, L({""}), none, 0},
+        {"mp3", ProbeTestMedia::mp3, 2.0, none, L({"MP3"}), none, 0, 0, 0, 44100, 2, L({""}), none, 0},
+        {"wav", ProbeTestMedia::wav, 2.0, none, L({"PCM"}), none, 0, 0, 0, 44100, 2, L({""}), none, 0},
+        {"flac", ProbeTestMedia::flac, 2.0, none, L({"FLAC"}), none, 0, 0, 0, 44100, 2, L({""}), none, 0},
+        {"m4a", ProbeTestMedia::m4a, 2.0, none, L({"AAC"}), none, 0, 0, 0, 44100, 2, L({""}), none, 0},
+        {"portrait", ProbeTestMedia::portrait, 1.0, L({"H264"}), none, none, 240, 320, 25, 0, 0, none, none, 90},
+        {"vob", ProbeTestMedia::vob, 2.0, L({"MPG2"}), L({"AC3"}), none, 720, 480, 29.97, 48000, 2, L({""}), none, 0},
+    };
+    return list;
+}
+
+TEST(MediaLoader, EveryGeneratedKindReportsItsStreamsAndSizes)
+{
+    FFmpegMediaLoader loader;
+    LoaderSpy spy;
+    QStringList files;
+    for (const auto &e : expectations())
+        files << e.path();
+    const auto items = loadAll(loader, files, spy);
+    EXPECT_TRUE(spy.failed().isEmpty()) << qPrintable(QVariant(spy.failed()).toStringList().join(QLatin1Char(',')));
+    ASSERT_EQ(items.size(), expectations().size());
+
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Expected &e = expectations().at(i);
+        const auto &item = items.at(i);
+        SCOPED_TRACE(e.name);
+        ASSERT_NE(item->programInfo(), nullptr);
+        const ZQProgramInfo &program = *item->programInfo();
+        EXPECT_EQ(item->mediaPath(), files.at(i));
+        EXPECT_EQ(item->mediaType(), IM_MediaItem::MediaTypeFile);
+        EXPECT_NEAR(item->length(), e.length, 0.1);
+        EXPECT_NEAR(program.mediaLength, e.length, 0.1);
+        EXPECT_EQ(fourCCs(program.videoStreamInfos), e.video);
+        EXPECT_EQ(fourCCs(program.audioStreamInfos), e.audio);
+        EXPECT_EQ(fourCCs(program.subPicStreamInfos), e.subtitle);
+        EXPECT_EQ(item->hasVideo(), !e.video.isEmpty());
+        EXPECT_EQ(item->hasAudio(), !e.audio.isEmpty());
+        EXPECT_EQ(item->width(), e.width);
+        EXPECT_EQ(item->height(), e.height);
+        EXPECT_NEAR(item->frameRate(), e.fps, 0.01);
+        EXPECT_EQ(item->mediaInfo().sampleRate, e.sampleRate);
+        EXPECT_EQ(item->mediaInfo().channels, e.channels);
+        EXPECT_EQ(item->mediaInfo().rotation, e.rotation);
+        EXPECT_EQ(languages(program.audioStreamInfos), e.audioLanguages);
+        EXPECT_EQ(languages(program.subPicStreamInfos), e.subtitleLanguages);
+        EXPECT_EQ(item->audioLangs(), e.audioLanguages);
+        EXPECT_EQ(item->subtitleLangs(), e.subtitleLanguages);
+        EXPECT_EQ(item->audioTrackDescriptions().size(), e.audio.size());
+        EXPECT_EQ(item->subtitleDescriptions().size(), e.subtitle.size());
+        if (!e.video.isEmpty()) {
+            const auto &v = program.videoStreamInfos.first();
+            EXPECT_GT(v.bitRate, 0);
+            EXPECT_EQ(item->iDOfSelectedVideoStream(), v.ID);
+            const tagRECT &crop = item->cropRect();
+            EXPECT_EQ(crop.right - crop.left, e.width);
+            EXPECT_EQ(crop.bottom - crop.top, e.height);
+        }
+        if (!e.audio.isEmpty()) {
+            EXPECT_EQ(item->indexOfSelectedAudioStream(), 0);
+            EXPECT_EQ(item->mediaInfo().currentAudioStreamId, program.audioStreamInfos.first().ID);
+        }
+        EXPECT_GT(item->mediaFileInfo()->fileSize, 0);
+        EXPECT_GT(item->mediaFileInfo()->bitrate, 0);
+    }
+
+    // The portrait clip keeps its stored size for a stream copy.
+    const auto &portrait = items.at(11)->mediaInfo();
+    EXPECT_EQ(portrait.copyWidth, 320);
+    EXPECT_EQ(portrait.copyHeight, 240);
+    // Tracks of the two-language file read as such in its descriptions.
+    EXPECT_TRUE(items.at(1)->audioTrackDescriptions().at(1).contains(QLatin1String("French")));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Callback order and keys.
+
+TEST(MediaLoader, CallbacksComeInOrderWithTheirKeys)
+{
+    FFmpegMediaLoader loader;
+    LoaderSpy spy;
+    const QString bad = writeBytes(QStringLiteral("empty.mp4"), {});
+    const QStringList files = {ProbeTestMedia::mp4(), bad, ProbeTestMedia::wav()};
+    EXPECT_EQ(loader.mediaLoadState(), 0);
+    loader.loadFiles(files, 0, &spy);
+    EXPECT_EQ(loader.mediaLoadState(), 1);
+    EXPECT_TRUE(spy.calls.isEmpty()) << "no callback from inside loadFiles";
+    ASSERT_TRUE(waitForEnd(spy));
+    EXPECT_EQ(loader.mediaLoadState(), 0);
+
+    const QStringList perGood = L({"startFile", "loadPath", "mediaName", "isFailed", "itemsShouldLoad"});
+    const QStringList perFailed = L({"startFile", "loadPath", "mediaName", "isFailed"});
+    EXPECT_EQ(spy.names(), L({"start"}) + perGood + perFailed + perGood + L({"end"}));
+
+    EXPECT_EQ(spy.calls.first().info.value(K::AllLoadFiesCountKey).toInt(), 3);
+    EXPECT_FALSE(spy.calls.first().info.value(K::IsDVDKey).toBool());
+    const auto startFiles = [&] {
+        QList<QVariantMap> list;
+        for (const auto &c : spy.calls) {
+            if (c.name == QLatin1String("startFile"))
+                list << c.info;
+        }
+        return list;
+    }();
+    ASSERT_EQ(startFiles.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(startFiles[i].value(K::CurrentFileKey).toString(), files[i]);
+        EXPECT_EQ(startFiles[i].value(K::LoadedFileCountKey).toInt(), i + 1);
+        EXPECT_EQ(startFiles[i].value(K::AllLoadFiesCountKey).toInt(), 3);
+    }
+    const QVariantMap &end = spy.endInfo;
+    EXPECT_EQ(spy.items().size(), 2);
+    EXPECT_EQ(end.value(K::FailLoadFilesKey).toList(), QVariantList {bad});
+    EXPECT_TRUE(end.value(K::CancelItemsKey).toList().isEmpty());
+    EXPECT_FALSE(end.value(K::IsCancelKey).toBool());
+    EXPECT_FALSE(end.value(K::IsDVDKey).toBool());
+}
+
+TEST(MediaLoader, DelegateAnswersSteerTheLoad)
+{
+    FFmpegMediaLoader loader;
+    LoaderSpy spy;
+    const QString skipped = ProbeTestMedia::mp3();
+    const QString redirected = QStringLiteral("/no/such/file.mp4");
+    spy.pathAnswer = [&](const QVariant &file) -> std::optional<QString> {
+        const QString path = ZQMediaLoader::pathOfFile(file);
+        if (path == skipped)
+            return std::nullopt;
+        if (path == redirected)
+            return ProbeTestMedia::wav();
+        return path;
+    };
+    spy.nameAnswer = [](const QVariant &file) -> std::optional<QString> {
+        const QString name = file.toMap().value(K::NameKey).toString();
+        return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+    };
+    const QVariantList files = {
+        skipped, redirected, QVariantMap {{K::PathKey, ProbeTestMedia::mp4()}, {K::NameKey, QStringLiteral("Clip")}}};
+    loader.loadFiles(files, 0, &spy);
+    ASSERT_TRUE(waitForEnd(spy));
+    // The refused file is skipped without a failure; the other two load, named where asked.
+    EXPECT_TRUE(spy.failed().isEmpty());
+    const auto items = spy.items();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->mediaPath(), ProbeTestMedia::wav());
+    EXPECT_EQ(items[1]->displayName(), QStringLiteral("Clip"));
+    EXPECT_EQ(spy.names().count(QStringLiteral("isFailed")), 2);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cancelling.
+
+TEST(MediaLoader, CancelHalfwayEndsWithTheRestAsCancelled)
+{
+    FFmpegMediaLoader loader;
+    LoaderSpy spy;
+    const QStringList files
+        = {ProbeTestMedia::mp4(), ProbeTestMedia::mov(), ProbeTestMedia::wav(), ProbeTestMedia::flac()};
+    spy.onStartFile = [&](ZQMediaLoader &l, const QVariantMap &info) {
+        if (info.value(K::LoadedFileCountKey).toInt() == 2)
+            l.cancelLoads();
+    };
+    loader.loadFiles(files, 0, &spy);
+    ASSERT_TRUE(waitForEnd(spy));
+    EXPECT_EQ(spy.names().count(QStringLiteral("end")), 1);
+    EXPECT_EQ(spy.names().last(), QStringLiteral("end"));
+    EXPECT_TRUE(spy.endInfo.value(K::IsCancelKey).toBool());
+    ASSERT_EQ(spy.items().size(), 1);
+    EXPECT_EQ(spy.items().first()->mediaPath(), files[0]);
+    EXPECT_EQ(spy.cancelled(), (QVariantList {files[1], files[2], files[3]}));
+    // Nothing more arrives after the end, and the loader is free again.
+    const int count = int(spy.calls.size());
+    QTest::qWait(100);
+    EXPECT_EQ(spy.calls.size(), count);
+    EXPECT_EQ(loader.mediaLoadState(), 0);
+}
+
+TEST(MediaLoader, CancelIsPerRequestAndQueuedRequestsStillEnd)
+{
+    FFmpegMediaLoader loader;
+    LoaderSpy first;
+    LoaderSpy second;
+    LoaderSpy third;
+    loader.loadFiles(QStringList {ProbeTestMedia::mp4()}, 0, &first);
+    const auto secondId = loader.loadFiles(QStringList {ProbeTestMedia::wav()}, 0, &second);
+    loader.loadFiles(QStringList {ProbeTestMedia::mp3()}, 0, &third);
+    loader.cancelLoad(secondId);
+    ASSERT_TRUE(waitForEnd(third));
+    ASSERT_TRUE(first.ended && second.ended);
+    EXPECT_EQ(first.items().size(), 1);
+    EXPECT_EQ(third.items().size(), 1);
+    EXPECT_EQ(second.names(), L({"start", "end"}));
+    EXPECT_TRUE(second.endInfo.value(K::IsCancelKey).toBool());
+    EXPECT_EQ(second.cancelled(), QVariantList {ProbeTestMedia::wav()});
+}
+
+TEST(MediaLoader, ADelegateDestroyedMidLoadIsForgotten)
+{
+    FFmpegMediaLoader loader;
+    auto spy = std::make_unique<LoaderSpy>();
+    spy->onStartFile = [&](ZQMediaLoader &, const QVariantMap &) { spy.reset(); };
+    loader.loadFiles(QStringList {ProbeTestMedia::mp4(), ProbeTestMedia::wav()}, 0, spy.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.mediaLoadState() == 0; }, 10000));
+    // The loader serves the next caller normally.
+    LoaderSpy next;
+    loader.loadFiles(QStringList {ProbeTestMedia::wav()}, 0, &next);
+    ASSERT_TRUE(waitForEnd(next));
+    EXPECT_EQ(next.items().size(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Bad input.
+
+TEST(MediaLoader, BadInputFailsAloneAndNothingHangs)
+{
+    FFmpegMediaLoader loader;
+    LoaderSpy spy;
+
+    QByteArray random(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(42);
+    for (auto &b : random)
+        b = char(generator.bounded(256));
+    QFile source(ProbeTestMedia::mp4());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray mp4 = source.readAll();
+
+    const QString zero = writeBytes(QStringLiteral("zero.mp4"), {});
+    const QString noise = writeBytes(QStringLiteral("noise.mp4"), random);
+    const QString truncated = writeBytes(QStringLiteral("truncated.mp4"), mp4.left(mp4.size() / 2));
+    // With the index first the header survives the cut, but it points past the end.
+    QFile faststart(ProbeTestMedia::mp4Faststart());
+    ASSERT_TRUE(faststart.open(QIODevice::ReadOnly));
+    const QByteArray indexFirst = faststart.readAll();
+    const QString cutAfterIndex = writeBytes(QStringLiteral("cut.mp4"), indexFirst.left(indexFirst.size() * 2 / 3));
+    const QString folder = QDir(tempDir()).filePath(QStringLiteral("folder.avi"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString missing = QDir(tempDir()).filePath(QStringLiteral("missing.mp4"));
+    const QString unreadable = copyTo(ProbeTestMedia::mp4(), QStringLiteral("locked.mp4"));
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    const bool canLock = ::access(unreadable.toUtf8().constData(), R_OK) != 0; // root reads anything
+    const QString oddName = copyTo(ProbeTestMedia::mp4(), QStringLiteral("it's a \"quoted\" clip – ünïcødé 視頻.mp4"));
+
+    QStringList bad = {zero, noise, truncated, cutAfterIndex, folder, missing};
+    if (canLock)
+        bad << unreadable;
+    QElapsedTimer timer;
+    timer.start();
+    const auto items = loadAll(loader, bad + QStringList {oddName, ProbeTestMedia::wav()}, spy);
+    EXPECT_LT(timer.elapsed(), 20000);
+
+    QStringList failed;
+    for (const auto &entry : spy.failed())
+        failed << entry.toString();
+    EXPECT_EQ(failed, bad);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->mediaPath(), oddName);
+    EXPECT_EQ(items[0]->displayName(), QStringLiteral("it's a \"quoted\" clip – ünïcødé 視頻"));
+    EXPECT_NEAR(items[0]->length(), 2.0, 0.1);
+    if (!canLock)
+        std::printf("running as root: the unreadable-file case cannot be made here\n");
+}
+
+TEST(MediaLoader, AFileOverItsTimeLimitFails)
+{
+    FFmpegMediaLoader loader;
+    loader.setPerFileTimeLimit(std::chrono::milliseconds(1));
+    LoaderSpy spy;
+    const auto items = loadAll(loader, {ProbeTestMedia::mkv()}, spy);
+    EXPECT_TRUE(items.isEmpty());
+    EXPECT_EQ(spy.failed(), QVariantList {ProbeTestMedia::mkv()});
+}
+
+TEST(MediaLoader, ProtectedKindsAreRefusedWithErrorType2)
+{
+    FFmpegMediaLoader loader;
+    LoaderSpy spy;
+    const QString m4p = copyTo(ProbeTestMedia::m4a(), QStringLiteral("song.m4p"));
+    const QString aax = copyTo(ProbeTestMedia::m4a(), QStringLiteral("book.AAX"));
+    const auto items = loadAll(loader, {m4p, aax, ProbeTestMedia::m4a()}, spy);
+    ASSERT_EQ(items.size(), 1);
+    const QVariantList failed = spy.failed();
+    ASSERT_EQ(failed.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QVariantMap entry = failed[i].toMap();
+        EXPECT_EQ(entry.value(K::ErrorTypeKey).toInt(), 2);
+        EXPECT_EQ(entry.value(K::NameKey).toString(), i == 0 ? m4p : aax);
+    }
+    // Refused before probing: no failure question for them.
+    EXPECT_EQ(spy.names().count(QStringLiteral("isFailed")), 1);
+}
+
+TEST(MediaLoader, SubtitleFilesLoadAsSubtitleStreams)
+{
+    FFmpegMediaLoader loader;
+    LoaderSpy spy;
+    const auto items = loadAll(loader, {ProbeTestMedia::srt()}, spy, ZQMediaLoader::LoadSubtitleFiles);
+    ASSERT_EQ(items.size(), 1);
+    const auto *program = items.first()->programInfo();
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->subPicStreamInfos.size(), 1);
+    EXPECT_EQ(FourCCToString(program->subPicStreamInfos.first().fourCC), QStringLiteral("SRT"));
+    EXPECT_FALSE(items.first()->hasVideo());
+}
+
+TEST(MediaLoader, SharedLoaderCanBeReplaced)
+{
+    auto own = std::make_unique<FFmpegMediaLoader>();
+    ZQMediaLoader *raw = own.get();
+    ZQMediaLoader::setDefaultMediaLoader(std::move(own));
+    EXPECT_EQ(&ZQMediaLoader::defaultMediaLoader(), raw);
+    ZQMediaLoader::setDefaultMediaLoader(nullptr);
+    EXPECT_EQ(ZQMediaLoader::defaultMediaLoader().mediaLoadState(), 0);
+    ZQMediaLoader::setDefaultMediaLoader(nullptr);
+}
+
+} // namespace
