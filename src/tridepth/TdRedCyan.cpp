@@ -2,6 +2,7 @@
 
 #include "TdMem.h"
 
+#include <algorithm>
 #include <cstring>
 
 RedCyanBuf RedCyanBuffer = {};
@@ -26,27 +27,106 @@ inline int clip(int v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-// BT.601 studio-range colour of one anaglyph pixel; the chroma terms are shared by a 2 x 2 block.
-struct BlockTerms
+// BT.601 studio-range colour of the anaglyph: red from the left eye, green and blue from the right.
+// A 2 x 2 block shares its chroma terms:
+//   R = clip((298 Yl + 409 Vl - 56992) >> 8)
+//   G = clip((298 Yr - 100 (Ur - 128) - 208 Vr + 21984) >> 8)
+//   B = clip((298 Yr + 516 (Ur - 128) - 4640) >> 8)
+// Rows are composed in chunks: the chroma terms spread to every pixel first, so that the colour loop
+// runs over plain arrays and vectorises.
+constexpr int kChunk = 512; // pixels, even
+
+struct ChunkTerms
 {
-    int red; // 409 Vl - 56992
-    int green; // -100 (Ur - 128) - 208 Vr + 21984
-    int blue; // 516 (Ur - 128) - 4640
+    int32_t red[kChunk];
+    int32_t green[kChunk];
+    int32_t blue[kChunk];
 };
 
-inline BlockTerms blockTerms(int vl, int ur, int vr)
+void spreadTerms(ChunkTerms &t, const uint8_t *vl, const uint8_t *ur, const uint8_t *vr, int blocks)
 {
-    return {409 * vl - 56992, -100 * (ur - 128) - 208 * vr + 21984, 516 * (ur - 128) - 4640};
+    for (int b = 0; b < blocks; ++b) {
+        const int32_t red = 409 * vl[b] - 56992;
+        const int32_t green = -100 * (ur[b] - 128) - 208 * vr[b] + 21984;
+        const int32_t blue = 516 * (ur[b] - 128) - 4640;
+        t.red[2 * b] = t.red[2 * b + 1] = red;
+        t.green[2 * b] = t.green[2 * b + 1] = green;
+        t.blue[2 * b] = t.blue[2 * b + 1] = blue;
+    }
 }
 
-struct Rgb
+inline __attribute__((always_inline)) uint8_t clip8(int32_t v)
 {
-    int r, g, b;
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+struct RowColours
+{
+    uint8_t r[kChunk];
+    uint8_t g[kChunk];
+    uint8_t b[kChunk];
 };
 
-inline Rgb pixel(const BlockTerms &t, int yl, int yr)
+inline __attribute__((always_inline)) void coloursBody(const uint8_t *yl, const uint8_t *yr, const ChunkTerms &t,
+                                                       RowColours &c, int n)
 {
-    return {clip((298 * yl + t.red) >> 8), clip((298 * yr + t.green) >> 8), clip((298 * yr + t.blue) >> 8)};
+    for (int x = 0; x < n; ++x) {
+        const int32_t l = 298 * yl[x];
+        const int32_t r = 298 * yr[x];
+        c.r[x] = clip8((l + t.red[x]) >> 8);
+        c.g[x] = clip8((r + t.green[x]) >> 8);
+        c.b[x] = clip8((r + t.blue[x]) >> 8);
+    }
+}
+
+inline __attribute__((always_inline)) void lumaBody(const RowColours &c, uint8_t *y, int n)
+{
+    for (int x = 0; x < n; ++x)
+        y[x] = uint8_t(((66 * c.r[x] + 129 * c.g[x] + 25 * c.b[x] + 128) >> 8) + 16);
+}
+
+void coloursPlain(const uint8_t *yl, const uint8_t *yr, const ChunkTerms &t, RowColours &c, int n)
+{
+    coloursBody(yl, yr, t, c, n);
+}
+
+void lumaPlain(const RowColours &c, uint8_t *y, int n)
+{
+    lumaBody(c, y, n);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void coloursAvx2(const uint8_t *yl, const uint8_t *yr, const ChunkTerms &t,
+                                                 RowColours &c, int n)
+{
+    coloursBody(yl, yr, t, c, n);
+}
+
+__attribute__((target("avx2"))) void lumaAvx2(const RowColours &c, uint8_t *y, int n)
+{
+    lumaBody(c, y, n);
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+struct Kernels
+{
+    void (*colours)(const uint8_t *, const uint8_t *, const ChunkTerms &, RowColours &, int);
+    void (*luma)(const RowColours &, uint8_t *, int);
+};
+
+Kernels kernels()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (haveAvx2())
+        return {coloursAvx2, lumaAvx2};
+#endif
+    return {coloursPlain, lumaPlain};
 }
 
 bool recordOk(const RedCyanBuf *r)
@@ -128,29 +208,24 @@ int zqTriD_RC_GenRC_bgr(const RedCyanBuf *record, uint8_t *out, int64_t outStrid
     if (!recordOk(record) || !out || outStride < 3 * record->width)
         return 2;
     const RedCyanBuf &r = *record;
-    const int64_t bw = r.width / 2;
+    const Kernels k = kernels();
+    ChunkTerms terms;
+    RowColours colours;
     for (int64_t by = 0; by < r.height / 2; ++by) {
-        const uint8_t *yl0 = r.left[0] + 2 * by * r.leftStrides[0];
-        const uint8_t *yl1 = yl0 + r.leftStrides[0];
-        const uint8_t *yr0 = r.right[0] + 2 * by * r.rightStrides[0];
-        const uint8_t *yr1 = yr0 + r.rightStrides[0];
-        const uint8_t *vl = r.left[2] + by * r.leftStrides[2];
-        const uint8_t *ur = r.right[1] + by * r.rightStrides[1];
-        const uint8_t *vr = r.right[2] + by * r.rightStrides[2];
-        uint8_t *o0 = out + 2 * by * outStride;
-        uint8_t *o1 = o0 + outStride;
-        for (int64_t bx = 0; bx < bw; ++bx) {
-            const BlockTerms t = blockTerms(vl[bx], ur[bx], vr[bx]);
-            for (int k = 0; k < 2; ++k) {
-                const int64_t x = 2 * bx + k;
-                const Rgb a = pixel(t, yl0[x], yr0[x]);
-                const Rgb b = pixel(t, yl1[x], yr1[x]);
-                o0[3 * x] = uint8_t(a.b);
-                o0[3 * x + 1] = uint8_t(a.g);
-                o0[3 * x + 2] = uint8_t(a.r);
-                o1[3 * x] = uint8_t(b.b);
-                o1[3 * x + 1] = uint8_t(b.g);
-                o1[3 * x + 2] = uint8_t(b.r);
+        for (int64_t x0 = 0; x0 < r.width; x0 += kChunk) {
+            const int n = int(std::min<int64_t>(kChunk, r.width - x0));
+            spreadTerms(terms, r.left[2] + by * r.leftStrides[2] + x0 / 2, r.right[1] + by * r.rightStrides[1] + x0 / 2,
+                        r.right[2] + by * r.rightStrides[2] + x0 / 2, n / 2);
+            for (int row = 0; row < 2; ++row) {
+                const int64_t y = 2 * by + row;
+                k.colours(r.left[0] + y * r.leftStrides[0] + x0, r.right[0] + y * r.rightStrides[0] + x0, terms,
+                          colours, n);
+                uint8_t *o = out + y * outStride + 3 * x0;
+                for (int x = 0; x < n; ++x) {
+                    o[3 * x] = colours.b[x];
+                    o[3 * x + 1] = colours.g[x];
+                    o[3 * x + 2] = colours.r[x];
+                }
             }
         }
     }
@@ -163,28 +238,28 @@ int zqTriD_RC_GenRC_i420(const RedCyanBuf *record, uint8_t *const outPlanes[3], 
         || outStrides[0] < record->width || outStrides[1] < record->width / 2 || outStrides[2] < record->width / 2)
         return 2;
     const RedCyanBuf &r = *record;
-    const int64_t bw = r.width / 2;
+    const Kernels k = kernels();
+    ChunkTerms terms;
+    RowColours colours;
     for (int64_t by = 0; by < r.height / 2; ++by) {
-        const uint8_t *yl[2] = {r.left[0] + 2 * by * r.leftStrides[0], r.left[0] + (2 * by + 1) * r.leftStrides[0]};
-        const uint8_t *yr[2] = {r.right[0] + 2 * by * r.rightStrides[0], r.right[0] + (2 * by + 1) * r.rightStrides[0]};
-        const uint8_t *vl = r.left[2] + by * r.leftStrides[2];
-        const uint8_t *ur = r.right[1] + by * r.rightStrides[1];
-        const uint8_t *vr = r.right[2] + by * r.rightStrides[2];
-        uint8_t *oy[2] = {outPlanes[0] + 2 * by * outStrides[0], outPlanes[0] + (2 * by + 1) * outStrides[0]};
-        uint8_t *ou = outPlanes[1] + by * outStrides[1];
-        uint8_t *ov = outPlanes[2] + by * outStrides[2];
-        for (int64_t bx = 0; bx < bw; ++bx) {
-            const BlockTerms t = blockTerms(vl[bx], ur[bx], vr[bx]);
+        for (int64_t x0 = 0; x0 < r.width; x0 += kChunk) {
+            const int n = int(std::min<int64_t>(kChunk, r.width - x0));
+            spreadTerms(terms, r.left[2] + by * r.leftStrides[2] + x0 / 2, r.right[1] + by * r.rightStrides[1] + x0 / 2,
+                        r.right[2] + by * r.rightStrides[2] + x0 / 2, n / 2);
             for (int row = 0; row < 2; ++row) {
-                for (int k = 0; k < 2; ++k) {
-                    const int64_t x = 2 * bx + k;
-                    const Rgb c = pixel(t, yl[row][x], yr[row][x]);
-                    oy[row][x] = uint8_t(((66 * c.r + 129 * c.g + 25 * c.b + 128) >> 8) + 16);
-                    if (row == 0 && k == 0) {
-                        // The block's chroma comes from its top-left pixel alone, not a mean.
-                        ou[bx] = uint8_t(((-38 * c.r - 74 * c.g + 112 * c.b + 128) >> 8) + 128);
-                        ov[bx] = uint8_t(((112 * c.r - 94 * c.g - 18 * c.b + 128) >> 8) + 128);
-                    }
+                const int64_t y = 2 * by + row;
+                k.colours(r.left[0] + y * r.leftStrides[0] + x0, r.right[0] + y * r.rightStrides[0] + x0, terms,
+                          colours, n);
+                k.luma(colours, outPlanes[0] + y * outStrides[0] + x0, n);
+                if (row != 0)
+                    continue;
+                // The block's chroma comes from its top-left pixel alone, not from a mean.
+                uint8_t *ou = outPlanes[1] + by * outStrides[1] + x0 / 2;
+                uint8_t *ov = outPlanes[2] + by * outStrides[2] + x0 / 2;
+                for (int b = 0; b < n / 2; ++b) {
+                    const int cr = colours.r[2 * b], cg = colours.g[2 * b], cb = colours.b[2 * b];
+                    ou[b] = uint8_t(((-38 * cr - 74 * cg + 112 * cb + 128) >> 8) + 128);
+                    ov[b] = uint8_t(((112 * cr - 94 * cg - 18 * cb + 128) >> 8) + 128);
                 }
             }
         }

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr int kCell = 2304; // nine pixels in 1/256 pixel
@@ -18,6 +22,51 @@ inline int ceilPixel(int64_t position)
     return int((position + 255) >> 8);
 }
 
+// Where a row mapping starts writing: segments whose whole range lies left of the row write nothing.
+// The first one that reaches into the row starts at its own output position, or at pixel 0 when it
+// begins left of the row, so that a view shifted to the left keeps its picture.
+struct RowStart
+{
+    int segment; // first segment that writes
+    int x; // first pixel it interpolates
+    int fillEnd; // pixels before this one are fill
+    int blendPixel; // -1, or the partly covered pixel that blends the segment's first sample with fill
+    int blendFraction;
+};
+
+RowStart rowStart(const TdStereoSeg *seg, int count, int width)
+{
+    int k = 0;
+    while (k + 1 < count && ceilPixel(seg[k + 1].out) <= 0)
+        ++k;
+    RowStart r {k, 0, 0, -1, 0};
+    if (seg[k].out >= 0) {
+        const int x0 = std::min(seg[k].out >> 8, width);
+        const int frac = seg[k].out & 255;
+        r.fillEnd = x0;
+        r.x = x0;
+        if (frac && x0 < width) {
+            r.blendPixel = x0;
+            r.blendFraction = frac;
+            r.x = x0 + 1;
+        }
+    }
+    return r;
+}
+
+template<int Step, Interp kind> inline int interpolate(const uint8_t *src, int32_t q)
+{
+    const uint8_t *sp = src + int64_t(q >> 8) * Step;
+    const int f = q & 255;
+    const int s0 = sp[0];
+    const int s1 = sp[Step];
+    if constexpr (kind == Interp::Delta)
+        return s0 + (((s1 - s0) * f) >> 8);
+    else
+        return (s0 * (255 - f) + s1 * f) >> 8;
+}
+
+// The plain row mapping, one pixel after the other (the exported members and the packed 4:2:2 path).
 template<int Step, Interp kind>
 void mapRow(const TdStereoSeg *seg, int count, const uint8_t *src, uint8_t *dst, int width, int fill)
 {
@@ -35,26 +84,14 @@ void mapRow(const TdStereoSeg *seg, int count, const uint8_t *src, uint8_t *dst,
     }
     // A source position never reaches width - 2, so the right neighbour of every read stays in the row.
     const int64_t limit = int64_t(width - 2) * 256;
-
-    // Segments whose whole range lies left of the row write nothing. The first one that reaches into
-    // the row starts at its own output position, or at pixel 0 when it begins left of the row, so a
-    // view shifted to the left keeps its picture.
-    int k = 0;
-    while (k + 1 < count && ceilPixel(seg[k + 1].out) <= 0)
-        ++k;
-    int x = 0;
-    if (seg[k].out >= 0) {
-        const int x0 = std::min(seg[k].out >> 8, width);
-        const int frac = seg[k].out & 255;
-        fillRange(0, x0);
-        x = x0;
-        if (frac && x0 < width) {
-            const int s = sample(std::min<int64_t>(seg[k].src >> 8, width - 1));
-            put(x0, (s * frac + fill * (255 - frac)) >> 8);
-            x = x0 + 1;
-        }
-    }
-
+    const RowStart r = rowStart(seg, count, width);
+    int k = r.segment;
+    fillRange(0, r.fillEnd);
+    if (r.blendPixel >= 0)
+        put(r.blendPixel,
+            (sample(std::min<int64_t>(seg[k].src >> 8, width - 1)) * r.blendFraction + fill * (255 - r.blendFraction))
+                >> 8);
+    int x = r.x;
     int64_t p = std::max(0, seg[k].src);
     bool cut = false;
     for (; k < count && x < width && !cut; ++k) {
@@ -65,29 +102,154 @@ void mapRow(const TdStereoSeg *seg, int count, const uint8_t *src, uint8_t *dst,
             continue; // behind what is written already, or empty
         fillRange(x, start);
         x = start;
-        p = s.src + ((int64_t(x) * 256 - s.out) * s.step) / 256;
+        p = std::max<int64_t>(0, s.src + ((int64_t(x) * 256 - s.out) * s.step) / 256);
         for (; x < end; ++x, p += s.step) {
             if (p >= limit) {
                 cut = true;
                 break;
             }
-            const int64_t q = std::max<int64_t>(p, 0);
-            const int64_t i = q >> 8;
-            const int f = int(q & 255);
-            const int s0 = sample(i);
-            const int s1 = sample(i + 1);
-            if constexpr (kind == Interp::Delta)
-                put(x, s0 + (((s1 - s0) * f) >> 8));
-            else
-                put(x, (s0 * (255 - f) + s1 * f) >> 8);
+            put(x, interpolate<Step, kind>(src, int32_t(p)));
         }
     }
     if (x < width) {
-        const int64_t q = std::max<int64_t>(p, 0);
-        const int f = int(q & 255);
-        const int s = sample(std::min<int64_t>(q >> 8, width - 1));
+        // After the last segment: the next pixel blends the last source sample with fill.
+        const int f = int(p & 255);
+        const int s = sample(std::min<int64_t>(p >> 8, width - 1));
         put(x, (fill * f + s * (255 - f)) >> 8);
         fillRange(x + 1, width);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight output samples at a time: each 32-bit gather brings a sample and its right neighbour. A gather
+// reads four bytes, so a group is taken only while they all lie inside the row; the rest is left to the
+// plain loop. Answers how many samples were written.
+__attribute__((target("avx2"))) int interpolateAvx2(const uint8_t *src, const int32_t *pos, uint8_t *dst, int n,
+                                                    int width)
+{
+    const __m256i safe = _mm256_set1_epi32((width - 3) * 256); // below it bytes i .. i + 3 are in the row
+    const __m256i byteMask = _mm256_set1_epi32(255);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos + k));
+        if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(safe, q)) != -1)
+            break;
+        const __m256i index = _mm256_srli_epi32(q, 8);
+        const __m256i frac = _mm256_and_si256(q, byteMask);
+        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int *>(src), index, 1);
+        const __m256i s0 = _mm256_and_si256(words, byteMask);
+        const __m256i s1 = _mm256_and_si256(_mm256_srli_epi32(words, 8), byteMask);
+        const __m256i out
+            = _mm256_add_epi32(s0, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(s1, s0), frac), 8));
+        const __m256i packed16 = _mm256_packus_epi32(out, out);
+        const __m256i packed8 = _mm256_packus_epi16(packed16, packed16);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + k),
+                         _mm_unpacklo_epi32(_mm256_castsi256_si128(packed8), _mm256_extracti128_si256(packed8, 1)));
+    }
+    return k;
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+// The row mapping of planar 8-bit samples in two passes: the source position of every output pixel
+// first (segment by segment, into pos, a scratch row of width entries), then the samples, eight at a
+// time where the processor allows. The chroma planes share one set of positions. Gives exactly what
+// mapRow<1, Interp::Delta> gives for each plane.
+template<int Planes>
+void mapRowPlanar(const TdStereoSeg *seg, int count, const uint8_t *const *src, uint8_t *const *dst, int width,
+                  int fill, int32_t *pos, bool wide)
+{
+    if (width <= 0)
+        return;
+    if (count <= 0) {
+        for (int i = 0; i < Planes; ++i)
+            std::memset(dst[i], fill, size_t(width));
+        return;
+    }
+    const int64_t limit = int64_t(width - 2) * 256;
+    const RowStart r = rowStart(seg, count, width);
+    int k = r.segment;
+    for (int i = 0; i < Planes; ++i) {
+        std::memset(dst[i], fill, size_t(r.fillEnd));
+        if (r.blendPixel >= 0)
+            dst[i][r.blendPixel] = uint8_t((src[i][std::min<int64_t>(seg[k].src >> 8, width - 1)] * r.blendFraction
+                                            + fill * (255 - r.blendFraction))
+                                           >> 8);
+    }
+    int x = r.x;
+    int pending = x; // positions in pos[pending .. x) still wait for their samples
+    auto flush = [&] {
+        for (int i = 0; i < Planes; ++i) {
+            int done = pending;
+#if defined(__x86_64__) || defined(__i386__)
+            if (wide && x - pending >= 8)
+                done += interpolateAvx2(src[i], pos + pending, dst[i] + pending, x - pending, width);
+#endif
+            for (; done < x; ++done)
+                dst[i][done] = uint8_t(interpolate<1, Interp::Delta>(src[i], pos[done]));
+        }
+        pending = x;
+    };
+    int64_t p = std::max(0, seg[k].src);
+    bool cut = false;
+    for (; k < count && x < width && !cut; ++k) {
+        const TdStereoSeg &s = seg[k];
+        const int end = k + 1 < count ? std::min(ceilPixel(seg[k + 1].out), width) : width;
+        const int start = std::max(x, ceilPixel(s.out));
+        if (start >= end)
+            continue;
+        if (start > x) {
+            // Not reached by any segment: fill.
+            flush();
+            for (int i = 0; i < Planes; ++i)
+                std::memset(dst[i] + x, fill, size_t(start - x));
+            x = pending = start;
+        }
+        p = std::max<int64_t>(0, s.src + ((int64_t(x) * 256 - s.out) * s.step) / 256);
+        int run = end - x;
+        if (p >= limit) {
+            run = 0;
+            cut = true;
+        } else if (p + int64_t(run - 1) * s.step >= limit) {
+            run = int((limit - p + s.step - 1) / s.step);
+            cut = true;
+        }
+        const int32_t step = s.step;
+        if (step == 256 && run >= 16) {
+            // Constant depth gradient over a long run: one fraction for all, a plain shifted blend.
+            flush();
+            const int f = int(p & 255);
+            for (int i = 0; i < Planes; ++i) {
+                const uint8_t *sp = src[i] + (p >> 8);
+                uint8_t *dp = dst[i] + x;
+                for (int j = 0; j < run; ++j)
+                    dp[j] = uint8_t(sp[j] + (((sp[j + 1] - sp[j]) * f) >> 8));
+            }
+            x += run;
+            pending = x;
+        } else {
+            auto q = int32_t(p);
+            int32_t *out = pos + x;
+            for (int j = 0; j < run; ++j, q += step)
+                out[j] = q;
+            x += run;
+        }
+        p += int64_t(run) * step;
+    }
+    flush();
+    if (x < width) {
+        // After the last segment: the next pixel blends the last source sample with fill.
+        const int f = int(p & 255);
+        for (int i = 0; i < Planes; ++i) {
+            const int sample = src[i][std::min<int64_t>(p >> 8, width - 1)];
+            dst[i][x] = uint8_t((fill * f + sample * (255 - f)) >> 8);
+            std::memset(dst[i] + x + 1, fill, size_t(width - x - 1));
+        }
     }
 }
 
@@ -220,17 +382,26 @@ void synthesiseI420(TdStereo *u, const TriDImage *frame, const TriDImage *depth,
     auto &d = out->pixelArray.planar;
     const int w = int(frame->lWidth);
     const int n = int(depth->lWidth);
+    // The segment buffer holds 12 bytes per pixel of the unit's width; a row needs at most n + 2
+    // segments, and the rest of the buffer holds the source positions of one row.
+    int32_t *pos = reinterpret_cast<int32_t *>(u->segments + (n + 2));
+#if defined(__x86_64__) || defined(__i386__)
+    const bool wide = haveAvx2();
+#else
+    const bool wide = false;
+#endif
     for (int64_t y = 0; y < frame->lHeight; ++y) {
         const int count = SplitLine1_i420(u->segments, depthRowFor(u, depth, y), n, u->shift);
-        mapRow<1, Interp::Delta>(u->segments, count, s.pPlane[0] + y * s.lStride[0], d.pPlane[0] + y * d.lStride[0], w,
-                                 0);
+        const uint8_t *lumaIn = s.pPlane[0] + y * s.lStride[0];
+        uint8_t *lumaOut = d.pPlane[0] + y * d.lStride[0];
+        mapRowPlanar<1>(u->segments, count, &lumaIn, &lumaOut, w, 0, pos, wide);
         if (y & 1)
             continue;
         halve(u->segments, count);
         const int64_t cy = y / 2;
-        for (int i = 1; i < 3; ++i)
-            mapRow<1, Interp::Delta>(u->segments, count, s.pPlane[i] + cy * s.lStride[i],
-                                     d.pPlane[i] + cy * d.lStride[i], w / 2, 128);
+        const uint8_t *chromaIn[2] = {s.pPlane[1] + cy * s.lStride[1], s.pPlane[2] + cy * s.lStride[2]};
+        uint8_t *chromaOut[2] = {d.pPlane[1] + cy * d.lStride[1], d.pPlane[2] + cy * d.lStride[2]};
+        mapRowPlanar<2>(u->segments, count, chromaIn, chromaOut, w / 2, 128, pos, wide);
     }
 }
 
@@ -268,6 +439,21 @@ bool grow(TdStereo *u, int64_t width)
 }
 
 } // namespace
+
+namespace tridepth {
+
+void mapLinePlanar(const TdStereoSeg *segments, int count, const uint8_t *src, uint8_t *dst, int width, int fill,
+                   int32_t *scratch, bool wide)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    wide = wide && haveAvx2();
+#else
+    wide = false;
+#endif
+    mapRowPlanar<1>(segments, count, &src, &dst, width, fill, scratch, wide);
+}
+
+} // namespace tridepth
 
 extern "C" {
 

@@ -65,6 +65,15 @@ TRID_API void MapLinesGray_4(const TdStereoSeg *segments, int count, const uint8
 
 #ifdef __cplusplus
 }
+
+namespace tridepth {
+
+// The fast form of MapLinesGray used for I420 planes: the same result, computed through a scratch row
+// of width source positions; wide allows the eight-sample path on processors that have it.
+void mapLinePlanar(const TdStereoSeg *segments, int count, const uint8_t *src, uint8_t *dst, int width, int fill,
+                   int32_t *scratch, bool wide);
+
+} // namespace tridepth
 #endif
 
 #endif

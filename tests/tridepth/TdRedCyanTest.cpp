@@ -98,7 +98,7 @@ TEST(TriDRedCyan, GreyStaysGreyAndABlackRightEyeRemovesGreenAndBlue)
 
 TEST(TriDRedCyan, EveryPixelTakesRedFromTheLeftEyeAndChromaFromTheBlockCorner)
 {
-    const int64_t w = 12, h = 6;
+    const int64_t w = 1100, h = 6; // rows are composed in chunks: three of them here, the last one short
     Pool pool(zqTriD_RC_MemSize(w, h) + 256);
     RedCyanBuf *rc = zqTriD_RC_BufCreate(pool.manager, w, h);
     ASSERT_NE(rc, nullptr);

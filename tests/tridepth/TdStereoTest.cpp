@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -300,5 +301,87 @@ TEST(TriDStereo, PackedFourTwoTwoFollowsTheSameRows)
             ASSERT_EQ(out.at(4 * p + 3, y), 128);
         }
         ASSERT_NEAR(out.at(4 * 20 + 1, y), 60 + 20 - 6, 1);
+    }
+}
+
+TEST(TriDStereo, FastRowMappingAgreesWithThePlainOne)
+{
+    // Random depth rows through shift tables of both directions and strengths, including outputs that
+    // run backwards (occlusions) and segments left of the row.
+    std::mt19937 rng(44);
+    for (int round = 0; round < 400; ++round) {
+        const int width = 9 + int(rng() % 300);
+        const int n = width / 9;
+        std::vector<uint8_t> depth(static_cast<size_t>(n));
+        const bool smooth = round % 2;
+        int level = int(rng() % 256);
+        for (auto &d : depth) {
+            level = smooth ? std::clamp(level + int(rng() % 9) - 4, 0, 255) : int(rng() % 256);
+            d = uint8_t(level);
+        }
+        int32_t table[256];
+        const int strength = int(rng() % 12000) - 6000;
+        for (int i = 0; i < 256; ++i)
+            table[i] = (i - 128) * strength / 128 + int(rng() % 300) - 150;
+        std::vector<TdStereoSeg> segments(size_t(n + 2));
+        const int count = SplitLine1_i420(segments.data(), depth.data(), n, table);
+        ASSERT_LE(count, n + 2);
+        std::vector<uint8_t> src(static_cast<size_t>(width));
+        for (auto &b : src)
+            b = uint8_t(rng());
+        std::vector<uint8_t> plain(size_t(width), 0xee), fast(size_t(width), 0xdd), narrow(size_t(width), 0xcc);
+        std::vector<int32_t> scratch(static_cast<size_t>(width));
+        const int fill = round % 3 ? 0 : 128;
+        MapLinesGray(segments.data(), count, src.data(), plain.data(), width, fill);
+        tridepth::mapLinePlanar(segments.data(), count, src.data(), fast.data(), width, fill, scratch.data(), true);
+        tridepth::mapLinePlanar(segments.data(), count, src.data(), narrow.data(), width, fill, scratch.data(), false);
+        ASSERT_EQ(fast, plain) << "round " << round << " width " << width;
+        ASSERT_EQ(narrow, plain) << "round " << round << " width " << width;
+    }
+}
+
+TEST(TriDStereo, FrameSynthesisAgreesWithRowByRowPlainMapping)
+{
+    // The frame path shares one set of source positions between the chroma planes and takes eight
+    // samples at a time; rebuild the frame from the plain row members and compare.
+    const int64_t w = 250, h = 60;
+    Unit u = makeUnit(w, h);
+    I420 src(w, h);
+    src.randomise(31);
+    Depth depth(w, h, 0);
+    std::mt19937 rng(32);
+    for (auto &d : depth.plane.bytes)
+        d = uint8_t(rng());
+    I420 out(w, h);
+    TriDImage in = src.image(), o = out.image();
+    ASSERT_EQ(TdStereopsis(u.get(), &in, &depth.image, &o), 0);
+
+    const int n = int(w / 9);
+    const int rows = int(h / 9);
+    std::vector<TdStereoSeg> seg(size_t(n + 2));
+    std::vector<uint8_t> row(static_cast<size_t>(n)), expected(static_cast<size_t>(w));
+    for (int64_t y = 0; y < h; ++y) {
+        const int64_t j = y / 9;
+        for (int i = 0; i < n; ++i) {
+            if (y < 9 || j >= rows) {
+                row[size_t(i)] = depth.plane.at(i, y < 9 ? 0 : rows - 1);
+            } else {
+                const int64_t f = ((y % 9) * 65536) / 9;
+                row[size_t(i)] = uint8_t((depth.plane.at(i, j - 1) * (65536 - f) + depth.plane.at(i, j) * f) >> 16);
+            }
+        }
+        const int count = SplitLine1_i420(seg.data(), row.data(), n, u->shift);
+        MapLinesGray(seg.data(), count, &src.y.at(0, y), expected.data(), int(w), 0);
+        ASSERT_EQ(0, std::memcmp(expected.data(), &out.y.at(0, y), size_t(w))) << "luma row " << y;
+        if (y & 1)
+            continue;
+        for (int i = 0; i < count; ++i) {
+            seg[size_t(i)].src >>= 1;
+            seg[size_t(i)].out >>= 1;
+        }
+        MapLinesGray(seg.data(), count, &src.u.at(0, y / 2), expected.data(), int(w / 2), 128);
+        ASSERT_EQ(0, std::memcmp(expected.data(), &out.u.at(0, y / 2), size_t(w / 2))) << "U row " << y / 2;
+        MapLinesGray(seg.data(), count, &src.v.at(0, y / 2), expected.data(), int(w / 2), 128);
+        ASSERT_EQ(0, std::memcmp(expected.data(), &out.v.at(0, y / 2), size_t(w / 2))) << "V row " << y / 2;
     }
 }
