@@ -1,0 +1,316 @@
+#include "DragView.h"
+#include "HoverButton.h"
+#include "MGMessageBox.h"
+#include "MaxLengthFormatter.h"
+#include "ShowTipMessage.h"
+#include "SkinButton.h"
+#include "ThemeManager.h"
+#include "ThemeWindows.h"
+#include "TipsViewCtrl.h"
+#include "UIManager.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class Widgets : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("VANTIQA_RESOURCE_DIR"))
+            qputenv("VANTIQA_RESOURCE_DIR", VANTIQA_TEST_RESOURCE_DIR);
+        UserDefaults::installStandardForTesting(
+            std::make_unique<UserDefaults>(QDir::temp().filePath(QStringLiteral("theme-widgets-test.conf"))));
+        ThemeManager::resetForTesting();
+        ThemeManager::share().setTheme(ThemeManager::darkTheme());
+        UIManager::reloadConfigs();
+        UIManager::registerThemeChangeNotifications();
+        ThemeWindows::install();
+    }
+    void TearDown() override { ThemeManager::share().setTheme(ThemeManager::darkTheme()); }
+};
+
+// Runs action on the box the next modal operation opens, once its loop runs.
+void whenOpen(std::function<void(MGMessageBox &)> action)
+{
+    QTimer::singleShot(0, qApp, [action] {
+        auto box = MGMessageBox::lastOpened();
+        ASSERT_TRUE(box);
+        action(*box);
+    });
+}
+
+int askWithThreeButtonsAndCheckBox()
+{
+    return MGMessageBox::questionTitleNoAskCheckTitleDefaultButtonOtherButtonThreeButtonImageParentRect(
+        QStringLiteral("Replace it?"), QStringLiteral("Question"), QStringLiteral("Don't ask again"),
+        QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Later"), QImage(), QRect());
+}
+
+int countNear(const QImage &img, const QColor &c, int tolerance = 12)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) <= tolerance && std::abs(p.green() - c.green()) <= tolerance
+                && std::abs(p.blue() - c.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Widgets, MessageBoxAnswersEveryButtonWithAndWithoutTheCheckBox)
+{
+    struct Row
+    {
+        int button; // 1 default, 2 other, 3 third
+        bool tick;
+        int expected;
+    };
+    const Row rows[] = {{1, false, 1}, {2, false, 2}, {3, false, 3}, {1, true, 4}, {2, true, 5}, {3, true, 6}};
+    for (const Row &row : rows) {
+        whenOpen([row](MGMessageBox &b) {
+            b.checkButton()->setChecked(row.tick);
+            SkinButton *target = row.button == 1 ? b.defaultButtion()
+                : row.button == 2                ? b.otherButtonWidget()
+                                                 : b.threeButtonWidget();
+            target->click();
+        });
+        EXPECT_EQ(askWithThreeButtonsAndCheckBox(), row.expected) << row.button << " " << row.tick;
+    }
+    // Closing the window answers 0, ticked or not.
+    whenOpen([](MGMessageBox &b) {
+        b.checkButton()->setChecked(true);
+        b.close();
+    });
+    EXPECT_EQ(askWithThreeButtonsAndCheckBox(), 0);
+    // Without a check box title the box is hidden and a tick state does not count.
+    whenOpen([](MGMessageBox &b) {
+        b.checkButton()->setChecked(true);
+        b.otherButtonWidget()->click();
+    });
+    EXPECT_EQ(MGMessageBox::questionTitleDefaultButtonOtherButtonImageParentRect(
+                  QStringLiteral("Sure?"), QString(), QStringLiteral("Yes"), QStringLiteral("No"), QImage(), QRect()),
+              2);
+}
+
+TEST_F(Widgets, MessageBoxTitlesLayoutAndButtonsOrder)
+{
+    int messageYWithNote = 0, messageYWithout = 0;
+    QString title;
+    whenOpen([&](MGMessageBox &b) {
+        messageYWithout = b.messageLabel()->y();
+        title = b.windowTitle();
+        // From right to left: default, other, 8 points apart.
+        EXPECT_EQ(b.otherButtonWidget()->geometry().right() + 1 + 8, b.defaultButtion()->x());
+        EXPECT_EQ(b.defaultButtion()->geometry().right() + 1, b.width() - 20);
+        b.defaultButtion()->click();
+    });
+    MGMessageBox::questionTitleDefaultButtonOtherButtonImageParentRect(
+        QStringLiteral("Go?"), QString(), QStringLiteral("Yes"), QStringLiteral("No"), QImage(), QRect());
+    whenOpen([&](MGMessageBox &b) {
+        messageYWithNote = b.messageLabel()->y();
+        EXPECT_TRUE(b.otherButtonWidget()->isHidden());
+        b.defaultButtion()->click();
+    });
+    MGMessageBox::warning(QStringLiteral("Careful"), QStringLiteral("Warning"), QStringLiteral("A note"),
+                          QStringLiteral("OK"), QImage(), QRect(0, 0, 1000, 700));
+    EXPECT_EQ(title, QStringLiteral("Vantiqa"));
+    EXPECT_EQ(messageYWithout, messageYWithNote + 10);
+}
+
+TEST_F(Widgets, MessageBoxCentresOnTheParentRectangleWithIntegerHalves)
+{
+    MGMessageBox b;
+    b.setFrameSize(QSize(100, 100));
+    b.setFrameOriginWithParentRect(QRect(0, 0, 301, 301));
+    EXPECT_EQ(b.pos(), QPoint(100, 100));
+}
+
+TEST_F(Widgets, SheetsEndThroughTheirCallbackWithoutTheCheckBoxOffset)
+{
+    QWidget parent;
+    parent.resize(640, 480);
+    parent.show();
+    int ended = -1;
+    EXPECT_EQ(
+        MGMessageBox::beginSheetMessageNoteDefaultButtonOtherButtonThreeButtonImageFrameSizeModalDelegateParentWindow(
+            QStringLiteral("Delete?"), QStringLiteral("note"), QStringLiteral("Yes"), QStringLiteral("No"), QString(),
+            QImage(), QSize(80, 80), [&](int code) { ended = code; }, &parent),
+        0);
+    QPointer<MGMessageBox> sheet = MGMessageBox::lastOpened();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isSheet());
+    EXPECT_EQ(sheet->size(), QSize(460, 170)); // a width of 100 or less keeps the default size
+    sheet->checkButton()->show();
+    sheet->checkButton()->setChecked(true);
+    sheet->reject(); // a sheet ignores closing by key
+    EXPECT_EQ(ended, -1);
+    sheet->otherButtonWidget()->click();
+    EXPECT_EQ(ended, 2);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet); // the sheet released itself
+}
+
+TEST_F(Widgets, AThemeSwitchRecoloursTheBoxAndReskinsItsButtons)
+{
+    MGMessageBox box;
+    box.setMessage(QStringLiteral("Hello"));
+    box.setOtherButton(QStringLiteral("MMMMMMMM"));
+    const QImage darkBox = box.grab().toImage();
+    EXPECT_EQ(darkBox.pixelColor(5, 5), QColor(70, 66, 67));
+
+    SkinButton *other = box.otherButtonWidget();
+    const QImage darkButton = other->grab().toImage();
+    // The secondary face comes from the skin and the title is drawn in hBFillNormalTextColor.
+    EXPECT_GT(countNear(darkButton, QColor(218, 218, 218)), 20);
+    EXPECT_EQ(countNear(darkButton, QColor(17, 17, 17), 4), 0);
+    // The default button's face is the skin's primary (teal) slice.
+    const QImage yes = box.defaultButtion()->grab().toImage();
+    EXPECT_GT(countNear(yes, QColor(32, 198, 163), 30), yes.width() * yes.height() / 3);
+
+    ThemeManager::lightTheme()->apply();
+    const QImage lightBox = box.grab().toImage();
+    EXPECT_EQ(lightBox.pixelColor(5, 5), QColor(255, 255, 255));
+    const QImage lightButton = other->grab().toImage();
+    EXPECT_GT(countNear(lightButton, QColor(17, 17, 17)), 20);
+    EXPECT_EQ(countNear(lightButton, QColor(218, 218, 218), 4), 0);
+    // The light theme keeps the dark skin, so the face is still there.
+    EXPECT_FALSE(UIManager::sliceNamedInWindow(QStringLiteral("window-212_")).isNull());
+}
+
+TEST_F(Widgets, StylingASkinButtonThroughTheUIManager)
+{
+    SkinButton b;
+    b.resize(120, 32);
+    UIManager::setupHoverButtonThemeInWindow(&b, QStringLiteral("window-210_,window-211_,window-211_,window-214_"));
+    EXPECT_EQ(b.currentSliceName(), QStringLiteral("window-210_"));
+    b.setEnabled(false);
+    EXPECT_EQ(b.currentSliceName(), QStringLiteral("window-214_"));
+    b.setEnabled(true);
+    b.setDown(true);
+    EXPECT_EQ(b.currentSliceName(), QStringLiteral("window-211_"));
+}
+
+namespace {
+
+struct TipDelegate : ShowTipMessageDelegate
+{
+    int closed = 0;
+    void tipClose(ShowTipMessage *) override { ++closed; }
+};
+
+} // namespace
+
+TEST_F(Widgets, TipsAppearPointingAtThePointAndVanish)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 400, 300);
+    window.show();
+    auto &tips = ShowTipMessage::share();
+    TipDelegate delegate;
+    tips.setDelegate(&delegate);
+    tips.closeTipWindow(); // nothing shown: no report
+    EXPECT_EQ(delegate.closed, 0);
+
+    tips.showTipWithStringPointInWindow(QStringLiteral("Copied"), QPoint(50, 60), &window);
+    ASSERT_TRUE(tips.isTipVisible());
+    EXPECT_EQ(tips.tipTextField()->text(), QStringLiteral("Copied"));
+    QWidget *bubble = tips.tipWindow();
+    const QPoint tip = window.mapToGlobal(QPoint(50, 60));
+    EXPECT_EQ(bubble->x() + bubble->width() / 2, tip.x());
+    EXPECT_EQ(bubble->y(), tip.y());
+
+    tips.showTipWithStringPointInWindow(QStringLiteral("A longer second tip"), QPoint(10, 10), &window);
+    EXPECT_TRUE(tips.isTipVisible());
+    EXPECT_EQ(tips.tipTextField()->text(), QStringLiteral("A longer second tip"));
+    EXPECT_EQ(delegate.closed, 0);
+
+    tips.closeTipWindow();
+    EXPECT_FALSE(tips.isTipVisible());
+    EXPECT_EQ(delegate.closed, 1);
+
+    // Losing the active state closes the bubble too.
+    tips.showTipWithStringPointInWindow(QStringLiteral("again"), QPoint(10, 10), &window);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(tips.tipWindow(), &deactivate);
+    EXPECT_FALSE(tips.isTipVisible());
+    EXPECT_EQ(delegate.closed, 2);
+    tips.setDelegate(nullptr);
+
+    TipsViewCtrl view;
+    view.setTips(QStringLiteral("The subtitle will be printed on video."));
+    EXPECT_GT(view.tipsSize().width(), 100);
+}
+
+TEST(DragView, AcceptsFoldersOnlyWhenAskedAndJudgesMissingPathsByExtension)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("clips.mp4"));
+    QDir().mkpath(folder);
+    const QString missing = dir.filePath(QStringLiteral("gone.MKV"));
+    const QStringList types {QStringLiteral("mp4"), QStringLiteral("mkv")};
+    struct Row
+    {
+        QStringList paths;
+        bool folders;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {{dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("b.mp4"))}, false, true},
+        {{dir.filePath(QStringLiteral("a.txt"))}, false, false},
+        {{folder}, false, false},
+        {{folder}, true, true},
+        {{missing}, false, true},
+        {{}, true, false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(DragView::acceptsPaths(r.paths, types, r.folders), r.accepted)
+            << r.paths.join(QLatin1Char(',')).toStdString();
+}
+
+TEST(HoverButton, SwapsImagesOnlyWhenItHasAHoverImage)
+{
+    HoverButton b;
+    QImage normal(4, 4, QImage::Format_ARGB32), hover(4, 4, QImage::Format_ARGB32);
+    normal.fill(Qt::red);
+    hover.fill(Qt::blue);
+    b.setImage(normal);
+    b.setMouseInside(true);
+    EXPECT_TRUE(b.mouseInside());
+    EXPECT_EQ(b.image(), normal);
+    b.setMouseInside(false);
+    b.setHoverImage(hover);
+    b.setMouseInside(true);
+    EXPECT_EQ(b.image(), hover);
+    b.setMouseInside(true); // no change
+    EXPECT_EQ(b.originImage(), normal);
+    b.setMouseInside(false);
+    EXPECT_EQ(b.image(), normal);
+}
+
+TEST(MaxLengthFormatter, RefusesEditsBeyondTheMaximum)
+{
+    MaxLengthFormatter f;
+    QString longText(5000, QLatin1Char('x'));
+    int pos = 0;
+    EXPECT_EQ(f.validate(longText, pos), QValidator::Acceptable);
+    f.setMaximumLength(10);
+    QString ten(10, QLatin1Char('x')), eleven(11, QLatin1Char('x'));
+    EXPECT_EQ(f.validate(ten, pos), QValidator::Acceptable);
+    EXPECT_EQ(f.validate(eleven, pos), QValidator::Invalid);
+}
