@@ -124,6 +124,17 @@ void FFmpegMediaLoader::scheduleNext()
         Qt::QueuedConnection);
 }
 
+bool FFmpegMediaLoader::proceed(RequestId id)
+{
+    if (!m_current || m_current->id != id)
+        return false; // the request ended inside the callback that just returned
+    if (m_current->cancel->load() || (m_current->delegate && m_current->alive.expired())) {
+        finish(true);
+        return false;
+    }
+    return true;
+}
+
 ZQMediaLoaderDelegate *FFmpegMediaLoader::liveDelegate() const
 {
     if (!m_current || !m_current->delegate || m_current->alive.expired())
@@ -145,20 +156,16 @@ void FFmpegMediaLoader::startNext()
         info.insert(K::DVDPathKey, m_current->dvdPath);
     if (auto *d = liveDelegate())
         d->mediaLoaderDidStartLoad(*this, info);
-    if (!m_current || m_current->id != id)
+    if (!proceed(id))
         return;
-    if (m_current->cancel->load()) {
-        finish(true);
-        return;
-    }
     if (m_current->isDVD) {
         if (auto *d = liveDelegate())
             m_current->analyseDVD = d->mediaLoaderShouldAnalysisWhenLoadDVD(*this);
-        if (!m_current || m_current->id != id)
+        if (!proceed(id))
             return;
         if (auto *d = liveDelegate())
             d->mediaLoaderDidStartAnalysisDVD(*this, info);
-        if (!m_current || m_current->id != id)
+        if (!proceed(id))
             return;
     }
     startFile();
@@ -169,10 +176,8 @@ void FFmpegMediaLoader::startFile()
     if (!m_current)
         return;
     const RequestId id = m_current->id;
-    if (m_current->cancel->load() || (m_current->delegate && m_current->alive.expired())) {
-        finish(true);
+    if (!proceed(id))
         return;
-    }
     if (m_current->next >= m_current->files.size()) {
         finish(false);
         return;
@@ -187,22 +192,18 @@ void FFmpegMediaLoader::startFile()
 
     if (auto *d = liveDelegate())
         d->mediaLoaderDidStartLoadFile(*this, info);
-    if (!m_current || m_current->id != id)
+    if (!proceed(id))
         return;
     std::optional<QString> path = ownPath;
     if (auto *d = liveDelegate())
         path = d->mediaLoaderLoadPathForFile(*this, file, info);
-    if (!m_current || m_current->id != id)
+    if (!proceed(id))
         return;
     std::optional<QString> name;
     if (auto *d = liveDelegate())
         name = d->mediaLoaderMediaNameForFile(*this, file, info);
-    if (!m_current || m_current->id != id)
+    if (!proceed(id))
         return;
-    if (m_current->cancel->load()) {
-        finish(true);
-        return;
-    }
 
     // A protected file is refused whatever the delegate answered; any other refusal skips the file.
     if (isDrmProtectedKind(ownPath) || (path && isDrmProtectedKind(*path))) {
@@ -271,10 +272,8 @@ void FFmpegMediaLoader::onProbed(RequestId id, std::shared_ptr<Outcome> outcome)
     if (!m_current || m_current->id != id || !m_current->probing)
         return; // the request was cancelled meanwhile and has ended
     m_current->probing = false;
-    if (m_current->cancel->load()) {
-        finish(true);
+    if (!proceed(id))
         return;
-    }
     const QVariant file = m_current->files.at(m_current->next);
     if (outcome->error != MediaProbe::ProbeError::None) {
         IM_Logger::info(
@@ -283,7 +282,7 @@ void FFmpegMediaLoader::onProbed(RequestId id, std::shared_ptr<Outcome> outcome)
     bool failed = outcome->items.isEmpty();
     if (auto *d = liveDelegate())
         failed = d->mediaLoaderIsLoadingFailedForFile(*this, file, outcome->items);
-    if (!m_current || m_current->id != id)
+    if (!proceed(id))
         return;
     if (failed) {
         failFile(file);
@@ -299,6 +298,7 @@ void FFmpegMediaLoader::onProbed(RequestId id, std::shared_ptr<Outcome> outcome)
         kept = d->mediaLoaderItemsShouldLoadFromItems(*this, outcome->items, info);
     if (!m_current || m_current->id != id)
         return;
+    // A cancel asked inside the last question still keeps this file's items.
     if (kept)
         m_current->loaded += *kept;
     advance();

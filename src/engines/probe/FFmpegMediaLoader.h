@@ -44,6 +44,8 @@ private:
     void advance();
     void finish(bool cancelled);
     void failFile(const QVariant &file, int errorType = 0);
+    // False when the request is no longer the running one or must end now (it is then ended).
+    bool proceed(RequestId id);
     ZQMediaLoaderDelegate *liveDelegate() const;
 
     std::deque<std::unique_ptr<Request>> m_queue;

@@ -201,6 +201,15 @@ QImage grabFile(const QString &path, double time, const QSize &size, const Media
         avcodec_flush_buffers(codec.get());
     }
     auto frame = decodeFrom(ctx.get(), index, codec.get(), target, interrupt);
+    if (!frame && target != AV_NOPTS_VALUE && !interrupt.fired()) {
+        // Without an index (MPEG-TS, raw streams) the seek may land after the only key frame: decode
+        // from the start instead.
+        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        if (av_seek_frame(ctx.get(), index, start, AVSEEK_FLAG_BACKWARD) < 0)
+            av_seek_frame(ctx.get(), -1, 0, AVSEEK_FLAG_BYTE);
+        avcodec_flush_buffers(codec.get());
+        frame = decodeFrom(ctx.get(), index, codec.get(), target, interrupt);
+    }
     if (!frame)
         return {};
     AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : st->sample_aspect_ratio;

@@ -1,0 +1,194 @@
+#include "FFmpegThumbnailCenter.h"
+#include "ProbeTestMedia.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ThumbSpy : public ThumbnailTarget
+{
+public:
+    QImage image;
+    QString path;
+    QSize size;
+    double time = -2;
+    int program = -2;
+    int imageCalls = 0;
+    int endCalls = 0;
+
+    void onGetThumbnail(const QImage &i, const QString &p, const QSize &s) override
+    {
+        image = i;
+        path = p;
+        size = s;
+        ++imageCalls;
+    }
+    void onThumbnailEnd(const QString &p, double t, int prog) override
+    {
+        EXPECT_EQ(p, path) << "picture first, then the end";
+        time = t;
+        program = prog;
+        ++endCalls;
+    }
+    bool wait() const
+    {
+        return QTest::qWaitFor([this] { return endCalls > 0; }, 30000);
+    }
+};
+
+// A real picture has many colours; a blank or uniform one has a handful.
+int colourCount(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y) & 0xf0f0f0);
+    }
+    return int(colours.size());
+}
+
+bool isBlack(QRgb pixel)
+{
+    return qRed(pixel) < 16 && qGreen(pixel) < 16 && qBlue(pixel) < 16;
+}
+
+struct PictureCase
+{
+    const char *name;
+    QString (*path)();
+};
+
+class Thumbnails : public ::testing::TestWithParam<PictureCase>
+{
+};
+
+TEST_P(Thumbnails, RealPictureOfTheAskedSize)
+{
+    FFmpegThumbnailCenter center;
+    ThumbSpy spy;
+    const QString path = GetParam().path();
+    center.thumbnailWithMediaPath(path, &spy, QSize(240, 135));
+    ASSERT_TRUE(spy.wait());
+    EXPECT_EQ(spy.imageCalls, 1);
+    EXPECT_EQ(spy.path, path);
+    EXPECT_EQ(spy.time, -1);
+    EXPECT_EQ(spy.program, -1);
+    ASSERT_FALSE(spy.image.isNull());
+    EXPECT_EQ(spy.image.size(), QSize(240, 135));
+    EXPECT_GT(colourCount(spy.image), 40);
+    // The file kept for it is the same picture.
+    const QString file = center.pickThumbnailWithMediaPath(path, -1, -1);
+    ASSERT_FALSE(file.isEmpty());
+    const QImage stored(file);
+    EXPECT_EQ(stored.size(), QSize(240, 135));
+    EXPECT_EQ(stored.convertToFormat(QImage::Format_RGB32), spy.image.convertToFormat(QImage::Format_RGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Thumbnails,
+    ::testing::Values(PictureCase {"mp4", ProbeTestMedia::mp4}, PictureCase {"mkv", ProbeTestMedia::mkv},
+                      PictureCase {"avi", ProbeTestMedia::avi}, PictureCase {"webm", ProbeTestMedia::webm},
+                      PictureCase {"mpegts", ProbeTestMedia::mpegts}, PictureCase {"flv", ProbeTestMedia::flv},
+                      PictureCase {"vob", ProbeTestMedia::vob}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ThumbnailCenter, PortraitClipIsTurnedAndFramedInBlack)
+{
+    FFmpegThumbnailCenter center;
+    ThumbSpy spy;
+    center.thumbnailWithMediaPath(ProbeTestMedia::portrait(), &spy, QSize(240, 135));
+    ASSERT_TRUE(spy.wait());
+    ASSERT_EQ(spy.image.size(), QSize(240, 135));
+    // 240x320 shown in 240x135: a 101-pixel-wide picture in the middle, black on both sides.
+    for (int y : {10, 67, 120}) {
+        EXPECT_TRUE(isBlack(spy.image.pixel(15, y)));
+        EXPECT_TRUE(isBlack(spy.image.pixel(225, y)));
+    }
+    int lit = 0;
+    for (int y = 0; y < 135; y += 5) {
+        if (!isBlack(spy.image.pixel(120, y)))
+            ++lit;
+    }
+    EXPECT_GT(lit, 20);
+}
+
+TEST(ThumbnailCenter, TimesAndLevelsAreHonoured)
+{
+    FFmpegThumbnailCenter center;
+    ThumbSpy early;
+    ThumbSpy late;
+    center.thumbnailWithMediaPathLevel(ProbeTestMedia::mp4(), &early, 0, 0.2);
+    center.thumbnailWithMediaPathLevel(ProbeTestMedia::mp4(), &late, 0, 1.6);
+    ASSERT_TRUE(early.wait() && late.wait());
+    EXPECT_EQ(early.image.size(), QSize(160, 90));
+    EXPECT_DOUBLE_EQ(early.time, 0.2);
+    EXPECT_DOUBLE_EQ(late.time, 1.6);
+    EXPECT_NE(early.image, late.image) << "different moments give different pictures";
+    EXPECT_FALSE(center.pickThumbnailWithMediaPath(ProbeTestMedia::mp4(), 1.6, -1).isEmpty());
+    EXPECT_TRUE(center.pickThumbnailWithMediaPath(ProbeTestMedia::mp4(), 0.9, -1).isEmpty());
+}
+
+TEST(ThumbnailCenter, DVDTitlesGivePictures)
+{
+    FFmpegThumbnailCenter center;
+    for (const QString &disc : {ProbeTestMedia::dvdFolder(), ProbeTestMedia::dvdIso()}) {
+        ThumbSpy spy;
+        center.thumbnailWithDVDPath(disc, &spy, 1.0, 2, 0x1e0);
+        ASSERT_TRUE(spy.wait());
+        EXPECT_EQ(spy.program, 2);
+        EXPECT_DOUBLE_EQ(spy.time, 1.0);
+        ASSERT_EQ(spy.image.size(), QSize(240, 135));
+        EXPECT_GT(colourCount(spy.image), 40);
+        EXPECT_FALSE(center.pickThumbnailWithMediaPath(disc, 1.0, 2).isEmpty());
+    }
+}
+
+TEST(ThumbnailCenter, NoPictureStillAnswers)
+{
+    FFmpegThumbnailCenter center;
+    for (const QString &path : {ProbeTestMedia::mp3(), QStringLiteral("/no/such/file.mp4")}) {
+        ThumbSpy spy;
+        center.thumbnailWithMediaPath(path, &spy, QSize(240, 135));
+        ASSERT_TRUE(spy.wait());
+        EXPECT_TRUE(spy.image.isNull());
+        EXPECT_TRUE(center.pickThumbnailWithMediaPath(path, -1, -1).isEmpty());
+    }
+}
+
+TEST(ThumbnailCenter, PicturesLiveInAPrivateFolderAndMayBeMovedAway)
+{
+    FFmpegThumbnailCenter center;
+    ThumbSpy spy;
+    center.thumbnailWithMediaPath(ProbeTestMedia::mp4(), &spy, QSize(240, 135));
+    ASSERT_TRUE(spy.wait());
+    const QString file = center.pickThumbnailWithMediaPath(ProbeTestMedia::mp4(), -1, -1);
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(file.startsWith(QString::fromStdString(TempHome::path())));
+    EXPECT_EQ(QFileInfo(center.folder()).permissions() & 0x0077, 0) << "no group or other access";
+    const QString moved = QDir(QString::fromStdString(TempHome::path())).filePath(QStringLiteral("moved.png"));
+    ASSERT_TRUE(QFile::rename(file, moved));
+    EXPECT_TRUE(center.pickThumbnailWithMediaPath(ProbeTestMedia::mp4(), -1, -1).isEmpty());
+    // Asking again makes it again.
+    ThumbSpy again;
+    center.thumbnailWithMediaPath(ProbeTestMedia::mp4(), &again, QSize(240, 135));
+    ASSERT_TRUE(again.wait());
+    EXPECT_FALSE(center.pickThumbnailWithMediaPath(ProbeTestMedia::mp4(), -1, -1).isEmpty());
+}
+
+TEST(ThumbnailCenter, ATargetGoneBeforeItsAnswerIsNotCalled)
+{
+    FFmpegThumbnailCenter center;
+    auto gone = std::make_unique<ThumbSpy>();
+    center.thumbnailWithMediaPath(ProbeTestMedia::mp4(), gone.get(), QSize(240, 135));
+    gone.reset();
+    ThumbSpy after;
+    center.thumbnailWithMediaPath(ProbeTestMedia::wav(), &after, QSize(240, 135));
+    ASSERT_TRUE(after.wait()); // the first answer has been delivered (or dropped) by now
+}
+
+} // namespace
