@@ -64,5 +64,10 @@ void TipBubbleWindow::paintEvent(QPaintEvent *)
         arrow.lineTo(cx + arrowBase_ / 2.0, height() - arrowHeight_ - 0.5);
     }
     arrow.closeSubpath();
-    p.fillPath(path.united(arrow), background_);
+    const QPainterPath shape = path.united(arrow);
+    p.fillPath(shape, background_);
+    // Without a compositing manager a translucent window shows black corners: shape the window too.
+    const QRegion region(shape.toFillPolygon().toPolygon());
+    if (mask() != region)
+        setMask(region);
 }
