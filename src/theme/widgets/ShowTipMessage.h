@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QLabel>
 #include <QObject>
 #include <QPoint>
-#include <QLabel>
 #include <QPointer>
 #include <QString>
 
