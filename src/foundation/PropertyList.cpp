@@ -9,6 +9,8 @@
 
 #include <plist/plist.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -48,6 +50,33 @@ constexpr qint64 ReferenceDateMSecs = 978307200000LL;
 // input is refused: libplist copies a shared child once per reference, so a 150-byte file can
 // otherwise demand gigabytes.
 constexpr quint64 MaxExpandedValues = 1'000'000;
+
+// libplist reads XML reals with atof, which follows the decimal separator of the locale, and
+// QCoreApplication adopts the user's (in a decimal-comma locale "0.25" would read as 0). libplist
+// calls run under the C locale, switched for the calling thread only.
+class CLocaleScope
+{
+public:
+    CLocaleScope()
+        : m_previous(cLocale() ? uselocale(cLocale()) : locale_t(nullptr))
+    {
+    }
+    ~CLocaleScope()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    CLocaleScope(const CLocaleScope &) = delete;
+    CLocaleScope &operator=(const CLocaleScope &) = delete;
+
+private:
+    static locale_t cLocale()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr)); // kept for the process
+        return c;
+    }
+    locale_t m_previous;
+};
 
 // libplist 2.2 exposes dates as 32-bit seconds, so only this range survives a round trip.
 bool dateSecondsFit(double seconds)
@@ -831,6 +860,7 @@ Result fromData(const QByteArray &data)
     if (binary ? !BinaryChecker(data).check(&error) : !XmlChecker(data).check(&error))
         return failure(error, format);
 
+    const CLocaleScope cLocale;
     plist_t raw = nullptr;
     if (binary)
         plist_from_bin(data.constData(), uint32_t(data.size()), &raw);
@@ -875,6 +905,7 @@ std::optional<QByteArray> toData(const QVariant &value, Format format, QString *
             *error = writer.message();
         return std::nullopt;
     }
+    const CLocaleScope cLocale;
     char *raw = nullptr;
     uint32_t length = 0;
     QByteArray out;

@@ -4,13 +4,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale.h>
 
 using PropertyList::Format;
 
@@ -105,6 +109,39 @@ QByteArray xmlPlist(const QByteArray &body)
         + body + "</plist>\n";
 }
 
+// Switches the process to a locale whose decimal separator is a comma, as a user's might be,
+// building one in a scratch folder when none is installed; restores the previous locale after.
+class CommaLocale
+{
+public:
+    CommaLocale()
+        : m_previous(std::setlocale(LC_ALL, nullptr))
+    {
+        for (const char *name : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+            if (std::setlocale(LC_ALL, name))
+                return;
+        }
+        const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+        if (localedef.isEmpty() || !m_dir.isValid())
+            return;
+        QProcess::execute(localedef,
+                          {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                           m_dir.filePath(QStringLiteral("de_DE.UTF-8"))});
+        qputenv("LOCPATH", QFile::encodeName(m_dir.path()));
+        std::setlocale(LC_ALL, "de_DE.UTF-8");
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_ALL, m_previous.c_str());
+        qunsetenv("LOCPATH");
+    }
+    bool active() const { return std::localeconv()->decimal_point == std::string(","); }
+
+private:
+    std::string m_previous;
+    QTemporaryDir m_dir;
+};
+
 } // namespace
 
 TEST(PropertyList, EveryTypeRoundTripsThroughXmlAndBinary)
@@ -171,6 +208,20 @@ TEST(PropertyList, DatesKeepMillisecondsInBinaryAndWholeSecondsInXml)
     ASSERT_TRUE(xml.ok);
     EXPECT_EQ(xml.value.toList().at(0).toDateTime(), utc(2019, 6, 1, 12, 30, 15));
     EXPECT_LE(std::abs(xml.value.toList().at(1).toDateTime().msecsTo(before)), 1000);
+}
+
+TEST(PropertyList, RealsInXmlIgnoreTheUsersDecimalSeparator)
+{
+    CommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no decimal-comma locale is available";
+    const PlistResult fixture = PropertyList::fromData(xmlPlist("<array><real>0.25</real><real>-1.5e3</real></array>"));
+    ASSERT_TRUE(fixture.ok) << str(fixture.error);
+    EXPECT_EQ(fixture.value, QVariant(QVariantList {0.25, -1500.0}));
+    const QVariantMap values {{QStringLiteral("volume"), 0.75}, {QStringLiteral("rate"), -29.97}};
+    const QByteArray written = PropertyList::toData(values, Format::Xml).value();
+    EXPECT_TRUE(written.contains("<real>0.75</real>")) << written.toStdString();
+    EXPECT_EQ(PropertyList::fromData(written).value, QVariant(values));
 }
 
 TEST(PropertyList, ReadsXmlWrittenByOtherTools)
