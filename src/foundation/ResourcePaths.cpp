@@ -1,30 +1,12 @@
 #include "ResourcePaths.h"
 
-#include <QCoreApplication>
+#include "AppPaths.h"
+
 #include <QDir>
-#include <QFileInfo>
-
-namespace {
-
-QString executableDir()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
-}
-
-} // namespace
 
 QString resourceDir()
 {
-    const QString fromEnv = qEnvironmentVariable("VANTIQA_RESOURCE_DIR");
-    if (!fromEnv.isEmpty())
-        return QDir::cleanPath(QDir(fromEnv).absolutePath());
-    const QString exeDir = executableDir();
-    const QString inBuildTree = QDir::cleanPath(exeDir + QStringLiteral("/../../resources"));
-    if (QFileInfo(inBuildTree).isDir())
-        return inBuildTree;
-    return QDir::cleanPath(exeDir + QStringLiteral("/resources"));
+    return AppPaths::resourcesFolder();
 }
 
 QString resourcePath(const QString &relative)
