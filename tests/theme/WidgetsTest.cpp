@@ -189,6 +189,8 @@ TEST_F(Widgets, AThemeSwitchRecoloursTheBoxAndReskinsItsButtons)
     const QImage lightButton = other->grab().toImage();
     EXPECT_GT(countNear(lightButton, QColor(17, 17, 17)), 20);
     EXPECT_EQ(countNear(lightButton, QColor(218, 218, 218), 4), 0);
+    // The default selection highlight follows color_7B4DBC.
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(123, 77, 188));
     // The light theme keeps the dark skin, so the face is still there.
     EXPECT_FALSE(UIManager::sliceNamedInWindow(QStringLiteral("window-212_")).isNull());
 }

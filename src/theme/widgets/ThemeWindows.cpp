@@ -1,5 +1,6 @@
 #include "ThemeWindows.h"
 
+#include "ThemeColor.h"
 #include "ThemeManager.h"
 
 #include <QApplication>
@@ -21,9 +22,25 @@ void themeAllWindows()
         w->update();
 }
 
+namespace {
+
+// The platform's default selection highlight follows the named colour color_7B4DBC.
+void applySelectionColor()
+{
+    QPalette pal = QApplication::palette();
+    pal.setColor(QPalette::Highlight, ThemeColor::color_7B4DBC().resolvedThemeColor());
+    QApplication::setPalette(pal);
+}
+
+} // namespace
+
 void install()
 {
-    ThemeManager::setWindowRefresher(&themeAllWindows);
+    ThemeManager::setWindowRefresher([] {
+        applySelectionColor();
+        themeAllWindows();
+    });
+    applySelectionColor();
 }
 
 } // namespace ThemeWindows

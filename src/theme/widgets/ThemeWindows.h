@@ -11,7 +11,8 @@ namespace ThemeWindows {
 QList<QWidget *> windowsNeedRefreshTheme();
 // Redraws every window of windowsNeedRefreshTheme().
 void themeAllWindows();
-// Makes the theme manager call themeAllWindows() as the last step of a switch (start-up calls it once).
+// Makes the theme manager call themeAllWindows() as the last step of a switch, and keeps the default
+// selection highlight in the named colour color_7B4DBC (start-up calls it once).
 void install();
 
 } // namespace ThemeWindows
