@@ -1,3 +1,4 @@
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "SingleInstance.h"
 
@@ -47,5 +48,8 @@ int main(int argc, char *argv[])
             QApplication::exit(window.isVisible() ? 0 : 1);
         });
     }
-    return app.exec();
+    const int rc = app.exec();
+    // Background work must not outlive the objects it reports to.
+    GlobalQueue::shutdown();
+    return rc;
 }
