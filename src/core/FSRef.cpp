@@ -1,5 +1,7 @@
 #include "FSRef.h"
 
+#include <QList>
+
 namespace FSRef {
 
 std::u32string utf32String(const QString &text)
