@@ -73,7 +73,6 @@ function(vantiqa_test name)
         DISCOVERY_MODE PRE_TEST
         PROPERTIES
             LABELS "${labels}"
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTIQA_RESOURCE_DIR=${VANTIQA_RESOURCE_DIR}"
             TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
