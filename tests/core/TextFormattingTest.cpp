@@ -3,7 +3,10 @@
 #include "GolobFun.h"
 #include "HumanReadable.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -173,4 +176,23 @@ TEST(TextFormatting, RandomFloatStaysInsideItsRange)
     // An empty or reversed range gives its lower end instead of dividing by zero.
     EXPECT_FLOAT_EQ(CommonFunUI::randomFloatBetween(0.3f, 0.3f), 0.3f);
     EXPECT_FLOAT_EQ(CommonFunUI::randomFloatBetween(0.7f, 0.2f), 0.7f);
+}
+
+TEST(TextFormatting, FileDigests)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    EXPECT_EQ(MD5String(write("abc", "abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    // Larger than any read buffer, so the file is digested piece by piece.
+    EXPECT_EQ(MD5String(write("big", QByteArray(3 * 1024 * 1024 + 7, 'v'))),
+              QString::fromLatin1(
+                  QCryptographicHash::hash(QByteArray(3 * 1024 * 1024 + 7, 'v'), QCryptographicHash::Md5).toHex()));
+    EXPECT_TRUE(MD5String(write("empty", QByteArray())).isNull());
+    EXPECT_TRUE(MD5String(dir.filePath(QStringLiteral("missing"))).isNull());
 }
