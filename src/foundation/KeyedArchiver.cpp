@@ -6,7 +6,7 @@
 
 namespace {
 
-// Seconds from 1970-01-01 to 2001-01-01, the origin of archived dates.
+// Milliseconds from 1970-01-01 to 2001-01-01, the origin of archived dates.
 constexpr qint64 ReferenceDateMSecs = 978307200000LL;
 // Records may contain one another only this deep.
 constexpr int MaxDepth = 256;
@@ -165,8 +165,7 @@ quint64 KeyedArchiver::objectReference(const KeyedCoding *object, int depth)
     if (chain.isEmpty() || chain.first() != className)
         chain.prepend(className);
 
-    // The record takes its place in "$objects" before the values it refers to, as readers expect
-    // the root near the start.
+    // The record takes its index before the values it refers to, the order standard archives use.
     const quint64 uid = append(QVariant());
     m_inProgress.insert(object);
     m_records.push_back(

@@ -862,10 +862,13 @@ Result fromData(const QByteArray &data)
 
     const CLocaleScope cLocale;
     plist_t raw = nullptr;
-    if (binary)
+    if (binary) {
         plist_from_bin(data.constData(), uint32_t(data.size()), &raw);
-    else
-        plist_from_xml(data.constData(), uint32_t(data.size()), &raw);
+    } else {
+        // libplist does not expect the byte order mark some editors put before UTF-8 text.
+        const qsizetype skip = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        plist_from_xml(data.constData() + skip, uint32_t(data.size() - skip), &raw);
+    }
     const PlistPtr root(raw);
     if (!root)
         return failure(QStringLiteral("the property list is corrupt"), format);

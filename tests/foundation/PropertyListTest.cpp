@@ -248,6 +248,10 @@ TEST(PropertyList, ReadsXmlWrittenByOtherTools)
     EXPECT_TRUE(std::isinf(m.value(QStringLiteral("inf")).toDouble()));
     EXPECT_EQ(m.value(QStringLiteral("date")).toDateTime(), utc(2001, 1, 1, 0, 0, 0));
     EXPECT_EQ(m.value(QStringLiteral("empty")), QVariant(QVariantList()));
+
+    const PlistResult withBom = PropertyList::fromData("\xEF\xBB\xBF" + xmlPlist("<string>marked</string>"));
+    ASSERT_TRUE(withBom.ok) << str(withBom.error);
+    EXPECT_EQ(withBom.value, QVariant(QStringLiteral("marked")));
 }
 
 TEST(PropertyList, CorruptInputGivesAnErrorValue)
