@@ -1,6 +1,9 @@
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "SingleInstance.h"
+#include "ThemeWindows.h"
+#include "UIManager.h"
+#include "WidgetHelpers.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -34,7 +37,13 @@ int main(int argc, char *argv[])
     });
     IM_Logger::info(QStringLiteral("Vantiqa started with arguments: %1").arg(arguments.join(QLatin1Char(' '))));
 
+    // The skin and the theme before the first window, so that it is drawn in the right colours.
+    UIManager::reloadConfigs();
+    UIManager::registerThemeChangeNotifications();
+    ThemeWindows::install();
+
     QMainWindow window;
+    WidgetHelpers::setApplicationMainWindow(&window);
     window.setWindowTitle(QStringLiteral("Vantiqa"));
     window.resize(1000, 650);
     window.show();
