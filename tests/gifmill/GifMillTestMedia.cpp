@@ -1,0 +1,298 @@
+#include "GifMillTestMedia.h"
+
+#include "TempHome.h"
+#include "TestMedia.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gif_lib.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace GifMillTestMedia {
+
+namespace {
+
+// Grey step between frames of the counter video, in video levels (limited range).
+constexpr int kCounterStep = 5;
+
+bool ffmpeg(std::vector<std::string> args, const std::string &out)
+{
+    args.insert(args.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
+    args.push_back(out);
+    return TestMedia::run(args) == 0;
+}
+
+std::string readAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string scratchFile(const std::string &name)
+{
+    std::string dir = TempHome::path().empty() ? std::string("/tmp") : TempHome::path();
+    return dir + "/" + name + "-" + std::to_string(::getpid());
+}
+
+} // namespace
+
+std::string counterVideo()
+{
+    return TestMedia::cached("gifmill_counter.mp4", [](const std::string &tmp) {
+        return ffmpeg({"-f", "lavfi", "-i",
+                       "color=c=black:s=64x48:r=10:d=4,format=yuv420p,geq=lum='16+" + std::to_string(kCounterStep)
+                           + "*N':cb=128:cr=128",
+                       "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "8", "-bf", "2", "-pix_fmt",
+                       "yuv420p", "-f", "mp4"},
+                      tmp);
+    });
+}
+
+int frameIndexOf(const RgbaImage &image)
+{
+    if (image.isNull())
+        return -1;
+    double sum = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4)
+        sum += image.pixels[i + 1];
+    const double grey = sum / (image.pixels.size() / 4);
+    return static_cast<int>(std::lround(grey / (kCounterStep * 255.0 / 219.0)));
+}
+
+std::string testVideo(int width, int height)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    return TestMedia::cached("gifmill_" + size + ".mp4", [&size](const std::string &tmp) {
+        return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=8:duration=1", "-c:v", "libx264",
+                       "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4"},
+                      tmp);
+    });
+}
+
+std::string rotatedVideo()
+{
+    return TestMedia::cached("gifmill_rotated.mp4", [](const std::string &tmp) {
+        // The rotation tag is stored when the stream is copied, not when it is encoded.
+        const std::string plain = tmp + ".plain.mp4";
+        const bool ok = ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=600x120:rate=8:duration=1", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
+                               plain)
+            && ffmpeg({"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90", "-f", "mp4"}, tmp);
+        std::remove(plain.c_str());
+        return ok;
+    });
+}
+
+std::string longVideo()
+{
+    return TestMedia::cached("gifmill_long.mp4", [](const std::string &tmp) {
+        return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=4:duration=16", "-c:v", "libx264", "-preset",
+                       "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4"},
+                      tmp);
+    });
+}
+
+std::string testImage(int width, int height, const std::string &extension)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    return TestMedia::cached("gifmill_" + size + "." + extension, [&](const std::string &tmp) {
+        // The muxer picks the encoder from the extension; the cache hands a temporary name.
+        const std::string named = tmp + "." + extension;
+        const bool ok = ffmpeg(
+            {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=1", "-frames:v", "1", "-update", "1"}, named);
+        std::error_code ec;
+        std::filesystem::rename(named, tmp, ec);
+        return ok && !ec;
+    });
+}
+
+RgbaImage ffmpegFrameAt(const std::string &video, double seconds, int width, int height)
+{
+    const std::string out = scratchFile("frame.rgba");
+    RgbaImage image;
+    if (ffmpeg({"-ss", std::to_string(seconds), "-i", video, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgba"},
+               out)) {
+        const std::string bytes = readAll(out);
+        if (bytes.size() == static_cast<std::size_t>(width) * height * 4) {
+            image = RgbaImage(width, height);
+            std::copy(bytes.begin(), bytes.end(), image.pixels.begin());
+        }
+    }
+    std::remove(out.c_str());
+    return image;
+}
+
+std::vector<std::string> ProcessResult::errLines() const
+{
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+ProcessResult runProcess(const std::vector<std::string> &argv)
+{
+    ProcessResult result;
+    const std::string outPath = scratchFile("stdout");
+    const std::string errPath = scratchFile("stderr");
+    std::vector<char *> args;
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    result.out = readAll(outPath);
+    result.err = readAll(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return result;
+}
+
+GifInfo readGif(const std::string &path)
+{
+    GifInfo info;
+    int error = 0;
+    GifFileType *gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif)
+        return info;
+    struct Closer
+    {
+        GifFileType *gif;
+        ~Closer()
+        {
+            int e = 0;
+            DGifCloseFile(gif, &e);
+        }
+    } closer {gif};
+    if (DGifSlurp(gif) != GIF_OK)
+        return info;
+
+    info.width = gif->SWidth;
+    info.height = gif->SHeight;
+    info.globalColorMap = gif->SColorMap != nullptr;
+    RgbaImage canvas(gif->SWidth, gif->SHeight);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage &image = gif->SavedImages[i];
+        for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+            const ExtensionBlock &block = image.ExtensionBlocks[e];
+            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11
+                && std::equal(block.Bytes, block.Bytes + 11, "NETSCAPE2.0") && e + 1 < image.ExtensionBlockCount) {
+                const ExtensionBlock &data = image.ExtensionBlocks[e + 1];
+                if (data.ByteCount == 3 && data.Bytes[0] == 1)
+                    info.loopCount = data.Bytes[1] | (data.Bytes[2] << 8);
+            }
+        }
+        GraphicsControlBlock gcb {};
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif, i, &gcb);
+        info.delays.push_back(gcb.DelayTime);
+
+        const GifImageDesc &desc = image.ImageDesc;
+        info.frameWidths.push_back(desc.Width);
+        info.frameHeights.push_back(desc.Height);
+        const ColorMapObject *map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        if (!map)
+            return info;
+        for (int y = 0; y < desc.Height; ++y) {
+            for (int x = 0; x < desc.Width; ++x) {
+                const int index = image.RasterBits[y * desc.Width + x];
+                const int cx = desc.Left + x;
+                const int cy = desc.Top + y;
+                if (index == gcb.TransparentColor || cx >= canvas.width || cy >= canvas.height)
+                    continue;
+                if (index >= map->ColorCount)
+                    return info;
+                std::uint8_t *px = canvas.row(cy) + cx * 4;
+                px[0] = map->Colors[index].Red;
+                px[1] = map->Colors[index].Green;
+                px[2] = map->Colors[index].Blue;
+                px[3] = 255;
+            }
+        }
+        info.frames.push_back(canvas);
+    }
+    info.ok = true;
+    return info;
+}
+
+double meanDifference(const RgbaImage &a, const RgbaImage &b)
+{
+    if (a.width != b.width || a.height != b.height || a.isNull())
+        return 255;
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            sum += std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c]));
+    return sum / (a.pixels.size() / 4 * 3);
+}
+
+double psnr(const RgbaImage &a, const RgbaImage &b)
+{
+    if (a.width != b.width || a.height != b.height || a.isNull())
+        return 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c) {
+            const double d = double(a.pixels[i + c]) - double(b.pixels[i + c]);
+            sum += d * d;
+        }
+    const double mse = sum / (a.pixels.size() / 4 * 3);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::string ffprobeSummary(const std::string &path)
+{
+    const ProcessResult r = runProcess({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                        "-show_entries", "stream=width,height,nb_read_frames", "-of", "csv=p=0", path});
+    if (r.status != 0)
+        return {};
+    int w = 0, h = 0, n = 0;
+    if (std::sscanf(r.out.c_str(), "%d,%d,%d", &w, &h, &n) != 3)
+        return {};
+    return std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(n);
+}
+
+std::vector<std::string> filesIn(const std::string &folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string writeFile(const std::string &path, const std::string &contents)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+    return path;
+}
+
+} // namespace GifMillTestMedia
