@@ -2,6 +2,7 @@
 
 #include "TdMem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,10 +78,12 @@ void OFTImageSize(int64_t width, int64_t height, int32_t *workWidth, int32_t *wo
         factor = fy + (height % 240 ? 1 : 0);
     if (factor == 0)
         factor = 1;
+    // A frame far wider than tall (or the reverse) would leave no working row (or column): the working
+    // image keeps at least 4 x 2 samples.
     if (workWidth)
-        *workWidth = width > 0 ? int32_t((width / factor) & ~int64_t(3)) : 0;
+        *workWidth = width > 0 ? int32_t(std::max<int64_t>(4, (width / factor) & ~int64_t(3))) : 0;
     if (workHeight)
-        *workHeight = height > 0 ? int32_t((height / factor) & ~int64_t(1)) : 0;
+        *workHeight = height > 0 ? int32_t(std::max<int64_t>(2, (height / factor) & ~int64_t(1))) : 0;
 }
 
 void zqTriDvOFImageSize_OutBuffer(int64_t width, int64_t height, int32_t *workWidth, int32_t *workHeight)

@@ -48,7 +48,12 @@ TEST(TriDMotion, WorkingSizeKeepsTheAspectInsideQuarterVga)
     }
     EXPECT_FLOAT_EQ(zqTriDvOFThreadX(), 50.0f / 1024.0f);
     EXPECT_NEAR(zqTriDvOFThreadY(), 25.0 / 1024.0, 1e-8);
-    EXPECT_EQ(zqTriDvOFCreate(nullptr, 3, 100), nullptr);
+    EXPECT_EQ(zqTriDvOFCreate(nullptr, 0, 100), nullptr);
+    Motion flat(zqTriDvOFCreate(nullptr, 16000, 10));
+    ASSERT_TRUE(flat);
+    std::vector<uint8_t> luma(16000 * 10, 90);
+    int64_t mx = 0, my = 0;
+    EXPECT_EQ(zqTriDvOFDirect(flat.get(), luma.data(), 16000, &mx, &my), 0);
 }
 
 TEST(TriDMotion, HysteresisTakesAFallAtOnceAndANewDirectionAfterElevenFrames)
