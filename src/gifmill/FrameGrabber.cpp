@@ -320,7 +320,7 @@ bool FrameGrabber::open(const std::string &path, std::string *error)
     const int h = par->height;
     const AVRational sar = av_guess_sample_aspect_ratio(impl->format.get(), st, nullptr);
     if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
-        w = std::max(1, static_cast<int>(std::lround(w * av_q2d(sar))));
+        w = static_cast<int>(std::clamp(std::round(w * av_q2d(sar)), 1.0, 65535.0));
     if (const std::uint8_t *matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr))
         impl->orientation = DisplayOrientation::fromDisplayMatrix(reinterpret_cast<const std::int32_t *>(matrix));
     impl->displayW = impl->orientation.transpose ? h : w;
