@@ -1,0 +1,487 @@
+#include "DataBaseManager.h"
+#include "DownloadedItem.h"
+#include "IM_Logger.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+std::string str(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString workSpace()
+{
+    return QDir::homePath() + QStringLiteral("/.local/share/Pelliqo/Vantiqa");
+}
+
+QString dbPath()
+{
+    return workSpace() + QStringLiteral("/Library.db");
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QString logText()
+{
+    QFile file(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Runs statements on a file with a plain SQLite connection, as another program would.
+void runSql(const QString &path, const std::string &sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+QStringList columnsOf(const QString &path, const char *table)
+{
+    sqlite3 *db = nullptr;
+    QStringList columns;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        const std::string sql = std::string("PRAGMA table_info(") + table + ")";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                columns.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return columns;
+}
+
+std::shared_ptr<DownloadedItem> sampleItem(const QString &name)
+{
+    auto item = std::make_shared<DownloadedItem>();
+    item->setPageURL(QStringLiteral("https://video.example.org/watch?v=%1&list=\"x\"").arg(name));
+    item->setFilePath(QDir::homePath() + QStringLiteral("/Videos/%1.mp4").arg(name));
+    item->setThumbnailPath(workSpace() + QStringLiteral("/Thumbnail/%1.jpg").arg(name));
+    item->setTime(125.9);
+    item->setVideoSize(3'000'000'123LL);
+    item->setStatus(5);
+    item->setResolution(1080);
+    item->setAddDate(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), QTimeZone::utc()));
+    item->setCovertedFilePath(QDir::homePath() + QStringLiteral("/Videos/%1.mkv").arg(name));
+    item->setWebIconPath(workSpace() + QStringLiteral("/Favicon/example.ico"));
+    item->setSubtitlePath(QDir::homePath() + QStringLiteral("/Videos/%1.srt").arg(name));
+    item->setPlaylistName(QStringLiteral("Road trip"));
+    item->setPlaylistUId(QStringLiteral("PL-42"));
+    item->setPlaylistIndex(3);
+    return item;
+}
+
+// What the database keeps of an item, as one comparable text.
+std::string stored(const DownloadedItem &item)
+{
+    return str(QStringList {QString::number(item.downloadID()), item.pageURL(), item.filePath(), item.thumbnailPath(),
+                            QString::number(item.time()), QString::number(item.videoSize()),
+                            QString::number(item.status()), QString::number(item.resolution()),
+                            item.addDate().toUTC().toString(Qt::ISODateWithMs), item.covertedFilePath(),
+                            item.webIconPath(), item.storedSubtitlePath(), item.playlistName(), item.playlistUId(),
+                            QString::number(item.playlistIndex())}
+                   .join(QStringLiteral(" | ")));
+}
+
+class DataBaseManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { DataBaseManager::installDefaultForTesting(nullptr); }
+    void TearDown() override { DataBaseManager::installDefaultForTesting(nullptr); }
+};
+
+TEST_F(DataBaseManagerTest, FirstLaunchCreatesPrivateFoldersAndBothTablesAndStartsAtOne)
+{
+    DataBaseManager db;
+    ASSERT_TRUE(db.loadDataBase());
+    EXPECT_EQ(str(db.dataBasePath()), str(dbPath()));
+    const QStringList folders {workSpace(), workSpace() + QStringLiteral("/Thumbnail"),
+                               workSpace() + QStringLiteral("/Favicon")};
+    for (const QString &folder : folders) {
+        const QFileInfo info(folder);
+        ASSERT_TRUE(info.isDir()) << str(folder);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_FALSE(info.permissions() & others) << str(folder);
+    }
+    EXPECT_EQ(db.getMaxDownloadID(), 0);
+
+    auto item = sampleItem(QStringLiteral("first"));
+    EXPECT_EQ(db.insertDownloadedItem(*item), 1);
+    EXPECT_EQ(item->downloadID(), 1);
+    EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("second"))), 2);
+}
+
+TEST_F(DataBaseManagerTest, TablesAndColumnsAreExactlyTheLibraryLayout)
+{
+    DataBaseManager db;
+    ASSERT_TRUE(db.loadDataBase());
+    db.closeDataBase();
+    EXPECT_EQ(columnsOf(dbPath(), "Downloaded"),
+              (QStringList {QStringLiteral("DownloadID"), QStringLiteral("PageURL"), QStringLiteral("FilePath"),
+                            QStringLiteral("ThumbnailPath"), QStringLiteral("Time"), QStringLiteral("Size"),
+                            QStringLiteral("Status"), QStringLiteral("Resolution"), QStringLiteral("AddDate"),
+                            QStringLiteral("CovertedPath"), QStringLiteral("WebIconPath"),
+                            QStringLiteral("SubtitlePath"), QStringLiteral("PlaylistTitle"),
+                            QStringLiteral("PlaylistUID"), QStringLiteral("PlaylistIndex")}));
+    EXPECT_EQ(columnsOf(dbPath(), "Downloading"),
+              (QStringList {QStringLiteral("DownloadID"), QStringLiteral("PageURL"), QStringLiteral("DownURL"),
+                            QStringLiteral("Title"), QStringLiteral("FilePath"), QStringLiteral("ThumbnailPath"),
+                            QStringLiteral("WebIconPath"), QStringLiteral("ResumeData"), QStringLiteral("Status"),
+                            QStringLiteral("Size"), QStringLiteral("DownloadSize"), QStringLiteral("AddDate"),
+                            QStringLiteral("Resolution"), QStringLiteral("Cookie"), QStringLiteral("URLType"),
+                            QStringLiteral("SubtitlePath"), QStringLiteral("OnlyAudio"), QStringLiteral("GUID")}));
+}
+
+TEST_F(DataBaseManagerTest, TheSqliteCommandLineToolReadsTheFile)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    {
+        DataBaseManager db;
+        ASSERT_TRUE(db.loadDataBase());
+        ASSERT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("it's \"quoted\""))), 1);
+    }
+    QProcess process;
+    process.start(
+        tool,
+        {dbPath(), QStringLiteral(".schema"), QStringLiteral("SELECT DownloadID, FilePath, AddDate FROM Downloaded;")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("CREATE TABLE Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,")))
+        << str(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("AddDate vachar NOT NULL,CovertedPath varchar"))) << str(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("CREATE TABLE Downloading(DownloadID int PRIMARY KEY,"))) << str(out);
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("1|%1/Videos/it's \"quoted\".mp4|2024-05-06 07:08:09 +0000").arg(QDir::homePath())))
+        << str(out);
+}
+
+TEST_F(DataBaseManagerTest, RecordsReadBackIdenticallyAfterARestart)
+{
+    QList<std::shared_ptr<DownloadedItem>> written;
+    written << sampleItem(QStringLiteral("plain"));
+    // Quotes, apostrophes, SQL text and other scripts in every text column.
+    auto tricky = sampleItem(QStringLiteral("Robert'); DROP TABLE Downloaded;--"));
+    tricky->setPlaylistName(QStringLiteral("\"Best of\" l'été 日本"));
+    tricky->setPlaylistUId(QStringLiteral("%s %d ?"));
+    written << tricky;
+    // Empty texts, no date (the current one is given), no playlist.
+    auto bare = std::make_shared<DownloadedItem>();
+    bare->setFilePath(QStringLiteral("/media/usb/clip.webm"));
+    bare->setStatus(5);
+    written << bare;
+    {
+        DataBaseManager db;
+        for (const auto &item : written)
+            ASSERT_GT(db.insertDownloadedItem(*item), 0);
+    }
+    EXPECT_TRUE(bare->addDate().isValid());
+    // Durations are kept in whole seconds.
+    written[0]->setTime(125);
+    written[1]->setTime(125);
+
+    DataBaseManager reopened;
+    const auto read = reopened.getAllDownloadedItems();
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), written.size());
+    for (qsizetype i = 0; i < written.size(); ++i)
+        EXPECT_EQ(stored(*read->at(i)), stored(*written[i])) << "row " << i;
+    EXPECT_TRUE(reopened.isTheFileInDataBase(tricky->filePath()));
+}
+
+TEST_F(DataBaseManagerTest, OnlyFinishedStatusesAreKept)
+{
+    struct Case
+    {
+        qint32 status;
+        qint32 readBack;
+    };
+    const Case cases[] = {{5, 5}, {6, 5}, {3, 0}, {0, 0}, {-1, 0}, {7, 0}};
+    DataBaseManager db;
+    for (const Case &c : cases) {
+        auto item = sampleItem(QStringLiteral("status%1").arg(c.status));
+        item->setStatus(c.status);
+        ASSERT_GT(db.insertDownloadedItem(*item), 0);
+    }
+    const auto read = db.getAllDownloadedItems();
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(read->at(qsizetype(i))->status(), cases[i].readBack) << "stored status " << cases[i].status;
+}
+
+TEST_F(DataBaseManagerTest, IdentifiersAreUniqueAcrossBothTables)
+{
+    {
+        DataBaseManager db;
+        ASSERT_TRUE(db.loadDataBase());
+    }
+    runSql(dbPath(), "INSERT INTO Downloading (DownloadID, PageURL) VALUES (7, 'https://a.example/')");
+    DataBaseManager db;
+    ASSERT_TRUE(db.loadDataBase());
+    EXPECT_EQ(db.getMaxDownloadID(), 7);
+    EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("a"))), 8);
+
+    // The download engine adds its own rows while the library is open.
+    runSql(dbPath(), "INSERT INTO Downloading (DownloadID, PageURL) VALUES (12, 'https://b.example/')");
+    EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("b"))), 13);
+    EXPECT_EQ(db.maxDownloadedID(), 13);
+    EXPECT_EQ(db.maxDownloadingID(), 12);
+}
+
+TEST_F(DataBaseManagerTest, OlderFilesGainTheMissingColumnsAndKeepTheirRows)
+{
+    QDir().mkpath(workSpace());
+    // A file from before the icon, subtitle, playlist and download-engine columns.
+    runSql(dbPath(),
+           "CREATE TABLE Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
+           "ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar NOT "
+           "NULL,CovertedPath varchar);"
+           "CREATE TABLE Downloading(DownloadID int PRIMARY KEY,PageURL varchar,DownURL varchar,Title "
+           "varchar,FilePath varchar,ThumbnailPath varchar,WebIconPath varchar,ResumeData BLOB,Status "
+           "int,Size BIGINT,DownloadSize BIGINT,AddDate varchar,Resolution int);"
+           "INSERT INTO Downloaded VALUES (4, 'https://old.example/', '/old/clip.mp4', '', 61, 1000, 5, "
+           "720, '2019-01-02 03:04:05 +0000', '');");
+
+    DataBaseManager db;
+    ASSERT_TRUE(db.loadDataBase());
+    const auto read = db.getAllDownloadedItems();
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 1);
+    const auto &old = read->first();
+    EXPECT_EQ(old->downloadID(), 4);
+    EXPECT_EQ(str(old->filePath()), "/old/clip.mp4");
+    EXPECT_EQ(old->addDate(), QDateTime(QDate(2019, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
+    EXPECT_TRUE(old->playlistName().isEmpty());
+    EXPECT_TRUE(old->playlistUId().isEmpty());
+    EXPECT_EQ(old->playlistIndex(), 0);
+    EXPECT_TRUE(old->webIconPath().isEmpty());
+
+    // New rows use the added columns, the index included (declared varchar there).
+    auto fresh = sampleItem(QStringLiteral("new"));
+    EXPECT_EQ(db.insertDownloadedItem(*fresh), 5);
+    const auto again = db.getAllDownloadedItems();
+    ASSERT_TRUE(again.has_value());
+    ASSERT_EQ(again->size(), 2);
+    EXPECT_EQ(again->at(1)->playlistIndex(), 3);
+    EXPECT_EQ(str(again->at(1)->playlistName()), "Road trip");
+    db.closeDataBase();
+
+    const QStringList downloading = columnsOf(dbPath(), "Downloading");
+    for (const char *column : {"Cookie", "URLType", "SubtitlePath", "OnlyAudio", "GUID"})
+        EXPECT_TRUE(downloading.contains(QString::fromLatin1(column))) << column;
+    EXPECT_TRUE(logText().contains(QStringLiteral("==>>ADD COLUMN WebIconPath SUCCESS")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("==>>ADD COLUMN Cookie SUCCESS")));
+}
+
+// Files that are not a usable library: each is refused, logged, and left byte for byte as it was.
+TEST_F(DataBaseManagerTest, DamagedOrForeignFilesAreRefusedAndLeftUntouched)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [] {
+             QFile file(dbPath());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             QByteArray junk(8192, '\0');
+             for (int i = 0; i < junk.size(); ++i)
+                 junk[i] = char((i * 7919 + 13) & 0xff);
+             file.write(junk);
+         }},
+        {"another program's database",
+         [] { runSql(dbPath(), "CREATE TABLE notes(id int, body text); INSERT INTO notes VALUES (1, 'keep me');"); }},
+        {"a table of that name without the library's columns",
+         [] {
+             runSql(dbPath(), "CREATE TABLE Downloaded(id int, body text); INSERT INTO Downloaded VALUES (1, 'x');");
+         }},
+        {"a library cut short",
+         [] {
+             {
+                 DataBaseManager db;
+                 for (int i = 0; i < 300; ++i)
+                     ASSERT_GT(db.insertDownloadedItem(*sampleItem(QStringLiteral("row%1").arg(i))), 0);
+             }
+             QFile file(dbPath());
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             // Keep the header, damage the pages after it.
+             file.seek(4096 * 3);
+             file.write(QByteArray(4096 * 4, char(0x5a)));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(workSpace()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(workSpace()));
+        c.make();
+        const QByteArray before = digest(dbPath());
+        ASSERT_FALSE(before.isEmpty());
+
+        DataBaseManager db;
+        EXPECT_FALSE(db.loadDataBase());
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("x"))), -1);
+        EXPECT_FALSE(db.getAllDownloadedItems().has_value());
+        EXPECT_FALSE(db.isTheFileInDataBase(QStringLiteral("/x")));
+        EXPECT_FALSE(db.updateDownloadedItem(*sampleItem(QStringLiteral("x"))));
+        db.closeDataBase();
+
+        EXPECT_EQ(digest(dbPath()), before);
+        EXPECT_FALSE(QFileInfo::exists(dbPath() + QStringLiteral("-wal")));
+        EXPECT_TRUE(logText().contains(QStringLiteral("==>>SQLite open failed"))) << str(logText());
+    }
+}
+
+TEST_F(DataBaseManagerTest, AnEmptyFileBecomesALibrary)
+{
+    ASSERT_TRUE(QDir().mkpath(workSpace()));
+    QFile file(dbPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    DataBaseManager db;
+    ASSERT_TRUE(db.loadDataBase());
+    EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("a"))), 1);
+}
+
+TEST_F(DataBaseManagerTest, PathsAreFoundExactlyWhateverTheyContain)
+{
+    DataBaseManager db;
+    const QStringList paths {QStringLiteral("/v/a \"quoted\" name.mp4"), QStringLiteral("/v/it's.mp4"),
+                             QStringLiteral("/v/100%_done.mp4"), QStringLiteral("/v/x' OR '1'='1"),
+                             QStringLiteral("/v/ünï ☃.mkv")};
+    for (const QString &path : paths) {
+        auto item = sampleItem(QStringLiteral("p"));
+        item->setFilePath(path);
+        ASSERT_GT(db.insertDownloadedItem(*item), 0) << str(path);
+    }
+    for (const QString &path : paths)
+        EXPECT_TRUE(db.isTheFileInDataBase(path)) << str(path);
+    EXPECT_FALSE(db.isTheFileInDataBase(QStringLiteral("/v/it")));
+    EXPECT_FALSE(db.isTheFileInDataBase(QStringLiteral("/V/IT'S.MP4")));
+    EXPECT_FALSE(db.isTheFileInDataBase(QString()));
+}
+
+TEST_F(DataBaseManagerTest, UpdateWritesTheFileColumnsOnly)
+{
+    DataBaseManager db;
+    auto item = sampleItem(QStringLiteral("u"));
+    ASSERT_EQ(db.insertDownloadedItem(*item), 1);
+    const QString page = item->pageURL();
+
+    item->setFilePath(QStringLiteral("/v/converted.mkv"));
+    item->setThumbnailPath(QStringLiteral("/t/new.jpg"));
+    item->setTime(42.7);
+    item->setVideoSize(77);
+    item->setStatus(6);
+    item->setResolution(480);
+    item->setCovertedFilePath(QStringLiteral("/v/converted.mkv"));
+    item->setPageURL(QStringLiteral("https://changed.example/"));
+    item->setPlaylistName(QStringLiteral("changed"));
+    ASSERT_TRUE(db.updateDownloadedItem(*item));
+
+    const auto read = db.getAllDownloadedItems();
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 1);
+    const auto &row = read->first();
+    EXPECT_EQ(str(row->filePath()), "/v/converted.mkv");
+    EXPECT_EQ(str(row->thumbnailPath()), "/t/new.jpg");
+    EXPECT_EQ(row->time(), 42.0);
+    EXPECT_EQ(row->videoSize(), 77);
+    EXPECT_EQ(row->status(), 5);
+    EXPECT_EQ(row->resolution(), 480);
+    EXPECT_EQ(str(row->covertedFilePath()), "/v/converted.mkv");
+    EXPECT_EQ(str(row->pageURL()), str(page));
+    EXPECT_EQ(str(row->playlistName()), "Road trip");
+
+    item->setDownloadID(-1);
+    EXPECT_FALSE(db.updateDownloadedItem(*item));
+    EXPECT_TRUE(logText().contains(QStringLiteral("downloadedItem downloadID is invalid: -1 == NULL")));
+}
+
+TEST_F(DataBaseManagerTest, DeleteRemovesTheRowButNotTheFiles)
+{
+    DataBaseManager db;
+    auto item = sampleItem(QStringLiteral("d"));
+    item->setFilePath(QDir::homePath() + QStringLiteral("/keep.mp4"));
+    QFile file(item->filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("media");
+    file.close();
+    ASSERT_EQ(db.insertDownloadedItem(*item), 1);
+    ASSERT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("other"))), 2);
+
+    EXPECT_TRUE(db.deleteDownloadedItem(*item));
+    EXPECT_FALSE(db.isTheFileInDataBase(item->filePath()));
+    EXPECT_TRUE(QFileInfo::exists(item->filePath()));
+    const auto read = db.getAllDownloadedItems();
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 1);
+    EXPECT_EQ(read->first()->downloadID(), 2);
+
+    item->setDownloadID(-3);
+    EXPECT_FALSE(db.deleteDownloadedItem(*item));
+    EXPECT_TRUE(logText().contains(QStringLiteral("deleteDownloadedItem downloadID is invalid: -3 == NULL")));
+    // A removed ID is not handed out again while a higher one exists.
+    EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("next"))), 3);
+}
+
+TEST_F(DataBaseManagerTest, DatesAreReadInTheirCommonWritings)
+{
+    const QDateTime expected(QDate(2024, 5, 6), QTime(7, 8, 9), QTimeZone::utc());
+    struct Case
+    {
+        const char *text;
+        QDateTime date;
+    };
+    const Case cases[] = {
+        {"2024-05-06 07:08:09 +0000", expected},
+        {"2024-05-06 09:08:09 +0200", expected},
+        {"2024-05-06 02:08:09 -0500", expected},
+        {"2024-05-06T07:08:09Z", expected},
+        {"2024-05-06 07:08:09", expected},
+        {"2024-05-06T07:08:09.250+00:00", expected.addMSecs(250)},
+        {"", QDateTime()},
+        {"yesterday-ish", QDateTime()},
+        {"2024-13-45 07:08:09 +0000", QDateTime()},
+    };
+    for (const Case &c : cases) {
+        const QDateTime read = DataBaseManager::dateFromText(QString::fromLatin1(c.text));
+        EXPECT_EQ(read.isValid(), c.date.isValid()) << c.text;
+        if (c.date.isValid())
+            EXPECT_EQ(read, c.date) << c.text;
+    }
+    EXPECT_EQ(str(DataBaseManager::dateText(expected)), "2024-05-06 07:08:09 +0000");
+}
+
+} // namespace
