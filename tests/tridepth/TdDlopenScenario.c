@@ -3,6 +3,14 @@
 #include "tridepth.h"
 
 #include <dlfcn.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define POISON(p, n) ((void)(p), (void)(n))
+#define UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -119,6 +127,7 @@ int tridepth_dlopen_scenario(const char *path, char *message, size_t messageSize
     void *lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     unsigned char *raw = NULL;
     TriDHandle *h = NULL;
+    int64_t size = 0;
     int line;
     if (!lib) {
         snprintf(message, messageSize, "dlopen: %s", dlerror());
@@ -135,11 +144,14 @@ int tridepth_dlopen_scenario(const char *path, char *message, size_t messageSize
     CHECK(strcmp(hide.GetVersion()->version, "1.0.0.1") == 0);
 
     /* Caller memory of exactly the asked size, at every offset from a 32-byte boundary. */
-    const int64_t size = t.WholeMemSize(8, W, H);
+    size = t.WholeMemSize(8, W, H);
     for (int alignment = 0; alignment < 32; ++alignment) {
         raw = (unsigned char *)malloc((size_t)size + 64);
         CHECK(raw);
         unsigned char *block = raw + ((uintptr_t)alignment + 32 - (uintptr_t)raw % 32) % 32;
+        /* Only the block itself may be touched. */
+        POISON(raw, (size_t)(block - raw));
+        POISON(block + size, (size_t)(raw + size + 64 - (block + size)));
         h = t.CreateEngine(block, 8, W, H);
         CHECK(h);
         line = stream(&t, &hide, h, alignment % 5);
@@ -149,6 +161,7 @@ int tridepth_dlopen_scenario(const char *path, char *message, size_t messageSize
         }
         t.ReleaseEngine(&h);
         h = NULL;
+        UNPOISON(raw, (size_t)size + 64);
         free(raw);
         raw = NULL;
     }
@@ -172,6 +185,8 @@ int tridepth_dlopen_scenario(const char *path, char *message, size_t messageSize
 fail:
     if (h)
         t.ReleaseEngine(&h);
+    if (raw)
+        UNPOISON(raw, (size_t)size + 64);
     free(raw);
     dlclose(lib);
     return 1;
