@@ -1,5 +1,6 @@
 #include "DVDDisc.h"
 #include "FourCC.h"
+#include "IM_Logger.h"
 #include "MediaProbe.h"
 #include "WideString.h"
 
@@ -113,8 +114,9 @@ bool analyseTitle(DVDDisc &disc, const DVDDisc::Title &title, ZQProgramInfo &pro
     auto ctx = DVDDisc::openTitle(stream, interrupt);
     if (!ctx)
         return !interrupt.fired();
-    ctx->probesize = 4 * 1024 * 1024;
-    ctx->max_analyze_duration = 3 * AV_TIME_BASE;
+    // The stream parameters show in the first second; a disc in a slow drive should not be read more.
+    ctx->probesize = 1024 * 1024;
+    ctx->max_analyze_duration = AV_TIME_BASE;
     avformat_find_stream_info(ctx.get(), nullptr);
     if (interrupt.fired())
         return false;
@@ -150,7 +152,12 @@ bool analyseTitle(DVDDisc &disc, const DVDDisc::Title &title, ZQProgramInfo &pro
                 match->audioInfo.channels = p->ch_layout.nb_channels;
         }
     }
-    // MPEG-2 on a disc rarely states its rate: it gets what the title's data rate leaves.
+    return true;
+}
+
+// MPEG-2 on a disc rarely states its rate: the picture gets what the title's data rate leaves.
+void completeVideoRate(ZQProgramInfo &program)
+{
     for (auto &video : program.videoStreamInfos) {
         if (video.bitRate > 0 || program.bitrate <= 0)
             continue;
@@ -160,7 +167,6 @@ bool analyseTitle(DVDDisc &disc, const DVDDisc::Title &title, ZQProgramInfo &pro
         if (rest > 0)
             video.bitRate = rest;
     }
-    return true;
 }
 
 } // namespace
@@ -191,8 +197,8 @@ std::shared_ptr<const ZQIFOFileInfo> probeDVD(const QString &path, const Limits 
         err = ProbeError::NotMedia;
         return {};
     }
-    if (limits.expired()) {
-        err = limits.cancel && limits.cancel->load() ? ProbeError::Cancelled : ProbeError::TimedOut;
+    if (limits.cancel && limits.cancel->load()) {
+        err = ProbeError::Cancelled;
         return {};
     }
 
@@ -217,9 +223,18 @@ std::shared_ptr<const ZQIFOFileInfo> probeDVD(const QString &path, const Limits 
                                               title.length};
         ZQProgramInfo program = programFromTitle(title);
         if (analyseStreams && !analyseTitle(*disc, title, program, limits)) {
-            err = limits.cancel && limits.cancel->load() ? ProbeError::Cancelled : ProbeError::TimedOut;
-            return {};
+            if (limits.cancel && limits.cancel->load()) {
+                err = ProbeError::Cancelled;
+                return {};
+            }
+            // Out of time (a slow drive, a disc of many titles): the IFO files already told the
+            // titles, tracks and languages, so the disc still loads without the remaining details.
+            IM_Logger::info(QStringLiteral("MediaProbe: %1: stream analysis stopped at title %2 (time limit)")
+                                .arg(path)
+                                .arg(title.number));
+            analyseStreams = false;
         }
+        completeVideoRate(program);
         for (auto *list : {&program.videoStreamInfos, &program.audioStreamInfos, &program.subPicStreamInfos}) {
             for (qsizetype i = 0; i < list->size(); ++i)
                 (*list)[i].streamDescription = describe(list->at(i), int(i) + 1);

@@ -46,6 +46,11 @@ using IM_MediaItemList = QList<IM_MediaItemPtr>;
 //
 // Media types: 0 a file (MediaTypeFile), 1 a DVD title or a whole disc (MediaTypeDVDTitle), 2 a DVD
 // chapter (MediaTypeDVDChapter). Titles read from a DVD carry their chapters as children.
+//
+// Not here: the app's own item operations (output path, size estimates, VR mode, subtitle menu
+// indexes, automatic parameter fitting) are free functions of the output-formats layer taking the item;
+// fields of the encoding record (2D-to-3D request, automatic-field mask, ...) are read through the
+// record's own type (`encodeParam()`).
 class IM_MediaItem
 {
 public:

@@ -142,6 +142,21 @@ TEST(DVD, DeclinedAnalysisLoadsTheMainTitleOnly)
     EXPECT_EQ(spy.items().first()->programInfo()->ID, 1);
 }
 
+TEST(DVD, OutOfTimeTheDiscStillLoadsFromItsIfoFiles)
+{
+    FFmpegMediaLoader loader;
+    loader.setPerFileTimeLimit(std::chrono::milliseconds(1));
+    LoaderSpy spy;
+    loader.loadDVD(ProbeTestMedia::dvdFolder(), &spy);
+    ASSERT_TRUE(waitForEnd(spy));
+    const auto titles = spy.items();
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_NEAR(titles[1]->length(), 1.5, 0.1);
+    EXPECT_EQ(titles[1]->children().size(), 3);
+    EXPECT_EQ(titles[1]->audioLangs(), QStringList {QStringLiteral("fr")});
+    EXPECT_EQ(titles[1]->mediaInfo().channels, 2);
+}
+
 TEST(DVD, ALoadCancelledWhileTheDiscIsReadEndsCancelled)
 {
     FFmpegMediaLoader loader;
