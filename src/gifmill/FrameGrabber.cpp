@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,6 +20,9 @@ namespace {
 
 // Pictures larger than this are refused rather than decoded into gigabytes of memory.
 constexpr std::int64_t kMaxPixels = 16384LL * 16384LL;
+
+// Roughly the picture size one decoder thread keeps up with for this work.
+constexpr std::int64_t kPixelsPerDecoderThread = 320 * 240;
 
 // After a seek lands later than asked (streams without an index), step back this far and retry.
 constexpr double kSeekBackoffSeconds = 1.0;
@@ -299,7 +303,11 @@ bool FrameGrabber::open(const std::string &path, std::string *error)
     if (rc < 0)
         return failCode(rc);
     impl->decoder->pkt_timebase = st->time_base;
-    impl->decoder->thread_count = 0;
+    // Decoder threads pay off for large pictures only; each one costs a full decoder context.
+    const std::int64_t pixels = static_cast<std::int64_t>(par->width) * par->height;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    impl->decoder->thread_count
+        = static_cast<int>(std::clamp<std::int64_t>(pixels / kPixelsPerDecoderThread, 1, cores));
     impl->decoder->max_pixels = kMaxPixels;
     rc = avcodec_open2(impl->decoder.get(), codec, nullptr);
     if (rc < 0)
