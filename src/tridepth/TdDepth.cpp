@@ -127,12 +127,16 @@ void imageFeatures(const FeatureView &v, int x, int y, int64_t *f)
         for (int row = 0; row < 3; ++row)
             if (row || column)
                 f[k++] = std::llabs(combined(row, column)) * 1024;
+    // The 5 x 5 window once, padded like the masks; a mask's sum (at most 25 x 65536 x 255) fits 32 bits.
+    int32_t window[28] = {};
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            window[r * 5 + c] = at[(r - 2) * s + (c - 2) * p];
     for (int m = 0; m < 6; ++m) {
-        int64_t sum = 0;
-        for (int r = 0; r < 5; ++r)
-            for (int c = 0; c < 5; ++c)
-                sum += int64_t(kMasks[m][r * 5 + c]) * at[(r - 2) * s + (c - 2) * p];
-        f[12 + m] = std::llabs(sum) >> 6;
+        int32_t sum = 0;
+        for (int k = 0; k < 28; ++k)
+            sum += kMasks[m][k] * window[k];
+        f[12 + m] = std::llabs(int64_t(sum)) >> 6;
     }
 }
 
@@ -568,7 +572,15 @@ void scaleFeatures(const int64_t *raw, const int64_t *min, const int64_t *max, i
 {
     for (int i = 0; i < kDepthFeatures; ++i) {
         const int64_t range = max[i] - min[i];
-        scaled[i] = range ? (raw[i] - min[i]) * 1024 / range : 0;
+        const int64_t numerator = (raw[i] - min[i]) * 1024;
+        // Below 2^52 a double quotient truncates to the integer quotient exactly; beyond, divide as
+        // integers.
+        if (!range)
+            scaled[i] = 0;
+        else if (std::llabs(numerator) < (int64_t(1) << 52) && std::llabs(range) < (int64_t(1) << 52))
+            scaled[i] = int64_t(double(numerator) / double(range));
+        else
+            scaled[i] = numerator / range;
     }
 }
 
@@ -824,7 +836,13 @@ int universe_find(Universe *u, int element)
     int root = element;
     while (u->entries[3 * root + 1] != root)
         root = u->entries[3 * root + 1];
-    u->entries[3 * element + 1] = root;
+    // Every element on the way now points straight at the root: the roots, and so every join, stay
+    // the same, only later look-ups get shorter.
+    while (u->entries[3 * element + 1] != root) {
+        const int next = u->entries[3 * element + 1];
+        u->entries[3 * element + 1] = root;
+        element = next;
+    }
     return root;
 }
 
