@@ -30,6 +30,8 @@ make_clip() { # name lavfi-source
 
 now() { date +%s.%N; }
 
+calc() { awk "BEGIN { print $1 }"; }
+
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 psnr() { # gif reference
@@ -70,13 +72,13 @@ PLIST
         t0=$(now)
         "$gifmill" "$work/$name.plist" 2>/dev/null
         t1=$(now)
-        gm+=("$(echo "$t1 - $t0" | bc -l)")
+        gm+=("$(calc "$t1 - $t0")")
 
         t0=$(now)
         ffmpeg -nostdin -hide_banner -loglevel error -y -ss $start -t $span -i "$clip" -vf \
             "$select,$scale,split[a][b];[a]palettegen[p];[b][p]paletteuse" "$work/$name-ffmpeg.gif"
         t1=$(now)
-        ff+=("$(echo "$t1 - $t0" | bc -l)")
+        ff+=("$(calc "$t1 - $t0")")
     done
 
     local gmTime ffTime gmSize ffSize gmPsnr ffPsnr
@@ -92,8 +94,7 @@ PLIST
     printf '%-10s %-8s %8.3f s %10d B %8s dB %4s frames\n' "$name" ffmpeg "$ffTime" "$ffSize" "$ffPsnr" \
         "$(frames "$work/$name-ffmpeg.gif")"
     printf '%-10s ratio    time %.2fx  size %.2fx  PSNR %+.2f dB (gifmill vs ffmpeg)\n' "$name" \
-        "$(echo "$gmTime / $ffTime" | bc -l)" "$(echo "$gmSize / $ffSize" | bc -l)" \
-        "$(echo "$gmPsnr - $ffPsnr" | bc -l)"
+        "$(calc "$gmTime / $ffTime")" "$(calc "$gmSize / $ffSize")" "$(calc "$gmPsnr - $ffPsnr")"
 }
 
 echo "gifmill vs ffmpeg palettegen/paletteuse: ${span}s from ${start}s of 1280x720 @${fps}fps -> ${width}x${height}, 4 fps, median of $runs runs"
