@@ -601,6 +601,42 @@ int depthSamples(void *pool, const TriDImage *frame, DepthSampleVisitor visit, v
     return computeSamples(pool, frame, labels, s, visit, context);
 }
 
+// For every layer and output, the inputs whose weight is not zero: offsets (outputs + 1), then indices.
+// A zero weight adds (x x 0) >> 10 = 0, so leaving it out changes nothing but the time taken.
+int32_t *annNonZeroWeights(void *pool, const AnnMlp *m)
+{
+    int64_t words = 0;
+    const int64_t *w = m->weights + 2 * m->layerSizes[0];
+    for (int64_t l = 1; l < m->layerCount; ++l) {
+        const int64_t rows = m->layerSizes[l - 1], cols = m->layerSizes[l];
+        words += cols + 1;
+        for (int64_t k = 0; k < rows * cols; ++k)
+            words += w[k] != 0;
+        w += (rows + 1) * cols;
+    }
+    auto *out = static_cast<int32_t *>(ZQ_TriD_MMemAlloc(pool, words * 4));
+    if (!out)
+        return nullptr;
+    int32_t *at = out;
+    w = m->weights + 2 * m->layerSizes[0];
+    for (int64_t l = 1; l < m->layerCount; ++l) {
+        const int64_t rows = m->layerSizes[l - 1], cols = m->layerSizes[l];
+        int32_t *offsets = at;
+        int32_t *indices = at + cols + 1;
+        int32_t n = 0;
+        for (int64_t j = 0; j < cols; ++j) {
+            offsets[j] = n;
+            for (int64_t i = 0; i < rows; ++i)
+                if (w[i * cols + j] != 0)
+                    indices[n++] = int32_t(i);
+        }
+        offsets[cols] = n;
+        at = indices + n;
+        w += (rows + 1) * cols;
+    }
+    return out;
+}
+
 } // namespace tridepth
 
 extern "C" {
@@ -886,42 +922,6 @@ uint32_t RootLong(uint32_t value)
     return root;
 }
 
-// For every layer and output, the inputs whose weight is not zero: offsets (outputs + 1), then indices.
-// A zero weight adds (x x 0) >> 10 = 0, so leaving it out changes nothing but the time taken.
-static int32_t *nonZeroWeights(void *pool, const AnnMlp *m)
-{
-    int64_t words = 0;
-    const int64_t *w = m->weights + 2 * m->layerSizes[0];
-    for (int64_t l = 1; l < m->layerCount; ++l) {
-        const int64_t rows = m->layerSizes[l - 1], cols = m->layerSizes[l];
-        words += cols + 1;
-        for (int64_t k = 0; k < rows * cols; ++k)
-            words += w[k] != 0;
-        w += (rows + 1) * cols;
-    }
-    auto *out = static_cast<int32_t *>(ZQ_TriD_MMemAlloc(pool, words * 4));
-    if (!out)
-        return nullptr;
-    int32_t *at = out;
-    w = m->weights + 2 * m->layerSizes[0];
-    for (int64_t l = 1; l < m->layerCount; ++l) {
-        const int64_t rows = m->layerSizes[l - 1], cols = m->layerSizes[l];
-        int32_t *offsets = at;
-        int32_t *indices = at + cols + 1;
-        int32_t n = 0;
-        for (int64_t j = 0; j < cols; ++j) {
-            offsets[j] = n;
-            for (int64_t i = 0; i < rows; ++i)
-                if (w[i * cols + j] != 0)
-                    indices[n++] = int32_t(i);
-        }
-        offsets[cols] = n;
-        at = indices + n;
-        w += (rows + 1) * cols;
-    }
-    return out;
-}
-
 int ANN_MLP_load(void *pool, AnnMlp **mlp)
 {
     if (!mlp)
@@ -939,7 +939,7 @@ int ANN_MLP_load(void *pool, AnnMlp **mlp)
     m->activation = g_activ_func;
     m->weights = g_pfweights;
     m->batchBudget = kBatchBudget;
-    m->nonZero = m->maxLayerSize <= 64 && m->layerCount >= 2 ? nonZeroWeights(pool, m) : nullptr;
+    m->nonZero = m->maxLayerSize <= 64 && m->layerCount >= 2 ? tridepth::annNonZeroWeights(pool, m) : nullptr;
     if (!m->nonZero) {
         ZQ_TriD_MMemFree(pool, m);
         return -3;

@@ -126,6 +126,10 @@ int depthSamples(void *pool, const TriDImage *frame, DepthSampleVisitor visit, v
 // at most 261120 (a depth of 1 is 262144).
 int64_t depthFromPrediction(int64_t p);
 
+// The list of non-zero weights that ANN_MLP_Predict walks, for a perceptron whose weights were
+// replaced; taken from pool.
+int32_t *annNonZeroWeights(void *pool, const AnnMlp *mlp);
+
 // The small map's value of a region of depth d (0..1) on row y of h rows: with camber, a ramp that
 // adds half a unit at the top row and nothing at the bottom, then four fifths of it.
 uint8_t smallMapValue(float d, int y, int h, bool camber);

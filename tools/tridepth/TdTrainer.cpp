@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -115,6 +116,7 @@ void collect(const tridepth::DepthSample &sample, void *context)
 std::vector<tridepth::DepthSample> samplesOf(Scene &scene)
 {
     std::vector<tridepth::DepthSample> samples;
+    samples.reserve(size_t(scene.width / 9) * size_t(scene.height / 9) + 64);
     std::pair<std::vector<tridepth::DepthSample> *, int> context {&samples, 0};
     TriDImage img = scene.image();
     tridepth::depthSamples(nullptr, &img, collect, &context);
@@ -240,9 +242,8 @@ void accumulateGram(const std::vector<std::array<int64_t, 56>> &rows, const doub
             out[i * n + j] = out[j * n + i];
 }
 
-int64_t fixedPrediction(const Model &m, const int64_t *raw)
+int64_t fixedPrediction(const Model &m, const AnnMlp &mlp, const int64_t *raw)
 {
-    AnnMlp mlp {{56, 28, 28, 1}, 4, 0, m.weights.data(), 56, 104857600, nullptr};
     int64_t scaled[56];
     tridepth::scaleFeatures(raw, m.min.data(), m.max.data(), scaled);
     int64_t p = 0;
@@ -389,6 +390,7 @@ Model train(uint32_t seed, Report &report)
     constexpr int n = 56;
     std::vector<Row> rows;
     std::vector<double> truthMaps;
+    rows.reserve(size_t(kTrainingScenes) * size_t(kSceneWidth / 9) * size_t(kSceneHeight / 9) * 11 / 10);
     for (int k = 0; k < kTrainingScenes; ++k) {
         Scene scene = renderScene(seed + uint32_t(k) * 7919u, kSceneWidth, kSceneHeight);
         const std::vector<float> blocks = scene.blockDepth();
@@ -494,9 +496,11 @@ Model train(uint32_t seed, Report &report)
     outputScale[3] = 0;
     // The intercept, fitted on what the fixed-point network actually computes.
     layer3[28] = 0;
+    AnnMlp mlp {{56, 28, 28, 1}, 4, 0, m.weights.data(), 56, 104857600, nullptr};
+    mlp.nonZero = tridepth::annNonZeroWeights(nullptr, &mlp);
     double residual = 0;
     for (const Row &row : rows) {
-        const int64_t p = fixedPrediction(m, row.features.data());
+        const int64_t p = fixedPrediction(m, mlp, row.features.data());
         residual += row.target * double(kGain) - double(p * kGain);
     }
     layer3[28] = std::llround(residual / double(rows.size()));
@@ -509,11 +513,11 @@ Model train(uint32_t seed, Report &report)
     A3DUnit *unit = nullptr;
     A3D_Init(nullptr, &unit);
     A3D_CamberEnable(unit, 0);
-    // The unit reads the weights of this model; every input counts (no list of non-zero weights).
+    // The unit reads this model's weights (the intercept is not in the lists of non-zero weights).
     const int64_t *ownWeights = unit->mlp->weights;
     int32_t *ownNonZero = unit->mlp->nonZero;
     unit->mlp->weights = m.weights.data();
-    unit->mlp->nonZero = nullptr;
+    unit->mlp->nonZero = mlp.nonZero;
     std::copy(m.min.begin(), m.min.end(), unit->featureMin->data);
     std::copy(m.max.begin(), m.max.end(), unit->featureMax->data);
     double modelError = 0, flatError = 0;
@@ -541,6 +545,7 @@ Model train(uint32_t seed, Report &report)
     unit->mlp->weights = ownWeights;
     unit->mlp->nonZero = ownNonZero;
     A3D_UnInit(&unit);
+    std::free(mlp.nonZero);
     report.heldOutScenes = kHeldOutScenes;
     report.modelError = modelError / double(cells);
     report.flatError = flatError / double(cells);
