@@ -1,0 +1,736 @@
+#include "ConvertArgumentBuilder.h"
+
+#include "CodecTable.h"
+#include "FFmpegCapabilities.h"
+#include "FourCC.h"
+#include "IM_CheckEncodeParam.h"
+#include "IM_MediaItem.h"
+#include "LosslessDecision.h"
+#include "WideString.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kTimeEpsilon = 1e-3;
+
+// One piece of the output: a stretch of one source.
+struct Segment
+{
+    const IM_MediaItem *item = nullptr;
+    double start = 0; // seconds in the source file (the item's begin included)
+    double length = 0;
+    bool whole = false; // the whole item: no seeking
+};
+
+QString num(double value)
+{
+    return QString::number(value, 'f', 6);
+}
+
+bool isTextSubtitle(std::uint32_t fourCC)
+{
+    static const QStringList text {QStringLiteral("SRT"), QStringLiteral("ASS"), QStringLiteral("TX3G"),
+                                   QStringLiteral("VTT"), QStringLiteral("SAMI")};
+    return text.contains(FourCCToString(fourCC));
+}
+
+QString layoutFor(int channels)
+{
+    switch (channels) {
+    case 1:
+        return QStringLiteral("mono");
+    case 2:
+        return QStringLiteral("stereo");
+    case 3:
+        return QStringLiteral("2.1");
+    case 4:
+        return QStringLiteral("quad");
+    case 5:
+        return QStringLiteral("5.0");
+    case 6:
+        return QStringLiteral("5.1");
+    case 7:
+        return QStringLiteral("6.1");
+    default:
+        return QStringLiteral("7.1");
+    }
+}
+
+// The input a source is read from: the file, or for a DVD title the title set's VOB files in a row.
+QString inputPathOf(const IM_MediaItem &item, QString *error)
+{
+    const ZQIFOFileInfo *ifo = item.ifoFileInfo();
+    if (!ifo)
+        return item.mediaPath();
+    if (ifo->isISO) {
+        *error = QStringLiteral("A disc image cannot be converted directly; convert the disc's folder instead");
+        return {};
+    }
+    const int titleNumber = item.programInfo() ? item.programInfo()->ID : 0;
+    const auto *title = ifo->title(titleNumber);
+    if (!title) {
+        *error = QStringLiteral("The disc has no title %1").arg(titleNumber);
+        return {};
+    }
+    QDir videoTS(ifo->rootPath);
+    if (!videoTS.cd(QStringLiteral("VIDEO_TS")) && !videoTS.cd(QStringLiteral("video_ts")))
+        videoTS = QDir(ifo->rootPath);
+    const QString prefix = QStringLiteral("VTS_%1_").arg(title->titleSet, 2, 10, QLatin1Char('0'));
+    QStringList parts;
+    const auto names = videoTS.entryList({prefix + QStringLiteral("*.VOB"), prefix.toLower() + QStringLiteral("*.vob")},
+                                         QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const auto &name : names) {
+        if (!name.endsWith(QLatin1String("_0.VOB"), Qt::CaseInsensitive)) // the menu
+            parts << videoTS.filePath(name);
+    }
+    if (parts.isEmpty()) {
+        *error = QStringLiteral("No video files for title %1 in %2").arg(titleNumber).arg(videoTS.path());
+        return {};
+    }
+    return QStringLiteral("concat:") + parts.join(QLatin1Char('|'));
+}
+
+// Stream specifiers inside one input.
+QString videoSpecifier(const IM_MediaItem &item)
+{
+    if (item.ifoFileInfo())
+        return QStringLiteral("v:0");
+    const auto *stream = LosslessDecision::selectedVideoStream(item);
+    return stream && stream->index >= 0 ? QString::number(stream->index) : QStringLiteral("v:0");
+}
+
+QString audioSpecifier(const IM_MediaItem &item, const ZQStreamInfo *stream)
+{
+    if (!stream)
+        return QStringLiteral("a:0");
+    if (item.ifoFileInfo())
+        return QStringLiteral("i:%1").arg(stream->ID);
+    return stream->index >= 0 ? QString::number(stream->index) : QStringLiteral("a:0");
+}
+
+bool itemHasVideo(const IM_MediaItem &item)
+{
+    return item.hasVideo();
+}
+
+bool itemHasAudio(const IM_MediaItem &item)
+{
+    return item.hasAudio() && item.indexOfSelectedAudioStream() >= 0;
+}
+
+QList<Segment> segmentsOf(const IM_MediaItem &item)
+{
+    QList<Segment> list;
+    for (const auto &section : item.trimSections()) {
+        if (section && section->length() > kTimeEpsilon)
+            list.append({&item, item.begin() + section->start(), section->length(), false});
+    }
+    if (list.isEmpty()) {
+        list.append({&item, item.begin(), item.length(), item.begin() <= 0});
+    } else if (list.size() == 1 && list.first().start - item.begin() < kTimeEpsilon
+               && std::fabs(list.first().length - item.length()) < kTimeEpsilon) {
+        list.first().whole = item.begin() <= 0;
+    }
+    return list;
+}
+
+QString speedPreset(int speed)
+{
+    switch (speed) {
+    case 1:
+        return QStringLiteral("fast");
+    case 2:
+        return QStringLiteral("veryfast");
+    case 3:
+        return QStringLiteral("ultrafast");
+    case 4:
+        return QStringLiteral("slow");
+    default:
+        return QStringLiteral("medium");
+    }
+}
+
+QString pixelFormatFor(const VideoCodecSpec &spec, const tagEncodeParamEx &p)
+{
+    if (spec.fourCC == QLatin1String("DVSD"))
+        return p.VideoParam.VideoHeight == 480 ? QStringLiteral("yuv411p") : QStringLiteral("yuv420p");
+    return spec.pixelFormat.isEmpty() ? QStringLiteral("yuv420p") : spec.pixelFormat;
+}
+
+void appendVideoCodecArgs(QStringList &args, const VideoCodecSpec &spec, const QString &encoder,
+                          const tagEncodeParamEx &p, const QString &container)
+{
+    const auto &v = p.VideoParam;
+    args << QStringLiteral("-c:v") << encoder;
+    const bool rated = spec.maxBitrate > 0 && v.VideoBitrate > 0;
+    const bool quality = v.VideoQuality > 0;
+    if (encoder == QLatin1String("libx264") || encoder == QLatin1String("libx265")) {
+        args << QStringLiteral("-preset") << speedPreset(v.VideoEncodeSpeed);
+        if (encoder == QLatin1String("libx264")) {
+            if (v.CodecParam.Profile == 66)
+                args << QStringLiteral("-profile:v") << QStringLiteral("baseline");
+            else if (v.CodecParam.Profile == 77)
+                args << QStringLiteral("-profile:v") << QStringLiteral("main");
+            else if (v.CodecParam.Profile == 100)
+                args << QStringLiteral("-profile:v") << QStringLiteral("high");
+            if (v.CodecParam.Level > 0)
+                args << QStringLiteral("-level:v") << QString::number(v.CodecParam.Level / 10.0, 'f', 1);
+        } else {
+            args << QStringLiteral("-x265-params") << QStringLiteral("log-level=error");
+        }
+    } else if (encoder.startsWith(QLatin1String("libvpx"))) {
+        const bool fastest = v.VideoEncodeSpeed == 3 || v.VideoEncodeSpeed == 2;
+        args << QStringLiteral("-deadline") << (fastest ? QStringLiteral("realtime") : QStringLiteral("good"))
+             << QStringLiteral("-cpu-used") << (fastest ? QStringLiteral("8") : QStringLiteral("4"));
+        if (encoder == QLatin1String("libvpx-vp9"))
+            args << QStringLiteral("-row-mt") << QStringLiteral("1");
+        if (quality)
+            args << QStringLiteral("-crf") << QString::number(v.VideoQuality) << QStringLiteral("-b:v")
+                 << QStringLiteral("0");
+    } else if (encoder == QLatin1String("libsvtav1")) {
+        static const char *presets[] = {"8", "10", "11", "12", "6"};
+        args << QStringLiteral("-preset") << QString::fromLatin1(presets[std::clamp(v.VideoEncodeSpeed, 0, 4)]);
+    } else if (encoder == QLatin1String("libaom-av1")) {
+        args << QStringLiteral("-cpu-used") << QStringLiteral("8") << QStringLiteral("-row-mt") << QStringLiteral("1");
+    } else if (encoder == QLatin1String("prores_ks")) {
+        args << QStringLiteral("-profile:v") << QString::number(std::max(0, spec.profileFlavour));
+    } else if (encoder == QLatin1String("dnxhd")) {
+        args << QStringLiteral("-profile:v") << QStringLiteral("dnxhr_sq");
+    }
+    if (quality
+        && (encoder == QLatin1String("libx264") || encoder == QLatin1String("libx265")
+            || encoder == QLatin1String("libsvtav1") || encoder == QLatin1String("libaom-av1"))) {
+        args << QStringLiteral("-crf") << QString::number(v.VideoQuality);
+    } else if (rated && !(quality && encoder.startsWith(QLatin1String("libvpx")))) {
+        args << QStringLiteral("-b:v") << QString::number(v.VideoBitrate);
+        if (v.VideoRateMode && v.VideoRateBound > v.VideoBitrate)
+            args << QStringLiteral("-maxrate") << QString::number(v.VideoRateBound) << QStringLiteral("-bufsize")
+                 << QString::number(qint64(v.VideoRateBound) * 2);
+    }
+    if (v.VideoKeyInterval > 0)
+        args << QStringLiteral("-g") << QString::number(v.VideoKeyInterval);
+    if (v.VideoThreads > 0)
+        args << QStringLiteral("-threads:v") << QString::number(v.VideoThreads);
+    if (spec.fourCC == QLatin1String("HEVC")
+        && (container == QLatin1String("MMP4") || container == QLatin1String("MMOV")
+            || container == QLatin1String("MM4V")))
+        args << QStringLiteral("-tag:v") << QStringLiteral("hvc1");
+    if (spec.fourCC == QLatin1String("XVID") && container == QLatin1String("MAVI"))
+        args << QStringLiteral("-vtag") << QStringLiteral("XVID");
+}
+
+QString audioEncoderFor(const AudioCodecSpec &spec, const tagEncodeParamEx &p, const QString &container)
+{
+    if (spec.fourCC == QLatin1String("PCM")) {
+        const bool wide = p.AudioParam.AudioBitsPerSample == 24;
+        const bool bigEndian = container == QLatin1String("MAIF");
+        return QStringLiteral("pcm_s%1%2")
+            .arg(wide ? 24 : 16)
+            .arg(bigEndian ? QStringLiteral("be") : QStringLiteral("le"));
+    }
+    return FFmpegCapabilities::firstAvailable(spec.encoders);
+}
+
+void appendAudioCodecArgs(QStringList &args, const QString &streamSuffix, const AudioCodecSpec &spec,
+                          const QString &encoder, const tagEncodeParamEx &p)
+{
+    const auto &a = p.AudioParam;
+    args << QStringLiteral("-c:a") + streamSuffix << encoder;
+    // "-ar" and "-ac" name their stream by kind as well: "-ar:a:0" (a bare ":0" is the first stream).
+    if (a.AudioSampleRate > 0)
+        args << QStringLiteral("-ar:a") + streamSuffix << QString::number(a.AudioSampleRate);
+    if (a.AudioChnanel > 0)
+        args << QStringLiteral("-ac:a") + streamSuffix << QString::number(a.AudioChnanel);
+    if (spec.maxBitrate > 0 && a.AudioBitrate > 0)
+        args << QStringLiteral("-b:a") + streamSuffix << QString::number(a.AudioBitrate);
+}
+
+void appendMetadata(QStringList &args, const tagEncodeParamEx &p, bool keepSource)
+{
+    args << QStringLiteral("-map_metadata") << (keepSource ? QStringLiteral("0") : QStringLiteral("-1"));
+    const auto &m = p.MetaDataInfo;
+    if (!m.hasMetadata)
+        return;
+    const auto tag = [&](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            args << QStringLiteral("-metadata") << QLatin1String(key) + QLatin1Char('=') + value;
+    };
+    tag("title", WCharToString(m.title));
+    tag("artist", WCharToString(m.artist));
+    tag("album_artist", WCharToString(m.albumArtist));
+    tag("album", WCharToString(m.album));
+    tag("composer", WCharToString(m.composer));
+    tag("genre", WCharToString(m.genre));
+    tag("comment", WCharToString(m.comment));
+    tag("copyright", WCharToString(m.copyright));
+    if (m.year > 0)
+        tag("date", QString::number(m.year));
+    if (m.trackNumber > 0)
+        tag("track",
+            m.trackCount > 0 ? QStringLiteral("%1/%2").arg(m.trackNumber).arg(m.trackCount)
+                             : QString::number(m.trackNumber));
+    if (m.discNumber > 0)
+        tag("disc",
+            m.discCount > 0 ? QStringLiteral("%1/%2").arg(m.discNumber).arg(m.discCount)
+                            : QString::number(m.discNumber));
+}
+
+// The scaling step of a picture chain: to exactly w x h, by the item's resize mode.
+QString scaleText(int resizeMode, int w, int h)
+{
+    const QString size = QStringLiteral("%1:%2").arg(w).arg(h);
+    switch (resizeMode) {
+    case 0: // full screen: stretch
+        return QStringLiteral("scale=%1,setsar=1").arg(size);
+    case 5: // pan and scan: fill, cut what sticks out
+        return QStringLiteral("scale=%1:force_original_aspect_ratio=increase,crop=%1,setsar=1").arg(size);
+    default: // keep the picture's shape, bars where it does not fill
+        return QStringLiteral("scale=%1:force_original_aspect_ratio=decrease:force_divisible_by=2,"
+                              "pad=%1:(ow-iw)/2:(oh-ih)/2,setsar=1")
+            .arg(size);
+    }
+}
+
+QString pictureChain(const IM_MediaItem &item, const tagEncodeParamEx &p, const QString &pixelFormat, bool always)
+{
+    const MediaInfo &info = item.mediaInfo();
+    const auto &v = p.VideoParam;
+    QStringList parts;
+    const auto *stream = LosslessDecision::selectedVideoStream(item);
+    const bool squarePixels
+        = !stream || stream->videoSrcInfo.sarNum == stream->videoSrcInfo.sarDen || stream->videoSrcInfo.sarNum <= 0;
+    if (always || v.VideoWidth != info.width || v.VideoHeight != info.height || !squarePixels)
+        parts << scaleText(info.imageResizeMode, v.VideoWidth, v.VideoHeight);
+    if (v.VideoFramerate > 0 && (always || std::fabs(v.VideoFramerate - info.frameRate) > 0.001))
+        parts << QStringLiteral("fps=") + ConvertArgumentBuilder::rateText(v.VideoFramerate);
+    if (!pixelFormat.isEmpty())
+        parts << QStringLiteral("format=") + pixelFormat;
+    return parts.join(QLatin1Char(','));
+}
+
+QString escapeConcatPath(const QString &path)
+{
+    QString escaped = path;
+    escaped.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString ConvertArgumentBuilder::rateText(double rate)
+{
+    const double snapped = LosslessDecision::snapFrameRate(rate);
+    const struct
+    {
+        double value;
+        const char *text;
+    } exact[] = {{23.97602397, "24000/1001"},
+                 {29.97002997, "30000/1001"},
+                 {14.98501498, "15000/1001"},
+                 {59.94005994, "60000/1001"}};
+    for (const auto &e : exact) {
+        if (std::fabs(snapped - e.value) < 1e-6 || std::fabs(rate - e.value) < 1e-4)
+            return QString::fromLatin1(e.text);
+    }
+    return QString::number(rate, 'g', 8);
+}
+
+QString ConvertArgumentBuilder::temporaryPathFor(const QString &outputFile, const QString &tag)
+{
+    const QFileInfo info(outputFile);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() + QLatin1Char('.') + tag
+        + QStringLiteral(".part") + suffix;
+}
+
+tagEncodeParamEx ConvertArgumentBuilder::effectiveParam(const IM_MediaItem &item)
+{
+    tagEncodeParamEx p;
+    std::memcpy(&p, item.encodeParam(), sizeof p);
+    // A merge takes the picture and sound of its first sources where its own record leaves them open.
+    const IM_MediaItem *videoSource = &item;
+    const IM_MediaItem *audioSource = &item;
+    if (item.isGroup()) {
+        videoSource = audioSource = nullptr;
+        for (const auto &child : item.children()) {
+            if (!videoSource && child && itemHasVideo(*child))
+                videoSource = child.get();
+            if (!audioSource && child && itemHasAudio(*child))
+                audioSource = child.get();
+        }
+    }
+    if (!videoSource || !itemHasVideo(*videoSource))
+        p.VideoDisable = 1;
+    if (!audioSource || !itemHasAudio(*audioSource))
+        p.AudioDisable = 1;
+    auto &v = p.VideoParam;
+    if (!p.VideoDisable) {
+        const MediaInfo &info = videoSource->mediaInfo();
+        if (v.VideoWidth <= 0 || v.VideoHeight <= 0) {
+            v.VideoWidth = info.width;
+            v.VideoHeight = info.height;
+        }
+        if (v.VideoFramerate <= 0)
+            v.VideoFramerate = info.frameRate > 0 ? info.frameRate : 25.0;
+    }
+    auto &a = p.AudioParam;
+    if (!p.AudioDisable) {
+        const MediaInfo &info = audioSource->mediaInfo();
+        if (a.AudioSampleRate <= 0)
+            a.AudioSampleRate = info.sampleRate > 0 ? info.sampleRate : 44100;
+        if (a.AudioChnanel <= 0)
+            a.AudioChnanel = info.channels > 0 ? std::min(info.channels, 8) : 2;
+    }
+    IM_CheckEncodeParam::defaultCheckEncodeParam().checkInputParamforUserInputParamEX(&p);
+    return p;
+}
+
+QString ConvertArgumentBuilder::videoFilterText(const IM_MediaItem &item, const tagEncodeParamEx &effective)
+{
+    const auto *spec = CodecTable::video(effective.VideoParam.VideoFourCC);
+    return pictureChain(item, effective, spec ? pixelFormatFor(*spec, effective) : QString(), false);
+}
+
+ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString &outputFile,
+                                         const ConvertOptions &options)
+{
+    ConvertJob job;
+    job.outputFile = outputFile;
+    const QString tag = options.tag.isEmpty() ? QStringLiteral("vantiqa") : options.tag;
+    job.temporaryOutput = temporaryPathFor(outputFile, tag);
+
+    const tagEncodeParamEx *record = item.encodeParam();
+    if (!record->VideoParam.VideoFourCC && !record->AudioParam.AudioFourCC && !record->FourCC) {
+        job.error = QStringLiteral("The item has no encoding parameters");
+        return job;
+    }
+    const tagEncodeParamEx p = effectiveParam(item);
+    const QString containerCode = FourCCToString(p.FourCC);
+    const ContainerSpec *container = CodecTable::container(p.FourCC);
+    if (!container || container->muxer.isEmpty()) {
+        job.error = QStringLiteral("This engine cannot write the container \"%1\"").arg(containerCode);
+        return job;
+    }
+    if (p.VideoDisable && p.AudioDisable) {
+        job.error = QStringLiteral("The output would have neither video nor audio");
+        return job;
+    }
+    const bool hasVideo = !p.VideoDisable;
+    const bool hasAudio = !p.AudioDisable;
+
+    // The sources, piece by piece.
+    QList<Segment> segments;
+    if (item.isGroup()) {
+        for (const auto &child : item.children()) {
+            if (child)
+                segments.append(segmentsOf(*child));
+        }
+        double end = 0;
+        for (const auto &child : item.children()) {
+            if (!child)
+                continue;
+            for (const auto &s : segmentsOf(*child))
+                end += s.length;
+            job.sourceEnds.append(end);
+        }
+    } else {
+        segments = segmentsOf(item);
+    }
+    for (const auto &s : segments)
+        job.duration += s.length;
+
+    // Encoders.
+    const VideoCodecSpec *videoSpec = hasVideo ? CodecTable::video(p.VideoParam.VideoFourCC) : nullptr;
+    const AudioCodecSpec *audioSpec = hasAudio ? CodecTable::audio(p.AudioParam.AudioFourCC) : nullptr;
+    const MediaInfo &info = item.mediaInfo();
+    const bool single = segments.size() == 1 && !item.isGroup();
+    const auto *sourceVideo = single ? LosslessDecision::selectedVideoStream(item) : nullptr;
+    const auto *sourceAudio = single ? LosslessDecision::selectedAudioStream(item) : nullptr;
+    // Copy only what the decision allowed and the output can still take as it is.
+    bool copyVideo = hasVideo && single && info.videoCopied && sourceVideo
+        && CodecTable::containerHoldsVideo(p.FourCC, sourceVideo->fourCC);
+    bool copyAudio = hasAudio && single && info.audioCopied && sourceAudio
+        && CodecTable::containerHoldsAudio(p.FourCC, sourceAudio->fourCC);
+
+    // A merge whose sources all match (same codecs, sizes, rates, whole files) is joined by copying.
+    bool copyMerge = false;
+    if (item.isGroup() && info.videoCopied && info.audioCopied) {
+        copyMerge = true;
+        const IM_MediaItem *first = nullptr;
+        for (const auto &child : item.children()) {
+            if (!child)
+                continue;
+            const auto parts = segmentsOf(*child);
+            const auto *vs = LosslessDecision::selectedVideoStream(*child);
+            const auto *as = LosslessDecision::selectedAudioStream(*child);
+            const auto *program = child->programInfo();
+            if (parts.size() != 1 || !parts.first().whole || child->ifoFileInfo() || !program || !vs || !as
+                || vs != &program->videoStreamInfos.first() || as != &program->audioStreamInfos.first()
+                || !CodecTable::containerHoldsVideo(p.FourCC, vs->fourCC)
+                || !CodecTable::containerHoldsAudio(p.FourCC, as->fourCC)) {
+                copyMerge = false;
+                break;
+            }
+            if (!first) {
+                first = child.get();
+                continue;
+            }
+            const auto *fv = LosslessDecision::selectedVideoStream(*first);
+            const auto *fa = LosslessDecision::selectedAudioStream(*first);
+            const MediaInfo &a = child->mediaInfo();
+            const MediaInfo &b = first->mediaInfo();
+            if (vs->fourCC != fv->fourCC || as->fourCC != fa->fourCC || a.copyWidth != b.copyWidth
+                || a.copyHeight != b.copyHeight || std::fabs(a.copyFrameRate - b.copyFrameRate) > 0.01
+                || a.sampleRate != b.sampleRate || a.channels != b.channels) {
+                copyMerge = false;
+                break;
+            }
+        }
+    }
+
+    QString videoEncoder;
+    if (hasVideo && !copyVideo && !copyMerge) {
+        if (!videoSpec) {
+            job.error
+                = QStringLiteral("No encoder for the video codec \"%1\"").arg(FourCCToString(p.VideoParam.VideoFourCC));
+            return job;
+        }
+        if (!options.accelerateDisabled && !p.VideoParam.VideoNoHardware && !videoSpec->vaapiEncoder.isEmpty()
+            && FFmpegCapabilities::hasVaapiEncoder(videoSpec->vaapiEncoder)) {
+            videoEncoder = videoSpec->vaapiEncoder;
+            job.accelerated = true;
+        } else {
+            videoEncoder = FFmpegCapabilities::firstAvailable(videoSpec->encoders);
+        }
+        if (videoEncoder.isEmpty()) {
+            job.error = QStringLiteral("This machine's ffmpeg has no encoder for %1").arg(videoSpec->displayName);
+            return job;
+        }
+    }
+    QString audioEncoder;
+    if (hasAudio && !copyAudio && !copyMerge) {
+        audioEncoder = audioSpec ? audioEncoderFor(*audioSpec, p, containerCode) : QString();
+        if (audioEncoder.isEmpty()) {
+            job.error = QStringLiteral("This machine's ffmpeg has no encoder for the audio codec \"%1\"")
+                            .arg(FourCCToString(p.AudioParam.AudioFourCC));
+            return job;
+        }
+    }
+    job.videoCopied = copyVideo || (copyMerge && hasVideo);
+    job.audioCopied = copyAudio || (copyMerge && hasAudio);
+
+    QStringList &args = job.arguments;
+    args << QStringLiteral("-hide_banner") << QStringLiteral("-nostdin") << QStringLiteral("-y")
+         << QStringLiteral("-loglevel") << QStringLiteral("error") << QStringLiteral("-progress")
+         << QStringLiteral("pipe:1") << QStringLiteral("-nostats");
+    if (job.accelerated)
+        args << QStringLiteral("-vaapi_device") << FFmpegCapabilities::vaapiDevice();
+
+    const QString pixelFormat = job.accelerated ? QStringLiteral("nv12")
+        : videoSpec                             ? pixelFormatFor(*videoSpec, p)
+                                                : QString();
+    const QString hardwareTail = job.accelerated ? QStringLiteral(",hwupload") : QString();
+
+    if (copyMerge) {
+        QByteArray list = "ffconcat version 1.0\n";
+        for (const auto &child : item.children()) {
+            if (child)
+                list += "file " + escapeConcatPath(child->mediaPath()).toUtf8() + '\n';
+        }
+        const QString listFile = temporaryPathFor(outputFile, tag) + QStringLiteral(".ffconcat");
+        job.scratchFiles << listFile;
+        job.scratchContents.append({listFile, list});
+        args << QStringLiteral("-f") << QStringLiteral("concat") << QStringLiteral("-safe") << QStringLiteral("0")
+             << QStringLiteral("-i") << listFile;
+        if (hasVideo)
+            args << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-c:v")
+                 << QStringLiteral("copy");
+        if (hasAudio)
+            args << QStringLiteral("-map") << QStringLiteral("0:a:0") << QStringLiteral("-c:a")
+                 << QStringLiteral("copy");
+    } else if (single) {
+        const Segment &s = segments.first();
+        if (!s.whole) {
+            if (s.start > 0)
+                args << QStringLiteral("-ss") << num(s.start);
+            args << QStringLiteral("-t") << num(s.length);
+        }
+        QString error;
+        const QString input = inputPathOf(item, &error);
+        if (input.isEmpty()) {
+            job.error = error.isEmpty() ? QStringLiteral("The item has no source file") : error;
+            return job;
+        }
+        args << QStringLiteral("-i") << input;
+        if (hasVideo) {
+            args << QStringLiteral("-map") << QStringLiteral("0:") + videoSpecifier(item);
+            if (copyVideo) {
+                args << QStringLiteral("-c:v") << QStringLiteral("copy");
+            } else {
+                const QString chain = pictureChain(item, p, pixelFormat, false) + hardwareTail;
+                if (!chain.isEmpty())
+                    args << QStringLiteral("-vf") << chain;
+                appendVideoCodecArgs(args, *videoSpec, videoEncoder, p, containerCode);
+            }
+        } else {
+            args << QStringLiteral("-vn");
+        }
+        if (hasAudio) {
+            // Several chosen tracks go out together where the container keeps several tracks.
+            QList<const ZQStreamInfo *> tracks;
+            const ZQProgramInfo *program = item.programInfo();
+            if (info.multiTrack && container->multipleAudioTracks && program) {
+                for (int i = 0; i < info.audioStreamCount(); ++i) {
+                    const auto &entry = info.audioStream(i);
+                    if (entry.selected) {
+                        if (const auto *stream = program->audioStreamWithID(entry.streamId))
+                            tracks.append(stream);
+                    }
+                }
+            }
+            if (tracks.isEmpty())
+                tracks.append(sourceAudio);
+            for (int t = 0; t < tracks.size(); ++t) {
+                args << QStringLiteral("-map") << QStringLiteral("0:") + audioSpecifier(item, tracks.at(t));
+                const QString suffix = QStringLiteral(":%1").arg(t);
+                const bool copyThis = copyAudio && tracks.at(t)
+                    && (tracks.at(t) == sourceAudio || CodecTable::containerHoldsAudio(p.FourCC, tracks.at(t)->fourCC));
+                if (copyThis) {
+                    args << QStringLiteral("-c:a") + suffix << QStringLiteral("copy");
+                } else {
+                    const QString encoder = audioEncoder.isEmpty() && audioSpec
+                        ? audioEncoderFor(*audioSpec, p, containerCode)
+                        : audioEncoder;
+                    if (encoder.isEmpty() || !audioSpec) {
+                        job.error = QStringLiteral("No audio encoder for track %1").arg(t + 1);
+                        return job;
+                    }
+                    appendAudioCodecArgs(args, suffix, *audioSpec, encoder, p);
+                }
+            }
+        } else {
+            args << QStringLiteral("-an");
+        }
+        // Kept subtitles.
+        const ZQProgramInfo *program = item.programInfo();
+        if (info.keepAllSubtitles && program && !container->textSubtitleEncoder.isEmpty()) {
+            const bool copyAll = container->textSubtitleEncoder == QLatin1String("copy");
+            int kept = 0;
+            for (const auto &sub : program->subPicStreamInfos) {
+                if (sub.index < 0 || (!copyAll && !isTextSubtitle(sub.fourCC)))
+                    continue;
+                args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(sub.index);
+                ++kept;
+            }
+            if (kept > 0)
+                args << QStringLiteral("-c:s") << container->textSubtitleEncoder;
+        } else {
+            args << QStringLiteral("-sn");
+        }
+    } else {
+        // Several pieces: one input per piece (each seeks to its own start), joined by the concat filter.
+        QStringList graph;
+        QString joined;
+        const int w = p.VideoParam.VideoWidth;
+        const int h = p.VideoParam.VideoHeight;
+        const QString rate = rateText(p.VideoParam.VideoFramerate);
+        const QString layout = layoutFor(p.AudioParam.AudioChnanel);
+        const QString audioFormat = QStringLiteral("aresample=%1,aformat=sample_rates=%1:channel_layouts=%2")
+                                        .arg(p.AudioParam.AudioSampleRate)
+                                        .arg(layout);
+        for (int k = 0; k < segments.size(); ++k) {
+            const Segment &s = segments.at(k);
+            QString error;
+            const QString input = inputPathOf(*s.item, &error);
+            if (input.isEmpty()) {
+                job.error = error.isEmpty() ? QStringLiteral("A source has no file") : error;
+                return job;
+            }
+            if (!s.whole) {
+                if (s.start > 0)
+                    args << QStringLiteral("-ss") << num(s.start);
+                args << QStringLiteral("-t") << num(s.length);
+            }
+            args << QStringLiteral("-i") << input;
+            if (hasVideo) {
+                const QString label = QStringLiteral("[v%1]").arg(k);
+                if (itemHasVideo(*s.item)) {
+                    graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item))
+                            + pictureChain(*s.item, p, pixelFormat, true) + label;
+                } else {
+                    graph << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=%5")
+                                 .arg(w)
+                                 .arg(h)
+                                 .arg(rate, num(s.length), pixelFormat)
+                            + label;
+                }
+                joined += label;
+            }
+            if (hasAudio) {
+                const QString label = QStringLiteral("[a%1]").arg(k);
+                if (itemHasAudio(*s.item)) {
+                    graph << QStringLiteral("[%1:%2]").arg(k).arg(
+                                 audioSpecifier(*s.item, LosslessDecision::selectedAudioStream(*s.item)))
+                            + QStringLiteral("asetpts=PTS-STARTPTS,") + audioFormat + label;
+                } else {
+                    graph << QStringLiteral("anullsrc=r=%1:cl=%2,atrim=duration=%3")
+                                 .arg(p.AudioParam.AudioSampleRate)
+                                 .arg(layout, num(s.length))
+                            + label;
+                }
+                joined += label;
+            }
+        }
+        graph << joined
+                + QStringLiteral("concat=n=%1:v=%2:a=%3")
+                      .arg(segments.size())
+                      .arg(hasVideo ? 1 : 0)
+                      .arg(hasAudio ? 1 : 0)
+                + (hasVideo ? QStringLiteral("[vout]") : QString()) + (hasAudio ? QStringLiteral("[aout]") : QString());
+        if (job.accelerated)
+            graph << QStringLiteral("[vout]hwupload[vhw]");
+        args << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';'));
+        if (hasVideo) {
+            args << QStringLiteral("-map") << (job.accelerated ? QStringLiteral("[vhw]") : QStringLiteral("[vout]"));
+            appendVideoCodecArgs(args, *videoSpec, videoEncoder, p, containerCode);
+        }
+        if (hasAudio) {
+            args << QStringLiteral("-map") << QStringLiteral("[aout]");
+            appendAudioCodecArgs(args, QStringLiteral(":0"), *audioSpec, audioEncoder, p);
+        }
+        args << QStringLiteral("-sn");
+    }
+
+    appendMetadata(args, p, options.keepMetadata);
+    if (options.httpMp4Repair && container->canMoveIndexToFront)
+        args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    args << QStringLiteral("-f") << container->muxer << job.temporaryOutput;
+
+    // The chosen text subtitle also written beside the output.
+    if (options.exportSubtitle && single && item.programInfo()) {
+        const auto &subs = item.programInfo()->subPicStreamInfos;
+        const ZQStreamInfo *chosen = nullptr;
+        const int selected = item.indexOfSelectedSubtitle();
+        if (selected >= 0 && selected < subs.size() && isTextSubtitle(subs.at(selected).fourCC))
+            chosen = &subs.at(selected);
+        for (int i = 0; !chosen && i < subs.size(); ++i) {
+            if (isTextSubtitle(subs.at(i).fourCC))
+                chosen = &subs.at(i);
+        }
+        if (chosen && chosen->index >= 0) {
+            const QFileInfo out(outputFile);
+            const QString finalPath
+                = out.absolutePath() + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".srt");
+            const QString temporary = temporaryPathFor(finalPath, tag);
+            args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(chosen->index) << QStringLiteral("-c:s")
+                 << QStringLiteral("srt") << QStringLiteral("-f") << QStringLiteral("srt") << temporary;
+            job.sideFiles.append({temporary, finalPath});
+        }
+    }
+    return job;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "tagEncodeParamEx.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class IM_MediaItem;
+
+// What one ffmpeg worker runs for one conversion: its arguments, where it writes, and what the task
+// needs to follow it.
+struct ConvertJob
+{
+    QStringList arguments; // for the ffmpeg program, without the program itself
+    QString outputFile; // the final name
+    QString temporaryOutput; // where ffmpeg writes; renamed to outputFile when the job succeeded
+    QList<QPair<QString, QString>> sideFiles; // further outputs (exported subtitles): temporary, final
+    QStringList scratchFiles; // files the job needs while it runs (a concat list), removed afterwards
+    QList<QPair<QString, QByteArray>> scratchContents; // scratch files to write before starting
+    double duration = 0; // seconds of output, for the progress
+    QList<double> sourceEnds; // merge: output time at which each source ends, in order
+    bool accelerated = false; // a hardware encoder is used
+    bool videoCopied = false;
+    bool audioCopied = false;
+    QString error; // non-empty: no job could be built, and why
+
+    bool isValid() const { return error.isEmpty() && !arguments.isEmpty(); }
+};
+
+struct ConvertOptions
+{
+    bool accelerateDisabled = false; // never use a hardware encoder
+    bool httpMp4Repair = false; // move the index to the front of MP4/MOV outputs (web playback)
+    bool exportSubtitle = false; // also write the chosen (or first) text subtitle beside the output
+    bool keepMetadata = true; // carry the source's tags over
+    QString tag; // makes the temporary names unique
+};
+
+// The one place that turns a media item (its probe record, encoding record, trim sections, stream
+// choices and copy flags) into the arguments of an ffmpeg worker. A merge parent (an item with
+// children) becomes one job that joins its children, each with its own trim sections, scaled and
+// padded to the output size.
+//
+// The output is written to a temporary name in the output's own folder (so the final rename is one
+// step on one file system) and only renamed by the task when ffmpeg succeeded.
+class ConvertArgumentBuilder
+{
+public:
+    static ConvertJob build(const IM_MediaItem &item, const QString &outputFile, const ConvertOptions &options);
+
+    // The record as the worker encodes it: fields left at 0 ("as the source") filled from the
+    // source, a half without a source stream disabled, then corrected by the parameter check.
+    static tagEncodeParamEx effectiveParam(const IM_MediaItem &item);
+
+    // The picture filters between the decoded source and the encoder for an output of the record's
+    // size (the text a preview shows the same picture with): scaling to the output size by the
+    // item's resize mode, frame rate and pixel format. Empty when the picture goes through as is.
+    static QString videoFilterText(const IM_MediaItem &item, const tagEncodeParamEx &effective);
+
+    // "<folder>/.<name>.<tag>.part<ext>": hidden, beside the output, keeping its extension.
+    static QString temporaryPathFor(const QString &outputFile, const QString &tag);
+
+    // A frame rate as ffmpeg reads it exactly ("30000/1001" for 29.97...).
+    static QString rateText(double rate);
+};

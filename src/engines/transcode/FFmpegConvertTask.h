@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ConvertArgumentBuilder.h"
+#include "FFmpegProgressParser.h"
+#include "IM_ConvertTask.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// A conversion run by one ffmpeg process, started with an argument list (never through a shell) in
+// a process group of its own. Progress comes from "-progress pipe:1"; pausing stops the group
+// (SIGSTOP) and resuming continues it (SIGCONT); cancelling kills the group and removes the partial
+// output. ffmpeg writes to a hidden temporary name beside the output, renamed to the output only
+// when ffmpeg succeeded, so a failed or cancelled task leaves nothing behind. The last lines of
+// ffmpeg's error output are the failure reason.
+class FFmpegConvertTask : public IM_ConvertTask
+{
+    Q_OBJECT
+public:
+    // Configures an item probed at start (see createForFile).
+    using Configure = std::function<void(IM_MediaItem &item)>;
+
+    static std::shared_ptr<FFmpegConvertTask> create(IM_MediaItemPtr item, const QString &outputFile);
+    // A task for a file that is probed when the task starts (off the main thread); configure then
+    // gives the item its format and parameters. A file that cannot be probed fails the task.
+    static std::shared_ptr<FFmpegConvertTask> createForFile(const QString &sourceFile, const QString &outputFile,
+                                                            Configure configure);
+
+    ~FFmpegConvertTask() override;
+
+    // The job last built (for tests and the log).
+    const ConvertJob &job() const { return m_job; }
+    // Whether the source's tags are carried over (default yes).
+    void setKeepMetadata(bool keep) { m_keepMetadata = keep; }
+
+protected:
+    FFmpegConvertTask(IM_MediaItemPtr item, const QString &outputFile);
+
+    void beginWork() override;
+    void pauseWork() override;
+    void resumeWork() override;
+    void cancelWork() override;
+    void waitForWork() override;
+
+private:
+    void launch();
+    void onStdout();
+    void onStderr();
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void onError(QProcess::ProcessError error);
+    void signalGroup(int signal);
+    void removeOutputs();
+    void removeScratch();
+    QString reasonFromErrors(const QString &fallback) const;
+    QString outputWriteError() const;
+    void updateClock();
+
+    QString m_sourceFile; // probed at start when set
+    Configure m_configure;
+    bool m_probing = false;
+    bool m_keepMetadata = true;
+    ConvertJob m_job;
+    std::unique_ptr<QProcess> m_process;
+    qint64 m_pid = 0;
+    FFmpegProgressParser m_parser;
+    QStringList m_errorLines;
+    QByteArray m_errorPending;
+    QElapsedTimer m_clock; // time spent converting, pauses excluded
+    qint64 m_activeMs = 0;
+    bool m_clockRunning = false;
+    int m_reportedSources = 0;
+};

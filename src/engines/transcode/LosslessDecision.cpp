@@ -1,0 +1,214 @@
+#include "LosslessDecision.h"
+
+#include "EncFormatMgr.h"
+#include "FourCC.h"
+#include "IM_CheckEncodeParam.h"
+#include "IM_Logger.h"
+#include "IM_MediaItem.h"
+#include "IM_ReadLossParams.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+int clampToInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+bool isNeutralEffect(const tagEffectData &e)
+{
+    return e.volume == 100 && e.brightness == 0 && e.contrast == 0 && e.saturation == 0 && e.reserved == 0
+        && e.enhance == 0 && e.filterGuid[0] == 0 && e.deinterlace == 0;
+}
+
+bool isWholePicture(const tagRECT &crop, const MediaInfo &info)
+{
+    const bool empty = crop.left == 0 && crop.top == 0 && crop.right == 0 && crop.bottom == 0;
+    return empty || (crop.left == 0 && crop.top == 0 && crop.right == info.width && crop.bottom == info.height);
+}
+
+void copyHalf(void *destination, const void *source)
+{
+    std::memcpy(destination, source, kEncodeParamHalfSize);
+}
+
+} // namespace
+
+const ZQStreamInfo *LosslessDecision::selectedVideoStream(const IM_MediaItem &item)
+{
+    const ZQProgramInfo *program = item.programInfo();
+    if (!program || program->videoStreamInfos.isEmpty())
+        return nullptr;
+    if (const auto *s = program->videoStreamWithID(item.mediaInfo().currentVideoStreamId))
+        return s;
+    return &program->videoStreamInfos.first();
+}
+
+const ZQStreamInfo *LosslessDecision::selectedAudioStream(const IM_MediaItem &item)
+{
+    const ZQProgramInfo *program = item.programInfo();
+    if (!program || program->audioStreamInfos.isEmpty())
+        return nullptr;
+    if (const auto *s = program->audioStreamWithID(item.mediaInfo().currentAudioStreamId))
+        return s;
+    if (item.indexOfSelectedAudioStream() < 0)
+        return nullptr;
+    return &program->audioStreamInfos.first();
+}
+
+void LosslessDecision::applySourceValues(tagEncodeParamEx &param, const IM_MediaItem &item, std::uint32_t mask,
+                                         bool lossLess)
+{
+    const MediaInfo &info = item.mediaInfo();
+    auto &v = param.VideoParam;
+    auto &a = param.AudioParam;
+    if (IsAutomaticOfMask(mask, EncAutoBit::FrameRate))
+        v.VideoFramerate = lossLess && info.copyFrameRate > 0 ? info.copyFrameRate : info.frameRate;
+    if (IsAutomaticOfMask(mask, EncAutoBit::Resolution)) {
+        const bool stored = lossLess && info.copyWidth > 0 && info.copyHeight > 0;
+        v.VideoWidth = stored ? info.copyWidth : info.width;
+        v.VideoHeight = stored ? info.copyHeight : info.height;
+    }
+    if (IsAutomaticOfMask(mask, EncAutoBit::VideoBitrate)) {
+        const auto *stream = selectedVideoStream(item);
+        v.VideoBitrate = stream ? clampToInt(stream->bitRate) : 0;
+    }
+    if (IsAutomaticOfMask(mask, EncAutoBit::SampleRate))
+        a.AudioSampleRate = info.sampleRate;
+    if (IsAutomaticOfMask(mask, EncAutoBit::Channels))
+        a.AudioChnanel = info.channels;
+    if (IsAutomaticOfMask(mask, EncAutoBit::AudioBitrate)) {
+        const auto *stream = selectedAudioStream(item);
+        a.AudioBitrate = stream ? clampToInt(stream->bitRate) : 0;
+    }
+}
+
+tagEncodeParamEx LosslessDecision::encParamByHandledAutoMask(const IM_MediaItem &item, std::uint32_t mask,
+                                                             bool lossLess)
+{
+    tagEncodeParamEx param;
+    std::memcpy(&param, item.encodeParam(), sizeof param);
+    applySourceValues(param, item, mask, lossLess);
+    return param;
+}
+
+void LosslessDecision::engineAutoAdjust(IM_MediaItem &item, std::uint32_t mask)
+{
+    IM_CheckEncodeParam::defaultCheckEncodeParam().autoAdjustEncodeParam(item.encodeParam(), item, mask);
+}
+
+double LosslessDecision::snapFrameRate(double rate)
+{
+    if (rate > 23.969 && rate < 23.98)
+        return 23.97602397;
+    if (rate > 29.969 && rate < 29.98)
+        return 29.97002997;
+    if (rate > 14.979 && rate < 14.99)
+        return 14.98501498;
+    if (rate > 59.9 && rate < 59.99)
+        return 59.94005994;
+    return rate;
+}
+
+bool LosslessDecision::isAffectLossless(const IM_MediaItem &item)
+{
+    const MediaInfo &info = item.mediaInfo();
+    if (!info.canTryLossless || info.rotation != 0 || info.editCounter > 0)
+        return true;
+    if (item.useExternalSubtitle() || item.indexOfSelectedSubtitle() >= 0)
+        return true;
+    if ((info.editedOutputWidth > 0 && info.editedOutputWidth != info.width)
+        || (info.editedOutputHeight > 0 && info.editedOutputHeight != info.height))
+        return true;
+    const auto &sections = item.trimSections();
+    if (sections.size() > 1 || (sections.size() == 1 && std::fabs(sections.first()->length() - item.length()) > 1e-6))
+        return true;
+    if (!isNeutralEffect(info.effect) || !isWholePicture(info.cropRect, info))
+        return true;
+    if (info.rotationData.rotateAngle != 0 || info.rotationData.flipFlags != 0)
+        return true;
+    if (!info.keepOriginalAudio || item.enableWatermark())
+        return true;
+    return item.encodeParam()->bUse2Vov3E != 0;
+}
+
+bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, bool useAutoMatchFourCC, const Hooks &hooks)
+{
+    const auto *catalogue = EncFormatMgr::sharedManager();
+    return isMediaItemLossless(item, catalogue ? catalogue->formatItemForID(item.formatId()) : nullptr,
+                               useAutoMatchFourCC, hooks);
+}
+
+bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, const FormatItemPtr &format, bool useAutoMatchFourCC,
+                                           const Hooks &hooks)
+{
+    const auto adjust = hooks.autoAdjust ? hooks.autoAdjust : &LosslessDecision::engineAutoAdjust;
+    const bool affected = hooks.isAffectLossless ? hooks.isAffectLossless(item) : isAffectLossless(item);
+    auto &checker = IM_CheckEncodeParam::defaultCheckEncodeParam();
+    MediaInfo &info = item.mediaInfo();
+    tagEncodeParamEx *record = item.encodeParam();
+    const std::uint32_t autoFlag = record->EncAutoFlag;
+
+    info.videoCopied = false;
+    info.audioCopied = false;
+    bool verdict = false;
+
+    if (!affected) {
+        tagEncodeParamEx candidate = encParamByHandledAutoMask(item, autoFlag & EncAutoBit::AllFields, true);
+        const QStringList audioList = format ? format->getAudioEncList() : QStringList();
+        const QStringList videoList = format ? format->getVideoEncList() : QStringList();
+        const QString device = format ? format->deviceId().toLower() : QString();
+        const int loss = IM_ReadLossParams::defaultReadLossParams().checkLossLessOutPutParams(
+            &candidate, audioList, videoList, device, item, useAutoMatchFourCC);
+        bool videoMayCopy = (loss & 0xff) != 0;
+        const bool audioMayCopy = (loss & 0xff00) != 0;
+        if (candidate.FourCC == StringToFourCC(QStringLiteral("MMP4"))
+            && candidate.AudioParam.AudioFourCC == StringToFourCC(QStringLiteral("AC3"))) {
+            videoMayCopy = false;
+            IM_Logger::info(QStringLiteral("isMediaItemLossless Special MMP4 AC3,Lossless set to false"));
+        }
+        candidate.VideoParam.VideoFramerate = snapFrameRate(candidate.VideoParam.VideoFramerate);
+        const int check = checker.checkInputParamforUserInputParamEX(&candidate);
+        if (videoMayCopy && (check & 0xff) != 0 && !(format && format->isVR())) {
+            copyHalf(&record->VideoParam, &candidate.VideoParam);
+            info.videoCopied = true;
+            verdict = true;
+        } else {
+            IM_Logger::info(QStringLiteral("checkInputParamforUserInputParamEX bDecVideoStreamLossless: NO"));
+        }
+        if (audioMayCopy && check >= 256) {
+            copyHalf(&record->AudioParam, &candidate.AudioParam);
+            info.audioCopied = true;
+        }
+    }
+
+    const QString device = format ? format->deviceId().toLower() : QString();
+    const bool appleTV = device == QLatin1String("appletv") || device == QLatin1String("appletv2")
+        || device == QLatin1String("thenewappletv");
+    if (appleTV && info.channels >= 6) {
+        info.videoCopied = false;
+        info.audioCopied = false;
+        IM_Logger::info(QStringLiteral("appletv change audio fourcc"));
+        verdict = false;
+    }
+
+    if (verdict) {
+        if (!info.audioCopied) {
+            adjust(item, autoFlag & EncAutoBit::AudioFields);
+            checker.checkInputParamforUserInputParamEX(item.encodeParam());
+        }
+        return !info.multiTrack;
+    }
+
+    adjust(item, autoFlag & EncAutoBit::AllFields);
+    record = item.encodeParam();
+    if (record->VideoParam.VideoFramerate <= 60.0 && record->VideoParam.VideoWidth <= 1920
+        && record->VideoParam.VideoHeight <= 1088)
+        checker.checkInputParamforUserInputParamEX(record);
+    if (appleTV && info.channels >= 6)
+        record->AudioParam.AudioFourCC = StringToFourCC(QStringLiteral("EAAC"));
+    return false;
+}

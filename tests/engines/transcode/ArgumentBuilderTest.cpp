@@ -1,0 +1,170 @@
+#include "ConvertArgumentBuilder.h"
+#include "EncFormatMgr.h"
+#include "FourCC.h"
+#include "LosslessDecision.h"
+#include "TranscodeTestSupport.h"
+#include "TrimSection.h"
+
+#include <gtest/gtest.h>
+
+using namespace TranscodeTestSupport;
+
+namespace {
+
+ConvertOptions options(bool repair = false)
+{
+    ConvertOptions o;
+    o.httpMp4Repair = repair;
+    o.tag = QStringLiteral("t1");
+    return o;
+}
+
+QString after(const QStringList &args, const QString &option)
+{
+    const auto i = args.indexOf(option);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+}
+
+class ArgumentBuilder : public ::testing::Test
+{
+protected:
+    void SetUp() override { installCatalogue(); }
+    void TearDown() override { EncFormatMgr::installSharedManagerForTesting(nullptr); }
+};
+
+} // namespace
+
+TEST_F(ArgumentBuilder, TemporaryNameIsHiddenBesideTheOutput)
+{
+    EXPECT_EQ(ConvertArgumentBuilder::temporaryPathFor(QStringLiteral("/a/b/my clip.mp4"), QStringLiteral("x9")),
+              QStringLiteral("/a/b/.my clip.x9.part.mp4"));
+    EXPECT_EQ(ConvertArgumentBuilder::rateText(29.97002997), QStringLiteral("30000/1001"));
+    EXPECT_EQ(ConvertArgumentBuilder::rateText(29.971), QStringLiteral("30000/1001"));
+    EXPECT_EQ(ConvertArgumentBuilder::rateText(25), QStringLiteral("25"));
+    EXPECT_EQ(ConvertArgumentBuilder::rateText(12.5), QStringLiteral("12.5"));
+}
+
+TEST_F(ArgumentBuilder, EncodingJob)
+{
+    auto item = itemWithFormat(clip(), 49); // HD MP4: 1920x1080 H.264 8 Mbit/s
+    ASSERT_TRUE(item);
+    const QString output = QStringLiteral("/out/it's a \"clip\"; rm -rf.mp4");
+    const auto job = ConvertArgumentBuilder::build(*item, output, options(true));
+    ASSERT_TRUE(job.isValid()) << job.error.toStdString();
+    const auto &args = job.arguments;
+    EXPECT_EQ(args.last(), job.temporaryOutput);
+    EXPECT_EQ(job.temporaryOutput, ConvertArgumentBuilder::temporaryPathFor(output, QStringLiteral("t1")));
+    EXPECT_EQ(after(args, QStringLiteral("-progress")), QStringLiteral("pipe:1"));
+    EXPECT_TRUE(args.contains(QStringLiteral("-nostats")));
+    EXPECT_EQ(after(args, QStringLiteral("-i")), item->mediaPath());
+    EXPECT_EQ(after(args, QStringLiteral("-c:v")), QStringLiteral("libx264"));
+    EXPECT_EQ(after(args, QStringLiteral("-preset")), QStringLiteral("ultrafast"));
+    EXPECT_EQ(after(args, QStringLiteral("-b:v")), QStringLiteral("8000000"));
+    EXPECT_TRUE(after(args, QStringLiteral("-vf")).contains(QStringLiteral("scale=1920:1080")));
+    EXPECT_EQ(after(args, QStringLiteral("-c:a:0")), QStringLiteral("aac"));
+    EXPECT_EQ(after(args, QStringLiteral("-ar:a:0")), QStringLiteral("44100"));
+    EXPECT_EQ(after(args, QStringLiteral("-movflags")), QStringLiteral("+faststart"));
+    EXPECT_EQ(after(args, QStringLiteral("-f")), QStringLiteral("mp4"));
+    EXPECT_NEAR(job.duration, 1.0, 0.05);
+    EXPECT_FALSE(job.videoCopied);
+
+    // Moving the index only applies to MP4-style containers.
+    auto mkv = itemWithFormat(clip(), 58);
+    const auto mkvJob = ConvertArgumentBuilder::build(*mkv, QStringLiteral("/out/x.mkv"), options(true));
+    EXPECT_FALSE(mkvJob.arguments.contains(QStringLiteral("-movflags")));
+    EXPECT_EQ(after(mkvJob.arguments, QStringLiteral("-f")), QStringLiteral("matroska"));
+}
+
+TEST_F(ArgumentBuilder, CopyJobAfterTheDecision)
+{
+    auto item = itemWithFormat(clip(), 57);
+    ASSERT_TRUE(LosslessDecision::isMediaItemLossless(*item, true));
+    const auto job = ConvertArgumentBuilder::build(*item, QStringLiteral("/out/x.mkv"), options());
+    ASSERT_TRUE(job.isValid());
+    EXPECT_TRUE(job.videoCopied);
+    EXPECT_TRUE(job.audioCopied);
+    EXPECT_EQ(after(job.arguments, QStringLiteral("-c:v")), QStringLiteral("copy"));
+    EXPECT_EQ(after(job.arguments, QStringLiteral("-c:a:0")), QStringLiteral("copy"));
+    EXPECT_FALSE(job.arguments.contains(QStringLiteral("-vf")));
+}
+
+TEST_F(ArgumentBuilder, TrimSectionsBecomeOnePiecePerSection)
+{
+    auto item = itemWithFormat(twoSecondClip(), 47);
+    item->addTrimSection(TrimSection::create(0.0, 0.5));
+    item->addTrimSection(TrimSection::create(1.0, 0.5));
+    const auto job = ConvertArgumentBuilder::build(*item, QStringLiteral("/out/x.mp4"), options());
+    ASSERT_TRUE(job.isValid()) << job.error.toStdString();
+    EXPECT_EQ(job.arguments.count(QStringLiteral("-i")), 2);
+    EXPECT_TRUE(after(job.arguments, QStringLiteral("-filter_complex")).contains(QStringLiteral("concat=n=2:v=1:a=1")));
+    EXPECT_NEAR(job.duration, 1.0, 1e-6);
+
+    // One section seeks in the input.
+    auto one = itemWithFormat(twoSecondClip(), 47);
+    one->addTrimSection(TrimSection::create(0.5, 1.0));
+    const auto oneJob = ConvertArgumentBuilder::build(*one, QStringLiteral("/out/x.mp4"), options());
+    EXPECT_EQ(after(oneJob.arguments, QStringLiteral("-ss")).toDouble(), 0.5);
+    EXPECT_EQ(after(oneJob.arguments, QStringLiteral("-t")).toDouble(), 1.0);
+    EXPECT_FALSE(oneJob.arguments.contains(QStringLiteral("-filter_complex")));
+}
+
+TEST_F(ArgumentBuilder, MergeJoinsTheChildrenInOrder)
+{
+    auto parent = IM_MediaItem::create(itemWithFormat(clip(), 47)->mediaInfo());
+    for (const auto &path : {clip(), clipSized(192, 108), clipSized(128, 96)})
+        parent->addChild(itemFor(path));
+    const auto job = ConvertArgumentBuilder::build(*parent, QStringLiteral("/out/merged.mp4"), options());
+    ASSERT_TRUE(job.isValid()) << job.error.toStdString();
+    EXPECT_EQ(job.arguments.count(QStringLiteral("-i")), 3);
+    ASSERT_EQ(job.sourceEnds.size(), 3);
+    EXPECT_NEAR(job.sourceEnds.at(0), 1.0, 0.05);
+    EXPECT_NEAR(job.sourceEnds.at(2), job.duration, 1e-9);
+    const QString graph = after(job.arguments, QStringLiteral("-filter_complex"));
+    EXPECT_EQ(graph.count(QStringLiteral("pad=160:120")), 3) << graph.toStdString();
+}
+
+TEST_F(ArgumentBuilder, AudioOnlyOutputsAndSubtitles)
+{
+    auto mp3 = itemWithFormat(clip(), 69);
+    const auto mp3Job = ConvertArgumentBuilder::build(*mp3, QStringLiteral("/out/x.mp3"), options());
+    ASSERT_TRUE(mp3Job.isValid());
+    EXPECT_TRUE(mp3Job.arguments.contains(QStringLiteral("-vn")));
+    EXPECT_EQ(after(mp3Job.arguments, QStringLiteral("-c:a:0")), QStringLiteral("libmp3lame"));
+
+    auto subs = itemWithFormat(mkvWithSubtitles(), 57);
+    ASSERT_TRUE(subs);
+    subs->setIsKeepAllSubtitle(true);
+    ConvertOptions o = options();
+    o.exportSubtitle = true;
+    const auto job = ConvertArgumentBuilder::build(*subs, QStringLiteral("/out/x.mkv"), o);
+    ASSERT_TRUE(job.isValid());
+    EXPECT_EQ(after(job.arguments, QStringLiteral("-c:s")), QStringLiteral("copy"));
+    ASSERT_EQ(job.sideFiles.size(), 1);
+    EXPECT_EQ(job.sideFiles.first().second, QStringLiteral("/out/x.srt"));
+    EXPECT_EQ(job.arguments.last(), job.sideFiles.first().first);
+}
+
+TEST_F(ArgumentBuilder, EffectiveRecordAndPictureFilters)
+{
+    auto item = itemWithFormat(clip(), 47); // everything automatic, the fields still 0
+    auto p = ConvertArgumentBuilder::effectiveParam(*item);
+    EXPECT_EQ(p.VideoParam.VideoWidth, 160);
+    EXPECT_EQ(p.VideoParam.VideoHeight, 120);
+    EXPECT_NEAR(p.VideoParam.VideoFramerate, 25, 0.01);
+    EXPECT_EQ(ConvertArgumentBuilder::videoFilterText(*item, p), QStringLiteral("format=yuv420p"));
+    p.VideoParam.VideoWidth = 320;
+    p.VideoParam.VideoHeight = 240;
+    p.VideoParam.VideoFramerate = 30000.0 / 1001;
+    const QString chain = ConvertArgumentBuilder::videoFilterText(*item, p);
+    EXPECT_TRUE(chain.contains(QStringLiteral("scale=320:240")));
+    EXPECT_TRUE(chain.contains(QStringLiteral("pad=320:240")));
+    EXPECT_TRUE(chain.contains(QStringLiteral("fps=30000/1001")));
+    item->setImageResizeModel(0);
+    EXPECT_TRUE(ConvertArgumentBuilder::videoFilterText(*item, p).startsWith(QStringLiteral("scale=320:240,setsar=1")));
+
+    // No parameters at all: no job, and why.
+    auto bare = itemFor(clip());
+    const auto job = ConvertArgumentBuilder::build(*bare, QStringLiteral("/out/x.mp4"), options());
+    EXPECT_FALSE(job.isValid());
+    EXPECT_FALSE(job.error.isEmpty());
+}

@@ -1,0 +1,336 @@
+#include "EncFormatMgr.h"
+#include "FFmpegConvertTask.h"
+#include "FourCC.h"
+#include "IM_ConvertTaskManager.h"
+#include "IM_Logger.h"
+#include "LosslessDecision.h"
+#include "QelTranscodeKit.h"
+#include "TranscodeTestSupport.h"
+#include "TrimSection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace TranscodeTestSupport;
+
+namespace {
+
+// Real conversions of small generated clips, each checked by probing what was written.
+class ConvertTask : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installCatalogue();
+        ASSERT_TRUE(out.isValid());
+    }
+    void TearDown() override { EncFormatMgr::installSharedManagerForTesting(nullptr); }
+
+    QString output(const QString &name) const { return out.filePath(name); }
+
+    // Converts and waits; the task's spy is `spy`.
+    IM_ConvertTaskPtr convert(const IM_MediaItemPtr &item, const QString &path)
+    {
+        auto task = QelTranscodeKit::createConvertTask(item, path, &spy);
+        EXPECT_TRUE(task);
+        if (!task)
+            return nullptr;
+        task->start();
+        EXPECT_TRUE(waitForEnd(*task));
+        return task;
+    }
+
+    static const ZQStreamInfo *firstOf(const ZQMediaFileInfoPtr &info, ZQStreamInfo::Kind kind)
+    {
+        if (!info || info->programInfos.isEmpty())
+            return nullptr;
+        const auto &program = info->programInfos.first();
+        const auto &list = kind == ZQStreamInfo::Kind::Video ? program.videoStreamInfos : program.audioStreamInfos;
+        return list.isEmpty() ? nullptr : &list.first();
+    }
+
+    QTemporaryDir out;
+    TaskSpy spy;
+};
+
+QString logText()
+{
+    QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+} // namespace
+
+TEST_F(ConvertTask, Mp4AtASetSizeFrameRateAndBitRate)
+{
+    auto item = itemWithFormat(clip(), 47);
+    auto &p = *item->encodeParam();
+    p.EncAutoFlag = 0;
+    p.VideoParam.VideoWidth = 192;
+    p.VideoParam.VideoHeight = 144;
+    p.VideoParam.VideoFramerate = 15;
+    p.VideoParam.VideoBitrate = 300000;
+    p.AudioParam.AudioSampleRate = 48000;
+    p.AudioParam.AudioChnanel = 1;
+    p.AudioParam.AudioBitrate = 64000;
+    const auto task = convert(item, output(QStringLiteral("set.mp4")));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_EQ(task->progressPercent(), 100);
+    EXPECT_EQ(spy.events.first(), QStringLiteral("start"));
+    EXPECT_EQ(spy.events.last(), QStringLiteral("end:7"));
+
+    const auto info = probe(task->outputFile());
+    const auto *video = firstOf(info, ZQStreamInfo::Kind::Video);
+    const auto *audio = firstOf(info, ZQStreamInfo::Kind::Audio);
+    ASSERT_TRUE(video && audio);
+    EXPECT_EQ(FourCCToString(video->fourCC), QStringLiteral("H264"));
+    EXPECT_EQ(video->videoSrcInfo.width, 192);
+    EXPECT_EQ(video->videoSrcInfo.height, 144);
+    EXPECT_NEAR(video->videoSrcInfo.frameRate, 15, 0.01);
+    EXPECT_GT(video->bitRate, 100000);
+    EXPECT_LT(video->bitRate, 600000);
+    EXPECT_EQ(FourCCToString(audio->fourCC), QStringLiteral("AAC"));
+    EXPECT_EQ(audio->audioInfo.sampleRate, 48000);
+    EXPECT_EQ(audio->audioInfo.channels, 1);
+    EXPECT_NEAR(info->duration, 1.0, 0.15);
+    EXPECT_EQ(filesIn(out.path()), QStringList {QStringLiteral("set.mp4")}) << "no temporary file is left";
+}
+
+TEST_F(ConvertTask, MkvEncoded)
+{
+    auto item = itemWithFormat(clip(), 58); // HD MKV, made smaller for speed
+    item->encodeParam()->VideoParam.VideoWidth = 320;
+    item->encodeParam()->VideoParam.VideoHeight = 240;
+    const auto task = convert(item, output(QStringLiteral("x.mkv")));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    const auto info = probe(task->outputFile());
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->formatName.contains(QStringLiteral("matroska")));
+    EXPECT_EQ(firstOf(info, ZQStreamInfo::Kind::Video)->videoSrcInfo.width, 320);
+}
+
+TEST_F(ConvertTask, WebmVp9Opus)
+{
+    auto item = itemWithFormat(clip(), 71);
+    const auto task = convert(item, output(QStringLiteral("x.webm")));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    const auto info = probe(task->outputFile());
+    EXPECT_EQ(FourCCToString(firstOf(info, ZQStreamInfo::Kind::Video)->fourCC), QStringLiteral("VP90"));
+    EXPECT_EQ(FourCCToString(firstOf(info, ZQStreamInfo::Kind::Audio)->fourCC), QStringLiteral("OPUS"));
+    EXPECT_EQ(firstOf(info, ZQStreamInfo::Kind::Audio)->audioInfo.sampleRate, 48000);
+}
+
+TEST_F(ConvertTask, AudioOnlyFromVideo)
+{
+    const struct
+    {
+        int format;
+        const char *name;
+        const char *codec;
+    } cases[] = {{69, "x.mp3", "MP3"}, {136, "x.wav", "PCM"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(clip(), c.format);
+        ASSERT_NE(item->encodeParam()->VideoDisable, 0);
+        const auto task = convert(item, output(QString::fromLatin1(c.name)));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const auto info = probe(task->outputFile());
+        ASSERT_TRUE(info);
+        EXPECT_FALSE(firstOf(info, ZQStreamInfo::Kind::Video));
+        EXPECT_EQ(FourCCToString(firstOf(info, ZQStreamInfo::Kind::Audio)->fourCC), QString::fromLatin1(c.codec));
+        EXPECT_NEAR(info->duration, 1.0, 0.1);
+    }
+}
+
+TEST_F(ConvertTask, LosslessRemuxCopiesTheStreams)
+{
+    auto item = itemWithFormat(clip(), 57);
+    ASSERT_TRUE(LosslessDecision::isMediaItemLossless(*item, true));
+    const auto task = std::dynamic_pointer_cast<FFmpegConvertTask>(convert(item, output(QStringLiteral("remux.mkv"))));
+    ASSERT_TRUE(task);
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_TRUE(task->job().videoCopied && task->job().audioCopied);
+    const auto source = probe(clip());
+    const auto info = probe(task->outputFile());
+    const auto *copied = firstOf(info, ZQStreamInfo::Kind::Video);
+    const auto *original = firstOf(source, ZQStreamInfo::Kind::Video);
+    EXPECT_EQ(copied->fourCC, original->fourCC);
+    EXPECT_EQ(copied->videoSrcInfo.width, original->videoSrcInfo.width);
+    EXPECT_NEAR(info->duration, source->duration, 0.1);
+}
+
+TEST_F(ConvertTask, TwoTrimSectionsJoined)
+{
+    auto item = itemWithFormat(twoSecondClip(), 47);
+    item->addTrimSection(TrimSection::create(0.0, 0.5));
+    item->addTrimSection(TrimSection::create(1.2, 0.6));
+    ASSERT_FALSE(LosslessDecision::isMediaItemLossless(*item, true));
+    const auto task = convert(item, output(QStringLiteral("trim.mp4")));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    const auto info = probe(task->outputFile());
+    EXPECT_NEAR(info->duration, 1.1, 0.12);
+}
+
+TEST_F(ConvertTask, MergeOfThreeSizes)
+{
+    // The merge parent carries the first item's record; its children keep their own trims.
+    auto first = itemWithFormat(clip(), 47);
+    auto parent = IM_MediaItem::create(first->mediaInfo());
+    parent->setFormatId(47);
+    parent->addChild(first);
+    parent->addChild(itemFor(clipSized(192, 108)));
+    auto third = itemFor(clipSized(128, 96));
+    third->addTrimSection(TrimSection::create(0.2, 0.5));
+    parent->addChild(third);
+    const auto task = convert(parent, output(QStringLiteral("merged.mp4")));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_EQ(spy.finishOneCount, 3);
+    EXPECT_EQ(spy.events.last(), QStringLiteral("end:7"));
+    EXPECT_LT(spy.events.lastIndexOf(QStringLiteral("finishOne")), spy.events.indexOf(QStringLiteral("end:7")));
+    const auto info = probe(task->outputFile());
+    const auto *video = firstOf(info, ZQStreamInfo::Kind::Video);
+    EXPECT_EQ(video->videoSrcInfo.width, 160);
+    EXPECT_EQ(video->videoSrcInfo.height, 120);
+    EXPECT_NEAR(info->duration, 2.5, 0.15);
+}
+
+TEST_F(ConvertTask, PauseThenResumeGivesACompleteFile)
+{
+    auto item = itemWithFormat(longClip(), 47);
+    auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("paused.mp4")), &spy);
+    task->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task->state() == IM_ConvertTask::Converting || task->isStop(); }));
+    task->pause();
+    if (task->isStop())
+        GTEST_SKIP() << "the conversion ended before it could be paused";
+    EXPECT_EQ(task->state(), IM_ConvertTask::Paused);
+    EXPECT_TRUE(task->isPaused());
+    EXPECT_TRUE(spy.events.contains(QStringLiteral("willPause")));
+    // Stopped: nothing moves while paused.
+    QTest::qWait(300);
+    const int percent = task->progressPercent();
+    QTest::qWait(400);
+    EXPECT_EQ(task->progressPercent(), percent);
+    EXPECT_EQ(task->state(), IM_ConvertTask::Paused);
+    task->resume();
+    ASSERT_TRUE(waitForEnd(*task));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_NEAR(probe(task->outputFile())->duration, 5.0, 0.2);
+}
+
+TEST_F(ConvertTask, CancelLeavesNothing)
+{
+    auto item = itemWithFormat(longClip(), 49); // 1080p: slow enough to be caught
+    auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("cancelled.mp4")), &spy);
+    task->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task->state() == IM_ConvertTask::Converting || task->isStop(); }));
+    task->pause(); // also works on a stopped worker
+    task->syncCancel();
+    EXPECT_EQ(task->state(), IM_ConvertTask::Cancelled);
+    EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(spy.events.mid(spy.events.size() - 2),
+              (QStringList {QStringLiteral("end:5"), QStringLiteral("canceled")}));
+    task->cancel(); // again: nothing more
+    EXPECT_EQ(spy.events.count(QStringLiteral("canceled")), 1);
+}
+
+TEST_F(ConvertTask, ReleasedWhileWorkingStopsAndCleansUp)
+{
+    auto item = itemWithFormat(longClip(), 49);
+    {
+        auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("dropped.mp4")), nullptr);
+        task->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return task->state() == IM_ConvertTask::Converting || task->isStop(); }));
+    }
+    EXPECT_TRUE(filesIn(out.path()).isEmpty());
+}
+
+// Bad input: every task fails with its reason logged, leaves no file behind, and the queue goes on.
+TEST_F(ConvertTask, BadInputFailsCleanlyAndTheQueueGoesOn)
+{
+    QTemporaryDir sources;
+    const auto copyOf = [&](const QString &name) {
+        const QString path = sources.filePath(name);
+        QFile::copy(clip(), path);
+        return path;
+    };
+    auto deleted = itemWithFormat(copyOf(QStringLiteral("deleted.mp4")), 47);
+    QFile::remove(deleted->mediaPath());
+    auto corrupt = itemWithFormat(copyOf(QStringLiteral("corrupt.mp4")), 47);
+    {
+        QFile file(corrupt->mediaPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+    }
+    auto noFolder = itemWithFormat(clip(), 47);
+    auto good = itemWithFormat(clip(), 47);
+
+    QueueSpy queueSpy;
+    IM_ConvertTaskManager queue(&queueSpy);
+    queue.setMaxNumOfConvTasks(1);
+    const QList<QPair<IM_MediaItemPtr, QString>> jobs {
+        {deleted, output(QStringLiteral("a.mp4"))},
+        {corrupt, output(QStringLiteral("b.mp4"))},
+        {noFolder, output(QStringLiteral("missing/c.mp4"))},
+        {good, output(QStringLiteral("d.mp4"))},
+    };
+    QList<IM_ConvertTaskPtr> tasks;
+    for (const auto &[item, path] : jobs) {
+        tasks << QelTranscodeKit::createConvertTask(item, path, nullptr);
+        queue.addTask(tasks.last());
+    }
+    queue.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueSpy.endAll == 1; }, 60000));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tasks[i]->state(), IM_ConvertTask::Failed) << i;
+        EXPECT_FALSE(tasks[i]->failureReason().isEmpty()) << i;
+        EXPECT_TRUE(logText().contains(tasks[i]->failureReason().split(QLatin1Char('\n')).first())) << i;
+    }
+    EXPECT_TRUE(tasks[0]->failureReason().contains(QStringLiteral("no longer exists")));
+    EXPECT_EQ(tasks[3]->state(), IM_ConvertTask::Succeeded);
+    EXPECT_EQ(filesIn(out.path()), QStringList {QStringLiteral("d.mp4")});
+}
+
+// A folder the worker cannot write and a full disk, on small file systems of their own (needs the
+// right to mount them; skipped otherwise).
+TEST_F(ConvertTask, UnwritableFolderAndFullDisk)
+{
+    QTemporaryDir mounts;
+    const QString readOnly = mounts.filePath(QStringLiteral("ro"));
+    const QString tiny = mounts.filePath(QStringLiteral("full"));
+    QDir().mkpath(readOnly);
+    QDir().mkpath(tiny);
+    if (::mount("tmpfs", QFile::encodeName(readOnly).constData(), "tmpfs", MS_RDONLY, "size=64k") != 0
+        || ::mount("tmpfs", QFile::encodeName(tiny).constData(), "tmpfs", 0, "size=48k") != 0) {
+        ::umount(QFile::encodeName(readOnly).constData());
+        GTEST_SKIP() << "cannot mount small file systems here";
+    }
+    struct Unmount
+    {
+        QStringList paths;
+        ~Unmount()
+        {
+            for (const auto &p : paths)
+                ::umount2(QFile::encodeName(p).constData(), MNT_DETACH);
+        }
+    } unmount {{readOnly, tiny}};
+
+    auto wav = itemWithFormat(clip(), 136); // about 180 kB of PCM: more than the tiny disk holds
+    for (const auto &folder : {readOnly, tiny}) {
+        SCOPED_TRACE(folder.toStdString());
+        TaskSpy local;
+        auto task = QelTranscodeKit::createConvertTask(wav, folder + QStringLiteral("/x.wav"), &local);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task));
+        EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+        EXPECT_FALSE(task->failureReason().isEmpty());
+        EXPECT_TRUE(filesIn(folder).isEmpty()) << filesIn(folder).join(QLatin1Char(',')).toStdString();
+    }
+}

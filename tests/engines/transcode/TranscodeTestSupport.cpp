@@ -1,0 +1,152 @@
+#include "TranscodeTestSupport.h"
+
+#include "EncFormatMgr.h"
+#include "MediaProbe.h"
+#include "TestMedia.h"
+#include "tagEncodeParamEx.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace TranscodeTestSupport {
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+Args operator+(Args a, const Args &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+QString make(const std::string &name, const Args &inputs, const Args &output)
+{
+    return QString::fromStdString(TestMedia::cached(name, [&](const std::string &tmp) {
+        Args all = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+        all.insert(all.end(), inputs.begin(), inputs.end());
+        all.insert(all.end(), output.begin(), output.end());
+        all.push_back(tmp);
+        return TestMedia::run(all) == 0;
+    }));
+}
+
+Args picture(int w, int h, double seconds)
+{
+    return {"-f", "lavfi", "-i",
+            "testsrc2=size=" + std::to_string(w) + "x" + std::to_string(h)
+                + ":rate=25:duration=" + std::to_string(seconds)};
+}
+
+Args sound(double seconds, const std::string &layout = "stereo")
+{
+    return {"-f", "lavfi", "-i",
+            "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds)
+                + ",aformat=channel_layouts=" + layout};
+}
+
+const Args kH264Aac = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"};
+
+} // namespace
+
+QString clip()
+{
+    return make("transcode-clip-160x120.mp4", picture(160, 120, 1) + sound(1), kH264Aac);
+}
+
+QString clipSized(int width, int height)
+{
+    return make("transcode-clip-" + std::to_string(width) + "x" + std::to_string(height) + ".mp4",
+                picture(width, height, 1) + sound(1), kH264Aac);
+}
+
+QString longClip()
+{
+    return make("transcode-clip-5s.mp4", picture(160, 120, 5) + sound(5), kH264Aac);
+}
+
+QString twoSecondClip()
+{
+    return make("transcode-clip-2s.mp4", picture(160, 120, 2) + sound(2), kH264Aac);
+}
+
+QString surroundClip()
+{
+    return make("transcode-clip-51.mp4", picture(160, 120, 1) + sound(1, "5.1"), kH264Aac);
+}
+
+QString ac3Clip()
+{
+    return make("transcode-clip-ac3.mkv", picture(160, 120, 1) + sound(1),
+                {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "ac3", "-shortest"});
+}
+
+QString mkvWithSubtitles()
+{
+    const std::string srt = TestMedia::cached("transcode-subs.srt", [](const std::string &tmp) {
+        FILE *f = std::fopen(tmp.c_str(), "w");
+        if (!f)
+            return false;
+        std::fputs("1\n00:00:00,000 --> 00:00:00,800\nHello\n\n", f);
+        return std::fclose(f) == 0;
+    });
+    return make("transcode-clip-subs.mkv", picture(160, 120, 1) + sound(1) + Args {"-i", srt},
+                {"-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                 "yuv420p", "-c:a", "aac", "-c:s", "srt", "-shortest"});
+}
+
+QString catalogueFile()
+{
+    return QStringLiteral(VANTIQA_SOURCE_CATALOGUE);
+}
+
+void installCatalogue()
+{
+    EncFormatMgr::installSharedManagerForTesting(
+        std::make_unique<EncFormatMgr>(catalogueFile(), EncFormatMgr::defaultCustomFormatFile()));
+}
+
+IM_MediaItemPtr itemFor(const QString &path)
+{
+    const auto info = MediaProbe::probeFile(path);
+    if (!info)
+        return nullptr;
+    const auto items = MediaProbe::itemsForFile(info);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+IM_MediaItemPtr itemWithFormat(const QString &path, int formatId)
+{
+    auto item = itemFor(path);
+    const auto *catalogue = EncFormatMgr::sharedManager();
+    const auto format = catalogue ? catalogue->formatItemForID(formatId) : nullptr;
+    if (!item || !format)
+        return nullptr;
+    tagEncodeParamEx param {};
+    param.VideoParam.VideoEncodeSpeed = 3; // the fastest preset keeps the tests quick
+    format->getDefaultSettings(&param);
+    item->setEncodeParam(&param);
+    item->setFormatId(formatId);
+    return item;
+}
+
+ZQMediaFileInfoPtr probe(const QString &path)
+{
+    return MediaProbe::probeFile(path);
+}
+
+bool waitForEnd(const IM_ConvertTask &task, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return task.isStop(); }, timeoutMs);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace TranscodeTestSupport

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "IM_ConvertTask.h"
+#include "IM_ConvertTaskDelegate.h"
+#include "IM_ConvertTaskManagerDelegate.h"
+#include "IM_MediaItem.h"
+#include "ZQMediaFileInfo.h"
+
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+
+// Media, items and observers shared by the conversion engine's tests.
+namespace TranscodeTestSupport {
+
+// Generated once per build tree (1 s unless said, 25 fps, H.264 + AAC stereo 44.1 kHz in MP4).
+QString clip(); // 160x120
+QString clipSized(int width, int height); // another picture size
+QString longClip(); // 5 s, 160x120
+QString twoSecondClip(); // 2 s, 160x120
+QString surroundClip(); // 160x120 with 5.1 AAC
+QString ac3Clip(); // 160x120 H.264 with AC-3 audio, in MKV
+QString mkvWithSubtitles(); // 160x120 H.264 + AAC + an SRT track, in MKV
+
+// The catalogue of the source tree.
+QString catalogueFile();
+// Installs a fresh shared catalogue read from the source tree (custom formats in the temp home).
+void installCatalogue();
+
+// Probes a file and returns its first item (null when it cannot be read).
+IM_MediaItemPtr itemFor(const QString &path);
+// The item with format `formatId`'s defaults (fast encoder preset), without the copy decision.
+IM_MediaItemPtr itemWithFormat(const QString &path, int formatId);
+
+// Probes an output file.
+ZQMediaFileInfoPtr probe(const QString &path);
+
+// Runs the event loop until the task has ended (or the time is up); true when it ended.
+bool waitForEnd(const IM_ConvertTask &task, int timeoutMs = 60000);
+
+// Files in a folder, hidden ones included.
+QStringList filesIn(const QString &folder);
+
+// Records what a task reports.
+class TaskSpy : public IM_ConvertTaskDelegate
+{
+public:
+    QStringList events;
+    int progressCount = 0;
+    int finishOneCount = 0;
+    int lastPercent = -1;
+    void mediaConvertStartTask(IM_ConvertTask &) override { events << QStringLiteral("start"); }
+    void mediaConvertProgressTask(IM_ConvertTask &task) override
+    {
+        ++progressCount;
+        lastPercent = task.progressPercent();
+    }
+    void mediaConvertWillPauseTask(IM_ConvertTask &) override { events << QStringLiteral("willPause"); }
+    void mediaConvertFinishOneFile(IM_ConvertTask &) override
+    {
+        ++finishOneCount;
+        events << QStringLiteral("finishOne");
+    }
+    void mediaConvertEndTask(IM_ConvertTask &task) override { events << QStringLiteral("end:%1").arg(task.state()); }
+    void mediaConvertCanceledTask(IM_ConvertTask &) override { events << QStringLiteral("canceled"); }
+};
+
+// Records what a queue reports, and the most tasks it ever had working at once.
+class QueueSpy : public IM_ConvertTaskManagerDelegate
+{
+public:
+    QStringList events;
+    int working = 0;
+    int mostWorking = 0;
+    int endAll = 0;
+    void mediaConvertMgrStartAllTasks(IM_ConvertTaskManager &) override { events << QStringLiteral("startAll"); }
+    void mediaConvertMgrStartTask(IM_ConvertTaskManager &, IM_ConvertTask &task) override
+    {
+        events << QStringLiteral("start:") + task.outputFile();
+        mostWorking = std::max(mostWorking, ++working);
+    }
+    void mediaConvertMgrEndTask(IM_ConvertTaskManager &, IM_ConvertTask &task) override
+    {
+        events << QStringLiteral("end:%1:").arg(task.state()) + task.outputFile();
+        --working;
+    }
+    void mediaConvertMgrCanceledTask(IM_ConvertTaskManager &, IM_ConvertTask &task) override
+    {
+        events << QStringLiteral("canceled:") + task.outputFile();
+        if (wasStarted(task))
+            --working;
+    }
+    void mediaConvertMgrEndAllTasks(IM_ConvertTaskManager &) override
+    {
+        ++endAll;
+        events << QStringLiteral("endAll");
+    }
+
+private:
+    bool wasStarted(const IM_ConvertTask &task) const
+    {
+        return events.contains(QStringLiteral("start:") + task.outputFile());
+    }
+};
+
+} // namespace TranscodeTestSupport
