@@ -1,0 +1,36 @@
+#include "ZQTableViewTokenCell.h"
+
+#include "CheckBoxLook.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+ZQTableViewTokenCell::ZQTableViewTokenCell(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void ZQTableViewTokenCell::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return;
+    // The title rectangle of a text cell: two points in from each side.
+    const QRectF T = QRectF(option.rect).adjusted(2, 0, -2, 0);
+    const QFont font = index.data(Qt::FontRole).isValid() ? index.data(Qt::FontRole).value<QFont>() : option.font;
+    const QFontMetricsF fm(font);
+    const QSizeF measured = fm.boundingRect(T, Qt::TextWordWrap, text).size();
+    const QVariant align = index.data(Qt::TextAlignmentRole);
+    const bool centred = align.isValid() && (Qt::Alignment(align.toInt()) & Qt::AlignHCenter);
+    const CheckBoxLook::Token token = CheckBoxLook::tokenLayout(T, measured, centred);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath tag;
+    tag.addRoundedRect(token.tag, 3, 3);
+    painter->fillPath(tag, tagColor());
+    const QVariant fg = index.data(Qt::ForegroundRole);
+    painter->setPen(fg.isValid() ? fg.value<QBrush>().color() : option.palette.color(QPalette::Text));
+    painter->setFont(font);
+    painter->drawText(token.text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    painter->restore();
+}
