@@ -1,3 +1,5 @@
+#include "DefaultValueConfiger.h"
+#include "DownloadedItem.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "SingleInstance.h"
@@ -37,6 +39,10 @@ int main(int argc, char *argv[])
     });
     IM_Logger::info(QStringLiteral("Vantiqa started with arguments: %1").arg(arguments.join(QLatin1Char(' '))));
 
+    // Settings, then the record classes that stored lists are read back with.
+    DefaultValueConfiger::initDefaultValues();
+    DownloadedItem::registerArchiveClasses();
+
     // The skin and the theme before the first window, so that it is drawn in the right colours.
     UIManager::reloadConfigs();
     UIManager::registerThemeChangeNotifications();
@@ -47,6 +53,7 @@ int main(int argc, char *argv[])
     window.setWindowTitle(QStringLiteral("Vantiqa"));
     window.resize(1000, 650);
     window.show();
+    DefaultValueConfiger::initDefaultProductFolder();
 
     // Start-up check for tests and scripts: report the shown window and leave.
     if (qEnvironmentVariableIsSet("VANTIQA_EXIT_WHEN_SHOWN")) {
