@@ -125,8 +125,14 @@ std::vector<AudioCodecSpec> makeAudio()
     list.push_back(a("AAC", "AAC", {QStringLiteral("aac")}, kAacRates, upTo8, 16000, 768000, 128000));
     list.push_back(a("EAAC", "AAC", {QStringLiteral("aac")}, kAacRates, upTo8, 16000, 768000, 160000));
     list.push_back(a("MP3", "MP3", {QStringLiteral("libmp3lame")}, kMp3Rates, monoStereo, 8000, 320000, 128000));
-    list.push_back(a("MP2", "MP2", {QStringLiteral("mp2")}, kMp2Rates, monoStereo, 32000, 384000, 192000));
-    list.push_back(a("AC3", "AC-3", {QStringLiteral("ac3")}, kAc3Rates, {1, 2, 3, 4, 5, 6}, 32000, 640000, 192000));
+    auto mp2 = a("MP2", "MP2", {QStringLiteral("mp2")}, kMp2Rates, monoStereo, 32000, 384000, 192000);
+    mp2.bitrates
+        = {32000, 48000, 56000, 64000, 80000, 96000, 112000, 128000, 160000, 192000, 224000, 256000, 320000, 384000};
+    list.push_back(mp2);
+    auto ac3 = a("AC3", "AC-3", {QStringLiteral("ac3")}, kAc3Rates, {1, 2, 3, 4, 5, 6}, 32000, 640000, 192000);
+    ac3.bitrates = {32000,  40000,  48000,  56000,  64000,  80000,  96000,  112000, 128000, 160000,
+                    192000, 224000, 256000, 320000, 384000, 448000, 512000, 576000, 640000};
+    list.push_back(ac3);
     list.push_back(a("EAC3", "E-AC-3", {QStringLiteral("eac3")}, kAc3Rates, {1, 2, 3, 4, 5, 6}, 32000, 640000, 192000));
     list.push_back(a("FLAC", "FLAC", {QStringLiteral("flac")}, {}, upTo8, 0, 0, 0));
     list.push_back(a("ALAC", "Apple Lossless", {QStringLiteral("alac")}, {}, upTo8, 0, 0, 0));

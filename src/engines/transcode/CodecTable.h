@@ -44,6 +44,7 @@ struct AudioCodecSpec
     std::vector<int> channelCounts; // the only channel counts it takes
     int minBitrate = 0, maxBitrate = 0; // bits per second; 0/0: not rate-controlled (lossless, PCM)
     int defaultBitrate = 0;
+    std::vector<int> bitrates; // the only bit rates the codec takes (empty: any in the range)
 };
 
 struct ContainerSpec

@@ -183,6 +183,7 @@ bool checkAudio(tagEncodeParamEx &p, const QString &container)
         if (a.AudioBitrate <= 0)
             a.AudioBitrate = spec->defaultBitrate;
         a.AudioBitrate = std::clamp(a.AudioBitrate, spec->minBitrate, spec->maxBitrate);
+        a.AudioBitrate = CodecTable::nearest(spec->bitrates, a.AudioBitrate);
         if (a.AudioRateMode && a.AudioRateBound < a.AudioBitrate)
             a.AudioRateBound = a.AudioBitrate;
     }

@@ -75,6 +75,8 @@ TEST(ParameterCheck, CorrectsWhatTheEncodersAndContainersTake)
          576000, 44100, 2, 128000},
         {"zeros mean the source's and stay", record("H264", 0, 0, 0, 4000000, "AAC", 0, 0, 128000, "MMP4"), 0, 0, 0,
          4000000, 0, 0, 128000},
+        {"MP2 takes its own bit rates", record("MPG2", 720, 576, 25, 6000000, "MP2", 44100, 2, 127000, "MMPG"), 720,
+         576, 25, 6000000, 44100, 2, 128000},
         {"absurd rates are bounded", record("H264", 640, 360, 1000, 900000000, "AAC", 44100, 2, 128000, "MMP4"), 640,
          360, 240, 240000000, 44100, 2, 128000},
     };
