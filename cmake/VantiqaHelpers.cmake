@@ -64,10 +64,11 @@ function(vantiqa_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    # One label only: gtest_discover_tests writes properties unquoted, so a list would split.
     set(labels unit)
     if(ARG_SANITIZE)
         add_dependencies(sanitize_tests ${name})
-        list(APPEND labels sanitize)
+        set(labels sanitize)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
