@@ -24,6 +24,13 @@ inline QPointF pointFromQt(const QPointF &p, qreal H)
     return QPointF(p.x(), H - p.y());
 }
 
+// A mouse position of Qt (the top-left corner of the pixel under the pointer) in y-up coordinates,
+// taken at the pixel's centre row so that the top row of pixels still lies inside the view.
+inline QPointF mouseFromQt(const QPointF &p, qreal H)
+{
+    return QPointF(p.x(), H - p.y() - 0.5);
+}
+
 // AppKit's "point in rectangle" test: the minimum edges are inside, the maximum edges are not.
 inline bool mouseInRect(const QPointF &p, const QRectF &r)
 {
