@@ -1,0 +1,261 @@
+#include "MAAttachedWindow.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+using namespace AttachedWindowGeometry;
+
+namespace {
+
+// Screen coordinates here are y down; the geometry is y up. Negating y maps one onto the other.
+QPointF upPoint(const QPointF &p)
+{
+    return QPointF(p.x(), -p.y());
+}
+
+QRectF upRect(const QRectF &r)
+{
+    return QRectF(r.x(), -(r.y() + r.height()), r.width(), r.height());
+}
+
+bool isWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
+std::unique_ptr<MAAttachedWindow> MAAttachedWindow::create(QWidget *view, const QPoint &point, QWidget *inWindow,
+                                                           int side, qreal distance)
+{
+    if (!view)
+        return nullptr;
+    return std::unique_ptr<MAAttachedWindow>(new MAAttachedWindow(view, point, inWindow, side, distance));
+}
+
+MAAttachedWindow::MAAttachedWindow(QWidget *view, const QPoint &point, QWidget *inWindow, int side, qreal distance)
+    : QWidget(nullptr, (isWayland() ? Qt::Popup : Qt::Tool) | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    , fillColor_(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.75f))
+    , tipView_(view)
+    , point_(point)
+    , side_(side)
+    , distance_(distance)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    view->setParent(this);
+    view->show();
+    watchParent(inWindow);
+    if (side_ == Automatic) {
+        const QSize v = view->size();
+        QScreen *screen = inWindow && inWindow->screen() ? inWindow->screen() : QGuiApplication::primaryScreen();
+        const QRectF visible = screen ? upRect(screen->availableGeometry()) : QRectF();
+        std::optional<QRectF> parentFrame;
+        if (inWindow_)
+            parentFrame = upRect(inWindow_->window()->frameGeometry());
+        const QPointF global = inWindow_ ? QPointF(inWindow_->mapToGlobal(point_)) : QPointF(point_);
+        side_ = bestSide(v, upPoint(global), distance_, style_, visible, parentFrame);
+    }
+    relayout();
+}
+
+MAAttachedWindow::~MAAttachedWindow()
+{
+    if (inWindow_)
+        inWindow_->window()->removeEventFilter(this);
+}
+
+void MAAttachedWindow::watchParent(QWidget *window)
+{
+    if (inWindow_)
+        inWindow_->window()->removeEventFilter(this);
+    inWindow_ = window;
+    if (!window)
+        return;
+    window->window()->installEventFilter(this);
+    winId();
+    if (QWindow *handle = windowHandle(); handle && window->window()->windowHandle())
+        handle->setTransientParent(window->window()->windowHandle());
+}
+
+void MAAttachedWindow::setInWindow(QWidget *window)
+{
+    watchParent(window);
+}
+
+void MAAttachedWindow::relayout()
+{
+    if (!tipView_)
+        return;
+    const QPointF global = inWindow_ ? QPointF(inWindow_->mapToGlobal(point_)) : QPointF(point_);
+    const Frames f = AttachedWindowGeometry::geometry(side_, tipView_->size(), upPoint(global), distance_, style_);
+    const QRectF down = upRect(f.window);
+    setGeometry(down.toAlignedRect());
+    viewFrame_ = f.view;
+    // The view's frame is y up inside the window.
+    tipView_->move(QPointF(f.view.x(), f.window.height() - f.view.y() - f.view.height()).toPoint());
+    const QPainterPath path = bubblePath();
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    update();
+}
+
+QPainterPath MAAttachedWindow::bubblePath() const
+{
+    const QTransform flip(1, 0, 0, -1, 0, height());
+    return flip.map(backgroundPath(side_, viewFrame_, style_));
+}
+
+void MAAttachedWindow::redisplay()
+{
+    if (redisplaying_)
+        return;
+    redisplaying_ = true;
+    relayout();
+    redisplaying_ = false;
+}
+
+void MAAttachedWindow::setBackgroundColor(const QColor &color)
+{
+    if (color == fillColor_ && pattern_.isNull())
+        return;
+    fillColor_ = color;
+    pattern_ = QImage();
+    update();
+}
+
+void MAAttachedWindow::setBackgroundImage(const QImage &image)
+{
+    if (image.isNull())
+        return;
+    pattern_ = image;
+    update();
+}
+
+void MAAttachedWindow::setBorderColor(const QColor &color)
+{
+    if (color == borderColor_)
+        return;
+    borderColor_ = color;
+    update();
+}
+
+void MAAttachedWindow::setBorderWidth(qreal width)
+{
+    if (width == style_.borderWidth)
+        return;
+    style_.borderWidth = cappedBorderWidth(width, style_.viewMargin);
+    update();
+}
+
+void MAAttachedWindow::setViewMargin(qreal margin)
+{
+    if (margin == style_.viewMargin)
+        return;
+    style_.viewMargin = cappedViewMargin(margin);
+    // The margin bounds the radius, and the radius the arrow's base.
+    setCornerRadius(style_.cornerRadius);
+    redisplay();
+}
+
+void MAAttachedWindow::setArrowBaseWidth(qreal width)
+{
+    const QSizeF view = tipView_ ? QSizeF(tipView_->size()) : QSizeF();
+    style_.arrowBaseWidth
+        = cappedArrowBaseWidth(width, view, style_.viewMargin, style_.cornerRadius, style_.drawsRoundCornerBesideArrow);
+    redisplay();
+}
+
+void MAAttachedWindow::setArrowHeight(qreal height)
+{
+    if (height == style_.arrowHeight)
+        return;
+    style_.arrowHeight = height;
+    redisplay();
+}
+
+void MAAttachedWindow::setHasArrow(bool hasArrow)
+{
+    if (hasArrow == style_.hasArrow)
+        return;
+    style_.hasArrow = hasArrow;
+    redisplay();
+}
+
+void MAAttachedWindow::setCornerRadius(qreal radius)
+{
+    const QSizeF view = tipView_ ? QSizeF(tipView_->size()) : QSizeF();
+    style_.cornerRadius = cappedCornerRadius(radius, view, style_.viewMargin, style_.arrowBaseWidth);
+    setArrowBaseWidth(style_.arrowBaseWidth);
+}
+
+void MAAttachedWindow::setDrawsRoundCornerBesideArrow(bool rounded)
+{
+    if (rounded == style_.drawsRoundCornerBesideArrow)
+        return;
+    style_.drawsRoundCornerBesideArrow = rounded;
+    redisplay();
+}
+
+void MAAttachedWindow::setPointSide(const QPoint &point, int side)
+{
+    point_ = point;
+    side_ = side;
+    redisplay();
+}
+
+void MAAttachedWindow::setTipView(QWidget *view)
+{
+    if (tipView_ == view)
+        return;
+    if (tipView_) {
+        tipView_->hide();
+        tipView_->setParent(nullptr);
+    }
+    tipView_ = view;
+    if (view) {
+        view->setParent(this);
+        view->show();
+    }
+    redisplay();
+}
+
+void MAAttachedWindow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = bubblePath();
+    p.setClipPath(path);
+    if (!pattern_.isNull())
+        p.fillPath(path, QBrush(pattern_));
+    else
+        p.fillPath(path, fillColor_);
+    // Stroked twice as wide and clipped to the shape: the inner half shows, borderWidth wide.
+    if (style_.borderWidth > 0)
+        p.strokePath(path, QPen(borderColor_, 2 * style_.borderWidth * style_.scale));
+}
+
+void MAAttachedWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Q_EMIT didResignKey();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MAAttachedWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
+        Q_EMIT didResignKey();
+    QWidget::changeEvent(event);
+}
+
+bool MAAttachedWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (inWindow_ && watched == inWindow_->window()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        redisplay();
+    return QWidget::eventFilter(watched, event);
+}
