@@ -47,7 +47,7 @@ QStringList sourceFilesOf(const IM_MediaItem &item)
 
 std::shared_ptr<FFmpegConvertTask> FFmpegConvertTask::create(IM_MediaItemPtr item, const QString &outputFile)
 {
-    return std::shared_ptr<FFmpegConvertTask>(new FFmpegConvertTask(std::move(item), outputFile));
+    return makeShared(new FFmpegConvertTask(std::move(item), outputFile));
 }
 
 std::shared_ptr<FFmpegConvertTask> FFmpegConvertTask::createForFile(const QString &sourceFile,

@@ -29,9 +29,31 @@ IM_ConvertTask::~IM_ConvertTask()
         delegate->m_followed.removeAll(QPointer<IM_ConvertTask>(this));
 }
 
+void IM_ConvertTask::destroyOnMainThread(IM_ConvertTask *task)
+{
+    // The worker's process object belongs to the main thread; so does the task's end.
+    if (isMainThread())
+        std::default_delete<IM_ConvertTask>()(task);
+    else
+        task->deleteLater();
+}
+
 QString IM_ConvertTask::failureReason() const
 {
+    std::lock_guard lock(m_mutex);
     return m_failureReason;
+}
+
+IM_MediaItemPtr IM_ConvertTask::mediaItem() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_item;
+}
+
+void IM_ConvertTask::setMediaItem(IM_MediaItemPtr item)
+{
+    std::lock_guard lock(m_mutex);
+    m_item = std::move(item);
 }
 
 void IM_ConvertTask::addDelegate(IM_ConvertTaskDelegate *delegate)
@@ -188,7 +210,10 @@ void IM_ConvertTask::workEnded(State finalState, const QString &reason)
         m_remain = 0;
     }
     if (finalState == Failed) {
-        m_failureReason = reason;
+        {
+            std::lock_guard lock(m_mutex);
+            m_failureReason = reason;
+        }
         IM_Logger::error(QStringLiteral("Conversion to %1 failed: %2").arg(m_outputFile, reason));
     } else if (finalState == Cancelled) {
         IM_Logger::info(QStringLiteral("Conversion to %1 cancelled").arg(m_outputFile));

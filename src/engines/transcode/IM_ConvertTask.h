@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class IM_ConvertTask;
 using IM_ConvertTaskPtr = std::shared_ptr<IM_ConvertTask>;
@@ -23,8 +24,9 @@ using IM_ConvertTaskPtr = std::shared_ptr<IM_ConvertTask>;
 // thread. start, pause, resume and cancel called from another thread are handed to the main thread;
 // syncCancel waits there for the worker to stop.
 //
-// Ownership: tasks are shared (IM_ConvertTaskPtr, made by QelTranscodeKit). Destroying a task that
-// is still working stops its worker and removes its partial output.
+// Ownership: tasks are shared (IM_ConvertTaskPtr, made by QelTranscodeKit with makeShared, which
+// destroys a task on the main thread whoever drops the last reference). Destroying a task that is
+// still working stops its worker and removes its partial output.
 class IM_ConvertTask : public QObject, public std::enable_shared_from_this<IM_ConvertTask>
 {
     Q_OBJECT
@@ -78,7 +80,7 @@ public:
     // Seconds of work left (an estimate).
     unsigned tmRemain() const { return m_remain.load(); }
     QString outputFile() const { return m_outputFile; }
-    IM_MediaItemPtr mediaItem() const { return m_item; }
+    IM_MediaItemPtr mediaItem() const;
     // Whether this machine could encode the task on hardware, and whether it does.
     bool isSupportAccelerate() const { return m_supportAccelerate.load(); }
     bool isAccelerate() const { return m_accelerate.load(); }
@@ -86,6 +88,12 @@ public:
     QString failureReason() const;
     // Merge: how many sources are done.
     int finishedSourceCount() const { return m_finishedSources.load(); }
+
+    // Wraps a new task so that it is destroyed on the main thread.
+    template<typename Task> static std::shared_ptr<Task> makeShared(Task *task)
+    {
+        return std::shared_ptr<Task>(task, [](Task *t) { destroyOnMainThread(t); });
+    }
 
 protected:
     IM_ConvertTask(IM_MediaItemPtr item, const QString &outputFile);
@@ -106,11 +114,12 @@ protected:
     void workEnded(State finalState, const QString &reason = {});
     void setSupportAccelerate(bool support) { m_supportAccelerate = support; }
     void setAccelerate(bool accelerate) { m_accelerate = accelerate; }
-    void setMediaItem(IM_MediaItemPtr item) { m_item = std::move(item); }
+    void setMediaItem(IM_MediaItemPtr item);
     bool cancelRequested() const { return m_cancelRequested; }
 
 private:
     template<typename Fn> void report(Fn fn);
+    static void destroyOnMainThread(IM_ConvertTask *task);
 
     std::atomic<int> m_state {Created};
     std::atomic<int> m_percent {0};
@@ -118,6 +127,7 @@ private:
     std::atomic<bool> m_supportAccelerate {false};
     std::atomic<bool> m_accelerate {false};
     std::atomic<int> m_finishedSources {0};
+    mutable std::mutex m_mutex; // guards the item and the failure reason, read from any thread
     IM_MediaItemPtr m_item;
     QString m_outputFile;
     QString m_failureReason;

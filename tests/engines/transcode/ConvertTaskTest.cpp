@@ -334,3 +334,55 @@ TEST_F(ConvertTask, UnwritableFolderAndFullDisk)
         EXPECT_TRUE(filesIn(folder).isEmpty()) << filesIn(folder).join(QLatin1Char(',')).toStdString();
     }
 }
+
+TEST_F(ConvertTask, KeptAndExportedSubtitles)
+{
+    auto item = itemWithFormat(mkvWithSubtitles(), 58);
+    item->encodeParam()->VideoParam.VideoWidth = 160;
+    item->encodeParam()->VideoParam.VideoHeight = 120;
+    item->setIsKeepAllSubtitle(true);
+    auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("subs.mkv")), &spy);
+    task->setExportSubtitle(true);
+    task->start();
+    ASSERT_TRUE(waitForEnd(*task));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    const auto info = probe(task->outputFile());
+    EXPECT_EQ(info->programInfos.first().subPicStreamInfos.size(), 1);
+    QFile srt(output(QStringLiteral("subs.srt")));
+    ASSERT_TRUE(srt.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(srt.readAll().contains("Hello"));
+    EXPECT_EQ(filesIn(out.path()), (QStringList {QStringLiteral("subs.mkv"), QStringLiteral("subs.srt")}));
+}
+
+TEST_F(ConvertTask, MatchingSourcesMergeByCopying)
+{
+    auto parent = IM_MediaItem::create(itemWithFormat(clip(), 47)->mediaInfo());
+    parent->setFormatId(47);
+    for (int i = 0; i < 3; ++i)
+        parent->addChild(itemFor(clip()));
+    parent->mediaInfo().videoCopied = true;
+    parent->mediaInfo().audioCopied = true;
+    const auto task
+        = std::dynamic_pointer_cast<FFmpegConvertTask>(convert(parent, output(QStringLiteral("joined.mp4"))));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_TRUE(task->job().videoCopied);
+    EXPECT_EQ(spy.finishOneCount, 3);
+    EXPECT_NEAR(probe(task->outputFile())->duration, 3.0, 0.15);
+    EXPECT_EQ(filesIn(out.path()), QStringList {QStringLiteral("joined.mp4")}) << "the list file is gone";
+}
+
+TEST_F(ConvertTask, DvdTitle)
+{
+    auto title = itemFor(dvdFolder());
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(title->isDVDTitle());
+    tagEncodeParamEx p {};
+    p.VideoParam.VideoEncodeSpeed = 3;
+    EncFormatMgr::sharedManager()->formatItemForID(47)->getDefaultSettings(&p);
+    title->setEncodeParam(&p);
+    const auto task = convert(title, output(QStringLiteral("dvd.mp4")));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    const auto info = probe(task->outputFile());
+    EXPECT_NEAR(info->duration, title->length(), 0.25);
+    EXPECT_FALSE(info->programInfos.first().audioStreamInfos.isEmpty());
+}

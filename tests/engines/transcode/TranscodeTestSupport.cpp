@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,23 @@ QString mkvWithSubtitles()
                  "yuv420p", "-c:a", "aac", "-c:s", "srt", "-shortest"});
 }
 
+QString dvdFolder()
+{
+    return QString::fromStdString(TestMedia::cached("transcode-dvd", [](const std::string &tmp) {
+        const std::string mpg = tmp + ".mpg";
+        const bool made
+            = TestMedia::run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc2=size=720x480:rate=30000/1001:duration=1.5", "-f", "lavfi", "-i",
+                              "sine=sample_rate=48000:duration=1.5", "-target", "ntsc-dvd", "-shortest", mpg})
+            == 0;
+        ::setenv("VIDEO_FORMAT", "NTSC", 1); // dvdauthor's table of contents needs it
+        const bool authored = made && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-c", "0", mpg}) == 0
+            && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
+        std::remove(mpg.c_str());
+        return authored;
+    }));
+}
+
 QString catalogueFile()
 {
     return QStringLiteral(VANTIQA_SOURCE_CATALOGUE);
@@ -112,7 +130,8 @@ void installCatalogue()
 
 IM_MediaItemPtr itemFor(const QString &path)
 {
-    const auto info = MediaProbe::probeFile(path);
+    const ZQMediaFileInfoPtr info
+        = MediaProbe::isDVDSource(path) ? ZQMediaFileInfoPtr(MediaProbe::probeDVD(path)) : MediaProbe::probeFile(path);
     if (!info)
         return nullptr;
     const auto items = MediaProbe::itemsForFile(info);

@@ -22,13 +22,14 @@ QString twoSecondClip(); // 2 s, 160x120
 QString surroundClip(); // 160x120 with 5.1 AAC
 QString ac3Clip(); // 160x120 H.264 with AC-3 audio, in MKV
 QString mkvWithSubtitles(); // 160x120 H.264 + AAC + an SRT track, in MKV
+QString dvdFolder(); // a DVD folder with one 1.5 s NTSC title (MPEG-2 + AC-3)
 
 // The catalogue of the source tree.
 QString catalogueFile();
 // Installs a fresh shared catalogue read from the source tree (custom formats in the temp home).
 void installCatalogue();
 
-// Probes a file and returns its first item (null when it cannot be read).
+// Probes a file (or a DVD folder) and returns its first item (null when it cannot be read).
 IM_MediaItemPtr itemFor(const QString &path);
 // The item with format `formatId`'s defaults (fast encoder preset), without the copy decision.
 IM_MediaItemPtr itemWithFormat(const QString &path, int formatId);

@@ -24,7 +24,7 @@ class FakeConvertTask : public IM_ConvertTask
 public:
     static std::shared_ptr<FakeConvertTask> create(IM_MediaItemPtr item = nullptr, const QString &output = {})
     {
-        return std::shared_ptr<FakeConvertTask>(new FakeConvertTask(std::move(item), output));
+        return makeShared(new FakeConvertTask(std::move(item), output));
     }
 
     // Ends every started task at once with this state (0: drive by hand).

@@ -1,0 +1,217 @@
+// The conversion engine against the ffmpeg program doing the same jobs, in one run:
+//   1. a clip to H.264/AAC MP4 (same preset and bit rates),
+//   2. a lossless remux of the clip from MP4 to MKV,
+//   3. four such encodings with the queue's limit at 4 against one after another (and the same
+//      for the ffmpeg program started four at a time).
+// Prints the median wall times of the rounds and the ratios.
+// Usage: bench_convert <source.mp4> <work folder> [rounds]
+#include "EncFormatMgr.h"
+#include "IM_ConvertTaskManager.h"
+#include "IM_ConvertTaskManagerDelegate.h"
+#include "LosslessDecision.h"
+#include "MediaProbe.h"
+#include "QelTranscodeKit.h"
+#include "tagEncodeParamEx.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kVideoBitrate = 8000000;
+constexpr int kAudioBitrate = 128000;
+const char *kPreset = "veryfast"; // the engine's speed 2
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+IM_MediaItemPtr probeItem(const QString &path)
+{
+    const auto info = MediaProbe::probeFile(path);
+    const auto items = info ? MediaProbe::itemsForFile(info) : IM_MediaItemList();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+IM_MediaItemPtr encodeItem(const QString &source)
+{
+    auto item = probeItem(source);
+    const auto format = EncFormatMgr::sharedManager()->formatItemForID(47);
+    tagEncodeParamEx p {};
+    p.VideoParam.VideoEncodeSpeed = 2;
+    format->getDefaultSettings(&p);
+    p.VideoParam.VideoBitrate = kVideoBitrate;
+    p.AudioParam.AudioBitrate = kAudioBitrate;
+    p.EncAutoFlag = EncAutoBit::Resolution | EncAutoBit::FrameRate | EncAutoBit::SampleRate | EncAutoBit::Channels;
+    item->setEncodeParam(&p);
+    item->setFormatId(47);
+    return item;
+}
+
+class Waiter : public IM_ConvertTaskManagerDelegate
+{
+public:
+    QEventLoop loop;
+    int failed = 0;
+    void mediaConvertMgrEndTask(IM_ConvertTaskManager &, IM_ConvertTask &task) override
+    {
+        if (task.state() != IM_ConvertTask::Succeeded) {
+            ++failed;
+            std::fprintf(stderr, "engine task failed: %s\n", qPrintable(task.failureReason()));
+        }
+    }
+    void mediaConvertMgrEndAllTasks(IM_ConvertTaskManager &) override { loop.quit(); }
+};
+
+// Seconds for the engine to run the items through a queue with the given limit.
+double engineRun(const QList<IM_MediaItemPtr> &items, const QStringList &outputs, int limit)
+{
+    for (const auto &o : outputs)
+        QFile::remove(o);
+    Waiter waiter;
+    IM_ConvertTaskManager queue(&waiter);
+    queue.setMaxNumOfConvTasks(limit);
+    for (int i = 0; i < items.size(); ++i)
+        queue.addTask(QelTranscodeKit::createConvertTask(items[i], outputs[i], nullptr));
+    QElapsedTimer timer;
+    timer.start();
+    queue.start();
+    waiter.loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (waiter.failed)
+        std::exit(1);
+    return seconds;
+}
+
+// Seconds for the ffmpeg program to run the jobs, `parallel` at a time.
+double programRun(const QList<QStringList> &jobs, int parallel)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int first = 0; first < jobs.size(); first += parallel) {
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int i = first; i < std::min<int>(first + parallel, jobs.size()); ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setStandardOutputFile(QProcess::nullDevice());
+            p->setStandardErrorFile(QProcess::nullDevice());
+            p->start(QStringLiteral("ffmpeg"), jobs[i]);
+            running.push_back(std::move(p));
+        }
+        for (auto &p : running) {
+            if (!p->waitForFinished(-1) || p->exitCode() != 0) {
+                std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(jobs.first().join(QLatin1Char(' '))));
+                std::exit(1);
+            }
+        }
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+QStringList encodeJob(const QString &source, const QString &output)
+{
+    return {QStringLiteral("-nostdin"),
+            QStringLiteral("-y"),
+            QStringLiteral("-i"),
+            source,
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-preset"),
+            QString::fromLatin1(kPreset),
+            QStringLiteral("-b:v"),
+            QString::number(kVideoBitrate),
+            QStringLiteral("-c:a"),
+            QStringLiteral("aac"),
+            QStringLiteral("-b:a"),
+            QString::number(kAudioBitrate),
+            QStringLiteral("-f"),
+            QStringLiteral("mp4"),
+            output};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <source.mp4> <work folder> [rounds]\n", argv[0]);
+        return 2;
+    }
+    const QString source = QString::fromLocal8Bit(argv[1]);
+    const QDir work(QString::fromLocal8Bit(argv[2]));
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    EncFormatMgr::sharedManager();
+
+    // 1. Encoding.
+    std::vector<double> engineEncode, programEncode;
+    const QString engineOut = work.filePath(QStringLiteral("engine.mp4"));
+    const QString programOut = work.filePath(QStringLiteral("program.mp4"));
+    for (int r = 0; r < rounds; ++r) {
+        engineEncode.push_back(engineRun({encodeItem(source)}, {engineOut}, 1));
+        programEncode.push_back(programRun({encodeJob(source, programOut)}, 1));
+    }
+
+    // 2. Remux.
+    std::vector<double> engineRemux, programRemux;
+    const QString remuxOut = work.filePath(QStringLiteral("engine.mkv"));
+    const QString programRemuxOut = work.filePath(QStringLiteral("program.mkv"));
+    for (int r = 0; r < rounds; ++r) {
+        auto item = probeItem(source);
+        const auto mkv = EncFormatMgr::sharedManager()->formatItemForID(57);
+        tagEncodeParamEx p {};
+        mkv->getDefaultSettings(&p);
+        item->setEncodeParam(&p);
+        item->setFormatId(57);
+        if (!LosslessDecision::isMediaItemLossless(*item, mkv, true) || !item->mediaInfo().audioCopied) {
+            std::fprintf(stderr, "the remux is not a stream copy\n");
+            return 1;
+        }
+        engineRemux.push_back(engineRun({item}, {remuxOut}, 1));
+        programRemux.push_back(programRun(
+            {{QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), source, QStringLiteral("-map"),
+              QStringLiteral("0:v:0"), QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-c"),
+              QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("matroska"), programRemuxOut}},
+            1));
+    }
+
+    // 3. Four at once against one after another.
+    QList<IM_MediaItemPtr> four;
+    QStringList fourOut;
+    QList<QStringList> fourJobs;
+    for (int i = 0; i < 4; ++i) {
+        four << encodeItem(source);
+        fourOut << work.filePath(QStringLiteral("engine-%1.mp4").arg(i));
+        fourJobs << encodeJob(source, work.filePath(QStringLiteral("program-%1.mp4").arg(i)));
+    }
+    std::vector<double> engineSerial, engineParallel, programSerial, programParallel;
+    for (int r = 0; r < rounds; ++r) {
+        engineSerial.push_back(engineRun(four, fourOut, 1));
+        engineParallel.push_back(engineRun(four, fourOut, 4));
+        programSerial.push_back(programRun(fourJobs, 1));
+        programParallel.push_back(programRun(fourJobs, 4));
+    }
+
+    const double e1 = median(engineEncode), p1 = median(programEncode);
+    const double e2 = median(engineRemux), p2 = median(programRemux);
+    const double es = median(engineSerial), ep = median(engineParallel);
+    const double ps = median(programSerial), pp = median(programParallel);
+    std::printf("job                              engine s   ffmpeg s   ratio (goal)\n");
+    std::printf("H.264/AAC MP4 encode            %9.2f  %9.2f   %.3f (<= 1.05)\n", e1, p1, e1 / p1);
+    std::printf("remux MP4 to MKV                %9.2f  %9.2f   %.3f (<= 1.1)\n", e2, p2, e2 / p2);
+    std::printf("4 encodes, one after another    %9.2f  %9.2f\n", es, ps);
+    std::printf("4 encodes, limit 4              %9.2f  %9.2f\n", ep, pp);
+    std::printf("throughput gain of limit 4: engine %.2f (>= 1.3), ffmpeg four at a time %.2f\n", es / ep, ps / pp);
+    std::printf("(median of %d rounds; preset %s, %d bit/s video, %d bit/s audio)\n", rounds, kPreset, kVideoBitrate,
+                kAudioBitrate);
+    return 0;
+}

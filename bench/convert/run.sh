@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Conversion benchmark, run by hand: the engine against the ffmpeg program on the same jobs (a 10 s
+# 1920x1080 clip to H.264/AAC MP4, a remux of it to MKV, four encodings with the queue's limit at 4
+# against one after another), in one run. Usage: bench/convert/run.sh [rounds] (default 3)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="$root/build/bench-convert"
+media="$build/convert-bench-media"
+rounds=${1:-3}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTIQA_BUILD_BENCH=ON \
+    -DVANTIQA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target bench_convert vantiqa_resources >/dev/null
+
+mkdir -p "$media/work"
+source="$media/clip-1080p-10s.mp4"
+if [ ! -f "$source" ]; then
+    ffmpeg -nostdin -hide_banner -loglevel error -y \
+        -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=10 \
+        -f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 \
+        -c:v libx264 -preset fast -b:v 10M -pix_fmt yuv420p -c:a aac -b:a 192k -ac 2 "$source.tmp.mp4"
+    mv "$source.tmp.mp4" "$source"
+fi
+
+# Keep the run's state (log, settings) out of the real home.
+export HOME="$media/home" XDG_DATA_HOME="$media/home/data" XDG_CONFIG_HOME="$media/home/config" \
+    XDG_STATE_HOME="$media/home/state" XDG_CACHE_HOME="$media/home/cache"
+export VANTIQA_RESOURCE_DIR="$build/resources"
+"$build/bench/convert/bench_convert" "$source" "$media/work" "$rounds"
