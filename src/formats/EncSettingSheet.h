@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FormatItem.h"
+#include "tagEncodeParamEx.h"
+
+#include <QString>
+
+// The encoding-settings sheet as the parameters manager drives it: the widget layer implements it
+// (a window-modal dialog), tests use a scripted one.
+class EncSettingSheet
+{
+public:
+    // What runModal() returns when the user confirmed the settings.
+    static constexpr int kConfirmCode = -1000;
+
+    virtual ~EncSettingSheet() = default;
+
+    // The format whose settings are edited and the record to start from (copied by the sheet).
+    virtual void setFormatItem(const FormatItemPtr &format, const tagEncodeParamEx &param) = 0;
+    // Shows the sheet until the user closes it; kConfirmCode when confirmed.
+    virtual int runModal() = 0;
+    // True when the user changed a value, so that a custom format is to be made of the settings.
+    virtual bool hasCustomInput() const = 0;
+    // The name the user gave the custom format.
+    virtual QString title() const = 0;
+    // The edited record.
+    virtual const tagEncodeParamEx &encodeParam() const = 0;
+};
