@@ -190,5 +190,7 @@ int zq_show_warningbox(const ZQWarningBoxParameter *parameter)
         handle->setTransientParent(parent && parent->window()->windowHandle() ? parent->window()->windowHandle()
                                                                               : nullptr);
     box->setVisible(true);
+    // The window frame is known only once the box is shown: place it again with the frame.
+    SetWindowLocate(box, parameter->ParentWin, parameter->position_x, parameter->position_y);
     return 0;
 }
