@@ -198,5 +198,12 @@ void FFmpegCapabilities::resetForTesting()
 
 void FFmpegCapabilities::warmUp()
 {
-    GlobalQueue::async([] { hasEncoder(QStringLiteral("libx264")); });
+    GlobalQueue::async([] {
+        hasEncoder(QStringLiteral("libx264"));
+        // Opening a hardware device takes a moment: learn it now rather than at the first conversion.
+        if (!vaapiDevice().isEmpty()) {
+            hasVaapiEncoder(QStringLiteral("h264_vaapi"));
+            hasVaapiEncoder(QStringLiteral("hevc_vaapi"));
+        }
+    });
 }

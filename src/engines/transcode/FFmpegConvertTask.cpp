@@ -185,8 +185,13 @@ void FFmpegConvertTask::launch()
     connect(m_process.get(), &QProcess::started, this, [this] {
         m_pid = m_process->processId();
         m_activeMs = 0;
-        m_clock.start();
-        m_clockRunning = true;
+        if (state() == Paused) {
+            // Paused while the worker was being started: it waits from its first instruction.
+            signalGroup(SIGSTOP);
+        } else {
+            m_clock.start();
+            m_clockRunning = true;
+        }
         workStarted();
     });
     m_process->start();

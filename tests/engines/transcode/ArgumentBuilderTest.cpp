@@ -1,5 +1,6 @@
 #include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
+#include "FFmpegCapabilities.h"
 #include "FourCC.h"
 #include "LosslessDecision.h"
 #include "TranscodeTestSupport.h"
@@ -167,4 +168,27 @@ TEST_F(ArgumentBuilder, EffectiveRecordAndPictureFilters)
     const auto job = ConvertArgumentBuilder::build(*bare, QStringLiteral("/out/x.mp4"), options());
     EXPECT_FALSE(job.isValid());
     EXPECT_FALSE(job.error.isEmpty());
+}
+
+TEST_F(ArgumentBuilder, HardwareEncoderOnlyWhereThereIsOne)
+{
+    auto item = itemWithFormat(clip(), 49);
+    QSet<QString> encoders {QStringLiteral("libx264"), QStringLiteral("aac"), QStringLiteral("h264_vaapi")};
+    FFmpegCapabilities::overrideForTesting(encoders, true);
+    auto job = ConvertArgumentBuilder::build(*item, QStringLiteral("/out/x.mp4"), options());
+    EXPECT_TRUE(job.accelerated);
+    EXPECT_EQ(after(job.arguments, QStringLiteral("-c:v")), QStringLiteral("h264_vaapi"));
+    EXPECT_TRUE(job.arguments.contains(QStringLiteral("-vaapi_device")));
+    EXPECT_TRUE(after(job.arguments, QStringLiteral("-vf")).endsWith(QStringLiteral("format=nv12,hwupload")));
+
+    ConvertOptions noHardware = options();
+    noHardware.accelerateDisabled = true;
+    job = ConvertArgumentBuilder::build(*item, QStringLiteral("/out/x.mp4"), noHardware);
+    EXPECT_FALSE(job.accelerated);
+    EXPECT_EQ(after(job.arguments, QStringLiteral("-c:v")), QStringLiteral("libx264"));
+
+    FFmpegCapabilities::overrideForTesting(encoders, false); // the encoder exists, the device does not
+    job = ConvertArgumentBuilder::build(*item, QStringLiteral("/out/x.mp4"), options());
+    EXPECT_FALSE(job.accelerated);
+    FFmpegCapabilities::resetForTesting();
 }
