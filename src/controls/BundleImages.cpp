@@ -1,0 +1,59 @@
+#include "BundleImages.h"
+
+#include "SlicesManager.h"
+#include "ThemeServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+
+#include <memory>
+
+namespace {
+
+struct Cache
+{
+    QHash<QString, QImage> images;
+    std::unique_ptr<SlicesManager> sheet;
+};
+
+Cache &cache()
+{
+    static Cache c;
+    return c;
+}
+
+} // namespace
+
+namespace BundleImages {
+
+QImage imageNamed(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    Cache &c = cache();
+    const auto it = c.images.constFind(name);
+    if (it != c.images.constEnd())
+        return *it;
+    const QDir resources(ThemeServices::resourcesFolder());
+    const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".png") : name;
+    QImage image = QImageReader(resources.filePath(QStringLiteral("images/") + file)).read();
+    if (image.isNull()) {
+        if (!c.sheet) {
+            c.sheet = std::make_unique<SlicesManager>();
+            c.sheet->addConfigFile(resources.filePath(QStringLiteral("mainform.xml")));
+        }
+        image = c.sheet->sliceNamed(QFileInfo(file).completeBaseName(), QStringLiteral("mainform"));
+    }
+    c.images.insert(name, image);
+    return image;
+}
+
+void clearCache()
+{
+    cache().images.clear();
+    cache().sheet.reset();
+}
+
+} // namespace BundleImages

@@ -1,0 +1,117 @@
+#include "ImagePopUpButton.h"
+
+#include "CustomPopUpLook.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+ImagePopUpButton::ImagePopUpButton(QWidget *parent)
+    : PopUpButtonBase(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    // The keyboard acts like a click on the arrow.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!pushing_)
+            openMenu();
+    });
+}
+
+void ImagePopUpButton::setIconImage(const QImage &image)
+{
+    icon_ = image;
+    update();
+}
+
+void ImagePopUpButton::setArrowAndBgImage(const QImage &image)
+{
+    arrowAndBg_ = image;
+    update();
+}
+
+QRectF ImagePopUpButton::arrowRect() const
+{
+    return CustomPopUpLook::arrowRect(rect(), arrowSize_);
+}
+
+QImage ImagePopUpButton::composedPicture() const
+{
+    const qreal dpr = devicePixelRatioF();
+    QImage picture((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(isEnabled() ? 1.0 : 0.5);
+    if (!arrowAndBg_.isNull())
+        p.drawImage(rect(), arrowAndBg_);
+    if (!icon_.isNull())
+        p.drawImage(QRectF(QPointF(10, 0), icon_.deviceIndependentSize()), icon_);
+    return picture;
+}
+
+void ImagePopUpButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QImage picture = composedPicture();
+    if (isDown()) {
+        // Pushed in while held.
+        QPainter dp(&picture);
+        dp.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        dp.fillRect(QRectF(QPointF(), QSizeF(size())), QColor(0, 0, 0, 70));
+    }
+    p.drawImage(QPointF(0, 0), picture);
+    if (hasFocus()) {
+        QStyleOptionFocusRect opt;
+        opt.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
+    }
+    if (!text().isEmpty()) {
+        const QRectF a = arrowRect();
+        std::optional<QSizeF> icon;
+        if (!icon_.isNull())
+            icon = icon_.deviceIndependentSize();
+        const QRectF t = CustomPopUpLook::iconPopUpTitleRect(rect(), a.width(), icon);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, int(std::max<qreal>(0, t.width()))));
+    }
+}
+
+void ImagePopUpButton::openMenu()
+{
+    if (menuShowLocation_.isNull())
+        menuShowLocation_ = QPointF(x(), y() + height() + 5);
+    QPoint local = menuShowLocation_.toPoint();
+    if (parentWidget())
+        local = mapFromParent(local);
+    popUpMenuAt(local);
+}
+
+void ImagePopUpButton::mousePressEvent(QMouseEvent *event)
+{
+    if (!isEnabled() || event->button() != Qt::LeftButton)
+        return;
+    if (!arrowOnly_ || arrowRect().contains(event->position())) {
+        event->accept();
+        openMenu();
+        return;
+    }
+    // Elsewhere the button is a push button for the first item.
+    pushing_ = true;
+    PopUpButtonBase::mousePressEvent(event);
+}
+
+void ImagePopUpButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!pushing_) {
+        event->accept();
+        return;
+    }
+    const bool inside = rect().contains(event->position().toPoint());
+    PopUpButtonBase::mouseReleaseEvent(event);
+    pushing_ = false;
+    if (inside && event->button() == Qt::LeftButton)
+        if (CMMenuItem *first = itemAtIndex(0))
+            first->performAction();
+}
