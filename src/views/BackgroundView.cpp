@@ -1,7 +1,6 @@
 #include "BackgroundView.h"
 
 #include "BackgroundGeometry.h"
-#include "GradientBackgroundView.h"
 #include "ThemeColor.h"
 
 #include <QPainter>
@@ -81,15 +80,4 @@ void BackgroundView::drawBackground(QPainter &p)
     if (bottomLineColor_.isValid())
         p.fillRect(toView(bottomLine), bottomLineColor_);
     p.restore();
-}
-
-void GradientBackgroundView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    drawBackground(p);
-    p.fillRect(rect(),
-               hasOwnBackgroundColor() ? backgroundColor() : ThemeColor::bannerGroundColor().resolvedThemeColor());
-    const QList<QColor> bands = gradientBands(ThemeColor::backgroundColor());
-    for (int k = 0; k < bands.size(); ++k)
-        p.fillRect(toView(QRectF(0, 2 * k, width(), 2)), bands.at(k));
 }

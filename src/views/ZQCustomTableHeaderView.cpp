@@ -17,6 +17,8 @@ ZQCustomTableHeaderView::ZQCustomTableHeaderView(Qt::Orientation orientation, QW
     , textColor_(palette().color(QPalette::ButtonText))
     , backgroundColor_(palette().color(QPalette::Button))
 {
+    // Titles start at the column's left edge (plus the margin) unless a column says otherwise.
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 #define VANTIQA_HEADER_SETTER(setter, member, type)                                                                    \

@@ -61,6 +61,8 @@ ZQCustomTableView::ZQCustomTableView(QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Highlight, Qt::transparent);
     pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Text));
+    // Alternating rows look alike: the table's own background shows through both.
+    pal.setColor(QPalette::AlternateBase, Qt::transparent);
     setPalette(pal);
 
     auto *header = new ZQCustomTableHeaderView(Qt::Horizontal, this);

@@ -1,0 +1,8 @@
+#include "ZQCustomTableItemBottomLineView.h"
+
+#include <QPainter>
+
+void ZQCustomTableItemBottomLineView::drawRowOverlay(QPainter &p, int, const QRect &rect)
+{
+    p.fillRect(QRectF(rect.x(), rect.y() + rect.height() - 1, rect.width(), 1), QColor(221, 225, 228));
+}
