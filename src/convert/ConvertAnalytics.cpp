@@ -1,0 +1,100 @@
+#include "ConvertAnalytics.h"
+
+#include "IM_MediaItem.h"
+
+#include <cmath>
+
+namespace ConvertAnalytics {
+
+namespace {
+
+struct Band
+{
+    double low;
+    double high; // < 0: no upper bound
+    const char *text;
+};
+
+QString classOf(double value, const std::initializer_list<Band> &bands)
+{
+    for (const Band &band : bands) {
+        if (value > band.low && (band.high < 0 || value < band.high))
+            return QString::fromLatin1(band.text);
+    }
+    return QStringLiteral("_0");
+}
+
+} // namespace
+
+QString sizeClass(double mebibytes)
+{
+    return classOf(mebibytes,
+                   {{0, 10, "_0-10M"},
+                    {10, 50, "_10-50M"},
+                    {50, 100, "_50-100M"},
+                    {100, 500, "_100-500M"},
+                    {500, 1024, "_500-1G"},
+                    {1024, 2048, "_1-2G"},
+                    {2048, 4096, "_2-4G"},
+                    {4096, -1, "_4G+"}});
+}
+
+QString durationClass(double seconds)
+{
+    return classOf(seconds,
+                   {{0, 120, "_0-2m"},
+                    {120, 300, "_2-5m"},
+                    {300, 600, "_5-10m"},
+                    {600, 1800, "_10-30m"},
+                    {1800, 3600, "_30-60m"},
+                    {3600, 7200, "_60-120m"},
+                    {7200, -1, "_120m+"}});
+}
+
+QString formatInfoLabel(const QString &sourceKind, const QString &outputExt, double sourceMiB, double seconds)
+{
+    return sourceKind + QLatin1Char('-') + outputExt + sizeClass(sourceMiB) + durationClass(seconds);
+}
+
+QList<QPair<QString, QString>> usageEvents(const IM_MediaItem &item, bool accelerated)
+{
+    const QString tools = QStringLiteral("Convert_Tools");
+    const QString edit = QStringLiteral("Convert_Edit");
+    QList<QPair<QString, QString>> events;
+    if (accelerated)
+        events.append({tools, QStringLiteral("GPUAcceleration")});
+    if (item.mediaInfo().videoCopied)
+        events.append({tools, QStringLiteral("LosslessConversion")});
+    if (!item.id3Info().artist.isEmpty() || !item.id3Info().title.isEmpty())
+        events.append({tools, QStringLiteral("Metadata")});
+    const tagEffectData &effect = item.effect();
+    if (effect.enhance != 0)
+        events.append({edit, QStringLiteral("Convert_Effect_EnhanceVideo")});
+    if (effect.brightness != 0 || effect.contrast != 0 || effect.saturation != 0 || effect.reserved != 0
+        || effect.deinterlace != 0 || effect.filterGuid[0] != 0)
+        events.append({edit, QStringLiteral("Convert_Effect")});
+    const tagRECT &crop = item.cropRect();
+    const bool noCrop = crop.left == 0 && crop.top == 0 && crop.right == 0 && crop.bottom == 0;
+    if (!noCrop
+        && (crop.left != 0 || crop.top != 0 || crop.right - crop.left != item.width()
+            || crop.bottom - crop.top != item.height()))
+        events.append({edit, QStringLiteral("Convert_Crop")});
+    if (item.enableWatermark())
+        events.append({edit, QStringLiteral("Convert_Watermark")});
+    if (effect.volume != 100)
+        events.append({edit, QStringLiteral("Convert_Audio")});
+    if (item.useExternalSubtitle() || item.indexOfSelectedSubtitle() >= 0)
+        events.append({edit, QStringLiteral("Convert_Subtitle")});
+    const auto &sections = item.trimSections();
+    if (sections.size() > 1 || (sections.size() == 1 && std::abs(item.trimLength() - item.length()) > 0.000001))
+        events.append({edit, QStringLiteral("Convert_Trim")});
+    return events;
+}
+
+QString resultAction(const IM_MediaItem *item)
+{
+    return item && (item->isDVDTitle() || item->isDVDChapter()) ? QStringLiteral("DVDRipState")
+                                                                : QStringLiteral("Convert_State");
+}
+
+} // namespace ConvertAnalytics

@@ -1,0 +1,685 @@
+#include "ConverteredViewCtrl.h"
+
+#include "AppPaths.h"
+#include "AtomicFile.h"
+#include "CommonFunUI.h"
+#include "ConvertDialogs.h"
+#include "FileFunctions.h"
+#include "GolobFun.h"
+#include "IM_ConvertTask.h"
+#include "IM_Logger.h"
+#include "IM_MediaItemExtended.h"
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+#include "Localizer.h"
+#include "NotificationCenter.h"
+#include "SerialQueue.h"
+#include "ThumbnailCenter.h"
+#include "ZQMediaLoader.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// Loads and saves of the list file never overlap, whichever list object does them.
+std::mutex &finishItemLock()
+{
+    static std::mutex lock; // "ZQKPXLoadFinishItem"
+    return lock;
+}
+
+// Every write of the list file goes through one queue, so a load always sees the last save.
+SerialQueue &saveQueue()
+{
+    static SerialQueue queue(QStringLiteral("ConverterFinishItem"));
+    return queue;
+}
+
+ConvertDialogs &silentDialogs()
+{
+    static ConvertDialogs dialogs;
+    return dialogs;
+}
+
+const QSize kThumbnailSize(240, 135);
+
+// Case- and accent-insensitive form of a text for the search.
+QString folded(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            out.append(c);
+    }
+    return out.toCaseFolded();
+}
+
+QString rectText(const QRectF &rect)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+} // namespace
+
+ConverteredViewCtrl::ConverteredViewCtrl(QObject *parent)
+    : QObject(parent)
+{
+    DownloadedItem::registerArchiveClasses();
+}
+
+ConverteredViewCtrl::~ConverteredViewCtrl()
+{
+    // The last save must reach the disk before the queue goes.
+    waitForSaves();
+}
+
+ConvertDialogs &ConverteredViewCtrl::dialogs() const
+{
+    return m_dialogs ? *m_dialogs : silentDialogs();
+}
+
+void ConverteredViewCtrl::sendAnalytics(const QString &label) const
+{
+    if (m_analytics)
+        m_analytics(ConvertAnalytics::kCategory, QStringLiteral("ConvertedTab"), label, 0);
+}
+
+void ConverteredViewCtrl::reveal(const QString &path) const
+{
+    if (m_revealer)
+        m_revealer(path);
+    else
+        CommonFunUI::showFileInFinder(path);
+}
+
+std::shared_ptr<DownloadedItem> ConverteredViewCtrl::recordOf(const Node &node)
+{
+    return node ? node->downloadItem() : nullptr;
+}
+
+// --- the file --------------------------------------------------------------------------------------
+
+QString ConverteredViewCtrl::finishedPlistPath()
+{
+    return QDir(AppPaths::brandSupportFolder()).filePath(QStringLiteral("ConverterFinishItem.plist"));
+}
+
+QString ConverteredViewCtrl::thumbnailFolder()
+{
+    const QString folder = QDir(AppPaths::supportFolder()).filePath(QStringLiteral("Thumbnail"));
+    MakeSureFolderExist(folder);
+    return folder;
+}
+
+void ConverteredViewCtrl::keepDamagedFile(const QString &reason)
+{
+    const QString path = finishedPlistPath();
+    const QString copy
+        = path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    IM_Logger::info(QStringLiteral("load wait transfer Item exception:%1").arg(reason));
+    if (QFile::exists(path) && !QFile::exists(copy) && !QFile::copy(path, copy))
+        IM_Logger::error(
+            QStringLiteral("ConverteredViewCtrl: could not keep a copy of the damaged list at %1").arg(copy));
+}
+
+void ConverteredViewCtrl::loadFinishItem()
+{
+    waitForSaves();
+    std::lock_guard lock(finishItemLock());
+    m_mediaItemArray.clear();
+    m_selection.clear();
+    const QString path = finishedPlistPath();
+    if (QFile::exists(path)) {
+        const KeyedUnarchiver::Result result = KeyedUnarchiver::unarchiveFile(path);
+        if (!result.ok) {
+            // Nothing of a damaged file is lost: it is kept aside before the next save replaces it.
+            keepDamagedFile(result.error);
+        } else if (result.value.typeId() != QMetaType::QVariantList) {
+            keepDamagedFile(QStringLiteral("the root is not an array"));
+        } else {
+            for (const QVariant &element : result.value.toList()) {
+                std::shared_ptr<DownloadedItem> record = keyedObjectCast<DownloadedItem>(element);
+                if (!record) {
+                    if (const auto plain = keyedObjectCast<FileInfoItem>(element))
+                        record = std::make_shared<DownloadedItem>(*plain);
+                }
+                if (!record) {
+                    IM_Logger::info(QStringLiteral("load wait transfer Item exception:an entry is not a record"));
+                    continue;
+                }
+                m_mediaItemArray.append(DownloadNode::create(record));
+            }
+        }
+    }
+    refreshConvertedTableView();
+}
+
+void ConverteredViewCtrl::saveFinishItem()
+{
+    QVariantList records;
+    for (const auto &node : std::as_const(m_mediaItemArray)) {
+        if (const auto record = recordOf(node))
+            records << keyedObjectVariant(record);
+    }
+    QString error;
+    const std::optional<QByteArray> data
+        = KeyedArchiver::archivedData(QVariant(records), PropertyList::Format::Binary, &error);
+    if (!data) {
+        IM_Logger::info(QStringLiteral("save wait transfer Item exception:%1").arg(error));
+        return;
+    }
+    const QString path = finishedPlistPath();
+    const bool empty = records.isEmpty();
+    saveQueue().async([path, bytes = *data, empty] {
+        std::lock_guard lock(finishItemLock());
+        if (empty && QFile::exists(path))
+            QFile::remove(path);
+        MakeSureFolderExist(QFileInfo(path).path());
+        QString writeError;
+        const bool ok = writeFileAtomically(path, bytes, &writeError);
+        IM_Logger::info(QStringLiteral("saveTransferTask success : %1").arg(ok ? 1 : 0));
+        if (!ok)
+            IM_Logger::error(QStringLiteral("save wait transfer Item exception:%1").arg(writeError));
+    });
+}
+
+void ConverteredViewCtrl::waitForSaves()
+{
+    saveQueue().sync([] {});
+}
+
+// --- showing ---------------------------------------------------------------------------------------
+
+void ConverteredViewCtrl::setSearchText(const QString &text)
+{
+    m_searchText = text;
+    refreshConvertedTableView();
+}
+
+std::optional<QString> ConverteredViewCtrl::getSearchStr() const
+{
+    const QString trimmed = m_searchText.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+void ConverteredViewCtrl::refreshConvertedTableView()
+{
+    const std::optional<QString> search = getSearchStr();
+    if (!search) {
+        m_displayItemArray = m_mediaItemArray;
+    } else {
+        const QString needle = folded(*search);
+        m_displayItemArray.clear();
+        for (const auto &node : std::as_const(m_mediaItemArray)) {
+            const auto record = recordOf(node);
+            if (record && folded(record->fileName()).contains(needle))
+                m_displayItemArray << node;
+        }
+    }
+    m_stateInfo = m_displayItemArray.isEmpty()
+        ? QString()
+        : Localizer::string(QStringLiteral("%d items"))
+              .replace(QStringLiteral("%d"), QString::number(m_displayItemArray.size()));
+    Q_EMIT listRefreshed();
+}
+
+// --- adding ----------------------------------------------------------------------------------------
+
+void ConverteredViewCtrl::addConvertedMediaTask(const IM_ConvertTask &task)
+{
+    addConvertedFile(task.outputFile());
+}
+
+void ConverteredViewCtrl::addConvertedFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    m_waitLoadArray.append(path);
+    loadNextConvertedFile();
+    ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, this, kThumbnailSize);
+}
+
+void ConverteredViewCtrl::loadNextConvertedFile()
+{
+    if (m_waitLoadArray.isEmpty() || m_isLoading)
+        return;
+    m_isLoading = true;
+    // The shared loader takes requests in order, so there is no need to wait for it to be idle.
+    ZQMediaLoader::defaultMediaLoader().loadFiles(QStringList {m_waitLoadArray.first()}, ZQMediaLoader::LoadMediaFiles,
+                                                  this);
+}
+
+void ConverteredViewCtrl::mediaLoaderDidStartLoad(ZQMediaLoader &, const QVariantMap &)
+{
+    if (!m_waitLoadArray.isEmpty()) {
+        IM_Logger::info(QStringLiteral("mediaLoaderDidStartLoad:%1").arg(m_waitLoadArray.first()));
+        ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(m_waitLoadArray.first(), this, kThumbnailSize);
+    }
+}
+
+void ConverteredViewCtrl::mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMap &userInfo)
+{
+    IM_Logger::info(QStringLiteral("mediaLoaderDidEndLoad.............."));
+    const IM_MediaItemList items = ZQMediaLoader::loadedItems(userInfo);
+    if (!items.isEmpty() && items.first()) {
+        addConvertedMediaItem(*items.first());
+        if (!m_waitLoadArray.isEmpty())
+            m_waitLoadArray.removeFirst();
+        m_isLoading = false;
+        QTimer::singleShot(0, this, [this] { loadNextConvertedFile(); });
+        return;
+    }
+    m_isLoading = false;
+    if (!m_waitLoadArray.isEmpty()) {
+        m_waitLoadArray.removeFirst();
+        loadNextConvertedFile();
+    }
+    IM_Logger::info(QStringLiteral("==>>networkDidEndLoadFiles 失败了"));
+}
+
+qint32 ConverteredViewCtrl::nextFreeIdentity() const
+{
+    qint32 highest = 0;
+    for (const auto &node : m_mediaItemArray) {
+        if (const auto record = recordOf(node))
+            highest = std::max(highest, record->fileID());
+    }
+    return highest + 1;
+}
+
+std::shared_ptr<DownloadedItem> ConverteredViewCtrl::iMMediaToDownloadNote(const IM_MediaItem &item) const
+{
+    auto record = std::make_shared<DownloadedItem>();
+    const QString path = item.mediaPath();
+    record->setFilePath(path);
+    record->setTime(item.programInfo() ? item.programInfo()->mediaLength : item.length());
+    const QString thumbnail = m_thumbnailDic.value(path);
+    if (!thumbnail.isEmpty() && QFileInfo::exists(thumbnail))
+        record->setThumbnailPath(thumbnail);
+    // The probed item is the output itself: its picture size is the output resolution.
+    QString resolution = Extended::dstResolution(item);
+    if (resolution.isEmpty() || resolution.startsWith(QLatin1String("0*")))
+        resolution = Extended::srcResolution(item);
+    record->setResolution(GolobFun::covertStringToResolution(resolution));
+    record->setStrResolution(resolution);
+    record->setStatus(0);
+    record->setVideoSize(qint64(getFileSize(path)));
+    record->setAddDate(QDateTime::currentDateTime());
+    return record;
+}
+
+void ConverteredViewCtrl::addConvertedMediaItem(const IM_MediaItem &item)
+{
+    const auto record = iMMediaToDownloadNote(item);
+    record->setFileID(nextFreeIdentity());
+    m_mediaItemArray.insert(0, DownloadNode::create(record));
+    refreshConvertedTableView();
+    saveFinishItem();
+}
+
+void ConverteredViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbnailTime, int)
+{
+    const QString picture
+        = ThumbnailCenter::defaultThumbnailCenter().pickThumbnailWithMediaPath(mediaPath, thumbnailTime, -1);
+    if (picture.size() < 2 || !QFileInfo::exists(picture))
+        return;
+    QString target = QDir(thumbnailFolder()).filePath(QFileInfo(picture).fileName());
+    if (QFileInfo(target).absoluteFilePath() != QFileInfo(picture).absoluteFilePath()) {
+        QFile::remove(target);
+        if (!QFile::rename(picture, target) && !(QFile::copy(picture, target) && QFile::remove(picture)))
+            target = picture;
+    }
+    for (const auto &node : std::as_const(m_mediaItemArray)) {
+        const auto record = recordOf(node);
+        if (record && record->filePath() == mediaPath) {
+            record->setThumbnailPath(target);
+            Q_EMIT entryChanged(node);
+            saveFinishItem();
+            return;
+        }
+    }
+    IM_Logger::info(QStringLiteral("thumbnailPath = %1,videoPath =  %2").arg(target, mediaPath));
+    m_thumbnailDic.insert(mediaPath, target);
+}
+
+// --- selection and operations ----------------------------------------------------------------------
+
+QList<ConverteredViewCtrl::Node> ConverteredViewCtrl::selectedNodes() const
+{
+    QList<Node> nodes;
+    for (const auto &weak : m_selection) {
+        const Node node = weak.lock();
+        if (node && m_displayItemArray.contains(node))
+            nodes << node;
+    }
+    std::sort(nodes.begin(), nodes.end(), [this](const Node &a, const Node &b) {
+        return m_displayItemArray.indexOf(a) < m_displayItemArray.indexOf(b);
+    });
+    return nodes;
+}
+
+QList<int> ConverteredViewCtrl::selectedRows() const
+{
+    QList<int> rows;
+    for (const auto &node : selectedNodes())
+        rows << int(m_displayItemArray.indexOf(node));
+    return rows;
+}
+
+void ConverteredViewCtrl::setSelectedRows(const QList<int> &rows)
+{
+    m_selection.clear();
+    for (const int row : rows) {
+        if (row >= 0 && row < m_displayItemArray.size())
+            m_selection << m_displayItemArray.at(row);
+    }
+}
+
+bool ConverteredViewCtrl::validateMenuItem(MenuAction action) const
+{
+    const QList<Node> selected = selectedNodes();
+    const auto busyStatus = [](const std::shared_ptr<DownloadedItem> &r) {
+        return r && (r->status() == 1 || r->status() == 2 || r->status() == 4);
+    };
+    if (selected.size() <= 1) {
+        if (m_displayItemArray.isEmpty() || selected.isEmpty())
+            return false;
+        const auto record = recordOf(selected.first());
+        const bool taskBusy = record && record->taskStatus() != 0;
+        if (action == MenuAction::AddToTransfer && taskBusy)
+            return false;
+        if (action == MenuAction::AddToBurn && (taskBusy || (record && record->isAudioFile())))
+            return false;
+        if ((action == MenuAction::Delete || action == MenuAction::DeleteAll) && busyStatus(record))
+            return false;
+    } else {
+        if (action == MenuAction::Play)
+            return true;
+        if (action == MenuAction::ShowInFinder)
+            return false;
+        const bool anyTask = std::any_of(selected.cbegin(), selected.cend(), [](const Node &n) {
+            const auto r = recordOf(n);
+            return r && r->taskStatus() != 0;
+        });
+        const bool allAudio = std::all_of(selected.cbegin(), selected.cend(), [](const Node &n) {
+            const auto r = recordOf(n);
+            return r && r->isAudioFile();
+        });
+        if (action == MenuAction::AddToBurn && (anyTask || allAudio))
+            return false;
+        if ((action == MenuAction::Delete || action == MenuAction::AddToTransfer) && anyTask)
+            return false;
+    }
+    if (action == MenuAction::DeleteAll
+        && std::any_of(m_displayItemArray.cbegin(), m_displayItemArray.cend(),
+                       [&](const Node &n) { return busyStatus(recordOf(n)); }))
+        return false;
+    return true;
+}
+
+bool ConverteredViewCtrl::hasTransferTask() const
+{
+    return std::any_of(m_displayItemArray.cbegin(), m_displayItemArray.cend(), [](const Node &n) {
+        const auto r = recordOf(n);
+        return r && r->taskStatus() >= 1 && r->taskStatus() <= 3;
+    });
+}
+
+void ConverteredViewCtrl::playVideo()
+{
+    const QList<Node> selected = selectedNodes();
+    if (!selected.isEmpty())
+        playWillStart(selected.first());
+}
+
+void ConverteredViewCtrl::playWillStart(const Node &node)
+{
+    m_playingIndex = m_displayItemArray.indexOf(node);
+    IM_Logger::info(QStringLiteral("playWillStart:%1").arg(m_playingIndex));
+    if (!checkSelectedFilesExist(node))
+        return;
+    const auto record = recordOf(node);
+    if (record && m_player)
+        m_player(record->filePath(), getExternalSubtitleWithFile(record->filePath()));
+}
+
+bool ConverteredViewCtrl::checkSelectedFilesExist(const Node &node)
+{
+    const auto record = recordOf(node);
+    if (!record)
+        return false;
+    if (QFileInfo::exists(record->filePath()))
+        return true;
+    if (selectedNodes().size() > 1)
+        return false;
+    const int answer = dialogs().question3(
+        Localizer::string(QStringLiteral("The video could not be used because the original file could not be found. "
+                                         "\nWould you like to locate it or remove it from the list?")),
+        record->fileName(), Localizer::string(QStringLiteral("Locate")), Localizer::string(QStringLiteral("Remove")),
+        Localizer::string(QStringLiteral("Cancel")));
+    if (answer == 3)
+        return false;
+    if (answer == 2) {
+        removeEntries({node}, false);
+        refreshConvertedTableView();
+        saveFinishItem();
+        return false;
+    }
+    // "Locate", or the box closed: show where the file was.
+    reveal(QFileInfo(record->filePath()).path());
+    return false;
+}
+
+void ConverteredViewCtrl::locateFile()
+{
+    const QList<Node> selected = selectedNodes();
+    if (selected.isEmpty())
+        return;
+    if (checkSelectedFilesExist(selected.first()))
+        reveal(recordOf(selected.first())->filePath());
+    sendAnalytics(QStringLiteral("ShowinFinder"));
+}
+
+ConverteredViewCtrl::Node ConverteredViewCtrl::renameTitle()
+{
+    const QList<Node> selected = selectedNodes();
+    if (selected.isEmpty())
+        return nullptr;
+    sendAnalytics(QStringLiteral("Rename"));
+    return checkSelectedFilesExist(selected.first()) ? selected.first() : nullptr;
+}
+
+QString ConverteredViewCtrl::rightFileNameLength(const QString &name)
+{
+    return name.size() > 200 ? name.left(200) : name;
+}
+
+bool ConverteredViewCtrl::isRightFileName(const QString &name)
+{
+    if (name.isNull() || QString(name).remove(QLatin1Char(' ')).isEmpty())
+        return false;
+    static const QString forbidden = QStringLiteral("*|:\"<>?\\/");
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) { return forbidden.contains(c); });
+}
+
+void ConverteredViewCtrl::changeDidEnd(const Node &node, const QString &text)
+{
+    const auto record = recordOf(node);
+    if (!record)
+        return;
+    const QString name = rightFileNameLength(text);
+    if (isRightFileName(name)) {
+        const QString folder = QFileInfo(record->filePath()).path();
+        const QString suffix = record->fileSuffix();
+        const QString newPath
+            = folder + QLatin1Char('/') + name + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        if (newPath != record->filePath()) {
+            if (QFileInfo::exists(newPath)) {
+                dialogs().showWarning(
+                    Localizer::string(QStringLiteral("The file with the name you specified already exists.")),
+                    Localizer::string(QStringLiteral("Please choose a different name.")));
+            } else if (QFile::rename(record->filePath(), newPath)) {
+                record->setFilePath(newPath);
+            }
+        }
+    } else if (!name.isNull() && !QString(name).remove(QLatin1Char(' ')).isEmpty()) {
+        dialogs().showWarning(
+            Localizer::string(
+                QStringLiteral("A file name cannot contain any of the following characters:? \\ * | \u201c < > : /")),
+            Localizer::string(QStringLiteral("Invalid filename")));
+    }
+    Q_EMIT entryChanged(node);
+    refreshConvertedTableView();
+    saveFinishItem();
+}
+
+void ConverteredViewCtrl::removeEntries(const QList<Node> &nodes, bool deleteThumbnails)
+{
+    for (const auto &node : nodes) {
+        m_displayItemArray.removeAll(node);
+        m_mediaItemArray.removeAll(node);
+        if (deleteThumbnails) {
+            const auto record = recordOf(node);
+            if (record && !record->thumbnailPath().isEmpty())
+                QFile::remove(record->thumbnailPath());
+        }
+    }
+}
+
+void ConverteredViewCtrl::deleteItem()
+{
+    const QList<Node> selected = selectedNodes();
+    if (selected.isEmpty()) {
+        saveFinishItem();
+        return;
+    }
+    if (!dialogs().confirmDeleteItems())
+        return;
+    // The converted files themselves stay where they are.
+    removeEntries(selected, true);
+    m_selection.clear();
+    refreshConvertedTableView();
+    sendAnalytics(QStringLiteral("Delete"));
+    saveFinishItem();
+}
+
+void ConverteredViewCtrl::downloadedItemWillDelete(const Node &node)
+{
+    const qsizetype index = m_displayItemArray.indexOf(node);
+    if (index < 0)
+        return;
+    setSelectedRows({int(index)});
+    deleteItem();
+}
+
+void ConverteredViewCtrl::deleteAll()
+{
+    if (!dialogs().confirmDeleteAllItems())
+        return;
+    removeEntries(m_displayItemArray, true);
+    m_selection.clear();
+    refreshConvertedTableView();
+    sendAnalytics(QStringLiteral("DeleteAll"));
+    saveFinishItem();
+}
+
+void ConverteredViewCtrl::collateFile()
+{
+    if (dialogs().question(
+            Localizer::string(QStringLiteral(
+                "Collating will clear all unavailable tracks that the original files could not be found.")),
+            Localizer::string(QStringLiteral("Cancel")), Localizer::string(QStringLiteral("Collate")))
+        != 2)
+        return;
+    QList<Node> missing;
+    for (const auto &node : std::as_const(m_displayItemArray)) {
+        const auto record = recordOf(node);
+        if (record && !QFileInfo::exists(record->filePath()))
+            missing << node;
+    }
+    removeEntries(missing, false);
+    refreshConvertedTableView();
+    saveFinishItem();
+}
+
+void ConverteredViewCtrl::downloadedItemAddToTransfer(const Node &node, const QRectF &animationStart)
+{
+    const auto record = recordOf(node);
+    if (!record)
+        return;
+    NotificationCenter::defaultCenter().post(QStringLiteral("AddToTransferNotification"), this,
+                                             {{QStringLiteral("Items"), QVariantList {keyedObjectVariant(record)}},
+                                              {QStringLiteral("AminFrame"), rectText(animationStart)}});
+}
+
+void ConverteredViewCtrl::addToTransferItem()
+{
+    QVariantList records;
+    for (const auto &node : selectedNodes()) {
+        if (const auto record = recordOf(node))
+            records << keyedObjectVariant(record);
+    }
+    NotificationCenter::defaultCenter().post(QStringLiteral("AddToTransferNotification"), this,
+                                             {{QStringLiteral("Items"), records}});
+    sendAnalytics(QStringLiteral("AddtoTransfer"));
+}
+
+// --- player navigation -----------------------------------------------------------------------------
+
+bool ConverteredViewCtrl::nextPlayItemEnabled() const
+{
+    return m_playingIndex < qint64(m_displayItemArray.size()) - 1;
+}
+
+QString ConverteredViewCtrl::nextPlayItem()
+{
+    if (m_displayItemArray.isEmpty()) {
+        IM_Logger::error(QStringLiteral("nextPlayItem nextPlayItem:the list is empty"));
+        return {};
+    }
+    ++m_playingIndex;
+    if (m_playingIndex >= m_displayItemArray.size() || m_playingIndex < 0)
+        m_playingIndex = 0;
+    const auto record = recordOf(m_displayItemArray.at(m_playingIndex));
+    return record ? record->filePath() : QString();
+}
+
+QString ConverteredViewCtrl::previousItem()
+{
+    if (m_displayItemArray.isEmpty()) {
+        IM_Logger::error(QStringLiteral("previousItem nextPlayItem:the list is empty"));
+        return {};
+    }
+    --m_playingIndex;
+    if (m_playingIndex < 0 || m_playingIndex >= m_displayItemArray.size())
+        m_playingIndex = m_displayItemArray.size() - 1;
+    const auto record = recordOf(m_displayItemArray.at(m_playingIndex));
+    return record ? record->filePath() : QString();
+}
+
+QStringList ConverteredViewCtrl::getExternalSubtitleWithFile(const QString &mediaPath)
+{
+    const QFileInfo media(mediaPath);
+    const QString base = media.completeBaseName();
+    const QStringList extensions = IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions();
+    QStringList found;
+    const QDir folder = media.dir();
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (extensions.contains(entry.suffix().toLower()) && entry.completeBaseName().startsWith(base))
+            found << entry.absoluteFilePath();
+    }
+    std::sort(found.begin(), found.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return found;
+}

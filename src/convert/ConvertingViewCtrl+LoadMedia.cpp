@@ -1,0 +1,195 @@
+// Adding media to the list through an import front end, and the rows' thumbnails.
+#include "ConvertingViewCtrl.h"
+
+#include "DirectMediaImportFrontEnd.h"
+#include "IM_Logger.h"
+#include "ThumbnailCenter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+const QSize kThumbnailSize(240, 135);
+
+int programIdOf(const IM_MediaItem &item)
+{
+    return item.programInfo() ? item.programInfo()->ID : item.mediaInfo().programId;
+}
+
+} // namespace
+
+void ConvertingViewCtrl::initMediaLoader()
+{
+    // A replaced front end whose import still runs is kept until that import ends.
+    if (m_mediaLoader && !m_runningLoaders.contains(m_mediaLoader))
+        releaseLater(std::exchange(m_mediaLoader, nullptr));
+    m_mediaLoader = m_importerFactory ? std::shared_ptr<MediaImportFrontEnd>(m_importerFactory())
+                                      : std::make_shared<DirectMediaImportFrontEnd>();
+    if (m_mediaLoader)
+        m_mediaLoader->setDelegate(this);
+}
+
+namespace {
+
+void run(ConvertingViewCtrl &list, const std::shared_ptr<MediaImportFrontEnd> &loader,
+         QList<std::shared_ptr<MediaImportFrontEnd>> &running, const QString &loadType, int type,
+         const QVariantList &files)
+{
+    if (!loader)
+        return;
+    if (list.medialistType() == 0) {
+        list.setStrLoadType(loadType);
+        loader->setStrLoadType(loadType);
+    }
+    running.append(loader);
+    loader->runSheet(type, files);
+}
+
+QVariantList toVariants(const QStringList &paths)
+{
+    QVariantList files;
+    for (const QString &path : paths)
+        files << path;
+    return files;
+}
+
+} // namespace
+
+void ConvertingViewCtrl::loaderFiles()
+{
+    initMediaLoader();
+    run(*this, m_mediaLoader, m_runningLoaders, QStringLiteral("Mac"), m_listType == 1 ? 10 : 1, {});
+}
+
+void ConvertingViewCtrl::loaderDragFiles(const QStringList &paths)
+{
+    initMediaLoader();
+    run(*this, m_mediaLoader, m_runningLoaders, QStringLiteral("Mac"), 0, toVariants(paths));
+}
+
+void ConvertingViewCtrl::loaderDVDFilePath(const QString &path)
+{
+    initMediaLoader();
+    run(*this, m_mediaLoader, m_runningLoaders, QStringLiteral("DVD"), 0, {path});
+}
+
+void ConvertingViewCtrl::loaderDVDWithType(int importType)
+{
+    initMediaLoader();
+    run(*this, m_mediaLoader, m_runningLoaders, QStringLiteral("DVD"), importType, {});
+}
+
+void ConvertingViewCtrl::loadItemsWithThumbmail(const IM_MediaItemList &items)
+{
+    for (const auto &item : items) {
+        if (item && item->image().isNull())
+            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item->mediaPath(), this, kThumbnailSize);
+    }
+    loadItems(items);
+}
+
+void ConvertingViewCtrl::loadItems(const IM_MediaItemList &items)
+{
+    importFileDidEnd(nullptr, items, {});
+}
+
+void ConvertingViewCtrl::mediaLoaderDidStartLoad(MediaImportFrontEnd &, const QStringList &files)
+{
+    static const QStringList discKinds
+        = {QStringLiteral("iso"), QStringLiteral("ifo"), QStringLiteral("bup"), QStringLiteral("dvdmedia")};
+    for (const QString &path : files) {
+        const QString ext = QFileInfo(path).suffix().toLower();
+        if (discKinds.contains(ext))
+            continue;
+        const QString candidate = ext == QLatin1String("vob") ? QFileInfo(path).path() : path;
+        if (!isDVDFolder(candidate))
+            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, this, kThumbnailSize);
+    }
+}
+
+void ConvertingViewCtrl::importFileDidEnd(MediaImportFrontEnd *loader, const IM_MediaItemList &items,
+                                          const QStringList &)
+{
+    if (loader) {
+        for (qsizetype i = 0; i < m_runningLoaders.size(); ++i) {
+            if (m_runningLoaders.at(i).get() == loader) {
+                releaseLater(m_runningLoaders.takeAt(i));
+                break;
+            }
+        }
+    }
+    if (m_bAutoTest) {
+        importFullFormatMediaItems(items);
+        return;
+    }
+    addMediaFiles(items);
+    addThumbnail(items);
+}
+
+void ConvertingViewCtrl::addThumbnail(const IM_MediaItemList &items)
+{
+    for (const auto &item : items) {
+        if (!item || item->mediaType() == IM_MediaItem::MediaTypeFile)
+            continue;
+        double time = item->begin();
+        if (item->length() > 10)
+            time += 10;
+        else if (item->length() > 5)
+            time += 5;
+        ThumbnailCenter::defaultThumbnailCenter().thumbnailWithDVDPath(
+            item->mediaPath(), this, std::trunc(time), programIdOf(*item), item->iDOfSelectedVideoStream());
+    }
+}
+
+void ConvertingViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbnailTime, int programID)
+{
+    auto &center = ThumbnailCenter::defaultThumbnailCenter();
+    bool handled = false;
+    const Rows rows = m_rows;
+    for (const auto &row : rows) {
+        const IM_MediaItemPtr item = row->mediaItem();
+        if (!item)
+            continue;
+        if (item->mediaPath() != mediaPath && !containVobFilePath(mediaPath, item->mediaPath()))
+            continue;
+        if (item->mediaType() != IM_MediaItem::MediaTypeFile && programIdOf(*item) != programID)
+            continue;
+        const qint64 begin = qint64(item->trimBegin());
+        if ((begin > 0 && begin != qint64(thumbnailTime)) || (begin == 0 && !row->thunmbnailPath().isEmpty()))
+            continue;
+        handled = true;
+        const QString thumbnail = center.pickThumbnailWithMediaPath(mediaPath, thumbnailTime, programID);
+        if (thumbnail.isEmpty())
+            continue;
+        m_thumbnailDic.insert(mediaPath, thumbnail);
+        row->setThunmbnailPath(thumbnail);
+        item->setThumbnailPath(thumbnail);
+    }
+    if (!handled) {
+        // The row may not exist yet: its insertion picks the picture up.
+        const QString thumbnail = center.pickThumbnailWithMediaPath(mediaPath, thumbnailTime, programID);
+        if (!thumbnail.isEmpty())
+            m_thumbnailDic.insert(mediaPath, thumbnail);
+    }
+}
+
+bool ConvertingViewCtrl::containVobFilePath(const QString &path, const QString &otherPath)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    return (ext == QLatin1String("vob") || ext == QLatin1String("vro")) && otherPath.endsWith(path);
+}
+
+bool ConvertingViewCtrl::isDVDFolder(const QString &path)
+{
+    const QDir dir(path);
+    if (path.isEmpty() || !dir.exists())
+        return false;
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (entries.size() > 2 && entries.contains(QStringLiteral("VIDEO_TS.IFO")))
+        return true;
+    const QString videoTS = dir.filePath(QStringLiteral("VIDEO_TS"));
+    return QFileInfo(videoTS).isDir() && isDVDFolder(videoTS);
+}

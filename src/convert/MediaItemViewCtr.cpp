@@ -1,0 +1,449 @@
+#include "MediaItemViewCtr.h"
+
+#include "ConverterStatus.h"
+#include "IM_Logger.h"
+#include "IM_MediaItemExtended.h"
+#include "Localizer.h"
+#include "MainThread.h"
+#include "MediaItemViewCtrDelegate.h"
+#include "OutputTitle.h"
+#include "tagEncodeParamEx.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace ConverterStatus;
+
+MediaItemViewCtr::MediaItemViewCtr(IM_MediaItemPtr item)
+    : m_item(std::move(item))
+{
+    // A new row is ready; drawing the done side enables its start button.
+    setConverterStatus(Ready);
+}
+
+MediaItemViewCtr::~MediaItemViewCtr() = default;
+
+void MediaItemViewCtr::setMediaItem(IM_MediaItemPtr item)
+{
+    m_item = std::move(item);
+    Q_EMIT displayChanged();
+}
+
+// --- status ----------------------------------------------------------------------------------------
+
+void MediaItemViewCtr::setConverterStatus(int status)
+{
+    m_status = status;
+    switch (status) {
+    case Waiting:
+    case Converting:
+    case Paused:
+    case AddingToiTunes:
+    case Canceling:
+    case Deleting:
+        updateConvertingStatus(status);
+        break;
+    case Ready:
+    case Failed:
+    case Successful:
+    case AddToiTunesFailed:
+    case Canceled:
+        updateConvertedStatus(status);
+        break;
+    default:
+        break; // stored only
+    }
+    Q_EMIT lookChanged();
+}
+
+bool MediaItemViewCtr::isWaiting() const
+{
+    return ConverterStatus::isWaiting(m_status);
+}
+
+bool MediaItemViewCtr::isRunning() const
+{
+    return ConverterStatus::isRunning(m_status);
+}
+
+bool MediaItemViewCtr::isPaused() const
+{
+    return ConverterStatus::isPaused(m_status);
+}
+
+bool MediaItemViewCtr::isFinished() const
+{
+    return ConverterStatus::isFinished(m_status);
+}
+
+bool MediaItemViewCtr::isCanShowActionBtn() const
+{
+    return canShowActionButton(m_status);
+}
+
+void MediaItemViewCtr::setViewStatusFromConvertTask(const IM_ConvertTask &task)
+{
+    setConverterStatus(fromTaskState(task.state(), task.exportToiTunesState()));
+}
+
+QString MediaItemViewCtr::getConvertingRemainedTime(unsigned seconds)
+{
+    return remainingTimeText(seconds);
+}
+
+void MediaItemViewCtr::updateConvertProgress(int percent, unsigned remainSeconds)
+{
+    m_look.progressText = QStringLiteral("%1%").arg(percent);
+    m_look.progressValue = std::clamp(percent, 0, 100);
+    m_look.statusText = getConvertingRemainedTime(remainSeconds);
+    Q_EMIT lookChanged();
+}
+
+void MediaItemViewCtr::updateConvertingStatus(int status)
+{
+    m_look.statusTextColor = QStringLiteral("commonTextColor");
+    m_look.statusImage.clear();
+    m_look.statusLabelOffset = 0;
+    m_look.statusLabelWidth = 111;
+    if (!m_isMerge && !m_willDelete) {
+        m_look.startButtonVisible = false;
+        m_look.cancelButtonVisible = true;
+    }
+    m_look.side = MediaItemRowLook::Side::Running;
+    switch (status) {
+    case Waiting:
+        if (!m_isMerge)
+            m_look.cancelButtonEnabled = true;
+        m_look.statusText = Localizer::string(QStringLiteral("Waiting..."));
+        break;
+    case Converting: {
+        const QString text = getConvertingRemainedTime(0);
+        m_look.statusText = text.isEmpty() ? Localizer::string(QStringLiteral("Converting...")) : text;
+        break;
+    }
+    case Paused:
+        m_look.statusText = Localizer::string(QStringLiteral("Paused"));
+        break;
+    case AddingToiTunes:
+        m_look.statusText = Localizer::string(QStringLiteral("Add to iTunes..."));
+        break;
+    case Canceling:
+    case Deleting:
+        if (!m_isMerge)
+            m_look.cancelButtonEnabled = false;
+        m_look.statusText
+            = Localizer::string(status == Canceling ? QStringLiteral("Canceling...") : QStringLiteral("Deleting..."));
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaItemViewCtr::updateConvertedStatus(int status)
+{
+    m_look.progressText = QStringLiteral("0%");
+    m_look.progressValue = 0;
+    m_look.side = MediaItemRowLook::Side::Done;
+    if (!m_isMerge) {
+        m_look.startButtonVisible = true;
+        m_look.cancelButtonVisible = false;
+    }
+    m_look.statusLabelOffset = 20;
+    m_look.statusLabelWidth = 91;
+    switch (status) {
+    case Failed:
+        m_look.statusImage = QStringLiteral("Slice-picture-521_");
+        if (!m_isMerge)
+            m_look.startButtonEnabled = true;
+        m_look.statusTextColor = QStringLiteral("color_F9745F");
+        m_look.statusText = Localizer::string(QStringLiteral("Failed"));
+        break;
+    case Successful:
+        m_look.statusImage = QStringLiteral("Slice-picture-519_");
+        if (!m_isMerge)
+            m_look.startButtonEnabled = false;
+        m_look.statusTextColor = QStringLiteral("color_A26EEA");
+        m_look.statusText = Localizer::string(QStringLiteral("Successful"));
+        break;
+    case AddToiTunesFailed:
+        m_look.statusImage = QStringLiteral("Slice-picture-521_");
+        if (!m_isMerge)
+            m_look.startButtonEnabled = false;
+        m_look.statusTextColor = QStringLiteral("color_F9745F");
+        m_look.statusText = Localizer::string(QStringLiteral("Failed to add to iTunes"));
+        break;
+    default: // ready, cancelled
+        m_look.statusImage.clear();
+        if (!m_isMerge)
+            m_look.startButtonEnabled = true;
+        m_look.statusTextColor = QStringLiteral("commonTextColor");
+        m_look.statusText.clear();
+        break;
+    }
+}
+
+// --- title -----------------------------------------------------------------------------------------
+
+QString MediaItemViewCtr::displayName() const
+{
+    return m_item ? m_item->dstTitle() : QString();
+}
+
+void MediaItemViewCtr::setDisplayName(const QString &title)
+{
+    if (!m_item)
+        return;
+    OutputTitle::setTitle(*m_item, title);
+    Q_EMIT displayChanged();
+}
+
+bool MediaItemViewCtr::endTitleEditing(const QString &title)
+{
+    if (!m_item || title.compare(displayName(), Qt::CaseInsensitive) == 0)
+        return false;
+    if (m_delegate) {
+        if (m_delegate->mediaitemShouldChange(*this) == false)
+            return false;
+        const std::optional<bool> accepted = m_delegate->mediaitemDidChangeDisplayName(*this, title);
+        if (accepted == false)
+            return false;
+        // An accepting owner has already given the row its title.
+        if (accepted == true)
+            return true;
+    }
+    setDisplayName(title);
+    return true;
+}
+
+// --- modes and settings ----------------------------------------------------------------------------
+
+void MediaItemViewCtr::setMediaItemType(int type)
+{
+    if (m_mediaItemType == type)
+        return;
+    m_mediaItemType = type;
+    Q_EMIT displayChanged();
+}
+
+void MediaItemViewCtr::setMergerAll(bool merge)
+{
+    if (m_isEdit)
+        return;
+    m_isMerge = merge;
+    if (merge) {
+        if (m_delegate)
+            m_delegate->mediaItemWillResetWhenFinish(*this);
+        m_look.startButtonEnabled = false;
+    } else {
+        m_look.startButtonEnabled = m_status != Successful;
+    }
+    Q_EMIT lookChanged();
+    Q_EMIT displayChanged();
+}
+
+void MediaItemViewCtr::setIsConvertOrBurn(bool running)
+{
+    if (m_isConvertOrBurn == running)
+        return;
+    m_isConvertOrBurn = running;
+    Q_EMIT displayChanged();
+}
+
+bool MediaItemViewCtr::cropAndEffectEnabled() const
+{
+    return !m_isConvertOrBurn && m_item && m_item->hasVideo() && m_item->encodeParam()->VideoDisable == 0;
+}
+
+bool MediaItemViewCtr::compressButtonEnabled() const
+{
+    return !m_isMerge && m_item && Extended::supportVideoCompress(*m_item);
+}
+
+void MediaItemViewCtr::initSubtitleStreams()
+{
+    m_isInitSubtitle = true;
+}
+
+void MediaItemViewCtr::setHasEdited()
+{
+    m_hasEdited = true;
+    Q_EMIT displayChanged();
+}
+
+void MediaItemViewCtr::setIsSmartCovert(bool smart)
+{
+    m_isSmartConvert = smart;
+    m_look.smartMarkOn = smart;
+    Q_EMIT lookChanged();
+}
+
+void MediaItemViewCtr::setSmartConvertHidden(bool hidden)
+{
+    m_smartHidden = hidden;
+    m_look.smartMarkVisible = !hidden;
+    Q_EMIT lookChanged();
+}
+
+void MediaItemViewCtr::setWillDelete()
+{
+    m_willDelete = true;
+    m_look.deleteButtonVisible = true;
+    Q_EMIT lookChanged();
+}
+
+void MediaItemViewCtr::setThunmbnailPath(const QString &path)
+{
+    if (m_thumbnailPath == path)
+        return;
+    m_thumbnailPath = path;
+    Q_EMIT displayChanged();
+}
+
+void MediaItemViewCtr::setEncodeParam(const tagEncodeParamEx *)
+{
+    Q_EMIT displayChanged();
+}
+
+void MediaItemViewCtr::setAudioTrackList()
+{
+    Q_EMIT displayChanged();
+}
+
+void MediaItemViewCtr::updateMediaItem()
+{
+    Q_EMIT displayChanged();
+}
+
+// --- clicks ----------------------------------------------------------------------------------------
+
+void MediaItemViewCtr::clickStart()
+{
+    if (!m_delegate)
+        return;
+    switch (m_status) {
+    case Ready:
+    case Failed:
+    case Canceled:
+        IM_Logger::debug(QStringLiteral("subtrackID:%1").arg(m_item ? m_item->indexOfSelectedSubtitle() : -1));
+        m_delegate->mediaItemStartConverter(*this);
+        break;
+    case Converting:
+        m_delegate->mediaItemwillPause(*this);
+        break;
+    case Paused:
+        m_delegate->mediaItemwillResume(*this);
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaItemViewCtr::clickCancel()
+{
+    if (m_delegate)
+        m_delegate->mediaItemwillCancel(*this);
+}
+
+void MediaItemViewCtr::clickDelete()
+{
+    if (m_delegate)
+        m_delegate->mediaItemWillDelete(*this);
+}
+
+void MediaItemViewCtr::clickPlay()
+{
+    if (m_delegate)
+        m_delegate->mediaItemwillPlay(*this);
+}
+
+void MediaItemViewCtr::clickEdit(int type)
+{
+    if (m_delegate)
+        m_delegate->mediaItemwillEditType(*this, type);
+}
+
+void MediaItemViewCtr::clickChangeFormat()
+{
+    if (m_delegate && !formatButtonHidden() && editControlsEnabled())
+        m_delegate->mediaItemWillChangeFormat(*this);
+}
+
+void MediaItemViewCtr::clickSearchMetaData()
+{
+    if (m_delegate)
+        m_delegate->mediaItemWillSearchMetaDataInfo(*this);
+}
+
+void MediaItemViewCtr::clickCompress()
+{
+    if (m_delegate)
+        m_delegate->mediaItemWillCompress(*this);
+}
+
+// --- task reports ----------------------------------------------------------------------------------
+
+// The engine reports on the main thread; should a report come from elsewhere, it is replayed there
+// (the row and the task may be gone by then, and are then left alone).
+template<typename Fn> bool MediaItemViewCtr::deferToMainThread(IM_ConvertTask &task, Fn fn)
+{
+    if (isMainThread())
+        return false;
+    std::weak_ptr<IM_ConvertTask> weakTask = task.weak_from_this();
+    QPointer<MediaItemViewCtr> self(this);
+    dispatchOnMainThread([self, weakTask, fn] {
+        const auto strong = weakTask.lock();
+        if (self && strong)
+            fn(*self, *strong);
+    });
+    return true;
+}
+
+void MediaItemViewCtr::mediaConvertStartTask(IM_ConvertTask &task)
+{
+    if (deferToMainThread(task, [](MediaItemViewCtr &row, IM_ConvertTask &t) { row.mediaConvertStartTask(t); }))
+        return;
+    IM_Logger::debug(
+        QStringLiteral("MediaItemViewCtr::mediaConvertStartTask Enter outputFile:%1").arg(task.outputFile()));
+    setConverterStatus(Converting);
+}
+
+void MediaItemViewCtr::mediaConvertProgressTask(IM_ConvertTask &task)
+{
+    if (deferToMainThread(task, [](MediaItemViewCtr &row, IM_ConvertTask &t) { row.mediaConvertProgressTask(t); }))
+        return;
+    if (m_willDelete)
+        return;
+    updateConvertProgress(task.progressPercent(), task.tmRemain());
+    if (!m_isSmartConvert && task.isAccelerate() && m_item && !m_item->mediaInfo().multiTrack)
+        setIsSmartCovert(true);
+}
+
+void MediaItemViewCtr::mediaConvertWillExportChapters(IM_ConvertTask &task)
+{
+    if (deferToMainThread(task,
+                          [](MediaItemViewCtr &row, IM_ConvertTask &t) { row.mediaConvertWillExportChapters(t); }))
+        return;
+    setConverterStatus(ExportingChapters);
+}
+
+void MediaItemViewCtr::mediaConvertWillExportToiTunes(IM_ConvertTask &task)
+{
+    if (deferToMainThread(task,
+                          [](MediaItemViewCtr &row, IM_ConvertTask &t) { row.mediaConvertWillExportToiTunes(t); }))
+        return;
+    setConverterStatus(AddingToiTunes);
+}
+
+void MediaItemViewCtr::mediaConvertEndTask(IM_ConvertTask &task)
+{
+    if (deferToMainThread(task, [](MediaItemViewCtr &row, IM_ConvertTask &t) { row.mediaConvertEndTask(t); }))
+        return;
+    if (m_willDelete) {
+        IM_Logger::info(QStringLiteral("MediaItemViewCtr::mediaConvertEndTask Task has Will Delete"));
+        return;
+    }
+    IM_Logger::debug(
+        QStringLiteral("MediaItemViewCtr::mediaConvertEndTask Enter outputFile:%1").arg(task.outputFile()));
+    setViewStatusFromConvertTask(task);
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "IM_ConvertTask.h"
+#include "IM_ConvertTaskDelegate.h"
+#include "IM_MediaItem.h"
+#include "MediaItemRowLook.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+class MediaItemViewCtrDelegate;
+struct tagEncodeParamEx;
+
+class MediaItemViewCtr;
+using MediaItemViewCtrPtr = std::shared_ptr<MediaItemViewCtr>;
+
+// One row of the conversion list: one media item to convert, its row status (ConverterStatus), its
+// engine task once queued, its progress and the state of its status area (look()). The row is the
+// delegate of its own engine task and sets its status from the task's reports; everything else it
+// asks of its owner (the list) through MediaItemViewCtrDelegate.
+//
+// This is the row's logic only: a widget shows look() and the row's details and turns clicks into the
+// click... calls below, redrawing on lookChanged() and displayChanged().
+//
+// Ownership: the list holds its rows (shared, so a row being removed while it reports stays alive to
+// the end of the report). The row keeps its media item and refers to its task (the engine's queue is
+// the task's real owner). The delegate is not owned. Main thread only; task reports that arrive on
+// another thread are moved to the main thread.
+class MediaItemViewCtr : public QObject, public IM_ConvertTaskDelegate
+{
+    Q_OBJECT
+public:
+    explicit MediaItemViewCtr(IM_MediaItemPtr item = nullptr);
+    ~MediaItemViewCtr() override;
+
+    static MediaItemViewCtrPtr create(IM_MediaItemPtr item)
+    {
+        return std::make_shared<MediaItemViewCtr>(std::move(item));
+    }
+
+    MediaItemViewCtrDelegate *delegate() const { return m_delegate; }
+    void setDelegate(MediaItemViewCtrDelegate *delegate) { m_delegate = delegate; }
+
+    IM_MediaItemPtr mediaItem() const { return m_item; }
+    void setMediaItem(IM_MediaItemPtr item);
+
+    // --- Status --------------------------------------------------------------------------------
+    int converterStatus() const { return m_status; }
+    // Stores the status and redraws the status area for it: the running side for 2, 4, 16, 64, 1024
+    // and 4096, the done side for 1, 8, 32, 128 and 2048; other values are only stored.
+    void setConverterStatus(int status);
+    bool isWaiting() const;
+    bool isRunning() const;
+    bool isPaused() const;
+    bool isFinished() const;
+    bool isCanShowActionBtn() const;
+    // The status the task's state stands for (ConverterStatus::fromTaskState).
+    void setViewStatusFromConvertTask(const IM_ConvertTask &task);
+    // "%d%%", the bar, and the remaining-time text as the status text.
+    void updateConvertProgress(int percent, unsigned remainSeconds);
+    static QString getConvertingRemainedTime(unsigned seconds);
+    const MediaItemRowLook &look() const { return m_look; }
+
+    // --- The engine task (null until queued) ---------------------------------------------------
+    IM_ConvertTaskPtr converterItem() const { return m_task; }
+    void setConverterItem(IM_ConvertTaskPtr task) { m_task = std::move(task); }
+
+    // --- Title ---------------------------------------------------------------------------------
+    // The output title; setting it sets the item's output title (and output name).
+    QString displayName() const;
+    void setDisplayName(const QString &title);
+    // The user finished editing the title field with this text. The owner is asked whether the edit
+    // may end and whether it accepts the title; true when the row took the new title.
+    bool endTitleEditing(const QString &title);
+
+    // --- List position and modes -----------------------------------------------------------------
+    // 0 first, 1 middle, 2 last, 3 the only row.
+    int mediaItemType() const { return m_mediaItemType; }
+    void setMediaItemType(int type);
+    bool isEdit() const { return m_isEdit; }
+    void setIsEdit(bool edit) { m_isEdit = edit; }
+    bool isBurn() const { return m_isBurn; }
+    void setIsBurn(bool burn) { m_isBurn = burn; }
+    bool allowMetadata() const { return m_allowMetadata; }
+    void setAllowMetadata(bool allow) { m_allowMetadata = allow; }
+    // Merge mode: the row's own start and compress buttons are off and its format button hidden.
+    bool isMerge() const { return m_isMerge; }
+    void setMergerAll(bool merge);
+    // A run is going: the row's editing, format, track and VR controls are locked.
+    bool isConvertOrBurn() const { return m_isConvertOrBurn; }
+    void setIsConvertOrBurn(bool running);
+    bool editControlsEnabled() const { return !m_isConvertOrBurn; }
+    // Crop and effect also need video that is kept in the output.
+    bool cropAndEffectEnabled() const;
+    bool formatButtonHidden() const { return m_isMerge && !m_isBurn; }
+    bool compressButtonEnabled() const;
+
+    // --- Row settings ----------------------------------------------------------------------------
+    bool isInitSubtitle() const { return m_isInitSubtitle; }
+    void setIsInitSubtitle(bool init) { m_isInitSubtitle = init; }
+    void initSubtitleStreams();
+    bool hasEdited() const { return m_hasEdited; }
+    void setHasEdited();
+    bool isExportSubtitle() const { return m_exportSubtitle; }
+    void setExportSubtitle(bool exportIt) { m_exportSubtitle = exportIt; }
+    // Compression settings ("kVCompressBitRateKey", "kVCompressWidthKey", "kVCompressHeightKey");
+    // empty when the row is not compressed.
+    QVariantMap compressParam() const { return m_compressParam; }
+    bool hasCompressParam() const { return !m_compressParam.isEmpty(); }
+    void setCompressParam(const QVariantMap &param) { m_compressParam = param; }
+    // The acceleration mark.
+    bool isSmartCovert() const { return m_isSmartConvert; }
+    void setIsSmartCovert(bool smart);
+    bool isSmartConvertHidden() const { return m_smartHidden; }
+    void setSmartConvertHidden(bool hidden);
+    // The user is deleting the row: it waits for its task's cancellation and ignores progress.
+    bool isWillDelete() const { return m_willDelete; }
+    void setWillDelete();
+    QString thunmbnailPath() const { return m_thumbnailPath; }
+    void setThunmbnailPath(const QString &path);
+    bool isSelected() const { return m_isSelected; }
+    void setIsSelected(bool selected) { m_isSelected = selected; }
+    // The format application hands the row its item's new record and track list: redraw the details.
+    void setEncodeParam(const tagEncodeParamEx *param);
+    void setAudioTrackList();
+    // The item changed (after editing): redraw the details.
+    void updateMediaItem();
+
+    // --- Clicks ----------------------------------------------------------------------------------
+    // The start button: start in 1, 8 and 2048, pause in 4, resume in 16; nothing otherwise.
+    void clickStart();
+    void clickCancel();
+    void clickDelete();
+    void clickPlay();
+    void clickEdit(int type);
+    void clickChangeFormat();
+    void clickSearchMetaData();
+    void clickCompress();
+
+    // --- Engine task reports ---------------------------------------------------------------------
+    void mediaConvertStartTask(IM_ConvertTask &task) override;
+    void mediaConvertProgressTask(IM_ConvertTask &task) override;
+    void mediaConvertWillExportChapters(IM_ConvertTask &task) override;
+    void mediaConvertWillExportToiTunes(IM_ConvertTask &task) override;
+    void mediaConvertEndTask(IM_ConvertTask &task) override;
+
+Q_SIGNALS:
+    // The status area changed (look()).
+    void lookChanged();
+    // The row's details changed: title, thumbnail, parameters, tracks, modes.
+    void displayChanged();
+
+private:
+    void updateConvertingStatus(int status);
+    void updateConvertedStatus(int status);
+    template<typename Fn> bool deferToMainThread(IM_ConvertTask &task, Fn fn);
+
+    MediaItemViewCtrDelegate *m_delegate = nullptr;
+    IM_MediaItemPtr m_item;
+    IM_ConvertTaskPtr m_task;
+    int m_status = 1;
+    MediaItemRowLook m_look;
+    int m_mediaItemType = 3;
+    bool m_isEdit = false;
+    bool m_isBurn = false;
+    bool m_allowMetadata = true;
+    bool m_isMerge = false;
+    bool m_isConvertOrBurn = false;
+    bool m_isInitSubtitle = false;
+    bool m_hasEdited = false;
+    bool m_exportSubtitle = false;
+    bool m_isSmartConvert = false;
+    bool m_smartHidden = true;
+    bool m_willDelete = false;
+    bool m_isSelected = false;
+    QString m_thumbnailPath;
+    QVariantMap m_compressParam;
+};

@@ -1,0 +1,75 @@
+#include "OutputTitle.h"
+
+#include "EncFormatMgr.h"
+#include "IM_MediaItem.h"
+
+namespace OutputTitle {
+
+QString extensionOf(const QString &outputName)
+{
+    const qsizetype dot = outputName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : outputName.mid(dot + 1);
+}
+
+void setTitle(IM_MediaItem &item, const QString &title)
+{
+    QString ext;
+    if (const auto *catalogue = EncFormatMgr::sharedManager()) {
+        if (const auto format = catalogue->formatItemForID(item.formatId()))
+            ext = format->formatExt();
+    }
+    if (ext.isEmpty()) {
+        const QString old = extensionOf(item.dstName());
+        if (!old.isEmpty())
+            ext = QLatin1Char('.') + old;
+    }
+    item.setDstTitle(title);
+    item.setDstName(title + ext);
+}
+
+QString baseTitle(const QString &title)
+{
+    if (!title.endsWith(QLatin1Char(')')))
+        return title;
+    const qsizetype open = title.lastIndexOf(QLatin1Char('('));
+    if (open <= 0)
+        return title;
+    const QStringView digits = QStringView(title).mid(open + 1, title.size() - open - 2);
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return title;
+    }
+    return title.left(open);
+}
+
+QString unusedTitle(const QString &title, const std::function<bool(const QString &)> &isUsed)
+{
+    if (!isUsed(title))
+        return title;
+    const QString base = baseTitle(title);
+    for (qint64 n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1(%2)").arg(base).arg(n);
+        if (!isUsed(candidate))
+            return candidate;
+    }
+}
+
+bool hasConvertedSuffix(const QString &title)
+{
+    return title.endsWith(kConvertedSuffix);
+}
+
+QString withConvertedSuffix(const QString &title)
+{
+    return hasConvertedSuffix(title) ? title : title + kConvertedSuffix;
+}
+
+QString sanitized(const QString &title)
+{
+    QString out = title;
+    out.replace(QLatin1Char(':'), QLatin1Char('-'));
+    out.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return out;
+}
+
+} // namespace OutputTitle

@@ -1,0 +1,272 @@
+#include "ConvertTestSupport.h"
+#include "ConverteredViewCtrl.h"
+#include "KeyedUnarchiver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ConvertTestSupport;
+
+namespace {
+
+class ConvertedList : public ConvertFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConvertFixture::SetUp();
+        auto fake = std::make_unique<FakeMediaLoader>();
+        loader = fake.get();
+        ZQMediaLoader::setDefaultMediaLoader(std::move(fake));
+        ASSERT_TRUE(files.isValid());
+    }
+
+    // A file on disk that the fake loader probes as a 2-second item.
+    QString output(const QString &name)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("data");
+        loader->setItems(path, {fakeItem(path, 2.0)});
+        return path;
+    }
+    void addAndWait(ConverteredViewCtrl &list, const QString &path)
+    {
+        const qsizetype before = list.mediaItemArray().size();
+        list.addConvertedFile(path);
+        ASSERT_TRUE(waitFor([&] { return list.mediaItemArray().size() > before && !list.isLoading(); }, 10000));
+    }
+    static QStringList paths(const QList<ConverteredViewCtrl::Node> &nodes)
+    {
+        QStringList list;
+        for (const auto &node : nodes)
+            list << QFileInfo(ConverteredViewCtrl::recordOf(node)->filePath()).fileName();
+        return list;
+    }
+
+    FakeMediaLoader *loader = nullptr;
+    QTemporaryDir files;
+    ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(ConvertedList, KeepsItsEntriesAcrossARestartNewestFirst)
+{
+    {
+        ConverteredViewCtrl list;
+        list.loadFinishItem();
+        addAndWait(list, output(QStringLiteral("one.mp4")));
+        addAndWait(list, output(QStringLiteral("two.mp4")));
+        addAndWait(list, output(QStringLiteral("three.mp4")));
+        EXPECT_EQ(paths(list.mediaItemArray()),
+                  (QStringList {QStringLiteral("three.mp4"), QStringLiteral("two.mp4"), QStringLiteral("one.mp4")}));
+        EXPECT_EQ(list.stateInfo(), QStringLiteral("3 items"));
+        const auto newest = ConverteredViewCtrl::recordOf(list.mediaItemArray().first());
+        EXPECT_EQ(newest->fileID(), 3);
+        EXPECT_EQ(newest->videoSize(), 4);
+        EXPECT_DOUBLE_EQ(newest->time(), 2.0);
+        EXPECT_TRUE(newest->addDate().isValid());
+    }
+    EXPECT_TRUE(QFile::exists(ConverteredViewCtrl::finishedPlistPath()));
+    EXPECT_TRUE(ConverteredViewCtrl::finishedPlistPath().endsWith(
+        QStringLiteral("/Pelliqo/Vantiqa/ConverterFinishItem.plist")));
+
+    ConverteredViewCtrl restarted;
+    restarted.loadFinishItem();
+    EXPECT_EQ(paths(restarted.mediaItemArray()),
+              (QStringList {QStringLiteral("three.mp4"), QStringLiteral("two.mp4"), QStringLiteral("one.mp4")}));
+    const auto record = ConverteredViewCtrl::recordOf(restarted.mediaItemArray().first());
+    EXPECT_EQ(record->fileID(), 3);
+    EXPECT_FALSE(record->addDate().isValid()); // not kept in the file
+    // A new entry takes the next free identity, also after entries were removed.
+    restarted.setSelectedRows({0});
+    restarted.setDialogs(&dialogs);
+    restarted.deleteItem();
+    addAndWait(restarted, output(QStringLiteral("four.mp4")));
+    EXPECT_EQ(ConverteredViewCtrl::recordOf(restarted.mediaItemArray().first())->fileID(), 3);
+    const auto ids = [&] {
+        QList<qint32> list;
+        for (const auto &node : restarted.mediaItemArray())
+            list << ConverteredViewCtrl::recordOf(node)->fileID();
+        return list;
+    }();
+    EXPECT_EQ(ids, (QList<qint32> {3, 2, 1}));
+}
+
+TEST_F(ConvertedList, AnEmptyListStillWritesAnEmptyArray)
+{
+    ConverteredViewCtrl list;
+    list.setDialogs(&dialogs);
+    list.loadFinishItem();
+    addAndWait(list, output(QStringLiteral("a.mp4")));
+    list.deleteAll();
+    list.waitForSaves();
+    const auto result = KeyedUnarchiver::unarchiveFile(ConverteredViewCtrl::finishedPlistPath());
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.value.typeId(), QMetaType::QVariantList);
+    EXPECT_TRUE(result.value.toList().isEmpty());
+    // The converted file itself stays.
+    EXPECT_TRUE(QFile::exists(files.filePath(QStringLiteral("a.mp4"))));
+}
+
+TEST_F(ConvertedList, ADamagedFileIsSetAsideNotOverwritten)
+{
+    const QString path = ConverteredViewCtrl::finishedPlistPath();
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a property list");
+    }
+    ConverteredViewCtrl list;
+    list.loadFinishItem();
+    EXPECT_TRUE(list.mediaItemArray().isEmpty());
+    addAndWait(list, output(QStringLiteral("a.mp4")));
+    list.waitForSaves();
+    const QStringList copies
+        = QDir(QFileInfo(path).path()).entryList({QStringLiteral("ConverterFinishItem.plist.corrupt-*")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(QDir(QFileInfo(path).path()).filePath(copies.first()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("not a property list"));
+}
+
+TEST_F(ConvertedList, ProbeFailuresMakeNoEntryAndTheQueueGoesOn)
+{
+    ConverteredViewCtrl list;
+    list.loadFinishItem();
+    list.addConvertedFile(files.filePath(QStringLiteral("unknown.mp4"))); // no script: the probe fails
+    const QString good = output(QStringLiteral("good.mp4"));
+    list.addConvertedFile(good);
+    ASSERT_TRUE(waitFor([&] { return list.mediaItemArray().size() == 1 && list.waitLoadArray().isEmpty(); }, 10000));
+    EXPECT_EQ(paths(list.mediaItemArray()), QStringList {QStringLiteral("good.mp4")});
+}
+
+TEST_F(ConvertedList, SearchIsTrimmedAndIgnoresCaseAndAccents)
+{
+    ConverteredViewCtrl list;
+    list.loadFinishItem();
+    for (const char *name : {"Bob's Holiday.mp4", "other.mp4", "Cafe\xcc\x81 Paris.mp4"})
+        addAndWait(list, output(QString::fromUtf8(name)));
+    list.setSearchText(QStringLiteral("  bob's  "));
+    EXPECT_EQ(paths(list.displayItemArray()), QStringList {QStringLiteral("Bob's Holiday.mp4")});
+    EXPECT_EQ(list.stateInfo(), QStringLiteral("1 items"));
+    list.setSearchText(QString::fromUtf8("CAF\xc3\x89"));
+    EXPECT_EQ(list.displayItemArray().size(), 1);
+    list.setSearchText(QStringLiteral("nothing"));
+    EXPECT_TRUE(list.displayItemArray().isEmpty());
+    EXPECT_TRUE(list.stateInfo().isEmpty());
+
+    // Delete All during a search deletes only what is shown.
+    list.setDialogs(&dialogs);
+    list.setSearchText(QStringLiteral("other"));
+    list.deleteAll();
+    list.setSearchText({});
+    EXPECT_EQ(list.mediaItemArray().size(), 2);
+}
+
+TEST_F(ConvertedList, RenameMovesTheFileWhenTheNameIsGood)
+{
+    ConverteredViewCtrl list;
+    list.setDialogs(&dialogs);
+    list.loadFinishItem();
+    addAndWait(list, output(QStringLiteral("taken.mp4")));
+    addAndWait(list, output(QStringLiteral("clip.mp4")));
+    const auto node = list.mediaItemArray().first();
+    const auto record = ConverteredViewCtrl::recordOf(node);
+
+    list.changeDidEnd(node, QStringLiteral("bad:name"));
+    EXPECT_EQ(dialogs.warnings.last(),
+              QString::fromUtf8("Invalid filename: A file name cannot contain any of the "
+                                "following characters:? \\ * | \xe2\x80\x9c < > : /"));
+    list.changeDidEnd(node, QStringLiteral("taken"));
+    EXPECT_EQ(dialogs.warnings.last(),
+              QStringLiteral("Please choose a different name.: The file with the name you specified already exists."));
+    const qsizetype warnings = dialogs.warnings.size();
+    list.changeDidEnd(node, QStringLiteral("   "));
+    EXPECT_EQ(dialogs.warnings.size(), warnings); // blank: silently back
+    EXPECT_EQ(QFileInfo(record->filePath()).fileName(), QStringLiteral("clip.mp4"));
+
+    list.changeDidEnd(node, QString(250, QLatin1Char('x')));
+    EXPECT_EQ(QFileInfo(record->filePath()).completeBaseName().size(), 200);
+    EXPECT_TRUE(QFile::exists(record->filePath()));
+    EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("clip.mp4"))));
+
+    ConverteredViewCtrl restarted;
+    restarted.loadFinishItem();
+    EXPECT_EQ(ConverteredViewCtrl::recordOf(restarted.mediaItemArray().first())->filePath(), record->filePath());
+}
+
+TEST_F(ConvertedList, MissingFilesAreLocatedOrRemoved)
+{
+    QStringList revealed;
+    ConverteredViewCtrl list;
+    list.setDialogs(&dialogs);
+    list.setRevealer([&](const QString &path) { revealed << path; });
+    list.loadFinishItem();
+    addAndWait(list, output(QStringLiteral("gone.mp4")));
+    addAndWait(list, output(QStringLiteral("here.mp4")));
+    QFile::remove(files.filePath(QStringLiteral("gone.mp4")));
+    const auto gone = list.mediaItemArray().last();
+
+    list.setSelectedRows({1});
+    dialogs.question3Answer = 0; // closed: shows where the file was, like "Locate"
+    EXPECT_FALSE(list.checkSelectedFilesExist(gone));
+    EXPECT_EQ(revealed, QStringList {files.path()});
+    dialogs.question3Answer = 3; // Cancel
+    EXPECT_FALSE(list.checkSelectedFilesExist(gone));
+    EXPECT_EQ(list.mediaItemArray().size(), 2);
+
+    // With two rows selected nothing is asked and "Show in Finder" is off.
+    list.setSelectedRows({0, 1});
+    const qsizetype asked = dialogs.questions.size();
+    EXPECT_FALSE(list.checkSelectedFilesExist(gone));
+    EXPECT_EQ(dialogs.questions.size(), asked);
+    EXPECT_FALSE(list.validateMenuItem(ConverteredViewCtrl::MenuAction::ShowInFinder));
+    EXPECT_TRUE(list.validateMenuItem(ConverteredViewCtrl::MenuAction::Play));
+
+    // Clearing invalid files takes the missing one away.
+    dialogs.questionAnswers = {2};
+    list.collateFile();
+    EXPECT_EQ(paths(list.mediaItemArray()), QStringList {QStringLiteral("here.mp4")});
+    list.setSelectedRows({});
+    EXPECT_FALSE(list.validateMenuItem(ConverteredViewCtrl::MenuAction::Delete));
+}
+
+TEST_F(ConvertedList, AddToTransferPostsTheRecords)
+{
+    ConverteredViewCtrl list;
+    list.loadFinishItem();
+    addAndWait(list, output(QStringLiteral("a.mp4")));
+    QVariantMap info;
+    auto token = NotificationCenter::defaultCenter().addObserver(QStringLiteral("AddToTransferNotification"), nullptr,
+                                                                 [&](const Notification &n) { info = n.userInfo; });
+    list.downloadedItemAddToTransfer(list.mediaItemArray().first(), QRectF(10, 20, 50, 81));
+    EXPECT_EQ(info.value(QStringLiteral("AminFrame")).toString(), QStringLiteral("{{10, 20}, {50, 81}}"));
+    const QVariantList items = info.value(QStringLiteral("Items")).toList();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(keyedObjectCast<DownloadedItem>(items.first()),
+              ConverteredViewCtrl::recordOf(list.mediaItemArray().first()));
+}
+
+TEST(ConvertedListHelpers, SubtitlesBesideAFile)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"movie.mp4", "movie.en.srt", "Movie.ass", "movie.FR.SRT", "other.srt", "movie.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QStringList found
+        = ConverteredViewCtrl::getExternalSubtitleWithFile(dir.filePath(QStringLiteral("movie.mp4")));
+    EXPECT_EQ(
+        found,
+        (QStringList {dir.filePath(QStringLiteral("movie.en.srt")), dir.filePath(QStringLiteral("movie.FR.SRT"))}));
+    EXPECT_FALSE(ConverteredViewCtrl::isRightFileName(QStringLiteral("a?b")));
+    EXPECT_FALSE(ConverteredViewCtrl::isRightFileName(QStringLiteral("  ")));
+    EXPECT_TRUE(ConverteredViewCtrl::isRightFileName(QStringLiteral("a b")));
+}

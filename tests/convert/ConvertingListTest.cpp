@@ -1,0 +1,597 @@
+#include "CommonFunUI.h"
+#include "ConvertTestSupport.h"
+#include "ConverterStatus.h"
+#include "IM_MediaItemExtended.h"
+#include "QelTranscodeKit.h"
+#include "tagEncodeParamEx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ConvertTestSupport;
+using namespace ConverterStatus;
+
+namespace {
+
+class ConvertingList : public ConvertFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConvertFixture::SetUp();
+        list = std::make_unique<ConvertingViewCtrl>();
+        list->setDialogs(&dialogs);
+        list->setDelegate(&page);
+        list->setFinishedSoundPlayer([this] { ++sounds; });
+    }
+    void TearDown() override
+    {
+        list.reset();
+        ConvertFixture::TearDown();
+    }
+
+    void add(const QStringList &paths)
+    {
+        IM_MediaItemList items;
+        for (const QString &path : paths)
+            items << fakeItem(path);
+        list->addMediaFiles(items);
+    }
+    MediaItemViewCtr &row(int index) { return *list->getMediaNodeArray().at(index); }
+    std::shared_ptr<FakeConvertTask> taskOf(int index)
+    {
+        return std::dynamic_pointer_cast<FakeConvertTask>(row(index).converterItem());
+    }
+    void setDefault(const char *key, const QVariant &value)
+    {
+        UserDefaults::standard().setObject(QString::fromLatin1(key), value);
+    }
+
+    FakeConvertTaskFactory factory;
+    ScriptedDialogs dialogs;
+    RecordingPage page;
+    int sounds = 0;
+    std::unique_ptr<ConvertingViewCtrl> list;
+};
+
+int firstAudioFormat()
+{
+    for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
+        const auto category = format->category();
+        if (category && category->category() && category->category()->cID() == 8)
+            return format->iD();
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(ConvertingList, InsertionMakesTitlesFreeAndSelectsTheLastRow)
+{
+    IM_MediaItemList items;
+    for (const char *title : {"a", "a", "a(1)", "x(ab)", "x(ab)", "(3)", "(3)", "a:b/c"}) {
+        auto item = fakeItem(QStringLiteral("/src/%1.mp4").arg(QString::fromLatin1(title)));
+        item->setDstTitle(QString::fromLatin1(title));
+        items << item;
+    }
+    list->addMediaFiles(items);
+    EXPECT_EQ(titles(*list),
+              (QStringList {QStringLiteral("a"), QStringLiteral("a(1)"), QStringLiteral("a(2)"),
+                            QStringLiteral("x(ab)"), QStringLiteral("x(ab)(1)"), QStringLiteral("(3)"),
+                            QStringLiteral("(3)(1)"), QStringLiteral("a-b-c")}));
+    // Every row gets the default format and an output name with its extension.
+    EXPECT_EQ(row(0).mediaItem()->formatId(), 47);
+    EXPECT_EQ(row(1).mediaItem()->dstName(), QStringLiteral("a(1).mp4"));
+    EXPECT_EQ(list->selectedRows(), QList<int> {7});
+    EXPECT_EQ(row(0).mediaItemType(), 0);
+    EXPECT_EQ(row(7).mediaItemType(), 2);
+
+    // Several items inserted at an index stay together there; the last row of the list is selected.
+    list->insertMediaFiles({fakeItem(QStringLiteral("/src/m1.mp4")), fakeItem(QStringLiteral("/src/m2.mp4"))}, 1);
+    EXPECT_EQ(titles(*list).mid(0, 4),
+              (QStringList {QStringLiteral("a"), QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("a(1)")}));
+    EXPECT_EQ(list->selectedRows(), QList<int> {9});
+    list->insertMediaFiles({fakeItem(QStringLiteral("/src/end.mp4"))}, 99);
+    EXPECT_EQ(titles(*list).last(), QStringLiteral("end"));
+}
+
+TEST_F(ConvertingList, ParallelLimitComesFromTheSettings)
+{
+    const std::pair<QVariant, int> table[] = {
+        {QVariant(), 2}, {0, 2}, {9, 2}, {1, 1}, {3, 3}, {8, 8},
+    };
+    for (const auto &[value, expected] : table) {
+        setDefault("ConvertTaskNumber", value);
+        EXPECT_EQ(list->parallelLimit(), expected) << value.toString().toStdString();
+    }
+    setDefault("ConvertTaskNumber", 3);
+    add({QStringLiteral("/src/1.mp4"), QStringLiteral("/src/2.mp4"), QStringLiteral("/src/3.mp4"),
+         QStringLiteral("/src/4.mp4"), QStringLiteral("/src/5.mp4")});
+    list->startConverterAll();
+    ASSERT_EQ(factory.tasks.size(), 5);
+    int started = 0;
+    for (const auto &task : factory.tasks)
+        started += task->beginCount;
+    EXPECT_EQ(started, 3);
+    EXPECT_EQ(list->convertTaskManager().maxNumOfConvTasks(), 3);
+}
+
+TEST_F(ConvertingList, ARunMovesRowsAlongAndEndsCleanly)
+{
+    setDefault("ConvertTaskNumber", 1);
+    setDefault("GeneralAlertSound", true);
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4")});
+    list->startConverterAll();
+    EXPECT_EQ(statuses(*list), (QList<int> {Waiting, Waiting}));
+    EXPECT_TRUE(list->isConvertAllRuning());
+    EXPECT_TRUE(row(0).isConvertOrBurn());
+    EXPECT_EQ(page.convertStates, QList<bool> {true});
+    EXPECT_EQ(page.mergeEnabled, QList<bool> {false});
+    EXPECT_EQ(power->heldInhibitors(), 1);
+    // The default output folder is made when it is used.
+    EXPECT_TRUE(QFileInfo(Extended::defaultConvertedFolder()).isDir());
+    EXPECT_TRUE(taskOf(0)->outputFile().startsWith(Extended::defaultConvertedFolder()));
+
+    taskOf(0)->fakeStart();
+    EXPECT_EQ(statuses(*list), (QList<int> {Converting, Waiting}));
+    taskOf(0)->fakeProgress(0.5, 10);
+    EXPECT_EQ(row(0).look().progressText, QStringLiteral("50%"));
+    taskOf(0)->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(statuses(*list), (QList<int> {Successful, Waiting}));
+    EXPECT_EQ(scheduledPosts, 0); // a row still waits
+    EXPECT_EQ(page.finishedOutputs.size(), 1);
+    ASSERT_EQ(taskOf(1)->beginCount, 1);
+    taskOf(1)->fakeStart();
+    taskOf(1)->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(statuses(*list), (QList<int> {Successful, Successful}));
+    EXPECT_EQ(scheduledPosts, 1);
+    EXPECT_FALSE(list->isConvertAllRuning());
+    EXPECT_FALSE(row(0).isConvertOrBurn());
+    EXPECT_EQ(page.convertStates, (QList<bool> {true, false}));
+    EXPECT_EQ(page.mergeEnabled.last(), true);
+    EXPECT_EQ(power->heldInhibitors(), 0);
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(list->convertCount(), 2);
+}
+
+TEST_F(ConvertingList, PauseResumeAndCancelOfOneRow)
+{
+    setDefault("GeneralAlertSound", false);
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4")});
+    row(0).clickStart();
+    ASSERT_TRUE(taskOf(0));
+    EXPECT_EQ(taskOf(0)->beginCount, 1);
+    EXPECT_FALSE(row(1).converterItem()); // only the row asked for
+    EXPECT_EQ(page.mergeEnabled, QList<bool> {false});
+    EXPECT_EQ(power->heldInhibitors(), 1);
+    taskOf(0)->fakeStart();
+    EXPECT_EQ(row(0).converterStatus(), Converting);
+
+    row(0).clickStart();
+    EXPECT_EQ(row(0).converterStatus(), Paused);
+    EXPECT_EQ(taskOf(0)->pauseCount, 1);
+    EXPECT_TRUE(list->isHasTask());
+    row(0).clickStart();
+    EXPECT_EQ(row(0).converterStatus(), Converting);
+    EXPECT_EQ(taskOf(0)->resumeCount, 1);
+
+    const auto task = taskOf(0);
+    row(0).clickCancel();
+    EXPECT_EQ(task->cancelCount, 1);
+    EXPECT_EQ(row(0).converterStatus(), Canceled);
+    EXPECT_FALSE(list->isHasTask());
+    EXPECT_EQ(power->heldInhibitors(), 0);
+    EXPECT_EQ(sounds, 0);
+    EXPECT_EQ(scheduledPosts, 0); // a cancelled run does not end the day
+
+    // A cancelled row starts again with a new task.
+    row(0).clickStart();
+    EXPECT_NE(taskOf(0), task);
+    EXPECT_EQ(row(0).converterStatus(), Waiting);
+}
+
+TEST_F(ConvertingList, DeletingARunningRowWaitsForTheCancellation)
+{
+    setDefault("ConvertTaskNumber", 1);
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4"), QStringLiteral("/src/c.mp4")});
+    list->startConverterAll();
+    taskOf(0)->fakeStart();
+
+    // A waiting row leaves at once, without a question.
+    row(2).clickDelete();
+    EXPECT_EQ(titles(*list), (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+
+    dialogs.questionAnswers = {0}; // the user closes the question
+    row(0).clickDelete();
+    EXPECT_EQ(list->getMediaNodeArray().size(), 2);
+    EXPECT_EQ(row(0).converterStatus(), Converting);
+
+    const auto task = taskOf(0);
+    dialogs.questionAnswers = {1};
+    row(0).clickDelete();
+    EXPECT_EQ(task->cancelCount, 1);
+    EXPECT_EQ(titles(*list), QStringList {QStringLiteral("b")});
+    EXPECT_EQ(dialogs.questions.size(), 2);
+    // The next row took the freed place; once it ends, so does the run.
+    ASSERT_EQ(taskOf(0)->beginCount, 1);
+    taskOf(0)->fakeStart();
+    taskOf(0)->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_FALSE(list->isConvertAllRuning());
+    EXPECT_EQ(power->heldInhibitors(), 0);
+}
+
+TEST_F(ConvertingList, RefusedRowsAreLeftOutAndTheRunGoesOn)
+{
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4"), QStringLiteral("/src/c.mp4")});
+    // a: its task runs; b: its last task failed; c: no task yet.
+    row(0).clickStart();
+    taskOf(0)->fakeStart();
+    row(1).clickStart();
+    taskOf(1)->fakeStart();
+    const auto failed = taskOf(1);
+    failed->fakeEnd(IM_ConvertTask::Failed, QStringLiteral("broken"));
+    EXPECT_EQ(row(1).converterStatus(), Failed);
+
+    list->startConverterAll();
+    EXPECT_EQ(row(0).converterStatus(), Converting);
+    EXPECT_NE(taskOf(1), failed);
+    EXPECT_EQ(row(1).converterStatus(), Waiting);
+    EXPECT_EQ(row(2).converterStatus(), Waiting);
+    EXPECT_EQ(factory.tasks.size(), 4);
+}
+
+TEST_F(ConvertingList, ATaskThatCannotBeMadeFailsItsRowOnly)
+{
+    QelTranscodeKit::setTaskFactoryForTesting(
+        [this](const IM_MediaItemPtr &item, const QString &output) -> IM_ConvertTaskPtr {
+            if (item && item->mediaPath().contains(QLatin1String("bad")))
+                return nullptr;
+            auto task = FakeConvertTask::create(item, output);
+            factory.tasks.append(task);
+            return task;
+        });
+    add({QStringLiteral("/src/good1.mp4"), QStringLiteral("/src/bad.mp4"), QStringLiteral("/src/good2.mp4")});
+    list->startConverterAll();
+    EXPECT_EQ(statuses(*list), (QList<int> {Waiting, Failed, Waiting}));
+    EXPECT_TRUE(list->isConvertAllRuning());
+    for (const auto &task : factory.tasks) {
+        task->fakeStart();
+        task->fakeEnd(IM_ConvertTask::Succeeded);
+    }
+    EXPECT_EQ(statuses(*list), (QList<int> {Successful, Failed, Successful}));
+    EXPECT_FALSE(list->isConvertAllRuning());
+    EXPECT_EQ(scheduledPosts, 1);
+}
+
+TEST_F(ConvertingList, SucceededRowsLeaveWhenTheSettingSaysSo)
+{
+    setDefault("ConvertRemoveSrcFileItem", true);
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4")});
+    list->startConverterAll();
+    taskOf(0)->fakeStart();
+    taskOf(0)->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(titles(*list), QStringList {QStringLiteral("b")});
+    EXPECT_EQ(page.finishedOutputs.size(), 1);
+    taskOf(0)->fakeStart();
+    taskOf(0)->fakeEnd(IM_ConvertTask::Failed);
+    EXPECT_EQ(titles(*list), QStringList {QStringLiteral("b")});
+    EXPECT_EQ(row(0).converterStatus(), Failed);
+}
+
+TEST_F(ConvertingList, CancellingTheRunResetsWaitingRows)
+{
+    setDefault("ConvertTaskNumber", 1);
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4")});
+    list->startConverterAll();
+    taskOf(0)->fakeStart();
+    list->cancelConverterAll();
+    EXPECT_EQ(statuses(*list), (QList<int> {Canceled, Canceled}));
+    EXPECT_FALSE(list->isConvertAllRuning());
+    EXPECT_EQ(page.convertStates.last(), false);
+    EXPECT_EQ(power->heldInhibitors(), 0);
+    EXPECT_EQ(scheduledPosts, 0);
+}
+
+TEST_F(ConvertingList, SameFolderAsSourceMarksTitlesForTheRun)
+{
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    setDefault("ConvertSameAsSource", true);
+    add({sources.filePath(QStringLiteral("movie.mp4")), sources.filePath(QStringLiteral("clip_converted.mp4"))});
+    list->startConverterAll();
+    EXPECT_EQ(titles(*list), (QStringList {QStringLiteral("movie_converted"), QStringLiteral("clip_converted")}));
+    EXPECT_EQ(taskOf(0)->outputFile(), sources.filePath(QStringLiteral("movie_converted.mp4")));
+    for (int i = 0; i < 2; ++i) {
+        taskOf(i)->fakeStart();
+        taskOf(i)->fakeEnd(IM_ConvertTask::Succeeded);
+    }
+    // After the run the mark goes, except where the source itself carries it.
+    EXPECT_EQ(titles(*list), (QStringList {QStringLiteral("movie"), QStringLiteral("clip_converted")}));
+
+    // Starting again with every row refused (both succeeded) changes nothing and locks nothing.
+    page.convertStates.clear();
+    list->startConverterAll();
+    EXPECT_TRUE(page.convertStates.isEmpty());
+    EXPECT_EQ(titles(*list), (QStringList {QStringLiteral("movie"), QStringLiteral("clip_converted")}));
+    EXPECT_EQ(power->heldInhibitors(), 0);
+}
+
+TEST_F(ConvertingList, AnUnusableOutputFolderStopsTheStart)
+{
+    QTemporaryDir dir;
+    CommonFunUI::setDir(dir.filePath(QStringLiteral("missing")), QStringLiteral("convertedPath"));
+    add({QStringLiteral("/src/a.mp4")});
+    list->startConverterAll();
+    EXPECT_EQ(dialogs.messages,
+              QStringList {QStringLiteral("The target directory does not exist, please specify a new directory.")});
+    EXPECT_TRUE(factory.tasks.isEmpty());
+    EXPECT_EQ(statuses(*list), QList<int> {Ready});
+    EXPECT_TRUE(page.convertStates.isEmpty());
+}
+
+TEST_F(ConvertingList, NamesAvoidOtherRowsAndExistingFiles)
+{
+    QTemporaryDir out;
+    CommonFunUI::setDir(out.path(), QStringLiteral("convertedPath"));
+    for (const char *name : {"clip.mp4", "clip(1).mp4"}) {
+        QFile file(out.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    IM_MediaItemList items {fakeItem(QStringLiteral("/src/one/clip.mp4")),
+                            fakeItem(QStringLiteral("/src/two/clip.mp4")), fakeItem(QStringLiteral("/src/free.mp4"))};
+    list->addMediaFiles(items);
+    EXPECT_EQ(titles(*list), (QStringList {QStringLiteral("clip"), QStringLiteral("clip(1)"), QStringLiteral("free")}));
+    list->startConverterAll();
+    EXPECT_EQ(titles(*list),
+              (QStringList {QStringLiteral("clip(2)"), QStringLiteral("clip(3)"), QStringLiteral("free")}));
+    EXPECT_EQ(taskOf(1)->outputFile(), out.filePath(QStringLiteral("clip(3).mp4")));
+}
+
+TEST_F(ConvertingList, ReplaceQuestionKeepsMarkingTheRemainingRows)
+{
+    QTemporaryDir dir;
+    setDefault("ConvertSameAsSource", true);
+    for (const char *name : {"a.mp4", "b.mp4", "c.mp4", "a_converted.mp4", "b_converted.mp4"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    add({dir.filePath(QStringLiteral("a.mp4")), dir.filePath(QStringLiteral("b.mp4")),
+         dir.filePath(QStringLiteral("c.mp4"))});
+    ConvertingViewCtrl::Rows rows = list->getMediaNodeArray();
+    dialogs.replaceAnswers = {2}; // Replace, apply to all
+    list->renameReplaceConfirm(rows);
+    EXPECT_EQ(rows.size(), 3);
+    EXPECT_EQ(dialogs.replaceMessages.size(), 1);
+    EXPECT_EQ(dialogs.replaceMessages.first(),
+              QStringLiteral("An item named \"a_converted\" with extension \"mp4\" already exists in Output Folder. Do "
+                             "you want to replace it?"));
+    // No output may land on its own source, also after "apply to all".
+    EXPECT_EQ(
+        titles(*list),
+        (QStringList {QStringLiteral("a_converted"), QStringLiteral("b_converted"), QStringLiteral("c_converted")}));
+
+    rows = list->getMediaNodeArray();
+    dialogs.replaceAnswers = {4}; // Don't Replace, apply to all: b is dropped without asking
+    list->renameReplaceConfirm(rows);
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->displayName(), QStringLiteral("c_converted"));
+
+    ConvertingViewCtrl::Rows one {list->getMediaNodeArray().first()};
+    dialogs.replaceAnswers = {0};
+    list->renameReplaceConfirm(one);
+    EXPECT_TRUE(one.isEmpty());
+    EXPECT_EQ(dialogs.replaceOffers.last(), false); // a single row is offered no "Apply to all"
+}
+
+TEST_F(ConvertingList, MergeWalksTheRowsAndEndsOnce)
+{
+    setDefault("MegerConvertOneMode", true);
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4"), QStringLiteral("/src/c.mp4")});
+    list->setMergerAll(true);
+    list->startConverterAll();
+    ASSERT_EQ(factory.tasks.size(), 1);
+    const auto merge = factory.tasks.first();
+    EXPECT_EQ(QFileInfo(merge->outputFile()).fileName(), QStringLiteral("a_Merge(1).mp4"));
+    ASSERT_TRUE(merge->mediaItem());
+    EXPECT_EQ(merge->mediaItem()->children().size(), 3);
+    EXPECT_EQ(statuses(*list), (QList<int> {Waiting, Waiting, Waiting}));
+    EXPECT_EQ(power->heldInhibitors(), 1);
+
+    merge->fakeStart();
+    EXPECT_EQ(statuses(*list), (QList<int> {Converting, Waiting, Waiting}));
+    merge->fakeFinishOneSource();
+    EXPECT_EQ(statuses(*list), (QList<int> {Successful, Converting, Waiting}));
+    merge->fakeFinishOneSource();
+    EXPECT_EQ(statuses(*list), (QList<int> {Successful, Successful, Converting}));
+    merge->fakeFinishOneSource();
+    merge->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(statuses(*list), (QList<int> {Successful, Successful, Successful}));
+    EXPECT_EQ(page.finishedOutputs.size(), 1);
+    EXPECT_EQ(scheduledPosts, 1);
+    EXPECT_FALSE(list->isConvertAllRuning());
+    EXPECT_EQ(power->heldInhibitors(), 0);
+}
+
+TEST_F(ConvertingList, CancelledMergeLeavesTheRestReady)
+{
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4"), QStringLiteral("/src/c.mp4")});
+    list->setMergerAll(true);
+    list->startConverterAll();
+    const auto merge = factory.tasks.first();
+    merge->fakeStart();
+    merge->fakeFinishOneSource();
+    list->cancelConverterAll();
+    EXPECT_EQ(statuses(*list), (QList<int> {Successful, Ready, Ready}));
+    EXPECT_TRUE(page.finishedOutputs.isEmpty());
+    EXPECT_EQ(scheduledPosts, 0);
+    EXPECT_EQ(power->heldInhibitors(), 0);
+}
+
+TEST_F(ConvertingList, AMergeThatCannotStartSaysSoAndLocksNothing)
+{
+    QelTranscodeKit::setTaskFactoryForTesting([](const IM_MediaItemPtr &, const QString &) { return nullptr; });
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4")});
+    list->setMergerAll(true);
+    list->startConverterAll();
+    EXPECT_EQ(statuses(*list), (QList<int> {Ready, Ready}));
+    EXPECT_EQ(dialogs.messages, QStringList {QStringLiteral("The files could not be merged into one file.")});
+    EXPECT_FALSE(list->isConvertAllRuning());
+    EXPECT_TRUE(page.convertStates.isEmpty());
+    EXPECT_EQ(power->heldInhibitors(), 0);
+}
+
+TEST_F(ConvertingList, MergeCopiesStreamsOnlyWhenEverySourceCan)
+{
+    IM_MediaItemList items {fakeItem(QStringLiteral("/src/a.mp4")), fakeItem(QStringLiteral("/src/b.mp4")),
+                            fakeItem(QStringLiteral("/src/c.mp4"), 1.0, true, false)};
+    list->addMediaFiles(items);
+    for (const auto &item : items) {
+        item->mediaInfo().videoCopied = true;
+        item->mediaInfo().audioCopied = true;
+    }
+    list->setMergerAll(true);
+    list->startConverterAll();
+    ASSERT_EQ(factory.tasks.size(), 1);
+    const auto parent = factory.tasks.first()->mediaItem();
+    EXPECT_FALSE(parent->mediaInfo().videoCopied); // c has no audio: the whole merge is re-encoded
+    EXPECT_FALSE(row(0).isSmartCovert());
+}
+
+TEST_F(ConvertingList, AnEjectedDiscTakesOnlyItsOwnRows)
+{
+    add({QStringLiteral("/media/DISC/VIDEO_TS/VTS_01_1.VOB"), QStringLiteral("/media/DISC2/b.mp4"),
+         QStringLiteral("/home/u/c.mp4")});
+    NotificationCenter::defaultCenter().post(QStringLiteral("AutoLoadDVDCtrDidDetectDVDQuitNotification"), nullptr,
+                                             {{QStringLiteral("path"), QStringLiteral("/media/DISC")}});
+    EXPECT_EQ(titles(*list), (QStringList {QStringLiteral("b"), QStringLiteral("c")}));
+}
+
+TEST_F(ConvertingList, AnEmptyListHasNothingToPlayNext)
+{
+    EXPECT_FALSE(list->nextPlayItemEnabled());
+    EXPECT_EQ(list->nextMediaItem(), nullptr);
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4")});
+    list->setPlayIndex(1);
+    EXPECT_FALSE(list->nextPlayItemEnabled());
+    EXPECT_EQ(list->nextMediaItem(), row(0).mediaItem()); // wraps
+    EXPECT_TRUE(list->nextPlayItemEnabled());
+    EXPECT_EQ(list->prevMediaItem(), row(1).mediaItem());
+}
+
+TEST_F(ConvertingList, RenamingChecksTheTitle)
+{
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4")});
+    EXPECT_FALSE(row(0).endTitleEditing(QStringLiteral("   ")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(row(0).endTitleEditing(QStringLiteral("x/y")));
+    EXPECT_EQ(dialogs.messages.last(),
+              QStringLiteral("Warning: Invalid characters in file name! \":\" \"/\"are not allowed!"));
+    EXPECT_FALSE(row(0).endTitleEditing(QStringLiteral("b")));
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("This output title has already been used!"));
+    EXPECT_TRUE(row(0).endTitleEditing(QStringLiteral("new")));
+    EXPECT_EQ(row(0).mediaItem()->dstName(), QStringLiteral("new.mp4"));
+}
+
+TEST_F(ConvertingList, FormatChoicesForTheListAndForOneRow)
+{
+    const int audio = firstAudioFormat();
+    ASSERT_GE(audio, 0);
+    QList<std::pair<int, bool>> opened;
+    list->setFormatPickerOpener([&](int id, bool forRow) { opened.append({id, forRow}); });
+    int announced = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(QStringLiteral("ConvertAllFormatChanged"), nullptr,
+                                                                 [&](const Notification &) { ++announced; });
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4")});
+
+    list->changeConverterFormatWithFormat(row(0));
+    EXPECT_EQ(opened.last(), std::make_pair(47, true));
+    list->formatSelectorDidSelectItem(audio);
+    list->formatSelectorWillDismiss();
+    EXPECT_EQ(row(0).mediaItem()->formatId(), audio);
+    EXPECT_EQ(row(1).mediaItem()->formatId(), 47);
+    EXPECT_EQ(list->defaultFormatID(), 47); // the rows differ: the default stays
+    EXPECT_NE(row(0).mediaItem()->dstName(), QStringLiteral("a.mp4"));
+
+    list->changeAllItemFormat();
+    EXPECT_EQ(opened.last(), std::make_pair(47, false));
+    list->formatSelectorDidSelectItem(audio);
+    EXPECT_EQ(row(1).mediaItem()->formatId(), audio);
+    EXPECT_EQ(list->defaultFormatID(), audio);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(ConvertingViewCtrl::lastUsedFormatKey()), audio);
+    EXPECT_GE(announced, 1);
+    // A new list starts from the saved default; an id the catalogue lacks changes nothing.
+    ConvertingViewCtrl second;
+    EXPECT_EQ(second.defaultFormatID(), audio);
+    list->formatSelectorDidSelectItem(987654);
+    EXPECT_EQ(row(1).mediaItem()->formatId(), audio);
+
+    // Apply to all leaves busy rows alone.
+    list->formatSelectorDidSelectItem(47);
+    row(0).setConverterStatus(Converting);
+    list->formatSelectorDidSelectItem(audio);
+    EXPECT_EQ(row(0).mediaItem()->formatId(), 47);
+    EXPECT_EQ(row(1).mediaItem()->formatId(), audio);
+}
+
+TEST_F(ConvertingList, ReapplyingAFormatKeepsTheUsersChoices)
+{
+    add({QStringLiteral("/src/a.mp4")});
+    auto item = row(0).mediaItem();
+    item->encodeParam()->AudioDisable = 1;
+    item->encodeParam()->VideoParam.VideoEncodeSpeed = 3;
+    list->setConverterFormat(row(0), 47);
+    EXPECT_EQ(item->encodeParam()->AudioDisable, 1);
+    EXPECT_EQ(item->encodeParam()->VideoParam.VideoEncodeSpeed, 3);
+    // A one-row list: the row's choice becomes the default.
+    const int audio = firstAudioFormat();
+    list->changeConverterFormatWithFormat(row(0));
+    list->formatSelectorDidSelectItem(audio);
+    EXPECT_EQ(list->defaultFormatID(), audio);
+    EXPECT_EQ(item->encodeParam()->VideoParam.VideoEncodeSpeed, 3);
+    EXPECT_EQ(item->encodeParam()->AudioDisable, 0);
+
+    // A removed custom format moves its rows (and the default) to the replacement.
+    NotificationCenter::defaultCenter().post(
+        QStringLiteral("CustomFormatItemDidRemoveNotification"), nullptr,
+        {{QStringLiteral("RemovedFormatItemId"), audio}, {QStringLiteral("DefaultFormatItemId"), 47}});
+    EXPECT_EQ(item->formatId(), 47);
+    EXPECT_EQ(list->defaultFormatID(), 47);
+}
+
+TEST_F(ConvertingList, TestModeMakesOneRowPerQualifyingFormat)
+{
+    QTemporaryDir root;
+    const QVariantList conditions {QVariantMap {{QStringLiteral("Title"), QStringLiteral("MP4")}}};
+    list->setAutoTestConfiguration(root.path(), conditions);
+    list->setAutoTest(true);
+    int expected = 0;
+    for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
+        if (format->category() && format->category()->category()
+            && format->dictionary().value(QStringLiteral("Title")).toString() == QLatin1String("MP4"))
+            ++expected;
+    }
+    ASSERT_GT(expected, 0);
+    add({QStringLiteral("/src/old.mp4")});
+    list->importFileDidEnd(nullptr,
+                           {fakeItem(QStringLiteral("/src/first.mp4")), fakeItem(QStringLiteral("/src/last.mp4"))}, {});
+    ASSERT_EQ(list->getMediaNodeArray().size(), expected);
+    for (const auto &r : list->getMediaNodeArray())
+        EXPECT_EQ(r->mediaItem()->mediaPath(), QStringLiteral("/src/last.mp4"));
+    const auto path = list->autoTestOutputPath(*row(0).mediaItem());
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->startsWith(list->autoTestRunFolder() + QStringLiteral("/Video/MP4/MP4/"))) << path->toStdString();
+    EXPECT_TRUE(QFileInfo(QFileInfo(*path).path()).isDir());
+    list->startConverterAll();
+    EXPECT_EQ(factory.tasks.first()->outputFile(), *list->autoTestOutputPath(*row(0).mediaItem()));
+
+    // Without a root folder the list stays empty.
+    list->setAutoTestConfiguration(root.filePath(QStringLiteral("missing")), {});
+    list->cancelConverterAll();
+    list->importFileDidEnd(nullptr, {fakeItem(QStringLiteral("/src/x.mp4"))}, {});
+    EXPECT_TRUE(list->getMediaNodeArray().isEmpty());
+}
