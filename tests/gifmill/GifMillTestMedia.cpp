@@ -4,20 +4,15 @@
 #include "TestMedia.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gif_lib.h>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
 
 namespace GifMillTestMedia {
 
@@ -146,31 +141,11 @@ std::vector<std::string> ProcessResult::errLines() const
 
 ProcessResult runProcess(const std::vector<std::string> &argv)
 {
+    TestMedia::Captured captured = TestMedia::runCapturing(argv);
     ProcessResult result;
-    const std::string outPath = scratchFile("stdout");
-    const std::string errPath = scratchFile("stderr");
-    std::vector<char *> args;
-    for (const auto &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc == 0) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    result.out = readAll(outPath);
-    result.err = readAll(errPath);
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
+    result.status = captured.status;
+    result.out = std::move(captured.out);
+    result.err = std::move(captured.err);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/file.h>
@@ -22,7 +23,10 @@ std::string cacheDir()
     return dir;
 }
 
-int run(const std::vector<std::string> &argv)
+namespace {
+
+// Starts argv with its output going to the given files and waits for it.
+int spawnAndWait(const std::vector<std::string> &argv, const std::string &outPath, const std::string &errPath)
 {
     if (argv.empty())
         return -1;
@@ -34,8 +38,8 @@ int run(const std::vector<std::string> &argv)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -47,6 +51,37 @@ int run(const std::vector<std::string> &argv)
             return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string takeFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    in.close();
+    std::remove(path.c_str());
+    return s.str();
+}
+
+} // namespace
+
+int run(const std::vector<std::string> &argv)
+{
+    return spawnAndWait(argv, "/dev/null", "/dev/null");
+}
+
+Captured runCapturing(const std::vector<std::string> &argv)
+{
+    char pattern[] = "/tmp/vantiqa-run-XXXXXX";
+    const std::string dir = ::mkdtemp(pattern) ? pattern : "";
+    Captured result;
+    if (dir.empty())
+        return result;
+    result.status = spawnAndWait(argv, dir + "/out", dir + "/err");
+    result.out = takeFile(dir + "/out");
+    result.err = takeFile(dir + "/err");
+    ::rmdir(dir.c_str());
+    return result;
 }
 
 std::string cached(const std::string &name, const std::function<bool(const std::string &)> &make)

@@ -30,4 +30,12 @@ std::string cached(const std::string &name, const std::function<bool(const std::
 // -1 when it could not be started or was killed.
 int run(const std::vector<std::string> &argv);
 
+// The same, with standard output and standard error captured.
+struct Captured {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+Captured runCapturing(const std::vector<std::string> &argv);
+
 } // namespace TestMedia
