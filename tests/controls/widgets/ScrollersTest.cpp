@@ -1,0 +1,99 @@
+#include "BundleImages.h"
+#include "ControlsTestSupport.h"
+#include "CustomizeScroller.h"
+#include "MGScroller.h"
+#include "MyScroller.h"
+#include "ScrollerParts.h"
+#include "ThemeColor.h"
+
+using namespace ControlsTest;
+
+using Scrollers = Fixture;
+
+TEST_F(Scrollers, ImageScrollerChoosesTheSetOfItsOrientationAtItsFirstPaint)
+{
+    MyScroller vertical(Qt::Vertical);
+    vertical.resize(15, 200);
+    vertical.setRange(0, 100);
+    vertical.setPageStep(20);
+    EXPECT_TRUE(vertical.images().increase.isNull());
+    renderOn(vertical, Qt::black);
+    EXPECT_EQ(vertical.images().knobLeft, BundleImages::imageNamed(QStringLiteral("ScrollBarVKnobLeft.png")));
+    EXPECT_FALSE(vertical.images().knobLeft.isNull());
+    MyScroller horizontal(Qt::Horizontal);
+    horizontal.resize(200, 15);
+    renderOn(horizontal, Qt::black);
+    EXPECT_EQ(horizontal.images().knobLeft, BundleImages::imageNamed(QStringLiteral("HScrollBarVKnobLeft.png")));
+    // a caller's own images are kept
+    MyScroller own(Qt::Vertical);
+    ImageScroller::Images images;
+    images.increase = QImage(4, 4, QImage::Format_ARGB32);
+    own.setImages(images);
+    own.initImage();
+    EXPECT_TRUE(own.images().knobLeft.isNull());
+}
+
+TEST_F(Scrollers, PressingAnArrowShowsItsHighlightImageUntilTheRelease)
+{
+    MyScroller bar(Qt::Vertical);
+    bar.resize(15, 200);
+    bar.setRange(0, 1000);
+    bar.setPageStep(100);
+    bar.setValue(500);
+    const ScrollerParts parts = ScrollerParts::of(bar);
+    ASSERT_FALSE(parts.decrement.isEmpty());
+    const QRect other = parts.increment;
+    const QImage before = renderOn(bar, Qt::black).copy(parts.decrement);
+    const QImage otherBefore = renderOn(bar, Qt::black).copy(other);
+    press(bar, parts.decrement.center());
+    EXPECT_EQ(bar.pressedPart(), QStyle::SC_ScrollBarSubLine);
+    EXPECT_FALSE(sameImage(renderOn(bar, Qt::black).copy(parts.decrement), before));
+    EXPECT_TRUE(sameImage(renderOn(bar, Qt::black).copy(other), otherBefore));
+    release(bar, parts.decrement.center());
+    EXPECT_TRUE(sameImage(renderOn(bar, Qt::black).copy(parts.decrement), before));
+    EXPECT_LT(bar.value(), 500);
+}
+
+TEST_F(Scrollers, CustomizableScrollerFromALayoutFillsItsTrackWithTheSlotColour)
+{
+    CustomizeScroller bar(Qt::Vertical);
+    bar.resize(15, 200);
+    bar.setRange(0, 100);
+    EXPECT_TRUE(bar.drawSlot());
+    EXPECT_TRUE(bar.drawSystemKnob());
+    EXPECT_EQ(bar.slotColor().resolve(), QColor(95, 91, 92));
+    const QRect slot = ScrollerParts::of(bar).slot;
+    EXPECT_GT(countNear(renderOn(bar, Qt::black).copy(slot), QColor(95, 91, 92), 0), slot.width() * slot.height() / 3);
+}
+
+TEST_F(Scrollers, CustomizableScrollerInCodeHighlightsItsKnobAfterTheMouseEnters)
+{
+    CustomizeScroller bar(Qt::Vertical, nullptr, ControlOrigin::InCode);
+    bar.resize(15, 200);
+    bar.setRange(0, 100);
+    bar.setPageStep(50);
+    EXPECT_FALSE(bar.drawSlot());
+    EXPECT_EQ(bar.knobImage().sliceName(), QStringLiteral("scroller_knob_"));
+    EXPECT_EQ(bar.bkImage().sliceName(), QStringLiteral("v_background_"));
+    const QImage normal = renderOn(bar, Qt::black);
+    enter(bar);
+    EXPECT_TRUE(bar.isMouseInside());
+    EXPECT_FALSE(sameImage(renderOn(bar, Qt::black), normal));
+    leave(bar);
+    EXPECT_TRUE(sameImage(renderOn(bar, Qt::black), normal));
+}
+
+TEST_F(Scrollers, ThinScrollerIsTwelveWideWithABlueKnob)
+{
+    MGScroller bar(Qt::Vertical);
+    bar.resize(30, 200);
+    EXPECT_EQ(bar.width(), 12);
+    EXPECT_DOUBLE_EQ(MGScroller::scrollerWidth(), 12);
+    bar.setRange(0, 100);
+    bar.setPageStep(50);
+    bar.setCurrentColor(QColor(20, 20, 20));
+    const QImage img = renderOn(bar, Qt::red);
+    EXPECT_EQ(img.pixelColor(1, 1), QColor(20, 20, 20));
+    const QRectF k = bar.knobDrawRect();
+    EXPECT_EQ(img.pixelColor(k.center().toPoint()), MGScroller::knobColor());
+}
