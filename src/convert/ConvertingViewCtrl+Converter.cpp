@@ -14,6 +14,7 @@
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
+#include "MainThread.h"
 #include "OutputFolder.h"
 #include "OutputTitle.h"
 #include "PowerManager.h"
@@ -755,9 +756,22 @@ void ConvertingViewCtrl::megerVideosConverting(const Rows &rows, const IM_MediaI
     task->start();
 }
 
+bool ConvertingViewCtrl::replayOnMainThread(IM_ConvertTask &task, void (ConvertingViewCtrl::*report)(IM_ConvertTask &))
+{
+    if (isMainThread())
+        return false;
+    std::weak_ptr<IM_ConvertTask> weakTask = task.weak_from_this();
+    QPointer<ConvertingViewCtrl> self(this);
+    dispatchOnMainThread([self, weakTask, report] {
+        if (const auto strong = weakTask.lock(); self && strong)
+            (self.data()->*report)(*strong);
+    });
+    return true;
+}
+
 void ConvertingViewCtrl::mediaConvertStartTask(IM_ConvertTask &task)
 {
-    if (&task != m_mergerTask.get())
+    if (replayOnMainThread(task, &ConvertingViewCtrl::mediaConvertStartTask) || &task != m_mergerTask.get())
         return;
     const IM_MediaItemPtr item = task.mediaItem();
     if (auto *catalogue = EncFormatMgr::sharedManager();
@@ -781,7 +795,7 @@ void ConvertingViewCtrl::mediaConvertStartTask(IM_ConvertTask &task)
 
 void ConvertingViewCtrl::mediaConvertProgressTask(IM_ConvertTask &task)
 {
-    if (&task != m_mergerTask.get())
+    if (replayOnMainThread(task, &ConvertingViewCtrl::mediaConvertProgressTask) || &task != m_mergerTask.get())
         return;
     if (m_mergerIndex < 0 || m_mergerIndex >= m_rows.size()) {
         IM_Logger::error(
@@ -799,7 +813,7 @@ void ConvertingViewCtrl::mediaConvertProgressTask(IM_ConvertTask &task)
 
 void ConvertingViewCtrl::mediaConvertFinishOneFile(IM_ConvertTask &task)
 {
-    if (&task != m_mergerTask.get())
+    if (replayOnMainThread(task, &ConvertingViewCtrl::mediaConvertFinishOneFile) || &task != m_mergerTask.get())
         return;
     IM_Logger::info(
         QStringLiteral("ConvertingViewCtrl::mediaConvertFinishOneFile Enter MergerIndex:%1 mediaViewArr count:%2")
@@ -829,7 +843,7 @@ void ConvertingViewCtrl::mediaConvertFinishOneFile(IM_ConvertTask &task)
 
 void ConvertingViewCtrl::mediaConvertEndTask(IM_ConvertTask &task)
 {
-    if (&task != m_mergerTask.get())
+    if (replayOnMainThread(task, &ConvertingViewCtrl::mediaConvertEndTask) || &task != m_mergerTask.get())
         return;
     const IM_ConvertTaskPtr keepTask = m_mergerTask;
     IM_Logger::info(QStringLiteral("ConvertingViewCtrl::mediaConvertEndTask Enter MergerIndex:%1 mediaViewArr count:%2")

@@ -321,6 +321,8 @@ private:
     void preventSleep(bool prevent);
     void startSingleRow(MediaItemViewCtr &row);
     void sendInsertAnalytics(const IM_MediaItem &item);
+    // Replays a merge task's report on the main thread when it came from elsewhere; true when it did.
+    bool replayOnMainThread(IM_ConvertTask &task, void (ConvertingViewCtrl::*report)(IM_ConvertTask &));
     void sendTaskEndEvents(const IM_ConvertTask &task);
     void sendResultEvent(const IM_ConvertTask &task, const QString &label);
     bool spaceCheck(bool singleRowRounding);
