@@ -1,6 +1,6 @@
 #include "ViewDrawing.h"
 
-#include "UIManager.h"
+#include "BundleImages.h"
 
 #include <QGuiApplication>
 
@@ -23,7 +23,7 @@ void drawImageAt(QPainter &painter, const QPointF &topLeft, const QImage &image,
 
 QImage namedImage(const QString &name)
 {
-    return UIManager::sliceNamedInMain(name);
+    return BundleImages::imageNamed(name);
 }
 
 void drawThreePartImage(QPainter &painter, const QRectF &r, const QImage &start, const QImage &middle,

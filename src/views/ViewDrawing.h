@@ -15,8 +15,7 @@ namespace ViewDrawing {
 QSizeF pointSize(const QImage &image);
 // Draws the image at its own size with its top left at the point.
 void drawImageAt(QPainter &painter, const QPointF &topLeft, const QImage &image, qreal opacity = 1.0);
-// A picture of the application by name ("rotation", "select_l", ...), kept with the skin's main sheet
-// so that it follows the theme; null when the name is unknown.
+// A picture of the application's resources by name ("rotation", "select_l", ...); null when unknown.
 QImage namedImage(const QString &name);
 // Three images over a rectangle: the first and last at their own width (height when vertical),
 // stretched across the other way, the middle one stretched between them. Nothing when one is missing.

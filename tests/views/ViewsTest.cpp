@@ -280,6 +280,7 @@ TEST_F(ViewsTest, SmallViews)
     EXPECT_EQ(category.recordNumberBgImageName(), QStringLiteral("RecordCountBgDisable"));
     category.setSelected(true);
     EXPECT_EQ(category.recordNumberBgImageName(), QStringLiteral("RecordCountBgs"));
+    EXPECT_FALSE(category.recordNumberBgImage().isNull()); // a picture of the application's resources
 
     MTThreePartButton button;
     button.setTextFont(QApplication::font());
