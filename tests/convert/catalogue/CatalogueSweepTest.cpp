@@ -15,11 +15,11 @@
 
 using namespace ConvertTestSupport;
 
-class CatalogueSweep : public ConvertFixture
+class ListCatalogueSweep : public ConvertFixture
 {
 };
 
-TEST_F(CatalogueSweep, EveryFormatGivesAPlayableOutput)
+TEST_F(ListCatalogueSweep, EveryFormatGivesAPlayableOutput)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
