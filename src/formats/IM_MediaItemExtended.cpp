@@ -171,7 +171,14 @@ void autoAdjustEncodeParam(IM_MediaItem &item, std::uint32_t mask)
 bool isMediaItemLossless(IM_MediaItem &item)
 {
     LosslessDecision::Hooks hooks;
-    hooks.autoAdjust = [](IM_MediaItem &target, std::uint32_t mask) { autoAdjustEncodeParam(target, mask); };
+    // A half that is copied keeps describing the copied stream: the rules fit only what is encoded.
+    hooks.autoAdjust = [](IM_MediaItem &target, std::uint32_t mask) {
+        if (target.mediaInfo().videoCopied)
+            mask &= ~(EncAutoBit::Resolution | EncAutoBit::FrameRate | EncAutoBit::VideoBitrate);
+        if (target.mediaInfo().audioCopied)
+            mask &= ~EncAutoBit::AudioFields;
+        autoAdjustEncodeParam(target, mask);
+    };
     return LosslessDecision::isMediaItemLossless(item, formatItem(item), true, hooks);
 }
 
