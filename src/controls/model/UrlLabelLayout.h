@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QRectF>
+
+#include <Qt>
+
+// The clickable area of a link label: the styled text plus 10 points. Coordinates are the label's own.
+namespace UrlLabelLayout {
+
+// The normal look: left-aligned text from the left (no wider than the label), right-aligned text up to
+// the right edge (the whole label when wider), any other alignment the whole label.
+QRectF normalTextFrame(const QRectF &bounds, qreal textWidth, Qt::Alignment alignment);
+// The mouse-over look: from the left, text width + 10, uncapped.
+QRectF hoverTextFrame(const QRectF &bounds, qreal textWidth);
+
+} // namespace UrlLabelLayout
