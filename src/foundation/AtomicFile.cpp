@@ -18,7 +18,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     QSaveFile file(path);
     // Never fall back to writing the destination in place: that is what would leave a torn file.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a short write (disk full, size limit) must show here. Buffered, it would only come up
+    // in commit()'s flush, which Qt 6.4 does not report, and a truncated file would replace the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
     if (file.write(data) != data.size()) {
         const QString why = file.errorString();

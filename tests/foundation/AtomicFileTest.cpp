@@ -69,15 +69,18 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
     const QByteArray old(1000, 'o');
     ASSERT_TRUE(writeFileAtomically(path, old));
 
-    QString error;
-    {
-        // The new contents are larger than the file system lets this process write.
-        FileSizeLimit limit(4096);
-        EXPECT_FALSE(writeFileAtomically(path, QByteArray(1 << 20, 'n'), &error));
+    // The new contents are larger than the file system lets this process write: once far larger than
+    // any write buffer, once small enough to sit in one (the short write then only shows at the flush).
+    for (const qsizetype size : {qsizetype(1) << 20, qsizetype(6000)}) {
+        QString error;
+        {
+            FileSizeLimit limit(4096);
+            EXPECT_FALSE(writeFileAtomically(path, QByteArray(size, 'n'), &error)) << size;
+        }
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_EQ(contents(path), old) << size;
+        EXPECT_EQ(entries(dir.path()), QStringList {QStringLiteral("list.plist")});
     }
-    EXPECT_TRUE(error.contains(path)) << error.toStdString();
-    EXPECT_EQ(contents(path), old);
-    EXPECT_EQ(entries(dir.path()), QStringList {QStringLiteral("list.plist")});
 }
 
 TEST(AtomicFile, RefusesDestinationsItCannotReplace)
