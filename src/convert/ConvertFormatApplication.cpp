@@ -4,7 +4,6 @@
 #include "IM_CheckEncodeParam.h"
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
-#include "LosslessDecision.h"
 #include "tagEncodeParamEx.h"
 
 #include <QFileInfo>
@@ -115,7 +114,7 @@ void changeItemCtrlEncParam(MediaItemViewCtr &row, int formatId, bool useAutoMat
         item->encodeParam()->AudioDisable = savedAudioDisable;
 
     updateMultiTrackFlag(*item);
-    const bool lossless = isMediaItemLossless(*item, useAutoMatchFourCC);
+    const bool lossless = Extended::isMediaItemLossless(*item, useAutoMatchFourCC);
     if (format && format->isVR())
         Extended::specialAdjustVRResolution(*item);
     row.setIsSmartCovert(lossless);
@@ -157,7 +156,7 @@ void applyToAllRows(const QList<MediaItemViewCtrPtr> &rows, int formatId, bool u
         kept.writeTo(*item->encodeParam());
         Extended::setVRMode(*item, vrMode);
         updateMultiTrackFlag(*item);
-        const bool lossless = isMediaItemLossless(*item, useAutoMatchFourCC);
+        const bool lossless = Extended::isMediaItemLossless(*item, useAutoMatchFourCC);
         item->encodeParam()->AudioParam.AudioRateMode = 0;
         if (format && format->isVR())
             Extended::specialAdjustVRResolution(*item);
@@ -182,17 +181,10 @@ void changeAllRemoveFormat(const QList<MediaItemViewCtrPtr> &rows, int removedId
         item->setEncodeParam(&defaults);
         kept.writeTo(*item->encodeParam());
         Extended::setVRMode(*item, vrMode);
-        const bool lossless = isMediaItemLossless(*item, true);
+        const bool lossless = Extended::isMediaItemLossless(*item, true);
         row->setIsSmartCovert(item->mediaInfo().multiTrack ? false : lossless);
         row->setEncodeParam(item->encodeParam());
     }
-}
-
-bool isMediaItemLossless(IM_MediaItem &item, bool useAutoMatchFourCC)
-{
-    LosslessDecision::Hooks hooks;
-    hooks.autoAdjust = [](IM_MediaItem &target, std::uint32_t mask) { Extended::autoAdjustEncodeParam(target, mask); };
-    return LosslessDecision::isMediaItemLossless(item, Extended::formatItem(item), useAutoMatchFourCC, hooks);
 }
 
 void setCompressionInfo(MediaItemViewCtr &row, const QVariantMap &settings)

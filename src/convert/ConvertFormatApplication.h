@@ -25,9 +25,6 @@ void changeItemCtrlEncParam(MediaItemViewCtr &row, int formatId, bool useAutoMat
 void applyToAllRows(const QList<MediaItemViewCtrPtr> &rows, int formatId, bool useAutoMatchFourCC);
 // Rows on the removed custom format move to its replacement, whatever their status.
 void changeAllRemoveFormat(const QList<MediaItemViewCtrPtr> &rows, int removedId, int newId);
-// The copy decision for the item's format (see LosslessDecision), fitting what is re-encoded with the
-// format's parameter rules; true when the video is copied.
-bool isMediaItemLossless(IM_MediaItem &item, bool useAutoMatchFourCC);
 // Compression settings ("kVCompressBitRateKey" in kbit/s, "kVCompressWidthKey",
 // "kVCompressHeightKey"): a set bit rate (1,500,000 bit/s without one) and size; nothing is copied.
 void setCompressionInfo(MediaItemViewCtr &row, const QVariantMap &settings);

@@ -168,7 +168,7 @@ void autoAdjustEncodeParam(IM_MediaItem &item, std::uint32_t mask)
     item.setEncodeParam(&record);
 }
 
-bool isMediaItemLossless(IM_MediaItem &item)
+bool isMediaItemLossless(IM_MediaItem &item, bool useAutoMatchFourCC)
 {
     LosslessDecision::Hooks hooks;
     // A half that is copied keeps describing the copied stream: the rules fit only what is encoded.
@@ -179,7 +179,7 @@ bool isMediaItemLossless(IM_MediaItem &item)
             mask &= ~EncAutoBit::AudioFields;
         autoAdjustEncodeParam(target, mask);
     };
-    return LosslessDecision::isMediaItemLossless(item, formatItem(item), true, hooks);
+    return LosslessDecision::isMediaItemLossless(item, formatItem(item), useAutoMatchFourCC, hooks);
 }
 
 bool isAffectLossless(const IM_MediaItem &item)

@@ -49,7 +49,7 @@ QString autoFormatRuleKey(const IM_MediaItem &item);
 void autoAdjustEncodeParam(IM_MediaItem &item, std::uint32_t mask);
 // Decides which streams are copied unchanged and fits the rest of the record (the conversion
 // engine's decision with this fitting); YES when the video is copied.
-bool isMediaItemLossless(IM_MediaItem &item);
+bool isMediaItemLossless(IM_MediaItem &item, bool useAutoMatchFourCC = true);
 // YES when anything about the item rules out a stream copy.
 bool isAffectLossless(const IM_MediaItem &item);
 
