@@ -4,7 +4,7 @@
 //   3. four such encodings with the queue's limit at 4 against one after another (and the same
 //      for the ffmpeg program started four at a time).
 // Prints the median wall times of the rounds and the ratios.
-// Usage: bench_convert <source.mp4> <work folder> [rounds]
+// Usage: bench_convert <source.mp4> <work folder> [rounds] [encode|remux|parallel]  (default: all three)
 #include "EncFormatMgr.h"
 #include "IM_ConvertTaskManager.h"
 #include "IM_ConvertTaskManagerDelegate.h"
@@ -34,6 +34,22 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Rounds run the two sides back to back, so a ratio taken within a round sees the same machine
+// load on both sides; the median of those ratios is what is reported.
+double pairedRatio(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+    return median(ratios);
+}
+
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 IM_MediaItemPtr probeItem(const QString &path)
@@ -150,13 +166,15 @@ int main(int argc, char **argv)
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QDir work(QString::fromLocal8Bit(argv[2]));
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const QString only = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    const auto wanted = [&](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
     EncFormatMgr::sharedManager();
 
     // 1. Encoding.
     std::vector<double> engineEncode, programEncode;
     const QString engineOut = work.filePath(QStringLiteral("engine.mp4"));
     const QString programOut = work.filePath(QStringLiteral("program.mp4"));
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < rounds && wanted("encode"); ++r) {
         engineEncode.push_back(engineRun({encodeItem(source)}, {engineOut}, 1));
         programEncode.push_back(programRun({encodeJob(source, programOut)}, 1));
     }
@@ -165,7 +183,7 @@ int main(int argc, char **argv)
     std::vector<double> engineRemux, programRemux;
     const QString remuxOut = work.filePath(QStringLiteral("engine.mkv"));
     const QString programRemuxOut = work.filePath(QStringLiteral("program.mkv"));
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < rounds && wanted("remux"); ++r) {
         auto item = probeItem(source);
         const auto mkv = EncFormatMgr::sharedManager()->formatItemForID(57);
         tagEncodeParamEx p {};
@@ -194,7 +212,7 @@ int main(int argc, char **argv)
         fourJobs << encodeJob(source, work.filePath(QStringLiteral("program-%1.mp4").arg(i)));
     }
     std::vector<double> engineSerial, engineParallel, programSerial, programParallel;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < rounds && wanted("parallel"); ++r) {
         engineSerial.push_back(engineRun(four, fourOut, 1));
         engineParallel.push_back(engineRun(four, fourOut, 4));
         programSerial.push_back(programRun(fourJobs, 1));
@@ -206,12 +224,16 @@ int main(int argc, char **argv)
     const double es = median(engineSerial), ep = median(engineParallel);
     const double ps = median(programSerial), pp = median(programParallel);
     std::printf("job                              engine s   ffmpeg s   ratio (goal)\n");
-    std::printf("H.264/AAC MP4 encode            %9.2f  %9.2f   %.3f (<= 1.05)\n", e1, p1, e1 / p1);
-    std::printf("remux MP4 to MKV                %9.2f  %9.2f   %.3f (<= 1.1)\n", e2, p2, e2 / p2);
+    std::printf("H.264/AAC MP4 encode            %9.2f  %9.2f   %.3f (<= 1.05)\n", e1, p1,
+                pairedRatio(engineEncode, programEncode));
+    std::printf("remux MP4 to MKV                %9.2f  %9.2f   %.3f (<= 1.1)\n", e2, p2,
+                pairedRatio(engineRemux, programRemux));
     std::printf("4 encodes, one after another    %9.2f  %9.2f\n", es, ps);
     std::printf("4 encodes, limit 4              %9.2f  %9.2f\n", ep, pp);
-    std::printf("throughput gain of limit 4: engine %.2f (>= 1.3), ffmpeg four at a time %.2f\n", es / ep, ps / pp);
-    std::printf("(median of %d rounds; preset %s, %d bit/s video, %d bit/s audio)\n", rounds, kPreset, kVideoBitrate,
-                kAudioBitrate);
+    std::printf("throughput gain of limit 4: engine %.2f (>= 1.3), ffmpeg four at a time %.2f\n",
+                pairedRatio(engineSerial, engineParallel), pairedRatio(programSerial, programParallel));
+    std::printf("(medians of %d rounds, ratios within each round; preset %s, %d bit/s video, %d bit/s audio; "
+                "load average at the end %.1f)\n",
+                rounds, kPreset, kVideoBitrate, kAudioBitrate, loadAverage());
     return 0;
 }
