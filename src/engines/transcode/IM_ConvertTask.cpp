@@ -76,11 +76,7 @@ template<typename Fn> void IM_ConvertTask::report(Fn fn)
 {
     // A delegate may remove itself (or others) or release the task while being told; walk a copy,
     // skip the ones removed meanwhile, and keep the task alive until the walk is done.
-    IM_ConvertTaskPtr keepAlive;
-    try {
-        keepAlive = shared_from_this();
-    } catch (const std::bad_weak_ptr &) {
-    }
+    const IM_ConvertTaskPtr keepAlive = weak_from_this().lock();
     const auto delegates = m_delegates;
     for (auto *delegate : delegates) {
         if (m_delegates.contains(delegate))
