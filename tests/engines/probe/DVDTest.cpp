@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace K = ZQMediaLoaderKeys;
 
 namespace {
@@ -41,6 +43,12 @@ struct DiscCase
     QString (*path)();
     bool iso;
 };
+
+// Names the case in test listings (by default gtest prints the bytes, which change from run to run).
+void PrintTo(const DiscCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DVDLoad : public ::testing::TestWithParam<DiscCase>
 {

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace K = ZQMediaLoaderKeys;
 
 namespace {
@@ -20,6 +22,12 @@ struct Flavour
     const char *name;
     bool fake;
 };
+
+// Names the case in test listings (by default gtest prints the bytes, which change from run to run).
+void PrintTo(const Flavour &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class LoaderContract : public ::testing::TestWithParam<Flavour>
 {

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class ThumbSpy : public ThumbnailTarget
@@ -62,6 +64,12 @@ struct PictureCase
     const char *name;
     QString (*path)();
 };
+
+// Names the case in test listings (by default gtest prints the bytes, which change from run to run).
+void PrintTo(const PictureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Thumbnails : public ::testing::TestWithParam<PictureCase>
 {
