@@ -1,15 +1,12 @@
 #include "GifRequest.h"
 
+#include "RegularFile.h"
 #include "StagedFile.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <plist/plist.h>
 
@@ -106,32 +103,10 @@ int wholeSeconds(double value)
 
 std::optional<GifRequest> GifRequest::readFromFile(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const std::optional<std::vector<std::uint8_t>> bytes = RegularFile::readAll(path, kMaxFileBytes);
+    if (!bytes)
         return std::nullopt;
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer {fd};
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0
-        || static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes)
-        return std::nullopt;
-    std::string data(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    data.resize(done);
-    return fromData(data);
+    return fromData(std::string(bytes->begin(), bytes->end()));
 }
 
 std::optional<GifRequest> GifRequest::fromData(const std::string &data)

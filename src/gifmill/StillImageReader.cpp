@@ -2,13 +2,10 @@
 
 #include "FfmpegHandles.h"
 #include "FrameConverter.h"
+#include "RegularFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avio.h>
@@ -181,34 +178,8 @@ std::optional<RgbaImage> StillImageReader::decode(const std::vector<std::uint8_t
 
 std::optional<RgbaImage> StillImageReader::decodeFile(const std::string &path)
 {
-    if (path.empty())
+    const std::optional<std::vector<std::uint8_t>> data = RegularFile::readAll(path, kMaxFileBytes);
+    if (!data)
         return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer {fd};
-
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0
-        || static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes)
-        return std::nullopt;
-
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    data.resize(done);
-    return decode(data);
+    return decode(*data);
 }
