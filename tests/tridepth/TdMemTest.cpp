@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -146,6 +147,62 @@ TEST(TriDMem, ReleaseMergesNeighboursAndIgnoresForeignPointers)
     blocks = walk(m);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].size, 880);
+}
+
+// A block released a second time: whether it still stands alone, has taken in its free neighbour or
+// has been taken in by one, the second release changes nothing and the pool stays whole.
+TEST(TriDMem, ReleasingABlockTwiceChangesNothing)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<int> firstReleases; // indexes of a..d (d is the last block before the free rest)
+        int again;
+    };
+    const Case cases[] = {
+        {"alone between blocks in use", {1}, 1},
+        {"the first block, alone", {0}, 0},
+        {"after taking in the free block behind it", {3}, 3},
+        {"after being taken in by the block before it", {1, 2}, 2},
+        {"between two released neighbours", {0, 2, 1}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Region r;
+        void *m = ZQ_TriD_MMemMgrCreate(r.bytes, 2000);
+        ASSERT_NE(m, nullptr);
+        const int64_t total = managedBytes(m);
+        std::vector<uint8_t *> blocks;
+        for (int i = 0; i < 4; ++i) {
+            blocks.push_back(static_cast<uint8_t *>(ZQ_TriD_MMemAllocStatic(m, 100)));
+            ASSERT_NE(blocks.back(), nullptr);
+            std::memset(blocks.back(), 'a' + i, 100);
+        }
+        for (int i : c.firstReleases)
+            ZQ_TriD_MMemFreeStatic(m, blocks[size_t(i)]);
+        const auto before = walk(m);
+
+        ZQ_TriD_MMemFreeStatic(m, blocks[size_t(c.again)]);
+        const auto after = walk(m);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].size, before[i].size) << i;
+            EXPECT_EQ(after[i].inUse, before[i].inUse) << i;
+        }
+        EXPECT_EQ(managedBytes(m), total);
+
+        // What is still held is intact, and releasing it gives back one free block over everything.
+        for (int i = 0; i < 4; ++i) {
+            if (std::find(c.firstReleases.begin(), c.firstReleases.end(), i) != c.firstReleases.end())
+                continue;
+            EXPECT_EQ(blocks[size_t(i)][99], 'a' + i) << i;
+            ZQ_TriD_MMemFreeStatic(m, blocks[size_t(i)]);
+        }
+        const auto empty = walk(m);
+        ASSERT_EQ(empty.size(), 1u);
+        EXPECT_EQ(empty[0].inUse, 0);
+        EXPECT_EQ(empty[0].size, total - 80);
+    }
 }
 
 TEST(TriDMem, RandomAllocationsKeepTheBlockListSound)
