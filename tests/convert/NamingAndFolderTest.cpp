@@ -2,14 +2,13 @@
 #include "ConvertTestSupport.h"
 #include "OutputFolder.h"
 #include "OutputTitle.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace ConvertTestSupport;
 
@@ -89,16 +88,31 @@ TEST(OutputFolderRules, StatusAndSpaceOfRealFolders)
     EXPECT_EQ(OutputFolder::volumeOf(dir.filePath(QStringLiteral("a/b"))), OutputFolder::volumeOf(dir.path()));
 }
 
-TEST(OutputFolderRules, ReadOnlyFolderStatus)
+TEST(OutputFolderRules, StatusOfFoldersTheUserMayNotWriteOrRead)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
-    const QString readOnly = dir.filePath(QStringLiteral("ro"));
-    ASSERT_TRUE(QDir().mkdir(readOnly));
-    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_EQ(OutputFolder::folderStatus(readOnly), OutputFolder::ReadOnly);
+    const struct
+    {
+        const char *name;
+        QFile::Permissions permissions;
+        int status;
+    } cases[] = {
+        {"ro", QFile::ReadOwner | QFile::ExeOwner, OutputFolder::ReadOnly},
+        {"wo", QFile::WriteOwner | QFile::ExeOwner, OutputFolder::Unreadable},
+        {"rw", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, OutputFolder::Usable},
+    };
+    for (const auto &c : cases)
+        ASSERT_TRUE(QDir().mkdir(dir.filePath(QLatin1String(c.name))));
+    Unprivileged::handOver(dir.path().toStdString());
+    for (const auto &c : cases)
+        QFile::setPermissions(dir.filePath(QLatin1String(c.name)), c.permissions);
+    for (const auto &c : cases) {
+        const QString folder = dir.filePath(QLatin1String(c.name));
+        const Unprivileged::Result run
+            = Unprivileged::run([&](std::string &) { return OutputFolder::folderStatus(folder); });
+        EXPECT_EQ(run.status, c.status) << c.name << run.output;
+    }
 }
 
 TEST(OutputFolderRules, WebVideoCategoriesMatchExactly)

@@ -1,7 +1,7 @@
 #include "EnCodecParamsManager.h"
 
-#include "AtomicFile.h"
 #include "EnCodecParamsManagerDelegate.h"
+#include "FileSizeLimit.h"
 #include "FormatsTestSupport.h"
 #include "FourCC.h"
 #include "UserDefaults.h"
@@ -12,12 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <iostream>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 using namespace FormatsTestSupport;
 
@@ -127,25 +122,6 @@ protected:
     ScriptedSheet::Script script;
     QStringList warnings;
 };
-
-// Whether an atomic write that the disk cuts short fails (instead of committing a short file).
-bool atomicWriteNoticesShortWrites()
-{
-    const QString path = catalogueFolder() + QStringLiteral("/probe.bin");
-    struct rlimit old
-    {
-    };
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = std::min<rlim_t>(old.rlim_max, 1000);
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = writeFileAtomically(path, QByteArray(5000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldHandler);
-    QFile::remove(path);
-    return !written;
-}
 
 QString key(const char *name)
 {
@@ -338,27 +314,12 @@ TEST_F(ParamsManager, AWriteFailureIsReportedAndLosesNothing)
         });
     EXPECT_EQ(delegate.lastError.code, 513);
 
-    // The disk takes only part of the file (as when it is full). An atomic write that commits a
-    // short file would lose every custom format, so this part runs only where the write is sound.
-    if (!atomicWriteNoticesShortWrites()) {
-        std::cerr << "writeFileAtomically commits a file cut short by a full disk; the disk-full case is not run\n";
-    } else {
-        struct rlimit old
-        {
-        };
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        attempt(
-            QStringLiteral("Too big"),
-            [&] {
-                struct rlimit small = old;
-                small.rlim_cur = std::min<rlim_t>(old.rlim_max, before.size() / 2);
-                ::setrlimit(RLIMIT_FSIZE, &small);
-            },
-            [&] { ::setrlimit(RLIMIT_FSIZE, &old); });
-        ::signal(SIGXFSZ, oldHandler);
-        EXPECT_EQ(delegate.lastError.code, -11102);
-    }
+    // The disk takes only part of the file (as when it is full): a short file must not replace the
+    // one that holds every custom format.
+    std::optional<FileSizeLimit> fullDisk;
+    attempt(
+        QStringLiteral("Too big"), [&] { fullDisk.emplace(before.size() / 2); }, [&] { fullDisk.reset(); });
+    EXPECT_EQ(delegate.lastError.code, -11102);
 
     EXPECT_TRUE(EnCodecParamsManager::customFormatFailureMessage(EncFormatError {-11101, {}}).isEmpty());
 }

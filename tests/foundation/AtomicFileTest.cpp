@@ -1,13 +1,12 @@
 #include "AtomicFile.h"
 
+#include "FileSizeLimit.h"
+#include "Unprivileged.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,29 +20,6 @@ QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Lowers the process's file size limit so that any write past it fails with EFBIG, even for root.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -105,16 +81,20 @@ TEST(AtomicFile, RefusesDestinationsItCannotReplace)
 
 TEST(AtomicFile, AReadOnlyFolderKeepsItsOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.plist"));
     ASSERT_TRUE(writeFileAtomically(path, "old"));
+    Unprivileged::handOver(dir.path().toStdString());
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    QString error;
-    EXPECT_FALSE(writeFileAtomically(path, "new", &error));
+    const Unprivileged::Result run = Unprivileged::run([&](std::string &out) {
+        QString error;
+        const bool written = writeFileAtomically(path, "new", &error);
+        out = error.toStdString();
+        return written ? 1 : 0;
+    });
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(run.status, 0) << "the write must fail: " << run.output;
+    EXPECT_NE(run.output.find(path.toStdString()), std::string::npos) << run.output;
     EXPECT_EQ(contents(path), QByteArray("old"));
     EXPECT_EQ(entries(dir.path()), QStringList {QStringLiteral("a.plist")});
 }

@@ -1,8 +1,10 @@
 // Runs the gifmill program as the application does and reads back what it wrote.
+#include "FileSizeLimit.h"
 #include "GifMillTestMedia.h"
 #include "GifRequest.h"
 #include "TempHome.h"
 #include "TestMedia.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -279,13 +281,36 @@ TEST_F(GifMillCommand, FailuresGiveTheirMessageAStatusAndNoFile)
 
 TEST_F(GifMillCommand, UnwritableFolderFailsCleanly)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    // The user the program runs as may read the video but not write the folder.
+    const std::string video = TempHome::path() + "/in.mp4";
+    std::filesystem::copy_file(testVideo(500, 100), video);
+    Unprivileged::handOver(TempHome::path());
     ::chmod(out.c_str(), 0500);
-    const Outcome run = gifmill({testVideo(500, 100), out + "/x.gif"});
+    const Unprivileged::Result run = Unprivileged::run([&](std::string &lastMessage) {
+        const Outcome outcome = gifmill({video, out + "/x.gif"});
+        lastMessage = outcome.messages.empty() ? std::string() : outcome.messages.back();
+        return outcome.status;
+    });
     ::chmod(out.c_str(), 0700);
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.messages.back(), "the destination create failed.");
+    EXPECT_EQ(run.output, "the destination create failed.");
+    expectOutputFolderHolds({});
+}
+
+TEST_F(GifMillCommand, AWriteCutShortFailsCleanly)
+{
+    // The disk takes the first bytes only: the program says so, exits 4 and leaves no partial GIF.
+    const std::string video = testVideo(500, 100);
+    const std::string dst = out + "/full.gif";
+    Outcome run;
+    {
+        FileSizeLimit fullDisk(2048);
+        run = gifmill({video, dst});
+    }
+    EXPECT_EQ(run.status, 4);
+    ASSERT_FALSE(run.messages.empty());
+    EXPECT_EQ(run.messages.back().rfind("Failed to finalize GIF destination: ", 0), 0u) << run.messages.back();
+    EXPECT_FALSE(std::filesystem::exists(dst));
     expectOutputFolderHolds({});
 }
 

@@ -1,6 +1,8 @@
+#include "FileSizeLimit.h"
 #include "LoopbackHttpServer.h"
 #include "TempHome.h"
 #include "TestMedia.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -11,11 +13,17 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-struct Reply {
+struct Reply
+{
     int status = 0;
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -56,8 +64,8 @@ TEST(TempHome, EveryStandardFolderLiesUnderTheTemporaryHome)
 
 TEST(TestMedia, GeneratesPlayableFilesOnce)
 {
-    for (auto kind : {TestMedia::Kind::Mp4H264Aac, TestMedia::Kind::Wav, TestMedia::Kind::Mp3,
-                      TestMedia::Kind::MkvTwoAudioSrt}) {
+    for (auto kind :
+         {TestMedia::Kind::Mp4H264Aac, TestMedia::Kind::Wav, TestMedia::Kind::Mp3, TestMedia::Kind::MkvTwoAudioSrt}) {
         const std::string path = TestMedia::path(kind);
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
@@ -78,13 +86,14 @@ TEST(LoopbackHttpServer, ServesWholeAndPartialContent)
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(whole.body, "0123456789");
 
-    struct Case {
+    struct Case
+    {
         QByteArray range;
         int status;
         QByteArray body;
     };
-    const Case cases[] = {
-        {"bytes=2-4", 206, "234"}, {"bytes=7-", 206, "789"}, {"bytes=-2", 206, "89"}, {"bytes=20-30", 416, ""}};
+    const Case cases[]
+        = {{"bytes=2-4", 206, "234"}, {"bytes=7-", 206, "789"}, {"bytes=-2", 206, "89"}, {"bytes=20-30", 416, ""}};
     for (const auto &c : cases) {
         const Reply r = fetch(server.url(QStringLiteral("/a.txt")), c.range);
         EXPECT_EQ(r.status, c.status) << c.range.constData();
@@ -105,4 +114,55 @@ TEST(LoopbackHttpServer, FailsUnknownAndFailedPathsAndCanStall)
     server.stall(QStringLiteral("/slow"), 10);
     const Reply stalled = fetch(server.url(QStringLiteral("/slow")), {}, 300);
     EXPECT_EQ(stalled.error, QNetworkReply::TimeoutError);
+}
+
+TEST(Unprivileged, FolderPermissionsStopTheBodyWhoeverRunsTheTest)
+{
+    const std::string locked = TempHome::path() + "/locked";
+    std::filesystem::create_directories(locked);
+    Unprivileged::handOver(locked);
+    ::chmod(locked.c_str(), 0500);
+    const Unprivileged::Result run = Unprivileged::run([&](std::string &out) {
+        out = std::to_string(::geteuid());
+        const int fd = ::open((locked + "/x").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+        return fd < 0 && errno == EACCES ? 7 : 0;
+    });
+    ::chmod(locked.c_str(), 0700);
+    EXPECT_EQ(run.status, 7) << run.output;
+    EXPECT_NE(run.output, "0") << "the body must not run as root";
+    EXPECT_FALSE(std::filesystem::exists(locked + "/x"));
+}
+
+TEST(Unprivileged, ABodyThatDiesOrThrowsIsReported)
+{
+    EXPECT_EQ(Unprivileged::run([](std::string &) -> int { std::abort(); }).status, -1);
+    const Unprivileged::Result threw = Unprivileged::run([](std::string &) -> int { throw std::runtime_error("no"); });
+    EXPECT_EQ(threw.status, -1);
+    EXPECT_NE(threw.output.find("no"), std::string::npos) << threw.output;
+    const Unprivileged::Result hung = Unprivileged::run(
+        [](std::string &) {
+            ::pause();
+            return 0;
+        },
+        1);
+    EXPECT_EQ(hung.status, -1);
+}
+
+TEST(FileSizeLimit, WritesPastTheLimitFailInThisProcessAndItsChildrenUntilItEnds)
+{
+    const std::string path = TempHome::path() + "/big";
+    const std::string viaChild = TempHome::path() + "/child";
+    const std::vector<std::string> dd {"dd", "if=/dev/zero", "of=" + viaChild, "bs=10000", "count=1", "status=none"};
+    {
+        FileSizeLimit limit(4096);
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(10000, 'x') << std::flush;
+        EXPECT_FALSE(out.good()) << "a write past the limit must fail (with EFBIG), not kill the process";
+        EXPECT_NE(TestMedia::run(dd), 0);
+    }
+    EXPECT_LE(std::filesystem::file_size(path), 4096u);
+    EXPECT_EQ(TestMedia::run(dd), 0);
+    EXPECT_EQ(std::filesystem::file_size(viaChild), 10000u);
 }

@@ -1,5 +1,6 @@
 #include "EncFormatMgr.h"
 #include "FFmpegConvertTask.h"
+#include "FileSizeLimit.h"
 #include "FourCC.h"
 #include "IM_ConvertTaskManager.h"
 #include "IM_Logger.h"
@@ -298,41 +299,53 @@ TEST_F(ConvertTask, BadInputFailsCleanlyAndTheQueueGoesOn)
     EXPECT_EQ(filesIn(out.path()), QStringList {QStringLiteral("d.mp4")});
 }
 
-// A folder the worker cannot write and a full disk, on small file systems of their own (needs the
-// right to mount them; skipped otherwise).
-TEST_F(ConvertTask, UnwritableFolderAndFullDisk)
+// A folder the worker cannot write: a read-only file system of its own where the test may mount one
+// (root, whom folder permissions do not stop), a read-only folder otherwise.
+TEST_F(ConvertTask, UnwritableFolderFailsCleanly)
 {
     QTemporaryDir mounts;
     const QString readOnly = mounts.filePath(QStringLiteral("ro"));
-    const QString tiny = mounts.filePath(QStringLiteral("full"));
     QDir().mkpath(readOnly);
-    QDir().mkpath(tiny);
-    if (::mount("tmpfs", QFile::encodeName(readOnly).constData(), "tmpfs", MS_RDONLY, "size=64k") != 0
-        || ::mount("tmpfs", QFile::encodeName(tiny).constData(), "tmpfs", 0, "size=48k") != 0) {
-        ::umount(QFile::encodeName(readOnly).constData());
-        GTEST_SKIP() << "cannot mount small file systems here";
-    }
     struct Unmount
     {
-        QStringList paths;
+        QString path;
+        bool mounted = false;
         ~Unmount()
         {
-            for (const auto &p : paths)
-                ::umount2(QFile::encodeName(p).constData(), MNT_DETACH);
+            if (mounted)
+                ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+            else
+                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-    } unmount {{readOnly, tiny}};
+    } unmount {readOnly};
+    unmount.mounted = ::mount("tmpfs", QFile::encodeName(readOnly).constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+    if (!unmount.mounted) {
+        ASSERT_NE(::geteuid(), 0u) << "root must be able to mount a read-only file system";
+        ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    }
 
-    auto wav = itemWithFormat(clip(), 136); // about 180 kB of PCM: more than the tiny disk holds
-    for (const auto &folder : {readOnly, tiny}) {
-        SCOPED_TRACE(folder.toStdString());
-        TaskSpy local;
-        auto task = QelTranscodeKit::createConvertTask(wav, folder + QStringLiteral("/x.wav"), &local);
+    auto wav = itemWithFormat(clip(), 136);
+    auto task = QelTranscodeKit::createConvertTask(wav, readOnly + QStringLiteral("/x.wav"), &spy);
+    task->start();
+    ASSERT_TRUE(waitForEnd(*task));
+    EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+    EXPECT_FALSE(task->failureReason().isEmpty());
+    EXPECT_TRUE(filesIn(readOnly).isEmpty()) << filesIn(readOnly).join(QLatin1Char(',')).toStdString();
+}
+
+// A disk that fills up half-way: the file size limit, which the worker inherits, stands in for it.
+TEST_F(ConvertTask, FullDiskFailsCleanly)
+{
+    auto wav = itemWithFormat(clip(), 136); // about 180 kB of PCM: more than the disk takes
+    auto task = QelTranscodeKit::createConvertTask(wav, output(QStringLiteral("x.wav")), &spy);
+    {
+        FileSizeLimit fullDisk(48 * 1024);
         task->start();
         ASSERT_TRUE(waitForEnd(*task));
-        EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
-        EXPECT_FALSE(task->failureReason().isEmpty());
-        EXPECT_TRUE(filesIn(folder).isEmpty()) << filesIn(folder).join(QLatin1Char(',')).toStdString();
     }
+    EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+    EXPECT_FALSE(task->failureReason().isEmpty());
+    EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(ConvertTask, KeptAndExportedSubtitles)
