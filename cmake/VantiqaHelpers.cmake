@@ -42,20 +42,26 @@ function(vantiqa_widget_library name)
     endif()
 endfunction()
 
-# vantiqa_test(name SOURCES ... LIBS ... [NO_QT] [SANITIZE] [TIMEOUT seconds])
-# One GoogleTest executable; every test case becomes its own CTest entry. Qt tests get a test main
-# that creates a QApplication on the offscreen platform and gives each test a fresh temporary HOME.
+# vantiqa_test(name SOURCES ... LIBS ... [NO_QT | CORE] [SANITIZE] [TIMEOUT seconds] [FILTER gtest-filter])
+# One GoogleTest executable; every test case becomes its own CTest entry. Each test gets a fresh
+# temporary HOME. By default the test main creates a QApplication on the offscreen platform; CORE gives
+# a QCoreApplication (an event loop, no GUI), NO_QT no application object at all.
 # SANITIZE puts the executable in the sanitizer leg of CI (target sanitize_tests, label "sanitize").
+# FILTER registers only the matching test cases (a --gtest_filter expression).
 if(NOT TARGET sanitize_tests)
     add_custom_target(sanitize_tests)
 endif()
 function(vantiqa_test name)
-    cmake_parse_arguments(ARG "NO_QT;SANITIZE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE" "TIMEOUT;FILTER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_NO_QT)
         target_link_libraries(${name} PRIVATE vantiqa_common vantiqa_test_main_plain ${ARG_LIBS})
     else()
-        target_link_libraries(${name} PRIVATE vantiqa_common vantiqa_test_main_qt ${ARG_LIBS})
+        if(ARG_CORE)
+            target_link_libraries(${name} PRIVATE vantiqa_common vantiqa_test_main_core ${ARG_LIBS})
+        else()
+            target_link_libraries(${name} PRIVATE vantiqa_common vantiqa_test_main_qt ${ARG_LIBS})
+        endif()
         set_property(TARGET ${name} PROPERTY AUTOMOC ON)
         if(VANTIQA_PCH)
             target_precompile_headers(${name} PRIVATE ${VANTIQA_PCH_HEADERS})
@@ -70,8 +76,13 @@ function(vantiqa_test name)
         add_dependencies(sanitize_tests ${name})
         set(labels sanitize)
     endif()
+    set(filter)
+    if(ARG_FILTER)
+        set(filter TEST_FILTER "${ARG_FILTER}")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        ${filter}
         PROPERTIES
             LABELS "${labels}"
             TIMEOUT ${ARG_TIMEOUT})

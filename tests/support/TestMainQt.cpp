@@ -1,6 +1,14 @@
 #include "TempHomeListener.h"
 
+// Built twice: with a QApplication on the offscreen platform, and (VANTIQA_TEST_MAIN_CORE) with a
+// QCoreApplication only, for programs that need an event loop but no GUI.
+#ifdef VANTIQA_TEST_MAIN_CORE
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#else
 #include <QApplication>
+using TestApplication = QApplication;
+#endif
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -17,9 +25,9 @@ int main(int argc, char **argv)
     // The application object is created inside a temporary home too, so that nothing it touches at
     // construction lands in the real one.
     TempHome::enter();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vantiqa"));
-    QApplication::setOrganizationName(QStringLiteral("Pelliqo"));
+    TestApplication app(argc, argv);
+    TestApplication::setApplicationName(QStringLiteral("Vantiqa"));
+    TestApplication::setOrganizationName(QStringLiteral("Pelliqo"));
     std::setlocale(LC_NUMERIC, "C");
     ::testing::UnitTest::GetInstance()->listeners().Append(new TempHomeListener);
     const int rc = RUN_ALL_TESTS();
