@@ -1,7 +1,7 @@
 #include "ThemeWindows.h"
 
-#include "ThemeColor.h"
 #include "ThemeManager.h"
+#include "ThemePalette.h"
 
 #include <QApplication>
 
@@ -22,25 +22,22 @@ void themeAllWindows()
         w->update();
 }
 
-namespace {
-
-// The platform's default selection highlight follows the named colour color_7B4DBC.
-void applySelectionColor()
+void applyApplicationLook()
 {
-    QPalette pal = QApplication::palette();
-    pal.setColor(QPalette::Highlight, ThemeColor::color_7B4DBC().resolvedThemeColor());
-    QApplication::setPalette(pal);
+    const auto theme = ThemeManager::share().theme();
+    // Setting the palette and the sheet posts a change event to every widget, so Qt-drawn widgets,
+    // open dialogs and menus repaint in the new colours like the skinned ones.
+    QApplication::setPalette(ThemePalette::palette(*theme));
+    qApp->setStyleSheet(ThemePalette::styleSheet(*theme));
 }
-
-} // namespace
 
 void install()
 {
     ThemeManager::setWindowRefresher([] {
-        applySelectionColor();
+        applyApplicationLook();
         themeAllWindows();
     });
-    applySelectionColor();
+    applyApplicationLook();
 }
 
 } // namespace ThemeWindows

@@ -112,7 +112,9 @@ TEST_F(Links, BlueLabelOpensItsAddressOrItsOwnText)
     EXPECT_EQ(
         opened,
         (QStringList {QStringLiteral("https://example.org/from-text"), QStringLiteral("https://example.org/set")}));
-    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::blue));
+    // Drawn in the theme's link colour (the darkest pixels of the text are the full colour).
+    const QImage img = renderOn(label, ThemeColor::baseColor().resolvedThemeColor());
+    EXPECT_GT(countNear(img, ThemeColor::linkColor().resolvedThemeColor(), 40), 5);
 }
 
 TEST_F(Links, MouseActionFieldTellsOnlyItsDelegate)
