@@ -21,12 +21,12 @@
     X(toolbarSelectedColor, REF(accentColor), REF(accentColor))                                                        \
     X(hBStrokeNormalTextColor, RGB(234, 234, 234), RGB(27, 27, 27))                                                    \
     X(hBStrokeOverTextColor, NAMED(white), NAMED(black))                                                               \
-    X(hBStrokeDownTextColor, REF(linkColor), REF(accentColor))                                                         \
+    X(hBStrokeDownTextColor, RGB(170, 248, 230), REF(accentColor))                                                     \
     X(hBStrokeDisableTextColor, REF(disabledTextColor), REF(disabledTextColor))                                        \
-    X(hBFillNormalTextColor, RGB(225, 225, 225), RGB(225, 225, 225))                                                   \
+    X(hBFillNormalTextColor, RGB(240, 240, 240), RGB(240, 240, 240))                                                   \
     X(hBFillOverTextColor, NAMED(white), NAMED(white))                                                                 \
-    X(hBFillDownTextColor, RGB(80, 214, 184), RGB(80, 214, 184))                                                       \
-    X(hBFillDisableTextColor, RGB(140, 136, 137), RGB(140, 136, 137))                                                  \
+    X(hBFillDownTextColor, RGB(170, 248, 230), RGB(170, 248, 230))                                                     \
+    X(hBFillDisableTextColor, RGB(120, 116, 117), RGB(120, 116, 117))                                                  \
     X(textFieldColor, RGB(177, 177, 177), RGB(27, 27, 27))                                                             \
     X(textFieldHighlightColor, REF(selectTextColor), REF(selectTextColor))                                             \
     X(openUsbHint_Color, RGB(143, 143, 143), FRAC(0.572, 0.572, 0.572))                                                \
@@ -72,7 +72,7 @@
     X(color_393636, RGB(57, 54, 54), REF(tableViewSelete_Color))                                                       \
     X(color_dadada, RGB(218, 218, 218), RGB(218, 218, 218))                                                            \
     X(color_2F2B2C, RGB(47, 43, 44), RGB(47, 43, 44))                                                                  \
-    X(color_B1B1B1, RGB(200, 200, 200), RGB(27, 27, 27))                                                               \
+    X(color_B1B1B1, RGB(218, 218, 218), RGB(27, 27, 27))                                                               \
     X(color_7F7F7F, RGB(127, 127, 127), REF(color_B1B1B1))                                                             \
     X(color_565253, RGB(56, 52, 53), RGB(254, 255, 255))                                                               \
     X(dockTaskTitleColor, REF(color_E1E1E1), REF(color_E1E1E1))                                                        \
@@ -99,7 +99,7 @@
     X(menuTextDisableColor, REF(disabledTextColor), REF(disabledTextColor))                                            \
     X(memuSeleteItemColor, REF(selectionBGColor), REF(selectionBGColor))                                               \
     X(menuSeleteItemTextColor, REF(selectionTextColor), REF(selectionTextColor))                                       \
-    X(menuTextColor, RGB(177, 177, 177), RGB(52, 49, 58))                                                              \
+    X(menuTextColor, RGB(210, 210, 210), RGB(52, 49, 58))                                                              \
     X(menuSeparatorColor, RGB(56, 53, 54), RGB(221, 221, 221))                                                         \
     X(menuScrollerColor, RGB(69, 66, 67), RGB(69, 66, 67))                                                             \
     X(metadataWndBGColor, RGB(70, 66, 67), RGB(241, 242, 243))                                                         \
@@ -118,8 +118,10 @@
     X(successColor, RGB(88, 200, 110), RGB(22, 120, 50))                                                               \
     X(warningColor, RGB(242, 181, 68), RGB(140, 88, 0))                                                                \
     X(errorColor, RGB(255, 120, 110), RGB(185, 35, 25))                                                                \
-    X(disabledTextColor, RGB(125, 121, 122), RGB(155, 155, 155))                                                       \
+    X(disabledTextColor, RGB(98, 94, 95), RGB(155, 155, 155))                                                          \
     X(placeholderTextColor, RGB(160, 156, 157), RGB(105, 105, 105))                                                    \
+    X(buttonColor, RGB(56, 52, 53), RGB(250, 250, 250))                                                                \
+    X(fieldDisableTextColor, RGB(120, 116, 117), NAMED(white))                                                         \
     X(baseColor, RGB(47, 43, 44), NAMED(white))                                                                        \
     X(hBAccentTextColor, REF(textOnLightColor), REF(textOnLightColor))                                                 \
     X(textOnLightColor, RGB(27, 24, 25), RGB(27, 24, 25))                                                              \

@@ -34,7 +34,7 @@ QPalette palette(const Theme &theme)
     const QColor window = named(theme, "backgroundColor");
     const QColor text = named(theme, "commonTextColor");
     const QColor base = named(theme, "baseColor");
-    const QColor button = named(theme, "boxContentColor");
+    const QColor button = named(theme, "buttonColor");
     const QColor disabled = named(theme, "disabledTextColor");
     const QColor selection = named(theme, "selectionBGColor");
     const QColor selectionText = named(theme, "selectionTextColor");

@@ -216,7 +216,7 @@ TEST_F(Widgets, QtDrawnWidgetsFollowTheThemePalette)
     auto backgroundOf = [&](QWidget &w) { return w.grab().toImage().pixelColor(w.width() - 2, 2); };
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(61, 57, 58));
     EXPECT_EQ(backgroundOf(window), QColor(61, 57, 58));
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(200, 200, 200));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(218, 218, 218));
     EXPECT_EQ(combo->view()->palette().color(QPalette::Highlight), QColor(32, 198, 163));
 
     ThemeManager::lightTheme()->apply();

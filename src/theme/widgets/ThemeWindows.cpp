@@ -1,5 +1,6 @@
 #include "ThemeWindows.h"
 
+#include "NotificationCenter.h"
 #include "ThemeManager.h"
 #include "ThemePalette.h"
 
@@ -33,10 +34,13 @@ void applyApplicationLook()
 
 void install()
 {
-    ThemeManager::setWindowRefresher([] {
-        applyApplicationLook();
-        themeAllWindows();
-    });
+    // The look is applied as the first answer to "kAppThemeDidChange", ahead of the views that restyle
+    // themselves on it: a new application style sheet re-polishes every widget and gives back the
+    // palettes widgets had before, so a view's own colours must come after it.
+    static ObserverToken observer;
+    observer = NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(ThemeManager::kDidChange), nullptr,
+                                                               [](const Notification &) { applyApplicationLook(); });
+    ThemeManager::setWindowRefresher([] { themeAllWindows(); });
     applyApplicationLook();
 }
 

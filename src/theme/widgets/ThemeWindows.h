@@ -13,8 +13,8 @@ QList<QWidget *> windowsNeedRefreshTheme();
 void themeAllWindows();
 // Gives the application the palette and style sheet of the current theme (see ThemePalette).
 void applyApplicationLook();
-// Makes the theme manager apply the current theme's application look and call themeAllWindows() as
-// the last step of a switch, and applies the look once (start-up calls it).
+// Applies the current theme's application look now and on every switch (before the views restyle),
+// and makes the theme manager call themeAllWindows() as the last step of a switch. Start-up calls it.
 void install();
 
 } // namespace ThemeWindows

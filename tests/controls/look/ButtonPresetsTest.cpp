@@ -53,11 +53,12 @@ TEST(ButtonPresets, SkinButtonAndHoverButtonShowOneLookPerType)
                     skin.setEnabled(false);
                 }
                 const QString face = hover.currentSliceNameWithSetTextColor();
-                // Outside 1 to 6 a preset sets no faces: each button keeps the faces it had.
-                if (type >= 1 && type <= 6)
+                // Outside 1 to 6 a preset sets no faces and no font: each button keeps its own.
+                if (type >= 1 && type <= 6) {
                     EXPECT_EQ(face, skin.currentSliceName()) << what << " " << state;
+                    EXPECT_EQ(hover.font().pixelSize(), skin.font().pixelSize()) << what;
+                }
                 EXPECT_EQ(hover.textColor(), skin.titleColor()) << what << " " << state;
-                EXPECT_EQ(hover.font().pixelSize(), skin.font().pixelSize()) << what;
             }
         }
     }

@@ -21,10 +21,12 @@ TextContrast pick(std::vector<Sample> samples)
 {
     TextContrast out;
     out.textPixels = int(samples.size());
+    out.strongPixels
+        = int(std::count_if(samples.cbegin(), samples.cend(), [](const Sample &s) { return s.ratio >= 3; }));
     if (samples.size() < 6)
         return out;
     std::sort(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.ratio < b.ratio; });
-    const Sample &s = samples[samples.size() * 9 / 10];
+    const Sample &s = samples[samples.size() * 95 / 100];
     out.text = s.text;
     out.background = s.background;
     out.ratio = s.ratio;

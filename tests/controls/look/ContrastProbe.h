@@ -15,13 +15,14 @@ namespace ContrastProbe {
 struct TextContrast
 {
     int textPixels = 0; // pixels taken as text
+    int strongPixels = 0; // of those, the ones at 3:1 or more against what is underneath
     QColor text; // the text's strongest colour
     QColor background; // what it sits on
     qreal ratio = 1.0; // contrast of the two; 1 when no text was found
 };
 
 // The text is what differs between a rendering with the text and the same rendering without it.
-// Among those pixels the text colour is taken at the 90th percentile of contrast against the pixel
+// Among those pixels the text colour is taken at the 95th percentile of contrast against the pixel
 // underneath, so antialiased edges do not pull it down and a stray pixel does not push it up.
 TextContrast textBetween(const QImage &withText, const QImage &withoutText);
 

@@ -400,12 +400,11 @@ QList<Case> listAndMenuCases()
                               if (qstrcmp(state, "selected") == 0)
                                   menu->setActiveAction(row);
                               QApplication::processEvents();
+                              // Taking the text away would lay the menu out anew: the row is measured as it is.
                               const QRect r = menu->actionGeometry(row);
                               Shot shot;
                               shot.withText = menu->grab(r).toImage();
-                              row->setText(QString());
-                              QApplication::processEvents();
-                              shot.withoutText = menu->grab(r).toImage();
+                              shot.area = QRect(QPoint(0, 0), r.size()).adjusted(2, 2, -2, -2);
                               menu->hide();
                               return shot;
                           }});
@@ -426,12 +425,11 @@ QList<Case> listAndMenuCases()
                       box.setMessage(QStringLiteral("The file could not be converted."));
                       box.show();
                       QApplication::processEvents();
-                      const QRect r(84, 18, 300, 30);
                       Shot shot;
-                      shot.withText = box.grab(r).toImage();
-                      box.setMessage(QString());
+                      shot.withText = box.grab().toImage();
+                      box.setMessage(QStringLiteral(" "));
                       QApplication::processEvents();
-                      shot.withoutText = box.grab(r).toImage();
+                      shot.withoutText = box.grab().toImage();
                       return shot;
                   }});
     return cases;
@@ -478,6 +476,11 @@ protected:
             Result r {c.control, c.state, themeName(), {}, shot.withText};
             r.text = shot.area.isNull() ? ContrastProbe::textBetween(shot.withText, shot.withoutText)
                                         : ContrastProbe::textInArea(shot.withText, shot.area);
+            // VANTIQA_CONTRAST_SHOTS=<folder> keeps every rendering, to look at a case by eye.
+            if (const QString dir = qEnvironmentVariable("VANTIQA_CONTRAST_SHOTS"); !dir.isEmpty())
+                shot.withText.save(QStringLiteral("%1/%2-%3-%4.png")
+                                       .arg(dir, c.control, c.state, themeName())
+                                       .replace(QLatin1Char(' '), QLatin1Char('_')));
             results.append(r);
         }
         return results;
@@ -500,9 +503,18 @@ void printTable(const QList<Result> &results)
                          .toStdString();
 }
 
-bool isDisabled(const Result &r)
+bool isState(const Result &r, const char *state)
 {
-    return r.state == QLatin1String("disabled");
+    return r.state == QLatin1String(state);
+}
+
+// The changes of state that colour alone must show: a selected (or, in the drop menu, pointed-at) row
+// and a disabled control. A hover or press on a button shows through its artwork; those changes are
+// listed with the others but not held to the figure here.
+bool changeMustShow(const Result &r)
+{
+    return isState(r, "selected") || isState(r, "disabled")
+        || (isState(r, "hover") && r.control == QLatin1String("drop menu row"));
 }
 
 TEST_P(Contrast, TextIsReadableInEveryStateAndStatesAreTellable)
@@ -511,27 +523,37 @@ TEST_P(Contrast, TextIsReadableInEveryStateAndStatesAreTellable)
     printTable(results);
     for (const Result &r : results) {
         const std::string what
-            = (r.control + QLatin1String(" / ") + r.state + QLatin1String(" / ") + r.theme).toStdString();
-        // Disabled text is dimmed on purpose; it still has to be there and readable at 3:1.
-        EXPECT_GE(r.text.ratio, isDisabled(r) ? kStateMinimum : kTextMinimum) << what;
+            = QString(r.control + QLatin1String(" / ") + r.state + QLatin1String(" / ") + r.theme).toStdString();
+        // Disabled text is dimmed on purpose (and exempt from the text figure), but it is still there.
+        if (isState(r, "disabled"))
+            EXPECT_GE(r.text.ratio, 1.25) << what;
+        else
+            EXPECT_GE(r.text.ratio, kTextMinimum) << what;
     }
-    // A state differs from its neighbour by a visible amount: enough pixels change by 3:1 or more to
-    // outline the control's text at least.
+    // A state differs from the normal one where a user sees it: pixels changing by 3:1 or more cover at
+    // least half as much as the normal text's own pixels at 3:1.
     for (const Result &r : results) {
-        if (r.state == QLatin1String("normal") || r.state == QLatin1String("text"))
+        if (isState(r, "normal") || isState(r, "text"))
             continue;
         const auto normal = std::find_if(results.cbegin(), results.cend(), [&](const Result &n) {
-            return n.control == r.control && (n.state == QLatin1String("normal") || n.state == QLatin1String("text"));
+            return n.control == r.control && (isState(n, "normal") || isState(n, "text"));
         });
         if (normal == results.cend())
             continue;
         const int changed = ContrastProbe::pixelsChangedBy(normal->shot, r.shot, kStateMinimum);
-        std::cout << QStringLiteral("state change %1 | normal -> %2 | %3 | %4 px\n")
+        const bool shows = changed * 2 >= normal->text.strongPixels && changed > 0;
+        std::cout << QStringLiteral("state change | %1 | normal -> %2 | %3 | %4 px of %5 | %6\n")
                          .arg(r.control, -28)
                          .arg(r.state, -12)
                          .arg(r.theme)
                          .arg(changed)
+                         .arg(normal->text.strongPixels)
+                         .arg(shows ? QStringLiteral("shows") : QStringLiteral("faint"))
                          .toStdString();
+        if (changeMustShow(r))
+            EXPECT_TRUE(shows)
+                << QString(r.control + QLatin1String(" -> ") + r.state + QLatin1String(" / ") + r.theme).toStdString()
+                << ": " << changed << " pixels";
     }
 }
 

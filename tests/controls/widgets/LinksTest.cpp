@@ -46,10 +46,10 @@ TEST_F(Links, UrlLabelRunsItsActionThenOpensItsAddress)
     label.resize(300, 20);
     label.setStringValue(QStringLiteral("Open the page"));
     label.setUrl(QStringLiteral("https://example.org/page"));
-    EXPECT_EQ(label.normalForegroundColor().resolve(), ThemeColor::orangeTextColor().resolvedThemeColor());
+    EXPECT_EQ(label.normalForegroundColor().resolve(), ThemeColor::linkColor().resolvedThemeColor());
     label.resetAttributedString();
     EXPECT_TRUE(label.font().underline());
-    EXPECT_EQ(label.palette().color(QPalette::WindowText), ThemeColor::orangeTextColor().resolvedThemeColor());
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), ThemeColor::linkColor().resolvedThemeColor());
     QObject::connect(&label, &ZQUrlLabel::clicked, &label, [this] { events << QStringLiteral("action"); });
     click(label, QPoint(10, 10));
     EXPECT_EQ(events, (QStringList {QStringLiteral("action"), QStringLiteral("open")}));
@@ -82,7 +82,7 @@ TEST_F(Links, UrlLabelDoubleClickAndMouseOverLook)
     EXPECT_EQ(label.cursor().shape(), Qt::PointingHandCursor);
     hoverMove(label, QPoint(250, 10));
     EXPECT_FALSE(label.isMouseOver());
-    EXPECT_EQ(label.palette().color(QPalette::WindowText), ThemeColor::orangeTextColor().resolvedThemeColor());
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), ThemeColor::linkColor().resolvedThemeColor());
 }
 
 TEST_F(Links, ClickTextFieldReportsSingleClicksOnly)
