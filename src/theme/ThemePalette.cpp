@@ -69,12 +69,11 @@ QPalette palette(const Theme &theme)
 
 QString styleSheet(const Theme &theme)
 {
-    // Kept to what the palette cannot say: an application style sheet reaches every widget, so rules
-    // here stay on colours and leave the style's metrics alone.
-    return QStringLiteral("QAbstractItemView { selection-background-color: %1; selection-color: %2; }"
-                          "QToolTip { background: %3; color: %4; border: 1px solid %5; }")
-        .arg(css(named(theme, "selectionBGColor")), css(named(theme, "selectionTextColor")),
-             css(named(theme, "bubbleBGColor")), css(named(theme, "commonTextColor")),
+    // Kept to what the palette cannot say: an application style sheet reaches every widget and wins
+    // over their own palettes (tables that fill their selected rows themselves keep a clear highlight),
+    // so it holds only the tool tip, which Qt draws from its own defaults.
+    return QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }")
+        .arg(css(named(theme, "bubbleBGColor")), css(named(theme, "commonTextColor")),
              css(named(theme, "menuSeparatorColor")));
 }
 

@@ -12,8 +12,7 @@ namespace ThemePalette {
 
 // The application palette of a theme.
 QPalette palette(const Theme &theme);
-// The application style sheet of a theme: the selection colours of item views (which a style may take
-// from elsewhere than the palette) and the tool tip.
+// The application style sheet of a theme: the tool tip's colours.
 QString styleSheet(const Theme &theme);
 
 // The WCAG 2 relative luminance of a colour (alpha ignored) and the contrast ratio of two colours

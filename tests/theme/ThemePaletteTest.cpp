@@ -69,15 +69,15 @@ TEST(ThemePalette, BothThemesGiveReadableRolesAndVisibleStates)
         ThemePalette::relativeLuminance(ThemePalette::palette(*ThemeManager::darkTheme()).color(QPalette::Window)));
 }
 
-TEST(ThemePalette, StyleSheetCarriesTheSelectionOfTheTheme)
+TEST(ThemePalette, StyleSheetColoursTheToolTip)
 {
     for (const auto &theme : {ThemeManager::darkTheme(), ThemeManager::lightTheme()}) {
         const QString sheet = ThemePalette::styleSheet(*theme);
         EXPECT_TRUE(
-            sheet.contains(QStringLiteral("selection-background-color: %1")
-                               .arg(ThemeColor::colorForTheme(*theme, QStringLiteral("selectionBGColor")).name())));
+            sheet.contains(QStringLiteral("background: %1")
+                               .arg(ThemeColor::colorForTheme(*theme, QStringLiteral("bubbleBGColor")).name())));
         EXPECT_TRUE(
-            sheet.contains(QStringLiteral("selection-color: %1")
-                               .arg(ThemeColor::colorForTheme(*theme, QStringLiteral("selectionTextColor")).name())));
+            sheet.contains(QStringLiteral("color: %1")
+                               .arg(ThemeColor::colorForTheme(*theme, QStringLiteral("commonTextColor")).name())));
     }
 }

@@ -225,7 +225,7 @@ TEST_F(Widgets, QtDrawnWidgetsFollowTheThemePalette)
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(27, 27, 27));
     EXPECT_EQ(combo->view()->palette().color(QPalette::Highlight), QColor(0, 112, 94));
     EXPECT_EQ(combo->view()->palette().color(QPalette::HighlightedText), QColor(Qt::white));
-    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("selection-background-color: #00705e")));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("background: #f1f2f3")));
 }
 
 TEST_F(Widgets, StylingASkinButtonThroughTheUIManager)

@@ -81,12 +81,12 @@ int main(int argc, char **argv)
     tabs->setGeometry(20, 92, 480, 32);
     tabs->setBackgroundColor(ThemeColor::bannerGroundColor());
     tabs->setTitleColor(ThemeColor::commonTextColor());
-    tabs->setTitleAlternateColor(ThemeColor::color_F9745F());
+    tabs->setTitleAlternateColor(ThemeColor::accentColor());
     for (const char *name : {"Recent", "Video", "Audio", "Device", "Web"})
         tabs->addTabViewItem(FSTabViewItem::tabViewItemWithLabel(QString::fromLatin1(name), tabs->itemCount()));
     auto *indicator = new FSTabIndicator(tabs->itemCount(), 0);
     indicator->setColor(ThemeColor::slotColor());
-    indicator->setIndicatorColor(ThemeColor::color_F9745F());
+    indicator->setIndicatorColor(ThemeColor::accentColor());
     tabs->setIndicatorHeight(2);
     tabs->setTabIndicator(indicator);
     tabs->selectItemWithTag(1);
