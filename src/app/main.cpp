@@ -3,6 +3,7 @@
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "SingleInstance.h"
+#include "ThemeManager.h"
 #include "ThemeWindows.h"
 #include "UIManager.h"
 #include "WidgetHelpers.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
     // The skin and the theme before the first window, so that it is drawn in the right colours.
     UIManager::reloadConfigs();
     UIManager::registerThemeChangeNotifications();
+    ThemeManager::share().applyLastOrDefaultTheme();
     ThemeWindows::install();
 
     QMainWindow window;

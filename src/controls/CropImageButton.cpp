@@ -1,6 +1,7 @@
 #include "CropImageButton.h"
 
 #include "ImageButtonLook.h"
+#include "ThemeColor.h"
 #include "UIManager.h"
 #include "YUp.h"
 
@@ -84,7 +85,7 @@ void CropImageButton::paintEvent(QPaintEvent *)
             p.drawImage(YUp::toQt(layout.icon, H), icon_);
     }
     if (!caption.isEmpty()) {
-        p.setPen(Qt::white);
+        p.setPen(ThemeColor::textOnDarkColor().resolvedThemeColor());
         p.setFont(font());
         p.drawText(YUp::toQt(layout.caption, H), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, caption);
     }

@@ -2,6 +2,7 @@
 
 #include "BundleImages.h"
 #include "CustomPopUpLook.h"
+#include "ThemeColor.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -116,7 +117,8 @@ void CustomPopUpButton::paintEvent(QPaintEvent *)
                     selectedItem()->image());
     if (!text().isEmpty()) {
         p.setFont(attributes_.font.value_or(font()));
-        p.setPen(attributes_.color.value_or(palette().color(QPalette::ButtonText)));
+        // The title sits on the bezel artwork, the same in both themes.
+        p.setPen(attributes_.color.value_or(ThemeColor::hBFillNormalTextColor().resolvedThemeColor()));
         const QRectF t = titleRectForBounds();
         p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QFontMetrics(p.font()).elidedText(text(), Qt::ElideRight, int(t.width())));

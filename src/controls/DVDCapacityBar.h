@@ -30,5 +30,6 @@ protected:
 
 private:
     float value_ = 0, overValue_ = 100;
-    ColorRef capacityColor_ = QColor(128, 0, 128), overColor_ = QColor(Qt::red), bgColor_ = QColor(Qt::black);
+    // The accent for the used part, the error colour past the limit, the slot colour behind.
+    ColorRef capacityColor_, overColor_, bgColor_;
 };

@@ -3,6 +3,7 @@
 #include "BoxView.h"
 #include "EditMenuBgView.h"
 #include "EditMenuLayout.h"
+#include "ThemeColor.h"
 #include "YUp.h"
 
 #include <QKeyEvent>
@@ -342,7 +343,7 @@ void EditMenu::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     if (kind_ == Kind::View)
-        p.fillRect(rect(), EditMenuLayout::colorWithHexString(QStringLiteral("#f5f8fa")));
+        p.fillRect(rect(), ThemeColor::menuBackgroundColor().resolvedThemeColor());
     else if (!pattern_.isNull())
         p.fillRect(rect(), QBrush(pattern_));
 }

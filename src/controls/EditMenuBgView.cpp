@@ -1,5 +1,7 @@
 #include "EditMenuBgView.h"
 
+#include "ThemeColor.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,5 +17,5 @@ void EditMenuBgView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(rect(), 4, 4);
-    p.fillPath(clip, Qt::white);
+    p.fillPath(clip, ThemeColor::menuBackgroundColor().resolvedThemeColor());
 }

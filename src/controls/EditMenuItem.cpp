@@ -23,7 +23,6 @@ std::unique_ptr<EditMenuItem> EditMenuItem::withTitle(const QString &title, Acti
     QFont f;
     f.setPixelSize(13);
     row->titleFont_ = f;
-    row->titleColor_ = QColor(87, 87, 87);
     row->resize(row->frame_.size().toSize());
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     return row;
@@ -125,7 +124,7 @@ void EditMenuItem::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const EditMenuLayout::RowColors colors
-        = EditMenuLayout::rowColors(enabled_, hovered_, separator_, titleColor_.value_or(QColor(87, 87, 87)));
+        = EditMenuLayout::rowColors(enabled_, hovered_, separator_, titleColor_.value_or(QColor()));
     p.fillRect(rect(), colors.background);
     const qreal H = height();
     ImageRef check = selectImage();

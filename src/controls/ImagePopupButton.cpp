@@ -2,6 +2,7 @@
 
 #include "BundleImages.h"
 #include "CustomPopUpLook.h"
+#include "ThemeColor.h"
 #include "YUp.h"
 
 #include <QMouseEvent>
@@ -44,7 +45,7 @@ void ImagePopupButton::paintEvent(QPaintEvent *)
     if (title.isEmpty())
         return;
     p.setFont(titleFont());
-    p.setPen(Qt::white);
+    p.setPen(ThemeColor::textOnDarkColor().resolvedThemeColor());
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, title);
 }
 

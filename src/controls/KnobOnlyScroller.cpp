@@ -1,5 +1,7 @@
 #include "KnobOnlyScroller.h"
 
+#include "ThemeColor.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,5 +39,5 @@ void KnobOnlyScroller::paintEvent(QPaintEvent *event)
     const qreal r = std::min(k.width(), k.height()) / 2;
     QPainterPath knob;
     knob.addRoundedRect(k, r, r);
-    p.fillPath(knob, QColor(128, 128, 128, isSliderDown() ? 220 : 170));
+    p.fillPath(knob, ThemeColor::scrollerKnobColor().colorWithAlphaComponent(isSliderDown() ? 0.86 : 0.67));
 }

@@ -1,5 +1,6 @@
 #include "MGCheckButton.h"
 
+#include "ThemeColor.h"
 #include "YUp.h"
 
 #include <QMouseEvent>
@@ -159,7 +160,9 @@ void MGCheckButton::paintEvent(QPaintEvent *)
         const CheckBoxLook::TitlePlacement place
             = CheckBoxLook::placeTitle(l.title, fm.size(Qt::TextSingleLine, shown));
         p.setFont(font());
-        p.setPen(textColor_.resolveOr(palette().color(QPalette::WindowText)));
+        // A disabled title is dimmed whatever its own colour.
+        p.setPen(isEnabled() ? textColor_.resolveOr(palette().color(QPalette::WindowText))
+                             : ThemeColor::disabledTextColor().resolvedThemeColor());
         p.drawText(YUp::toQt(place.drawn, H), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ScrollerGeometry.h"
 #include "ScrollerParts.h"
+#include "ThemeColor.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +14,11 @@ MGScroller::MGScroller(Qt::Orientation orientation, QWidget *parent)
         setFixedWidth(int(scrollerWidth()));
     else
         setFixedHeight(int(scrollerWidth()));
+}
+
+QColor MGScroller::knobColor()
+{
+    return ThemeColor::scrollerKnobColor();
 }
 
 void MGScroller::setCurrentColor(const ColorRef &color)

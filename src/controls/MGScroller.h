@@ -19,7 +19,7 @@ public:
     ColorRef currentColor() const { return currentColor_; }
     QRectF knobDrawRect() const;
 
-    static QColor knobColor() { return QColor(63, 179, 244); }
+    static QColor knobColor();
 
     QSize sizeHint() const override;
 

@@ -1,6 +1,7 @@
 #include "TextFieldColours.h"
 
 #include "NotificationCenter.h"
+#include "ThemeColor.h"
 #include "ThemeManager.h"
 
 #include <QLineEdit>
@@ -13,10 +14,11 @@ void apply(QLineEdit &field, const QColor &text)
     QPalette pal = field.palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     if (text.isValid()) {
-        pal.setColor(QPalette::Text, text);
-        QColor placeholder = text;
-        placeholder.setAlphaF(0.6f);
-        pal.setColor(QPalette::PlaceholderText, placeholder);
+        // A disabled field dims its text, and the placeholder is the theme's, readable on the field.
+        pal.setColor(QPalette::Active, QPalette::Text, text);
+        pal.setColor(QPalette::Inactive, QPalette::Text, text);
+        pal.setColor(QPalette::Disabled, QPalette::Text, ThemeColor::disabledTextColor().resolvedThemeColor());
+        pal.setColor(QPalette::PlaceholderText, ThemeColor::placeholderTextColor().resolvedThemeColor());
     } else {
         const QPalette standard = field.style()->standardPalette();
         pal.setColor(QPalette::Text, standard.color(QPalette::Text));

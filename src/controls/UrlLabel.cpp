@@ -1,6 +1,7 @@
 #include "UrlLabel.h"
 
 #include "LinkOpener.h"
+#include "ThemeColor.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,9 +15,6 @@ UrlLabel::UrlLabel(QWidget *parent)
     QFont f = font();
     f.setPixelSize(11);
     setFont(f);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::blue);
-    setPalette(pal);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -41,7 +39,8 @@ void UrlLabel::paintEvent(QPaintEvent *)
 {
     // Truncated in the middle when it does not fit.
     QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
+    // The theme's link colour, read at each paint so that a theme change shows at once.
+    p.setPen(ThemeColor::linkColor().resolvedThemeColor());
     const QRect r = contentsRect();
     p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
 }

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QUrl>
 
-// A small blue label that opens its address (or its own text taken as an address) when the mouse is
+// A small label in the link colour that opens its address (or its own text taken as an address) when the mouse is
 // released over it.
 class UrlLabel : public QLabel
 {

@@ -2,6 +2,7 @@
 
 #include "ProgressBarPainter.h"
 #include "SliderGeometry.h"
+#include "ThemeColor.h"
 
 #include <QPainter>
 
@@ -90,7 +91,7 @@ void ZQCustomSlider::paintEvent(QPaintEvent *)
             if (piece.target.width() > 0)
                 p.drawImage(piece.target, track, ProgressBarPainter::sourceRect(track, piece.source));
     for (int i = 0; i < tickMarks_; ++i)
-        p.fillRect(SliderGeometry::tickMark(S, i, tickMarks_, K.width()), Qt::white);
+        p.fillRect(SliderGeometry::tickMark(S, i, tickMarks_, K.width()), ThemeColor::knobColor().resolvedThemeColor());
 
     const qreal a = isEnabled() ? 1.0 : 0.6;
     const QImage fill = trackPos_.image();

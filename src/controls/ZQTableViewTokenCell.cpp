@@ -1,6 +1,7 @@
 #include "ZQTableViewTokenCell.h"
 
 #include "CheckBoxLook.h"
+#include "ThemeColor.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,11 @@
 ZQTableViewTokenCell::ZQTableViewTokenCell(QObject *parent)
     : QStyledItemDelegate(parent)
 {
+}
+
+QColor ZQTableViewTokenCell::tagColor()
+{
+    return ThemeColor::tokenBGColor();
 }
 
 void ZQTableViewTokenCell::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

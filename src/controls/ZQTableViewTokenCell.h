@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-// A text value on a dark rounded tag (18 points high, at least 50 wide). An empty value draws nothing.
+// A text value on a rounded tag (18 points high, at least 50 wide). An empty value draws nothing.
 class ZQTableViewTokenCell : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -11,5 +11,6 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    static QColor tagColor() { return QColor(47, 43, 44); }
+    // The theme's token colour.
+    static QColor tagColor();
 };

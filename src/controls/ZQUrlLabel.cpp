@@ -13,7 +13,7 @@ ZQUrlLabel::ZQUrlLabel(QWidget *parent, ControlOrigin origin)
     setTextFormat(Qt::PlainText);
     if (origin == ControlOrigin::FromLayout) {
         enableClick_ = true;
-        normalColor_ = ThemeColor::orangeTextColor();
+        normalColor_ = ThemeColor::linkColor();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "StyledText.h"
 
+#include "ThemeColor.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextOption>
@@ -54,7 +56,7 @@ StyledText StyledText::hyperlinkFromString(const QString &text, const QString &u
     StyledText s;
     s.text = text;
     s.link = url;
-    s.color = QColor(Qt::blue);
+    s.color = ThemeColor::linkColor().resolvedThemeColor();
     s.underline = true;
     return s;
 }

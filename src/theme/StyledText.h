@@ -25,7 +25,7 @@ struct StyledText
     // given), the alignment and an optional single underline.
     static StyledText attributedString(const QString &text, const std::optional<QFont> &font,
                                        const std::optional<QColor> &color, Qt::Alignment alignment, bool underline);
-    // The text as a link: the URL, blue and underlined.
+    // The text as a link: the URL, in the theme's link colour and underlined.
     static StyledText hyperlinkFromString(const QString &text, const QString &url);
 
     // Layout sizes of the text in its font (hyphenation off). The zero size for an empty text; a text

@@ -11,17 +11,22 @@
 //   SYS(role)           a colour of the platform
 // The list drives both the themes' colour tables and the class operations of ThemeColor, so a name
 // exists in both or in neither.
+//
+// Meanings: accentColor (teal) marks selection, focus and primary actions, and the older accent names
+// refer to it; successColor, warningColor and errorColor have one meaning each. Text colours are chosen
+// for at least 4.5:1 against the background they are drawn on. Titles drawn on skin artwork (the hB*
+// button colours, textOnLight/DarkColor) are the same in both themes, because the artwork is.
 #define VANTIQA_THEME_COLORS(X)                                                                                        \
     X(headerBgColor, REF(mainBGColor), REF(mainBGColor))                                                               \
-    X(toolbarSelectedColor, RGB(51, 213, 87), RGB(51, 213, 87))                                                        \
+    X(toolbarSelectedColor, REF(accentColor), REF(accentColor))                                                        \
     X(hBStrokeNormalTextColor, RGB(234, 234, 234), RGB(27, 27, 27))                                                    \
-    X(hBStrokeOverTextColor, RGB(234, 234, 234), RGB(27, 27, 27))                                                      \
-    X(hBStrokeDownTextColor, RGB(47, 43, 44), RGB(131, 131, 131))                                                      \
-    X(hBStrokeDisableTextColor, RGB(169, 168, 168), RGB(123, 123, 123))                                                \
-    X(hBFillNormalTextColor, RGB(218, 218, 218), RGB(17, 17, 17))                                                      \
-    X(hBFillOverTextColor, RGB(0, 169, 137), RGB(47, 43, 44))                                                          \
-    X(hBFillDownTextColor, RGB(20, 144, 112), RGB(123, 123, 123))                                                      \
-    X(hBFillDisableTextColor, RGB(168, 168, 168), RGB(123, 123, 123))                                                  \
+    X(hBStrokeOverTextColor, NAMED(white), NAMED(black))                                                               \
+    X(hBStrokeDownTextColor, RGB(170, 248, 230), REF(accentColor))                                                     \
+    X(hBStrokeDisableTextColor, REF(disabledTextColor), REF(disabledTextColor))                                        \
+    X(hBFillNormalTextColor, RGB(240, 240, 240), RGB(240, 240, 240))                                                   \
+    X(hBFillOverTextColor, NAMED(white), NAMED(white))                                                                 \
+    X(hBFillDownTextColor, RGB(170, 248, 230), RGB(170, 248, 230))                                                     \
+    X(hBFillDisableTextColor, RGB(120, 116, 117), RGB(120, 116, 117))                                                  \
     X(textFieldColor, RGB(177, 177, 177), RGB(27, 27, 27))                                                             \
     X(textFieldHighlightColor, REF(selectTextColor), REF(selectTextColor))                                             \
     X(openUsbHint_Color, RGB(143, 143, 143), FRAC(0.572, 0.572, 0.572))                                                \
@@ -33,15 +38,15 @@
     X(titleBarBottomLineColor, RGB(47, 43, 44), REF(titleBarColor))                                                    \
     X(windowBackgroundColor, RGB(70, 66, 67), RGB(255, 255, 255))                                                      \
     X(toolBoxItemViewColor, REF(titleBarColor), RGB(254, 255, 255))                                                    \
-    X(selectTextColor, REF(color_F9745F), RGB(247, 117, 99))                                                           \
+    X(selectTextColor, REF(accentColor), REF(accentColor))                                                             \
     X(normalTextColor, REF(color_B1B1B1), RGB(27, 27, 27))                                                             \
-    X(paste_TextColor, RGB(8, 129, 234), RGB(8, 129, 234))                                                             \
+    X(paste_TextColor, REF(linkColor), REF(linkColor))                                                                 \
     X(label_Color, RGB(154, 154, 154), RGB(27, 27, 27))                                                                \
     X(color_CACACA, RGB(202, 202, 202), RGB(27, 27, 27))                                                               \
-    X(color_A26EEA, RGB(43, 248, 217), RGB(162, 110, 234))                                                             \
-    X(color_7B4DBC, RGB(32, 198, 163), RGB(123, 77, 188))                                                              \
-    X(color_F9745F, RGB(158, 253, 50), RGB(249, 116, 95))                                                              \
-    X(color_a23c2c, RGB(99, 195, 35), RGB(162, 60, 44))                                                                \
+    X(color_A26EEA, REF(successColor), REF(successColor))                                                              \
+    X(color_7B4DBC, REF(accentColor), REF(accentColor))                                                                \
+    X(color_F9745F, REF(errorColor), REF(errorColor))                                                                  \
+    X(color_a23c2c, REF(accentPressedColor), REF(accentPressedColor))                                                  \
     X(color_E1E1E1, RGB(225, 225, 225), RGB(27, 27, 27))                                                               \
     X(tableViewcommon_Color, RGB(61, 57, 58), RGB(241, 242, 243))                                                      \
     X(tableViewSelete_Color, RGB(72, 68, 69), RGB(216, 217, 218))                                                      \
@@ -52,13 +57,13 @@
     X(color_SeletedCoLor, RGB(47, 43, 44), RGB(47, 43, 44))                                                            \
     X(commonTextColor, REF(color_B1B1B1), RGB(27, 27, 27))                                                             \
     X(mediaTextColor, RGB(177, 177, 177), RGB(155, 155, 155))                                                          \
-    X(orangeTextColor, REF(color_F9745F), REF(color_F9745F))                                                           \
+    X(orangeTextColor, REF(accentColor), REF(accentColor))                                                             \
     X(backgroundColor, RGB(61, 57, 58), RGB(241, 242, 243))                                                            \
     X(bannerGroundColor, RGB(70, 66, 67), RGB(241, 242, 243))                                                          \
     X(videoCompressWndBGColor, RGB(55, 51, 52), RGB(241, 242, 243))                                                    \
     X(gradientColorLow, RGB(60, 56, 57), REF(splitterLineColor))                                                       \
-    X(orangeLineColor, RGB(173, 61, 47), RGB(173, 61, 47))                                                             \
-    X(orangeLineHighliteColor, REF(color_F9745F), RGB(247, 117, 99))                                                   \
+    X(orangeLineColor, REF(accentPressedColor), REF(accentPressedColor))                                               \
+    X(orangeLineHighliteColor, REF(accentColor), REF(accentColor))                                                     \
     X(customBoxTopLineColor, RGB(38, 36, 36), REF(splitterLineColor))                                                  \
     X(bubbleBGColor, RGB(27, 24, 25), RGB(241, 242, 243))                                                              \
     X(playerGradientColorHigh, RGB(57, 52, 53), RGB(57, 52, 53))                                                       \
@@ -67,19 +72,19 @@
     X(color_393636, RGB(57, 54, 54), REF(tableViewSelete_Color))                                                       \
     X(color_dadada, RGB(218, 218, 218), RGB(218, 218, 218))                                                            \
     X(color_2F2B2C, RGB(47, 43, 44), RGB(47, 43, 44))                                                                  \
-    X(color_B1B1B1, RGB(177, 177, 177), RGB(27, 27, 27))                                                               \
+    X(color_B1B1B1, RGB(218, 218, 218), RGB(27, 27, 27))                                                               \
     X(color_7F7F7F, RGB(127, 127, 127), REF(color_B1B1B1))                                                             \
     X(color_565253, RGB(56, 52, 53), RGB(254, 255, 255))                                                               \
     X(dockTaskTitleColor, REF(color_E1E1E1), REF(color_E1E1E1))                                                        \
-    X(dockTaskProgressColor, REF(color_F9745F), REF(orangeTextColor))                                                  \
-    X(controlTextHighlightColor, REF(color_F9745F), REF(color_F9745F))                                                 \
+    X(dockTaskProgressColor, REF(accentColor), REF(accentColor))                                                       \
+    X(controlTextHighlightColor, REF(accentColor), REF(accentColor))                                                   \
     X(lineViewBGColor, REF(color_a23c2c), REF(color_a23c2c))                                                           \
     X(color_ExportTableHightlight, RGB(47, 43, 44), RGB(47, 43, 44))                                                   \
     X(splitterLineColor, RGB(47, 43, 44), RGB(222, 223, 224))                                                          \
     X(tableLineColor, RGB(47, 43, 44), SYS(GridColor))                                                                 \
-    X(lineIndicatorColor1, REF(color_A26EEA), REF(color_A26EEA))                                                       \
+    X(lineIndicatorColor1, REF(accentColor), REF(accentColor))                                                         \
     X(lineIndicatorBG1, REFA(color_7B4DBC, 0.6), RGB(240, 238, 248))                                                   \
-    X(lineIndicatorColor2, REF(color_F9745F), REF(color_F9745F))                                                       \
+    X(lineIndicatorColor2, REF(accentColor), REF(accentColor))                                                         \
     X(lineIndicatorBG2, REFA(color_a23c2c, 0.6), REF(color_a23c2c))                                                    \
     X(boxContentColor, RGB(80, 76, 76), RGB(254, 255, 255))                                                            \
     X(darkerBoxContentColor, RGB(88, 84, 85), RGB(254, 255, 255))                                                      \
@@ -91,10 +96,10 @@
     X(themeRepresentColor, NAMED(black), RGB(254, 255, 255))                                                           \
     X(imageConverterBGColor, RGB(70, 66, 67), RGB(254, 255, 255))                                                      \
     X(menuBackgroundColor, RGB(69, 65, 67), RGB(255, 255, 255))                                                        \
-    X(menuTextDisableColor, RGB(109, 109, 109), RGB(201, 198, 198))                                                    \
-    X(memuSeleteItemColor, RGB(45, 43, 45), RGB(122, 81, 185))                                                         \
-    X(menuSeleteItemTextColor, SYS(SelectedMenuItemTextColor), RGB(254, 255, 255))                                     \
-    X(menuTextColor, RGB(177, 177, 177), RGB(52, 49, 58))                                                              \
+    X(menuTextDisableColor, REF(disabledTextColor), REF(disabledTextColor))                                            \
+    X(memuSeleteItemColor, REF(selectionBGColor), REF(selectionBGColor))                                               \
+    X(menuSeleteItemTextColor, REF(selectionTextColor), REF(selectionTextColor))                                       \
+    X(menuTextColor, RGB(210, 210, 210), RGB(52, 49, 58))                                                              \
     X(menuSeparatorColor, RGB(56, 53, 54), RGB(221, 221, 221))                                                         \
     X(menuScrollerColor, RGB(69, 66, 67), RGB(69, 66, 67))                                                             \
     X(metadataWndBGColor, RGB(70, 66, 67), RGB(241, 242, 243))                                                         \
@@ -103,4 +108,24 @@
     X(videoCompressBottomBarColor, RGB(70, 66, 67), RGB(254, 255, 255))                                                \
     X(fullscreenPlayerOptionViewBGColor, RGBA(41, 41, 41, 0.8), RGBA(41, 41, 41, 0.8))                                 \
     X(mediaBrowserBGColor, RGB(37, 33, 34), RGB(241, 242, 243))                                                        \
-    X(knobColor, RGB(255, 255, 255), RGB(247, 117, 99))
+    X(accentColor, RGB(32, 198, 163), RGB(0, 112, 94))                                                                 \
+    X(accentPressedColor, RGB(20, 144, 112), RGB(0, 84, 70))                                                           \
+    X(accentTextColor, RGB(27, 24, 25), NAMED(white))                                                                  \
+    X(focusColor, REF(accentColor), REF(accentColor))                                                                  \
+    X(selectionBGColor, REF(accentColor), REF(accentColor))                                                            \
+    X(selectionTextColor, REF(accentTextColor), REF(accentTextColor))                                                  \
+    X(linkColor, RGB(80, 214, 184), REF(accentColor))                                                                  \
+    X(successColor, RGB(88, 200, 110), RGB(22, 120, 50))                                                               \
+    X(warningColor, RGB(242, 181, 68), RGB(140, 88, 0))                                                                \
+    X(errorColor, RGB(255, 120, 110), RGB(185, 35, 25))                                                                \
+    X(disabledTextColor, RGB(98, 94, 95), RGB(155, 155, 155))                                                          \
+    X(placeholderTextColor, RGB(160, 156, 157), RGB(105, 105, 105))                                                    \
+    X(buttonColor, RGB(56, 52, 53), RGB(250, 250, 250))                                                                \
+    X(fieldDisableTextColor, RGB(120, 116, 117), NAMED(white))                                                         \
+    X(baseColor, RGB(47, 43, 44), NAMED(white))                                                                        \
+    X(hBAccentTextColor, REF(textOnLightColor), REF(textOnLightColor))                                                 \
+    X(textOnLightColor, RGB(27, 24, 25), RGB(27, 24, 25))                                                              \
+    X(textOnDarkColor, RGB(240, 240, 240), RGB(240, 240, 240))                                                         \
+    X(tokenBGColor, RGB(47, 43, 44), RGB(216, 217, 218))                                                               \
+    X(scrollerKnobColor, RGB(150, 146, 147), RGB(150, 150, 150))                                                       \
+    X(knobColor, RGB(255, 255, 255), REF(accentColor))

@@ -2,6 +2,7 @@
 
 #include "MTArrowPopViewDelegate.h"
 #include "TableGeometry.h"
+#include "ThemeColor.h"
 #include "ViewDrawing.h"
 
 #include <QMouseEvent>
@@ -36,7 +37,7 @@ void MTArrowPopView::paintEvent(QPaintEvent *)
     if (!head_.isNull() && !body_.isNull() && !tail_.isNull())
         ViewDrawing::drawThreePartImage(p, bounds, head_, body_, tail_, vertical_);
     else
-        p.fillRect(bounds, Qt::white);
+        p.fillRect(bounds, ThemeColor::menuBackgroundColor().resolvedThemeColor());
     p.setFont(ViewDrawing::systemFont(13));
     const qreal h = height();
     auto down = [h](const QRectF &up) { return QRectF(up.x(), h - up.y() - up.height(), up.width(), up.height()); };
@@ -44,12 +45,13 @@ void MTArrowPopView::paintEvent(QPaintEvent *)
         const QRectF row = TableGeometry::arrowPopRowRect(i, width());
         const bool lit = highlighted_ && *highlighted_ == i;
         if (lit)
-            p.fillRect(down(row), palette().color(QPalette::Highlight));
+            p.fillRect(down(row), ThemeColor::selectionBGColor().resolvedThemeColor());
         if (i > 0) {
-            p.setPen(QPen(Qt::darkGray, 0.2));
+            p.setPen(QPen(ThemeColor::menuSeparatorColor().resolvedThemeColor(), 0.2));
             p.drawLine(QPointF(0, h - row.y()), QPointF(width(), h - row.y()));
         }
-        p.setPen(lit ? Qt::white : Qt::black);
+        p.setPen(lit ? ThemeColor::selectionTextColor().resolvedThemeColor()
+                     : ThemeColor::menuTextColor().resolvedThemeColor());
         p.drawText(down(TableGeometry::arrowPopTextRect(i, width())), Qt::AlignLeft | Qt::AlignVCenter, rows_.at(i));
     }
 }

@@ -1,5 +1,6 @@
 #include "MTPopUpButtonCell.h"
 
+#include "ThemeColor.h"
 #include "ViewDrawing.h"
 
 #include <QPainter>
@@ -50,7 +51,8 @@ void MTPopUpButtonCell::setItemTitleColor(const QColor &color)
 
 void MTPopUpButtonCell::showPopup()
 {
-    setItemTitleColor(Qt::black);
+    // The open list is drawn by Qt on the palette's field colour; the closed title sits on the dark face.
+    setItemTitleColor(ThemeColor::commonTextColor().resolvedThemeColor());
     QComboBox::showPopup();
     update();
 }
@@ -58,6 +60,6 @@ void MTPopUpButtonCell::showPopup()
 void MTPopUpButtonCell::hidePopup()
 {
     QComboBox::hidePopup();
-    setItemTitleColor(Qt::white);
+    setItemTitleColor(ThemeColor::textOnDarkColor().resolvedThemeColor());
     update();
 }

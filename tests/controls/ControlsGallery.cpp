@@ -1,6 +1,6 @@
 // Shows every control of the toolkit in each of its states in one window on a real display and saves
-// a screenshot, so that the look can be checked by eye: controls_gallery <output.png>. Run under Xvfb
-// by hand; not a test.
+// a screenshot, so that the look can be checked by eye: controls_gallery <output.png> [light]. Run under
+// Xvfb by hand; not a test.
 
 #include "BackgroundButton.h"
 #include "CMMenu.h"
@@ -35,6 +35,7 @@
 #include "MyScroller.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
+#include "ThemeWindows.h"
 #include "UIManager.h"
 #include "UrlLabel.h"
 #include "ZQCustomSlider.h"
@@ -395,7 +396,7 @@ void progressAndSliders(QWidget *window, int x, int y)
     y += 16;
     auto *dvd = new DVDCapacityBar(window);
     dvd->setCapacityColor(ThemeColor::color_7B4DBC());
-    dvd->setOverColor(QColor(239, 91, 79));
+    dvd->setOverColor(ThemeColor::errorColor());
     dvd->setBGColor(ThemeColor::slotColor());
     dvd->setOverValue(4.7e9f);
     dvd->setValue(5.4e9f);
@@ -484,7 +485,9 @@ int main(int argc, char **argv)
         qputenv("VANTIQA_RESOURCE_DIR", VANTIQA_TEST_RESOURCE_DIR);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("controls-gallery.png");
-    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    const bool light = argc > 2 && qstrcmp(argv[2], "light") == 0;
+    ThemeWindows::install();
+    ThemeManager::share().setTheme(light ? ThemeManager::lightTheme() : ThemeManager::darkTheme());
     UIManager::reloadConfigs();
 
     QWidget window;

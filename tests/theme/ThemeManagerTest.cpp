@@ -141,20 +141,20 @@ TEST_F(ThemeTest, NamedColoursResolveInBothThemesAndFollowASwitch)
     const Row rows[] = {
         {ThemeColor::headerBgColor(), rgb(55, 51, 52), rgb(254, 255, 255)},
         {ThemeColor::lineIndicatorBG1(), rgb(32, 198, 163, 0.6), rgb(240, 238, 248)},
-        {ThemeColor::selectTextColor(), rgb(158, 253, 50), rgb(247, 117, 99)},
+        {ThemeColor::selectTextColor(), rgb(32, 198, 163), rgb(0, 112, 94)},
         {ThemeColor::openUsbHint_Color(), rgb(143, 143, 143), QColor::fromRgbF(0.572f, 0.572f, 0.572f)},
         {ThemeColor::mediaInfoboxLineColor(), rgb(0, 0, 0, 0.1), rgb(227, 228, 229)},
         {ThemeColor::mediaInfoboxColor(), QColor(Qt::transparent), rgb(227, 228, 229)},
         {ThemeColor::fullscreenPlayerOptionViewBGColor(), rgb(41, 41, 41, 0.8), rgb(41, 41, 41, 0.8)},
         {ThemeColor::gradientColorLow(), rgb(60, 56, 57), rgb(222, 223, 224)},
-        {ThemeColor::dockTaskProgressColor(), rgb(158, 253, 50), rgb(249, 116, 95)},
+        {ThemeColor::dockTaskProgressColor(), rgb(32, 198, 163), rgb(0, 112, 94)},
     };
     for (const Row &r : rows)
         EXPECT_EQ(r.color.resolvedThemeColor(), r.dark) << r.color.themeColorSelector().toStdString();
     ThemeManager::lightTheme()->apply();
     for (const Row &r : rows)
         EXPECT_EQ(QColor(r.color), r.light) << r.color.themeColorSelector().toStdString();
-    EXPECT_EQ(ThemeColor::allNames().size(), 92);
+    EXPECT_EQ(ThemeColor::allNames().size(), 112);
 }
 
 TEST_F(ThemeTest, NamedColoursAreSharedPerNameAndSpace)
@@ -179,10 +179,10 @@ TEST_F(ThemeTest, DerivedPlainColoursKeepTheirValueAndUnknownNamesAreBlack)
 
     // Clearing the name keeps the last value through later switches.
     ThemeColor &c = ThemeColor::colorWithSelector(QStringLiteral("knobColor"), ThemeColorSpace::DeviceRGB);
-    EXPECT_EQ(c.resolvedThemeColor(), rgb(247, 117, 99));
+    EXPECT_EQ(c.resolvedThemeColor(), rgb(0, 112, 94));
     c.setThemeColorSelector(QString());
     ThemeManager::darkTheme()->apply();
-    EXPECT_EQ(c.resolvedThemeColor(), rgb(247, 117, 99));
+    EXPECT_EQ(c.resolvedThemeColor(), rgb(0, 112, 94));
     c.setThemeColorSelector(QStringLiteral("knobColor"));
     EXPECT_EQ(c.resolvedThemeColor(), rgb(255, 255, 255));
 }

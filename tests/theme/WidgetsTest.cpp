@@ -10,8 +10,10 @@
 #include "UIManager.h"
 #include "UserDefaults.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -177,22 +179,53 @@ TEST_F(Widgets, AThemeSwitchRecoloursTheBoxAndReskinsItsButtons)
     SkinButton *other = box.otherButtonWidget();
     const QImage darkButton = other->grab().toImage();
     // The secondary face comes from the skin and the title is drawn in hBFillNormalTextColor.
-    EXPECT_GT(countNear(darkButton, QColor(218, 218, 218)), 20);
-    EXPECT_EQ(countNear(darkButton, QColor(17, 17, 17), 4), 0);
-    // The default button's face is the skin's primary (teal) slice.
+    EXPECT_GT(countNear(darkButton, QColor(225, 225, 225)), 20);
+    // The default button's face is the skin's primary (accent) slice, with a dark title on it.
     const QImage yes = box.defaultButtion()->grab().toImage();
     EXPECT_GT(countNear(yes, QColor(32, 198, 163), 30), yes.width() * yes.height() / 3);
+    EXPECT_GT(countNear(yes, QColor(27, 24, 25)), 20);
 
     ThemeManager::lightTheme()->apply();
     const QImage lightBox = box.grab().toImage();
     EXPECT_EQ(lightBox.pixelColor(5, 5), QColor(255, 255, 255));
+    // The face is the same artwork in both themes, so its title keeps the colour that reads on it (a
+    // dark title would vanish on the dark face).
     const QImage lightButton = other->grab().toImage();
-    EXPECT_GT(countNear(lightButton, QColor(17, 17, 17)), 20);
-    EXPECT_EQ(countNear(lightButton, QColor(218, 218, 218), 4), 0);
-    // The default selection highlight follows color_7B4DBC.
-    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(123, 77, 188));
+    EXPECT_GT(countNear(lightButton, QColor(225, 225, 225)), 20);
+    EXPECT_EQ(countNear(lightButton, QColor(17, 17, 17), 4), 0);
+    // The selection highlight is the light theme's accent.
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(0, 112, 94));
     // The light theme keeps the dark skin, so the face is still there.
     EXPECT_FALSE(UIManager::sliceNamedInWindow(QStringLiteral("window-212_")).isNull());
+}
+
+// Widgets Qt draws by itself take the theme's palette at start and after every switch: a plain label
+// and a combo box are dark under the dark theme and light under the light one.
+TEST_F(Widgets, QtDrawnWidgetsFollowTheThemePalette)
+{
+    QWidget window;
+    window.resize(200, 80);
+    auto *label = new QLabel(QStringLiteral("Quality"), &window);
+    label->setGeometry(0, 0, 100, 30);
+    auto *combo = new QComboBox(&window);
+    combo->addItem(QStringLiteral("High"));
+    combo->setGeometry(0, 40, 120, 26);
+    window.show();
+    QApplication::processEvents();
+
+    auto backgroundOf = [&](QWidget &w) { return w.grab().toImage().pixelColor(w.width() - 2, 2); };
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(61, 57, 58));
+    EXPECT_EQ(backgroundOf(window), QColor(61, 57, 58));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(218, 218, 218));
+    EXPECT_EQ(combo->view()->palette().color(QPalette::Highlight), QColor(32, 198, 163));
+
+    ThemeManager::lightTheme()->apply();
+    QApplication::processEvents();
+    EXPECT_EQ(backgroundOf(window), QColor(241, 242, 243));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(27, 27, 27));
+    EXPECT_EQ(combo->view()->palette().color(QPalette::Highlight), QColor(0, 112, 94));
+    EXPECT_EQ(combo->view()->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("background: #f1f2f3")));
 }
 
 TEST_F(Widgets, StylingASkinButtonThroughTheUIManager)

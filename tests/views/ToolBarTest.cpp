@@ -1,3 +1,4 @@
+#include "ThemeColor.h"
 #include "ViewsTestSupport.h"
 #include "ZQToolBar.h"
 #include "ZQToolBarDelegate.h"
@@ -158,7 +159,7 @@ TEST_F(ToolBar, SelectedItemGetsTheStripeAndVerticalBarsStackFromTheTop)
     bar.setBackgroundColor(Qt::black);
     bar.selectItemWithTag(1);
     const QImage image = bar.grab().toImage();
-    EXPECT_EQ(image.pixelColor(150, 38), QColor(51, 213, 87));
+    EXPECT_EQ(image.pixelColor(150, 38), ThemeColor::toolbarSelectedColor().resolvedThemeColor());
     EXPECT_EQ(image.pixelColor(50, 38), QColor(Qt::black));
 
     ZQToolBar column;

@@ -1,5 +1,6 @@
 // Shows the views of the toolkit in one window on a real display and saves a screenshot of the screen,
-// so that the look can be checked by eye: views_gallery <output.png>. Run under Xvfb by hand; not a test.
+// so that the look can be checked by eye: views_gallery <output.png> [light]. Run under Xvfb by hand; not
+// a test.
 
 #include "BackgroundView.h"
 #include "FSTabIndicator.h"
@@ -48,7 +49,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("views-gallery.png");
-    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    const bool light = argc > 2 && qstrcmp(argv[2], "light") == 0;
+    ThemeManager::share().setTheme(light ? ThemeManager::lightTheme() : ThemeManager::darkTheme());
     UIManager::reloadConfigs();
     ThemeWindows::install();
 
@@ -79,12 +81,12 @@ int main(int argc, char **argv)
     tabs->setGeometry(20, 92, 480, 32);
     tabs->setBackgroundColor(ThemeColor::bannerGroundColor());
     tabs->setTitleColor(ThemeColor::commonTextColor());
-    tabs->setTitleAlternateColor(ThemeColor::color_F9745F());
+    tabs->setTitleAlternateColor(ThemeColor::accentColor());
     for (const char *name : {"Recent", "Video", "Audio", "Device", "Web"})
         tabs->addTabViewItem(FSTabViewItem::tabViewItemWithLabel(QString::fromLatin1(name), tabs->itemCount()));
     auto *indicator = new FSTabIndicator(tabs->itemCount(), 0);
     indicator->setColor(ThemeColor::slotColor());
-    indicator->setIndicatorColor(ThemeColor::color_F9745F());
+    indicator->setIndicatorColor(ThemeColor::accentColor());
     tabs->setIndicatorHeight(2);
     tabs->setTabIndicator(indicator);
     tabs->selectItemWithTag(1);

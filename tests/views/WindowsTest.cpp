@@ -3,6 +3,7 @@
 #include "MTArrowPopView.h"
 #include "MTArrowPopViewDelegate.h"
 #include "PopupWindow.h"
+#include "ThemeColor.h"
 #include "ViewsTestSupport.h"
 #include "ZQTextFieldURL.h"
 #include "ZQWarningBox.h"
@@ -192,6 +193,6 @@ TEST_F(Windows, ArrowPopViewReportsRowsInTheOrderAdded)
     // Above every row: nothing.
     sendMouse(&view, QEvent::MouseButtonPress, QPointF(50, 2));
     EXPECT_EQ(clicks.rows.size(), 2);
-    // Without its three images the view is white.
-    EXPECT_EQ(rendered(view).pixelColor(190, 50), QColor(Qt::white));
+    // Without its three images the view has the menu background of the theme.
+    EXPECT_EQ(rendered(view).pixelColor(190, 50), ThemeColor::menuBackgroundColor().resolvedThemeColor());
 }

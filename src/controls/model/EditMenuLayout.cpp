@@ -1,5 +1,7 @@
 #include "EditMenuLayout.h"
 
+#include "ThemeColor.h"
+
 #include <cmath>
 
 namespace EditMenuLayout {
@@ -78,15 +80,18 @@ qreal titleX(qreal checkImageWidth)
 
 RowColors rowColors(bool enabled, bool hovered, bool separator, const QColor &normalTitle)
 {
-    const QColor disabledTitle = colorWithHexString(QStringLiteral("#ccd5de"));
+    // The drop menu looks like every other menu of the application: the theme's menu colours and the
+    // one selection look.
+    const QColor background = ThemeColor::menuBackgroundColor();
+    const QColor disabledTitle = ThemeColor::menuTextDisableColor();
     if (enabled) {
         if (hovered && !separator)
-            return {QColor(Qt::blue), QColor(Qt::white)};
-        return {QColor(Qt::white), normalTitle};
+            return {ThemeColor::selectionBGColor(), ThemeColor::selectionTextColor()};
+        return {background, normalTitle.isValid() ? normalTitle : QColor(ThemeColor::menuTextColor())};
     }
     if (!separator)
-        return {QColor(Qt::white), disabledTitle};
-    return {colorWithHexString(QStringLiteral("#e6ecf2")), disabledTitle};
+        return {background, disabledTitle};
+    return {ThemeColor::menuSeparatorColor(), disabledTitle};
 }
 
 } // namespace EditMenuLayout

@@ -46,7 +46,7 @@ struct RowColors
     QColor background;
     QColor title;
 };
-// normalTitle: the row's own title colour.
+// The theme's menu colours; normalTitle is the row's own title colour (invalid: the menu text colour).
 RowColors rowColors(bool enabled, bool hovered, bool separator, const QColor &normalTitle);
 
 } // namespace EditMenuLayout

@@ -1,5 +1,7 @@
 #include "HoverButtonLook.h"
 
+#include "HoverButtonPreset.h"
+
 #include <cmath>
 
 namespace HoverButtonLook {
@@ -70,57 +72,14 @@ QRectF badgeRect(const QRectF &frame, bool flipped)
 
 Preset preset(int type)
 {
+    const HoverButtonPreset shared = HoverButtonPreset::forType(type);
     Preset p;
-    const TitleColors stroke {ColorRef::theme(QStringLiteral("hBStrokeOverTextColor")),
-                              ColorRef::theme(QStringLiteral("hBStrokeDownTextColor")),
-                              ColorRef::theme(QStringLiteral("hBStrokeNormalTextColor")),
-                              ColorRef::theme(QStringLiteral("hBStrokeDisableTextColor"))};
-    const TitleColors fill {ColorRef::theme(QStringLiteral("hBFillOverTextColor")),
-                            ColorRef::theme(QStringLiteral("hBFillDownTextColor")),
-                            ColorRef::theme(QStringLiteral("hBFillNormalTextColor")),
-                            ColorRef::theme(QStringLiteral("hBFillDisableTextColor"))};
-    const QColor dark(46, 43, 44), light(175, 171, 172);
-    const TitleColors fixed {dark, dark, dark, light};
-    auto faces = [&p](const char *normal, const char *hoverDown, const char *disabled) {
-        p.setsSlices = true;
-        p.faces = {QString::fromLatin1(normal), QString::fromLatin1(hoverDown), QString::fromLatin1(hoverDown),
-                   QString::fromLatin1(disabled)};
-    };
-    switch (type) {
-    case 1:
-        faces("ButtonLowGray_Nomal", "ButtonLowGray_OnDown", "ButtonLowGray_Disabled");
-        p.colors = stroke;
-        p.fontPixelSize = 11;
-        break;
-    case 2:
-        faces("window-212_", "window-213_", "window-214_");
-        p.colors = fill;
-        p.fontPixelSize = 13;
-        break;
-    case 3:
-        faces("window-210_", "window-211_", "window-214_");
-        p.colors = fixed;
-        p.fontPixelSize = 13;
-        break;
-    case 4:
-        faces("window-190_", "window-192_", "window-194_");
-        p.colors = fill;
-        p.fontPixelSize = 13;
-        break;
-    case 5:
-        faces("window-186_", "window-188_", "window-194_");
-        p.colors = fixed;
-        p.fontPixelSize = 13;
-        break;
-    case 6:
-        faces("window-210_", "window-211_", "window-214_");
-        p.colors = stroke;
-        p.fontPixelSize = 13;
-        break;
-    default:
-        p.colors = stroke;
-        break;
-    }
+    p.setsSlices = shared.setsSlices;
+    if (shared.setsSlices)
+        p.faces = {shared.normalSlice, shared.hoverDownSlice, shared.hoverDownSlice, shared.disabledSlice};
+    p.colors = {ColorRef::theme(shared.overColor), ColorRef::theme(shared.downColor),
+                ColorRef::theme(shared.normalColor), ColorRef::theme(shared.disabledColor)};
+    p.fontPixelSize = shared.fontPixelSize;
     return p;
 }
 

@@ -75,7 +75,7 @@ TitleLayout layoutTitle(const QRectF &R, const QSizeF &titleSize, const std::opt
 // The 7-point badge circle: 5 points in from the right edge and 5 down from the top.
 QRectF badgeRect(const QRectF &frame, bool flipped);
 
-// A preset look chosen by number.
+// A preset look chosen by number (the shared table of HoverButtonPreset).
 struct Preset
 {
     bool setsSlices = false;

@@ -49,14 +49,18 @@ Resolved resolve(const Fields &f, int style)
         r.arrow[Normal] = r.arrow[Hovered] = s("Slice-picture-296_");
         r.arrow[Highlight] = s("Slice-PullDownArrow02");
         r.arrow[Disabled] = s("Slice-PullDownArrow03");
-        r.titleColor = r.highlightTitleColor = r.disabledTitleColor = ColorRef::theme(s("hBStrokeNormalTextColor"));
+        // The field is skin artwork, dark in both themes: its title takes the colours made for it.
+        r.titleColor = r.highlightTitleColor = ColorRef::theme(s("hBFillNormalTextColor"));
+        r.disabledTitleColor = ColorRef::theme(s("fieldDisableTextColor"));
         break;
     case 5:
         r.drawMode = 2;
         r.background[Normal] = s("Screen-Recorder-152_");
         r.background[Hovered] = r.background[Highlight] = s("PullDownBtn_Hover");
         r.arrow[Normal] = r.arrow[Hovered] = r.arrow[Highlight] = s("Screen-Recorder-154_");
-        r.titleColor = r.highlightTitleColor = r.disabledTitleColor = ColorRef::theme(s("hBStrokeNormalTextColor"));
+        // The field is skin artwork, dark in both themes: its title takes the colours made for it.
+        r.titleColor = r.highlightTitleColor = ColorRef::theme(s("hBFillNormalTextColor"));
+        r.disabledTitleColor = ColorRef::theme(s("fieldDisableTextColor"));
         break;
     default:
         break;
@@ -67,7 +71,11 @@ Resolved resolve(const Fields &f, int style)
 QColor titleColor(const Resolved &look, bool enabled, bool highlighted)
 {
     const ColorRef &c = !enabled ? look.disabledTitleColor : highlighted ? look.highlightTitleColor : look.titleColor;
-    return c.isSet() ? c.resolve() : ThemeColor::textFieldColor().resolvedThemeColor();
+    if (c.isSet())
+        return c.resolve();
+    // The field is skin artwork, dark in both themes: an unset colour is the one made for titles on it
+    // (a disabled field is drawn half transparent over the window, so its title follows the theme).
+    return !enabled ? ThemeColor::fieldDisableTextColor() : ThemeColor::hBFillNormalTextColor();
 }
 
 QRectF frameForComponent(int component, const QRectF &F, const QSizeF &iconSize, const QSizeF &arrowSize,

@@ -139,18 +139,17 @@ void CMMenu::setOwner(QObject *owner)
 
 QString CMMenu::themeStyleSheet(int fontPixelSize)
 {
-    const QString bg = ThemeColor::popWinBackgroundColor().resolvedThemeColor().name();
-    const QString text = ThemeColor::commonTextColor().resolvedThemeColor().name();
-    const QString disabled = ThemeColor::hBFillDisableTextColor().resolvedThemeColor().name();
-    const QString selection = ThemeColor::color_7B4DBC().resolvedThemeColor().name();
-    const QString line = ThemeColor::splitterLineColor().resolvedThemeColor().name();
+    // The menu colours of the theme and the one selection look of the application.
+    auto name = [](ThemeColor &c) { return c.resolvedThemeColor().name(); };
     return QStringLiteral(
-               "QMenu { background: %1; color: %2; border: 1px solid %5; padding: 4px 0px; font-size: %6px; }"
+               "QMenu { background: %1; color: %2; border: 1px solid %5; padding: 4px 0px; font-size: %7px; }"
                "QMenu::item { padding: 5px 24px 5px 24px; background: transparent; }"
-               "QMenu::item:selected { background: %4; color: #ffffff; }"
+               "QMenu::item:selected { background: %4; color: %6; }"
                "QMenu::item:disabled { color: %3; }"
                "QMenu::separator { height: 1px; background: %5; margin: 4px 8px; }")
-        .arg(bg, text, disabled, selection, line)
+        .arg(name(ThemeColor::menuBackgroundColor()), name(ThemeColor::menuTextColor()),
+             name(ThemeColor::menuTextDisableColor()), name(ThemeColor::selectionBGColor()),
+             name(ThemeColor::menuSeparatorColor()), name(ThemeColor::selectionTextColor()))
         .arg(fontPixelSize);
 }
 

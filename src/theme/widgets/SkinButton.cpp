@@ -1,5 +1,6 @@
 #include "SkinButton.h"
 
+#include "HoverButtonPreset.h"
 #include "SliceAssistant.h"
 #include "SlicesManager.h"
 #include "ThemeColor.h"
@@ -20,58 +21,21 @@ void SkinButton::setButtonDisplayType(int type)
     displayType_ = type;
     sheet_ = QStringLiteral("window");
     drawMode_ = 1;
-    QFont f = font();
-    f.setPixelSize(type == 1 ? 11 : 13);
-    setFont(f);
-    for (auto &c : fixedColors_)
-        c = QColor();
-    const QString fill[4] = {QStringLiteral("hBFillNormalTextColor"), QStringLiteral("hBFillOverTextColor"),
-                             QStringLiteral("hBFillDownTextColor"), QStringLiteral("hBFillDisableTextColor")};
-    const QString stroke[4] = {QStringLiteral("hBStrokeNormalTextColor"), QStringLiteral("hBStrokeOverTextColor"),
-                               QStringLiteral("hBStrokeDownTextColor"), QStringLiteral("hBStrokeDisableTextColor")};
-    auto slices = [&](const char *n, const char *h, const char *d) {
-        normal_ = QString::fromLatin1(n);
-        hover_ = down_ = QString::fromLatin1(h);
-        disabled_ = QString::fromLatin1(d);
-    };
-    auto names = [&](const QString *src) {
-        for (int i = 0; i < 4; ++i)
-            colorNames_[i] = src[i];
-    };
-    auto fixed = [&] {
-        for (int i = 0; i < 3; ++i) {
-            colorNames_[i].clear();
-            fixedColors_[i] = QColor(46, 43, 44);
-        }
-        colorNames_[3].clear();
-        fixedColors_[3] = QColor(175, 171, 172);
-    };
-    switch (type) {
-    case 1:
-        slices("ButtonLowGray_Nomal", "ButtonLowGray_OnDown", "ButtonLowGray_Disabled");
-        names(stroke);
-        break;
-    case 3:
-        slices("window-210_", "window-211_", "window-214_");
-        fixed();
-        break;
-    case 4:
-        slices("window-190_", "window-192_", "window-194_");
-        names(fill);
-        break;
-    case 5:
-        slices("window-186_", "window-188_", "window-194_");
-        fixed();
-        break;
-    case 6:
-        slices("window-210_", "window-211_", "window-214_");
-        names(stroke);
-        break;
-    default:
-        slices("window-212_", "window-213_", "window-214_");
-        names(fill);
-        break;
+    const HoverButtonPreset preset = HoverButtonPreset::forType(type);
+    if (preset.fontPixelSize > 0) {
+        QFont f = font();
+        f.setPixelSize(preset.fontPixelSize);
+        setFont(f);
     }
+    if (preset.setsSlices) {
+        normal_ = preset.normalSlice;
+        hover_ = down_ = preset.hoverDownSlice;
+        disabled_ = preset.disabledSlice;
+    }
+    colorNames_[0] = preset.normalColor;
+    colorNames_[1] = preset.overColor;
+    colorNames_[2] = preset.downColor;
+    colorNames_[3] = preset.disabledColor;
     fixedNormalColor_.reset();
     update();
 }
@@ -111,15 +75,13 @@ QString SkinButton::currentSliceName() const
     return normal_;
 }
 
-QColor SkinButton::textColorForState() const
+QColor SkinButton::titleColor() const
 {
     const int state = !isEnabled() ? 3 : isDown() ? 2 : hovered_ ? 1 : 0;
     if (state == 0 && fixedNormalColor_)
         return *fixedNormalColor_;
     if (!colorNames_[state].isEmpty())
         return ThemeColor::colorWithSelector(colorNames_[state]).resolvedThemeColor();
-    if (fixedColors_[state].isValid())
-        return fixedColors_[state];
     return palette().color(QPalette::ButtonText);
 }
 
@@ -144,7 +106,7 @@ void SkinButton::paintEvent(QPaintEvent *)
             SliceAssistant::drawImage(p, r, slice, sheet_);
     }
     if (!text().isEmpty()) {
-        p.setPen(textColorForState());
+        p.setPen(titleColor());
         p.setFont(font());
         p.drawText(r, Qt::AlignCenter, text());
     }

@@ -10,7 +10,8 @@
 
 // A push button drawn from skin slices: one slice per state (normal, hover, down, disabled) of one
 // sheet, drawn whole (draw mode 0), in three parts (1) or in nine parts (2), with a title on top. The
-// preset display types 1 to 6 give the dialogue looks (3 the default button, 2 the secondary one).
+// preset display types 1 to 6 (HoverButtonPreset) give the dialogue looks (3 the default button, 2 the
+// secondary one).
 // Title colours given as theme colour names follow theme changes at the next paint.
 class SkinButton : public QAbstractButton, public HoverButtonSkinnable
 {
@@ -18,8 +19,7 @@ class SkinButton : public QAbstractButton, public HoverButtonSkinnable
 public:
     explicit SkinButton(QWidget *parent = nullptr);
 
-    // 1 low grey text button, 2 secondary dialogue button, 3 default dialogue button, 4 and 5 their
-    // variants, 6 the secondary look with stroke colours.
+    // The looks of HoverButtonPreset::forType; another number keeps the slices and font.
     void setButtonDisplayType(int type);
     int buttonDisplayType() const { return displayType_; }
 
@@ -67,6 +67,8 @@ public:
     // The slice of the current state (hover and down fall back to normal when unset).
     QString currentSliceName() const;
     bool isHovered() const { return hovered_; }
+    // The title's colour in the current state.
+    QColor titleColor() const;
 
     QSize sizeHint() const override;
 
@@ -76,8 +78,6 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    QColor textColorForState() const;
-
     QString sheet_ = QStringLiteral("window");
     QString normal_, hover_, down_, disabled_;
     int drawMode_ = 1;
@@ -85,5 +85,4 @@ private:
     bool hovered_ = false;
     std::optional<QColor> fixedNormalColor_;
     QString colorNames_[4];
-    QColor fixedColors_[4];
 };

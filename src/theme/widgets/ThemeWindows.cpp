@@ -1,7 +1,8 @@
 #include "ThemeWindows.h"
 
-#include "ThemeColor.h"
+#include "NotificationCenter.h"
 #include "ThemeManager.h"
+#include "ThemePalette.h"
 
 #include <QApplication>
 
@@ -22,25 +23,25 @@ void themeAllWindows()
         w->update();
 }
 
-namespace {
-
-// The platform's default selection highlight follows the named colour color_7B4DBC.
-void applySelectionColor()
+void applyApplicationLook()
 {
-    QPalette pal = QApplication::palette();
-    pal.setColor(QPalette::Highlight, ThemeColor::color_7B4DBC().resolvedThemeColor());
-    QApplication::setPalette(pal);
+    const auto theme = ThemeManager::share().theme();
+    // Setting the palette and the sheet posts a change event to every widget, so Qt-drawn widgets,
+    // open dialogs and menus repaint in the new colours like the skinned ones.
+    QApplication::setPalette(ThemePalette::palette(*theme));
+    qApp->setStyleSheet(ThemePalette::styleSheet(*theme));
 }
-
-} // namespace
 
 void install()
 {
-    ThemeManager::setWindowRefresher([] {
-        applySelectionColor();
-        themeAllWindows();
-    });
-    applySelectionColor();
+    // The look is applied as the first answer to "kAppThemeDidChange", ahead of the views that restyle
+    // themselves on it: a new application style sheet re-polishes every widget and gives back the
+    // palettes widgets had before, so a view's own colours must come after it.
+    static ObserverToken observer;
+    observer = NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(ThemeManager::kDidChange), nullptr,
+                                                               [](const Notification &) { applyApplicationLook(); });
+    ThemeManager::setWindowRefresher([] { themeAllWindows(); });
+    applyApplicationLook();
 }
 
 } // namespace ThemeWindows

@@ -11,8 +11,10 @@ namespace ThemeWindows {
 QList<QWidget *> windowsNeedRefreshTheme();
 // Redraws every window of windowsNeedRefreshTheme().
 void themeAllWindows();
-// Makes the theme manager call themeAllWindows() as the last step of a switch, and keeps the default
-// selection highlight in the named colour color_7B4DBC (start-up calls it once).
+// Gives the application the palette and style sheet of the current theme (see ThemePalette).
+void applyApplicationLook();
+// Applies the current theme's application look now and on every switch (before the views restyle),
+// and makes the theme manager call themeAllWindows() as the last step of a switch. Start-up calls it.
 void install();
 
 } // namespace ThemeWindows

@@ -1,5 +1,7 @@
 #include "TipBubbleWindow.h"
 
+#include "ThemeColor.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,7 +9,7 @@ TipBubbleWindow::TipBubbleWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    background_ = QColor(80, 76, 76);
+    background_ = ThemeColor::boxContentColor();
 }
 
 void TipBubbleWindow::setContentView(QWidget *view)

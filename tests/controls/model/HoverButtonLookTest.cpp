@@ -100,15 +100,15 @@ TEST(HoverButtonLook, PresetLooks)
     {
         int type;
         const char *normal, *hoverDown, *disabled;
-        const char *normalColorName; // empty: a fixed colour
+        const char *normalColorName;
         int font;
     } rows[] = {
         {1, "ButtonLowGray_Nomal", "ButtonLowGray_OnDown", "ButtonLowGray_Disabled", "hBStrokeNormalTextColor", 11},
         {2, "window-212_", "window-213_", "window-214_", "hBFillNormalTextColor", 13},
-        {3, "window-210_", "window-211_", "window-214_", "", 13},
+        {3, "window-210_", "window-211_", "window-214_", "hBAccentTextColor", 13},
         {4, "window-190_", "window-192_", "window-194_", "hBFillNormalTextColor", 13},
-        {5, "window-186_", "window-188_", "window-194_", "", 13},
-        {6, "window-210_", "window-211_", "window-214_", "hBStrokeNormalTextColor", 13},
+        {5, "window-186_", "window-188_", "window-194_", "hBAccentTextColor", 13},
+        {6, "window-210_", "window-211_", "window-214_", "hBAccentTextColor", 13},
     };
     for (const Row &r : rows) {
         const Preset p = preset(r.type);
@@ -119,11 +119,9 @@ TEST(HoverButtonLook, PresetLooks)
         EXPECT_EQ(p.faces.disable, QLatin1String(r.disabled));
         EXPECT_EQ(p.colors.normal.themeName(), QLatin1String(r.normalColorName)) << r.type;
         EXPECT_EQ(p.fontPixelSize, r.font);
-        if (!*r.normalColorName) {
-            EXPECT_EQ(p.colors.normal.resolve(), QColor(46, 43, 44));
-            EXPECT_EQ(p.colors.down.resolve(), QColor(46, 43, 44));
-            EXPECT_EQ(p.colors.disable.resolve(), QColor(175, 171, 172));
-        }
+        // Every state's title colour is a theme name, so a theme change reaches it.
+        for (const ColorRef &c : {p.colors.over, p.colors.down, p.colors.disable})
+            EXPECT_FALSE(c.themeName().isEmpty()) << r.type;
     }
     // any other type: the stroke colours only
     const Preset other = preset(0);

@@ -1,6 +1,7 @@
 #include "CustomPopUpLook.h"
 #include "EditMenuLayout.h"
 #include "PopupBackgroundLayout.h"
+#include "ThemeColor.h"
 
 #include <gtest/gtest.h>
 
@@ -70,12 +71,17 @@ TEST(EditMenuLayout, RowsAndColours)
     EXPECT_EQ(EditMenuLayout::titleWidthAfterResize(57, 100, 40), 83);
     EXPECT_EQ(EditMenuLayout::titleWidthAfterResize(57, 50, 40), 40);
     EXPECT_EQ(EditMenuLayout::titleX(0), 13.5);
+    // The drop menu shares the theme's menu look and the one selection look.
     const QColor own(87, 87, 87);
-    EXPECT_EQ(EditMenuLayout::rowColors(true, true, false, own).background, QColor(Qt::blue));
-    EXPECT_EQ(EditMenuLayout::rowColors(true, true, false, own).title, QColor(Qt::white));
+    const QColor menuBg = ThemeColor::menuBackgroundColor();
+    EXPECT_EQ(EditMenuLayout::rowColors(true, true, false, own).background, QColor(ThemeColor::selectionBGColor()));
+    EXPECT_EQ(EditMenuLayout::rowColors(true, true, false, own).title, QColor(ThemeColor::selectionTextColor()));
+    EXPECT_EQ(EditMenuLayout::rowColors(true, false, false, own).background, menuBg);
     EXPECT_EQ(EditMenuLayout::rowColors(true, false, false, own).title, own);
-    EXPECT_EQ(EditMenuLayout::rowColors(false, true, false, own).title, QColor(0xcc, 0xd5, 0xde));
-    EXPECT_EQ(EditMenuLayout::rowColors(false, false, true, own).background, QColor(0xe6, 0xec, 0xf2));
+    EXPECT_EQ(EditMenuLayout::rowColors(true, false, false, QColor()).title, QColor(ThemeColor::menuTextColor()));
+    EXPECT_EQ(EditMenuLayout::rowColors(false, true, false, own).background, menuBg);
+    EXPECT_EQ(EditMenuLayout::rowColors(false, true, false, own).title, QColor(ThemeColor::menuTextDisableColor()));
+    EXPECT_EQ(EditMenuLayout::rowColors(false, false, true, own).background, QColor(ThemeColor::menuSeparatorColor()));
 }
 
 TEST(PopupBackgroundLayout, TilesPictureAndButton)

@@ -50,8 +50,8 @@ TEST(PullDownLook, PresetLooksWinWhereTheyHaveAValue)
     EXPECT_EQ(r.background[Disabled], QStringLiteral("Slice-picture-613_"));
     EXPECT_EQ(r.arrow[Highlight], QStringLiteral("Slice-PullDownArrow02"));
     EXPECT_EQ(r.arrow[Disabled], QStringLiteral("Slice-PullDownArrow03"));
-    EXPECT_EQ(r.titleColor.themeName(), QStringLiteral("hBStrokeNormalTextColor"));
-    EXPECT_EQ(r.disabledTitleColor.themeName(), QStringLiteral("hBStrokeNormalTextColor"));
+    EXPECT_EQ(r.titleColor.themeName(), QStringLiteral("hBFillNormalTextColor"));
+    EXPECT_EQ(r.disabledTitleColor.themeName(), QStringLiteral("fieldDisableTextColor"));
 
     r = resolve(f, 5);
     EXPECT_EQ(r.imageName, QStringLiteral("sheet"));
@@ -69,9 +69,9 @@ TEST(PullDownLook, StateOrderAndTitleColour)
     EXPECT_EQ(state(true, false, false), Normal);
     const Resolved r = resolve(fields(), 0);
     EXPECT_EQ(titleColor(r, true, false), QColor(1, 1, 1));
-    // unset highlight and disabled colours fall back to the text field colour
-    EXPECT_EQ(titleColor(r, true, true), ThemeColor::textFieldColor().resolvedThemeColor());
-    EXPECT_EQ(titleColor(r, false, false), ThemeColor::textFieldColor().resolvedThemeColor());
+    // unset highlight and disabled colours fall back to the colours of titles on the field's artwork
+    EXPECT_EQ(titleColor(r, true, true), ThemeColor::hBFillNormalTextColor().resolvedThemeColor());
+    EXPECT_EQ(titleColor(r, false, false), ThemeColor::fieldDisableTextColor().resolvedThemeColor());
 }
 
 TEST(PullDownLook, ComponentFrames)

@@ -46,10 +46,10 @@ TEST_F(Links, UrlLabelRunsItsActionThenOpensItsAddress)
     label.resize(300, 20);
     label.setStringValue(QStringLiteral("Open the page"));
     label.setUrl(QStringLiteral("https://example.org/page"));
-    EXPECT_EQ(label.normalForegroundColor().resolve(), ThemeColor::orangeTextColor().resolvedThemeColor());
+    EXPECT_EQ(label.normalForegroundColor().resolve(), ThemeColor::linkColor().resolvedThemeColor());
     label.resetAttributedString();
     EXPECT_TRUE(label.font().underline());
-    EXPECT_EQ(label.palette().color(QPalette::WindowText), ThemeColor::orangeTextColor().resolvedThemeColor());
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), ThemeColor::linkColor().resolvedThemeColor());
     QObject::connect(&label, &ZQUrlLabel::clicked, &label, [this] { events << QStringLiteral("action"); });
     click(label, QPoint(10, 10));
     EXPECT_EQ(events, (QStringList {QStringLiteral("action"), QStringLiteral("open")}));
@@ -82,7 +82,7 @@ TEST_F(Links, UrlLabelDoubleClickAndMouseOverLook)
     EXPECT_EQ(label.cursor().shape(), Qt::PointingHandCursor);
     hoverMove(label, QPoint(250, 10));
     EXPECT_FALSE(label.isMouseOver());
-    EXPECT_EQ(label.palette().color(QPalette::WindowText), ThemeColor::orangeTextColor().resolvedThemeColor());
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), ThemeColor::linkColor().resolvedThemeColor());
 }
 
 TEST_F(Links, ClickTextFieldReportsSingleClicksOnly)
@@ -112,7 +112,9 @@ TEST_F(Links, BlueLabelOpensItsAddressOrItsOwnText)
     EXPECT_EQ(
         opened,
         (QStringList {QStringLiteral("https://example.org/from-text"), QStringLiteral("https://example.org/set")}));
-    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::blue));
+    // Drawn in the theme's link colour (the darkest pixels of the text are the full colour).
+    const QImage img = renderOn(label, ThemeColor::baseColor().resolvedThemeColor());
+    EXPECT_GT(countNear(img, ThemeColor::linkColor().resolvedThemeColor(), 40), 5);
 }
 
 TEST_F(Links, MouseActionFieldTellsOnlyItsDelegate)

@@ -5,6 +5,7 @@
 #include "ImagePopUpButton.h"
 #include "ImagePopupButton.h"
 #include "PopupBackgroundView.h"
+#include "ThemeColor.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -214,13 +215,13 @@ TEST_F(PopUps, DropMenuRowsLookAndSelection)
     row->setIsSelected(true);
     menu->cancelAllSelected();
     EXPECT_FALSE(row->isSelected());
-    // a hovered enabled row is blue with a white title
+    // a hovered enabled row has the application's selection look
     const QImage img = grab(*row);
-    EXPECT_EQ(img.pixelColor(2, 2), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(2, 2), ThemeColor::selectionBGColor().resolvedThemeColor());
     EditMenuItem *sep = menu->addSeparator();
     EXPECT_FALSE(sep->isEnable());
     EXPECT_EQ(sep->layoutFrame().height(), 1);
-    EXPECT_EQ(grab(*sep).pixelColor(2, 0), QColor(0xe6, 0xec, 0xf2));
+    EXPECT_EQ(grab(*sep).pixelColor(2, 0), ThemeColor::menuSeparatorColor().resolvedThemeColor());
 }
 
 TEST_F(PopUps, BoxMenuArrangesRowsAndResetKeepsTheSizeForNoRows)

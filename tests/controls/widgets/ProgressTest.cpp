@@ -84,8 +84,9 @@ TEST_F(Progress, ConversionBarRateAndCapacityText)
     dvd.setValue(1.2e9f);
     EXPECT_EQ(dvd.capacityText(), QStringLiteral("1.12GB/4.38GB"));
     const QImage img = renderOn(dvd, Qt::white);
-    EXPECT_EQ(img.pixelColor(5, 8), QColor(128, 0, 128));
-    EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::black));
+    // The theme's accent for the used part, over the slot colour.
+    EXPECT_EQ(img.pixelColor(5, 8), ThemeColor::accentColor().resolvedThemeColor());
+    EXPECT_EQ(img.pixelColor(0, 0), ThemeColor::slotColor().resolvedThemeColor());
 }
 
 TEST_F(Progress, LightColourMakesAnIndicatorWhite)

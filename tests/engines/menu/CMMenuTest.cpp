@@ -114,7 +114,12 @@ TEST(CMMenu, OwnerIsForgottenWhenDestroyedAndTheLookFollowsTheTheme)
     ThemeManager::resetForTesting();
     ThemeManager::share().setTheme(ThemeManager::darkTheme());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(CMMenu::themeStyleSheet(13).contains(ThemeColor::popWinBackgroundColor().resolvedThemeColor().name()));
+    const QString sheet = CMMenu::themeStyleSheet(13);
+    EXPECT_TRUE(sheet.contains(ThemeColor::menuBackgroundColor().resolvedThemeColor().name()));
+    // The selected row has the application's one selection look.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QMenu::item:selected { background: %1; color: %2; }")
+                                   .arg(ThemeColor::selectionBGColor().resolvedThemeColor().name(),
+                                        ThemeColor::selectionTextColor().resolvedThemeColor().name())));
 }
 
 TEST(CMMenu, SubmenusAndStates)

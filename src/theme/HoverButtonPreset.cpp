@@ -1,0 +1,60 @@
+#include "HoverButtonPreset.h"
+
+namespace {
+
+struct Colors
+{
+    const char *normal, *over, *down, *disabled;
+};
+
+// Titles over the window itself (the frameless face is transparent), in the theme's text colours.
+constexpr Colors kFrameless {"hBStrokeNormalTextColor", "hBStrokeOverTextColor", "hBStrokeDownTextColor",
+                             "hBStrokeDisableTextColor"};
+// Titles on the grey secondary faces.
+constexpr Colors kSecondary {"hBFillNormalTextColor", "hBFillOverTextColor", "hBFillDownTextColor",
+                             "hBFillDisableTextColor"};
+// Titles on the accent faces of the default button; a disabled default button has the grey face.
+constexpr Colors kAccent {"hBAccentTextColor", "hBAccentTextColor", "hBAccentTextColor", "hBFillDisableTextColor"};
+
+HoverButtonPreset make(const char *normal, const char *hoverDown, const char *disabled, const Colors &c, int font)
+{
+    HoverButtonPreset p;
+    p.setsSlices = true;
+    p.normalSlice = QString::fromLatin1(normal);
+    p.hoverDownSlice = QString::fromLatin1(hoverDown);
+    p.disabledSlice = QString::fromLatin1(disabled);
+    p.normalColor = QString::fromLatin1(c.normal);
+    p.overColor = QString::fromLatin1(c.over);
+    p.downColor = QString::fromLatin1(c.down);
+    p.disabledColor = QString::fromLatin1(c.disabled);
+    p.fontPixelSize = font;
+    return p;
+}
+
+} // namespace
+
+HoverButtonPreset HoverButtonPreset::forType(int type)
+{
+    switch (type) {
+    case 1:
+        return make("ButtonLowGray_Nomal", "ButtonLowGray_OnDown", "ButtonLowGray_Disabled", kFrameless, 11);
+    case 2:
+        return make("window-212_", "window-213_", "window-214_", kSecondary, 13);
+    case 3:
+        return make("window-210_", "window-211_", "window-214_", kAccent, 13);
+    case 4:
+        return make("window-190_", "window-192_", "window-194_", kSecondary, 13);
+    case 5:
+        return make("window-186_", "window-188_", "window-194_", kAccent, 13);
+    case 6:
+        return make("window-210_", "window-211_", "window-214_", kAccent, 13);
+    default: {
+        HoverButtonPreset p;
+        p.normalColor = QString::fromLatin1(kFrameless.normal);
+        p.overColor = QString::fromLatin1(kFrameless.over);
+        p.downColor = QString::fromLatin1(kFrameless.down);
+        p.disabledColor = QString::fromLatin1(kFrameless.disabled);
+        return p;
+    }
+    }
+}

@@ -1,0 +1,98 @@
+#include "ThemePalette.h"
+
+#include "ColorMath.h"
+#include "Theme.h"
+#include "ThemeColor.h"
+
+#include <cmath>
+
+namespace ThemePalette {
+
+namespace {
+
+QColor named(const Theme &theme, const char *name)
+{
+    return ThemeColor::colorForTheme(theme, QString::fromLatin1(name));
+}
+
+QString css(const QColor &c)
+{
+    return c.alpha() == 255
+        ? c.name()
+        : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+qreal linear(qreal channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+QPalette palette(const Theme &theme)
+{
+    const QColor window = named(theme, "backgroundColor");
+    const QColor text = named(theme, "commonTextColor");
+    const QColor base = named(theme, "baseColor");
+    const QColor button = named(theme, "buttonColor");
+    const QColor disabled = named(theme, "disabledTextColor");
+    const QColor selection = named(theme, "selectionBGColor");
+    const QColor selectionText = named(theme, "selectionTextColor");
+
+    QPalette pal;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool off = group == QPalette::Disabled;
+        pal.setColor(group, QPalette::Window, window);
+        pal.setColor(group, QPalette::WindowText, off ? disabled : text);
+        pal.setColor(group, QPalette::Base, base);
+        pal.setColor(group, QPalette::AlternateBase, named(theme, "tableViewcommon_Color"));
+        pal.setColor(group, QPalette::Text, off ? disabled : text);
+        pal.setColor(group, QPalette::PlaceholderText, off ? disabled : named(theme, "placeholderTextColor"));
+        pal.setColor(group, QPalette::Button, button);
+        pal.setColor(group, QPalette::ButtonText, off ? disabled : text);
+        pal.setColor(group, QPalette::BrightText, named(theme, "errorColor"));
+        pal.setColor(group, QPalette::Highlight, off ? named(theme, "slotColor") : selection);
+        pal.setColor(group, QPalette::HighlightedText, off ? disabled : selectionText);
+        pal.setColor(group, QPalette::Link, named(theme, "linkColor"));
+        pal.setColor(group, QPalette::LinkVisited, named(theme, "linkColor"));
+        pal.setColor(group, QPalette::ToolTipBase, named(theme, "bubbleBGColor"));
+        pal.setColor(group, QPalette::ToolTipText, text);
+        // The bevel shades Fusion derives its frames from.
+        pal.setColor(group, QPalette::Light, ColorMath::highlightWithLevel(button, 0.25));
+        pal.setColor(group, QPalette::Midlight, ColorMath::highlightWithLevel(button, 0.12));
+        pal.setColor(group, QPalette::Mid, ColorMath::shadowWithLevel(button, 0.2));
+        pal.setColor(group, QPalette::Dark, ColorMath::shadowWithLevel(button, 0.4));
+        pal.setColor(group, QPalette::Shadow, ColorMath::shadowWithLevel(window, 0.6));
+    }
+    return pal;
+}
+
+QString styleSheet(const Theme &theme)
+{
+    // Kept to what the palette cannot say: an application style sheet reaches every widget and wins
+    // over their own palettes (tables that fill their selected rows themselves keep a clear highlight),
+    // so it holds only the tool tip, which Qt draws from its own defaults.
+    return QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }")
+        .arg(css(named(theme, "bubbleBGColor")), css(named(theme, "commonTextColor")),
+             css(named(theme, "menuSeparatorColor")));
+}
+
+qreal relativeLuminance(const QColor &color)
+{
+    const QColor c = color.toRgb();
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableTextColor(const QColor &background)
+{
+    const QColor onDark = ThemeColor::textOnDarkColor(), onLight = ThemeColor::textOnLightColor();
+    return contrastRatio(onDark, background) >= contrastRatio(onLight, background) ? onDark : onLight;
+}
+
+} // namespace ThemePalette

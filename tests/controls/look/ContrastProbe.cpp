@@ -1,0 +1,101 @@
+#include "ContrastProbe.h"
+
+#include "ThemePalette.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace ContrastProbe {
+
+namespace {
+
+struct Sample
+{
+    qreal ratio;
+    QColor text, background;
+};
+
+TextContrast pick(std::vector<Sample> samples)
+{
+    TextContrast out;
+    out.textPixels = int(samples.size());
+    out.strongPixels
+        = int(std::count_if(samples.cbegin(), samples.cend(), [](const Sample &s) { return s.ratio >= 3; }));
+    if (samples.size() < 6)
+        return out;
+    std::sort(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.ratio < b.ratio; });
+    const Sample &s = samples[samples.size() * 95 / 100];
+    out.text = s.text;
+    out.background = s.background;
+    out.ratio = s.ratio;
+    return out;
+}
+
+QImage normalised(const QImage &img)
+{
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TextContrast textBetween(const QImage &withText, const QImage &withoutText)
+{
+    const QImage a = normalised(withText), b = normalised(withoutText);
+    std::vector<Sample> samples;
+    const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
+            if (pa == pb)
+                continue;
+            const qreal r = ThemePalette::contrastRatio(QColor(pa), QColor(pb));
+            if (r > 1.05)
+                samples.push_back({r, QColor(pa), QColor(pb)});
+        }
+    return pick(std::move(samples));
+}
+
+TextContrast textInArea(const QImage &image, const QRect &area)
+{
+    const QImage img = normalised(image);
+    const QRect r = area.intersected(img.rect());
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[img.pixel(x, y)];
+    QRgb mode = 0;
+    int best = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > best) {
+            best = it.value();
+            mode = it.key();
+        }
+    const QColor background(mode);
+    std::vector<Sample> samples;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c(img.pixel(x, y));
+            const qreal ratio = ThemePalette::contrastRatio(c, background);
+            if (ratio >= 1.25)
+                samples.push_back({ratio, c, background});
+        }
+    return pick(std::move(samples));
+}
+
+int pixelsChangedBy(const QImage &a, const QImage &b, qreal minimumRatio)
+{
+    const QImage x = normalised(a), y = normalised(b);
+    int n = 0;
+    const int w = std::min(x.width(), y.width()), h = std::min(x.height(), y.height());
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            if (p != q && ThemePalette::contrastRatio(QColor(p), QColor(q)) >= minimumRatio)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace ContrastProbe
