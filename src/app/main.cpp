@@ -1,7 +1,10 @@
+#include "CommonFunUI.h"
 #include "DefaultValueConfiger.h"
 #include "DownloadedItem.h"
+#include "FFmpegConvertTask.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "QuitOnSignals.h"
 #include "SingleInstance.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
@@ -9,14 +12,31 @@
 #include "WidgetHelpers.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <clocale>
 #include <cstdio>
 
+namespace {
+
+// Removes, off the main thread, the hidden temporary files that workers of an earlier run left in the
+// output folders (the run was killed, crashed or lost its power before it could clean up).
+void removeLeftoversOfEarlierRuns(const QDateTime &started)
+{
+    QStringList folders;
+    for (const auto &[key, defaultPath] : DefaultValueConfiger::productFolders())
+        folders << defaultPath << CommonFunUI::dirForPreferencesKey(key);
+    folders.removeAll(QString());
+    GlobalQueue::async([folders, started] { FFmpegConvertTask::removeLeftoverTemporaries(folders, started); });
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    const QDateTime started = QDateTime::currentDateTime();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantiqa"));
     QApplication::setOrganizationName(QStringLiteral("Pelliqo"));
@@ -39,6 +59,9 @@ int main(int argc, char *argv[])
         IM_Logger::info(QStringLiteral("Arguments from another start: %1").arg(received.join(QLatin1Char(' '))));
     });
     IM_Logger::info(QStringLiteral("Vantiqa started with arguments: %1").arg(arguments.join(QLatin1Char(' '))));
+    // SIGTERM and SIGINT quit as the Quit command does, so that work in progress is cancelled and
+    // cleaned up.
+    QuitOnSignals quitOnSignals;
 
     // Settings, then the record classes that stored lists are read back with.
     DefaultValueConfiger::initDefaultValues();
@@ -56,6 +79,7 @@ int main(int argc, char *argv[])
     window.resize(1000, 650);
     window.show();
     DefaultValueConfiger::initDefaultProductFolder();
+    removeLeftoversOfEarlierRuns(started);
 
     // Start-up check for tests and scripts: report the shown window and leave.
     if (qEnvironmentVariableIsSet("VANTIQA_EXIT_WHEN_SHOWN")) {

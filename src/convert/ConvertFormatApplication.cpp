@@ -4,6 +4,7 @@
 #include "IM_CheckEncodeParam.h"
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
+#include "OutputTitle.h"
 #include "tagEncodeParamEx.h"
 
 #include <QFileInfo>
@@ -58,8 +59,12 @@ tagEncodeParamEx defaultsOf(const FormatItemPtr &format)
 
 void setOutputName(IM_MediaItem &item, const FormatItemPtr &format)
 {
-    if (format && !format->formatExt().isEmpty())
-        item.setDstName(item.dstTitle() + format->formatExt());
+    if (format && !format->formatExt().isEmpty()) {
+        // Another extension may be longer: the title is fitted again.
+        const QString title = OutputTitle::fitted(item.dstTitle(), format->formatExt());
+        item.setDstTitle(title);
+        item.setDstName(title + format->formatExt());
+    }
 }
 
 // Several audio tracks (or every subtitle) go into the output.

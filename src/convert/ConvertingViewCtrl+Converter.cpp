@@ -44,9 +44,11 @@ QString joinPath(const QString &folder, const QString &name)
 }
 
 // "<folder>/<title>.<ext>", or without the dot when there is no extension.
+// The path of the output named title.ext, as the title is fitted when it is set.
 QString titledPath(const QString &folder, const QString &title, const QString &ext)
 {
-    return ext.isEmpty() ? joinPath(folder, title) : joinPath(folder, title + QLatin1Char('.') + ext);
+    const QString dotExt = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
+    return joinPath(folder, OutputTitle::fitted(title, dotExt) + dotExt);
 }
 
 } // namespace
@@ -261,7 +263,8 @@ void ConvertingViewCtrl::autoRenameMediaItemView(MediaItemViewCtr &row)
     const QString ext = OutputTitle::extensionOf(item->dstName());
     const QString folder = outputFolderForItem(*item);
     const auto isTaken = [&](const QString &candidate) {
-        return existsOutputFileTitleInMediaArray(candidate, m_rows, &row)
+        const QString fittedTitle = OutputTitle::fitted(candidate, ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
+        return existsOutputFileTitleInMediaArray(fittedTitle, m_rows, &row)
             || QFileInfo::exists(titledPath(folder, candidate, ext));
     };
     OutputTitle::setTitle(*item, OutputTitle::unusedTitle(title, isTaken));
@@ -682,7 +685,7 @@ IM_MediaItemPtr ConvertingViewCtrl::getParentItemFormMegerAllItem(const Rows &ro
         return nullptr;
     auto parent = IM_MediaItem::create(first->mediaInfo(), IM_MediaItem::MediaTypeFile);
     parent->setFormatId(first->formatId());
-    OutputTitle::setTitle(*parent, first->dstTitle() + QStringLiteral("_Merge"));
+    OutputTitle::setTitle(*parent, first->dstTitle() + OutputTitle::kMergeSuffix);
     for (const auto &row : rows) {
         row->setConverterItem(nullptr);
         if (row->mediaItem())

@@ -85,6 +85,13 @@ bool MediaItemViewCtr::isCanShowActionBtn() const
 void MediaItemViewCtr::setViewStatusFromConvertTask(const IM_ConvertTask &task)
 {
     setConverterStatus(fromTaskState(task.state(), task.exportToiTunesState()));
+    // A conversion that succeeded without all it was asked for (its subtitle) says what is missing.
+    const QString note = task.resultNote();
+    if (m_status == Successful && !note.isEmpty()) {
+        m_look.statusText = Localizer::string(note);
+        m_look.statusTextColor = QStringLiteral("color_F9745F");
+        Q_EMIT lookChanged();
+    }
 }
 
 QString MediaItemViewCtr::getConvertingRemainedTime(unsigned seconds)

@@ -57,7 +57,8 @@ public:
     bool isPaused() const;
     bool isFinished() const;
     bool isCanShowActionBtn() const;
-    // The status the task's state stands for (ConverterStatus::fromTaskState).
+    // The status the task's state stands for (ConverterStatus::fromTaskState); a succeeded task's
+    // result note, when it has one, is the status text.
     void setViewStatusFromConvertTask(const IM_ConvertTask &task);
     // "%d%%", the bar, and the remaining-time text as the status text.
     void updateConvertProgress(int percent, unsigned remainSeconds);

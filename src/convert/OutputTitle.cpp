@@ -2,8 +2,29 @@
 
 #include "EncFormatMgr.h"
 #include "IM_MediaItem.h"
+#include "OutputFileName.h"
 
 namespace OutputTitle {
+
+namespace {
+
+// Bytes kept free in a title for the extension and a counter added later (".webm" is the longest
+// extension of the catalogue).
+constexpr int kExtensionRoom = 8;
+
+} // namespace
+
+QString fitted(const QString &title, const QString &extension)
+{
+    // The counter and the marks stay whole; the cut falls in what is before them.
+    QString head = baseTitle(title);
+    for (const QString &mark : {kConvertedSuffix, kMergeSuffix}) {
+        if (head.endsWith(mark) && head.size() > mark.size())
+            head.chop(mark.size());
+    }
+    const QString tail = title.mid(head.size());
+    return OutputFileName::fitTitle(head, tail + extension) + tail;
+}
 
 QString extensionOf(const QString &outputName)
 {
@@ -23,8 +44,9 @@ void setTitle(IM_MediaItem &item, const QString &title)
         if (!old.isEmpty())
             ext = QLatin1Char('.') + old;
     }
-    item.setDstTitle(title);
-    item.setDstName(title + ext);
+    const QString safe = fitted(title, ext);
+    item.setDstTitle(safe);
+    item.setDstName(safe + ext);
 }
 
 QString baseTitle(const QString &title)
@@ -68,8 +90,7 @@ QString sanitized(const QString &title)
 {
     QString out = title;
     out.replace(QLatin1Char(':'), QLatin1Char('-'));
-    out.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return out;
+    return OutputFileName::fitTitle(out, QString(), OutputFileName::kTemporaryReserve + kExtensionRoom);
 }
 
 } // namespace OutputTitle

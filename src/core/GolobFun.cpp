@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DownloadFailedLog.h"
+#include "FileNameBytes.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "PropertyList.h"
@@ -95,20 +96,9 @@ QString GolobFun::validFileName(const QString &name)
         result.replace(c, QLatin1Char('_'));
 
     // File names are limited to 255 bytes; cut on a character boundary.
-    if (result.toUtf8().size() >= 255) {
-        QString cut;
-        qsizetype bytes = 0;
-        for (qsizetype i = 0; i < result.size();) {
-            const qsizetype width = result.at(i).isHighSurrogate() && i + 1 < result.size() ? 2 : 1;
-            const qsizetype encoded = result.mid(i, width).toUtf8().size();
-            if (bytes + encoded > 249)
-                break;
-            cut += result.mid(i, width);
-            bytes += encoded;
-            i += width;
-        }
-        result = cut;
-    }
+    const QByteArray bytes = result.toUtf8();
+    if (bytes.size() >= 255)
+        result = QString::fromStdString(FileNameBytes::cutAtCharacter(bytes.toStdString(), 249));
     return result;
 }
 

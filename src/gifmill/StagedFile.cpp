@@ -1,5 +1,7 @@
 #include "StagedFile.h"
 
+#include "DurableRename.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -120,27 +122,32 @@ bool StagedFile::commit(std::string *error)
             *error = errorText(EBADF);
         return false;
     }
-    int rc = ::fsync(m_fd);
-    const int fsyncErrno = errno;
-    if (rc != 0 && fsyncErrno == EINVAL)
-        rc = 0; // a file system without fsync: nothing more to flush
+    const int syncErrno = DurableRename::syncDescriptor(m_fd);
     const int closeRc = ::close(m_fd);
     const int closeErrno = errno;
     m_fd = -1;
-    if (rc != 0 || closeRc != 0) {
+    if (syncErrno != 0 || closeRc != 0) {
         if (error)
-            *error = errorText(rc != 0 ? fsyncErrno : closeErrno);
+            *error = errorText(syncErrno != 0 ? syncErrno : closeErrno);
         discard();
         return false;
     }
-    rc = ::rename(m_tempPath.c_str(), m_destination.c_str());
-    if (rc != 0) {
+    if (::rename(m_tempPath.c_str(), m_destination.c_str()) != 0) {
         if (error)
             *error = errorText(errno);
         discard();
         return false;
     }
     clearOpenTemporary(m_tempPath);
+    // The rename reaches the disk with the folder; without it a crash can lose the new name.
+    if (const int folderErrno = DurableRename::syncFolderOf(m_destination)) {
+        if (error)
+            *error = errorText(folderErrno);
+        ::unlink(m_destination.c_str());
+        m_tempPath.clear();
+        m_destination.clear();
+        return false;
+    }
     m_tempPath.clear();
     m_destination.clear();
     return true;

@@ -1,25 +1,22 @@
+#include "CommonFunUI.h"
+#include "DefaultValueConfiger.h"
 #include "IM_Logger.h"
 #include "SingleInstance.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
 
 QProcessEnvironment appEnvironment()
 {
@@ -83,4 +80,44 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     const QString received = QStringLiteral("Arguments from another start: ") + url;
     EXPECT_TRUE(waitUntil([&] { return logText().contains(received); }, 10000)) << qPrintable(logText());
     EXPECT_EQ(first.process.state(), QProcess::Running) << "the first instance keeps running";
+}
+
+// Workers of a run that was killed leave hidden temporary files in the output folders; the next start
+// removes them (and nothing else) from the default folder and from a folder the settings remember.
+// The running app then quits cleanly on SIGTERM.
+TEST(AppStart, ClearsWhatEarlierRunsLeftAndQuitsOnSigterm)
+{
+    const QString defaultFolder = DefaultValueConfiger::productFolders().first().second;
+    QTemporaryDir remembered;
+    ASSERT_TRUE(QDir().mkpath(defaultFolder) && remembered.isValid());
+    ASSERT_TRUE(CommonFunUI::setDir(remembered.path(), DefaultValueConfiger::productFolders().at(1).first));
+    const auto make = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    const QStringList leftovers {defaultFolder + QStringLiteral("/.clip.0123456789.part.mp4"),
+                                 remembered.filePath(QStringLiteral(".clip(1).abcdef0123.part.mkv")),
+                                 remembered.filePath(QStringLiteral(".j.abcdef0123.part.mp4.ffconcat"))};
+    const QStringList kept {defaultFolder + QStringLiteral("/clip.mp4"), defaultFolder + QStringLiteral("/.notes.part"),
+                            remembered.filePath(QStringLiteral("clip.0123456789.part.mp4"))};
+    for (const auto &path : leftovers + kept)
+        ASSERT_TRUE(make(path)) << qPrintable(path);
+
+    RunningApp app;
+    app.process.setProcessEnvironment(appEnvironment());
+    app.process.start(QStringLiteral(VANTIQA_EXECUTABLE), {});
+    ASSERT_TRUE(app.process.waitForStarted(10000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::none_of(leftovers.begin(), leftovers.end(),
+                                [](const QString &p) { return QFileInfo::exists(p); });
+        },
+        30000));
+    for (const auto &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+
+    ::kill(pid_t(app.process.processId()), SIGTERM);
+    ASSERT_TRUE(app.process.waitForFinished(15000));
+    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process.exitCode(), 0) << app.process.readAllStandardError().constData();
 }

@@ -1,7 +1,11 @@
 #include "ConvertAnalytics.h"
+#include "ConvertArgumentBuilder.h"
 #include "ConvertTestSupport.h"
+#include "MediaProbe.h"
+#include "OutputFileName.h"
 #include "OutputFolder.h"
 #include "OutputTitle.h"
+#include "QelTranscodeKit.h"
 #include "Unprivileged.h"
 
 #include <QDir>
@@ -36,6 +40,126 @@ TEST(OutputTitleRules, FreeTitlesCountFromOne)
     EXPECT_EQ(OutputTitle::withConvertedSuffix(QStringLiteral("movie")), QStringLiteral("movie_converted"));
     EXPECT_EQ(OutputTitle::withConvertedSuffix(QStringLiteral("movie_converted")), QStringLiteral("movie_converted"));
     EXPECT_EQ(OutputTitle::sanitized(QStringLiteral("a:b/c")), QStringLiteral("a-b-c"));
+}
+
+namespace {
+
+const QString kTwoBytes = QString::fromUtf8("\xC3\xA9"); // é
+const QString kFourBytes = QString::fromUtf8("\xF0\x9F\x8E\xAC"); // a clapper board, two UTF-16 units
+
+// What every output name must be: a name the file system takes with its temporary name, whole
+// characters only, nothing a path or a command line reads differently.
+void expectSafeName(const QString &name)
+{
+    const QByteArray bytes = name.toUtf8();
+    EXPECT_LE(bytes.size() + OutputFileName::kTemporaryReserve, 255);
+    EXPECT_EQ(QString::fromUtf8(bytes), name) << "cut inside a character";
+    EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.contains(QChar(u'\0')));
+    EXPECT_FALSE(name.startsWith(QLatin1Char('-')) || name.startsWith(QLatin1Char('.')));
+}
+
+} // namespace
+
+TEST(OutputNames, FittedToTheByteLimitAtCharacterBoundaries)
+{
+    struct Case
+    {
+        QString title;
+        QString extension;
+        QString expected;
+    };
+    const Case table[] = {
+        {QStringLiteral("clip"), QStringLiteral(".mp4"), QStringLiteral("clip")},
+        {QString(300, QLatin1Char('a')), QStringLiteral(".mp4"), QString(234, QLatin1Char('a'))},
+        {QString(234, QLatin1Char('a')), QStringLiteral(".mp4"), QString(234, QLatin1Char('a'))},
+        {QString(300, QLatin1Char('a')), QStringLiteral(".webm"), QString(233, QLatin1Char('a'))},
+        // 234 bytes of room: 117 two-byte characters; one byte more in front leaves 116.
+        {kTwoBytes.repeated(130), QStringLiteral(".mp4"), kTwoBytes.repeated(117)},
+        {QLatin1Char('a') + kTwoBytes.repeated(130), QStringLiteral(".mp4"),
+         QLatin1Char('a') + kTwoBytes.repeated(116)},
+        // 58 four-byte characters are 232 bytes; a 59th does not fit, nor do its first bytes.
+        {kFourBytes.repeated(70), QStringLiteral(".mp4"), kFourBytes.repeated(58)},
+        {QStringLiteral("ab") + kFourBytes.repeated(70), QStringLiteral(".mp4"),
+         QStringLiteral("ab") + kFourBytes.repeated(58)},
+        {QStringLiteral("a/b") + QChar(u'\0') + QStringLiteral("c"), QStringLiteral(".mp4"), QStringLiteral("a-b-c")},
+        {QStringLiteral("-rf"), QStringLiteral(".mp4"), QStringLiteral("_rf")},
+        {QStringLiteral(".hidden"), QStringLiteral(".mp4"), QStringLiteral("_hidden")},
+        {QString(), QStringLiteral(".mp4"), QStringLiteral("_")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.title.left(12).toStdString());
+        const QString title = OutputFileName::fitTitle(c.title, c.extension);
+        EXPECT_EQ(title, c.expected);
+        const QString name = title + c.extension;
+        expectSafeName(name);
+        if (!c.title.isEmpty()) // ".mp4" alone is a hidden name without an extension
+            EXPECT_EQ(OutputFileName::fitName(c.title + c.extension), name);
+        // The worker's temporary file and a scratch list named after it can be made beside it.
+        const QString temporary
+            = ConvertArgumentBuilder::temporaryPathFor(dir.filePath(name), QStringLiteral("0123456789"));
+        for (const QString &path :
+             QStringList {temporary, temporary + QStringLiteral(".ffconcat"), dir.filePath(name)}) {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << file.errorString().toStdString();
+            file.remove();
+        }
+    }
+}
+
+TEST(OutputNames, CutTitlesKeepTheirCounterAndMarks)
+{
+    const QString head(300, QLatin1Char('x'));
+    const QString extension = QStringLiteral(".mp4");
+    for (const QString &tail :
+         QStringList {QStringLiteral("(2)"), OutputTitle::kConvertedSuffix + QStringLiteral("(12)"),
+                      OutputTitle::kMergeSuffix}) {
+        const QString title = OutputTitle::fitted(head + tail, extension);
+        EXPECT_TRUE(title.endsWith(tail)) << title.toStdString();
+        expectSafeName(title + extension);
+    }
+    EXPECT_NE(OutputTitle::fitted(head + QStringLiteral("(1)"), extension),
+              OutputTitle::fitted(head + QStringLiteral("(2)"), extension));
+    // A title set on an item is fitted to the item's extension.
+    installCatalogue();
+    auto item = fakeItem(QStringLiteral("/src/a.mp4"));
+    item->setFormatId(47);
+    OutputTitle::setTitle(*item, kFourBytes.repeated(100));
+    EXPECT_EQ(item->dstName(), item->dstTitle() + extension);
+    expectSafeName(item->dstName());
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
+
+// The longest title the list makes converts for real: the file is there under that valid UTF-8 name.
+TEST(OutputNames, LongestTitleConverts)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const auto info = MediaProbe::probeFile(clip());
+    ASSERT_TRUE(info);
+    auto item = MediaProbe::itemsForFile(info).first();
+    const auto format = EncFormatMgr::sharedManager()->formatItemForID(47);
+    tagEncodeParamEx param {};
+    param.VideoParam.VideoEncodeSpeed = 3;
+    format->getDefaultSettings(&param);
+    item->setEncodeParam(&param);
+    item->setFormatId(47);
+    OutputTitle::setTitle(*item, OutputTitle::sanitized(kTwoBytes.repeated(41) + kFourBytes.repeated(60)));
+    expectSafeName(item->dstName());
+    ASSERT_GT(item->dstName().toUtf8().size(), 255 - 17 - 8) << "a name near the limit";
+
+    auto task = QelTranscodeKit::createConvertTask(item, out.filePath(item->dstName()), nullptr);
+    task->start();
+    ASSERT_TRUE(waitFor([&] { return task->isStop(); }));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files, QStringList {item->dstName()});
+    const QByteArray onDisk = QFile::encodeName(files.first());
+    EXPECT_EQ(QString::fromUtf8(onDisk).toUtf8(), onDisk) << "valid UTF-8";
+    EXPECT_NEAR(probedDuration(out.filePath(files.first())), 1.0, 0.2);
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
 }
 
 TEST(OutputFolderRules, FolderForASource)

@@ -178,6 +178,22 @@ TEST(RowStatus, TaskReportsDriveTheRow)
     EXPECT_TRUE(row->look().deleteButtonVisible);
 }
 
+// A task that succeeded without writing all it was asked to (its subtitle) says so on its row.
+TEST(RowStatus, SucceededRowShowsWhatWasNotWritten)
+{
+    const QString note = QStringLiteral("Converted; the subtitle was not written");
+    for (const QString &reason : {QString(), note}) {
+        auto row = MediaItemViewCtr::create(fakeItem(QStringLiteral("/src/a.mp4")));
+        auto task = FakeConvertTask::create(row->mediaItem(), QStringLiteral("/out/a.mp4"));
+        task->addDelegate(row.get());
+        task->start();
+        task->fakeEnd(IM_ConvertTask::Succeeded, reason);
+        EXPECT_EQ(row->converterStatus(), Successful);
+        EXPECT_EQ(row->look().statusText, reason.isEmpty() ? QStringLiteral("Successful") : note);
+        EXPECT_EQ(task->resultNote(), reason);
+    }
+}
+
 TEST(RowStatus, StartButtonAsksTheOwnerByStatus)
 {
     RowOwner owner;

@@ -2,6 +2,7 @@
 
 #include "CodecTable.h"
 #include "FFmpegCapabilities.h"
+#include "FileNameBytes.h"
 #include "FourCC.h"
 #include "IM_CheckEncodeParam.h"
 #include "IM_MediaItem.h"
@@ -344,8 +345,14 @@ QString ConvertArgumentBuilder::temporaryPathFor(const QString &outputFile, cons
 {
     const QFileInfo info(outputFile);
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    return info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() + QLatin1Char('.') + tag
-        + QStringLiteral(".part") + suffix;
+    const QString ending = QLatin1Char('.') + tag + QStringLiteral(".part") + suffix;
+    // However long the output's name, the hidden name is one the file system takes, with room for the
+    // suffix of a scratch file named after it (".ffconcat"): the title is cut at a character boundary.
+    constexpr qsizetype kScratchRoom = 16;
+    const qsizetype room = qsizetype(FileNameBytes::kNameMax) - kScratchRoom - 1 - ending.toUtf8().size();
+    const std::string title = FileNameBytes::cutAtCharacter(info.completeBaseName().toUtf8().toStdString(),
+                                                            std::size_t(std::max<qsizetype>(room, 0)));
+    return info.absolutePath() + QStringLiteral("/.") + QString::fromStdString(title) + ending;
 }
 
 tagEncodeParamEx ConvertArgumentBuilder::effectiveParam(const IM_MediaItem &item)

@@ -2,20 +2,26 @@
 
 #include "AtomicFile.h"
 #include "CodecTable.h"
+#include "DurableRename.h"
 #include "FFmpegCapabilities.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
 #include "MediaProbe.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -43,7 +49,74 @@ QStringList sourceFilesOf(const IM_MediaItem &item)
     return files;
 }
 
+struct SyncHook
+{
+    std::mutex mutex;
+    FFmpegConvertTask::SyncFunction function;
+};
+
+SyncHook &syncHook()
+{
+    static SyncHook hook;
+    return hook;
+}
+
+// Flushes a file (or, with folder, the folder that holds it) to disk: 0 or an errno value.
+int syncToDisk(const QString &path, bool folder)
+{
+    {
+        std::lock_guard lock(syncHook().mutex);
+        if (syncHook().function)
+            return syncHook().function(path, folder);
+    }
+    const std::string native = QFile::encodeName(path).toStdString();
+    return folder ? DurableRename::syncFolderOf(native) : DurableRename::syncFile(native);
+}
+
+int renameFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
 } // namespace
+
+void FFmpegConvertTask::setSyncFunctionForTesting(SyncFunction sync)
+{
+    std::lock_guard lock(syncHook().mutex);
+    syncHook().function = std::move(sync);
+}
+
+bool FFmpegConvertTask::isTemporaryName(const QString &fileName)
+{
+    // ".<name>.<10 hex digits>.part[.<ext>][.ffconcat]"; the name may be cut short to fit.
+    static const QRegularExpression pattern(QStringLiteral(R"(^\..*\.[0-9a-f]{10}\.part(\.[^./]+)?(\.ffconcat)?$)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(fileName).hasMatch();
+}
+
+int FFmpegConvertTask::removeLeftoverTemporaries(const QStringList &folders, const QDateTime &before)
+{
+    int removed = 0;
+    QStringList seen;
+    for (const QString &folder : folders) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (canonical.isEmpty() || seen.contains(canonical))
+            continue;
+        seen << canonical;
+        const QDir dir(canonical);
+        const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QFileInfo &entry : entries) {
+            // A file changed since `before` may belong to a worker of this run.
+            if (!isTemporaryName(entry.fileName()) || entry.lastModified() >= before)
+                continue;
+            if (QFile::remove(entry.absoluteFilePath())) {
+                ++removed;
+                IM_Logger::info(QStringLiteral("Removed the leftover temporary file %1").arg(entry.absoluteFilePath()));
+            }
+        }
+    }
+    return removed;
+}
 
 std::shared_ptr<FFmpegConvertTask> FFmpegConvertTask::create(IM_MediaItemPtr item, const QString &outputFile)
 {
@@ -62,10 +135,19 @@ std::shared_ptr<FFmpegConvertTask> FFmpegConvertTask::createForFile(const QStrin
 FFmpegConvertTask::FFmpegConvertTask(IM_MediaItemPtr item, const QString &outputFile)
     : IM_ConvertTask(std::move(item), outputFile)
 {
+    // Quitting cancels the work, so that no worker and no partial output outlives the app.
+    if (auto *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (isActive() || state() == Paused)
+                syncCancel();
+        });
+    }
 }
 
 FFmpegConvertTask::~FFmpegConvertTask()
 {
+    if (m_placing.valid())
+        m_placing.wait(); // the outputs are being put in place: a finished result stays
     if (m_process && m_process->state() != QProcess::NotRunning) {
         // Released while working: stop the worker quietly and leave nothing behind.
         m_process->disconnect(this);
@@ -176,8 +258,7 @@ void FFmpegConvertTask::launch()
     m_process->setArguments(m_job.arguments);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setStandardInputFile(QProcess::nullDevice());
-    // A process group of its own, so pausing and cancelling reach everything the worker starts.
-    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    setUpChild(*m_process);
     connect(m_process.get(), &QProcess::readyReadStandardOutput, this, &FFmpegConvertTask::onStdout);
     connect(m_process.get(), &QProcess::readyReadStandardError, this, &FFmpegConvertTask::onStderr);
     connect(m_process.get(), &QProcess::finished, this, &FFmpegConvertTask::onFinished);
@@ -195,6 +276,21 @@ void FFmpegConvertTask::launch()
         workStarted();
     });
     m_process->start();
+}
+
+void FFmpegConvertTask::setUpChild(QProcess &process)
+{
+    // Runs in the child between fork and exec: async-signal-safe calls only.
+    process.setChildProcessModifier([parent = ::getpid()] {
+        // A process group of its own, so pausing and cancelling reach everything the worker starts.
+        ::setpgid(0, 0);
+        // Killed with the app, even when the app is killed: the kernel sends SIGKILL when the thread
+        // that started the worker ends. Should the app have ended before that was set, the child has
+        // been handed to another parent already, and leaves at once.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
 }
 
 void FFmpegConvertTask::updateClock()
@@ -302,24 +398,91 @@ void FFmpegConvertTask::onFinished(int exitCode, QProcess::ExitStatus status)
         workEnded(Failed, reasonFromErrors(QStringLiteral("ffmpeg wrote no output")));
         return;
     }
-    if (::rename(QFile::encodeName(m_job.temporaryOutput).constData(), QFile::encodeName(outputFile()).constData())
-        != 0) {
-        const int code = errno;
-        removeOutputs();
-        workEnded(Failed, QStringLiteral("Cannot move the result to %1: %2").arg(outputFile(), errnoText(code)));
+    placeOutputs();
+}
+
+void FFmpegConvertTask::placeOutputs()
+{
+    // Flushing a large file takes a while: off the main thread, then back here to report.
+    const QString temporary = m_job.temporaryOutput;
+    const QString output = outputFile();
+    const auto sideFiles = m_job.sideFiles;
+    auto promise = std::make_shared<std::promise<Placement>>();
+    m_placing = promise->get_future().share();
+    std::weak_ptr<IM_ConvertTask> weak = weak_from_this();
+    auto work = [promise, temporary, output, sideFiles, weak] {
+        Placement result;
+        const auto removeTemporaries = [&] {
+            QFile::remove(temporary);
+            for (const auto &[sideTemporary, sideFinal] : sideFiles)
+                QFile::remove(sideTemporary);
+        };
+        if (const int code = syncToDisk(temporary, false)) {
+            removeTemporaries();
+            result.error = QStringLiteral("Cannot write %1: %2").arg(output, errnoText(code));
+        } else if (const int code = renameFile(temporary, output)) {
+            removeTemporaries();
+            result.error = QStringLiteral("Cannot move the result to %1: %2").arg(output, errnoText(code));
+        } else {
+            result.placed << output;
+            for (const auto &[sideTemporary, sideFinal] : sideFiles) {
+                int code = syncToDisk(sideTemporary, false);
+                if (code == 0)
+                    code = renameFile(sideTemporary, sideFinal);
+                if (code == 0) {
+                    result.placed << sideFinal;
+                    continue;
+                }
+                IM_Logger::error(
+                    QStringLiteral("Cannot move %1 to %2: %3").arg(sideTemporary, sideFinal, errnoText(code)));
+                QFile::remove(sideTemporary);
+                result.note = QStringLiteral("Converted; the subtitle was not written");
+            }
+            // The renames themselves reach the disk with the folder.
+            if (const int folderCode = syncToDisk(output, true)) {
+                for (const auto &path : std::as_const(result.placed))
+                    QFile::remove(path);
+                result.placed.clear();
+                result.note.clear();
+                result.error = QStringLiteral("Cannot write %1: %2").arg(output, errnoText(folderCode));
+            }
+        }
+        promise->set_value(result);
+        dispatchOnMainThread([weak] {
+            if (auto self = weak.lock())
+                static_cast<FFmpegConvertTask *>(self.get())->endPlacing();
+        });
+    };
+    if (!GlobalQueue::async(work))
+        work();
+}
+
+void FFmpegConvertTask::endPlacing()
+{
+    if (!m_placing.valid())
+        return; // reported already (a wait for the end got here first)
+    Placement result;
+    try {
+        result = m_placing.get();
+    } catch (const std::future_error &) {
+        result.error = QStringLiteral("The engine stopped before the result was in place");
+    }
+    m_placing = {};
+    if (cancelRequested()) {
+        for (const auto &path : std::as_const(result.placed))
+            QFile::remove(path);
+        workEnded(Cancelled);
         return;
     }
-    for (const auto &[temporary, finalPath] : std::as_const(m_job.sideFiles)) {
-        if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(finalPath).constData()) != 0) {
-            IM_Logger::error(QStringLiteral("Cannot move %1 to %2: %3").arg(temporary, finalPath, errnoText(errno)));
-            QFile::remove(temporary);
-        }
+    if (!result.error.isEmpty()) {
+        workEnded(Failed, result.error);
+        return;
     }
     while (m_reportedSources < m_job.sourceEnds.size()) {
         ++m_reportedSources;
         workFinishedOneSource();
     }
-    workEnded(Succeeded);
+    workEnded(Succeeded, result.note);
 }
 
 void FFmpegConvertTask::onError(QProcess::ProcessError error)
@@ -358,6 +521,8 @@ void FFmpegConvertTask::resumeWork()
 
 void FFmpegConvertTask::cancelWork()
 {
+    if (m_placing.valid())
+        return; // the end of the placing reports the cancel
     if (m_probing) {
         m_probing = false;
         workEnded(Cancelled);
@@ -376,6 +541,10 @@ void FFmpegConvertTask::waitForWork()
 {
     if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->waitForFinished(10000);
+    if (m_placing.valid()) {
+        m_placing.wait();
+        endPlacing();
+    }
 }
 
 void FFmpegConvertTask::removeOutputs()

@@ -4,19 +4,25 @@
 #include "FFmpegProgressParser.h"
 #include "IM_ConvertTask.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 // A conversion run by one ffmpeg process, started with an argument list (never through a shell) in
 // a process group of its own. Progress comes from "-progress pipe:1"; pausing stops the group
 // (SIGSTOP) and resuming continues it (SIGCONT); cancelling kills the group and removes the partial
-// output. ffmpeg writes to a hidden temporary name beside the output, renamed to the output only
-// when ffmpeg succeeded, so a failed or cancelled task leaves nothing behind. The last lines of
-// ffmpeg's error output are the failure reason.
+// output. ffmpeg writes to a hidden temporary name beside the output, flushed to disk and renamed to
+// the output (off the main thread) only when ffmpeg succeeded, so a failed or cancelled task leaves
+// nothing behind. The last lines of ffmpeg's error output are the failure reason.
+//
+// The worker never outlives the app: it is killed when the thread that started it (the main thread)
+// ends, however the app ends, and a task still working when the application quits is cancelled.
+// Temporary files of a run that ended without that chance are found by isTemporaryName.
 class FFmpegConvertTask : public IM_ConvertTask
 {
     Q_OBJECT
@@ -37,6 +43,19 @@ public:
     // Whether the source's tags are carried over (default yes).
     void setKeepMetadata(bool keep) { m_keepMetadata = keep; }
 
+    // Whether a file name has the shape of a worker's hidden temporary file (an output, a side file or
+    // a scratch list of ConvertArgumentBuilder::temporaryPathFor).
+    static bool isTemporaryName(const QString &fileName);
+    // Removes, from each folder (not below it), the files with a temporary name last changed before
+    // `before`: what workers of an earlier run left. Blocks on the file system; run it off the main
+    // thread. Returns how many files were removed.
+    static int removeLeftoverTemporaries(const QStringList &folders, const QDateTime &before);
+
+    // Tests: what flushes a file or a folder to disk (0 or an errno value); empty restores fsync.
+    // Set before any task starts.
+    using SyncFunction = std::function<int(const QString &path, bool folder)>;
+    static void setSyncFunctionForTesting(SyncFunction sync);
+
 protected:
     FFmpegConvertTask(IM_MediaItemPtr item, const QString &outputFile);
 
@@ -47,7 +66,18 @@ protected:
     void waitForWork() override;
 
 private:
+    // The outcome of putting the outputs in place.
+    struct Placement
+    {
+        QString error; // the output is not there, and why (nothing is left behind then)
+        QString note; // the output is there, but a side file is not
+        QStringList placed; // the final paths written
+    };
+
     void launch();
+    static void setUpChild(QProcess &process);
+    void placeOutputs();
+    void endPlacing();
     void onStdout();
     void onStderr();
     void onFinished(int exitCode, QProcess::ExitStatus status);
@@ -73,4 +103,5 @@ private:
     qint64 m_activeMs = 0;
     bool m_clockRunning = false;
     int m_reportedSources = 0;
+    std::shared_future<Placement> m_placing; // valid while the outputs are being put in place
 };

@@ -44,6 +44,12 @@ QString IM_ConvertTask::failureReason() const
     return m_failureReason;
 }
 
+QString IM_ConvertTask::resultNote() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_resultNote;
+}
+
 IM_MediaItemPtr IM_ConvertTask::mediaItem() const
 {
     std::lock_guard lock(m_mutex);
@@ -213,8 +219,14 @@ void IM_ConvertTask::workEnded(State finalState, const QString &reason)
         IM_Logger::error(QStringLiteral("Conversion to %1 failed: %2").arg(m_outputFile, reason));
     } else if (finalState == Cancelled) {
         IM_Logger::info(QStringLiteral("Conversion to %1 cancelled").arg(m_outputFile));
-    } else {
+    } else if (reason.isEmpty()) {
         IM_Logger::info(QStringLiteral("Conversion to %1 succeeded").arg(m_outputFile));
+    } else {
+        {
+            std::lock_guard lock(m_mutex);
+            m_resultNote = reason;
+        }
+        IM_Logger::info(QStringLiteral("Conversion to %1 succeeded: %2").arg(m_outputFile, reason));
     }
     m_state = finalState;
     report([this](IM_ConvertTaskDelegate &d) { d.mediaConvertEndTask(*this); });

@@ -86,6 +86,9 @@ public:
     bool isAccelerate() const { return m_accelerate.load(); }
     // Why a failed task failed (for the log and the user).
     QString failureReason() const;
+    // What a succeeded task could not write besides its output (an exported subtitle), as a short
+    // text for the user; empty when it wrote everything.
+    QString resultNote() const;
     // Merge: how many sources are done.
     int finishedSourceCount() const { return m_finishedSources.load(); }
 
@@ -111,6 +114,7 @@ protected:
     void workStarted();
     void workProgress(double fraction, double remainingSeconds);
     void workFinishedOneSource();
+    // reason: why it failed, or what a succeeded task left unwritten (see resultNote).
     void workEnded(State finalState, const QString &reason = {});
     void setSupportAccelerate(bool support) { m_supportAccelerate = support; }
     void setAccelerate(bool accelerate) { m_accelerate = accelerate; }
@@ -127,10 +131,11 @@ private:
     std::atomic<bool> m_supportAccelerate {false};
     std::atomic<bool> m_accelerate {false};
     std::atomic<int> m_finishedSources {0};
-    mutable std::mutex m_mutex; // guards the item and the failure reason, read from any thread
+    mutable std::mutex m_mutex; // guards the item and the end texts, read from any thread
     IM_MediaItemPtr m_item;
     QString m_outputFile;
     QString m_failureReason;
+    QString m_resultNote;
     bool m_accelerateDisabled = false;
     bool m_httpMp4Repair = false;
     bool m_exportSubtitle = false;

@@ -11,11 +11,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -398,4 +401,67 @@ TEST_F(ConvertTask, DvdTitle)
     const auto info = probe(task->outputFile());
     EXPECT_NEAR(info->duration, title->length(), 0.25);
     EXPECT_FALSE(info->programInfos.first().audioStreamInfos.isEmpty());
+}
+
+// The output is flushed to disk before it is renamed into place, and its folder after: a flush that
+// fails fails the task and leaves nothing behind.
+TEST_F(ConvertTask, FlushedIntoPlaceAndAFailedFlushFails)
+{
+    struct Hook
+    {
+        ~Hook() { FFmpegConvertTask::setSyncFunctionForTesting({}); }
+    } restore;
+    const struct
+    {
+        const char *name;
+        int fileError;
+        int folderError;
+    } cases[] = {{"synced.mp3", 0, 0}, {"file-fails.mp3", EIO, 0}, {"folder-fails.mp3", 0, ENOSPC}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList synced;
+        FFmpegConvertTask::setSyncFunctionForTesting([&](const QString &path, bool folder) {
+            synced << (folder ? QStringLiteral("folder:") : QStringLiteral("file:")) + QFileInfo(path).fileName();
+            return folder ? c.folderError : c.fileError;
+        });
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        auto task = QelTranscodeKit::createConvertTask(itemWithFormat(clip(), 69), path, nullptr);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task));
+        ASSERT_FALSE(synced.isEmpty());
+        // The temporary file is flushed under its own name, before it takes the output's.
+        EXPECT_TRUE(synced.first().startsWith(QStringLiteral("file:.")));
+        EXPECT_TRUE(synced.first().contains(QStringLiteral(".part"))) << synced.first().toStdString();
+        if (c.fileError == 0 && c.folderError == 0) {
+            ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+            EXPECT_EQ(synced.last(), QStringLiteral("folder:") + QString::fromLatin1(c.name));
+            EXPECT_EQ(filesIn(folder.path()), QStringList {QString::fromLatin1(c.name)});
+        } else {
+            EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+            const int error = c.fileError ? c.fileError : c.folderError;
+            EXPECT_TRUE(task->failureReason().contains(QString::fromLocal8Bit(std::strerror(error))))
+                << task->failureReason().toStdString();
+            EXPECT_TRUE(filesIn(folder.path()).isEmpty())
+                << filesIn(folder.path()).join(QLatin1Char(',')).toStdString();
+        }
+    }
+}
+
+// An exported subtitle that cannot take its name does not fail the conversion, but the task says so.
+TEST_F(ConvertTask, SubtitleThatCannotBeWrittenIsReported)
+{
+    auto item = itemWithFormat(mkvWithSubtitles(), 58);
+    item->encodeParam()->VideoParam.VideoWidth = 160;
+    item->encodeParam()->VideoParam.VideoHeight = 120;
+    // A folder in the subtitle's place: the rename onto it fails, whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(output(QStringLiteral("subs.srt/inside"))));
+    auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("subs.mkv")), &spy);
+    task->setExportSubtitle(true);
+    task->start();
+    ASSERT_TRUE(waitForEnd(*task));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_TRUE(task->resultNote().contains(QStringLiteral("subtitle"))) << task->resultNote().toStdString();
+    EXPECT_EQ(filesIn(out.path()), QStringList {QStringLiteral("subs.mkv")}) << "no temporary subtitle is left";
+    EXPECT_TRUE(logText().contains(QStringLiteral("subs.srt")));
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Putting a finished file in place so that it survives a crash or a power cut: flush the file's data
+// (syncDescriptor or syncFile), rename it over its destination, then flush the folder (syncFolderOf).
+// After a restart the destination is then either the old file or the complete new one, never an
+// empty or partial one. Plain POSIX, any thread; each function answers 0 or an errno value.
+namespace DurableRename {
+
+// fsync(2) of an open file. A file system that has no fsync (EINVAL) counts as flushed.
+int syncDescriptor(int fd);
+// Flushes the file at path.
+int syncFile(const std::string &path);
+// Flushes the folder that holds path, which makes a rename into it durable.
+int syncFolderOf(const std::string &path);
+
+} // namespace DurableRename

@@ -1,0 +1,110 @@
+#include "FFmpegConvertTask.h"
+#include "TestMedia.h"
+#include "WaitUntil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// A host program runs two real conversions into a folder of its own; the host is then killed or
+// asked to stop, and what it leaves behind is checked.
+
+namespace {
+
+// The processes (not yet reaped zombies aside) whose command line names folder: the workers.
+QList<int> workersWritingTo(const QString &folder)
+{
+    QList<int> pids;
+    const QByteArray needle = QFile::encodeName(folder) + '/';
+    const auto entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(needle))
+            pids << pid;
+    }
+    return pids;
+}
+
+QStringList temporariesIn(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (FFmpegConvertTask::isTemporaryName(name))
+            found << name;
+    }
+    return found;
+}
+
+class WorkerLifetime : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(out.isValid());
+        host.setProgram(QStringLiteral(CONVERSION_HOST));
+        host.setArguments({QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), out.path()});
+        host.setProcessChannelMode(QProcess::SeparateChannels);
+        host.start();
+        ASSERT_TRUE(host.waitForStarted(10000));
+        // Both workers run and write their temporary files.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return host.state() != QProcess::Running
+                    || (workersWritingTo(out.path()).size() == 2 && temporariesIn(out.path()).size() == 2);
+            },
+            60000));
+        ASSERT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().constData();
+    }
+    void TearDown() override
+    {
+        if (host.state() != QProcess::NotRunning) {
+            host.kill();
+            host.waitForFinished(5000);
+        }
+        for (const int pid : workersWritingTo(out.path()))
+            ::kill(pid, SIGKILL);
+    }
+
+    QTemporaryDir out;
+    QProcess host;
+};
+
+} // namespace
+
+TEST_F(WorkerLifetime, KilledHostTakesItsWorkersAlongAndTheNextStartClearsWhatTheyLeft)
+{
+    ::kill(pid_t(host.processId()), SIGKILL);
+    ASSERT_TRUE(host.waitForFinished(5000));
+    EXPECT_TRUE(waitUntil([&] { return workersWritingTo(out.path()).isEmpty(); }, 1000))
+        << "workers still running: " << workersWritingTo(out.path()).size();
+
+    // A killed app cannot clean up: its partial outputs stay until the next start removes them.
+    const QStringList left = temporariesIn(out.path());
+    EXPECT_FALSE(left.isEmpty());
+    QFile keep(out.filePath(QStringLiteral("keep.mp4")));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    EXPECT_EQ(FFmpegConvertTask::removeLeftoverTemporaries({out.path()}, QDateTime::currentDateTime().addSecs(1)),
+              left.size());
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("keep.mp4")});
+}
+
+TEST_F(WorkerLifetime, TerminatedHostCancelsItsWorkAndLeavesNothing)
+{
+    ::kill(pid_t(host.processId()), SIGTERM);
+    ASSERT_TRUE(host.waitForFinished(15000));
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().constData();
+    EXPECT_EQ(host.readAllStandardOutput().count("ended 5"), 2) << "both tasks end cancelled";
+    EXPECT_TRUE(workersWritingTo(out.path()).isEmpty());
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
