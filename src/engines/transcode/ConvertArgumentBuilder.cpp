@@ -8,7 +8,6 @@
 #include "LosslessDecision.h"
 #include "WideString.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -61,38 +60,17 @@ QString layoutFor(int channels)
     }
 }
 
-// The input a source is read from: the file, or for a DVD title the title set's VOB files in a row.
-QString inputPathOf(const IM_MediaItem &item, QString *error)
+// The file a source is read from; DVD titles and chapters are read from pipes instead.
+QString inputPathOf(const IM_MediaItem &item)
 {
-    const ZQIFOFileInfo *ifo = item.ifoFileInfo();
-    if (!ifo)
-        return item.mediaPath();
-    if (ifo->isISO) {
-        *error = QStringLiteral("A disc image cannot be converted directly; convert the disc's folder instead");
-        return {};
-    }
-    const int titleNumber = item.programInfo() ? item.programInfo()->ID : 0;
-    const auto *title = ifo->title(titleNumber);
-    if (!title) {
-        *error = QStringLiteral("The disc has no title %1").arg(titleNumber);
-        return {};
-    }
-    QDir videoTS(ifo->rootPath);
-    if (!videoTS.cd(QStringLiteral("VIDEO_TS")) && !videoTS.cd(QStringLiteral("video_ts")))
-        videoTS = QDir(ifo->rootPath);
-    const QString prefix = QStringLiteral("VTS_%1_").arg(title->titleSet, 2, 10, QLatin1Char('0'));
-    QStringList parts;
-    const auto names = videoTS.entryList({prefix + QStringLiteral("*.VOB"), prefix.toLower() + QStringLiteral("*.vob")},
-                                         QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const auto &name : names) {
-        if (!name.endsWith(QLatin1String("_0.VOB"), Qt::CaseInsensitive)) // the menu
-            parts << videoTS.filePath(name);
-    }
-    if (parts.isEmpty()) {
-        *error = QStringLiteral("No video files for title %1 in %2").arg(titleNumber).arg(videoTS.path());
-        return {};
-    }
-    return QStringLiteral("concat:") + parts.join(QLatin1Char('|'));
+    return item.mediaPath();
+}
+
+// A merge parent joins its children; the children of a DVD title are its chapters, which the title
+// holds whole.
+bool joinsChildren(const IM_MediaItem &item)
+{
+    return item.isGroup() && !item.isDVDTitle();
 }
 
 // Stream specifiers inside one input.
@@ -125,16 +103,18 @@ bool itemHasAudio(const IM_MediaItem &item)
 
 QList<Segment> segmentsOf(const IM_MediaItem &item)
 {
+    // A DVD chapter's data is fed from the chapter's own first cell: its time line starts there.
+    const double origin = item.ifoFileInfo() ? 0.0 : item.begin();
     QList<Segment> list;
     for (const auto &section : item.trimSections()) {
         if (section && section->length() > kTimeEpsilon)
-            list.append({&item, item.begin() + section->start(), section->length(), false});
+            list.append({&item, origin + section->start(), section->length(), false});
     }
     if (list.isEmpty()) {
-        list.append({&item, item.begin(), item.length(), item.begin() <= 0});
-    } else if (list.size() == 1 && list.first().start - item.begin() < kTimeEpsilon
+        list.append({&item, origin, item.length(), origin <= 0});
+    } else if (list.size() == 1 && list.first().start - origin < kTimeEpsilon
                && std::fabs(list.first().length - item.length()) < kTimeEpsilon) {
-        list.first().whole = item.begin() <= 0;
+        list.first().whole = origin <= 0;
     }
     return list;
 }
@@ -355,7 +335,7 @@ tagEncodeParamEx ConvertArgumentBuilder::effectiveParam(const IM_MediaItem &item
     // A merge takes the picture and sound of its first sources where its own record leaves them open.
     const IM_MediaItem *videoSource = &item;
     const IM_MediaItem *audioSource = &item;
-    if (item.isGroup()) {
+    if (joinsChildren(item)) {
         videoSource = audioSource = nullptr;
         for (const auto &child : item.children()) {
             if (!videoSource && child && itemHasVideo(*child))
@@ -461,7 +441,7 @@ private:
     // The sources, piece by piece, and the output's length.
     void collectPieces()
     {
-        if (m_item.isGroup()) {
+        if (joinsChildren(m_item)) {
             double end = 0;
             for (const auto &child : m_item.children()) {
                 if (!child)
@@ -477,7 +457,7 @@ private:
         }
         for (const auto &s : m_segments)
             m_job.duration += s.length;
-        m_single = m_segments.size() == 1 && !m_item.isGroup();
+        m_single = m_segments.size() == 1 && !joinsChildren(m_item);
         m_sourceVideo = m_single ? LosslessDecision::selectedVideoStream(m_item) : nullptr;
         m_sourceAudio = m_single ? LosslessDecision::selectedAudioStream(m_item) : nullptr;
     }
@@ -490,7 +470,7 @@ private:
             && CodecTable::containerHoldsVideo(m_p.FourCC, m_sourceVideo->fourCC);
         m_copyAudio = m_hasAudio && m_single && info.audioCopied && m_sourceAudio
             && CodecTable::containerHoldsAudio(m_p.FourCC, m_sourceAudio->fourCC);
-        m_copyMerge = m_item.isGroup() && info.videoCopied && info.audioCopied && mergeCopiable();
+        m_copyMerge = joinsChildren(m_item) && info.videoCopied && info.audioCopied && mergeCopiable();
     }
 
     // A merge whose sources all match (same codecs, sizes, rates, whole files) is joined by copying.
@@ -587,21 +567,63 @@ private:
             return true;
         }
         for (const Segment &s : std::as_const(m_segments)) {
+            if (s.item->ifoFileInfo()) {
+                if (!addDVDInput(s))
+                    return false;
+                continue;
+            }
             if (!s.whole) {
                 if (s.start > 0)
                     m_args << QStringLiteral("-ss") << num(s.start);
                 m_args << QStringLiteral("-t") << num(s.length);
             }
-            QString error;
-            const QString input = inputPathOf(*s.item, &error);
-            if (input.isEmpty()) {
-                const QString none
-                    = m_single ? QStringLiteral("The item has no source file") : QStringLiteral("A source has no file");
-                return fail(error.isEmpty() ? none : error);
-            }
+            const QString input = inputPathOf(*s.item);
+            if (input.isEmpty())
+                return fail(m_single ? QStringLiteral("The item has no source file")
+                                     : QStringLiteral("A source has no file"));
             m_args << QStringLiteral("-i") << input;
         }
         return true;
+    }
+
+    // A DVD title or chapter is read from a pipe that the task feeds with the data of its own cells,
+    // from a folder and a disc image alike. A pipe cannot seek, so a piece's start is cut after
+    // decoding: by the output's own start when it is the only piece, else by the piece's trim filters
+    // (ffmpeg stops reading once those have passed the piece's end).
+    bool addDVDInput(const Segment &s)
+    {
+        const ZQIFOFileInfo *ifo = s.item->ifoFileInfo();
+        const int titleNumber = s.item->programInfo() ? s.item->programInfo()->ID : 0;
+        if (!ifo->title(titleNumber))
+            return fail(QStringLiteral("The disc has no title %1").arg(titleNumber));
+        if (m_single && !s.whole)
+            m_args << QStringLiteral("-t") << num(s.start + s.length);
+        m_args << QStringLiteral("-f") << QStringLiteral("mpeg") << QStringLiteral("-i");
+        DVDTitleInput input;
+        input.argumentIndex = int(m_args.size());
+        input.discPath = ifo->rootPath;
+        input.title = titleNumber;
+        if (s.item->isDVDChapter()) {
+            input.start = s.item->begin();
+            input.length = s.item->length();
+        }
+        m_job.dvdInputs.append(input);
+        m_args << DVDTitleInput::placeholder();
+        if (m_single && !s.whole && s.start > 0)
+            m_args << QStringLiteral("-ss") << num(s.start);
+        return true;
+    }
+
+    // The stretch a joined piece read from a pipe keeps (see addDVDInput): sound is cut before its
+    // chain, pictures after theirs, as a frame-rate step after the cut would draw the picture out
+    // to the cut's end in the source.
+    static QString pieceTrim(const Segment &s, bool audio)
+    {
+        if (!s.item->ifoFileInfo() || s.whole)
+            return {};
+        const QString range = QStringLiteral("start=%1:duration=%2").arg(num(s.start), num(s.length));
+        return audio ? QStringLiteral("atrim=%1,").arg(range)
+                     : QStringLiteral(",trim=%1,setpts=PTS-STARTPTS").arg(range);
     }
 
     // The picture filters of one source on its way to the output: scaling to the output's size, frame
@@ -749,7 +771,7 @@ private:
                 const QString label = QStringLiteral("[v%1]").arg(k);
                 if (itemHasVideo(*s.item)) {
                     graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item)) + videoFilters(*s.item, true)
-                            + label;
+                            + pieceTrim(s, false) + label;
                 } else {
                     graph << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=%5")
                                  .arg(w)
@@ -764,7 +786,7 @@ private:
                 if (itemHasAudio(*s.item)) {
                     graph << QStringLiteral("[%1:%2]").arg(k).arg(
                                  audioSpecifier(*s.item, LosslessDecision::selectedAudioStream(*s.item)))
-                            + audioFilters(*s.item, true) + label;
+                            + pieceTrim(s, true) + audioFilters(*s.item, true) + label;
                 } else {
                     graph << QStringLiteral("anullsrc=r=%1:cl=%2,atrim=duration=%3")
                                  .arg(m_p.AudioParam.AudioSampleRate)
