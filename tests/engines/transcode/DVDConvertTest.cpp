@@ -103,6 +103,7 @@ TEST_P(DVDConvert, ConvertsToItsOwnLength)
     ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
     EXPECT_EQ(task->progressPercent(), 100);
     EXPECT_FALSE(task->isFeedingDVD());
+    EXPECT_EQ(task->job().dvdInputs.size(), 1) << "one piece, read through one pipe";
 
     const auto info = probe(task->outputFile());
     ASSERT_TRUE(info);
