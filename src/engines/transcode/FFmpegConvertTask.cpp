@@ -250,9 +250,11 @@ void FFmpegConvertTask::startDVDInputs()
 {
     // The worker holds its own read ends now (or failed to start): with ours closed, its end is the
     // pipe's only reader, so its end ends every write.
+    const bool running = m_process && m_process->state() != QProcess::NotRunning;
     for (const auto &feeder : m_feeders) {
         feeder->closeReadEnd();
-        feeder->start();
+        if (running)
+            feeder->start();
     }
 }
 
