@@ -19,8 +19,9 @@
 //
 // The feeding thread opens the disc and writes with blocking writes: a stopped (paused) worker fills
 // the pipe and the thread waits; a worker that ended makes the write fail (EPIPE, the signal blocked
-// on that thread) and the thread ends. `stop()` asks it to end at its next read. The destructor stops
-// and joins; a join waits at most for one read of the disc and one write.
+// on that thread) and the thread ends. `stop()` asks it to end at its next read. A join waits for the
+// read and write under way, so join once the reader has gone: a write into a pipe whose reader lives
+// but does not read waits for it. The destructor closes this process's read end, stops and joins.
 class DVDTitleFeeder
 {
 public:
@@ -44,7 +45,7 @@ public:
     void start();
     // Asks the thread to end; it ends after the read or write under way.
     void stop();
-    // Stops and waits for the thread.
+    // Stops and waits for the thread (see above: after the reader has gone).
     void join();
 
     bool isRunning() const { return m_running.load(); }
