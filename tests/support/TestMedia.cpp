@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,43 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     return a;
 }
 
+bool dvdTitleSource(const std::string &out, int seconds, int frequency)
+{
+    const std::string length = std::to_string(seconds);
+    return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30000/1001:duration=" + length, "-f", "lavfi",
+                   "-i", "sine=frequency=" + std::to_string(frequency) + ":sample_rate=48000:duration=" + length,
+                   "-target", "ntsc-dvd", "-b:v", "800k", "-aspect", "4:3", "-ac", "2"},
+                  out);
+}
+
+// Two titles in one title set need dvdauthor's XML form (each "-t" run makes a set of its own); the
+// XML's menu part makes the title table as well.
+bool makeDvdFolder(const std::string &root)
+{
+    namespace fs = std::filesystem;
+    const std::string work = root + ".work";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const std::string disc = work + "/disc";
+    const std::string xml = work + "/disc.xml";
+    {
+        std::ofstream out(xml);
+        out << "<dvdauthor dest=\"" << disc << "\">\n<vmgm/>\n<titleset>\n<titles>\n"
+            << "<pgc><vob file=\"" << work << "/t1.mpg\" chapters=\"0,2\"/></pgc>\n"
+            << "<pgc><vob file=\"" << work << "/t2.mpg\"/></pgc>\n"
+            << "</titles>\n</titleset>\n</dvdauthor>\n";
+    }
+    ::setenv("VIDEO_FORMAT", "NTSC", 1);
+    const bool ok = dvdTitleSource(work + "/t1.mpg", 4, 440) && dvdTitleSource(work + "/t2.mpg", 2, 880)
+        && run({"dvdauthor", "-x", xml}) == 0;
+    if (ok) {
+        fs::create_directories(disc + "/AUDIO_TS");
+        fs::rename(disc, root);
+    }
+    fs::remove_all(work);
+    return ok;
+}
+
 } // namespace
 
 std::string path(Kind kind)
@@ -182,6 +220,14 @@ std::string path(Kind kind)
             std::remove(srt.c_str());
             return ok;
         });
+    case Kind::DvdFolder:
+        return cached("two_titles_dvd", [](const std::string &tmp) { return makeDvdFolder(tmp); });
+    case Kind::DvdIso: {
+        const std::string folder = path(Kind::DvdFolder);
+        return cached("two_titles_dvd.iso", [&folder](const std::string &tmp) {
+            return run({"genisoimage", "-quiet", "-dvd-video", "-V", "VANTIQADVD", "-o", tmp, folder}) == 0;
+        });
+    }
     }
     throw std::logic_error("unknown test media kind");
 }

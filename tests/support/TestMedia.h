@@ -13,6 +13,10 @@ enum class Kind {
     Wav,            // 2 s, 44.1 kHz stereo PCM
     MkvTwoAudioSrt, // 2 s, 320x240 H.264, two AAC tracks (eng, fre) and an SRT subtitle track
     Mp3,            // 2 s, 44.1 kHz stereo MP3
+    // A DVD folder (VIDEO_TS and an empty AUDIO_TS) whose one title set holds two titles: title 1 is
+    // 4 s in two chapters of about 2 s, title 2 is 2 s in one chapter (NTSC MPEG-2 and AC-3).
+    DvdFolder,
+    DvdIso,         // the same disc as an ISO image, volume name "VANTIQADVD"
 };
 
 // The path of a generated file; generated on first request. Throws when ffmpeg fails.

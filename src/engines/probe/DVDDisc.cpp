@@ -133,6 +133,20 @@ const DVDDisc::Title *DVDDisc::title(int number) const
     return nullptr;
 }
 
+QList<DVDDisc::Cell> DVDDisc::cellsWithin(const Title &title, double start, double length)
+{
+    // Chapter times are sums of cell times given to the frame: a few milliseconds absorb the rounding.
+    constexpr double tolerance = 0.01;
+    QList<Cell> cells;
+    for (const auto &chapter : title.chapters) {
+        if (chapter.start < start - tolerance || chapter.start + chapter.length > start + length + tolerance)
+            continue;
+        for (int c = chapter.firstCell; c < chapter.firstCell + chapter.cellCount && c < title.cells.size(); ++c)
+            cells << title.cells.at(c);
+    }
+    return cells;
+}
+
 ifo_handle_t *DVDDisc::titleSetIfo(int titleSet)
 {
     const auto found = m_vts.find(titleSet);
@@ -175,6 +189,7 @@ void DVDDisc::readTitles()
                 firstPgc = pgc;
             const int firstCell = pgc->program_map[ptt.pgn - 1];
             const int lastCell = ptt.pgn < pgc->nr_of_programs ? pgc->program_map[ptt.pgn] - 1 : pgc->nr_of_cells;
+            const int cellsBefore = int(title.cells.size());
             double length = 0;
             for (int c = firstCell; c <= lastCell && c >= 1 && c <= pgc->nr_of_cells; ++c) {
                 const cell_playback_t &cell = pgc->cell_playback[c - 1];
@@ -185,7 +200,8 @@ void DVDDisc::readTitles()
                 if (cell.last_sector >= cell.first_sector)
                     title.cells << Cell {cell.first_sector, cell.last_sector};
             }
-            title.chapters << Chapter {int(title.chapters.size()) + 1, running, length};
+            title.chapters << Chapter {int(title.chapters.size()) + 1, running, length, cellsBefore,
+                                       int(title.cells.size()) - cellsBefore};
             running += length;
         }
         title.length = running;
@@ -275,7 +291,13 @@ void DVDDisc::readTitles()
 // --- title stream ---
 
 DVDDisc::TitleStream::TitleStream(DVDDisc &disc, const Title &title, FFmpeg::Interrupt &interrupt)
-    : m_cells(title.cells)
+    : TitleStream(disc, title, title.cells, interrupt)
+{
+}
+
+DVDDisc::TitleStream::TitleStream(DVDDisc &disc, const Title &title, const QList<Cell> &cells,
+                                  FFmpeg::Interrupt &interrupt)
+    : m_cells(cells)
     , m_interrupt(interrupt)
 {
     for (const auto &cell : m_cells)

@@ -28,6 +28,8 @@ public:
         int number = 0;
         double start = 0; // seconds from the title's start
         double length = 0;
+        int firstCell = 0; // index of its first cell in the title's `cells`
+        int cellCount = 0;
     };
     struct AudioTrack
     {
@@ -76,24 +78,30 @@ public:
 
     const QList<Title> &titles() const { return m_titles; }
     const Title *title(int number) const;
+    // The cells of the title's chapters that lie within [start, start + length] seconds of the title
+    // (a little tolerance for rounding), in play order. Empty when no chapter lies there.
+    static QList<Cell> cellsWithin(const Title &title, double start, double length);
 
-    // A byte stream over a title's cells for FFmpeg. The stream reads whole 2048-byte sectors through
-    // libdvdread and checks `interrupt` between reads.
+    // A byte stream over a title's cells (or some of them) for FFmpeg. The stream reads whole
+    // 2048-byte sectors through libdvdread and checks `interrupt` between reads.
     class TitleStream
     {
     public:
         TitleStream(DVDDisc &disc, const Title &title, FFmpeg::Interrupt &interrupt);
+        TitleStream(DVDDisc &disc, const Title &title, const QList<Cell> &cells, FFmpeg::Interrupt &interrupt);
         ~TitleStream();
         TitleStream(const TitleStream &) = delete;
         TitleStream &operator=(const TitleStream &) = delete;
         bool isOpen() const { return m_file != nullptr && m_totalSectors > 0; }
         std::int64_t size() const { return m_totalSectors * 2048; }
         AVIOContext *io() const { return m_io.get(); }
+        // Reads on from the current position: the number of bytes read, AVERROR_EOF at the end,
+        // AVERROR_EXIT once the interrupt fired, another AVERROR code when the disc cannot be read.
+        int read(std::uint8_t *buffer, int size);
 
     private:
         static int readPacket(void *opaque, std::uint8_t *buffer, int size);
         static std::int64_t seek(void *opaque, std::int64_t offset, int whence);
-        int read(std::uint8_t *buffer, int size);
 
         dvd_file_t *m_file = nullptr;
         QList<Cell> m_cells;

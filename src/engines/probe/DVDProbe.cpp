@@ -36,17 +36,6 @@ std::int64_t sourceSize(const DVDDisc &disc)
     return total;
 }
 
-QString describe(const ZQStreamInfo &s, int number)
-{
-    QString language = FFmpeg::languageName(s.languageDesc);
-    if (language.isEmpty())
-        language = QStringLiteral("Unknown");
-    QString codec = FourCCToString(s.fourCC);
-    if (s.kind == ZQStreamInfo::Kind::Audio && s.audioInfo.channels > 0)
-        codec += QStringLiteral(" %1ch").arg(s.audioInfo.channels);
-    return QStringLiteral("%1: %2 - %3").arg(number).arg(language, codec);
-}
-
 ZQProgramInfo programFromTitle(const DVDDisc::Title &title)
 {
     ZQProgramInfo program;
@@ -235,10 +224,7 @@ std::shared_ptr<const ZQIFOFileInfo> probeDVD(const QString &path, const Limits 
             analyseStreams = false;
         }
         completeVideoRate(program);
-        for (auto *list : {&program.videoStreamInfos, &program.audioStreamInfos, &program.subPicStreamInfos}) {
-            for (qsizetype i = 0; i < list->size(); ++i)
-                (*list)[i].streamDescription = describe(list->at(i), int(i) + 1);
-        }
+        describeStreams(program);
         info->programInfos << program;
         info->duration = std::max(info->duration, title.length);
         if (title.length > longest) {

@@ -72,6 +72,28 @@ bool isDVDSource(const QString &path)
     return !sub.isEmpty() && holdsVideoTsIfo(QDir(dir.filePath(sub.first())));
 }
 
+QString describeStream(const ZQStreamInfo &s, int number)
+{
+    QString language = FFmpeg::languageName(s.languageDesc);
+    if (language.isEmpty())
+        language = QStringLiteral("Unknown");
+    QString codec = FourCCToString(s.fourCC);
+    if (s.kind == ZQStreamInfo::Kind::Audio && s.audioInfo.channels > 0)
+        codec += QStringLiteral(" %1ch").arg(s.audioInfo.channels);
+    QString text = QStringLiteral("%1: %2 - %3").arg(number).arg(language, codec);
+    if (!s.streamName.isEmpty())
+        text += QStringLiteral(" (%1)").arg(s.streamName);
+    return text;
+}
+
+void describeStreams(ZQProgramInfo &program)
+{
+    for (auto *list : {&program.videoStreamInfos, &program.audioStreamInfos, &program.subPicStreamInfos}) {
+        for (qsizetype i = 0; i < list->size(); ++i)
+            (*list)[i].streamDescription = describeStream(list->at(i), int(i) + 1);
+    }
+}
+
 namespace {
 
 ProbeError failure(const FFmpeg::Interrupt &interrupt, ProbeError otherwise)
@@ -106,20 +128,6 @@ bool usable(const AVStream *st)
     default:
         return false;
     }
-}
-
-QString describe(const ZQStreamInfo &s, int number)
-{
-    QString language = FFmpeg::languageName(s.languageDesc);
-    if (language.isEmpty())
-        language = QStringLiteral("Unknown");
-    QString codec = FourCCToString(s.fourCC);
-    if (s.kind == ZQStreamInfo::Kind::Audio && s.audioInfo.channels > 0)
-        codec += QStringLiteral(" %1ch").arg(s.audioInfo.channels);
-    QString text = QStringLiteral("%1: %2 - %3").arg(number).arg(language, codec);
-    if (!s.streamName.isEmpty())
-        text += QStringLiteral(" (%1)").arg(s.streamName);
-    return text;
 }
 
 std::int64_t bitRateOf(const AVStream *st)
@@ -258,10 +266,7 @@ ZQProgramInfo buildProgram(const AVFormatContext *ctx, const QList<int> &streamI
         if (rest > 0)
             lone->bitRate = rest;
     }
-    for (auto *list : {&program.videoStreamInfos, &program.audioStreamInfos, &program.subPicStreamInfos}) {
-        for (qsizetype i = 0; i < list->size(); ++i)
-            (*list)[i].streamDescription = describe(list->at(i), int(i) + 1);
-    }
+    describeStreams(program);
     for (unsigned i = 0; i < ctx->nb_chapters; ++i) {
         const AVChapter *c = ctx->chapters[i];
         ZQChapterInfo chapter;

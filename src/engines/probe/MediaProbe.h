@@ -44,6 +44,12 @@ QString errorText(ProbeError error);
 // a ".dvdmedia" bundle, an ".iso" image, or an IFO or BUP file of a VIDEO_TS folder.
 bool isDVDSource(const QString &path);
 
+// The text a stream is listed with: its number in its kind, language, codec, audio channels and
+// the stream's own name ("2: French - AC3 2ch (Commentary)").
+QString describeStream(const ZQStreamInfo &stream, int number);
+// Gives every stream of the program its description, numbered within its kind.
+void describeStreams(ZQProgramInfo &program);
+
 // Probes a media file. For a DVD source use probeDVD.
 ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits = {}, ProbeError *error = nullptr);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DVDTitleInput.h"
 #include "tagEncodeParamEx.h"
 
 #include <QList>
@@ -19,6 +20,7 @@ struct ConvertJob
     QList<QPair<QString, QString>> sideFiles; // further outputs (exported subtitles): temporary, final
     QStringList scratchFiles; // files the job needs while it runs (a concat list), removed afterwards
     QList<QPair<QString, QByteArray>> scratchContents; // scratch files to write before starting
+    QList<DVDTitleInput> dvdInputs; // inputs read from pipes fed with DVD titles
     double duration = 0; // seconds of output, for the progress
     QList<double> sourceEnds; // merge: output time at which each source ends, in order
     bool accelerated = false; // a hardware encoder is used

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "CodecTable.h"
+#include "DVDTitleFeeder.h"
 #include "DurableRename.h"
 #include "FFmpegCapabilities.h"
 #include "GlobalQueue.h"
@@ -155,6 +156,7 @@ FFmpegConvertTask::~FFmpegConvertTask()
         m_process->waitForFinished(5000);
         removeOutputs();
     }
+    endDVDInputs();
     removeScratch();
 }
 
@@ -250,6 +252,11 @@ void FFmpegConvertTask::launch()
         workEnded(Failed, QStringLiteral("No ffmpeg program was found"));
         return;
     }
+    if (const QString why = prepareDVDInputs(); !why.isEmpty()) {
+        removeScratch();
+        workEnded(Failed, why);
+        return;
+    }
 
     IM_Logger::info(QStringLiteral("Converting %1 to %2").arg(item->mediaPath(), outputFile()));
     IM_Logger::debug(QStringLiteral("ffmpeg %1").arg(m_job.arguments.join(QLatin1Char(' '))));
@@ -258,7 +265,10 @@ void FFmpegConvertTask::launch()
     m_process->setArguments(m_job.arguments);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setStandardInputFile(QProcess::nullDevice());
-    setUpChild(*m_process);
+    std::vector<int> pipeEnds;
+    for (const auto &feeder : m_feeders)
+        pipeEnds.push_back(feeder->readEnd());
+    setUpChild(*m_process, std::move(pipeEnds));
     connect(m_process.get(), &QProcess::readyReadStandardOutput, this, &FFmpegConvertTask::onStdout);
     connect(m_process.get(), &QProcess::readyReadStandardError, this, &FFmpegConvertTask::onStderr);
     connect(m_process.get(), &QProcess::finished, this, &FFmpegConvertTask::onFinished);
@@ -276,12 +286,71 @@ void FFmpegConvertTask::launch()
         workStarted();
     });
     m_process->start();
+    startDVDInputs();
 }
 
-void FFmpegConvertTask::setUpChild(QProcess &process)
+bool FFmpegConvertTask::isFeedingDVD() const
+{
+    for (const auto &feeder : m_feeders) {
+        if (feeder->isRunning())
+            return true;
+    }
+    return false;
+}
+
+std::int64_t FFmpegConvertTask::dvdBytesFed() const
+{
+    std::int64_t total = 0;
+    for (const auto &feeder : m_feeders)
+        total += feeder->bytesWritten();
+    return total;
+}
+
+QString FFmpegConvertTask::prepareDVDInputs()
+{
+    m_feeders.clear();
+    for (const auto &input : std::as_const(m_job.dvdInputs)) {
+        QString why;
+        auto feeder = DVDTitleFeeder::create(input.discPath, input.title, input.start, input.length, &why);
+        if (!feeder) {
+            m_feeders.clear();
+            return why;
+        }
+        if (input.argumentIndex >= 0 && input.argumentIndex < m_job.arguments.size())
+            m_job.arguments[input.argumentIndex] = QStringLiteral("pipe:%1").arg(feeder->readEnd());
+        m_feeders.push_back(std::move(feeder));
+    }
+    return {};
+}
+
+void FFmpegConvertTask::startDVDInputs()
+{
+    // The worker holds its own read ends now (or failed to start): with ours closed, its end is the
+    // pipe's only reader, so its end ends every write.
+    const bool running = m_process && m_process->state() != QProcess::NotRunning;
+    for (const auto &feeder : m_feeders) {
+        feeder->closeReadEnd();
+        if (running)
+            feeder->start();
+    }
+}
+
+QString FFmpegConvertTask::endDVDInputs()
+{
+    // The worker has ended: a feeder is at most one read and one failing write from its end.
+    QString failure;
+    for (const auto &feeder : m_feeders) {
+        feeder->join();
+        if (failure.isEmpty())
+            failure = feeder->error();
+    }
+    return failure;
+}
+
+void FFmpegConvertTask::setUpChild(QProcess &process, std::vector<int> pipeEnds)
 {
     // Runs in the child between fork and exec: async-signal-safe calls only.
-    process.setChildProcessModifier([parent = ::getpid()] {
+    process.setChildProcessModifier([parent = ::getpid(), pipeEnds = std::move(pipeEnds)] {
         // A process group of its own, so pausing and cancelling reach everything the worker starts.
         ::setpgid(0, 0);
         // Killed with the app, even when the app is killed: the kernel sends SIGKILL when the thread
@@ -290,6 +359,9 @@ void FFmpegConvertTask::setUpChild(QProcess &process)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
+        // The DVD pipes' read ends are the worker's inputs: they alone survive the exec.
+        for (int fd : pipeEnds)
+            DVDTitleFeeder::keepInChild(fd);
     });
 }
 
@@ -371,9 +443,17 @@ void FFmpegConvertTask::onFinished(int exitCode, QProcess::ExitStatus status)
         onStderr();
     m_pid = 0;
     removeScratch();
+    const QString feedFailure = endDVDInputs();
     if (cancelRequested()) {
         removeOutputs();
         workEnded(Cancelled);
+        return;
+    }
+    // A disc that could not be read to the end leaves the worker a shorter input, which it may
+    // well convert without complaint.
+    if (!feedFailure.isEmpty()) {
+        removeOutputs();
+        workEnded(Failed, feedFailure);
         return;
     }
     if (status != QProcess::NormalExit || exitCode != 0) {
@@ -489,6 +569,7 @@ void FFmpegConvertTask::onError(QProcess::ProcessError error)
 {
     if (error != QProcess::FailedToStart)
         return; // the finished signal follows and decides
+    endDVDInputs();
     removeScratch();
     removeOutputs();
     if (cancelRequested()) {

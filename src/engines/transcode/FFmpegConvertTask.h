@@ -9,9 +9,13 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
+#include <vector>
+
+class DVDTitleFeeder;
 
 // A conversion run by one ffmpeg process, started with an argument list (never through a shell) in
 // a process group of its own. Progress comes from "-progress pipe:1"; pausing stops the group
@@ -40,6 +44,9 @@ public:
 
     // The job last built (for tests and the log).
     const ConvertJob &job() const { return m_job; }
+    // DVD titles read through pipes: whether a feeding thread still runs, and the bytes it passed on.
+    bool isFeedingDVD() const;
+    std::int64_t dvdBytesFed() const;
     // Whether the source's tags are carried over (default yes).
     void setKeepMetadata(bool keep) { m_keepMetadata = keep; }
 
@@ -75,7 +82,7 @@ private:
     };
 
     void launch();
-    static void setUpChild(QProcess &process);
+    static void setUpChild(QProcess &process, std::vector<int> pipeEnds);
     void placeOutputs();
     void endPlacing();
     void onStdout();
@@ -88,6 +95,11 @@ private:
     QString reasonFromErrors(const QString &fallback) const;
     QString outputWriteError() const;
     void updateClock();
+    // DVD titles reach the worker through pipes: made before the worker starts (their read ends named
+    // in the arguments and kept by the child alone), fed once it runs, joined when it ended.
+    QString prepareDVDInputs();
+    void startDVDInputs();
+    QString endDVDInputs();
 
     QString m_sourceFile; // probed at start when set
     Configure m_configure;
@@ -104,4 +116,5 @@ private:
     bool m_clockRunning = false;
     int m_reportedSources = 0;
     std::shared_future<Placement> m_placing; // valid while the outputs are being put in place
+    std::vector<std::unique_ptr<DVDTitleFeeder>> m_feeders;
 };

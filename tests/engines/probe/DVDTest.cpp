@@ -265,3 +265,42 @@ TEST(DVD, CorrespondingIfoFiles)
 }
 
 } // namespace
+
+// Files and discs list their tracks with the same words: number in its kind, language, codec,
+// channels, and the track's own name where it has one.
+TEST(DVD, StreamDescriptionsAreAlikeForFilesAndDiscs)
+{
+    struct Case
+    {
+        ZQStreamInfo::Kind kind;
+        const char *codec;
+        const char *language;
+        int channels;
+        const char *name;
+        int number;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {ZQStreamInfo::Kind::Video, "MPG2", "", 0, "", 1, "1: Unknown - MPG2"},
+        {ZQStreamInfo::Kind::Audio, "AC3", "fr", 6, "", 2, "2: French - AC3 6ch"},
+        {ZQStreamInfo::Kind::Audio, "AAC", "eng", 2, "Commentary", 3, "3: English - AAC 2ch (Commentary)"},
+        {ZQStreamInfo::Kind::Subtitle, "SRT", "ger", 0, "Forced", 1, "1: German - SRT (Forced)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        ZQStreamInfo s;
+        s.kind = c.kind;
+        s.fourCC = StringToFourCC(QString::fromLatin1(c.codec));
+        s.languageDesc = QString::fromLatin1(c.language);
+        s.audioInfo.channels = c.channels;
+        s.streamName = QString::fromLatin1(c.name);
+        EXPECT_EQ(MediaProbe::describeStream(s, c.number), QString::fromLatin1(c.expected));
+    }
+
+    const auto disc = MediaProbe::probeDVD(ProbeTestMedia::dvdFolder(), {}, nullptr, false);
+    ASSERT_TRUE(disc);
+    ASSERT_EQ(disc->programInfos.size(), 2);
+    EXPECT_EQ(disc->programInfos[0].audioStreamInfos.at(0).streamDescription, QStringLiteral("1: English - AC3 2ch"));
+    EXPECT_EQ(disc->programInfos[1].audioStreamInfos.at(0).streamDescription, QStringLiteral("1: French - AC3 2ch"));
+    EXPECT_EQ(disc->programInfos[0].videoStreamInfos.at(0).streamDescription, QStringLiteral("1: Unknown - MPG2"));
+}
