@@ -83,6 +83,8 @@ void MGPopupButton::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!isEnabled())
+        p.setOpacity(0.5); // the disabled face is the normal one, dimmed
     const qreal H = height();
     auto sizeOf = [](const QImage &img) { return img.isNull() ? QSizeF(0, 0) : img.deviceIndependentSize(); };
     const QImage icon = currentIconImage();
