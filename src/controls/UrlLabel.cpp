@@ -1,6 +1,8 @@
 #include "UrlLabel.h"
 
+#include "LinkHover.h"
 #include "LinkOpener.h"
+#include "UrlLabelLayout.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,11 +39,29 @@ void UrlLabel::mouseReleaseEvent(QMouseEvent *event)
         LinkOpener::open(target());
 }
 
+void UrlLabel::enterEvent(QEnterEvent *event)
+{
+    hovered_ = true;
+    update();
+    QLabel::enterEvent(event);
+}
+
+void UrlLabel::leaveEvent(QEvent *event)
+{
+    hovered_ = false;
+    update();
+    QLabel::leaveEvent(event);
+}
+
 void UrlLabel::paintEvent(QPaintEvent *)
 {
     // Truncated in the middle when it does not fit.
     QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
+    const QColor colour = palette().color(QPalette::WindowText);
     const QRect r = contentsRect();
-    p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+    const QString shown = UrlLabelLayout::tidyElision(fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+    if (hovered_ && isEnabled())
+        LinkHover::paintUnderlay(p, {QRectF(fontMetrics().boundingRect(r, int(alignment()), shown))}, colour);
+    p.setPen(colour);
+    p.drawText(r, int(alignment()), shown);
 }
