@@ -1,6 +1,6 @@
 // Shows every control of the toolkit in each of its states in one window on a real display and saves
-// a screenshot, so that the look can be checked by eye: controls_gallery <output.png>. Run under Xvfb
-// by hand; not a test.
+// a screenshot, so that the look can be checked by eye: controls_gallery <output.png> [light] (the dark
+// theme unless "light"). Run under Xvfb by hand; not a test.
 
 #include "BackgroundButton.h"
 #include "CMMenu.h"
@@ -484,7 +484,8 @@ int main(int argc, char **argv)
         qputenv("VANTIQA_RESOURCE_DIR", VANTIQA_TEST_RESOURCE_DIR);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("controls-gallery.png");
-    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    const bool light = argc > 2 && qstrcmp(argv[2], "light") == 0;
+    ThemeManager::share().setTheme(light ? ThemeManager::lightTheme() : ThemeManager::darkTheme());
     UIManager::reloadConfigs();
 
     QWidget window;

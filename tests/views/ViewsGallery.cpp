@@ -1,5 +1,6 @@
 // Shows the views of the toolkit in one window on a real display and saves a screenshot of the screen,
-// so that the look can be checked by eye: views_gallery <output.png>. Run under Xvfb by hand; not a test.
+// so that the look can be checked by eye: views_gallery <output.png> [light] (the dark theme unless
+// "light"). Run under Xvfb by hand; not a test.
 
 #include "BackgroundView.h"
 #include "FSTabIndicator.h"
@@ -48,7 +49,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("views-gallery.png");
-    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    const bool light = argc > 2 && qstrcmp(argv[2], "light") == 0;
+    ThemeManager::share().setTheme(light ? ThemeManager::lightTheme() : ThemeManager::darkTheme());
     UIManager::reloadConfigs();
     ThemeWindows::install();
 
