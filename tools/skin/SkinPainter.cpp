@@ -484,8 +484,17 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         } else {
             out.left = out.right = out.top = out.bottom = cap;
         }
+        // A split face: a divider before the right part, which holds the icon (a menu arrow).
+        const qreal split = num("split", 0);
+        if (split > 0) {
+            p.setPen(QPen(withAlpha(border, 0.8), 1));
+            p.drawLine(QPointF(size.width() - split + 0.5, 6), QPointF(size.width() - split + 0.5, size.height() - 6));
+        }
+        const qreal iconSize = num("iconSize", 16);
+        const QRectF iconArea = split > 0 ? QRectF(size.width() - split, 0, split, size.height()) : box;
         if (r.contains(QLatin1String("icon")))
-            ok = drawIcon(p, str("icon", ""), QRectF((size.width() - 16) / 2, (size.height() - 16) / 2, 16, 16),
+            ok = drawIcon(p, str("icon", ""),
+                          QRectF(iconArea.center() - QPointF(iconSize / 2, iconSize / 2), QSizeF(iconSize, iconSize)),
                           state == kDisabled ? withAlpha(text, 0.4) : text);
     } else if (kind == QLatin1String("check")) {
         const bool radio = str("shape", "box") == QLatin1String("radio");

@@ -4,6 +4,7 @@
 #include "EditMenu.h"
 #include "ImagePopUpButton.h"
 #include "ImagePopupButton.h"
+#include "MGPopupButton.h"
 #include "PopupBackgroundView.h"
 
 #include <QMenu>
@@ -83,16 +84,27 @@ TEST_F(PopUps, CustomPopUpUsesTheDefaultBezelUnlessAllThreeImagesAreSet)
 TEST_F(PopUps, ThreePartBezelsRunWithoutSeams)
 {
     // Along rows of the bezel, from inside the left cap's corner to inside the right cap, every pixel is
-    // alike: no band where a piece is stretched, no line where two pieces meet.
+    // alike (and not the background): no band where a piece is stretched, no line where two meet.
     CustomPopUpButton custom;
     ImagePopupButton named;
     named.setBackgroundImage(QStringLiteral("Big_PopUpMiddle"));
-    for (QWidget *button : {static_cast<QWidget *>(&custom), static_cast<QWidget *>(&named)}) {
-        button->resize(201, 26);
-        const QImage img = renderOn(*button, Qt::black);
-        for (int y : {2, 7, 13, 18, 23})
+    MGPopupButton split; // its icon and title sit between the rows looked at
+    split.setText(QStringLiteral("Add Files"));
+    struct Case
+    {
+        QWidget *button;
+        QSize size;
+        QList<int> rows;
+    };
+    for (const Case &c : {Case {&custom, QSize(201, 26), {2, 7, 13, 18, 23}},
+                          Case {&named, QSize(201, 26), {2, 7, 13, 18, 23}}, Case {&split, QSize(201, 30), {2, 27}}}) {
+        c.button->resize(c.size);
+        const QImage img = renderOn(*c.button, Qt::black);
+        for (int y : c.rows) {
             EXPECT_LE(spreadAlong(img, QPoint(6, y), QPoint(181, y)), 4)
-                << button->metaObject()->className() << " row " << y;
+                << c.button->metaObject()->className() << " row " << y;
+            EXPECT_GT(img.pixelColor(100, y).red(), 20) << c.button->metaObject()->className() << " row " << y;
+        }
     }
 }
 

@@ -34,7 +34,7 @@ TEST_F(Scrollers, ImageScrollerChoosesTheSetOfItsOrientationAtItsFirstPaint)
     EXPECT_TRUE(own.images().knobLeft.isNull());
 }
 
-TEST_F(Scrollers, ImageScrollerKnobIsOneShapeWithoutNotches)
+TEST_F(Scrollers, KnobsAreOneShapeWithoutNotches)
 {
     // A run along the knob close to its side, where rounded corners at a join would cut a notch, is one
     // colour from just inside one rounded end to just inside the other.
@@ -58,6 +58,26 @@ TEST_F(Scrollers, ImageScrollerKnobIsOneShapeWithoutNotches)
             = horizontal ? QPoint(whole.right() - 4, whole.top() + 1) : QPoint(whole.left() + 1, whole.bottom() - 4);
         EXPECT_LE(spreadAlong(img, from, to), 4) << (horizontal ? "horizontal" : "vertical");
         EXPECT_GT(img.pixelColor(from).red(), 60); // on the knob, not beside it
+    }
+    // The skinned knob of a customizable scroller: its end caps keep their rounded sides outward.
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        const bool horizontal = orientation == Qt::Horizontal;
+        CustomizeScroller bar(orientation, nullptr, ControlOrigin::InCode);
+        bar.resize(horizontal ? QSize(200, 15) : QSize(15, 200));
+        bar.setRange(0, 100);
+        bar.setPageStep(40);
+        bar.setValue(30);
+        const QImage img = renderOn(bar, Qt::black);
+        const QList<ScrollerGeometry::Piece> knob = ScrollerGeometry::knobPieces(
+            horizontal, ScrollerParts::of(bar).knob, bar.knobImage().image().deviceIndependentSize());
+        ASSERT_EQ(knob.size(), 3);
+        const QRect whole = knob[0].target.united(knob[1].target).toAlignedRect();
+        const QPoint from
+            = horizontal ? QPoint(whole.left() + 3, whole.top() + 2) : QPoint(whole.left() + 2, whole.top() + 3);
+        const QPoint to
+            = horizontal ? QPoint(whole.right() - 3, whole.top() + 2) : QPoint(whole.left() + 2, whole.bottom() - 3);
+        EXPECT_LE(spreadAlong(img, from, to), 4) << "customizable " << (horizontal ? "horizontal" : "vertical");
+        EXPECT_GT(img.pixelColor(from).red(), 30);
     }
 }
 
