@@ -106,6 +106,9 @@ TEST_F(PopUps, ThreePartBezelsRunWithoutSeams)
             EXPECT_GT(img.pixelColor(100, y).red(), 20) << c.button->metaObject()->className() << " row " << y;
         }
     }
+    // Named by its middle piece, the big pop-up draws the whole face with its caps and arrows: the same
+    // bezel as the custom pop-up's.
+    EXPECT_TRUE(sameImage(renderOn(named, Qt::black), renderOn(custom, Qt::black)));
 }
 
 TEST_F(PopUps, CustomPopUpOpensItsMenuAndSelectsTheChoice)
