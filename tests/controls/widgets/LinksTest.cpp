@@ -3,6 +3,7 @@
 #include "DSClickableURLTextField.h"
 #include "HyperlinkTextField.h"
 #include "LinkOpener.h"
+#include "MGHandCurButton.h"
 #include "MouseActionTextField.h"
 #include "ThemeColor.h"
 #include "UrlLabel.h"
@@ -129,6 +130,9 @@ TEST_F(Links, EveryLinkShowsTheHoverLookOnlyUnderThePointer)
     auto *rich = new HyperlinkTextField(&window);
     rich->setHtml(QStringLiteral("Read <a href=\"https://example.org/guide\">the guide</a> first."));
     rich->setGeometry(0, 40, 250, 20);
+    auto *hand = new MGHandCurButton(QStringLiteral("Learn more"), &window);
+    hand->setFlat(true);
+    hand->setGeometry(0, 64, 110, 24);
     window.show();
     ASSERT_EQ(rich->hyperlinkInfos().size(), 1);
     struct Case
@@ -136,8 +140,9 @@ TEST_F(Links, EveryLinkShowsTheHoverLookOnlyUnderThePointer)
         QWidget *link;
         QPoint over;
     };
-    for (const Case &c : {Case {url, QPoint(10, 8)}, Case {named, QPoint(10, 9)},
-                          Case {rich, rich->hyperlinkInfos()[0].rect.center().toPoint()}}) {
+    for (const Case &c :
+         {Case {url, QPoint(10, 8)}, Case {named, QPoint(10, 9)},
+          Case {rich, rich->hyperlinkInfos()[0].rect.center().toPoint()}, Case {hand, QPoint(90, 12)}}) {
         const QImage rest = renderOn(*c.link, Qt::black);
         enter(*c.link, c.over);
         hoverMove(*c.link, c.over);
