@@ -50,6 +50,24 @@ QImage imageNamed(const QString &name)
     return image;
 }
 
+QList<QImage> threePartFamily(const QString &name)
+{
+    for (const QLatin1String part : {QLatin1String("Left"), QLatin1String("Middle"), QLatin1String("Right")}) {
+        if (!name.endsWith(part))
+            continue;
+        const QString stem = name.left(name.size() - part.size());
+        QList<QImage> images;
+        for (const char *side : {"Left", "Middle", "Right"}) {
+            const QImage image = imageNamed(stem + QLatin1String(side));
+            if (image.isNull())
+                return {};
+            images << image;
+        }
+        return images;
+    }
+    return {};
+}
+
 void clearCache()
 {
     cache().images.clear();

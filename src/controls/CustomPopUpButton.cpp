@@ -98,18 +98,8 @@ void CustomPopUpButton::paintEvent(QPaintEvent *)
     if (!isEnabled())
         p.setOpacity(0.5);
     const QList<QImage> bezel = bezelImages();
-    if (!bezel.isEmpty()) {
-        const QRectF b = CustomPopUpLook::bezelRect(rect(), bezel[0].deviceIndependentSize().height());
-        const qreal lw = bezel[0].deviceIndependentSize().width(), rw = bezel[2].deviceIndependentSize().width();
-        p.drawImage(QRectF(b.x(), b.y(), lw, b.height()), bezel[0]);
-        p.drawImage(QRectF(b.x() + lw, b.y(), b.width() - lw - rw, b.height()), bezel[1]);
-        p.drawImage(QRectF(b.right() - rw, b.y(), rw, b.height()), bezel[2]);
-        // The pop-up's double arrow, inside the bezel at the right.
-        const qreal cx = b.right() - 12, cy = b.center().y();
-        p.setPen(QPen(palette().color(QPalette::ButtonText), 1.4));
-        p.drawPolyline(QPolygonF({QPointF(cx - 3, cy - 2), QPointF(cx, cy - 5), QPointF(cx + 3, cy - 2)}));
-        p.drawPolyline(QPolygonF({QPointF(cx - 3, cy + 2), QPointF(cx, cy + 5), QPointF(cx + 3, cy + 2)}));
-    }
+    if (!bezel.isEmpty())
+        drawBezel(p, CustomPopUpLook::bezelRect(rect(), bezel[0].deviceIndependentSize().height()), bezel);
     if (!titleImage_.isNull())
         p.drawImage(CustomPopUpLook::titleImageRect(titleImage_.deviceIndependentSize()), titleImage_);
     else if (selectedItem() && !selectedItem()->image().isNull())

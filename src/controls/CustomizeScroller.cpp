@@ -1,12 +1,23 @@
 #include "CustomizeScroller.h"
 
-#include "ProgressBarPainter.h"
 #include "ScrollerGeometry.h"
 #include "ScrollerParts.h"
 #include "ThemeColor.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+// A piece's source, in the image's points counted from its top like the piece's target, in pixels.
+// (Flipping it would put each end cap's rounded side against the middle of the track or the knob.)
+QRectF pixelRect(const QImage &image, const QRectF &points)
+{
+    const qreal dpr = image.devicePixelRatio();
+    return QRectF(points.topLeft() * dpr, points.size() * dpr);
+}
+
+} // namespace
 
 CustomizeScroller::CustomizeScroller(Qt::Orientation orientation, QWidget *parent, ControlOrigin origin)
     : QScrollBar(orientation, parent)
@@ -89,7 +100,7 @@ void CustomizeScroller::paintEvent(QPaintEvent *)
             for (const auto &piece :
                  ScrollerGeometry::slotPieces(horizontal, S.size(), img.deviceIndependentSize(), hasKnob))
                 if (!piece.target.isEmpty())
-                    p.drawImage(piece.target, img, ProgressBarPainter::sourceRect(img, piece.source));
+                    p.drawImage(piece.target, img, pixelRect(img, piece.source));
         }
     }
 
@@ -113,7 +124,7 @@ void CustomizeScroller::paintEvent(QPaintEvent *)
         return;
     for (const auto &piece : ScrollerGeometry::knobPieces(horizontal, parts.knob, img.deviceIndependentSize()))
         if (!piece.target.isEmpty())
-            p.drawImage(piece.target, img, ProgressBarPainter::sourceRect(img, piece.source));
+            p.drawImage(piece.target, img, pixelRect(img, piece.source));
 }
 
 void CustomizeScroller::mousePressEvent(QMouseEvent *event)

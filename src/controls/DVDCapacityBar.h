@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // A capacity gauge: the used size against a limit, the part over the limit in its own colour, and the
-// two sizes written at the bottom right ("1.20GB/4.38GB", or megabytes for limits up to 1 GiB).
+// two sizes written at the bottom right ("1.20 GB / 4.38 GB", or megabytes for limits up to 1 GiB).
 class DVDCapacityBar : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "HyperlinkTextField.h"
 
+#include "LinkHover.h"
 #include "LinkOpener.h"
 
 #include <QEvent>
@@ -78,7 +79,25 @@ QSize HyperlinkTextField::sizeHint() const
 void HyperlinkTextField::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (hoveredRun_ >= 0 && isEnabled())
+        for (const LinkTextLayout::Run &run : linkLayout().runs())
+            if (run.start == hoveredRun_)
+                LinkHover::paintUnderlay(p, run.rects, palette().color(QPalette::Link));
     linkLayout().draw(p, palette());
+}
+
+void HyperlinkTextField::setHoveredRun(int start)
+{
+    if (start == hoveredRun_)
+        return;
+    hoveredRun_ = start;
+    update();
+}
+
+void HyperlinkTextField::leaveEvent(QEvent *event)
+{
+    setHoveredRun(-1);
+    QWidget::leaveEvent(event);
 }
 
 void HyperlinkTextField::resizeEvent(QResizeEvent *event)
@@ -104,6 +123,8 @@ void HyperlinkTextField::mouseMoveEvent(QMouseEvent *event)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
+    const std::optional<LinkTextLayout::Run> run = overLink ? linkLayout().runAt(event->position()) : std::nullopt;
+    setHoveredRun(run ? run->start : -1);
     QWidget::mouseMoveEvent(event);
 }
 

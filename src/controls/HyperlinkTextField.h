@@ -4,8 +4,9 @@
 
 #include <QWidget>
 
-// A non-editable rich text in which only the runs carrying a link are clickable: the pointing hand
-// shows over those runs only (where they are visible), and a release on a run opens its link once.
+// A non-editable rich text in which only the runs carrying a link are clickable: the pointing hand and
+// the links' hover look show over those runs only (where they are visible), and a release on a run
+// opens its link once.
 class HyperlinkTextField : public QWidget
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -49,6 +51,8 @@ protected:
 
 private:
     void relayout();
+    void setHoveredRun(int start);
 
     mutable LinkTextLayout layout_;
+    int hoveredRun_ = -1; // the start of the link run under the pointer
 };

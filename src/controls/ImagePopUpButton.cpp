@@ -66,16 +66,26 @@ void ImagePopUpButton::paintEvent(QPaintEvent *)
         opt.initFrom(this);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
     }
-    if (!text().isEmpty()) {
-        const QRectF a = arrowRect();
-        std::optional<QSizeF> icon;
-        if (!icon_.isNull())
-            icon = icon_.deviceIndependentSize();
-        const QRectF t = CustomPopUpLook::iconPopUpTitleRect(rect(), a.width(), icon);
+    const QString title = shownTitle();
+    if (!title.isEmpty()) {
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, int(std::max<qreal>(0, t.width()))));
+        p.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     }
+}
+
+QRectF ImagePopUpButton::titleRect() const
+{
+    std::optional<QSizeF> icon;
+    if (!icon_.isNull())
+        icon = icon_.deviceIndependentSize();
+    return CustomPopUpLook::iconPopUpTitleRect(rect(), arrowRect().width(), icon);
+}
+
+QString ImagePopUpButton::shownTitle() const
+{
+    // An icon button has little room beside its icon: a title is shown whole or not at all (a stub
+    // of one letter and an ellipsis says nothing; the icon, the tooltip and the accessible name do).
+    return QFontMetricsF(font()).horizontalAdvance(text()) <= titleRect().width() ? text() : QString();
 }
 
 void ImagePopUpButton::openMenu()

@@ -30,6 +30,9 @@ public:
     QPointF menuShowLocation() const { return menuShowLocation_; }
 
     QRectF arrowRect() const;
+    // The title drawn between the icon and the arrow: the whole text when it fits there, else none.
+    QRectF titleRect() const;
+    QString shownTitle() const;
     QImage composedPicture() const;
 
 protected:

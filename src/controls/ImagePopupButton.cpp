@@ -30,23 +30,32 @@ QString ImagePopupButton::shownTitle() const
 {
     if (!selectedItem())
         return {};
-    const QString title = selectedItem()->title();
-    return CustomPopUpLook::shownTitle(title, QFontMetricsF(titleFont()).horizontalAdvance(title), width());
+    return QFontMetricsF(titleFont())
+        .elidedText(selectedItem()->title(), Qt::ElideRight, CustomPopUpLook::namedTitleRect(size()).width());
 }
 
 void ImagePopupButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage bg = BundleImages::imageNamed(bgImageNormal_);
-    if (!bg.isNull())
-        p.drawImage(rect(), bg);
+    if (!isEnabled())
+        p.setOpacity(0.5);
+    // A background that is one piece of a face cut in three is drawn with its siblings, caps at their
+    // own width: stretched alone, its edges would smear into bands across the button.
+    const QList<QImage> parts = BundleImages::threePartFamily(bgImageNormal_);
+    if (parts.size() == 3) {
+        drawBezel(p, rect(), parts);
+    } else {
+        const QImage bg = BundleImages::imageNamed(bgImageNormal_);
+        if (!bg.isNull())
+            p.drawImage(rect(), bg);
+    }
     const QString title = shownTitle();
     if (title.isEmpty())
         return;
     p.setFont(titleFont());
     p.setPen(ThemeColor::textOnDarkColor().resolvedThemeColor());
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, title);
+    p.drawText(CustomPopUpLook::namedTitleRect(size()), Qt::AlignCenter | Qt::TextSingleLine, title);
 }
 
 void ImagePopupButton::mousePressEvent(QMouseEvent *event)

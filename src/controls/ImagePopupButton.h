@@ -13,8 +13,9 @@ public:
     virtual void clickPopupButton(ImagePopupButton *) { }
 };
 
-// A pop-up drawn as a named background image with the selected item's title centred in white (cut to
-// 15 characters and "..." when too wide). A click on the right 30 points opens the menu; a click
+// A pop-up drawn as a named background image (with its left and right siblings when it is one piece of
+// a face cut in three) with the selected item's title centred in white left of the arrows, shortened
+// with an ellipsis only when it does not fit. A click on the right 30 points opens the menu; a click
 // elsewhere is reported to the delegate instead.
 class ImagePopupButton : public PopUpButtonBase
 {

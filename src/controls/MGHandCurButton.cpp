@@ -1,8 +1,10 @@
 #include "MGHandCurButton.h"
 
 #include "ImageButtonLook.h"
+#include "LinkHover.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 MGHandCurButton::MGHandCurButton(QWidget *parent)
     : MGHandCurButton(QString(), parent)
@@ -49,4 +51,29 @@ void MGHandCurButton::mouseMoveEvent(QMouseEvent *event)
 {
     if (tracking_)
         QPushButton::mouseMoveEvent(event);
+}
+
+void MGHandCurButton::enterEvent(QEnterEvent *event)
+{
+    hovered_ = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void MGHandCurButton::leaveEvent(QEvent *event)
+{
+    hovered_ = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+void MGHandCurButton::paintEvent(QPaintEvent *event)
+{
+    // A flat button draws no panel of its own on hover; as a link it shows the links' hover look.
+    if (hovered_ && isFlat() && isEnabled() && !text().isEmpty()) {
+        QPainter p(this);
+        LinkHover::paintUnderlay(p, {QRectF(fontMetrics().boundingRect(rect(), Qt::AlignCenter, text()))},
+                                 palette().color(QPalette::Link));
+    }
+    QPushButton::paintEvent(event);
 }

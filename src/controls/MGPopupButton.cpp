@@ -1,6 +1,7 @@
 #include "MGPopupButton.h"
 
 #include "PopupButtonLook.h"
+#include "SlicesManager.h"
 #include "UIManager.h"
 #include "YUp.h"
 
@@ -29,10 +30,17 @@ void MGPopupButton::initDefaultImages(bool showArrow, bool showIcon)
         highlightIconName_.clear();
         downIconName_.clear();
     }
-    const PopupButtonLook::Caps caps = PopupButtonLook::backgroundCaps(showArrow);
-    for (const char *name : {"Slice-picture-296_", "Slice-picture-298_", "Slice-picture-300_"})
-        bgImages_ << UIManager::cropThreePartImages(UIManager::sliceNamedInMain(QString::fromLatin1(name)), caps.left,
-                                                    caps.centre, caps.right);
+    // The faces (normal, hover, pressed) are split buttons with the menu arrow in their right part. The
+    // left cap is the face's own, so its rounded corners stay whole; the column after it stretches.
+    const QString sheet = QStringLiteral("MainSlice");
+    for (const char *name : {"SplitButton_Normal", "SplitButton_Hover", "SplitButton_Down"}) {
+        const QString slice = QString::fromLatin1(name);
+        PopupButtonLook::Caps caps = PopupButtonLook::backgroundCaps(showArrow);
+        if (const auto info = SlicesManager::defaultManager().sliceInfo(slice, sheet); info && info->hasCaps)
+            caps.left = uint(info->caps.left);
+        bgImages_ << UIManager::cropThreePartImages(UIManager::sliceNamed(slice, sheet), caps.left, caps.centre,
+                                                    caps.right);
+    }
     QFont f = font();
     f.setPixelSize(11);
     setFont(f);
@@ -83,6 +91,8 @@ void MGPopupButton::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!isEnabled())
+        p.setOpacity(0.5); // the disabled face is the normal one, dimmed
     const qreal H = height();
     auto sizeOf = [](const QImage &img) { return img.isNull() ? QSizeF(0, 0) : img.deviceIndependentSize(); };
     const QImage icon = currentIconImage();

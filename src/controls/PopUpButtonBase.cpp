@@ -1,5 +1,9 @@
 #include "PopUpButtonBase.h"
 
+#include "SliceAssistant.h"
+
+#include <QPainter>
+
 PopUpButtonBase::PopUpButtonBase(QWidget *parent)
     : QAbstractButton(parent)
     , menu_(new CMMenu(this))
@@ -64,4 +68,18 @@ void PopUpButtonBase::onCMMenuItemPerformAction(CMMenuItem *item)
     const int index = menu_->indexOfItem(item);
     if (index >= 0)
         selectItemAtIndex(index);
+}
+
+void PopUpButtonBase::drawBezel(QPainter &p, const QRectF &b, const QList<QImage> &parts) const
+{
+    if (parts.size() != 3)
+        return;
+    SliceAssistant::drawThreeImages(p, b, parts[0], parts[1], parts[2]);
+    const qreal cx = b.right() - 12, cy = b.center().y();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::ButtonText), 1.4));
+    p.drawPolyline(QPolygonF({QPointF(cx - 3, cy - 2), QPointF(cx, cy - 5), QPointF(cx + 3, cy - 2)}));
+    p.drawPolyline(QPolygonF({QPointF(cx - 3, cy + 2), QPointF(cx, cy + 5), QPointF(cx + 3, cy + 2)}));
+    p.restore();
 }

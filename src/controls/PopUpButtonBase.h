@@ -3,6 +3,8 @@
 #include "CMMenu.h"
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QList>
 #include <QPointer>
 
 // What the pop-up buttons share: a menu of items with one selected, whose title the button shows.
@@ -35,6 +37,9 @@ Q_SIGNALS:
 
 protected:
     void refreshTitle();
+    // The bezel of the pop-ups drawn from a face cut in three (left, middle, right images) over rect,
+    // with the pop-up's double arrow inside its right end.
+    void drawBezel(QPainter &painter, const QRectF &rect, const QList<QImage> &parts) const;
 
 private:
     CMMenu *menu_;

@@ -1,7 +1,9 @@
 #include "UrlLabel.h"
 
+#include "LinkHover.h"
 #include "LinkOpener.h"
 #include "ThemeColor.h"
+#include "UrlLabelLayout.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,12 +37,30 @@ void UrlLabel::mouseReleaseEvent(QMouseEvent *event)
         LinkOpener::open(target());
 }
 
+void UrlLabel::enterEvent(QEnterEvent *event)
+{
+    hovered_ = true;
+    update();
+    QLabel::enterEvent(event);
+}
+
+void UrlLabel::leaveEvent(QEvent *event)
+{
+    hovered_ = false;
+    update();
+    QLabel::leaveEvent(event);
+}
+
 void UrlLabel::paintEvent(QPaintEvent *)
 {
     // Truncated in the middle when it does not fit.
     QPainter p(this);
     // The theme's link colour, read at each paint so that a theme change shows at once.
-    p.setPen(ThemeColor::linkColor().resolvedThemeColor());
+    const QColor colour = ThemeColor::linkColor().resolvedThemeColor();
     const QRect r = contentsRect();
-    p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+    const QString shown = UrlLabelLayout::tidyElision(fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+    if (hovered_ && isEnabled())
+        LinkHover::paintUnderlay(p, {QRectF(fontMetrics().boundingRect(r, int(alignment()), shown))}, colour);
+    p.setPen(colour);
+    p.drawText(r, int(alignment()), shown);
 }

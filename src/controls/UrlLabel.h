@@ -4,7 +4,7 @@
 #include <QUrl>
 
 // A small label in the link colour that opens its address (or its own text taken as an address) when the mouse is
-// released over it.
+// released over it, and shows the links' hover look while the pointer is over it.
 class UrlLabel : public QLabel
 {
     Q_OBJECT
@@ -20,7 +20,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     QUrl url_;
+    bool hovered_ = false;
 };

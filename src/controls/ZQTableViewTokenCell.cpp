@@ -25,18 +25,22 @@ void ZQTableViewTokenCell::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRectF T = QRectF(option.rect).adjusted(2, 0, -2, 0);
     const QFont font = index.data(Qt::FontRole).isValid() ? index.data(Qt::FontRole).value<QFont>() : option.font;
     const QFontMetricsF fm(font);
-    const QSizeF measured = fm.boundingRect(T, Qt::TextWordWrap, text).size();
     const QVariant align = index.data(Qt::TextAlignmentRole);
     const bool centred = align.isValid() && (Qt::Alignment(align.toInt()) & Qt::AlignHCenter);
-    const CheckBoxLook::Token token = CheckBoxLook::tokenLayout(T, measured, centred);
+    const QRectF tagRect = CheckBoxLook::tokenTag(T, fm.size(Qt::TextSingleLine, text), centred);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath tag;
-    tag.addRoundedRect(token.tag, 3, 3);
+    tag.addRoundedRect(tagRect, 3, 3);
     painter->fillPath(tag, tagColor());
     const QVariant fg = index.data(Qt::ForegroundRole);
     painter->setPen(fg.isValid() ? fg.value<QBrush>().color() : option.palette.color(QPalette::Text));
     painter->setFont(font);
-    painter->drawText(token.text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    // The capitals' middle on the pill's middle: a line box centred instead leaves the letters high,
+    // since the space below the baseline is mostly empty. A text wider than the tag loses its end.
+    const QString shown = fm.elidedText(text, Qt::ElideRight, tagRect.width() - 8);
+    const QPointF baseline(tagRect.center().x() - fm.horizontalAdvance(shown) / 2,
+                           tagRect.center().y() + fm.capHeight() / 2);
+    painter->drawText(baseline, shown);
     painter->restore();
 }

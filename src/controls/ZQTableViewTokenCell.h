@@ -2,7 +2,8 @@
 
 #include <QStyledItemDelegate>
 
-// A text value on a rounded tag (18 points high, at least 50 wide). An empty value draws nothing.
+// A text value centred on a dark rounded tag (18 points high, at least 50 wide). An empty value draws
+// nothing.
 class ZQTableViewTokenCell : public QStyledItemDelegate
 {
     Q_OBJECT

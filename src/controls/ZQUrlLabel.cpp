@@ -1,10 +1,12 @@
 #include "ZQUrlLabel.h"
 
+#include "LinkHover.h"
 #include "LinkOpener.h"
 #include "ThemeColor.h"
 #include "UrlLabelLayout.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 ZQUrlLabel::ZQUrlLabel(QWidget *parent, ControlOrigin origin)
     : QLabel(parent)
@@ -79,6 +81,7 @@ void ZQUrlLabel::setOver(bool over)
     if (over == mouseOver_)
         return;
     mouseOver_ = over;
+    update();
     if (!moveOverColor_.isSet())
         return;
     if (over) {
@@ -107,6 +110,17 @@ void ZQUrlLabel::leaveEvent(QEvent *event)
 {
     setOver(false);
     QLabel::leaveEvent(event);
+}
+
+void ZQUrlLabel::paintEvent(QPaintEvent *event)
+{
+    if (mouseOver_ && enableClick_ && isEnabled()) {
+        QPainter p(this);
+        const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        LinkHover::paintUnderlay(p, {QRectF(fontMetrics().boundingRect(r, int(alignment()), text()))},
+                                 palette().color(QPalette::WindowText));
+    }
+    QLabel::paintEvent(event);
 }
 
 void ZQUrlLabel::mousePressEvent(QMouseEvent *event)

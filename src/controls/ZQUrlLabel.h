@@ -7,7 +7,8 @@
 
 // An underlined link label with a normal and a mouse-over text colour. A single click on its text
 // reports clicked and then, when it holds an address, opens it. One placed by a layout starts clickable
-// in the theme's orange; one made in code starts with neither.
+// in the theme's orange; one made in code starts with neither. A clickable label shows the links' hover
+// look while the pointer is over its text, with or without a mouse-over colour.
 class ZQUrlLabel : public QLabel
 {
     Q_OBJECT
@@ -45,6 +46,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void restyle(const QColor &color);

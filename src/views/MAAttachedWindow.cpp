@@ -1,5 +1,6 @@
 #include "MAAttachedWindow.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -96,9 +97,49 @@ void MAAttachedWindow::relayout()
     viewFrame_ = f.view;
     // The view's frame is y up inside the window.
     tipView_->move(QPointF(f.view.x(), f.window.height() - f.view.y() - f.view.height()).toPoint());
-    const QPainterPath path = bubblePath();
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    setMask(bubbleMask());
+    // Copied once the parent has settled at its new place, not in the middle of its move or resize.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            takeBackdrop();
+            update();
+        },
+        Qt::QueuedConnection);
     update();
+}
+
+void MAAttachedWindow::takeBackdrop()
+{
+    backdrop_ = QImage();
+    QWidget *parentWindow = inWindow_ ? inWindow_->window() : nullptr;
+    if (!parentWindow || !parentWindow->isVisible() || !isVisible())
+        return;
+    const QRect under
+        = QRect(parentWindow->mapFromGlobal(geometry().topLeft()), size()).intersected(parentWindow->rect());
+    if (under.isEmpty())
+        return;
+    backdrop_ = parentWindow->grab(under).toImage();
+    backdropOffset_ = under.topLeft() - parentWindow->mapFromGlobal(geometry().topLeft());
+}
+
+void MAAttachedWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    takeBackdrop();
+}
+
+QBitmap MAAttachedWindow::bubbleMask() const
+{
+    // A little wider than the shape: the antialiased rim lies inside the mask and fades out there,
+    // instead of being cut to whole pixels by it.
+    QBitmap mask(size());
+    mask.fill(Qt::color0);
+    QPainter p(&mask);
+    p.setPen(QPen(Qt::color1, 3));
+    p.setBrush(Qt::color1);
+    p.drawPath(bubblePath());
+    return mask;
 }
 
 QPainterPath MAAttachedWindow::bubblePath() const
@@ -225,15 +266,23 @@ void MAAttachedWindow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Filled, never clipped to the shape: a clip path cuts to whole pixels and leaves jagged edges.
     const QPainterPath path = bubblePath();
-    p.setClipPath(path);
+    // Where the window system cannot blend the rim with what lies beneath, the parent's own pixels
+    // stand in for it (with a compositor the result looks the same).
+    if (!backdrop_.isNull())
+        p.drawImage(backdropOffset_, backdrop_);
     if (!pattern_.isNull())
         p.fillPath(path, QBrush(pattern_));
     else
         p.fillPath(path, fillColor_);
-    // Stroked twice as wide and clipped to the shape: the inner half shows, borderWidth wide.
-    if (style_.borderWidth > 0)
-        p.strokePath(path, QPen(borderColor_, 2 * style_.borderWidth * style_.scale));
+    // The border runs inside the shape, borderWidth wide: the inner half of a stroke twice as wide.
+    if (style_.borderWidth > 0) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * style_.borderWidth * style_.scale);
+        stroker.setJoinStyle(Qt::MiterJoin);
+        p.fillPath(stroker.createStroke(path).intersected(path), borderColor_);
+    }
 }
 
 void MAAttachedWindow::keyPressEvent(QKeyEvent *event)

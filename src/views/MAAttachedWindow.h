@@ -2,6 +2,7 @@
 
 #include "AttachedWindowGeometry.h"
 
+#include <QBitmap>
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -13,7 +14,8 @@
 // A borderless bubble with a triangular arrow whose tip touches a point, usually a point of a parent
 // window, holding one view inside a margin. It follows the parent window when that moves or resizes,
 // can pick the side that keeps it on screen (side 12), and is drawn as one shape (also without a
-// compositing manager: the window is masked to it).
+// compositing manager: the window is masked to it, and its antialiased rim is drawn over a copy of
+// what the parent window shows beneath, so the edge is smooth with or without one).
 //
 // The bubble is a frameless top-level window transient for the parent. On Wayland, where a client
 // cannot place its windows, it is a popup instead (it then closes on a click elsewhere).
@@ -68,12 +70,15 @@ public:
     void redisplay();
     // The bubble's outline in the window's coordinates.
     QPainterPath bubblePath() const;
+    // The window's mask: the bubble's shape with a margin for its antialiased rim.
+    QBitmap bubbleMask() const;
 
 Q_SIGNALS:
     void didResignKey();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -82,6 +87,7 @@ private:
     MAAttachedWindow(QWidget *view, const QPoint &point, QWidget *inWindow, int side, qreal distance);
     void relayout();
     void watchParent(QWidget *window);
+    void takeBackdrop();
 
     AttachedWindowGeometry::Style style_;
     QColor borderColor_ = Qt::white;
@@ -93,5 +99,7 @@ private:
     int side_ = 0;
     qreal distance_ = 0;
     QRectF viewFrame_; // window coordinates, y up
+    QImage backdrop_; // the parent window's pixels under the bubble
+    QPoint backdropOffset_;
     bool redisplaying_ = false;
 };

@@ -11,6 +11,4 @@ public:
     virtual void tableViewMouseEnterAtRow(ZQCustomTableView *table, int row) = 0;
     // The pointer left the table.
     virtual void tableViewMouseExist(ZQCustomTableView *table) { (void)table; }
-    // Whether rows draw differently under the pointer, so that the table repaints them as it moves.
-    virtual bool redrawsRowsOnHover() const { return false; }
 };

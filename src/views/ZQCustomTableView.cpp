@@ -55,6 +55,7 @@ ZQCustomTableView::ZQCustomTableView(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setShowGrid(false);
     setDropIndicatorShown(false);
+    setMouseTracking(true); // the row under the pointer is lit
     verticalHeader()->hide();
     viewport()->setAutoFillBackground(false);
     // Selected rows are filled by the table itself, under the cells: the style's highlight stays clear.
@@ -106,7 +107,16 @@ void ZQCustomTableView::setPlayIndex(qint64 row)
 void ZQCustomTableView::setHoverDelegate(ZQCustomTableHoverDelegate *delegate)
 {
     hoverDelegate_ = delegate;
-    setMouseTracking(delegate != nullptr);
+}
+
+QColor ZQCustomTableView::hoverCellColor() const
+{
+    // Half way to the selection: the row under the pointer reads as "can be chosen", in either theme,
+    // without being mistaken for a chosen one.
+    QColor c = highLightCellColor();
+    if (c.isValid())
+        c.setAlphaF(c.alphaF() * 0.5f);
+    return c;
 }
 
 QColor ZQCustomTableView::highLightCellColor() const
@@ -176,12 +186,15 @@ void ZQCustomTableView::paintEvent(QPaintEvent *event)
             ViewDrawing::drawImageAt(p, origin, emptyRowImage_);
         }
         const QColor highlight = highLightCellColor();
+        const QList<int> selected = selectedRowList();
         if (highlight.isValid()) {
-            for (int row : selectedRowList()) {
+            for (int row : selected) {
                 if (row >= first && row <= last)
                     p.fillRect(rowRect(row), highlight);
             }
         }
+        if (mouseOverRow_ >= 0 && mouseOverRow_ < rows && !selected.contains(mouseOverRow_) && isEnabled())
+            p.fillRect(rowRect(mouseOverRow_), hoverCellColor());
         if (playItemColor_.isValid() && playIndex_ >= 0 && playIndex_ < rows)
             p.fillRect(TableGeometry::playStripRect(rowRect(int(playIndex_))), playItemColor_);
         for (int row = first; row <= last && row < rows; ++row)
@@ -362,18 +375,17 @@ void ZQCustomTableView::mouseDoubleClickEvent(QMouseEvent *event)
 void ZQCustomTableView::mouseMoveEvent(QMouseEvent *event)
 {
     mouseOverView_ = true;
-    if (hoverDelegate_) {
-        const int row = rowAt(int(event->position().y()));
-        mouseOverRow_ = row;
-        if (row != lastOverRow_) {
-            const bool redraw = hoverDelegate_->redrawsRowsOnHover();
-            if (redraw && lastOverRow_ >= 0)
-                viewport()->update(rowRect(lastOverRow_));
-            lastOverRow_ = row;
-            if (redraw && row >= 0)
-                viewport()->update(rowRect(row));
+    const int row = rowAt(int(event->position().y()));
+    mouseOverRow_ = row;
+    if (row != lastOverRow_) {
+        // The rows repaint for the hover fill; the delegate hears of the new row.
+        if (lastOverRow_ >= 0)
+            viewport()->update(rowRect(lastOverRow_));
+        lastOverRow_ = row;
+        if (row >= 0)
+            viewport()->update(rowRect(row));
+        if (hoverDelegate_)
             hoverDelegate_->tableViewMouseEnterAtRow(this, row);
-        }
     }
     // Moves without a button are hover only; with one they select or drag.
     if (event->buttons() != Qt::NoButton)

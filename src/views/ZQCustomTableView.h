@@ -15,7 +15,8 @@ class ZQCustomTableHoverDelegate;
 
 // The themed list: selected rows filled with a flat theme colour, the playing row marked with a strip
 // at its left, a picture when the list is empty, its own drop highlight, drag pictures (the dragged
-// row's view, or the owner's picture with a count badge), a hovered row for the hover delegate, a
+// row's view, or the owner's picture with a count badge), the row under the pointer lit at half the
+// selection's strength (and reported to the hover delegate), a
 // right-click selection rule, and reports of clicks, double clicks, wheel events and the delete keys
 // to the owner (CustomTableViewDelegate).
 //
@@ -44,6 +45,8 @@ public:
     // nothing.
     QColor highLightCellColor() const;
     void setHighLightCellColor(const QColor &color) { highLightCellColor_ = color; }
+    // The fill of the row under the pointer (not selected): the selection's colour at half its alpha.
+    QColor hoverCellColor() const;
     QColor playItemColor() const { return playItemColor_; }
     void setPlayItemColor(const QColor &color) { playItemColor_ = color; }
     QImage emptyRowImage() const { return emptyRowImage_; }

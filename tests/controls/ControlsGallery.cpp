@@ -1,6 +1,6 @@
 // Shows every control of the toolkit in each of its states in one window on a real display and saves
-// a screenshot, so that the look can be checked by eye: controls_gallery <output.png> [light]. Run under
-// Xvfb by hand; not a test.
+// a screenshot, so that the look can be checked by eye: controls_gallery <output.png> [light] (the dark
+// theme unless "light"). Run under Xvfb by hand; not a test.
 
 #include "BackgroundButton.h"
 #include "CMMenu.h"

@@ -151,6 +151,28 @@ TEST_F(CustomTable, SelectionFillAndPlayingStrip)
     EXPECT_NE(table.viewport()->grab().toImage().pixelColor(3, rowPoint(0).y()), QColor(137, 209, 1));
 }
 
+TEST_F(CustomTable, TheRowUnderThePointerIsLitButNotAsIfSelected)
+{
+    auto colourOfRow
+        = [this](int row) { return table.viewport()->grab().toImage().pixelColor(280, rowPoint(row).y()); };
+    const QColor rest = colourOfRow(1);
+    select({2});
+    const QColor selected = colourOfRow(2);
+    sendMouse(table.viewport(), QEvent::MouseMove, rowPoint(1), Qt::NoButton);
+    EXPECT_EQ(table.mouseOverRow(), 1);
+    const QColor lit = colourOfRow(1);
+    EXPECT_NE(lit, rest);
+    EXPECT_NE(lit, selected);
+    EXPECT_EQ(colourOfRow(0), rest);
+    // a selected row keeps the selection's look under the pointer
+    sendMouse(table.viewport(), QEvent::MouseMove, rowPoint(2), Qt::NoButton);
+    EXPECT_EQ(colourOfRow(2), selected);
+    EXPECT_EQ(colourOfRow(1), rest);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&table, &leave);
+    EXPECT_EQ(table.mouseOverRow(), -1);
+}
+
 TEST_F(CustomTable, DragPictures)
 {
     // One row: that row's view.

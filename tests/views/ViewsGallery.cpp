@@ -1,6 +1,6 @@
 // Shows the views of the toolkit in one window on a real display and saves a screenshot of the screen,
-// so that the look can be checked by eye: views_gallery <output.png> [light]. Run under Xvfb by hand; not
-// a test.
+// so that the look can be checked by eye: views_gallery <output.png> [light] (the dark theme unless
+// "light"). Run under Xvfb by hand; not a test.
 
 #include "BackgroundView.h"
 #include "FSTabIndicator.h"

@@ -3,6 +3,8 @@
 #include "AGNSSplitView.h"
 #include "AGNSSplitViewDelegate.h"
 #include "BackgroundView.h"
+#include "CircleAnimationView.h"
+#include "CircleImageView.h"
 #include "ClickImageView.h"
 #include "EditBackgroundView.h"
 #include "EditBackgroundViewDelegate.h"
@@ -22,9 +24,14 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
 
 namespace {
 
@@ -167,6 +174,61 @@ TEST_F(ViewsTest, ThreadedSpinnerTurnsAndStops)
     spinner->startAnimation();
     QTest::qWait(60);
     spinner.reset();
+}
+
+TEST_F(ViewsTest, TurningViewsTurnTheirOwnWayAndStopByTheirOwnRules)
+{
+    // A mark at the top of the image: where it is drawn shows how far the image has turned.
+    QImage marked(40, 40, QImage::Format_ARGB32);
+    marked.fill(Qt::transparent);
+    QPainter(&marked).fillRect(QRect(17, 0, 6, 8), Qt::red);
+    auto mark = [](QWidget &view) {
+        const QImage img = rendered(view);
+        QPointF sum;
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).red() > 128 && img.pixelColor(x, y).alpha() > 128)
+                    sum += QPointF(x + 0.5, y + 0.5), ++n;
+        return n > 0 ? std::optional<QPointF>(sum / n) : std::nullopt;
+    };
+    // The angle counts counter-clockwise on screen, and the drawing follows it.
+    auto drawnAtItsAngle = [&mark](TurningImageView &view) {
+        const qreal a = view.angle();
+        const std::optional<QPointF> at = mark(view);
+        const QPointF expected(20 - 16 * std::sin(a), 20 - 16 * std::cos(a));
+        return at && QLineF(*at, expected).length() < 2.0;
+    };
+    // Which way an angle moved in a short time: +1 counter-clockwise, -1 clockwise.
+    auto direction = [](TurningImageView &view) {
+        const qreal before = view.angle();
+        QTest::qWaitFor([&] { return view.angle() != before; }, 2000);
+        const qreal d = std::remainder(view.angle() - before, 2 * std::numbers::pi);
+        return d > 0 ? 1 : d < 0 ? -1 : 0;
+    };
+
+    CircleImageView clockwise; // one turn a second
+    clockwise.resize(40, 40);
+    clockwise.setImage(marked);
+    CircleAnimationView counter; // one turn in three seconds, over a background
+    counter.resize(40, 40);
+    counter.setCircleImage(marked);
+    EXPECT_FALSE(mark(counter)); // its turning image shows only while it turns
+    clockwise.startAnimating();
+    counter.startAnimating();
+    EXPECT_TRUE(clockwise.isVisible() && counter.isVisible());
+    EXPECT_EQ(direction(clockwise), -1);
+    EXPECT_EQ(direction(counter), 1);
+    EXPECT_TRUE(drawnAtItsAngle(clockwise));
+    EXPECT_TRUE(drawnAtItsAngle(counter));
+
+    clockwise.stopAnimating();
+    counter.stopAnimating();
+    EXPECT_FALSE(clockwise.isAnimating() || counter.isAnimating());
+    EXPECT_TRUE(clockwise.isHidden());
+    EXPECT_FALSE(counter.isHidden()); // hides only when asked to
+    EXPECT_EQ(counter.angle(), 0);
+    EXPECT_FALSE(mark(counter));
 }
 
 TEST_F(ViewsTest, BackgroundMasksAndMargins)

@@ -65,6 +65,34 @@ TEST_F(Windows, AttachedWindowOpensAtThePointAndFollowsItsParent)
     EXPECT_EQ(bubble->cornerRadius(), 8);
 }
 
+TEST_F(Windows, AttachedWindowEdgesAreSmoothAndInsideItsMask)
+{
+    auto *view = new QLabel(QStringLiteral("3 new downloads are ready"));
+    view->resize(190, 34);
+    auto bubble = MAAttachedWindow::create(view, QPoint(300, 300), nullptr, AttachedWindowGeometry::Below, 2);
+    ASSERT_TRUE(bubble);
+    bubble->setBackgroundColor(QColor(20, 144, 112));
+    bubble->setBorderColor(Qt::white);
+    bubble->setBorderWidth(1);
+    QImage img(bubble->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    bubble->render(&img, QPoint(), QRegion(), {}); // the bubble alone, without the text it holds
+    const QImage mask = bubble->bubbleMask().toImage();
+    // The rounded corners and the arrow's slopes fade out over partly covered pixels (a shape cut to
+    // whole pixels has none below half coverage), and the mask keeps every pixel the shape touches.
+    int faint = 0, cut = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int alpha = img.pixelColor(x, y).alpha();
+            if (alpha > 8 && alpha < 120)
+                ++faint;
+            if (alpha > 0 && mask.pixelIndex(x, y) == 0)
+                ++cut;
+        }
+    EXPECT_GT(faint, 12); // cut to whole pixels: hardly any
+    EXPECT_EQ(cut, 0);
+}
+
 TEST_F(Windows, PopupWindowClosesOnAClickElsewhereAndSwallowsIt)
 {
     EventRecorder other;

@@ -95,6 +95,15 @@ QPainterPath segmentPath(const QRectF &r, qreal radius, bool roundLeft, bool rou
     return path;
 }
 
+// The rectangle of a whole face of which r is a piece: extended by more than the corner radius past
+// each open side, so that drawing the face clipped to r leaves those sides straight and borderless.
+QRectF openEnded(const QRectF &r, qreal radius, Qt::Edges open)
+{
+    const qreal d = radius + 2;
+    return r.adjusted(open & Qt::LeftEdge ? -d : 0, open & Qt::TopEdge ? -d : 0, open & Qt::RightEdge ? d : 0,
+                      open & Qt::BottomEdge ? d : 0);
+}
+
 // Simple vector glyphs for shapes no icon theme names exactly.
 bool drawGlyph(QPainter &p, const QString &name, const QRectF &r, const QColor &c)
 {
@@ -383,8 +392,12 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         QColor top, bottom, border;
         if (kind == QLatin1String("field")) {
             top = bottom = color(QStringLiteral("deep"));
-            border = state == kHover || state == kDown ? color(QStringLiteral("accent2@0.55"))
-                                                       : color(QStringLiteral("line"));
+            border = state == kHover ? color(QStringLiteral("accent2@0.55")) : color(QStringLiteral("line"));
+            if (state == kDown) {
+                // Pressed reads apart from hovered: a lit face and a full accent border.
+                top = bottom = lighter(color(QStringLiteral("deep")), 0.08);
+                border = color(QStringLiteral("accent2"));
+            }
             if (flag("highlight")) {
                 top = bottom = lighter(color(QStringLiteral("deep")), 0.05);
                 border = color(QStringLiteral("accent2@0.8"));
@@ -431,7 +444,17 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         }
         QPainterPath path;
         const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
-        if (kind == QLatin1String("segment")) {
+        if (kind == QLatin1String("segment") && flag("joined")) {
+            // One piece of a single face cut in three: the face runs on past the open side(s), so the
+            // pieces meet without a border or a corner between them.
+            const QString pos = str("position", "middle");
+            Qt::Edges open;
+            if (pos != QLatin1String("left"))
+                open |= Qt::LeftEdge;
+            if (pos != QLatin1String("right"))
+                open |= Qt::RightEdge;
+            path = roundedRect(openEnded(inner, radius, open), radius);
+        } else if (kind == QLatin1String("segment")) {
             const QString pos = str("position", "middle");
             path = segmentPath(inner, radius, pos == QLatin1String("left"), pos == QLatin1String("right"));
         } else {
@@ -461,8 +484,17 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         } else {
             out.left = out.right = out.top = out.bottom = cap;
         }
+        // A split face: a divider before the right part, which holds the icon (a menu arrow).
+        const qreal split = num("split", 0);
+        if (split > 0) {
+            p.setPen(QPen(withAlpha(border, 0.8), 1));
+            p.drawLine(QPointF(size.width() - split + 0.5, 6), QPointF(size.width() - split + 0.5, size.height() - 6));
+        }
+        const qreal iconSize = num("iconSize", 16);
+        const QRectF iconArea = split > 0 ? QRectF(size.width() - split, 0, split, size.height()) : box;
         if (r.contains(QLatin1String("icon")))
-            ok = drawIcon(p, str("icon", ""), QRectF((size.width() - 16) / 2, (size.height() - 16) / 2, 16, 16),
+            ok = drawIcon(p, str("icon", ""),
+                          QRectF(iconArea.center() - QPointF(iconSize / 2, iconSize / 2), QSizeF(iconSize, iconSize)),
                           state == kDisabled ? withAlpha(text, 0.4) : text);
     } else if (kind == QLatin1String("check")) {
         const bool radio = str("shape", "box") == QLatin1String("radio");
@@ -530,11 +562,19 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
             g = QLinearGradient(0, 0, vertical ? size.width() : 0, vertical ? 0 : size.height());
         g.setColorAt(0, c1);
         g.setColorAt(1, c2);
-        const QPainterPath path = roundedRect(box, radius);
+        // A bar may be one end of a longer bar (the ends of a knob): rounded at that end only, and
+        // running on past the other side so that it meets the middle piece without a notch.
+        const QString end = str("end", "both");
+        Qt::Edges open;
+        if (end == QLatin1String("end"))
+            open |= vertical ? Qt::TopEdge : Qt::LeftEdge;
+        else if (end == QLatin1String("start"))
+            open |= vertical ? Qt::BottomEdge : Qt::RightEdge;
+        auto shape = [&](const QRectF &rect) { return roundedRect(openEnded(rect, radius, open), radius); };
+        const QPainterPath path = shape(box);
         p.fillPath(path, g);
         if (r.contains(QLatin1String("border")))
-            p.strokePath(roundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius),
-                         QPen(color(str("border", "line")), 1));
+            p.strokePath(shape(box.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(color(str("border", "line")), 1));
         const qreal cap
             = std::min(std::ceil(radius) + 1, std::floor(((vertical ? size.height() : size.width()) - 1) / 2));
         out.hasCaps = true;

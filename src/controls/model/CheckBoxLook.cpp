@@ -1,5 +1,6 @@
 #include "CheckBoxLook.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace CheckBoxLook {
@@ -121,15 +122,12 @@ QRectF lineCellLine(const QRectF &F)
     return QRectF(R.x(), R.y() + R.height() / 2, R.width(), 1);
 }
 
-Token tokenLayout(const QRectF &T, const QSizeF &measured, bool centred)
+QRectF tokenTag(const QRectF &T, const QSizeF &measured, bool centred)
 {
-    const qreal bw = measured.width(), bh = measured.height();
-    const qreal tagWidth = bw > 50 ? bw : 50;
-    const QRectF tag(T.x(), T.y() + (T.height() - bh) / 2, tagWidth, 18);
-    const qreal W = (bw <= T.width() && centred) ? T.width() : tagWidth;
-    const QRectF text(T.x() + (W - bw) / 2, T.y() + (T.height() - bh) / 2, bw, bh);
-    const qreal x0 = std::floor(text.left()), y0 = std::floor(text.top());
-    return {tag, QRectF(x0, y0, std::ceil(text.right()) - x0, std::ceil(text.bottom()) - y0)};
+    constexpr qreal tagHeight = 18, padding = 8, minWidth = 50;
+    const qreal tagWidth = std::max(minWidth, std::min(measured.width() + 2 * padding, T.width()));
+    const qreal x = centred ? T.x() + (T.width() - tagWidth) / 2 : T.x();
+    return QRectF(x, T.y() + (T.height() - tagHeight) / 2, tagWidth, tagHeight);
 }
 
 } // namespace CheckBoxLook

@@ -57,13 +57,9 @@ QString tableCheckSlice(int state);
 QRectF lineCellFill(const QRectF &frame);
 QRectF lineCellLine(const QRectF &frame);
 
-// The token cell's tag and text (title rectangle T, measured text size). The tag is 18 high and at
-// least 50 wide; the text is centred over the tag, or over T when it fits and the cell is centred.
-struct Token
-{
-    QRectF tag;
-    QRectF text;
-};
-Token tokenLayout(const QRectF &T, const QSizeF &measured, bool centred);
+// The token cell's tag (title rectangle T, measured text size): 18 high, centred down T, and at least
+// 50 wide (the text plus 8 on each side, no wider than T); it starts at T's left, or sits in the middle
+// of T when the cell is centred. The text is drawn centred in the tag, so it never leaves its pill.
+QRectF tokenTag(const QRectF &T, const QSizeF &measured, bool centred);
 
 } // namespace CheckBoxLook

@@ -1,5 +1,7 @@
 #include "CustomPopUpLook.h"
 
+#include <algorithm>
+
 namespace CustomPopUpLook {
 
 QRectF bezelRect(const QRectF &frame, qreal leftCapHeight)
@@ -43,11 +45,9 @@ QRectF delegateClickRect(const QSizeF &b)
     return QRectF(0, 0, b.width() - 30, b.height());
 }
 
-QString shownTitle(const QString &title, qreal titleWidth, qreal boundsWidth)
+QRectF namedTitleRect(const QSizeF &b)
 {
-    if (titleWidth > boundsWidth - 30)
-        return title.left(15) + QStringLiteral("...");
-    return title;
+    return QRectF(8, 0, std::max<qreal>(0, b.width() - 8 - 30), b.height());
 }
 
 } // namespace CustomPopUpLook

@@ -28,7 +28,7 @@ QRectF iconPopUpTitleRect(const QRectF &frame, qreal arrowWidth, const std::opti
 
 // The named-background pop-up: clicks outside the right 30 points go to its delegate.
 QRectF delegateClickRect(const QSizeF &bounds);
-// Its title: the first 15 characters and "..." when wider than the bounds less 30.
-QString shownTitle(const QString &title, qreal titleWidth, qreal boundsWidth);
+// Its title's room: 8 points in from the left, clear of the right 30 points where the arrows sit.
+QRectF namedTitleRect(const QSizeF &bounds);
 
 } // namespace CustomPopUpLook

@@ -70,8 +70,8 @@ Capacity capacityBars(const QSizeF &bounds, float value, float limit)
 QString capacityText(float value, float limit)
 {
     if (limit > 1073741824.0f)
-        return QString::asprintf("%.2fGB/%.2fGB", value / (1024.0 * 1024 * 1024), limit / (1024.0 * 1024 * 1024));
-    return QString::asprintf("%.1fMB/%.1fMB", value / (1024.0 * 1024), limit / (1024.0 * 1024));
+        return QString::asprintf("%.2f GB / %.2f GB", value / (1024.0 * 1024 * 1024), limit / (1024.0 * 1024 * 1024));
+    return QString::asprintf("%.1f MB / %.1f MB", value / (1024.0 * 1024), limit / (1024.0 * 1024));
 }
 
 } // namespace ProgressGeometry

@@ -49,7 +49,7 @@ struct Capacity
     QRectF over;
 };
 Capacity capacityBars(const QSizeF &bounds, float value, float limit);
-// "%.2fGB/%.2fGB" when the limit is above 1 GiB, else "%.1fMB/%.1fMB".
+// "5.03 GB / 4.38 GB" (two decimals) when the limit is above 1 GiB, else megabytes with one decimal.
 QString capacityText(float value, float limit);
 
 } // namespace ProgressGeometry

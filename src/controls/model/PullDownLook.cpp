@@ -44,7 +44,9 @@ Resolved resolve(const Fields &f, int style)
         r.imageName = s("MainSlice");
         r.drawMode = 2;
         r.icon[Hovered] = f.icon[Normal];
-        r.background[Normal] = r.background[Hovered] = r.background[Disabled] = s("Slice-picture-613_");
+        // The hovered face has its own slice: a pull-down shows that it reacts before it is pressed.
+        r.background[Normal] = r.background[Disabled] = s("Slice-picture-613_");
+        r.background[Hovered] = s("Slice-PullDown-BG02");
         r.background[Highlight] = s("Slice-picture-615_");
         r.arrow[Normal] = r.arrow[Hovered] = s("Slice-picture-296_");
         r.arrow[Highlight] = s("Slice-PullDownArrow02");

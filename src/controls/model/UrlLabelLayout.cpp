@@ -26,4 +26,19 @@ QRectF hoverTextFrame(const QRectF &bounds, qreal textWidth)
     return r;
 }
 
+QString tidyElision(const QString &elided)
+{
+    const QChar ellipsis(0x2026);
+    const qsizetype at = elided.indexOf(ellipsis);
+    if (at < 0)
+        return elided;
+    auto loose = [](QChar c) { return c == QLatin1Char('.') || c.isSpace(); };
+    qsizetype head = at, tail = at + 1;
+    while (head > 0 && loose(elided.at(head - 1)))
+        --head;
+    while (tail < elided.size() && loose(elided.at(tail)))
+        ++tail;
+    return elided.left(head) + ellipsis + elided.mid(tail);
+}
+
 } // namespace UrlLabelLayout

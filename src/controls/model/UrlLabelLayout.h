@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QString>
 
 #include <Qt>
 
@@ -12,5 +13,10 @@ namespace UrlLabelLayout {
 QRectF normalTextFrame(const QRectF &bounds, qreal textWidth, Qt::Alignment alignment);
 // The mouse-over look: from the left, text width + 10, uncapped.
 QRectF hoverTextFrame(const QRectF &bounds, qreal textWidth);
+
+// An address shortened by the font's elision, without the dots and spaces the cut leaves against the
+// ellipsis ("example….org" reads as an ellipsis and a full stop): "example…org". Text without an
+// ellipsis is returned as it is.
+QString tidyElision(const QString &elided);
 
 } // namespace UrlLabelLayout

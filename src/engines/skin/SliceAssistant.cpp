@@ -15,6 +15,9 @@ void drawPieces(QPainter &painter, const QImage &image, const QList<SliceGeometr
     painter.setCompositionMode(mode);
     painter.setOpacity(painter.opacity() * alpha);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Neighbouring pieces share their edges exactly; antialiased edges would leave a faint seam where
+    // two half-covered pixels meet.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (const auto &p : pieces) {
         const QRectF src(p.source.x() * dpr, p.source.y() * dpr, p.source.width() * dpr, p.source.height() * dpr);
         painter.drawImage(p.target, image, src);
@@ -72,6 +75,24 @@ void SliceAssistant::drawImage(QPainter &painter, const QRectF &rect, const QStr
     if (image.isNull() || rect.isEmpty())
         return;
     drawPieces(painter, image, {{QRectF(QPointF(0, 0), image.deviceIndependentSize()), rect}}, mode, alpha);
+}
+
+void SliceAssistant::drawThreeImages(QPainter &painter, const QRectF &rect, const QImage &left, const QImage &middle,
+                                     const QImage &right)
+{
+    if (left.isNull() || middle.isNull() || right.isNull() || rect.isEmpty())
+        return;
+    const auto targets = SliceGeometry::threeImageTargets(left.deviceIndependentSize().width(),
+                                                          right.deviceIndependentSize().width(), rect);
+    const QImage *images[] = {&left, &middle, &right};
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Edges on whole points, drawn without edge antialiasing, tile without a seam.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < 3; ++i)
+        if (!targets[i].isEmpty())
+            painter.drawImage(targets[i], *images[i]);
+    painter.restore();
 }
 
 QPainter::CompositionMode SliceAssistant::compositionModeFromAppKit(int operation)

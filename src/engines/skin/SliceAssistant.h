@@ -28,6 +28,11 @@ public:
     static void drawImage(QPainter &painter, const QRectF &rect, const QString &sliceName, const QString &sheet,
                           QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver, qreal alpha = 1.0);
 
+    // Three separate images of one horizontal face (left cap, middle, right cap) over rect: the caps at
+    // their own widths, the middle stretched between them (SliceGeometry::threeImageTargets).
+    static void drawThreeImages(QPainter &painter, const QRectF &rect, const QImage &left, const QImage &middle,
+                                const QImage &right);
+
     // The same, from an explicit manager instead of the process-wide one.
     static void draw3PartImage(const SlicesManager &manager, QPainter &painter, const QRectF &rect,
                                const QString &sliceName, const QString &sheet, QPainter::CompositionMode mode,

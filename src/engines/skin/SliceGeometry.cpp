@@ -1,5 +1,6 @@
 #include "SliceGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SliceGeometry {
@@ -107,6 +108,21 @@ QList<Piece> ninePartLayout(const QSizeF &imageSize, const Caps &caps, const QRe
             pieces.append(
                 {QRectF(c.srcPos, r.srcPos, c.srcLen, r.srcLen), QRectF(c.dstPos, r.dstPos, c.dstLen, r.dstLen)});
     return pieces;
+}
+
+std::array<QRectF, 3> threeImageTargets(qreal leftWidth, qreal rightWidth, const QRectF &target)
+{
+    qreal l = std::max<qreal>(leftWidth, 0), r = std::max<qreal>(rightWidth, 0);
+    if (l + r > target.width()) {
+        const qreal scale = l + r > 0 ? target.width() / (l + r) : 0;
+        l *= scale;
+        r = target.width() - l;
+    }
+    const qreal x0 = target.left(), x3 = target.right();
+    const qreal x1 = std::clamp<qreal>(std::round(x0 + l), x0, x3);
+    const qreal x2 = std::clamp<qreal>(std::round(x3 - r), x1, x3);
+    return {QRectF(x0, target.y(), x1 - x0, target.height()), QRectF(x1, target.y(), x2 - x1, target.height()),
+            QRectF(x2, target.y(), x3 - x2, target.height())};
 }
 
 QList<Piece> clipPieces(const QList<Piece> &pieces, const QRectF &visible)

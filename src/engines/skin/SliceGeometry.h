@@ -60,6 +60,11 @@ QList<Piece> threePartLayoutVertical(const QSizeF &imageSize, qreal topCap, qrea
 // Nine-part layout (y down): corners keep their size, edges stretch along one axis, the centre along both.
 QList<Piece> ninePartLayout(const QSizeF &imageSize, const Caps &caps, const QRectF &target);
 
+// Where three separate images of one horizontal face go (left cap, middle, right cap; y down): the caps
+// keep their widths and the middle fills the rest; a target narrower than both caps gives each cap its
+// share and no middle. The joins fall on whole points, so the pieces meet without a gap or an overlap.
+std::array<QRectF, 3> threeImageTargets(qreal leftWidth, qreal rightWidth, const QRectF &target);
+
 // Clips pieces to a visible rectangle (y down): every piece is cut to the part of its target that lies
 // in visible, with the matching part of its source. Pieces that do not meet it are dropped.
 QList<Piece> clipPieces(const QList<Piece> &pieces, const QRectF &visible);

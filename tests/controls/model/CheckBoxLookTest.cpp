@@ -82,12 +82,16 @@ TEST(CheckBoxLook, TableCells)
     EXPECT_EQ(lineCellFill(QRectF(0, 10, 50, 20)), QRectF(0, 9, 50, 22));
     EXPECT_EQ(lineCellLine(QRectF(0, 10, 50, 20)), QRectF(0, 20, 50, 1));
 
-    // a short text: the tag is 50 wide; centred text over the tag, or over the title rect when centred
-    Token t = tokenLayout(QRectF(2, 0, 100, 24), QSizeF(20, 14), false);
-    EXPECT_EQ(t.tag, QRectF(2, 5, 50, 18));
-    EXPECT_EQ(t.text, QRectF(17, 5, 20, 14));
-    t = tokenLayout(QRectF(2, 0, 100, 24), QSizeF(20, 14), true);
-    EXPECT_EQ(t.text.x(), 42);
-    t = tokenLayout(QRectF(2, 0, 100, 24), QSizeF(70, 14), false);
-    EXPECT_EQ(t.tag.width(), 70);
+    // The tag is centred down the cell; it grows with the text (plus padding) up to the cell's width
+    // and sits in the middle of a centred cell.
+    struct Case
+    {
+        qreal textWidth;
+        bool centred;
+        QRectF tag;
+    };
+    const QRectF T(2, 0, 100, 24);
+    for (const Case &c : {Case {20, false, QRectF(2, 3, 50, 18)}, Case {20, true, QRectF(27, 3, 50, 18)},
+                          Case {70, false, QRectF(2, 3, 86, 18)}, Case {130, true, QRectF(2, 3, 100, 18)}})
+        EXPECT_EQ(tokenTag(T, QSizeF(c.textWidth, 15), c.centred), c.tag) << c.textWidth;
 }

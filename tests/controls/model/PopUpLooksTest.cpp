@@ -24,10 +24,8 @@ TEST(CustomPopUpLook, ArrowPartAndTitles)
     EXPECT_EQ(CustomPopUpLook::iconPopUpTitleRect(QRectF(0, 0, 100, 30), 20, QSizeF(16, 16)), QRectF(26, 0, 64, 30));
     EXPECT_EQ(CustomPopUpLook::iconPopUpTitleRect(QRectF(0, 0, 100, 30), 20, std::nullopt), QRectF(0, 0, 78, 30));
     EXPECT_EQ(CustomPopUpLook::delegateClickRect(QSizeF(120, 30)), QRectF(0, 0, 90, 30));
-    EXPECT_EQ(CustomPopUpLook::shownTitle(QStringLiteral("Canon LEGRIA HF G70 camcorder"), 200, 120),
-              QStringLiteral("Canon LEGRIA HF..."));
-    EXPECT_EQ(CustomPopUpLook::shownTitle(QStringLiteral("Short"), 40, 120), QStringLiteral("Short"));
-    EXPECT_EQ(CustomPopUpLook::shownTitle(QStringLiteral("Tiny"), 200, 120), QStringLiteral("Tiny..."));
+    EXPECT_EQ(CustomPopUpLook::namedTitleRect(QSizeF(120, 26)), QRectF(8, 0, 82, 26));
+    EXPECT_EQ(CustomPopUpLook::namedTitleRect(QSizeF(30, 26)), QRectF(8, 0, 0, 26));
 }
 
 TEST(EditMenuLayout, ColourFromHexText)

@@ -52,8 +52,8 @@ TEST(ProgressGeometry, Texts)
     EXPECT_EQ(percentText(-50, 0, 200), QStringLiteral("25%"));
     EXPECT_EQ(percentText(5, 10, 10), QStringLiteral("0%"));
     // the unit follows the limit, not the used size
-    EXPECT_EQ(capacityText(1.2e9f, 4.7e9f), QStringLiteral("1.12GB/4.38GB"));
-    EXPECT_EQ(capacityText(1.2e9f, 700e6f), QStringLiteral("1144.4MB/667.6MB"));
+    EXPECT_EQ(capacityText(1.2e9f, 4.7e9f), QStringLiteral("1.12 GB / 4.38 GB"));
+    EXPECT_EQ(capacityText(1.2e9f, 700e6f), QStringLiteral("1144.4 MB / 667.6 MB"));
 }
 
 TEST(ProgressGeometry, CapacityBars)

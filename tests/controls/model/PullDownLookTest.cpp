@@ -46,6 +46,7 @@ TEST(PullDownLook, PresetLooksWinWhereTheyHaveAValue)
     EXPECT_EQ(r.drawMode, 2);
     EXPECT_EQ(r.icon[Hovered], QStringLiteral("icon-n"));
     EXPECT_EQ(r.background[Normal], QStringLiteral("Slice-picture-613_"));
+    EXPECT_EQ(r.background[Hovered], QStringLiteral("Slice-PullDown-BG02"));
     EXPECT_EQ(r.background[Highlight], QStringLiteral("Slice-picture-615_"));
     EXPECT_EQ(r.background[Disabled], QStringLiteral("Slice-picture-613_"));
     EXPECT_EQ(r.arrow[Highlight], QStringLiteral("Slice-PullDownArrow02"));

@@ -13,3 +13,18 @@ TEST(UrlLabelLayout, ClickableAreaFollowsTheAlignment)
     // the mouse-over area is not capped
     EXPECT_EQ(UrlLabelLayout::hoverTextFrame(bounds, 400), QRectF(0, 0, 410, 20));
 }
+
+TEST(UrlLabelLayout, ElisionLeavesNoDotsAgainstTheEllipsis)
+{
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        {u"https://example…./show", u"https://example…/show"},
+        {u"https://example.…org/a", u"https://example…org/a"},
+        {u"www. … .org", u"www…org"},
+        {u"https://exa…mple.org", u"https://exa…mple.org"},
+        {u"no cut here.", u"no cut here."},
+        {u"…", u"…"},
+    };
+    for (const auto &[elided, shown] : cases)
+        EXPECT_EQ(UrlLabelLayout::tidyElision(QString::fromUtf16(elided)), QString::fromUtf16(shown))
+            << QString::fromUtf16(elided).toStdString();
+}

@@ -154,6 +154,47 @@ TEST_F(CheckButtons, HiddenOrDisabledTableCheckCellTakesNoClicks)
     EXPECT_LT(countNear(img, Qt::black, 0), 40 * 30);
 }
 
+TEST_F(CheckButtons, TokenTextSitsInTheMiddleOfItsPill)
+{
+    // The letters' ink is centred in the tag within a pixel, both ways, for left-aligned and centred
+    // cells of any height.
+    struct Case
+    {
+        int height;
+        bool centred;
+    };
+    for (const Case &c : {Case {24, false}, Case {40, false}, Case {24, true}, Case {31, true}}) {
+        QStandardItemModel model(1, 1);
+        auto *item = new QStandardItem(QStringLiteral("MKV"));
+        item->setForeground(Qt::white);
+        if (c.centred)
+            item->setTextAlignment(Qt::AlignCenter);
+        model.setItem(0, 0, item);
+        ZQTableViewTokenCell token;
+        QStyleOptionViewItem opt;
+        opt.rect = QRect(0, 0, 120, c.height);
+        QImage img(opt.rect.size(), QImage::Format_ARGB32);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        token.paint(&p, opt, model.index(0, 0));
+        p.end();
+        QRect tag, ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor px = img.pixelColor(x, y);
+                if (px == ZQTableViewTokenCell::tagColor())
+                    tag |= QRect(x, y, 1, 1);
+                else if (px.red() > 150)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(ink.isEmpty());
+        ASSERT_TRUE(tag.contains(ink));
+        const QRectF tagF(tag), inkF(ink);
+        EXPECT_NEAR(inkF.center().y(), tagF.center().y(), 1.0) << c.height << (c.centred ? " centred" : "");
+        EXPECT_NEAR(inkF.center().x(), tagF.center().x(), 1.0) << c.height << (c.centred ? " centred" : "");
+    }
+}
+
 TEST_F(CheckButtons, TokenAndLineCells)
 {
     QStandardItemModel model(2, 1);

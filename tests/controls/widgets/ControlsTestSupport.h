@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ControlsTest {
 
 class Fixture : public ::testing::Test
@@ -97,6 +99,25 @@ inline int countNear(const QImage &img, const QColor &c, int tolerance = 10)
                 ++n;
         }
     return n;
+}
+
+// The widest difference in any colour channel among the pixels of a straight run from one point to
+// another (both included): 0 when the run is one flat colour, large where a band or a seam crosses it.
+inline int spreadAlong(const QImage &img, QPoint from, QPoint to)
+{
+    const QPoint step((to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
+    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+    for (QPoint p = from;; p += step) {
+        const QColor c = img.pixelColor(p);
+        const int v[3] = {c.red(), c.green(), c.blue()};
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], v[i]);
+            hi[i] = std::max(hi[i], v[i]);
+        }
+        if (p == to)
+            break;
+    }
+    return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
 }
 
 inline bool sameImage(const QImage &a, const QImage &b)

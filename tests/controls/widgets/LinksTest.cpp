@@ -3,6 +3,7 @@
 #include "DSClickableURLTextField.h"
 #include "HyperlinkTextField.h"
 #include "LinkOpener.h"
+#include "MGHandCurButton.h"
 #include "MouseActionTextField.h"
 #include "ThemeColor.h"
 #include "UrlLabel.h"
@@ -115,6 +116,46 @@ TEST_F(Links, BlueLabelOpensItsAddressOrItsOwnText)
     // Drawn in the theme's link colour (the darkest pixels of the text are the full colour).
     const QImage img = renderOn(label, ThemeColor::baseColor().resolvedThemeColor());
     EXPECT_GT(countNear(img, ThemeColor::linkColor().resolvedThemeColor(), 40), 5);
+}
+
+TEST_F(Links, EveryLinkShowsTheHoverLookOnlyUnderThePointer)
+{
+    QWidget window;
+    window.resize(300, 100);
+    auto *url = new UrlLabel(&window);
+    url->setText(QStringLiteral("https://example.org/a/page"));
+    url->setGeometry(0, 0, 250, 16);
+    auto *named = new ZQUrlLabel(&window);
+    named->setText(QStringLiteral("Why did this download fail?"));
+    named->setGeometry(0, 20, 250, 18);
+    named->resetAttributedString();
+    auto *rich = new HyperlinkTextField(&window);
+    rich->setHtml(QStringLiteral("Read <a href=\"https://example.org/guide\">the guide</a> first."));
+    rich->setGeometry(0, 40, 250, 20);
+    auto *hand = new MGHandCurButton(QStringLiteral("Learn more"), &window);
+    hand->setFlat(true);
+    hand->setGeometry(0, 64, 110, 24);
+    window.show();
+    ASSERT_EQ(rich->hyperlinkInfos().size(), 1);
+    struct Case
+    {
+        QWidget *link;
+        QPoint over;
+    };
+    for (const Case &c :
+         {Case {url, QPoint(10, 8)}, Case {named, QPoint(10, 9)},
+          Case {rich, rich->hyperlinkInfos()[0].rect.center().toPoint()}, Case {hand, QPoint(90, 12)}}) {
+        const QImage rest = renderOn(*c.link, Qt::black);
+        enter(*c.link, c.over);
+        hoverMove(*c.link, c.over);
+        EXPECT_FALSE(sameImage(renderOn(*c.link, Qt::black), rest)) << c.link->metaObject()->className();
+        leave(*c.link);
+        EXPECT_TRUE(sameImage(renderOn(*c.link, Qt::black), rest)) << c.link->metaObject()->className();
+    }
+    // in rich text only the link itself reacts, not the words around it
+    const QImage rest = renderOn(*rich, Qt::black);
+    hoverMove(*rich, QPoint(4, 10));
+    EXPECT_TRUE(sameImage(renderOn(*rich, Qt::black), rest));
 }
 
 TEST_F(Links, MouseActionFieldTellsOnlyItsDelegate)

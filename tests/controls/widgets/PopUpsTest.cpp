@@ -4,6 +4,7 @@
 #include "EditMenu.h"
 #include "ImagePopUpButton.h"
 #include "ImagePopupButton.h"
+#include "MGPopupButton.h"
 #include "PopupBackgroundView.h"
 #include "ThemeColor.h"
 
@@ -81,6 +82,36 @@ TEST_F(PopUps, CustomPopUpUsesTheDefaultBezelUnlessAllThreeImagesAreSet)
     EXPECT_FALSE(grab(b).isNull());
 }
 
+TEST_F(PopUps, ThreePartBezelsRunWithoutSeams)
+{
+    // Along rows of the bezel, from inside the left cap's corner to inside the right cap, every pixel is
+    // alike (and not the background): no band where a piece is stretched, no line where two meet.
+    CustomPopUpButton custom;
+    ImagePopupButton named;
+    named.setBackgroundImage(QStringLiteral("Big_PopUpMiddle"));
+    MGPopupButton split; // its icon and title sit between the rows looked at
+    split.setText(QStringLiteral("Add Files"));
+    struct Case
+    {
+        QWidget *button;
+        QSize size;
+        QList<int> rows;
+    };
+    for (const Case &c : {Case {&custom, QSize(201, 26), {2, 7, 13, 18, 23}},
+                          Case {&named, QSize(201, 26), {2, 7, 13, 18, 23}}, Case {&split, QSize(201, 30), {2, 27}}}) {
+        c.button->resize(c.size);
+        const QImage img = renderOn(*c.button, Qt::black);
+        for (int y : c.rows) {
+            EXPECT_LE(spreadAlong(img, QPoint(6, y), QPoint(181, y)), 4)
+                << c.button->metaObject()->className() << " row " << y;
+            EXPECT_GT(img.pixelColor(100, y).red(), 20) << c.button->metaObject()->className() << " row " << y;
+        }
+    }
+    // Named by its middle piece, the big pop-up draws the whole face with its caps and arrows: the same
+    // bezel as the custom pop-up's.
+    EXPECT_TRUE(sameImage(renderOn(named, Qt::black), renderOn(custom, Qt::black)));
+}
+
 TEST_F(PopUps, CustomPopUpOpensItsMenuAndSelectsTheChoice)
 {
     CustomPopUpButton b;
@@ -126,6 +157,22 @@ TEST_F(PopUps, IconPopUpWithArrowOnlyRoutesClicks)
     EXPECT_EQ(firstItem, 1);
 }
 
+TEST_F(PopUps, IconPopUpShowsItsTitleWholeOrNotAtAll)
+{
+    ImagePopUpButton b;
+    b.setIconImage(solid(Qt::green, QSize(18, 18)));
+    b.setArrowAndBgImage(solid(Qt::darkGray, QSize(56, 28)));
+    b.resize(56, 28); // room for the icon and the arrow, not for the word
+    const QImage untitled = renderOn(b, Qt::black);
+    b.addItemWithTitle(QStringLiteral("Add"));
+    EXPECT_EQ(b.text(), QStringLiteral("Add"));
+    EXPECT_TRUE(b.shownTitle().isEmpty());
+    // no stub of a letter and an ellipsis squeezed in
+    EXPECT_TRUE(sameImage(renderOn(b, Qt::black), untitled));
+    b.resize(200, 28);
+    EXPECT_EQ(b.shownTitle(), QStringLiteral("Add"));
+}
+
 TEST_F(PopUps, IconPopUpDrawsAtHalfOpacityWhenDisabled)
 {
     ImagePopUpButton b;
@@ -151,8 +198,21 @@ TEST_F(PopUps, NamedBackgroundPopUpTellsItsDelegateOutsideTheArrow)
     b.setDelegate(&delegate);
     b.setBackgroundImage(QStringLiteral("Big_PopUpMiddle"));
     EXPECT_TRUE(b.shownTitle().isEmpty());
-    b.addItemWithTitle(QStringLiteral("A camera with a rather long product name"));
-    EXPECT_EQ(b.shownTitle(), QStringLiteral("A camera with a..."));
+    const QString title = QStringLiteral("A camera with a rather long product name");
+    b.addItemWithTitle(title);
+    // shortened to the room left of the arrows, and no further
+    const QString shown = b.shownTitle();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(title.startsWith(shown.chopped(1)));
+    QFont f = b.font();
+    f.setPixelSize(14);
+    const QFontMetricsF fm(f);
+    const qreal room = 120 - 8 - 30;
+    EXPECT_LE(fm.horizontalAdvance(shown), room);
+    EXPECT_GT(fm.horizontalAdvance(title.left(shown.size()) + QChar(0x2026)), room); // one more would not fit
+    b.resize(400, 30);
+    EXPECT_EQ(b.shownTitle(), title);
+    b.resize(120, 30);
     click(b, QPoint(20, 15));
     EXPECT_EQ(delegate.clicks, 1);
     EXPECT_FALSE(b.menu()->isOpen());

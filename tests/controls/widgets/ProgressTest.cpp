@@ -82,7 +82,7 @@ TEST_F(Progress, ConversionBarRateAndCapacityText)
     dvd.resize(200, 16);
     dvd.setOverValue(4.7e9f);
     dvd.setValue(1.2e9f);
-    EXPECT_EQ(dvd.capacityText(), QStringLiteral("1.12GB/4.38GB"));
+    EXPECT_EQ(dvd.capacityText(), QStringLiteral("1.12 GB / 4.38 GB"));
     const QImage img = renderOn(dvd, Qt::white);
     // The theme's accent for the used part, over the slot colour.
     EXPECT_EQ(img.pixelColor(5, 8), ThemeColor::accentColor().resolvedThemeColor());

@@ -128,6 +128,25 @@ TEST_F(PullDown, DisabledTakesNoClickAndDrawsAtHalfOpacity)
     EXPECT_FALSE(sameImage(enabled, renderOn(button, Qt::black)));
 }
 
+TEST_F(PullDown, EveryStateOfTheDefaultLookLooksItsOwn)
+{
+    // The default look (style 4): normal, hovered, pressed and disabled are four different faces.
+    QList<QImage> faces;
+    faces << renderOn(button, Qt::black);
+    enter(button);
+    faces << renderOn(button, Qt::black);
+    press(button, QPoint(20, 12));
+    faces << renderOn(button, Qt::black);
+    release(button, QPoint(500, 12));
+    leave(button);
+    EXPECT_TRUE(sameImage(renderOn(button, Qt::black), faces[0]));
+    button.setEnabled(false);
+    faces << renderOn(button, Qt::black);
+    for (int a = 0; a < faces.size(); ++a)
+        for (int b = a + 1; b < faces.size(); ++b)
+            EXPECT_FALSE(sameImage(faces[a], faces[b])) << "states " << a << " and " << b;
+}
+
 TEST_F(PullDown, HoverAndPressChangeTheFace)
 {
     button.setIconStyle(5);

@@ -3,6 +3,7 @@
 #include "CustomizeScroller.h"
 #include "MGScroller.h"
 #include "MyScroller.h"
+#include "ScrollerGeometry.h"
 #include "ScrollerParts.h"
 #include "ThemeColor.h"
 
@@ -31,6 +32,53 @@ TEST_F(Scrollers, ImageScrollerChoosesTheSetOfItsOrientationAtItsFirstPaint)
     own.setImages(images);
     own.initImage();
     EXPECT_TRUE(own.images().knobLeft.isNull());
+}
+
+TEST_F(Scrollers, KnobsAreOneShapeWithoutNotches)
+{
+    // A run along the knob close to its side, where rounded corners at a join would cut a notch, is one
+    // colour from just inside one rounded end to just inside the other.
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        const bool horizontal = orientation == Qt::Horizontal;
+        MyScroller bar(orientation);
+        bar.resize(horizontal ? QSize(200, 15) : QSize(15, 200));
+        bar.setRange(0, 100);
+        bar.setPageStep(40);
+        bar.setValue(30);
+        const QImage img = renderOn(bar, Qt::black);
+        const ImageScroller::Images &i = bar.images();
+        const QList<QRectF> knob = ScrollerGeometry::imageKnobPieces(
+            horizontal, bar.isArrowTogether(), ScrollerParts::of(bar).knob, i.knobLeft.deviceIndependentSize(),
+            i.knobMid.deviceIndependentSize(), i.knobRight.deviceIndependentSize(), true);
+        ASSERT_EQ(knob.size(), 3);
+        const QRect whole = knob[0].united(knob[2]).toAlignedRect();
+        const QPoint from
+            = horizontal ? QPoint(whole.left() + 4, whole.top() + 1) : QPoint(whole.left() + 1, whole.top() + 4);
+        const QPoint to
+            = horizontal ? QPoint(whole.right() - 4, whole.top() + 1) : QPoint(whole.left() + 1, whole.bottom() - 4);
+        EXPECT_LE(spreadAlong(img, from, to), 4) << (horizontal ? "horizontal" : "vertical");
+        EXPECT_GT(img.pixelColor(from).red(), 60); // on the knob, not beside it
+    }
+    // The skinned knob of a customizable scroller: its end caps keep their rounded sides outward.
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        const bool horizontal = orientation == Qt::Horizontal;
+        CustomizeScroller bar(orientation, nullptr, ControlOrigin::InCode);
+        bar.resize(horizontal ? QSize(200, 15) : QSize(15, 200));
+        bar.setRange(0, 100);
+        bar.setPageStep(40);
+        bar.setValue(30);
+        const QImage img = renderOn(bar, Qt::black);
+        const QList<ScrollerGeometry::Piece> knob = ScrollerGeometry::knobPieces(
+            horizontal, ScrollerParts::of(bar).knob, bar.knobImage().image().deviceIndependentSize());
+        ASSERT_EQ(knob.size(), 3);
+        const QRect whole = knob[0].target.united(knob[1].target).toAlignedRect();
+        const QPoint from
+            = horizontal ? QPoint(whole.left() + 3, whole.top() + 2) : QPoint(whole.left() + 2, whole.top() + 3);
+        const QPoint to
+            = horizontal ? QPoint(whole.right() - 3, whole.top() + 2) : QPoint(whole.left() + 2, whole.bottom() - 3);
+        EXPECT_LE(spreadAlong(img, from, to), 4) << "customizable " << (horizontal ? "horizontal" : "vertical");
+        EXPECT_GT(img.pixelColor(from).red(), 30);
+    }
 }
 
 TEST_F(Scrollers, PressingAnArrowShowsItsHighlightImageUntilTheRelease)

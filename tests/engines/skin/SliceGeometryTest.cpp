@@ -52,6 +52,30 @@ TEST(SliceGeometry, ThreePartLayoutKeepsCapsAndStretchesTheMiddle)
     EXPECT_EQ(narrow[1].target, QRectF(3, 0, 3, 5));
 }
 
+TEST(SliceGeometry, ThreeImagesMeetOnWholePoints)
+{
+    struct Case
+    {
+        qreal left, right;
+        QRectF target;
+        std::array<QRectF, 3> parts;
+    };
+    const Case cases[] = {
+        // the caps keep their widths, the middle takes the rest
+        {10, 24, QRectF(5, 2, 150, 26), {QRectF(5, 2, 10, 26), QRectF(15, 2, 116, 26), QRectF(131, 2, 24, 26)}},
+        // fractional cap widths are rounded where the pieces meet, so there is no seam between them
+        {10.4, 23.6, QRectF(0, 0, 100.5, 20), {QRectF(0, 0, 10, 20), QRectF(10, 0, 67, 20), QRectF(77, 0, 23.5, 20)}},
+        // narrower than both caps: each cap gets its share, nothing is left for the middle
+        {10, 30, QRectF(0, 0, 20, 20), {QRectF(0, 0, 5, 20), QRectF(5, 0, 0, 20), QRectF(5, 0, 15, 20)}},
+    };
+    for (const Case &c : cases) {
+        const auto parts = threeImageTargets(c.left, c.right, c.target);
+        EXPECT_EQ(parts, c.parts) << c.target.width();
+        EXPECT_EQ(parts[0].right(), parts[1].left());
+        EXPECT_EQ(parts[1].right(), parts[2].left());
+    }
+}
+
 TEST(SliceGeometry, NinePartLayoutKeepsCorners)
 {
     const auto pieces = ninePartLayout({9, 9}, {4, 3, 4, 5}, QRectF(0, 0, 30, 20));
