@@ -396,73 +396,108 @@ QString ConvertArgumentBuilder::videoFilterText(const IM_MediaItem &item, const 
     return pictureChain(item, effective, spec ? pixelFormatFor(*spec, effective) : QString(), false);
 }
 
-ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString &outputFile,
-                                         const ConvertOptions &options)
+namespace {
+
+// One job being put together. The stages follow the ffmpeg command line: global options and the
+// inputs; then for each output stream its map, its filters and its codec; then subtitles, metadata
+// and the output itself. The picture and sound filter stages are where edits of a source (crop,
+// effects, watermark, burnt-in subtitles, audio edits) join the chain.
+class JobAssembly
 {
-    ConvertJob job;
-    job.outputFile = outputFile;
-    const QString tag = options.tag.isEmpty() ? QStringLiteral("vantiqa") : options.tag;
-    job.temporaryOutput = temporaryPathFor(outputFile, tag);
+public:
+    Q_DISABLE_COPY_MOVE(JobAssembly)
 
-    const tagEncodeParamEx *record = item.encodeParam();
-    if (!record->VideoParam.VideoFourCC && !record->AudioParam.AudioFourCC && !record->FourCC) {
-        job.error = QStringLiteral("The item has no encoding parameters");
-        return job;
+    JobAssembly(const IM_MediaItem &item, const QString &outputFile, const ConvertOptions &options)
+        : m_item(item)
+        , m_outputFile(outputFile)
+        , m_options(options)
+        , m_tag(options.tag.isEmpty() ? QStringLiteral("vantiqa") : options.tag)
+    {
+        m_job.outputFile = outputFile;
+        m_job.temporaryOutput = ConvertArgumentBuilder::temporaryPathFor(outputFile, m_tag);
     }
-    const tagEncodeParamEx p = effectiveParam(item);
-    const QString containerCode = FourCCToString(p.FourCC);
-    const ContainerSpec *container = CodecTable::container(p.FourCC);
-    if (!container || container->muxer.isEmpty()) {
-        job.error = QStringLiteral("This engine cannot write the container \"%1\"").arg(containerCode);
-        return job;
-    }
-    if (p.VideoDisable && p.AudioDisable) {
-        job.error = QStringLiteral("The output would have neither video nor audio");
-        return job;
-    }
-    const bool hasVideo = !p.VideoDisable;
-    const bool hasAudio = !p.AudioDisable;
 
-    // The sources, piece by piece.
-    QList<Segment> segments;
-    if (item.isGroup()) {
-        for (const auto &child : item.children()) {
-            if (child)
-                segments.append(segmentsOf(*child));
+    ConvertJob run()
+    {
+        if (!readRecord())
+            return m_job;
+        collectPieces();
+        decideCopies();
+        if (!chooseEncoders())
+            return m_job;
+        addGlobalOptions();
+        if (!addInputs() || !addStreams())
+            return m_job;
+        addOutput();
+        addSubtitleExport();
+        return m_job;
+    }
+
+private:
+    bool fail(const QString &error)
+    {
+        m_job.error = error;
+        return false;
+    }
+
+    // The record as encoded, the container it names, and which halves the output has.
+    bool readRecord()
+    {
+        const tagEncodeParamEx *record = m_item.encodeParam();
+        if (!record->VideoParam.VideoFourCC && !record->AudioParam.AudioFourCC && !record->FourCC)
+            return fail(QStringLiteral("The item has no encoding parameters"));
+        m_p = ConvertArgumentBuilder::effectiveParam(m_item);
+        m_containerCode = FourCCToString(m_p.FourCC);
+        m_container = CodecTable::container(m_p.FourCC);
+        if (!m_container || m_container->muxer.isEmpty())
+            return fail(QStringLiteral("This engine cannot write the container \"%1\"").arg(m_containerCode));
+        if (m_p.VideoDisable && m_p.AudioDisable)
+            return fail(QStringLiteral("The output would have neither video nor audio"));
+        m_hasVideo = !m_p.VideoDisable;
+        m_hasAudio = !m_p.AudioDisable;
+        return true;
+    }
+
+    // The sources, piece by piece, and the output's length.
+    void collectPieces()
+    {
+        if (m_item.isGroup()) {
+            double end = 0;
+            for (const auto &child : m_item.children()) {
+                if (!child)
+                    continue;
+                const auto parts = segmentsOf(*child);
+                m_segments.append(parts);
+                for (const auto &s : parts)
+                    end += s.length;
+                m_job.sourceEnds.append(end);
+            }
+        } else {
+            m_segments = segmentsOf(m_item);
         }
-        double end = 0;
-        for (const auto &child : item.children()) {
-            if (!child)
-                continue;
-            for (const auto &s : segmentsOf(*child))
-                end += s.length;
-            job.sourceEnds.append(end);
-        }
-    } else {
-        segments = segmentsOf(item);
+        for (const auto &s : m_segments)
+            m_job.duration += s.length;
+        m_single = m_segments.size() == 1 && !m_item.isGroup();
+        m_sourceVideo = m_single ? LosslessDecision::selectedVideoStream(m_item) : nullptr;
+        m_sourceAudio = m_single ? LosslessDecision::selectedAudioStream(m_item) : nullptr;
     }
-    for (const auto &s : segments)
-        job.duration += s.length;
 
-    // Encoders.
-    const VideoCodecSpec *videoSpec = hasVideo ? CodecTable::video(p.VideoParam.VideoFourCC) : nullptr;
-    const AudioCodecSpec *audioSpec = hasAudio ? CodecTable::audio(p.AudioParam.AudioFourCC) : nullptr;
-    const MediaInfo &info = item.mediaInfo();
-    const bool single = segments.size() == 1 && !item.isGroup();
-    const auto *sourceVideo = single ? LosslessDecision::selectedVideoStream(item) : nullptr;
-    const auto *sourceAudio = single ? LosslessDecision::selectedAudioStream(item) : nullptr;
     // Copy only what the decision allowed and the output can still take as it is.
-    bool copyVideo = hasVideo && single && info.videoCopied && sourceVideo
-        && CodecTable::containerHoldsVideo(p.FourCC, sourceVideo->fourCC);
-    bool copyAudio = hasAudio && single && info.audioCopied && sourceAudio
-        && CodecTable::containerHoldsAudio(p.FourCC, sourceAudio->fourCC);
+    void decideCopies()
+    {
+        const MediaInfo &info = m_item.mediaInfo();
+        m_copyVideo = m_hasVideo && m_single && info.videoCopied && m_sourceVideo
+            && CodecTable::containerHoldsVideo(m_p.FourCC, m_sourceVideo->fourCC);
+        m_copyAudio = m_hasAudio && m_single && info.audioCopied && m_sourceAudio
+            && CodecTable::containerHoldsAudio(m_p.FourCC, m_sourceAudio->fourCC);
+        m_copyMerge = m_item.isGroup() && info.videoCopied && info.audioCopied && mergeCopiable();
+    }
 
     // A merge whose sources all match (same codecs, sizes, rates, whole files) is joined by copying.
-    bool copyMerge = false;
-    if (item.isGroup() && info.videoCopied && info.audioCopied) {
-        copyMerge = true;
+    bool mergeCopiable() const
+    {
         const IM_MediaItem *first = nullptr;
-        for (const auto &child : item.children()) {
+        for (const auto &child : m_item.children()) {
             if (!child)
                 continue;
             const auto parts = segmentsOf(*child);
@@ -471,11 +506,9 @@ ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString
             const auto *program = child->programInfo();
             if (parts.size() != 1 || !parts.first().whole || child->ifoFileInfo() || !program || !vs || !as
                 || vs != &program->videoStreamInfos.first() || as != &program->audioStreamInfos.first()
-                || !CodecTable::containerHoldsVideo(p.FourCC, vs->fourCC)
-                || !CodecTable::containerHoldsAudio(p.FourCC, as->fourCC)) {
-                copyMerge = false;
-                break;
-            }
+                || !CodecTable::containerHoldsVideo(m_p.FourCC, vs->fourCC)
+                || !CodecTable::containerHoldsAudio(m_p.FourCC, as->fourCC))
+                return false;
             if (!first) {
                 first = child.get();
                 continue;
@@ -486,200 +519,255 @@ ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString
             const MediaInfo &b = first->mediaInfo();
             if (vs->fourCC != fv->fourCC || as->fourCC != fa->fourCC || a.copyWidth != b.copyWidth
                 || a.copyHeight != b.copyHeight || std::fabs(a.copyFrameRate - b.copyFrameRate) > 0.01
-                || a.sampleRate != b.sampleRate || a.channels != b.channels) {
-                copyMerge = false;
-                break;
-            }
+                || a.sampleRate != b.sampleRate || a.channels != b.channels)
+                return false;
         }
+        return true;
     }
 
-    QString videoEncoder;
-    if (hasVideo && !copyVideo && !copyMerge) {
-        if (!videoSpec) {
-            job.error
-                = QStringLiteral("No encoder for the video codec \"%1\"").arg(FourCCToString(p.VideoParam.VideoFourCC));
-            return job;
-        }
-        if (!options.accelerateDisabled && !p.VideoParam.VideoNoHardware && !videoSpec->vaapiEncoder.isEmpty()
-            && FFmpegCapabilities::hasVaapiEncoder(videoSpec->vaapiEncoder)) {
-            videoEncoder = videoSpec->vaapiEncoder;
-            job.accelerated = true;
-        } else {
-            videoEncoder = FFmpegCapabilities::firstAvailable(videoSpec->encoders);
-        }
-        if (videoEncoder.isEmpty()) {
-            job.error = QStringLiteral("This machine's ffmpeg has no encoder for %1").arg(videoSpec->displayName);
-            return job;
-        }
-    }
-    QString audioEncoder;
-    if (hasAudio && !copyAudio && !copyMerge) {
-        audioEncoder = audioSpec ? audioEncoderFor(*audioSpec, p, containerCode) : QString();
-        if (audioEncoder.isEmpty()) {
-            job.error = QStringLiteral("This machine's ffmpeg has no encoder for the audio codec \"%1\"")
-                            .arg(FourCCToString(p.AudioParam.AudioFourCC));
-            return job;
-        }
-    }
-    job.videoCopied = copyVideo || (copyMerge && hasVideo);
-    job.audioCopied = copyAudio || (copyMerge && hasAudio);
-
-    QStringList &args = job.arguments;
-    args << QStringLiteral("-hide_banner") << QStringLiteral("-nostdin") << QStringLiteral("-y")
-         << QStringLiteral("-loglevel") << QStringLiteral("error") << QStringLiteral("-progress")
-         << QStringLiteral("pipe:1") << QStringLiteral("-nostats");
-    if (job.accelerated)
-        args << QStringLiteral("-vaapi_device") << FFmpegCapabilities::vaapiDevice();
-
-    const QString pixelFormat = job.accelerated ? QStringLiteral("nv12")
-        : videoSpec                             ? pixelFormatFor(*videoSpec, p)
-                                                : QString();
-    const QString hardwareTail = job.accelerated ? QStringLiteral(",hwupload") : QString();
-
-    if (copyMerge) {
-        QByteArray list = "ffconcat version 1.0\n";
-        for (const auto &child : item.children()) {
-            if (child)
-                list += "file " + escapeConcatPath(child->mediaPath()).toUtf8() + '\n';
-        }
-        const QString listFile = temporaryPathFor(outputFile, tag) + QStringLiteral(".ffconcat");
-        job.scratchFiles << listFile;
-        job.scratchContents.append({listFile, list});
-        args << QStringLiteral("-f") << QStringLiteral("concat") << QStringLiteral("-safe") << QStringLiteral("0")
-             << QStringLiteral("-i") << listFile;
-        if (hasVideo)
-            args << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-c:v")
-                 << QStringLiteral("copy");
-        if (hasAudio)
-            args << QStringLiteral("-map") << QStringLiteral("0:a:0") << QStringLiteral("-c:a")
-                 << QStringLiteral("copy");
-    } else if (single) {
-        const Segment &s = segments.first();
-        if (!s.whole) {
-            if (s.start > 0)
-                args << QStringLiteral("-ss") << num(s.start);
-            args << QStringLiteral("-t") << num(s.length);
-        }
-        QString error;
-        const QString input = inputPathOf(item, &error);
-        if (input.isEmpty()) {
-            job.error = error.isEmpty() ? QStringLiteral("The item has no source file") : error;
-            return job;
-        }
-        args << QStringLiteral("-i") << input;
-        if (hasVideo) {
-            args << QStringLiteral("-map") << QStringLiteral("0:") + videoSpecifier(item);
-            if (copyVideo) {
-                args << QStringLiteral("-c:v") << QStringLiteral("copy");
+    // The codecs stage: which encoders run (a hardware one where allowed and present).
+    bool chooseEncoders()
+    {
+        m_videoSpec = m_hasVideo ? CodecTable::video(m_p.VideoParam.VideoFourCC) : nullptr;
+        m_audioSpec = m_hasAudio ? CodecTable::audio(m_p.AudioParam.AudioFourCC) : nullptr;
+        if (m_hasVideo && !m_copyVideo && !m_copyMerge) {
+            if (!m_videoSpec)
+                return fail(QStringLiteral("No encoder for the video codec \"%1\"")
+                                .arg(FourCCToString(m_p.VideoParam.VideoFourCC)));
+            if (!m_options.accelerateDisabled && !m_p.VideoParam.VideoNoHardware && !m_videoSpec->vaapiEncoder.isEmpty()
+                && FFmpegCapabilities::hasVaapiEncoder(m_videoSpec->vaapiEncoder)) {
+                m_videoEncoder = m_videoSpec->vaapiEncoder;
+                m_job.accelerated = true;
             } else {
-                const QString chain = pictureChain(item, p, pixelFormat, false) + hardwareTail;
-                if (!chain.isEmpty())
-                    args << QStringLiteral("-vf") << chain;
-                appendVideoCodecArgs(args, *videoSpec, videoEncoder, p, containerCode);
+                m_videoEncoder = FFmpegCapabilities::firstAvailable(m_videoSpec->encoders);
             }
-        } else {
-            args << QStringLiteral("-vn");
+            if (m_videoEncoder.isEmpty())
+                return fail(
+                    QStringLiteral("This machine's ffmpeg has no encoder for %1").arg(m_videoSpec->displayName));
         }
-        if (hasAudio) {
-            // Several chosen tracks go out together where the container keeps several tracks.
-            QList<const ZQStreamInfo *> tracks;
-            const ZQProgramInfo *program = item.programInfo();
-            if (info.multiTrack && container->multipleAudioTracks && program) {
-                for (int i = 0; i < info.audioStreamCount(); ++i) {
-                    const auto &entry = info.audioStream(i);
-                    if (entry.selected) {
-                        if (const auto *stream = program->audioStreamWithID(entry.streamId))
-                            tracks.append(stream);
-                    }
-                }
-            }
-            if (tracks.isEmpty())
-                tracks.append(sourceAudio);
-            for (int t = 0; t < tracks.size(); ++t) {
-                args << QStringLiteral("-map") << QStringLiteral("0:") + audioSpecifier(item, tracks.at(t));
-                const QString suffix = QStringLiteral(":%1").arg(t);
-                const bool copyThis = copyAudio && tracks.at(t)
-                    && (tracks.at(t) == sourceAudio || CodecTable::containerHoldsAudio(p.FourCC, tracks.at(t)->fourCC));
-                if (copyThis) {
-                    args << QStringLiteral("-c:a") + suffix << QStringLiteral("copy");
-                } else {
-                    const QString encoder = audioEncoder.isEmpty() && audioSpec
-                        ? audioEncoderFor(*audioSpec, p, containerCode)
-                        : audioEncoder;
-                    if (encoder.isEmpty() || !audioSpec) {
-                        job.error = QStringLiteral("No audio encoder for track %1").arg(t + 1);
-                        return job;
-                    }
-                    appendAudioCodecArgs(args, suffix, *audioSpec, encoder, p);
-                }
-            }
-        } else {
-            args << QStringLiteral("-an");
+        if (m_hasAudio && !m_copyAudio && !m_copyMerge) {
+            m_audioEncoder = m_audioSpec ? audioEncoderFor(*m_audioSpec, m_p, m_containerCode) : QString();
+            if (m_audioEncoder.isEmpty())
+                return fail(QStringLiteral("This machine's ffmpeg has no encoder for the audio codec \"%1\"")
+                                .arg(FourCCToString(m_p.AudioParam.AudioFourCC)));
         }
-        // Kept subtitles.
-        const ZQProgramInfo *program = item.programInfo();
-        if (info.keepAllSubtitles && program && !container->textSubtitleEncoder.isEmpty()) {
-            const bool copyAll = container->textSubtitleEncoder == QLatin1String("copy");
-            int kept = 0;
-            for (const auto &sub : program->subPicStreamInfos) {
-                if (sub.index < 0 || (!copyAll && !isTextSubtitle(sub.fourCC)))
-                    continue;
-                args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(sub.index);
-                ++kept;
+        m_job.videoCopied = m_copyVideo || (m_copyMerge && m_hasVideo);
+        m_job.audioCopied = m_copyAudio || (m_copyMerge && m_hasAudio);
+        m_pixelFormat = m_job.accelerated ? QStringLiteral("nv12")
+            : m_videoSpec                 ? pixelFormatFor(*m_videoSpec, m_p)
+                                          : QString();
+        return true;
+    }
+
+    void addGlobalOptions()
+    {
+        m_args << QStringLiteral("-hide_banner") << QStringLiteral("-nostdin") << QStringLiteral("-y")
+               << QStringLiteral("-loglevel") << QStringLiteral("error") << QStringLiteral("-progress")
+               << QStringLiteral("pipe:1") << QStringLiteral("-nostats");
+        if (m_job.accelerated)
+            m_args << QStringLiteral("-vaapi_device") << FFmpegCapabilities::vaapiDevice();
+    }
+
+    // The inputs stage: a concat list for a copied merge, else one input per piece, each seeking to
+    // its own start.
+    bool addInputs()
+    {
+        if (m_copyMerge) {
+            QByteArray list = "ffconcat version 1.0\n";
+            for (const auto &child : m_item.children()) {
+                if (child)
+                    list += "file " + escapeConcatPath(child->mediaPath()).toUtf8() + '\n';
             }
-            if (kept > 0)
-                args << QStringLiteral("-c:s") << container->textSubtitleEncoder;
-        } else {
-            args << QStringLiteral("-sn");
+            const QString listFile
+                = ConvertArgumentBuilder::temporaryPathFor(m_outputFile, m_tag) + QStringLiteral(".ffconcat");
+            m_job.scratchFiles << listFile;
+            m_job.scratchContents.append({listFile, list});
+            m_args << QStringLiteral("-f") << QStringLiteral("concat") << QStringLiteral("-safe") << QStringLiteral("0")
+                   << QStringLiteral("-i") << listFile;
+            return true;
         }
-    } else {
-        // Several pieces: one input per piece (each seeks to its own start), joined by the concat filter.
-        QStringList graph;
-        QString joined;
-        const int w = p.VideoParam.VideoWidth;
-        const int h = p.VideoParam.VideoHeight;
-        const QString rate = rateText(p.VideoParam.VideoFramerate);
-        const QString layout = layoutFor(p.AudioParam.AudioChnanel);
-        const QString audioFormat = QStringLiteral("aresample=%1,aformat=sample_rates=%1:channel_layouts=%2")
-                                        .arg(p.AudioParam.AudioSampleRate)
-                                        .arg(layout);
-        for (int k = 0; k < segments.size(); ++k) {
-            const Segment &s = segments.at(k);
+        for (const Segment &s : std::as_const(m_segments)) {
+            if (!s.whole) {
+                if (s.start > 0)
+                    m_args << QStringLiteral("-ss") << num(s.start);
+                m_args << QStringLiteral("-t") << num(s.length);
+            }
             QString error;
             const QString input = inputPathOf(*s.item, &error);
             if (input.isEmpty()) {
-                job.error = error.isEmpty() ? QStringLiteral("A source has no file") : error;
-                return job;
+                const QString none
+                    = m_single ? QStringLiteral("The item has no source file") : QStringLiteral("A source has no file");
+                return fail(error.isEmpty() ? none : error);
             }
-            if (!s.whole) {
-                if (s.start > 0)
-                    args << QStringLiteral("-ss") << num(s.start);
-                args << QStringLiteral("-t") << num(s.length);
+            m_args << QStringLiteral("-i") << input;
+        }
+        return true;
+    }
+
+    // The picture filters of one source on its way to the output: scaling to the output's size, frame
+    // rate and pixel format. With `always`, every step is written (pieces that are joined must match).
+    QString videoFilters(const IM_MediaItem &source, bool always) const
+    {
+        return pictureChain(source, m_p, m_pixelFormat, always);
+    }
+
+    // The sound filters of one source; pieces that are joined are brought to one rate and layout.
+    QString audioFilters(const IM_MediaItem &source, bool joined) const
+    {
+        Q_UNUSED(source);
+        if (!joined)
+            return {};
+        return QStringLiteral("asetpts=PTS-STARTPTS,aresample=%1,aformat=sample_rates=%1:channel_layouts=%2")
+            .arg(m_p.AudioParam.AudioSampleRate)
+            .arg(layoutFor(m_p.AudioParam.AudioChnanel));
+    }
+
+    // The stream maps stage, each stream with its filters and codec.
+    bool addStreams()
+    {
+        if (m_copyMerge) {
+            if (m_hasVideo)
+                m_args << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-c:v")
+                       << QStringLiteral("copy");
+            if (m_hasAudio)
+                m_args << QStringLiteral("-map") << QStringLiteral("0:a:0") << QStringLiteral("-c:a")
+                       << QStringLiteral("copy");
+            return true;
+        }
+        if (!m_single) {
+            addJoinedStreams();
+            return true;
+        }
+        addSourceVideo();
+        if (!addSourceAudio())
+            return false;
+        addSubtitles();
+        return true;
+    }
+
+    void addSourceVideo()
+    {
+        if (!m_hasVideo) {
+            m_args << QStringLiteral("-vn");
+            return;
+        }
+        m_args << QStringLiteral("-map") << QStringLiteral("0:") + videoSpecifier(m_item);
+        if (m_copyVideo) {
+            m_args << QStringLiteral("-c:v") << QStringLiteral("copy");
+            return;
+        }
+        QString chain = videoFilters(m_item, false);
+        if (m_job.accelerated)
+            chain += QStringLiteral(",hwupload");
+        if (!chain.isEmpty())
+            m_args << QStringLiteral("-vf") << chain;
+        appendVideoCodecArgs(m_args, *m_videoSpec, m_videoEncoder, m_p, m_containerCode);
+    }
+
+    // Several chosen tracks go out together where the container keeps several tracks.
+    QList<const ZQStreamInfo *> audioTracks() const
+    {
+        QList<const ZQStreamInfo *> tracks;
+        const MediaInfo &info = m_item.mediaInfo();
+        const ZQProgramInfo *program = m_item.programInfo();
+        if (info.multiTrack && m_container->multipleAudioTracks && program) {
+            for (int i = 0; i < info.audioStreamCount(); ++i) {
+                const auto &entry = info.audioStream(i);
+                if (entry.selected) {
+                    if (const auto *stream = program->audioStreamWithID(entry.streamId))
+                        tracks.append(stream);
+                }
             }
-            args << QStringLiteral("-i") << input;
-            if (hasVideo) {
+        }
+        if (tracks.isEmpty())
+            tracks.append(m_sourceAudio);
+        return tracks;
+    }
+
+    bool addSourceAudio()
+    {
+        if (!m_hasAudio) {
+            m_args << QStringLiteral("-an");
+            return true;
+        }
+        const auto tracks = audioTracks();
+        for (int t = 0; t < tracks.size(); ++t) {
+            const ZQStreamInfo *track = tracks.at(t);
+            m_args << QStringLiteral("-map") << QStringLiteral("0:") + audioSpecifier(m_item, track);
+            const QString suffix = QStringLiteral(":%1").arg(t);
+            const bool copyThis = m_copyAudio && track
+                && (track == m_sourceAudio || CodecTable::containerHoldsAudio(m_p.FourCC, track->fourCC));
+            if (copyThis) {
+                m_args << QStringLiteral("-c:a") + suffix << QStringLiteral("copy");
+                continue;
+            }
+            const QString filters = audioFilters(m_item, false);
+            if (!filters.isEmpty())
+                m_args << QStringLiteral("-filter:a") + suffix << filters;
+            const QString encoder = m_audioEncoder.isEmpty() && m_audioSpec
+                ? audioEncoderFor(*m_audioSpec, m_p, m_containerCode)
+                : m_audioEncoder;
+            if (encoder.isEmpty() || !m_audioSpec)
+                return fail(QStringLiteral("No audio encoder for track %1").arg(t + 1));
+            appendAudioCodecArgs(m_args, suffix, *m_audioSpec, encoder, m_p);
+        }
+        return true;
+    }
+
+    void addSubtitles()
+    {
+        const ZQProgramInfo *program = m_item.programInfo();
+        if (!m_item.mediaInfo().keepAllSubtitles || !program || m_container->textSubtitleEncoder.isEmpty()) {
+            m_args << QStringLiteral("-sn");
+            return;
+        }
+        const bool copyAll = m_container->textSubtitleEncoder == QLatin1String("copy");
+        int kept = 0;
+        for (const auto &sub : program->subPicStreamInfos) {
+            if (sub.index < 0 || (!copyAll && !isTextSubtitle(sub.fourCC)))
+                continue;
+            m_args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(sub.index);
+            ++kept;
+        }
+        if (kept > 0)
+            m_args << QStringLiteral("-c:s") << m_container->textSubtitleEncoder;
+    }
+
+    // Several pieces joined by the concat filter, each brought to the output's picture and sound first;
+    // a piece without video or audio is filled with black or silence.
+    void addJoinedStreams()
+    {
+        QStringList graph;
+        QString joined;
+        const int w = m_p.VideoParam.VideoWidth;
+        const int h = m_p.VideoParam.VideoHeight;
+        const QString rate = ConvertArgumentBuilder::rateText(m_p.VideoParam.VideoFramerate);
+        const QString layout = layoutFor(m_p.AudioParam.AudioChnanel);
+        for (int k = 0; k < m_segments.size(); ++k) {
+            const Segment &s = m_segments.at(k);
+            if (m_hasVideo) {
                 const QString label = QStringLiteral("[v%1]").arg(k);
                 if (itemHasVideo(*s.item)) {
-                    graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item))
-                            + pictureChain(*s.item, p, pixelFormat, true) + label;
+                    graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item)) + videoFilters(*s.item, true)
+                            + label;
                 } else {
                     graph << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=%5")
                                  .arg(w)
                                  .arg(h)
-                                 .arg(rate, num(s.length), pixelFormat)
+                                 .arg(rate, num(s.length), m_pixelFormat)
                             + label;
                 }
                 joined += label;
             }
-            if (hasAudio) {
+            if (m_hasAudio) {
                 const QString label = QStringLiteral("[a%1]").arg(k);
                 if (itemHasAudio(*s.item)) {
                     graph << QStringLiteral("[%1:%2]").arg(k).arg(
                                  audioSpecifier(*s.item, LosslessDecision::selectedAudioStream(*s.item)))
-                            + QStringLiteral("asetpts=PTS-STARTPTS,") + audioFormat + label;
+                            + audioFilters(*s.item, true) + label;
                 } else {
                     graph << QStringLiteral("anullsrc=r=%1:cl=%2,atrim=duration=%3")
-                                 .arg(p.AudioParam.AudioSampleRate)
+                                 .arg(m_p.AudioParam.AudioSampleRate)
                                  .arg(layout, num(s.length))
                             + label;
                 }
@@ -688,49 +776,92 @@ ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString
         }
         graph << joined
                 + QStringLiteral("concat=n=%1:v=%2:a=%3")
-                      .arg(segments.size())
-                      .arg(hasVideo ? 1 : 0)
-                      .arg(hasAudio ? 1 : 0)
-                + (hasVideo ? QStringLiteral("[vout]") : QString()) + (hasAudio ? QStringLiteral("[aout]") : QString());
-        if (job.accelerated)
+                      .arg(m_segments.size())
+                      .arg(m_hasVideo ? 1 : 0)
+                      .arg(m_hasAudio ? 1 : 0)
+                + (m_hasVideo ? QStringLiteral("[vout]") : QString())
+                + (m_hasAudio ? QStringLiteral("[aout]") : QString());
+        if (m_job.accelerated)
             graph << QStringLiteral("[vout]hwupload[vhw]");
-        args << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';'));
-        if (hasVideo) {
-            args << QStringLiteral("-map") << (job.accelerated ? QStringLiteral("[vhw]") : QStringLiteral("[vout]"));
-            appendVideoCodecArgs(args, *videoSpec, videoEncoder, p, containerCode);
+        m_args << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';'));
+        if (m_hasVideo) {
+            m_args << QStringLiteral("-map")
+                   << (m_job.accelerated ? QStringLiteral("[vhw]") : QStringLiteral("[vout]"));
+            appendVideoCodecArgs(m_args, *m_videoSpec, m_videoEncoder, m_p, m_containerCode);
         }
-        if (hasAudio) {
-            args << QStringLiteral("-map") << QStringLiteral("[aout]");
-            appendAudioCodecArgs(args, QStringLiteral(":0"), *audioSpec, audioEncoder, p);
+        if (m_hasAudio) {
+            m_args << QStringLiteral("-map") << QStringLiteral("[aout]");
+            appendAudioCodecArgs(m_args, QStringLiteral(":0"), *m_audioSpec, m_audioEncoder, m_p);
         }
-        args << QStringLiteral("-sn");
+        m_args << QStringLiteral("-sn");
     }
 
-    appendMetadata(args, p, options.keepMetadata);
-    if (options.httpMp4Repair && container->canMoveIndexToFront)
-        args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
-    args << QStringLiteral("-f") << container->muxer << job.temporaryOutput;
+    // The output and metadata stage.
+    void addOutput()
+    {
+        appendMetadata(m_args, m_p, m_options.keepMetadata);
+        if (m_options.httpMp4Repair && m_container->canMoveIndexToFront)
+            m_args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+        m_args << QStringLiteral("-f") << m_container->muxer << m_job.temporaryOutput;
+    }
 
-    // The chosen text subtitle also written beside the output.
-    if (options.exportSubtitle && single && item.programInfo()) {
-        const auto &subs = item.programInfo()->subPicStreamInfos;
+    // The chosen (or first) text subtitle also written beside the output.
+    void addSubtitleExport()
+    {
+        if (!m_options.exportSubtitle || !m_single || !m_item.programInfo())
+            return;
+        const auto &subs = m_item.programInfo()->subPicStreamInfos;
         const ZQStreamInfo *chosen = nullptr;
-        const int selected = item.indexOfSelectedSubtitle();
+        const int selected = m_item.indexOfSelectedSubtitle();
         if (selected >= 0 && selected < subs.size() && isTextSubtitle(subs.at(selected).fourCC))
             chosen = &subs.at(selected);
         for (int i = 0; !chosen && i < subs.size(); ++i) {
             if (isTextSubtitle(subs.at(i).fourCC))
                 chosen = &subs.at(i);
         }
-        if (chosen && chosen->index >= 0) {
-            const QFileInfo out(outputFile);
-            const QString finalPath
-                = out.absolutePath() + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".srt");
-            const QString temporary = temporaryPathFor(finalPath, tag);
-            args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(chosen->index) << QStringLiteral("-c:s")
-                 << QStringLiteral("srt") << QStringLiteral("-f") << QStringLiteral("srt") << temporary;
-            job.sideFiles.append({temporary, finalPath});
-        }
+        if (!chosen || chosen->index < 0)
+            return;
+        const QFileInfo out(m_outputFile);
+        const QString finalPath
+            = out.absolutePath() + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".srt");
+        const QString temporary = ConvertArgumentBuilder::temporaryPathFor(finalPath, m_tag);
+        m_args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(chosen->index) << QStringLiteral("-c:s")
+               << QStringLiteral("srt") << QStringLiteral("-f") << QStringLiteral("srt") << temporary;
+        m_job.sideFiles.append({temporary, finalPath});
     }
-    return job;
+
+    const IM_MediaItem &m_item;
+    const QString m_outputFile;
+    const ConvertOptions &m_options;
+    const QString m_tag;
+    ConvertJob m_job;
+    QStringList &m_args = m_job.arguments;
+
+    tagEncodeParamEx m_p {};
+    QString m_containerCode;
+    const ContainerSpec *m_container = nullptr;
+    bool m_hasVideo = false;
+    bool m_hasAudio = false;
+
+    QList<Segment> m_segments;
+    bool m_single = false;
+    const ZQStreamInfo *m_sourceVideo = nullptr;
+    const ZQStreamInfo *m_sourceAudio = nullptr;
+    bool m_copyVideo = false;
+    bool m_copyAudio = false;
+    bool m_copyMerge = false;
+
+    const VideoCodecSpec *m_videoSpec = nullptr;
+    const AudioCodecSpec *m_audioSpec = nullptr;
+    QString m_videoEncoder;
+    QString m_audioEncoder;
+    QString m_pixelFormat;
+};
+
+} // namespace
+
+ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString &outputFile,
+                                         const ConvertOptions &options)
+{
+    return JobAssembly(item, outputFile, options).run();
 }
