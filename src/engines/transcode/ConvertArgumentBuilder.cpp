@@ -1,6 +1,7 @@
 #include "ConvertArgumentBuilder.h"
 
 #include "CodecTable.h"
+#include "EncFormatMgr.h"
 #include "FFmpegCapabilities.h"
 #include "FourCC.h"
 #include "IM_CheckEncodeParam.h"
@@ -162,6 +163,16 @@ QString pixelFormatFor(const VideoCodecSpec &spec, const tagEncodeParamEx &p)
     return spec.pixelFormat.isEmpty() ? QStringLiteral("yuv420p") : spec.pixelFormat;
 }
 
+// VP9 tile columns (as a power of two) for a picture width: as many as keep each tile at least 256
+// pixels wide, at most 16.
+int vp9TileColumns(int width)
+{
+    int log2 = 0;
+    while (log2 < 4 && (width >> (log2 + 1)) >= 256)
+        ++log2;
+    return log2;
+}
+
 void appendVideoCodecArgs(QStringList &args, const VideoCodecSpec &spec, const QString &encoder,
                           const tagEncodeParamEx &p, const QString &container)
 {
@@ -183,12 +194,25 @@ void appendVideoCodecArgs(QStringList &args, const VideoCodecSpec &spec, const Q
         } else {
             args << QStringLiteral("-x265-params") << QStringLiteral("log-level=error");
         }
+    } else if (encoder == QLatin1String("libvpx-vp9")) {
+        // libvpx's "good" mode runs at a third of x264's speed for no better picture at the same size;
+        // its real-time mode with rows and tiles in parallel keeps pace. "Slow" asks for "good".
+        const bool slow = v.VideoEncodeSpeed == 4;
+        const bool fastest = v.VideoEncodeSpeed == 3 || v.VideoEncodeSpeed == 2;
+        args << QStringLiteral("-deadline") << (slow ? QStringLiteral("good") : QStringLiteral("realtime"))
+             << QStringLiteral("-cpu-used")
+             << (slow          ? QStringLiteral("4")
+                     : fastest ? QStringLiteral("8")
+                               : QStringLiteral("7"))
+             << QStringLiteral("-row-mt") << QStringLiteral("1") << QStringLiteral("-tile-columns")
+             << QString::number(vp9TileColumns(v.VideoWidth));
+        if (quality)
+            args << QStringLiteral("-crf") << QString::number(v.VideoQuality) << QStringLiteral("-b:v")
+                 << QStringLiteral("0");
     } else if (encoder.startsWith(QLatin1String("libvpx"))) {
         const bool fastest = v.VideoEncodeSpeed == 3 || v.VideoEncodeSpeed == 2;
         args << QStringLiteral("-deadline") << (fastest ? QStringLiteral("realtime") : QStringLiteral("good"))
              << QStringLiteral("-cpu-used") << (fastest ? QStringLiteral("8") : QStringLiteral("4"));
-        if (encoder == QLatin1String("libvpx-vp9"))
-            args << QStringLiteral("-row-mt") << QStringLiteral("1");
         if (quality)
             args << QStringLiteral("-crf") << QString::number(v.VideoQuality) << QStringLiteral("-b:v")
                  << QStringLiteral("0");
@@ -800,9 +824,17 @@ private:
     void addOutput()
     {
         appendMetadata(m_args, m_p, m_options.keepMetadata);
-        if (m_options.httpMp4Repair && m_container->canMoveIndexToFront)
+        if ((m_options.httpMp4Repair || isDeviceFormat()) && m_container->canMoveIndexToFront)
             m_args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
         m_args << QStringLiteral("-f") << m_container->muxer << m_job.temporaryOutput;
+    }
+
+    // Devices play a file as it arrives (streamed to a TV, copied to a phone): the index goes first.
+    bool isDeviceFormat() const
+    {
+        const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+        const FormatItemPtr format = catalogue ? catalogue->formatItemForID(m_item.formatId()) : nullptr;
+        return format && !format->deviceId().isEmpty();
     }
 
     // The chosen (or first) text subtitle also written beside the output.
