@@ -3,9 +3,12 @@
 //   2. a lossless remux of the clip from MP4 to MKV,
 //   3. four such encodings with the queue's limit at 4 against one after another (and the same
 //      for the ffmpeg program started four at a time).
-// Prints the median wall times of the rounds and the ratios.
+// Prints the median wall times of the rounds and the ratios. Both sides of 1 and 2 run the same
+// ffmpeg command, so their ratio is only the engine's own overhead (starting the worker, following
+// its progress, the final rename); what the formats themselves give is measured by bench/formats.
 // Usage: bench_convert <source.mp4> <work folder> [rounds] [encode|remux|parallel]  (default: all three)
 #include "EncFormatMgr.h"
+#include "EngineWaiter.h"
 #include "IM_ConvertTaskManager.h"
 #include "IM_ConvertTaskManagerDelegate.h"
 #include "LosslessDecision.h"
@@ -74,27 +77,12 @@ IM_MediaItemPtr encodeItem(const QString &source)
     return item;
 }
 
-class Waiter : public IM_ConvertTaskManagerDelegate
-{
-public:
-    QEventLoop loop;
-    int failed = 0;
-    void mediaConvertMgrEndTask(IM_ConvertTaskManager &, IM_ConvertTask &task) override
-    {
-        if (task.state() != IM_ConvertTask::Succeeded) {
-            ++failed;
-            std::fprintf(stderr, "engine task failed: %s\n", qPrintable(task.failureReason()));
-        }
-    }
-    void mediaConvertMgrEndAllTasks(IM_ConvertTaskManager &) override { loop.quit(); }
-};
-
 // Seconds for the engine to run the items through a queue with the given limit.
 double engineRun(const QList<IM_MediaItemPtr> &items, const QStringList &outputs, int limit)
 {
     for (const auto &o : outputs)
         QFile::remove(o);
-    Waiter waiter;
+    EngineWaiter waiter;
     IM_ConvertTaskManager queue(&waiter);
     queue.setMaxNumOfConvTasks(limit);
     for (int i = 0; i < items.size(); ++i)
@@ -223,7 +211,7 @@ int main(int argc, char **argv)
     const double e2 = median(engineRemux), p2 = median(programRemux);
     const double es = median(engineSerial), ep = median(engineParallel);
     const double ps = median(programSerial), pp = median(programParallel);
-    std::printf("job                              engine s   ffmpeg s   ratio (goal)\n");
+    std::printf("job                              engine s   ffmpeg s   overhead (goal)\n");
     std::printf("H.264/AAC MP4 encode            %9.2f  %9.2f   %.3f (<= 1.05)\n", e1, p1,
                 pairedRatio(engineEncode, programEncode));
     std::printf("remux MP4 to MKV                %9.2f  %9.2f   %.3f (<= 1.1)\n", e2, p2,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Conversion benchmark, run by hand: the engine against the ffmpeg program on the same jobs (a 10 s
 # 1920x1080 clip to H.264/AAC MP4, a remux of it to MKV, four encodings with the queue's limit at 4
-# against one after another), in one run. Usage: bench/convert/run.sh [rounds] (default 3)
+# against one after another), in one run. The same command on both sides: the engine's overhead.
+# What the formats give against the ffmpeg program's own choices is bench/formats/run.sh. Usage: bench/convert/run.sh [rounds] (default 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/bench-convert"

@@ -63,6 +63,7 @@ ConvertingViewCtrl::ConvertingViewCtrl(int listType, QObject *parent)
             });
         });
     getDefaultFormatID();
+    QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(QStringLiteral("ConvertKeepMediaMetadata"));
 }
 
 ConvertingViewCtrl::~ConvertingViewCtrl()

@@ -3,6 +3,7 @@
 #include "EncodeParamWrapper.h"
 #include "FourCC.h"
 #include "IM_Logger.h"
+#include "LosslessDecision.h"
 #include "PropertyList.h"
 #include "ResourcePaths.h"
 #include "tagEncodeParamEx.h"
@@ -364,10 +365,14 @@ void ParameterRules::fit(tagEncodeParamEx &record, std::uint32_t mask, const std
             if (rule.isNull()) {
                 applyBaseTable(record);
             } else if (IntelligentParameterExtension::parameterRange(rule, &range)) {
-                if (v.VideoBitrate > range.max * 1000)
-                    v.VideoBitrate = toBitrate(range.max * 1000);
-                else if (v.VideoBitrate < range.min * 1000)
-                    v.VideoBitrate = toBitrate(range.min * 1000);
+                // Ranges are written for pictures of up to 30 frames a second; faster ones get the
+                // larger budget their extra frames need.
+                const double scale
+                    = v.VideoFramerate > 30.0 ? LosslessDecision::bitrateScale(1.0, 1.0, v.VideoFramerate, 30.0) : 1.0;
+                if (v.VideoBitrate > range.max * 1000 * scale)
+                    v.VideoBitrate = toBitrate(range.max * 1000 * scale);
+                else if (v.VideoBitrate < range.min * 1000 * scale)
+                    v.VideoBitrate = toBitrate(range.min * 1000 * scale);
             } else {
                 const QStringList base = rule.trimmed().split(QStringLiteral("of"));
                 if (base.size() == 2)

@@ -25,9 +25,10 @@ class EncodeParamWrapper;
 //
 // Each rule is an array of entries "condition;...;value": the conditions (RulePredicate) are tested
 // against the record being fitted and the first entry whose conditions all hold gives the value; an
-// entry without ";" always matches. Values are ranges (IntelligentParameterExtension), "Resolutions"
-// two ranges joined by "*" (width, height), and a video "BitRates" may instead be a base rule
-// "KBPS of W*H*FPS" that scales a bit rate by pixel rate. Bit rates in the resource are kbit/s.
+// entry without ";" always matches. A video bit-rate range is for up to 30 fps: above that its
+// bounds grow with the frame rate (LosslessDecision::bitrateScale). Values are ranges (IntelligentParameterExtension),
+// "Resolutions" two ranges joined by "*" (width, height), and a video "BitRates" may instead be a base rule "KBPS of
+// W*H*FPS" that scales a bit rate by pixel rate. Bit rates in the resource are kbit/s.
 //
 // The rules are read once per process (shared()) and never change afterwards; reading is safe from
 // any thread.

@@ -99,6 +99,15 @@ TEST_F(ConvertingList, InsertionMakesTitlesFreeAndSelectsTheLastRow)
     EXPECT_EQ(titles(*list).last(), QStringLiteral("end"));
 }
 
+// The engine reads the list's "keep the source's tags" setting when it makes each task.
+TEST_F(ConvertingList, KeepMetadataSettingReachesTheEngine)
+{
+    for (const bool keep : {false, true, false}) {
+        setDefault("ConvertKeepMediaMetadata", keep);
+        EXPECT_EQ(QelTranscodeKit::keepMediaMetadata(), keep);
+    }
+}
+
 TEST_F(ConvertingList, ParallelLimitComesFromTheSettings)
 {
     const std::pair<QVariant, int> table[] = {

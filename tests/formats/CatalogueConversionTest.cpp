@@ -130,6 +130,13 @@ TEST_F(CatalogueConversion, EveryFormatFittedByTheRulesConvertsAClip)
             ASSERT_EQ(program.videoStreamInfos.size(), 1);
             const auto &video = program.videoStreamInfos.first();
             EXPECT_EQ(familyOfStream(video), family(FourCCToString(e.VideoParam.VideoFourCC)));
+            // A format named by its codec (HEVC MP4 from this H.264 clip) gives that codec, never a copy.
+            if (!c.format->isSameAsSource()) {
+                tagEncodeParamEx own {};
+                c.format->getDefaultSettings(&own);
+                if (own.VideoParam.VideoFourCC)
+                    EXPECT_EQ(familyOfStream(video), family(FourCCToString(own.VideoParam.VideoFourCC)));
+            }
             EXPECT_EQ(video.videoSrcInfo.width, e.VideoParam.VideoWidth);
             EXPECT_EQ(video.videoSrcInfo.height, e.VideoParam.VideoHeight);
             // A copied stream keeps its own timing, which some containers report in fields.

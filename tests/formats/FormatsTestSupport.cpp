@@ -99,7 +99,7 @@ IM_MediaItemPtr makeItem(const Source &source)
         v.kind = ZQStreamInfo::Kind::Video;
         v.ID = 1;
         v.index = 0;
-        v.fourCC = StringToFourCC(QStringLiteral("H264"));
+        v.fourCC = StringToFourCC(source.videoCodec);
         v.bitRate = source.videoBitrate;
         v.videoSrcInfo.width = source.width;
         v.videoSrcInfo.height = source.height;
@@ -111,7 +111,7 @@ IM_MediaItemPtr makeItem(const Source &source)
         a.kind = ZQStreamInfo::Kind::Audio;
         a.ID = 2;
         a.index = 1;
-        a.fourCC = StringToFourCC(QStringLiteral("AAC"));
+        a.fourCC = StringToFourCC(source.audioCodec);
         a.bitRate = source.audioBitrate;
         a.audioInfo.sampleRate = source.sampleRate;
         a.audioInfo.channels = source.channels;
@@ -124,6 +124,19 @@ IM_MediaItemPtr makeItem(const Source &source)
     auto item = IM_MediaItem::create(program, file);
     item->mediaInfo().sampleRate = source.sampleRate;
     item->mediaInfo().channels = source.channels;
+    return item;
+}
+
+IM_MediaItemPtr makeItemWithFormat(const Source &source, int formatId)
+{
+    auto item = makeItem(source);
+    item->setFormatId(formatId);
+    tagEncodeParamEx p = zeroRecord();
+    if (const EncFormatMgr *catalogue = EncFormatMgr::sharedManager()) {
+        if (auto f = catalogue->formatItemForID(formatId))
+            f->getDefaultSettings(&p);
+    }
+    item->setEncodeParam(&p);
     return item;
 }
 

@@ -31,6 +31,8 @@ struct Source
     int height = 1080;
     double frameRate = 25;
     qint64 videoBitrate = 5000000;
+    QString videoCodec = QStringLiteral("H264");
+    QString audioCodec = QStringLiteral("AAC");
     int sampleRate = 48000;
     int channels = 2;
     qint64 audioBitrate = 192000;
@@ -42,6 +44,8 @@ struct Source
 
 // An item made from a one-program file with the source's streams.
 IM_MediaItemPtr makeItem(const Source &source = {});
+// The same converting to a format of the shared catalogue, its record filled with the format's defaults.
+IM_MediaItemPtr makeItemWithFormat(const Source &source, int formatId);
 
 inline tagEncodeParamEx zeroRecord()
 {

@@ -48,16 +48,7 @@ protected:
     }
 
     // An item converting to the format, its record filled with the format's defaults.
-    IM_MediaItemPtr itemFor(int formatId, const Source &source = {})
-    {
-        auto item = makeItem(source);
-        item->setFormatId(formatId);
-        tagEncodeParamEx p = zeroRecord();
-        if (auto f = Extended::formatItem(*item))
-            f->getDefaultSettings(&p);
-        item->setEncodeParam(&p);
-        return item;
-    }
+    IM_MediaItemPtr itemFor(int formatId, const Source &source = {}) { return makeItemWithFormat(source, formatId); }
 };
 
 QVariantList entries(std::initializer_list<const char *> texts)

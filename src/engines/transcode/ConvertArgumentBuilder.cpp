@@ -1,6 +1,7 @@
 #include "ConvertArgumentBuilder.h"
 
 #include "CodecTable.h"
+#include "EncFormatMgr.h"
 #include "FFmpegCapabilities.h"
 #include "FileNameBytes.h"
 #include "FourCC.h"
@@ -143,6 +144,16 @@ QString pixelFormatFor(const VideoCodecSpec &spec, const tagEncodeParamEx &p)
     return spec.pixelFormat.isEmpty() ? QStringLiteral("yuv420p") : spec.pixelFormat;
 }
 
+// VP9 tile columns (as a power of two) for a picture width: as many as keep each tile at least 256
+// pixels wide, at most 16.
+int vp9TileColumns(int width)
+{
+    int log2 = 0;
+    while (log2 < 4 && (width >> (log2 + 1)) >= 256)
+        ++log2;
+    return log2;
+}
+
 void appendVideoCodecArgs(QStringList &args, const VideoCodecSpec &spec, const QString &encoder,
                           const tagEncodeParamEx &p, const QString &container)
 {
@@ -164,12 +175,25 @@ void appendVideoCodecArgs(QStringList &args, const VideoCodecSpec &spec, const Q
         } else {
             args << QStringLiteral("-x265-params") << QStringLiteral("log-level=error");
         }
+    } else if (encoder == QLatin1String("libvpx-vp9")) {
+        // libvpx's "good" mode runs at a third of x264's speed for no better picture at the same size;
+        // its real-time mode with rows and tiles in parallel keeps pace. "Slow" asks for "good".
+        const bool slow = v.VideoEncodeSpeed == 4;
+        const bool fastest = v.VideoEncodeSpeed == 3 || v.VideoEncodeSpeed == 2;
+        args << QStringLiteral("-deadline") << (slow ? QStringLiteral("good") : QStringLiteral("realtime"))
+             << QStringLiteral("-cpu-used")
+             << (slow          ? QStringLiteral("4")
+                     : fastest ? QStringLiteral("8")
+                               : QStringLiteral("7"))
+             << QStringLiteral("-row-mt") << QStringLiteral("1") << QStringLiteral("-tile-columns")
+             << QString::number(vp9TileColumns(v.VideoWidth));
+        if (quality)
+            args << QStringLiteral("-crf") << QString::number(v.VideoQuality) << QStringLiteral("-b:v")
+                 << QStringLiteral("0");
     } else if (encoder.startsWith(QLatin1String("libvpx"))) {
         const bool fastest = v.VideoEncodeSpeed == 3 || v.VideoEncodeSpeed == 2;
         args << QStringLiteral("-deadline") << (fastest ? QStringLiteral("realtime") : QStringLiteral("good"))
              << QStringLiteral("-cpu-used") << (fastest ? QStringLiteral("8") : QStringLiteral("4"));
-        if (encoder == QLatin1String("libvpx-vp9"))
-            args << QStringLiteral("-row-mt") << QStringLiteral("1");
         if (quality)
             args << QStringLiteral("-crf") << QString::number(v.VideoQuality) << QStringLiteral("-b:v")
                  << QStringLiteral("0");

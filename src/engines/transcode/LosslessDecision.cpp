@@ -7,6 +7,9 @@
 #include "IM_MediaItem.h"
 #include "IM_ReadLossParams.h"
 
+#include <QSize>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,6 +31,35 @@ bool isWholePicture(const tagRECT &crop, const MediaInfo &info)
 {
     const bool empty = crop.left == 0 && crop.top == 0 && crop.right == 0 && crop.bottom == 0;
     return empty || (crop.left == 0 && crop.top == 0 && crop.right == info.width && crop.bottom == info.height);
+}
+
+// The picture's shape as shown: stored size stretched by the pixel aspect ratio.
+QSize displaySize(const IM_MediaItem &item)
+{
+    const MediaInfo &info = item.mediaInfo();
+    const ZQStreamInfo *stream = LosslessDecision::selectedVideoStream(item);
+    const int num = stream ? stream->videoSrcInfo.sarNum : 0;
+    const int den = stream ? stream->videoSrcInfo.sarDen : 0;
+    if (num > 0 && den > 0 && num != den)
+        return QSize(int(std::lround(double(info.width) * num / den)), info.height);
+    return QSize(info.width, info.height);
+}
+
+int evenBelow(double value)
+{
+    return std::max(2, int(std::floor(value / 2.0)) * 2);
+}
+
+// The size inside the box (in either orientation) with the source's shape, never larger than the
+// source; even dimensions.
+QSize fitWithin(const QSize &source, const QSize &box)
+{
+    const double longSide = std::max(box.width(), box.height());
+    const double shortSide = std::min(box.width(), box.height());
+    const double sourceLong = std::max(source.width(), source.height());
+    const double sourceShort = std::min(source.width(), source.height());
+    const double scale = std::min({1.0, longSide / sourceLong, shortSide / sourceShort});
+    return QSize(evenBelow(source.width() * scale + 0.5), evenBelow(source.height() * scale + 0.5));
 }
 
 void copyHalf(void *destination, const void *source)
@@ -100,6 +132,53 @@ void LosslessDecision::engineAutoAdjust(IM_MediaItem &item, std::uint32_t mask)
     IM_CheckEncodeParam::defaultCheckEncodeParam().autoAdjustEncodeParam(item.encodeParam(), item, mask);
 }
 
+double LosslessDecision::bitrateScale(double pixels, double basePixels, double frameRate, double baseFrameRate)
+{
+    if (!(pixels > 0 && basePixels > 0 && frameRate > 0 && baseFrameRate > 0))
+        return 1.0;
+    return std::pow(pixels / basePixels, 0.75) * std::pow(frameRate / baseFrameRate, 0.6);
+}
+
+void LosslessDecision::fitFormatLimits(tagEncodeParamEx &p, const IM_MediaItem &item, const FormatItem &format)
+{
+    if (format.isCustomFormat() || format.isVR())
+        return;
+    const MediaInfo &info = item.mediaInfo();
+    auto &v = p.VideoParam;
+    const int boxWidth = format.width();
+    const int boxHeight = format.height();
+    if (!p.VideoDisable && !info.videoCopied && boxWidth > 0 && boxHeight > 0) {
+        const bool userSize = info.editedOutputWidth > 0 || info.editedOutputHeight > 0;
+        const bool formatSize = !IsAutomaticOfEncParam(&p, EncAutoBit::Resolution) && v.VideoWidth == boxWidth
+            && v.VideoHeight == boxHeight;
+        if (formatSize && !userSize && info.width > 0 && info.height > 0) {
+            const QSize fitted = fitWithin(displaySize(item), QSize(boxWidth, boxHeight));
+            v.VideoWidth = fitted.width();
+            v.VideoHeight = fitted.height();
+        }
+        const bool formatRate
+            = !IsAutomaticOfEncParam(&p, EncAutoBit::VideoBitrate) && v.VideoBitrate == format.videoBitrate();
+        if (formatRate && v.VideoBitrate > 0 && v.VideoWidth > 0 && v.VideoHeight > 0) {
+            const double rate = v.VideoFramerate > 0 ? v.VideoFramerate : info.frameRate > 0 ? info.frameRate : 30.0;
+            double budget = v.VideoBitrate
+                * bitrateScale(double(v.VideoWidth) * v.VideoHeight, double(boxWidth) * boxHeight, rate, 30.0);
+            // More bits than the source stream carries buy no picture it does not have.
+            const ZQStreamInfo *stream = selectedVideoStream(item);
+            if (stream && stream->bitRate > 0)
+                budget = std::min(budget, double(stream->bitRate));
+            const double factor = budget / v.VideoBitrate;
+            v.VideoBitrate = clampToInt(qint64(budget));
+            if (v.VideoRateMode && v.VideoRateBound > 0)
+                v.VideoRateBound = clampToInt(qint64(v.VideoRateBound * factor));
+        }
+    }
+    auto &a = p.AudioParam;
+    const int formatChannels = format.channel() > 0 ? format.channel() : 2;
+    if (!p.AudioDisable && !info.audioCopied && !IsAutomaticOfEncParam(&p, EncAutoBit::AudioBitrate)
+        && a.AudioBitrate > 0 && a.AudioBitrate == format.audioBitrate() && a.AudioChnanel > formatChannels)
+        a.AudioBitrate = clampToInt(qint64(a.AudioBitrate) / formatChannels * a.AudioChnanel);
+}
+
 double LosslessDecision::snapFrameRate(double rate)
 {
     if (rate > 23.969 && rate < 23.98)
@@ -158,11 +237,19 @@ bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, const FormatItemP
 
     if (!affected) {
         tagEncodeParamEx candidate = encParamByHandledAutoMask(item, autoFlag & EncAutoBit::AllFields, true);
+        // A preset whose limits leave the source as it is (a small clip into an HD format) copies it.
+        // Only the picture: a surround budget must not let a copy pass over the format's channel rules.
+        if (format) {
+            const std::int32_t audioBitrate = candidate.AudioParam.AudioBitrate;
+            fitFormatLimits(candidate, item, *format);
+            candidate.AudioParam.AudioBitrate = audioBitrate;
+        }
         const QStringList audioList = format ? format->getAudioEncList() : QStringList();
         const QStringList videoList = format ? format->getVideoEncList() : QStringList();
         const QString device = format ? format->deviceId().toLower() : QString();
+        const bool matchByList = useAutoMatchFourCC && (!format || format->isSameAsSource());
         const int loss = IM_ReadLossParams::defaultReadLossParams().checkLossLessOutPutParams(
-            &candidate, audioList, videoList, device, item, useAutoMatchFourCC);
+            &candidate, audioList, videoList, device, item, matchByList);
         bool videoMayCopy = (loss & 0xff) != 0;
         const bool audioMayCopy = (loss & 0xff00) != 0;
         if (candidate.FourCC == StringToFourCC(QStringLiteral("MMP4"))
@@ -198,6 +285,8 @@ bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, const FormatItemP
     if (verdict) {
         if (!info.audioCopied) {
             adjust(item, autoFlag & EncAutoBit::AudioFields);
+            if (format)
+                fitFormatLimits(*item.encodeParam(), item, *format);
             checker.checkInputParamforUserInputParamEX(item.encodeParam());
         }
         return !info.multiTrack;
@@ -205,6 +294,8 @@ bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, const FormatItemP
 
     adjust(item, autoFlag & EncAutoBit::AllFields);
     record = item.encodeParam();
+    if (format)
+        fitFormatLimits(*record, item, *format);
     if (record->VideoParam.VideoFramerate <= 60.0 && record->VideoParam.VideoWidth <= 1920
         && record->VideoParam.VideoHeight <= 1088)
         checker.checkInputParamforUserInputParamEX(record);

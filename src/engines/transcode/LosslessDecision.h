@@ -29,11 +29,13 @@ public:
         std::function<bool(const IM_MediaItem &item)> isAffectLossless;
     };
 
-    // The decision for the item's output format. Returns YES when the video stream is copied (and
-    // the item does not keep several tracks); the copy flags say what is copied:
+    // The decision for the item's output format. FourCC matching (a copy of any codec the format's
+    // encoder lists hold) applies only to a "same as source" format, which names no codec of its
+    // own; a format named by its codec copies only streams of that codec. Returns YES when the video stream is copied
+    // (and the item does not keep several tracks); the copy flags say what is copied:
     //   1. both copy flags cleared; edits that rule out a copy go to step 4;
     //   2. a candidate record P = the item's record with its automatic fields (mask & 126) taken from
-    //      the source as stored; the loss check (IM_ReadLossParams) with the format's encoder lists,
+    //      the source as stored, within the format's picture limits (fitFormatLimits); the loss check (IM_ReadLossParams) with the format's encoder lists,
     //      its lower-case device id and the matching flag says which streams may be copied; MP4 with
     //      AC-3 audio never copies the video; P's frame rate is snapped to the NTSC rates; the
     //      parameter check runs on P;
@@ -44,6 +46,7 @@ public:
     //      and checked; YES unless the item keeps several tracks;
     //   6. otherwise the record is fitted (mask & 126) and checked (when at most 60 fps and
     //      1920x1088); NO.
+    // Each fitting is followed by fitFormatLimits.
     static bool isMediaItemLossless(IM_MediaItem &item, const FormatItemPtr &format, bool useAutoMatchFourCC,
                                     const Hooks &hooks = {});
     // The same with the item's format looked up in the shared catalogue.
@@ -64,6 +67,22 @@ public:
 
     // The engine's fitting: source values for the masked fields, then the parameter check.
     static void engineAutoAdjust(IM_MediaItem &item, std::uint32_t mask);
+
+    // A catalogue format's fixed values are limits, not targets. Where the record still holds the
+    // format's own value (a user's choice, a custom format or an editor size is left alone):
+    //   - its size is a box the source is fitted into, keeping the source's shape and never
+    //     enlarging it (either orientation fits: a portrait source may use the box's long side for
+    //     its height); even dimensions;
+    //   - its video bit rate is the budget of the full box at 30 fps, scaled to the output's pixels
+    //     and frame rate (bitrateScale) and never above the source stream's own rate;
+    //   - its audio bit rate is for its channel count (stereo): more channels get as much per channel.
+    // A half that is copied is not touched.
+    static void fitFormatLimits(tagEncodeParamEx &record, const IM_MediaItem &item, const FormatItem &format);
+
+    // How a bit rate budget grows from a base picture to another one: less than in proportion to the
+    // pixels (larger pictures compress better) and to the frame rate (frames close in time differ
+    // less). 1080p60 gets about 1.5 times the budget of 1080p30, 720p30 about 0.54 of it.
+    static double bitrateScale(double pixels, double basePixels, double frameRate, double baseFrameRate);
 
     // NTSC-style rates measured a little off move to their exact values (24000/1001, 30000/1001,
     // 15000/1001, 60000/1001 cut to eight decimals); other rates are returned unchanged.

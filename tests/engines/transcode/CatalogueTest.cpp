@@ -5,6 +5,7 @@
 #include "IM_CheckEncodeParam.h"
 #include "IM_MediaItem.h"
 #include "Localizer.h"
+#include "PropertyList.h"
 #include "TranscodeTestSupport.h"
 #include "tagEncodeParamEx.h"
 
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace TranscodeTestSupport;
 
@@ -120,6 +123,32 @@ TEST(FormatCatalogue, SameAsSourceFormatsBySubCategoryTitle)
     EXPECT_EQ(firstSameAsSource(7, QStringLiteral("webm")), 71);
     EXPECT_EQ(firstSameAsSource(8, QStringLiteral("mp3")), 69);
     EXPECT_EQ(firstSameAsSource(8, QStringLiteral("wav")), 136);
+}
+
+// A same-as-source format copies whatever codec its container holds, so it must not name one of its
+// own: a format named by its codec ("HEVC MP4") would then pass a source of another codec through.
+TEST(FormatCatalogue, SameAsSourceFormatsNameNoCodec)
+{
+    const auto read = PropertyList::read(catalogueFile());
+    ASSERT_TRUE(read.ok);
+    int seen = 0;
+    const std::function<void(const QVariant &)> walk = [&](const QVariant &node) {
+        if (node.typeId() == QMetaType::QVariantList) {
+            for (const auto &child : node.toList())
+                walk(child);
+            return;
+        }
+        const QVariantMap map = node.toMap();
+        if (map.contains(QStringLiteral("ID")) && map.value(QStringLiteral("sameAsSource")).toInt() == 1) {
+            ++seen;
+            EXPECT_FALSE(map.contains(QStringLiteral("Defaults")))
+                << map.value(QStringLiteral("Title")).toString().toStdString();
+        }
+        for (const auto &child : map)
+            walk(child);
+    };
+    walk(read.value.toMap().value(QStringLiteral("Categories")));
+    EXPECT_GT(seen, 10);
 }
 
 // Every format's defaults, filled with ordinary source values, make a record the check accepts,
