@@ -57,6 +57,16 @@ void say(const char *line)
 
 std::atomic<bool> applicationEnding {false};
 
+void reportWhereMainThreadWorkRuns()
+{
+    const auto report = [] {
+        say(::gettid() == ::getpid() ? "main-thread work ran on the main thread\n"
+                                     : "main-thread work ran on a worker\n");
+    };
+    dispatchOnMainThread(report);
+    dispatchOnMainThreadBlocking(report);
+}
+
 // Leaves a job running past the end of the test, with nobody calling GlobalQueue::shutdown(), as a
 // program that forgets to would. The job waits until the application object is being destroyed and
 // then some more, and then asks for main-thread work both ways.
@@ -70,19 +80,19 @@ void leaveAJobRunningAtExit()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         // Whatever the process does next without waiting for this job happens now.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto report = [] {
-            say(::gettid() == ::getpid() ? "main-thread work ran on the main thread\n"
-                                         : "main-thread work ran on a worker\n");
-        };
-        dispatchOnMainThread(report);
-        dispatchOnMainThreadBlocking(report);
+        reportWhereMainThreadWorkRuns();
         say("job finished\n");
     }));
     startedFuture.wait();
     // Made after the pool, so torn down before it: the job's view of the process's statics.
     struct StaticsWatch
     {
-        ~StaticsWatch() { say("statics destroyed\n"); }
+        ~StaticsWatch()
+        {
+            say("statics destroyed\n");
+            // The application object is gone by now: a worker asking for the main thread is not served.
+            std::thread(reportWhereMainThreadWorkRuns).join();
+        }
     };
     static StaticsWatch watch;
     // Registered after the pool's own hook, so it runs first when the application object goes.

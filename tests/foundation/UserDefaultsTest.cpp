@@ -369,19 +369,21 @@ TEST(UserDefaults, ASaveCutShortFailsAndLeavesTheOldFileWhole)
             EXPECT_FALSE(defaults.synchronize());
         }
         EXPECT_EQ(QFileInfo::exists(path), existed);
-        EXPECT_EQ(readFile(path), before);
-        EXPECT_EQ(entries(folder), existed ? QStringList {QStringLiteral("Vantiqa.conf")} : QStringList {})
+        const QByteArray after = readFile(path);
+        EXPECT_TRUE(after == before) << "the file changed from " << before.size() << " to " << after.size() << " bytes";
+        EXPECT_EQ(entries(folder).join(QLatin1Char(' ')).toStdString(), existed ? "Vantiqa.conf" : "")
             << "nothing half written is left beside the settings";
 
         // With room again, the next save writes every value.
         EXPECT_TRUE(defaults.synchronize());
         const auto reopened = reopenFromDisk(path);
-        EXPECT_EQ(reopened->stringForKey(QStringLiteral("key000")),
-                  QStringLiteral("value 0 of settings that do not all fit"));
-        EXPECT_EQ(reopened->stringForKey(QStringLiteral("key299")),
-                  QStringLiteral("value 299 of settings that do not all fit"));
+        EXPECT_EQ(reopened->stringForKey(QStringLiteral("key000")).toStdString(),
+                  "value 0 of settings that do not all fit");
+        EXPECT_EQ(reopened->stringForKey(QStringLiteral("key299")).toStdString(),
+                  "value 299 of settings that do not all fit");
         for (int i = 0; i < c.earlierKeys; ++i)
-            EXPECT_EQ(reopened->stringForKey(QStringLiteral("earlier%1").arg(i)), QStringLiteral("kept %1").arg(i));
+            EXPECT_EQ(reopened->stringForKey(QStringLiteral("earlier%1").arg(i)), QStringLiteral("kept %1").arg(i))
+                << i;
     }
 }
 
