@@ -166,12 +166,15 @@ void makePrivate(const QString &path)
 // flush (a full disk, a file size limit): it reports success and puts a cut-off file in place of the
 // old one. So QSettings writes a temporary file beside the settings, and that file replaces them only
 // once it reads back as exactly the values meant to be saved. Until then the old file stays whole.
-bool writeSettingsFile(const QString &path, const QVariantMap &values, QString *error)
+bool writeSettingsFile(const QString &linkOrFile, const QVariantMap &values, QString *error)
 {
     const auto fail = [&](const QString &why) {
         *error = why;
         return false;
     };
+    // Settings kept elsewhere through a symbolic link stay there: the file the link names is replaced.
+    const QFileInfo info(linkOrFile);
+    const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : linkOrFile;
     // Created private to the user, a mode QSettings keeps when it replaces the file.
     QTemporaryFile reserved(path + QStringLiteral(".XXXXXX"));
     reserved.setAutoRemove(false);

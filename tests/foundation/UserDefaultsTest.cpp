@@ -411,6 +411,23 @@ TEST(UserDefaults, TheFileAndTheFolderMadeForItArePrivate)
     EXPECT_EQ(modeOf(path), 0600);
 }
 
+TEST(UserDefaults, SettingsKeptElsewhereThroughALinkStayThere)
+{
+    const QString kept = QDir::homePath() + QStringLiteral("/dotfiles/Vantiqa.conf");
+    const QString link = QDir::homePath() + QStringLiteral("/linked/Vantiqa.conf");
+    writeFile(kept, "[General]\nk=1\n");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+    ASSERT_TRUE(QFile::link(kept, link));
+    {
+        UserDefaults defaults(link);
+        EXPECT_EQ(defaults.integerForKey(QStringLiteral("k")), 1);
+        defaults.setValue(QStringLiteral("k"), 2);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(reopenFromDisk(kept)->integerForKey(QStringLiteral("k")), 2);
+}
+
 TEST(UserDefaults, TheStandardInstanceLivesInTheConfigFolderAndCanBeReplacedForTests)
 {
     UserDefaults::installStandardForTesting(nullptr);
