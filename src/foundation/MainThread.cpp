@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <unistd.h>
 
@@ -36,6 +37,32 @@ bool dispatchClosed()
 bool isProcessMainThread()
 {
     return ::gettid() == ::getpid();
+}
+
+struct EndHooks
+{
+    std::mutex mutex;
+    std::vector<std::function<void()>> hooks;
+    bool registered = false; // with the current application object
+};
+
+EndHooks &endHooks()
+{
+    static EndHooks *const h = new EndHooks;
+    return *h;
+}
+
+void runEndHooks()
+{
+    auto &h = endHooks();
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard lock(h.mutex);
+        hooks.swap(h.hooks);
+        h.registered = false;
+    }
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+        (*it)();
 }
 
 } // namespace
@@ -124,4 +151,17 @@ void openMainThreadDispatch()
     auto &d = dispatch();
     std::lock_guard lock(d.mutex);
     d.closed = false;
+}
+
+void runWhenTheApplicationEnds(std::function<void()> fn)
+{
+    if (!fn || !QCoreApplication::instance())
+        return;
+    auto &h = endHooks();
+    std::lock_guard lock(h.mutex);
+    h.hooks.push_back(std::move(fn));
+    if (!h.registered) {
+        h.registered = true;
+        qAddPostRoutine(runEndHooks);
+    }
 }

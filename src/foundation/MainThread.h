@@ -21,6 +21,12 @@ void dispatchOnMainThreadBlocking(const std::function<void()> &fn);
 // True when the caller runs on the thread of the application object.
 bool isMainThread();
 
+// Runs fn once on the main thread while the current application object is being destroyed, when the
+// libraries the process uses are still whole; the last one registered runs first. Owners of
+// process-wide objects with worker threads use it to stop them in time. Without an application
+// object fn is dropped.
+void runWhenTheApplicationEnds(std::function<void()> fn);
+
 // Called on the main thread when the application object is being destroyed (its event loop will not
 // run again): work posted from then on is dropped, and callers waiting in dispatchOnMainThreadBlocking
 // return. A new application object calls openMainThreadDispatch() to accept work again.
