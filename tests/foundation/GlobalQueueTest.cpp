@@ -97,11 +97,13 @@ void leaveAJobRunningAtExit()
     static StaticsWatch watch;
     // Registered after the pool's own hook, so it runs first when the application object goes.
     qAddPostRoutine([] { applicationEnding = true; });
+    runWhenTheApplicationEnds(
+        [] { say(::gettid() == ::getpid() ? "end hook ran on the main thread\n" : "end hook ran on a worker\n"); });
 }
 
 } // namespace
 
-TEST(GlobalQueue, JobsStillRunningWhenTheApplicationGoesAwayFinishBeforeTheProcessTearsDown)
+TEST(GlobalQueue, BackgroundWorkEndsWithTheApplicationObjectBeforeTheProcessTearsDown)
 {
     if (qEnvironmentVariableIsSet(exitChildVariable)) {
         leaveAJobRunningAtExit();
@@ -124,6 +126,9 @@ TEST(GlobalQueue, JobsStillRunningWhenTheApplicationGoesAwayFinishBeforeTheProce
     ASSERT_GE(finished, 0) << output.toStdString();
     ASSERT_GE(torndown, 0) << output.toStdString();
     EXPECT_LT(finished, torndown) << "the job ran on while the process destroyed its statics";
+    const auto hook = output.indexOf("end hook ran on the main thread");
+    EXPECT_GE(hook, 0) << output.toStdString();
+    EXPECT_LT(hook, torndown);
     // The application's event loop is gone: main-thread work is dropped, never run by the worker.
     EXPECT_FALSE(output.contains("main-thread work ran")) << output.toStdString();
 }
