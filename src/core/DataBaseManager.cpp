@@ -18,6 +18,9 @@
 #include <limits>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const char *const kCreateDownloaded
@@ -140,6 +143,19 @@ qint32 clampToInt32(qint64 value)
 {
     return static_cast<qint32>(
         std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+// The library lists what the user downloaded: the database and the files SQLite keeps beside it are
+// the user's alone, whatever mode an earlier run or another program left them with.
+void makePrivate(const QString &dataBasePath)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString path = dataBasePath + QLatin1String(suffix);
+        if (*suffix && !QFileInfo::exists(path))
+            continue;
+        if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            IM_Logger::error(QStringLiteral("==>>Cannot make %1 private to the user").arg(path));
+    }
 }
 
 QString errorText(sqlite3 *db)
@@ -267,6 +283,7 @@ bool DataBaseManager::openExisting(const QString &path)
         closeLocked();
         return false;
     }
+    makePrivate(path);
     configureConnection();
     return true;
 }
@@ -348,6 +365,10 @@ bool DataBaseManager::createDataBase(const QString &path)
 {
     std::lock_guard lock(m_mutex);
     closeLocked();
+    // Made private from its first byte: an empty file is an empty database to SQLite.
+    if (const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd >= 0)
+        ::close(fd);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_dataBase,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -355,7 +376,7 @@ bool DataBaseManager::createDataBase(const QString &path)
         closeLocked();
         return false;
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    makePrivate(path);
     if (!exec(kCreateDownloaded)) {
         IM_Logger::error(QStringLiteral("==>>CreateTableDownloaded Faild!"));
         closeLocked();

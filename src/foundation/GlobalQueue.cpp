@@ -1,7 +1,9 @@
 #include "GlobalQueue.h"
 
 #include "IM_Logger.h"
+#include "MainThread.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <exception>
@@ -14,10 +16,29 @@ struct Pool
     std::mutex mutex;
     bool closed = false;
     QThreadPool pool;
+
+    ~Pool() { drain(); }
+
+    void drain()
+    {
+        {
+            std::lock_guard lock(mutex);
+            closed = true;
+        }
+        pool.clear();
+        pool.waitForDone();
+    }
 };
 
 Pool &pool()
 {
+    // Jobs log their failures: the logger's state is set up first so that it outlives the pool,
+    // which waits for its jobs when it is destroyed.
+    static const bool dependenciesReady = [] {
+        IM_Logger::logFolder();
+        return true;
+    }();
+    Q_UNUSED(dependenciesReady);
     static Pool p;
     return p;
 }
@@ -33,7 +54,32 @@ void runGuarded(const std::function<void()> &fn)
     }
 }
 
+// Runs inside the application object's destructor, before the process's statics go.
+void applicationEnding()
+{
+    // Release jobs waiting for the main thread first: it will not serve them again, and it is about
+    // to wait for them.
+    closeMainThreadDispatch();
+    GlobalQueue::shutdown();
+}
+
+void openPool()
+{
+    auto &p = pool();
+    std::lock_guard lock(p.mutex);
+    p.closed = false;
+}
+
+void applicationStarting()
+{
+    openMainThreadDispatch();
+    openPool();
+    qAddPostRoutine(applicationEnding);
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(applicationStarting)
 
 bool GlobalQueue::async(std::function<void()> fn)
 {
@@ -49,18 +95,10 @@ bool GlobalQueue::async(std::function<void()> fn)
 
 void GlobalQueue::shutdown()
 {
-    auto &p = pool();
-    {
-        std::lock_guard lock(p.mutex);
-        p.closed = true;
-    }
-    p.pool.clear();
-    p.pool.waitForDone();
+    pool().drain();
 }
 
 void GlobalQueue::reopenForTesting()
 {
-    auto &p = pool();
-    std::lock_guard lock(p.mutex);
-    p.closed = false;
+    openPool();
 }

@@ -4,6 +4,12 @@
 
 // The shared pool for independent background work (its own QThreadPool, one thread per core).
 // Jobs run in no particular order and in parallel. A job that throws is logged.
+//
+// The pool lives with the application object: when that object is destroyed, main-thread dispatch
+// closes, the jobs that have not started are dropped and the running ones are waited for, so no job
+// outlives the objects it reports to. Without an application object the same happens when the
+// process's statics are destroyed. A job must still own (share) what it reads rather than rely on
+// the order in which the process tears down.
 class GlobalQueue
 {
 public:
@@ -11,7 +17,7 @@ public:
     static bool async(std::function<void()> fn);
 
     // Drops the jobs that have not started, waits for the running ones and refuses new work.
-    // Called once when the application quits.
+    // Done by itself when the application object goes away; callers may do it earlier.
     static void shutdown();
 
     // Accepts work again after shutdown(), so tests can shut the pool down and go on.

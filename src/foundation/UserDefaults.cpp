@@ -1,5 +1,6 @@
 #include "UserDefaults.h"
 
+#include "AppPaths.h"
 #include "IM_Logger.h"
 
 #include <QCoreApplication>
@@ -7,13 +8,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -146,7 +153,68 @@ QString configHome()
 }
 
 constexpr auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr auto privateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+void makePrivate(const QString &path)
+{
+    if (!QFile::setPermissions(path, privateFile))
+        IM_Logger::error(QStringLiteral("Could not make %1 private to the user").arg(path));
+}
+
+// Writes values as the INI file at path, replacing it in one step.
+//
+// QSettings writes through a buffered file and does not notice a write that falls short at the final
+// flush (a full disk, a file size limit): it reports success and puts a cut-off file in place of the
+// old one. So QSettings writes a temporary file beside the settings, and that file replaces them only
+// once it reads back as exactly the values meant to be saved. Until then the old file stays whole.
+bool writeSettingsFile(const QString &linkOrFile, const QVariantMap &values, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        *error = why;
+        return false;
+    };
+    // Settings kept elsewhere through a symbolic link stay there: the file the link names is replaced.
+    const QFileInfo info(linkOrFile);
+    const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : linkOrFile;
+    // Created private to the user, a mode QSettings keeps when it replaces the file.
+    QTemporaryFile reserved(path + QStringLiteral(".XXXXXX"));
+    reserved.setAutoRemove(false);
+    if (!reserved.open())
+        return fail(reserved.errorString());
+    const QString written = reserved.fileName();
+    reserved.close();
+    auto removeWritten = qScopeGuard([&] { QFile::remove(written); });
+    {
+        QSettings settings(written, QSettings::IniFormat);
+        settings.setAtomicSyncRequired(true);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return fail(QStringLiteral("the new contents could not be written"));
+    }
+
+    // QSettings remembers the files it wrote by name: read through another name to see the disk.
+    const QString check = written + QStringLiteral(".check");
+    if (!QFile::link(written, check) && !QFile::copy(written, check))
+        return fail(QStringLiteral("the new contents could not be read back"));
+    const auto removeCheck = qScopeGuard([&] { QFile::remove(check); });
+    {
+        const QSettings reread(check, QSettings::IniFormat);
+        const QStringList keys = reread.allKeys();
+        if (reread.status() != QSettings::NoError || keys.size() != values.size())
+            return fail(QStringLiteral("the new contents were cut short"));
+        for (const QString &key : keys) {
+            const auto expected = values.constFind(key);
+            if (expected == values.cend() || !sameStoredValue(canonicalFromFile(reread.value(key)), *expected))
+                return fail(QStringLiteral("the value of %1 did not read back as written").arg(key));
+        }
+    }
+
+    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    removeWritten.dismiss();
+    return true;
+}
 
 struct StandardSlot
 {
@@ -290,7 +358,6 @@ void UserDefaults::load()
     IM_Logger::error(QStringLiteral("Settings file %1 is damaged (%2); unreadable settings fall back to their "
                                     "defaults")
                          .arg(m_filePath, utf8 ? QStringLiteral("format error") : QStringLiteral("not UTF-8")));
-    m_fileUnreadable = true;
     keepCorruptCopy();
 }
 
@@ -302,7 +369,7 @@ void UserDefaults::keepCorruptCopy()
     for (int i = 1; QFileInfo::exists(copy); ++i)
         copy = m_filePath + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(i);
     if (QFile::copy(m_filePath, copy)) {
-        QFile::setPermissions(copy, privateFile);
+        makePrivate(copy);
         IM_Logger::info(QStringLiteral("Kept a copy of the damaged settings file as %1").arg(copy));
         return;
     }
@@ -315,7 +382,6 @@ bool UserDefaults::synchronize()
 {
     std::lock_guard writeLock(m_writeMutex);
     QVariantMap snapshot;
-    bool replaceDamaged = false;
     {
         std::lock_guard lock(m_mutex);
         if (!m_dirty)
@@ -323,39 +389,22 @@ bool UserDefaults::synchronize()
         if (m_writeBlocked)
             return false;
         snapshot = m_stored;
-        replaceDamaged = m_fileUnreadable;
         m_dirty = false;
     }
 
+    // Settings are the user's alone: a folder made for them is private (an existing one is left as
+    // it is, as it may be shared with other files).
+    QString error;
     const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        if (QDir().mkpath(folder))
-            QFile::setPermissions(folder, privateFolder);
-    }
-    // A damaged file has been copied aside. It is removed first because QSettings would merge with
-    // it and report its parse error instead of the outcome of the write.
-    if (replaceDamaged)
-        QFile::remove(m_filePath);
-
-    bool ok = false;
-    {
-        QSettings settings(m_filePath, QSettings::IniFormat);
-        // The file is replaced in one step (QSaveFile), never left half written.
-        settings.setAtomicSyncRequired(true);
-        settings.clear();
-        for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it)
-            settings.setValue(it.key(), it.value());
-        settings.sync();
-        ok = settings.status() == QSettings::NoError;
-    }
+    const bool ok = (QFileInfo::exists(folder) || AppPaths::ensurePrivateFolder(folder, &error))
+        && writeSettingsFile(m_filePath, snapshot, &error);
     std::lock_guard lock(m_mutex);
     if (!ok) {
-        IM_Logger::error(QStringLiteral("Could not write the settings file %1").arg(m_filePath));
+        IM_Logger::error(QStringLiteral("Could not write the settings file %1: %2").arg(m_filePath, error));
         m_dirty = true;
         return false;
     }
-    QFile::setPermissions(m_filePath, privateFile);
-    m_fileUnreadable = false;
+    makePrivate(m_filePath);
     return true;
 }
 

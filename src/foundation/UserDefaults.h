@@ -19,7 +19,9 @@
 //
 // A key's value is the stored one when there is one, else the registered default, else nothing
 // (an invalid QVariant). Values are kept in memory and written to the file by synchronize() and when
-// the object is destroyed; each write replaces the file atomically.
+// the object is destroyed; each write replaces the file in one step, and only with a file that reads
+// back whole, so a failed write (a full disk, say) leaves the old file as it was. The file and a
+// folder made for it are private to the user.
 //
 // The file keeps numbers and booleans as text, so a value is stored in the form it reads back in:
 // integers and booleans as such, decimals as double, lists as QVariantList, and a text that reads
@@ -76,8 +78,9 @@ public:
     // True when the key has a stored value (a registered default does not count).
     bool hasStoredValue(const QString &key) const;
 
-    // Writes the stored values to the file when they changed since the last write. False when the
-    // file could not be written; the values stay in memory and the next call tries again.
+    // Writes the stored values to the file when they changed since the last write. False (and logged)
+    // when the file could not be written; the old file is untouched, the values stay in memory and
+    // the next call tries again.
     bool synchronize();
 
     // Calls fn with the key's new value each time that value actually changes: setting the same value
@@ -103,7 +106,6 @@ private:
     QVariantMap m_registered;
     QVariantMap m_stored;
     bool m_dirty = false;
-    bool m_fileUnreadable = false; // the file on disk is damaged (a copy has been kept)
     bool m_writeBlocked = false; // writing could lose data we could not read or copy
     std::mutex m_writeMutex; // one write of the file at a time
     std::shared_ptr<Observers> m_observers;

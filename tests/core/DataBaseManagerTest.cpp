@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string str(const QString &text)
@@ -360,6 +362,41 @@ TEST_F(DataBaseManagerTest, DamagedOrForeignFilesAreRefusedAndLeftUntouched)
         EXPECT_EQ(digest(dbPath()), before);
         EXPECT_FALSE(QFileInfo::exists(dbPath() + QStringLiteral("-wal")));
         EXPECT_TRUE(logText().contains(QStringLiteral("==>>SQLite open failed"))) << str(logText());
+    }
+}
+
+// The library and the files SQLite keeps beside it are the user's alone (0600): when it is created,
+// and when a library readable by others is opened again.
+TEST_F(DataBaseManagerTest, TheLibraryIsPrivateWhetherNewOrLeftReadableByOthers)
+{
+    const auto modeOf = [](const QString &path) {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const auto expectPrivate = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            const QString path = dbPath() + QLatin1String(suffix);
+            EXPECT_EQ(modeOf(path), 0600) << str(path);
+        }
+    };
+    {
+        DataBaseManager db;
+        ASSERT_TRUE(db.loadDataBase());
+        ASSERT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("a"))), 1);
+        expectPrivate("new");
+    }
+    // Left readable by everyone by an earlier version; SQLite gives the files it makes beside a
+    // library the library's own mode.
+    ASSERT_TRUE(QFile::setPermissions(
+        dbPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        DataBaseManager db;
+        ASSERT_TRUE(db.loadDataBase());
+        ASSERT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("b"))), 2);
+        expectPrivate("opened again");
     }
 }
 

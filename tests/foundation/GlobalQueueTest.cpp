@@ -1,12 +1,21 @@
 #include "GlobalQueue.h"
 
+#include "MainThread.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 TEST(GlobalQueue, RunsEveryJobAndShutdownWaitsForTheRunningOnes)
 {
@@ -34,4 +43,92 @@ TEST(GlobalQueue, RunsEveryJobAndShutdownWaitsForTheRunningOnes)
     std::promise<void> ran;
     ASSERT_TRUE(GlobalQueue::async([&] { ran.set_value(); }));
     EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
+namespace {
+
+constexpr char exitChildVariable[] = "VANTIQA_TEST_EXIT_CHILD";
+
+// Straight to the descriptor: the child's streams may be gone by the time it speaks.
+void say(const char *line)
+{
+    [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, line, std::strlen(line));
+}
+
+std::atomic<bool> applicationEnding {false};
+
+void reportWhereMainThreadWorkRuns()
+{
+    const auto report = [] {
+        say(::gettid() == ::getpid() ? "main-thread work ran on the main thread\n"
+                                     : "main-thread work ran on a worker\n");
+    };
+    dispatchOnMainThread(report);
+    dispatchOnMainThreadBlocking(report);
+}
+
+// Leaves a job running past the end of the test, with nobody calling GlobalQueue::shutdown(), as a
+// program that forgets to would. The job waits until the application object is being destroyed and
+// then some more, and then asks for main-thread work both ways.
+void leaveAJobRunningAtExit()
+{
+    auto started = std::make_shared<std::promise<void>>();
+    auto startedFuture = started->get_future();
+    ASSERT_TRUE(GlobalQueue::async([started] {
+        started->set_value();
+        for (int i = 0; i < 1000 && !applicationEnding; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Whatever the process does next without waiting for this job happens now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        reportWhereMainThreadWorkRuns();
+        say("job finished\n");
+    }));
+    startedFuture.wait();
+    // Made after the pool, so torn down before it: the job's view of the process's statics.
+    struct StaticsWatch
+    {
+        ~StaticsWatch()
+        {
+            say("statics destroyed\n");
+            // The application object is gone by now: a worker asking for the main thread is not served.
+            std::thread(reportWhereMainThreadWorkRuns).join();
+        }
+    };
+    static StaticsWatch watch;
+    // Registered after the pool's own hook, so it runs first when the application object goes.
+    qAddPostRoutine([] { applicationEnding = true; });
+    runWhenTheApplicationEnds(
+        [] { say(::gettid() == ::getpid() ? "end hook ran on the main thread\n" : "end hook ran on a worker\n"); });
+}
+
+} // namespace
+
+TEST(GlobalQueue, BackgroundWorkEndsWithTheApplicationObjectBeforeTheProcessTearsDown)
+{
+    if (qEnvironmentVariableIsSet(exitChildVariable)) {
+        leaveAJobRunningAtExit();
+        return;
+    }
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(exitChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+    ASSERT_TRUE(child.waitForFinished(60000)) << "the child hung at exit";
+    const QByteArray output = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const auto finished = output.indexOf("job finished");
+    const auto torndown = output.indexOf("statics destroyed");
+    ASSERT_GE(finished, 0) << output.toStdString();
+    ASSERT_GE(torndown, 0) << output.toStdString();
+    EXPECT_LT(finished, torndown) << "the job ran on while the process destroyed its statics";
+    const auto hook = output.indexOf("end hook ran on the main thread");
+    EXPECT_GE(hook, 0) << output.toStdString();
+    EXPECT_LT(hook, torndown);
+    // The application's event loop is gone: main-thread work is dropped, never run by the worker.
+    EXPECT_FALSE(output.contains("main-thread work ran")) << output.toStdString();
 }

@@ -1,5 +1,7 @@
 #include "UserDefaults.h"
 
+#include "FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +49,19 @@ std::unique_ptr<UserDefaults> reopenFromDisk(const QString &path)
     if (!QFile::copy(path, copy))
         ADD_FAILURE() << "no file at " << path.toStdString();
     return std::make_unique<UserDefaults>(copy);
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 std::string describe(const QVariant &v)
@@ -317,6 +334,98 @@ TEST(UserDefaults, AFailedWriteIsReportedAndTheValuesAreWrittenOnTheNextTry)
     ASSERT_TRUE(QFile::remove(blocker));
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_EQ(reopenFromDisk(path)->integerForKey(QStringLiteral("k")), 1);
+}
+
+// A save the file system cuts short (a full disk; here a file size limit, which binds root too) is
+// reported, and the settings on disk stay exactly as they were.
+TEST(UserDefaults, ASaveCutShortFailsAndLeavesTheOldFileWhole)
+{
+    const struct
+    {
+        const char *what;
+        int earlierKeys;
+    } cases[] = {{"no file yet", 0}, {"an earlier file", 20}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QDir::homePath() + QStringLiteral("/cut-%1").arg(c.earlierKeys);
+        const QString path = folder + QStringLiteral("/Vantiqa.conf");
+        if (c.earlierKeys > 0) {
+            UserDefaults earlier(path);
+            for (int i = 0; i < c.earlierKeys; ++i)
+                earlier.setValue(QStringLiteral("earlier%1").arg(i), QStringLiteral("kept %1").arg(i));
+            ASSERT_TRUE(earlier.synchronize());
+        }
+        const bool existed = QFileInfo::exists(path);
+        const QByteArray before = readFile(path);
+
+        UserDefaults defaults(path);
+        // Some 13 KB: more than the limit, yet less than a write buffer, so the shortfall only shows
+        // when the buffer is flushed.
+        for (int i = 0; i < 300; ++i)
+            defaults.setValue(QStringLiteral("key%1").arg(i, 3, 10, QLatin1Char('0')),
+                              QStringLiteral("value %1 of settings that do not all fit").arg(i));
+        {
+            FileSizeLimit limit(4096);
+            EXPECT_FALSE(defaults.synchronize());
+        }
+        EXPECT_EQ(QFileInfo::exists(path), existed);
+        const QByteArray after = readFile(path);
+        EXPECT_TRUE(after == before) << "the file changed from " << before.size() << " to " << after.size() << " bytes";
+        EXPECT_EQ(entries(folder).join(QLatin1Char(' ')).toStdString(), existed ? "Vantiqa.conf" : "")
+            << "nothing half written is left beside the settings";
+
+        // With room again, the next save writes every value.
+        EXPECT_TRUE(defaults.synchronize());
+        const auto reopened = reopenFromDisk(path);
+        EXPECT_EQ(reopened->stringForKey(QStringLiteral("key000")).toStdString(),
+                  "value 0 of settings that do not all fit");
+        EXPECT_EQ(reopened->stringForKey(QStringLiteral("key299")).toStdString(),
+                  "value 299 of settings that do not all fit");
+        for (int i = 0; i < c.earlierKeys; ++i)
+            EXPECT_EQ(reopened->stringForKey(QStringLiteral("earlier%1").arg(i)), QStringLiteral("kept %1").arg(i))
+                << i;
+    }
+}
+
+// The settings are the user's alone: a folder made for them is 0700 and the file 0600, even when an
+// earlier file was readable by others.
+TEST(UserDefaults, TheFileAndTheFolderMadeForItArePrivate)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/private/Pelliqo");
+    const QString path = folder + QStringLiteral("/Vantiqa.conf");
+    {
+        UserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("k"), 1);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(modeOf(path), 0600);
+
+    ASSERT_TRUE(QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        UserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("k"), 2);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    EXPECT_EQ(modeOf(path), 0600);
+}
+
+TEST(UserDefaults, SettingsKeptElsewhereThroughALinkStayThere)
+{
+    const QString kept = QDir::homePath() + QStringLiteral("/dotfiles/Vantiqa.conf");
+    const QString link = QDir::homePath() + QStringLiteral("/linked/Vantiqa.conf");
+    writeFile(kept, "[General]\nk=1\n");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+    ASSERT_TRUE(QFile::link(kept, link));
+    {
+        UserDefaults defaults(link);
+        EXPECT_EQ(defaults.integerForKey(QStringLiteral("k")), 1);
+        defaults.setValue(QStringLiteral("k"), 2);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(reopenFromDisk(kept)->integerForKey(QStringLiteral("k")), 2);
 }
 
 TEST(UserDefaults, TheStandardInstanceLivesInTheConfigFolderAndCanBeReplacedForTests)

@@ -1,5 +1,7 @@
 #include "ThumbnailCenter.h"
 
+#include "MainThread.h"
+
 #include "FFmpegThumbnailCenter.h"
 
 namespace {
@@ -15,8 +17,12 @@ std::unique_ptr<ThumbnailCenter> &sharedCenter()
 ThumbnailCenter &ThumbnailCenter::defaultThumbnailCenter()
 {
     auto &center = sharedCenter();
-    if (!center)
+    if (!center) {
         center = std::make_unique<FFmpegThumbnailCenter>();
+        // Its worker thread uses Qt's GUI library: stopped while the application object goes, when
+        // that library is still whole, rather than among the process's statics.
+        runWhenTheApplicationEnds([] { sharedCenter().reset(); });
+    }
     return *center;
 }
 

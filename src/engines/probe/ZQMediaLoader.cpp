@@ -1,5 +1,7 @@
 #include "ZQMediaLoader.h"
 
+#include "MainThread.h"
+
 #include "FFmpegMediaLoader.h"
 
 namespace {
@@ -15,8 +17,12 @@ std::unique_ptr<ZQMediaLoader> &sharedLoader()
 ZQMediaLoader &ZQMediaLoader::defaultMediaLoader()
 {
     auto &loader = sharedLoader();
-    if (!loader)
+    if (!loader) {
         loader = std::make_unique<FFmpegMediaLoader>();
+        // Its worker thread must not run on among the process's statics, where what it uses may be
+        // gone already: it is stopped while the application object goes.
+        runWhenTheApplicationEnds([] { sharedLoader().reset(); });
+    }
     return *loader;
 }
 

@@ -26,15 +26,19 @@ struct FFmpegCapabilities::State
     QSet<QString> vaapiFailed;
 };
 
-FFmpegCapabilities::State &FFmpegCapabilities::state()
+const std::shared_ptr<FFmpegCapabilities::State> &FFmpegCapabilities::sharedState()
 {
-    static State s;
+    static const std::shared_ptr<State> s = std::make_shared<State>();
     return s;
 }
 
 QString FFmpegCapabilities::program()
 {
-    auto &s = state();
+    return programOf(*sharedState());
+}
+
+QString FFmpegCapabilities::programOf(State &s)
+{
     {
         std::lock_guard lock(s.mutex);
         if (!s.program.isEmpty())
@@ -56,7 +60,7 @@ QString FFmpegCapabilities::program()
 
 void FFmpegCapabilities::setProgram(const QString &path)
 {
-    auto &s = state();
+    auto &s = *sharedState();
     std::lock_guard lock(s.mutex);
     s.program = path;
     s.loaded = false;
@@ -114,8 +118,12 @@ void FFmpegCapabilities::ensureLoaded(State &s, const QString &exe)
 
 bool FFmpegCapabilities::hasEncoder(const QString &name)
 {
-    const QString exe = program();
-    auto &s = state();
+    return hasEncoderIn(*sharedState(), name);
+}
+
+bool FFmpegCapabilities::hasEncoderIn(State &s, const QString &name)
+{
+    const QString exe = programOf(s);
     std::lock_guard lock(s.mutex);
     if (!s.vaapiOverride.has_value())
         ensureLoaded(s, exe);
@@ -140,9 +148,13 @@ QString FFmpegCapabilities::vaapiDevice()
 
 bool FFmpegCapabilities::hasVaapiEncoder(const QString &name)
 {
+    return hasVaapiEncoderIn(*sharedState(), name);
+}
+
+bool FFmpegCapabilities::hasVaapiEncoderIn(State &s, const QString &name)
+{
     if (name.isEmpty())
         return false;
-    auto &s = state();
     {
         std::lock_guard lock(s.mutex);
         if (s.vaapiOverride.has_value())
@@ -154,10 +166,10 @@ bool FFmpegCapabilities::hasVaapiEncoder(const QString &name)
     }
     const QString device = vaapiDevice();
     bool works = false;
-    if (!device.isEmpty() && hasEncoder(name)) {
+    if (!device.isEmpty() && hasEncoderIn(s, name)) {
         // A device node alone does not prove the driver can encode: open it with a tiny job.
         QProcess process;
-        process.start(program(),
+        process.start(programOf(s),
                       {QStringLiteral("-hide_banner"), QStringLiteral("-v"), QStringLiteral("error"),
                        QStringLiteral("-init_hw_device"), QStringLiteral("vaapi=va:") + device, QStringLiteral("-f"),
                        QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=s=256x144:d=0.2"),
@@ -178,7 +190,7 @@ bool FFmpegCapabilities::hasVaapiEncoder(const QString &name)
 
 void FFmpegCapabilities::overrideForTesting(const QSet<QString> &encoders, bool vaapi)
 {
-    auto &s = state();
+    auto &s = *sharedState();
     std::lock_guard lock(s.mutex);
     s.encoders = encoders;
     s.loaded = true;
@@ -187,7 +199,7 @@ void FFmpegCapabilities::overrideForTesting(const QSet<QString> &encoders, bool 
 
 void FFmpegCapabilities::resetForTesting()
 {
-    auto &s = state();
+    auto &s = *sharedState();
     std::lock_guard lock(s.mutex);
     s.encoders.clear();
     s.loaded = false;
@@ -198,12 +210,13 @@ void FFmpegCapabilities::resetForTesting()
 
 void FFmpegCapabilities::warmUp()
 {
-    GlobalQueue::async([] {
-        hasEncoder(QStringLiteral("libx264"));
+    // The job holds the answers it fills in: it may still run while the process exits.
+    GlobalQueue::async([state = sharedState()] {
+        hasEncoderIn(*state, QStringLiteral("libx264"));
         // Opening a hardware device takes a moment: learn it now rather than at the first conversion.
         if (!vaapiDevice().isEmpty()) {
-            hasVaapiEncoder(QStringLiteral("h264_vaapi"));
-            hasVaapiEncoder(QStringLiteral("hevc_vaapi"));
+            hasVaapiEncoderIn(*state, QStringLiteral("h264_vaapi"));
+            hasVaapiEncoderIn(*state, QStringLiteral("hevc_vaapi"));
         }
     });
 }

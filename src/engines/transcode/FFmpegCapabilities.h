@@ -35,6 +35,11 @@ public:
 
 private:
     struct State;
-    static State &state();
+    // Shared so that a background query keeps the answers alive even if the process tears them
+    // down while it runs.
+    static const std::shared_ptr<State> &sharedState();
+    static QString programOf(State &s);
+    static bool hasEncoderIn(State &s, const QString &name);
+    static bool hasVaapiEncoderIn(State &s, const QString &name);
     static void ensureLoaded(State &s, const QString &exe);
 };
