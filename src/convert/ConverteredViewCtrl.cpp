@@ -544,7 +544,9 @@ void ConverteredViewCtrl::changeDidEnd(const Node &node, const QString &text)
     saveFinishItem();
 }
 
-void ConverteredViewCtrl::removeEntries(const QList<Node> &nodes, bool deleteThumbnails)
+// Takes its own copy: callers may hand in one of the lists it removes from (delete all passes the
+// shown list), which would otherwise drop the node being read from under the loop.
+void ConverteredViewCtrl::removeEntries(QList<Node> nodes, bool deleteThumbnails)
 {
     for (const auto &node : nodes) {
         m_displayItemArray.removeAll(node);

@@ -145,7 +145,7 @@ private:
     ConvertDialogs &dialogs() const;
     void reveal(const QString &path) const;
     QList<Node> selectedNodes() const;
-    void removeEntries(const QList<Node> &nodes, bool deleteThumbnails);
+    void removeEntries(QList<Node> nodes, bool deleteThumbnails);
     qint32 nextFreeIdentity() const;
     void keepDamagedFile(const QString &reason);
 
