@@ -853,9 +853,17 @@ private:
     void addOutput()
     {
         appendMetadata(m_args, m_p, m_options.keepMetadata);
-        if (m_options.httpMp4Repair && m_container->canMoveIndexToFront)
+        if ((m_options.httpMp4Repair || isDeviceFormat()) && m_container->canMoveIndexToFront)
             m_args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
         m_args << QStringLiteral("-f") << m_container->muxer << m_job.temporaryOutput;
+    }
+
+    // Devices play a file as it arrives (streamed to a TV, copied to a phone): the index goes first.
+    bool isDeviceFormat() const
+    {
+        const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+        const FormatItemPtr format = catalogue ? catalogue->formatItemForID(m_item.formatId()) : nullptr;
+        return format && !format->deviceId().isEmpty();
     }
 
     // The chosen (or first) text subtitle also written beside the output.
