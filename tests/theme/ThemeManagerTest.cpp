@@ -119,12 +119,12 @@ TEST_F(ThemeTest, ASwitchFromAWorkerThreadStoresAtOnceAndSwitchesOnTheMainThread
     EXPECT_TRUE(onMain);
 }
 
-TEST_F(ThemeTest, ThemeAssetsAnswerByNameAndTheLightThemeHasNoSkinFolder)
+TEST_F(ThemeTest, ThemeAssetsAnswerByNameAndEachThemeHasItsSkinFolder)
 {
     const auto dark = ThemeManager::darkTheme();
     const auto light = ThemeManager::lightTheme();
     EXPECT_TRUE(dark->themeAsset(QStringLiteral("themeURL")).toString().endsWith(QStringLiteral("skins/dark.thm")));
-    EXPECT_FALSE(light->themeAsset(QStringLiteral("themeURL")).isValid());
+    EXPECT_TRUE(light->themeAsset(QStringLiteral("themeURL")).toString().endsWith(QStringLiteral("skins/light.thm")));
     EXPECT_EQ(dark->themeAsset(QStringLiteral("identifier")).toString(), dark->identifier());
     EXPECT_FALSE(dark->themeAsset(QStringLiteral("noSuchAsset")).isValid());
     EXPECT_EQ(dark->themeAsset(QStringLiteral("metadataTblSplitColor")).value<QColor>(), rgb(70, 66, 67));
