@@ -114,6 +114,9 @@
     X(focusColor, REF(accentColor), REF(accentColor))                                                                  \
     X(selectionBGColor, REF(accentColor), REF(accentColor))                                                            \
     X(selectionTextColor, REF(accentTextColor), REF(accentTextColor))                                                  \
+    X(rowSelectedColor, REF(selectionBGColor), REF(selectionBGColor))                                                  \
+    X(rowSelectedTextColor, REF(selectionTextColor), REF(selectionTextColor))                                          \
+    X(rowHoverColor, REFA(selectionBGColor, 0.3), REFA(selectionBGColor, 0.22))                                        \
     X(linkColor, RGB(80, 214, 184), REF(accentPressedColor))                                                           \
     X(successColor, RGB(88, 200, 110), RGB(22, 120, 50))                                                               \
     X(warningColor, RGB(242, 181, 68), RGB(140, 88, 0))                                                                \

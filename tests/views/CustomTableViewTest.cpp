@@ -1,6 +1,8 @@
 #include "CustomTableViewDelegate.h"
+#include "HoverTableRowView.h"
 #include "TLOperationCell.h"
 #include "TableViewCheckCell.h"
+#include "ThemeColor.h"
 #include "ViewsTestSupport.h"
 #include "ZQCustomTableView.h"
 #include "ZQTableViewHeaderCell.h"
@@ -144,7 +146,7 @@ TEST_F(CustomTable, SelectionFillAndPlayingStrip)
     table.setPlayIndex(0);
     const QImage image = table.viewport()->grab().toImage();
 
-    EXPECT_EQ(image.pixelColor(280, rowPoint(1).y()), QColor(72, 68, 69));
+    EXPECT_EQ(image.pixelColor(280, rowPoint(1).y()), ThemeColor::selectionBGColor().resolvedThemeColor());
     EXPECT_EQ(image.pixelColor(3, rowPoint(0).y()), QColor(137, 209, 1));
     EXPECT_NE(image.pixelColor(15, rowPoint(0).y()), QColor(137, 209, 1));
     table.setPlayIndex(3); // one past the last row: no strip
@@ -235,6 +237,39 @@ TEST_F(CustomTable, OperationCellSendsItsActionOnReleaseAnywhere)
     operation->setHidden(true);
     click(table.viewport(), image.center());
     EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(HoverRow, SelectionWinsOverThePointerAndTheHoverIsAWeakerTint)
+{
+    const QColor selection = ThemeColor::rowSelectedColor().resolvedThemeColor();
+    struct Case
+    {
+        bool selected, inside, highlightNone;
+        QColor expected;
+    };
+    const QColor clear(0, 0, 0, 0);
+    const Case cases[] = {
+        {false, false, false, clear},   {true, false, false, selection},
+        {true, true, false, selection}, {false, true, false, ThemeColor::rowHoverColor().resolvedThemeColor()},
+        {true, false, true, clear},
+    };
+    for (const Case &c : cases) {
+        HoverTableRowView row;
+        row.setMouseInside(c.inside);
+        QImage image(20, 10, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        row.paint(p, QRectF(0, 0, 20, 10), c.selected, c.highlightNone);
+        p.end();
+        // Compared premultiplied: a translucent fill rounds its colour channels.
+        const QColor got = image.pixelColor(10, 4);
+        for (auto channel : {&QColor::redF, &QColor::greenF, &QColor::blueF})
+            EXPECT_NEAR((got.*channel)() * got.alphaF(), (c.expected.*channel)() * c.expected.alphaF(), 0.02)
+                << c.selected << c.inside << c.highlightNone;
+        EXPECT_NEAR(got.alphaF(), c.expected.alphaF(), 0.01) << c.selected << c.inside << c.highlightNone;
+    }
+    EXPECT_LT(ThemeColor::rowHoverColor().resolvedThemeColor().alphaF(), 0.5);
+    EXPECT_EQ(ThemeColor::rowHoverColor().resolvedThemeColor().rgb(), selection.rgb());
 }
 
 TEST(HeaderCell, DividerHighlightAndLineStyles)
