@@ -117,6 +117,15 @@
     X(rowSelectedColor, REF(selectionBGColor), REF(selectionBGColor))                                                  \
     X(rowSelectedTextColor, REF(selectionTextColor), REF(selectionTextColor))                                          \
     X(rowHoverColor, REFA(selectionBGColor, 0.3), REFA(selectionBGColor, 0.22))                                        \
+    X(playingMarkColor, REF(accentColor), REF(accentColor))                                                            \
+    X(newBadgeColor, REF(errorColor), REF(errorColor))                                                                 \
+    X(headerCellColor, REF(headerBgColor), REF(headerBgColor))                                                         \
+    X(headerCellTextColor, REF(commonTextColor), REF(commonTextColor))                                                 \
+    X(headerCellPressedColor, RGBA(0, 0, 0, 0.1), RGBA(0, 0, 0, 0.1))                                                  \
+    X(headerCellDividerColor, REF(gradientColorLow), REF(gradientColorLow))                                            \
+    X(rowSeparatorColor, REF(gradientColorLow), REF(gradientColorLow))                                                 \
+    X(hudDimColor, RGBA(0, 0, 0, 0.2), RGBA(0, 0, 0, 0.2))                                                             \
+    X(hudBezelColor, RGBA(0, 0, 0, 0.4), RGBA(0, 0, 0, 0.4))                                                           \
     X(linkColor, RGB(80, 214, 184), REF(accentPressedColor))                                                           \
     X(successColor, RGB(88, 200, 110), RGB(22, 120, 50))                                                               \
     X(warningColor, RGB(242, 181, 68), RGB(140, 88, 0))                                                                \

@@ -50,7 +50,7 @@ protected:
 
 ZQCustomTableView::ZQCustomTableView(QWidget *parent)
     : QTableView(parent)
-    , playItemColor_(137, 209, 1)
+    , playItemColor_(ThemeColor::playingMarkColor().resolvedThemeColor())
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setShowGrid(false);

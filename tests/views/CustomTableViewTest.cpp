@@ -147,10 +147,11 @@ TEST_F(CustomTable, SelectionFillAndPlayingStrip)
     const QImage image = table.viewport()->grab().toImage();
 
     EXPECT_EQ(image.pixelColor(280, rowPoint(1).y()), ThemeColor::selectionBGColor().resolvedThemeColor());
-    EXPECT_EQ(image.pixelColor(3, rowPoint(0).y()), QColor(137, 209, 1));
-    EXPECT_NE(image.pixelColor(15, rowPoint(0).y()), QColor(137, 209, 1));
+    EXPECT_EQ(image.pixelColor(3, rowPoint(0).y()), ThemeColor::playingMarkColor().resolvedThemeColor());
+    EXPECT_NE(image.pixelColor(15, rowPoint(0).y()), ThemeColor::playingMarkColor().resolvedThemeColor());
     table.setPlayIndex(3); // one past the last row: no strip
-    EXPECT_NE(table.viewport()->grab().toImage().pixelColor(3, rowPoint(0).y()), QColor(137, 209, 1));
+    EXPECT_NE(table.viewport()->grab().toImage().pixelColor(3, rowPoint(0).y()),
+              ThemeColor::playingMarkColor().resolvedThemeColor());
 }
 
 TEST_F(CustomTable, TheRowUnderThePointerIsLitButNotAsIfSelected)
@@ -282,16 +283,20 @@ TEST(HeaderCell, DividerHighlightAndLineStyles)
         return image;
     };
     ZQTableViewHeaderCell cell;
-    EXPECT_EQ(draw(cell, false).pixelColor(50, 15), QColor(245, 245, 245));
-    EXPECT_NEAR(draw(cell, true).pixelColor(50, 15).red(), 220, 2); // darkened by 10 % black
-    EXPECT_EQ(draw(cell, false).pixelColor(99, 15), QColor(Qt::white)); // the divider at the right edge
+    EXPECT_EQ(draw(cell, false).pixelColor(50, 15), ThemeColor::headerCellColor().resolvedThemeColor());
+    // Highlighted: darkened by 10 % black.
+    const int face = ThemeColor::headerCellColor().resolvedThemeColor().red();
+    EXPECT_NEAR(draw(cell, true).pixelColor(50, 15).red(), face * 0.9, 2);
+    // The divider at the right edge.
+    EXPECT_EQ(draw(cell, false).pixelColor(99, 15), ThemeColor::headerCellDividerColor().resolvedThemeColor());
 
     cell.setDrawDivider(false);
     cell.setDrawBottomLine(true);
     const QImage lines = draw(cell, true);
-    EXPECT_EQ(lines.pixelColor(50, 15), QColor(245, 245, 245)); // no highlight in this style
-    EXPECT_NE(lines.pixelColor(50, 0), QColor(245, 245, 245));
-    EXPECT_NE(lines.pixelColor(50, 29), QColor(245, 245, 245));
+    EXPECT_EQ(lines.pixelColor(50, 15),
+              ThemeColor::headerCellColor().resolvedThemeColor()); // no highlight in this style
+    EXPECT_NE(lines.pixelColor(50, 0), ThemeColor::headerCellColor().resolvedThemeColor());
+    EXPECT_NE(lines.pixelColor(50, 29), ThemeColor::headerCellColor().resolvedThemeColor());
     EXPECT_EQ(ZQTableViewHeaderCell::sortIndicatorSliceName(Qt::AscendingOrder),
               QStringLiteral("RedArrow_Btn_Normal_"));
     EXPECT_EQ(ZQTableViewHeaderCell::sortIndicatorSliceName(Qt::DescendingOrder),
