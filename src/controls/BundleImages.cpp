@@ -2,6 +2,7 @@
 
 #include "SlicesManager.h"
 #include "ThemeServices.h"
+#include "ThemeURL.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,17 @@ struct Cache
 {
     QHash<QString, QImage> images;
     std::unique_ptr<SlicesManager> sheet;
+    QString sheetFile; // the sheet the cached images came from
 };
+
+// The bundle sheet drawn for the current theme when its skin folder has one, else the shared one.
+QString bundleSheetFile()
+{
+    const QString themed = QDir(ThemeURL::themeURL()).filePath(QStringLiteral("mainform.xml"));
+    if (!ThemeURL::themeURL().isEmpty() && QFileInfo::exists(themed))
+        return themed;
+    return QDir(ThemeServices::resourcesFolder()).filePath(QStringLiteral("mainform.xml"));
+}
 
 Cache &cache()
 {
@@ -33,6 +44,11 @@ QImage imageNamed(const QString &name)
     if (name.isEmpty())
         return {};
     Cache &c = cache();
+    if (const QString sheetFile = bundleSheetFile(); sheetFile != c.sheetFile) {
+        c.images.clear();
+        c.sheet.reset();
+        c.sheetFile = sheetFile;
+    }
     const auto it = c.images.constFind(name);
     if (it != c.images.constEnd())
         return *it;
@@ -42,7 +58,7 @@ QImage imageNamed(const QString &name)
     if (image.isNull()) {
         if (!c.sheet) {
             c.sheet = std::make_unique<SlicesManager>();
-            c.sheet->addConfigFile(resources.filePath(QStringLiteral("mainform.xml")));
+            c.sheet->addConfigFile(c.sheetFile);
         }
         image = c.sheet->sliceNamed(QFileInfo(file).completeBaseName(), QStringLiteral("mainform"));
     }

@@ -8,7 +8,8 @@ namespace LinkHover {
 void paintUnderlay(QPainter &painter, const QList<QRectF> &textRects, const QColor &linkColour)
 {
     QColor fill = linkColour;
-    fill.setAlphaF(0.18f);
+    // Faint enough that the link keeps its contrast on the lit patch in both themes.
+    fill.setAlphaF(0.12f);
     QPainterPath path;
     for (const QRectF &r : textRects)
         if (!r.isEmpty())

@@ -91,6 +91,12 @@ const Table &lightTable()
     return table;
 }
 
+// A theme's skin folder in the application's resources, drawn by the build from that theme's colours.
+QString skinFolder(const char *name)
+{
+    return QDir(ThemeServices::resourcesFolder()).filePath(QStringLiteral("skins/") + QLatin1String(name));
+}
+
 QColor systemColor(ThemeColorSpec::SystemRole role)
 {
     switch (role) {
@@ -184,7 +190,7 @@ QString DarkTheme::localizedShortDisplayName() const
 
 QString DarkTheme::themeURL() const
 {
-    return QDir(ThemeServices::resourcesFolder()).filePath(QStringLiteral("skins/dark.thm"));
+    return skinFolder("dark.thm");
 }
 
 std::optional<ThemeColorSpec> DarkTheme::colorSpec(const QString &name) const
@@ -216,6 +222,11 @@ QString LightTheme::localizedShortDisplayName() const
     return ThemeServices::localized(QStringLiteral("Light"));
 }
 
+QString LightTheme::themeURL() const
+{
+    return skinFolder("light.thm");
+}
+
 QString LightTheme::themeBundle() const
 {
     const QString path = QDir(ThemeServices::resourcesFolder()).filePath(QStringLiteral("Light.bundle"));
@@ -231,6 +242,8 @@ std::optional<ThemeColorSpec> LightTheme::colorSpec(const QString &name) const
 
 QVariant LightTheme::extraAsset(const QString &name) const
 {
+    if (name == QLatin1String("themeURL"))
+        return themeURL();
     if (name == QLatin1String("themeBundle")) {
         const QString bundle = themeBundle();
         return bundle.isEmpty() ? QVariant() : QVariant(bundle);

@@ -37,7 +37,7 @@ public:
 
     // The value of the asset of that exact name, or an invalid QVariant when the theme has none:
     // "identifier", "localizedDisplayName", "localizedShortDisplayName", "isDark", every colour name
-    // (a QColor), and per theme "themeURL" (dark: the skin folder path) or "themeBundle" (light).
+    // (a QColor), and "themeURL" (the theme's skin folder path), and for the light theme "themeBundle".
     QVariant themeAsset(const QString &name) const;
 
     // The colour of a name, resolving references within this theme; empty when the theme has no such
@@ -82,8 +82,9 @@ public:
     QString localizedDisplayName() const override;
     QString localizedShortDisplayName() const override;
     bool isDark() const override { return false; }
-    // The resource bundle "Light.bundle" when the resources hold one; empty otherwise. The light
-    // theme has no skin folder of its own.
+    // The skin folder "skins/light.thm": the same slices as the dark skin, drawn in this theme's colours.
+    QString themeURL() const;
+    // The resource bundle "Light.bundle" when the resources hold one; empty otherwise.
     QString themeBundle() const;
 
 protected:

@@ -15,18 +15,18 @@
 // Meanings: accentColor (teal) marks selection, focus and primary actions, and the older accent names
 // refer to it; successColor, warningColor and errorColor have one meaning each. Text colours are chosen
 // for at least 4.5:1 against the background they are drawn on. Titles drawn on skin artwork (the hB*
-// button colours, textOnLight/DarkColor) are the same in both themes, because the artwork is.
+// button colours) follow the theme, because each theme draws its own artwork from this table.
 #define VANTIQA_THEME_COLORS(X)                                                                                        \
     X(headerBgColor, REF(mainBGColor), REF(mainBGColor))                                                               \
     X(toolbarSelectedColor, REF(accentColor), REF(accentColor))                                                        \
     X(hBStrokeNormalTextColor, RGB(234, 234, 234), RGB(27, 27, 27))                                                    \
     X(hBStrokeOverTextColor, NAMED(white), NAMED(black))                                                               \
-    X(hBStrokeDownTextColor, RGB(170, 248, 230), REF(accentColor))                                                     \
+    X(hBStrokeDownTextColor, RGB(170, 248, 230), REF(accentPressedColor))                                              \
     X(hBStrokeDisableTextColor, REF(disabledTextColor), REF(disabledTextColor))                                        \
-    X(hBFillNormalTextColor, RGB(240, 240, 240), RGB(240, 240, 240))                                                   \
-    X(hBFillOverTextColor, NAMED(white), NAMED(white))                                                                 \
-    X(hBFillDownTextColor, RGB(170, 248, 230), RGB(170, 248, 230))                                                     \
-    X(hBFillDisableTextColor, RGB(120, 116, 117), RGB(120, 116, 117))                                                  \
+    X(hBFillNormalTextColor, RGB(240, 240, 240), RGB(27, 27, 27))                                                      \
+    X(hBFillOverTextColor, NAMED(white), NAMED(black))                                                                 \
+    X(hBFillDownTextColor, RGB(170, 248, 230), REF(accentPressedColor))                                                \
+    X(hBFillDisableTextColor, RGB(120, 116, 117), REF(disabledTextColor))                                              \
     X(textFieldColor, RGB(177, 177, 177), RGB(27, 27, 27))                                                             \
     X(textFieldHighlightColor, REF(selectTextColor), REF(selectTextColor))                                             \
     X(openUsbHint_Color, RGB(143, 143, 143), FRAC(0.572, 0.572, 0.572))                                                \
@@ -114,16 +114,28 @@
     X(focusColor, REF(accentColor), REF(accentColor))                                                                  \
     X(selectionBGColor, REF(accentColor), REF(accentColor))                                                            \
     X(selectionTextColor, REF(accentTextColor), REF(accentTextColor))                                                  \
-    X(linkColor, RGB(80, 214, 184), REF(accentColor))                                                                  \
+    X(rowSelectedColor, REF(selectionBGColor), REF(selectionBGColor))                                                  \
+    X(rowSelectedTextColor, REF(selectionTextColor), REF(selectionTextColor))                                          \
+    X(rowHoverColor, REFA(selectionBGColor, 0.3), REFA(selectionBGColor, 0.22))                                        \
+    X(playingMarkColor, REF(accentColor), REF(accentColor))                                                            \
+    X(newBadgeColor, REF(errorColor), REF(errorColor))                                                                 \
+    X(headerCellColor, REF(headerBgColor), REF(headerBgColor))                                                         \
+    X(headerCellTextColor, REF(commonTextColor), REF(commonTextColor))                                                 \
+    X(headerCellPressedColor, RGBA(0, 0, 0, 0.1), RGBA(0, 0, 0, 0.1))                                                  \
+    X(headerCellDividerColor, REF(gradientColorLow), REF(gradientColorLow))                                            \
+    X(rowSeparatorColor, REF(gradientColorLow), REF(gradientColorLow))                                                 \
+    X(hudDimColor, RGBA(0, 0, 0, 0.2), RGBA(0, 0, 0, 0.2))                                                             \
+    X(hudBezelColor, RGBA(0, 0, 0, 0.4), RGBA(0, 0, 0, 0.4))                                                           \
+    X(linkColor, RGB(80, 214, 184), REF(accentPressedColor))                                                           \
     X(successColor, RGB(88, 200, 110), RGB(22, 120, 50))                                                               \
     X(warningColor, RGB(242, 181, 68), RGB(140, 88, 0))                                                                \
     X(errorColor, RGB(255, 120, 110), RGB(185, 35, 25))                                                                \
     X(disabledTextColor, RGB(98, 94, 95), RGB(155, 155, 155))                                                          \
     X(placeholderTextColor, RGB(160, 156, 157), RGB(105, 105, 105))                                                    \
     X(buttonColor, RGB(56, 52, 53), RGB(250, 250, 250))                                                                \
-    X(fieldDisableTextColor, RGB(120, 116, 117), NAMED(white))                                                         \
+    X(fieldDisableTextColor, RGB(120, 116, 117), REF(disabledTextColor))                                               \
     X(baseColor, RGB(47, 43, 44), NAMED(white))                                                                        \
-    X(hBAccentTextColor, REF(textOnLightColor), REF(textOnLightColor))                                                 \
+    X(hBAccentTextColor, REF(textOnLightColor), REF(textOnDarkColor))                                                  \
     X(textOnLightColor, RGB(27, 24, 25), RGB(27, 24, 25))                                                              \
     X(textOnDarkColor, RGB(240, 240, 240), RGB(240, 240, 240))                                                         \
     X(tokenBGColor, RGB(47, 43, 44), RGB(216, 217, 218))                                                               \

@@ -24,7 +24,14 @@ void CustomHighLightTableView::setHighlightColor(const QColor &color)
 
 QColor CustomHighLightTableView::effectiveHighlightColor() const
 {
-    return highlightColor_.isValid() ? highlightColor_ : ThemeColor::tableViewSelete_Color().resolvedThemeColor();
+    return highlightColor_.isValid() ? highlightColor_ : ThemeColor::rowSelectedColor().resolvedThemeColor();
+}
+
+void CustomHighLightTableView::initViewItemOption(QStyleOptionViewItem *option) const
+{
+    QTableView::initViewItemOption(option);
+    // The row fill is ours (the palette's highlight is clear); its text is the selection's.
+    option->palette.setColor(QPalette::HighlightedText, ThemeColor::rowSelectedTextColor().resolvedThemeColor());
 }
 
 void CustomHighLightTableView::paintEvent(QPaintEvent *event)

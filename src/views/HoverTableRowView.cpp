@@ -6,12 +6,12 @@
 
 QColor HoverTableRowView::hoverColor() const
 {
-    return hoverColor_ ? *hoverColor_ : ThemeColor::color_565253().resolvedThemeColor();
+    return hoverColor_ ? *hoverColor_ : ThemeColor::rowHoverColor().resolvedThemeColor();
 }
 
 QColor HoverTableRowView::selectedColor() const
 {
-    return selectedColor_ ? *selectedColor_ : ThemeColor::color_393636().resolvedThemeColor();
+    return selectedColor_ ? *selectedColor_ : ThemeColor::rowSelectedColor().resolvedThemeColor();
 }
 
 QRectF HoverTableRowView::separatorRect(const QRectF &b)
@@ -21,12 +21,13 @@ QRectF HoverTableRowView::separatorRect(const QRectF &b)
 
 void HoverTableRowView::paint(QPainter &p, const QRectF &bounds, bool selected, bool selectionHighlightNone) const
 {
-    if (mouseInside_) {
+    // A selected row keeps the selection's look under the pointer.
+    if (selected && !selectionHighlightNone) {
+        p.fillRect(bounds, selectedColor());
+    } else if (mouseInside_) {
         const QColor hover = hoverColor();
         if (hover.isValid())
             p.fillRect(bounds, hover);
-    } else if (selected && !selectionHighlightNone) {
-        p.fillRect(bounds, selectedColor());
     }
     if (drawSeperator_)
         DrawSeparatorInRect(p, separatorRect(bounds));

@@ -7,9 +7,9 @@
 
 class QPainter;
 
-// How a hover table's row draws itself: the hover colour over the whole row while the pointer is on it
-// (also when selected), the selected colour otherwise for a selected row, and an optional separator
-// along its bottom edge. Colours are the theme's color_565253 and color_393636 unless set.
+// How a hover table's row draws itself: the selected colour for a selected row (also under the pointer),
+// the hover colour over an unselected row while the pointer is on it, and an optional separator along
+// its bottom edge. Colours are the theme's rowSelectedColor and rowHoverColor unless set.
 class HoverTableRowView
 {
 public:

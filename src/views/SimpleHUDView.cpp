@@ -1,5 +1,7 @@
 #include "SimpleHUDView.h"
 
+#include "ThemeColor.h"
+
 #include "BackgroundGeometry.h"
 #include "ViewDrawing.h"
 #include "YRKSpinningIndicator.h"
@@ -96,11 +98,11 @@ void SimpleHUDView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, 51));
+    p.fillRect(rect(), ThemeColor::hudDimColor().resolvedThemeColor());
     const QRectF bezel = BackgroundGeometry::hudBezelRect(size());
     if (drawRoundRect_ && !bezel.isEmpty()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 102));
+        p.setBrush(ThemeColor::hudBezelColor().resolvedThemeColor());
         p.drawRoundedRect(BackgroundGeometry::toWidgetRect(bezel, height()), 15, 15);
     }
 }

@@ -50,7 +50,7 @@ protected:
 
 ZQCustomTableView::ZQCustomTableView(QWidget *parent)
     : QTableView(parent)
-    , playItemColor_(137, 209, 1)
+    , playItemColor_(ThemeColor::playingMarkColor().resolvedThemeColor())
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setShowGrid(false);
@@ -111,17 +111,18 @@ void ZQCustomTableView::setHoverDelegate(ZQCustomTableHoverDelegate *delegate)
 
 QColor ZQCustomTableView::hoverCellColor() const
 {
-    // Half way to the selection: the row under the pointer reads as "can be chosen", in either theme,
-    // without being mistaken for a chosen one.
-    QColor c = highLightCellColor();
-    if (c.isValid())
-        c.setAlphaF(c.alphaF() * 0.5f);
+    // A weak tint of the selection: the row under the pointer reads as "can be chosen", in either
+    // theme, without being mistaken for a chosen one. A table with its own selection colour tints that.
+    if (!highLightCellColor_)
+        return ThemeColor::rowHoverColor().resolvedThemeColor();
+    QColor c = *highLightCellColor_;
+    c.setAlphaF(c.alphaF() * 0.3f);
     return c;
 }
 
 QColor ZQCustomTableView::highLightCellColor() const
 {
-    return highLightCellColor_ ? *highLightCellColor_ : ThemeColor::tableViewSelete_Color().resolvedThemeColor();
+    return highLightCellColor_ ? *highLightCellColor_ : ThemeColor::rowSelectedColor().resolvedThemeColor();
 }
 
 void ZQCustomTableView::setEmptyRowImage(const QImage &image)
@@ -166,6 +167,12 @@ bool ZQCustomTableView::rowHasValue(int row) const
 void ZQCustomTableView::drawRowBackground(QPainter &, int, const QRect &) { }
 
 void ZQCustomTableView::drawRowOverlay(QPainter &, int, const QRect &) { }
+
+void ZQCustomTableView::initViewItemOption(QStyleOptionViewItem *option) const
+{
+    QTableView::initViewItemOption(option);
+    option->palette.setColor(QPalette::HighlightedText, ThemeColor::rowSelectedTextColor().resolvedThemeColor());
+}
 
 void ZQCustomTableView::paintEvent(QPaintEvent *event)
 {

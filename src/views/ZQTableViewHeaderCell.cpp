@@ -10,10 +10,11 @@
 #include <QPainter>
 
 ZQTableViewHeaderCell::ZQTableViewHeaderCell()
-    : headTextColor_(59, 59, 59)
+    : headTextColor_(ThemeColor::headerCellTextColor().resolvedThemeColor())
     , headTextFont_(QGuiApplication::font())
-    , backgroundGradient_(CTGradient::gradientWithBeginningColor(QColor(245, 245, 245), QColor(245, 245, 245)))
-    , backgroundColor_(245, 245, 245)
+    , backgroundGradient_(CTGradient::gradientWithBeginningColor(ThemeColor::headerCellColor().resolvedThemeColor(),
+                                                                 ThemeColor::headerCellColor().resolvedThemeColor()))
+    , backgroundColor_(ThemeColor::headerCellColor().resolvedThemeColor())
 {
 }
 
@@ -33,10 +34,12 @@ void ZQTableViewHeaderCell::drawWithFrame(QPainter &p, const QRectF &frame, cons
     if (drawDivider_) {
         backgroundGradient_.fillRect(p, remainder, 90);
         if (highlighted)
-            p.fillRect(remainder, QColor(0, 0, 0, 26));
-        p.fillRect(QRectF(frame.right() - 1, frame.y(), 2, frame.height()), Qt::white);
+            p.fillRect(remainder, ThemeColor::headerCellPressedColor().resolvedThemeColor());
+        p.fillRect(QRectF(frame.right() - 1, frame.y(), 2, frame.height()),
+                   ThemeColor::headerCellDividerColor().resolvedThemeColor());
     } else {
-        p.fillRect(frame, backgroundColor_.isValid() ? backgroundColor_ : QColor(Qt::white));
+        p.fillRect(frame,
+                   backgroundColor_.isValid() ? backgroundColor_ : ThemeColor::headerCellColor().resolvedThemeColor());
         backgroundGradient_.fillRect(p, remainder, 90);
         const QColor line = ThemeColor::mediaInfoboxLineColor();
         if (drawBottomLine_)

@@ -319,7 +319,7 @@ void ZQToolBar::drawItem(QPainter &p, ZQToolBarItem *item, const QRectF &r)
     if (item->isNewOrHot()) {
         const QRectF badge = toWidgetRect(badgeRect(r, place.anchor), h);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(Qt::red));
+        p.setBrush(ThemeColor::newBadgeColor().resolvedThemeColor());
         p.drawRoundedRect(badge, badge.width() / 2, badge.height() / 2);
     }
 }

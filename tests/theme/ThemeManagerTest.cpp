@@ -119,12 +119,12 @@ TEST_F(ThemeTest, ASwitchFromAWorkerThreadStoresAtOnceAndSwitchesOnTheMainThread
     EXPECT_TRUE(onMain);
 }
 
-TEST_F(ThemeTest, ThemeAssetsAnswerByNameAndTheLightThemeHasNoSkinFolder)
+TEST_F(ThemeTest, ThemeAssetsAnswerByNameAndEachThemeHasItsSkinFolder)
 {
     const auto dark = ThemeManager::darkTheme();
     const auto light = ThemeManager::lightTheme();
     EXPECT_TRUE(dark->themeAsset(QStringLiteral("themeURL")).toString().endsWith(QStringLiteral("skins/dark.thm")));
-    EXPECT_FALSE(light->themeAsset(QStringLiteral("themeURL")).isValid());
+    EXPECT_TRUE(light->themeAsset(QStringLiteral("themeURL")).toString().endsWith(QStringLiteral("skins/light.thm")));
     EXPECT_EQ(dark->themeAsset(QStringLiteral("identifier")).toString(), dark->identifier());
     EXPECT_FALSE(dark->themeAsset(QStringLiteral("noSuchAsset")).isValid());
     EXPECT_EQ(dark->themeAsset(QStringLiteral("metadataTblSplitColor")).value<QColor>(), rgb(70, 66, 67));
@@ -154,7 +154,7 @@ TEST_F(ThemeTest, NamedColoursResolveInBothThemesAndFollowASwitch)
     ThemeManager::lightTheme()->apply();
     for (const Row &r : rows)
         EXPECT_EQ(QColor(r.color), r.light) << r.color.themeColorSelector().toStdString();
-    EXPECT_EQ(ThemeColor::allNames().size(), 112);
+    EXPECT_EQ(ThemeColor::allNames().size(), 124);
 }
 
 TEST_F(ThemeTest, NamedColoursAreSharedPerNameAndSpace)

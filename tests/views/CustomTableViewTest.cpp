@@ -1,6 +1,8 @@
 #include "CustomTableViewDelegate.h"
+#include "HoverTableRowView.h"
 #include "TLOperationCell.h"
 #include "TableViewCheckCell.h"
+#include "ThemeColor.h"
 #include "ViewsTestSupport.h"
 #include "ZQCustomTableView.h"
 #include "ZQTableViewHeaderCell.h"
@@ -144,11 +146,12 @@ TEST_F(CustomTable, SelectionFillAndPlayingStrip)
     table.setPlayIndex(0);
     const QImage image = table.viewport()->grab().toImage();
 
-    EXPECT_EQ(image.pixelColor(280, rowPoint(1).y()), QColor(72, 68, 69));
-    EXPECT_EQ(image.pixelColor(3, rowPoint(0).y()), QColor(137, 209, 1));
-    EXPECT_NE(image.pixelColor(15, rowPoint(0).y()), QColor(137, 209, 1));
+    EXPECT_EQ(image.pixelColor(280, rowPoint(1).y()), ThemeColor::selectionBGColor().resolvedThemeColor());
+    EXPECT_EQ(image.pixelColor(3, rowPoint(0).y()), ThemeColor::playingMarkColor().resolvedThemeColor());
+    EXPECT_NE(image.pixelColor(15, rowPoint(0).y()), ThemeColor::playingMarkColor().resolvedThemeColor());
     table.setPlayIndex(3); // one past the last row: no strip
-    EXPECT_NE(table.viewport()->grab().toImage().pixelColor(3, rowPoint(0).y()), QColor(137, 209, 1));
+    EXPECT_NE(table.viewport()->grab().toImage().pixelColor(3, rowPoint(0).y()),
+              ThemeColor::playingMarkColor().resolvedThemeColor());
 }
 
 TEST_F(CustomTable, TheRowUnderThePointerIsLitButNotAsIfSelected)
@@ -237,6 +240,39 @@ TEST_F(CustomTable, OperationCellSendsItsActionOnReleaseAnywhere)
     EXPECT_EQ(clicked.count(), 1);
 }
 
+TEST(HoverRow, SelectionWinsOverThePointerAndTheHoverIsAWeakerTint)
+{
+    const QColor selection = ThemeColor::rowSelectedColor().resolvedThemeColor();
+    struct Case
+    {
+        bool selected, inside, highlightNone;
+        QColor expected;
+    };
+    const QColor clear(0, 0, 0, 0);
+    const Case cases[] = {
+        {false, false, false, clear},   {true, false, false, selection},
+        {true, true, false, selection}, {false, true, false, ThemeColor::rowHoverColor().resolvedThemeColor()},
+        {true, false, true, clear},
+    };
+    for (const Case &c : cases) {
+        HoverTableRowView row;
+        row.setMouseInside(c.inside);
+        QImage image(20, 10, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        row.paint(p, QRectF(0, 0, 20, 10), c.selected, c.highlightNone);
+        p.end();
+        // Compared premultiplied: a translucent fill rounds its colour channels.
+        const QColor got = image.pixelColor(10, 4);
+        for (auto channel : {&QColor::redF, &QColor::greenF, &QColor::blueF})
+            EXPECT_NEAR((got.*channel)() * got.alphaF(), (c.expected.*channel)() * c.expected.alphaF(), 0.02)
+                << c.selected << c.inside << c.highlightNone;
+        EXPECT_NEAR(got.alphaF(), c.expected.alphaF(), 0.01) << c.selected << c.inside << c.highlightNone;
+    }
+    EXPECT_LT(ThemeColor::rowHoverColor().resolvedThemeColor().alphaF(), 0.5);
+    EXPECT_EQ(ThemeColor::rowHoverColor().resolvedThemeColor().rgb(), selection.rgb());
+}
+
 TEST(HeaderCell, DividerHighlightAndLineStyles)
 {
     auto draw = [](const ZQTableViewHeaderCell &cell, bool highlighted) {
@@ -247,16 +283,20 @@ TEST(HeaderCell, DividerHighlightAndLineStyles)
         return image;
     };
     ZQTableViewHeaderCell cell;
-    EXPECT_EQ(draw(cell, false).pixelColor(50, 15), QColor(245, 245, 245));
-    EXPECT_NEAR(draw(cell, true).pixelColor(50, 15).red(), 220, 2); // darkened by 10 % black
-    EXPECT_EQ(draw(cell, false).pixelColor(99, 15), QColor(Qt::white)); // the divider at the right edge
+    EXPECT_EQ(draw(cell, false).pixelColor(50, 15), ThemeColor::headerCellColor().resolvedThemeColor());
+    // Highlighted: darkened by 10 % black.
+    const int face = ThemeColor::headerCellColor().resolvedThemeColor().red();
+    EXPECT_NEAR(draw(cell, true).pixelColor(50, 15).red(), face * 0.9, 2);
+    // The divider at the right edge.
+    EXPECT_EQ(draw(cell, false).pixelColor(99, 15), ThemeColor::headerCellDividerColor().resolvedThemeColor());
 
     cell.setDrawDivider(false);
     cell.setDrawBottomLine(true);
     const QImage lines = draw(cell, true);
-    EXPECT_EQ(lines.pixelColor(50, 15), QColor(245, 245, 245)); // no highlight in this style
-    EXPECT_NE(lines.pixelColor(50, 0), QColor(245, 245, 245));
-    EXPECT_NE(lines.pixelColor(50, 29), QColor(245, 245, 245));
+    EXPECT_EQ(lines.pixelColor(50, 15),
+              ThemeColor::headerCellColor().resolvedThemeColor()); // no highlight in this style
+    EXPECT_NE(lines.pixelColor(50, 0), ThemeColor::headerCellColor().resolvedThemeColor());
+    EXPECT_NE(lines.pixelColor(50, 29), ThemeColor::headerCellColor().resolvedThemeColor());
     EXPECT_EQ(ZQTableViewHeaderCell::sortIndicatorSliceName(Qt::AscendingOrder),
               QStringLiteral("RedArrow_Btn_Normal_"));
     EXPECT_EQ(ZQTableViewHeaderCell::sortIndicatorSliceName(Qt::DescendingOrder),

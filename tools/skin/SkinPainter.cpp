@@ -370,9 +370,9 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         if (shape != QLatin1String("none")) {
             QColor bg = r.contains(QLatin1String("bgColor")) ? color(str("bgColor", "")) : QColor(255, 255, 255, 0);
             if (state == kHover)
-                bg = r.contains(QLatin1String("bgColor")) ? lighter(bg, 0.12) : QColor(255, 255, 255, 26);
+                bg = r.contains(QLatin1String("bgColor")) ? lighter(bg, 0.12) : color(QStringLiteral("veil@0.1"));
             else if (state == kDown)
-                bg = r.contains(QLatin1String("bgColor")) ? darker(bg, 0.18) : QColor(255, 255, 255, 40);
+                bg = r.contains(QLatin1String("bgColor")) ? darker(bg, 0.18) : color(QStringLiteral("veil@0.16"));
             else if (state == kDisabled)
                 bg = withAlpha(bg, 0.4);
             p.setPen(Qt::NoPen);
@@ -418,7 +418,7 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
             bottom = color(QStringLiteral("tealDark"));
             border = bottom;
         } else if (style == QLatin1String("hoverFill")) {
-            top = bottom = QColor(255, 255, 255, 22);
+            top = bottom = color(QStringLiteral("veil@0.09"));
             border = QColor(255, 255, 255, 0);
         } else if (style == QLatin1String("dashed")) {
             top = bottom = color(QStringLiteral("accent2@0.06"));
@@ -430,13 +430,18 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         }
         if (kind != QLatin1String("field")) {
             if (state == kHover) {
-                top = style == QLatin1String("ghost") ? QColor(255, 255, 255, 20) : lighter(top, 0.12);
-                bottom = style == QLatin1String("ghost") ? QColor(255, 255, 255, 20) : lighter(bottom, 0.12);
-                if (style == QLatin1String("secondary"))
-                    border = color(QStringLiteral("accent2@0.5"));
+                // A secondary face keeps its fill under the pointer (its title stays as readable as at
+                // rest) and shows the hover with a focus-coloured ring instead.
+                if (style == QLatin1String("secondary")) {
+                    border = color(QStringLiteral("accent2"));
+                } else {
+                    top = style == QLatin1String("ghost") ? color(QStringLiteral("veil@0.08")) : lighter(top, 0.12);
+                    bottom
+                        = style == QLatin1String("ghost") ? color(QStringLiteral("veil@0.08")) : lighter(bottom, 0.12);
+                }
             } else if (state == kDown) {
-                top = style == QLatin1String("ghost") ? QColor(255, 255, 255, 36) : darker(top, 0.2);
-                bottom = style == QLatin1String("ghost") ? QColor(255, 255, 255, 36) : darker(bottom, 0.15);
+                top = style == QLatin1String("ghost") ? color(QStringLiteral("veil@0.14")) : darker(top, 0.2);
+                bottom = style == QLatin1String("ghost") ? color(QStringLiteral("veil@0.14")) : darker(bottom, 0.15);
             } else if (state == kDisabled) {
                 top = bottom = withAlpha(color(QStringLiteral("slot")), style == QLatin1String("ghost") ? 0.0 : 0.45);
                 border = withAlpha(border, 0.4);
@@ -472,7 +477,7 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
             // A faint top highlight gives the primary face some depth.
             p.save();
             p.setClipPath(path);
-            p.setPen(QPen(QColor(255, 255, 255, 50), 1));
+            p.setPen(QPen(color(QStringLiteral("veil@0.2")), 1));
             p.drawLine(QPointF(radius, 1.5), QPointF(size.width() - radius, 1.5));
             p.restore();
         }
@@ -501,7 +506,7 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         const QString value = str("value", "off");
         const QRectF b = box.adjusted(1, 1, -1, -1);
         QColor fill = color(QStringLiteral("deep"));
-        QColor border = color(QStringLiteral("#7a7677"));
+        QColor border = color(QStringLiteral("line"));
         if (state == kHover)
             border = color(QStringLiteral("accent2"));
         const bool on = value != QLatin1String("off");
@@ -609,7 +614,7 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
             p.fillPath(path, g);
             p.save();
             p.setClipPath(path);
-            p.fillRect(QRectF(0, 0, size.width(), size.height() * 0.45), QColor(255, 255, 255, 22));
+            p.fillRect(QRectF(0, 0, size.width(), size.height() * 0.45), color(QStringLiteral("veil@0.09")));
             p.restore();
             const qreal is = size.width() * 0.5;
             ok = drawIcon(p, str("icon", ""), QRectF((size.width() - is) / 2, (size.height() - is) / 2, is, is),

@@ -1,11 +1,13 @@
 // Generates the skin's artwork from its description: one PNG atlas and one sheet XML per sheet, and a
 // contact sheet that shows every slice with its name. Run by the build; see tools/skin/CMakeLists.txt.
 //
-//   vantiqa_skingen --description skin.json --icons /usr/share/icons/breeze-dark --out <skin folder>
+//   vantiqa_skingen [--theme dark|light] --description skin.json --icons /usr/share/icons/breeze-dark --out <skin
+//   folder>
 //                   --bundle <resources folder> --contact <png> [--names referenced-slices.txt]
 //
 // Sheets marked "bundle" in the description are written to the --bundle folder instead of the skin
-// folder (they are loaded by name from the resources, not as part of the skin).
+// folder (they are loaded by name from the resources, not as part of the skin). Colours come from the
+// chosen theme's table; the description's "palette" may be refined per theme ("lightPalette").
 
 #include "SkinPainter.h"
 #include "Theme.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -118,8 +121,8 @@ QByteArray sheetXml(const QString &name, const Sheet &sheet)
     return data;
 }
 
-QImage contactSheet(const std::vector<std::pair<QString, const Sheet *>> &sheets, const QColor &background,
-                    const QColor &ink, const QColor &accent)
+QImage contactSheet(const QString &skinName, const std::vector<std::pair<QString, const Sheet *>> &sheets,
+                    const QColor &background, const QColor &ink, const QColor &accent)
 {
     const int columns = 10, cellW = 132, cellH = 96, thumbW = 116, thumbH = 60, header = 34, margin = 16;
     int rows = 0;
@@ -141,7 +144,7 @@ QImage contactSheet(const std::vector<std::pair<QString, const Sheet *>> &sheets
     for (const auto &[name, sheet] : sheets)
         total += int(sheet->slices.size());
     p.drawText(QRect(margin, margin, width - 2 * margin, 40), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Dark skin: %1 slices in %2 sheets").arg(total).arg(sheets.size()));
+               QStringLiteral("%1 skin: %2 slices in %3 sheets").arg(skinName).arg(total).arg(sheets.size()));
     QFont heading;
     heading.setPixelSize(15);
     heading.setBold(true);
@@ -190,7 +193,8 @@ int main(int argc, char **argv)
          {QStringLiteral("out"), QStringLiteral("skin folder to write"), QStringLiteral("folder")},
          {QStringLiteral("bundle"), QStringLiteral("resources folder for bundle sheets"), QStringLiteral("folder")},
          {QStringLiteral("contact"), QStringLiteral("contact sheet PNG to write"), QStringLiteral("file")},
-         {QStringLiteral("names"), QStringLiteral("referenced slice names to check"), QStringLiteral("file")}});
+         {QStringLiteral("names"), QStringLiteral("referenced slice names to check"), QStringLiteral("file")},
+         {QStringLiteral("theme"), QStringLiteral("dark (default) or light"), QStringLiteral("name")}});
     cli.process(app);
     for (const char *opt : {"description", "icons", "out", "bundle", "contact"})
         if (cli.value(QLatin1String(opt)).isEmpty())
@@ -207,9 +211,22 @@ int main(int argc, char **argv)
         fail(QStringLiteral("icon theme folder %1 is missing (install breeze-icon-theme: scripts/setup)")
                  .arg(cli.value(QStringLiteral("icons"))));
 
-    DarkTheme dark;
-    SkinPainter painter(desc.value(QLatin1String("palette")).toObject(), cli.value(QStringLiteral("icons")),
-                        [&dark](const QString &name) { return dark.colorNamed(name); });
+    const QString themeName
+        = cli.value(QStringLiteral("theme")).isEmpty() ? QStringLiteral("dark") : cli.value(QStringLiteral("theme"));
+    std::unique_ptr<Theme> theme;
+    if (themeName == QLatin1String("dark"))
+        theme = std::make_unique<DarkTheme>();
+    else if (themeName == QLatin1String("light"))
+        theme = std::make_unique<LightTheme>();
+    else
+        fail(QStringLiteral("unknown theme \"%1\"").arg(themeName));
+    // The shared palette, then what this theme changes in it.
+    QJsonObject palette = desc.value(QLatin1String("palette")).toObject();
+    const QJsonObject refined = desc.value(themeName + QStringLiteral("Palette")).toObject();
+    for (auto it = refined.begin(); it != refined.end(); ++it)
+        palette.insert(it.key(), it.value());
+    SkinPainter painter(palette, cli.value(QStringLiteral("icons")),
+                        [&theme](const QString &name) { return theme->colorNamed(name); });
 
     std::map<QString, Sheet> sheets;
     QStringList sheetOrder;
@@ -343,7 +360,7 @@ int main(int argc, char **argv)
     }
 
     const QImage sheetImage
-        = contactSheet(shown, painter.color(QStringLiteral("windowBackgroundColor")),
+        = contactSheet(themeName, shown, painter.color(QStringLiteral("windowBackgroundColor")),
                        painter.color(QStringLiteral("color_B1B1B1")), painter.color(QStringLiteral("accent")));
     QDir().mkpath(QFileInfo(cli.value(QStringLiteral("contact"))).path());
     QByteArray png;
