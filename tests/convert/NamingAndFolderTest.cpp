@@ -94,8 +94,9 @@ TEST(OutputNames, FittedToTheByteLimitAtCharacterBoundaries)
         EXPECT_EQ(title, c.expected);
         const QString name = title + c.extension;
         expectSafeName(name);
-        if (!c.title.isEmpty()) // ".mp4" alone is a hidden name without an extension
+        if (!c.title.isEmpty()) { // ".mp4" alone is a hidden name without an extension
             EXPECT_EQ(OutputFileName::fitName(c.title + c.extension), name);
+        }
         // The worker's temporary file and a scratch list named after it can be made beside it.
         const QString temporary
             = ConvertArgumentBuilder::temporaryPathFor(dir.filePath(name), QStringLiteral("0123456789"));

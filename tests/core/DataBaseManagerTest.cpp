@@ -515,8 +515,9 @@ TEST_F(DataBaseManagerTest, DatesAreReadInTheirCommonWritings)
     for (const Case &c : cases) {
         const QDateTime read = DataBaseManager::dateFromText(QString::fromLatin1(c.text));
         EXPECT_EQ(read.isValid(), c.date.isValid()) << c.text;
-        if (c.date.isValid())
+        if (c.date.isValid()) {
             EXPECT_EQ(read, c.date) << c.text;
+        }
     }
     EXPECT_EQ(str(DataBaseManager::dateText(expected)), "2024-05-06 07:08:09 +0000");
 }

@@ -214,8 +214,9 @@ TEST_F(DefaultValueConfigerTest, RememberedFoldersThatCannotBeUsedFallBackToTheD
         EXPECT_TRUE(QFileInfo(fallback).isDir());
         EXPECT_EQ(str(UserDefaults::standard().stringForKey(QStringLiteral("convertedPath"))),
                   str(c.keep ? c.remembered : fallback));
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(logText().contains(QString::fromLatin1(c.log))) << str(logText());
+        }
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

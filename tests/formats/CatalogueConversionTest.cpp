@@ -134,8 +134,9 @@ TEST_F(CatalogueConversion, EveryFormatFittedByTheRulesConvertsAClip)
             if (!c.format->isSameAsSource()) {
                 tagEncodeParamEx own {};
                 c.format->getDefaultSettings(&own);
-                if (own.VideoParam.VideoFourCC)
+                if (own.VideoParam.VideoFourCC) {
                     EXPECT_EQ(familyOfStream(video), family(FourCCToString(own.VideoParam.VideoFourCC)));
+                }
             }
             EXPECT_EQ(video.videoSrcInfo.width, e.VideoParam.VideoWidth);
             EXPECT_EQ(video.videoSrcInfo.height, e.VideoParam.VideoHeight);

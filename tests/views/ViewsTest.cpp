@@ -202,7 +202,8 @@ TEST_F(ViewsTest, TurningViewsTurnTheirOwnWayAndStopByTheirOwnRules)
     // Which way an angle moved in a short time: +1 counter-clockwise, -1 clockwise.
     auto direction = [](TurningImageView &view) {
         const qreal before = view.angle();
-        QTest::qWaitFor([&] { return view.angle() != before; }, 2000);
+        // A view that does not turn is told by the sign below, so the wait's own answer adds nothing.
+        (void)QTest::qWaitFor([&] { return view.angle() != before; }, 2000);
         const qreal d = std::remainder(view.angle() - before, 2 * std::numbers::pi);
         return d > 0 ? 1 : d < 0 ? -1 : 0;
     };

@@ -550,10 +550,11 @@ TEST_P(Contrast, TextIsReadableInEveryStateAndStatesAreTellable)
                          .arg(normal->text.strongPixels)
                          .arg(shows ? QStringLiteral("shows") : QStringLiteral("faint"))
                          .toStdString();
-        if (changeMustShow(r))
+        if (changeMustShow(r)) {
             EXPECT_TRUE(shows)
                 << QString(r.control + QLatin1String(" -> ") + r.state + QLatin1String(" / ") + r.theme).toStdString()
                 << ": " << changed << " pixels";
+        }
     }
 }
 
