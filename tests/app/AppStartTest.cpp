@@ -2,7 +2,6 @@
 #include "DefaultValueConfiger.h"
 #include "IM_Logger.h"
 #include "SingleInstance.h"
-#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,7 +67,7 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     first.process.start(QStringLiteral(VANTIQA_EXECUTABLE), {});
     ASSERT_TRUE(first.process.waitForStarted(10000));
     const QString socket = SingleInstance::socketPath(QStringLiteral("Vantiqa"));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, 30000)) << "the first start listens";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000)) << "the first start listens";
 
     const QString url = QStringLiteral("drelvo://download?url=https%3A%2F%2Fexample.org%2Fclip&title=Clip%20One");
     QProcess second;
@@ -78,7 +78,7 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
 
     const QString received = QStringLiteral("Arguments from another start: ") + url;
-    EXPECT_TRUE(waitUntil([&] { return logText().contains(received); }, 10000)) << qPrintable(logText());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(received); }, 10000)) << qPrintable(logText());
     EXPECT_EQ(first.process.state(), QProcess::Running) << "the first instance keeps running";
 }
 
@@ -107,7 +107,7 @@ TEST(AppStart, ClearsWhatEarlierRunsLeftAndQuitsOnSigterm)
     app.process.setProcessEnvironment(appEnvironment());
     app.process.start(QStringLiteral(VANTIQA_EXECUTABLE), {});
     ASSERT_TRUE(app.process.waitForStarted(10000));
-    EXPECT_TRUE(waitUntil(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return std::none_of(leftovers.begin(), leftovers.end(),
                                 [](const QString &p) { return QFileInfo::exists(p); });

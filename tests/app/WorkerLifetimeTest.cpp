@@ -1,12 +1,12 @@
 #include "FFmpegConvertTask.h"
 #include "TestMedia.h"
-#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -56,7 +56,7 @@ protected:
         host.start();
         ASSERT_TRUE(host.waitForStarted(10000));
         // Both workers run and write their temporary files.
-        ASSERT_TRUE(waitUntil(
+        ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return host.state() != QProcess::Running
                     || (workersWritingTo(out.path()).size() == 2 && temporariesIn(out.path()).size() == 2);
@@ -84,7 +84,7 @@ TEST_F(WorkerLifetime, KilledHostTakesItsWorkersAlongAndTheNextStartClearsWhatTh
 {
     ::kill(pid_t(host.processId()), SIGKILL);
     ASSERT_TRUE(host.waitForFinished(5000));
-    EXPECT_TRUE(waitUntil([&] { return workersWritingTo(out.path()).isEmpty(); }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workersWritingTo(out.path()).isEmpty(); }, 1000))
         << "workers still running: " << workersWritingTo(out.path()).size();
 
     // A killed app cannot clean up: its partial outputs stay until the next start removes them.
