@@ -114,6 +114,21 @@ TEST_F(ConvertedList, AnEmptyListStillWritesAnEmptyArray)
     EXPECT_TRUE(QFile::exists(files.filePath(QStringLiteral("a.mp4"))));
 }
 
+// Delete All hands over the shown list itself, the list it removes from: every entry goes, not
+// every other one.
+TEST_F(ConvertedList, DeleteAllRemovesEveryShownEntry)
+{
+    ConverteredViewCtrl list;
+    list.setDialogs(&dialogs);
+    list.loadFinishItem();
+    for (const char *name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
+        addAndWait(list, output(QString::fromLatin1(name)));
+    ASSERT_EQ(list.displayItemArray().size(), 4);
+    list.deleteAll();
+    EXPECT_TRUE(list.displayItemArray().isEmpty());
+    EXPECT_TRUE(list.mediaItemArray().isEmpty()) << paths(list.mediaItemArray()).join(QLatin1Char(',')).toStdString();
+}
+
 TEST_F(ConvertedList, ADamagedFileIsSetAsideNotOverwritten)
 {
     const QString path = ConverteredViewCtrl::finishedPlistPath();
