@@ -8,6 +8,7 @@
 #include "QelTranscodeKit.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
+#include "UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -401,6 +402,30 @@ TEST_F(ConvertTask, DvdTitle)
     const auto info = probe(task->outputFile());
     EXPECT_NEAR(info->duration, title->length(), 0.25);
     EXPECT_FALSE(info->programInfos.first().audioStreamInfos.isEmpty());
+}
+
+// The app's "keep the source's tags" setting is read as each task is made and decides what the
+// worker does with the source's tags.
+TEST_F(ConvertTask, KeepMetadataSettingReachesTheWorker)
+{
+    const QString key = QStringLiteral("KeepTagsSetting");
+    QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(key);
+    struct Restore
+    {
+        ~Restore() { QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey({}); }
+    } restore;
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "dropped");
+        UserDefaults::standard().setObject(key, keep);
+        const auto task = std::dynamic_pointer_cast<FFmpegConvertTask>(convert(
+            itemWithFormat(clip(), 69), output(keep ? QStringLiteral("kept.mp3") : QStringLiteral("dropped.mp3"))));
+        ASSERT_TRUE(task);
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const QStringList &args = task->job().arguments;
+        const qsizetype at = args.indexOf(QStringLiteral("-map_metadata"));
+        ASSERT_TRUE(at >= 0 && at + 1 < args.size());
+        EXPECT_EQ(args.at(at + 1), keep ? QStringLiteral("0") : QStringLiteral("-1"));
+    }
 }
 
 // The output is flushed to disk before it is renamed into place, and its folder after: a flush that
