@@ -42,8 +42,7 @@ bool isProcessMainThread()
 struct EndHooks
 {
     std::mutex mutex;
-    std::vector<std::function<void()>> hooks;
-    bool registered = false; // with the current application object
+    std::vector<std::function<void()>> hooks; // registered with the current application object
 };
 
 EndHooks &endHooks()
@@ -59,7 +58,6 @@ void runEndHooks()
     {
         std::lock_guard lock(h.mutex);
         hooks.swap(h.hooks);
-        h.registered = false;
     }
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
         (*it)();
@@ -98,7 +96,7 @@ void dispatchOnMainThreadBlocking(const std::function<void()> &fn)
         fn();
         return;
     }
-    if (!app)
+    if (!app || dispatchClosed())
         return;
 
     struct Call
@@ -108,11 +106,6 @@ void dispatchOnMainThreadBlocking(const std::function<void()> &fn)
     };
     auto call = std::make_shared<Call>();
     auto &d = dispatch();
-    {
-        std::lock_guard lock(d.mutex);
-        if (d.closed)
-            return;
-    }
     QMetaObject::invokeMethod(
         app,
         [call, &fn, &d] {
@@ -159,9 +152,9 @@ void runWhenTheApplicationEnds(std::function<void()> fn)
         return;
     auto &h = endHooks();
     std::lock_guard lock(h.mutex);
-    h.hooks.push_back(std::move(fn));
-    if (!h.registered) {
-        h.registered = true;
+    // The application object forgets its post routines as it runs them, and runEndHooks empties the
+    // list then: an empty list is one not registered with the current object.
+    if (h.hooks.empty())
         qAddPostRoutine(runEndHooks);
-    }
+    h.hooks.push_back(std::move(fn));
 }

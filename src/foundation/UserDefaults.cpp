@@ -404,7 +404,6 @@ bool UserDefaults::synchronize()
         m_dirty = true;
         return false;
     }
-    makePrivate(m_filePath);
     return true;
 }
 

@@ -9,7 +9,9 @@ std::optional<std::vector<std::uint8_t>> RegularFile::readAll(const std::string 
 {
     if (path.empty())
         return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, or opening a pipe would wait for a writer before it could be refused. Reads of a
+    // regular file do not heed the flag.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct Closer

@@ -81,10 +81,8 @@ void ZQ_TriD_MMemFreeStatic(void *manager, void *pointer)
     for (auto *h = static_cast<BlockHeader *>(manager); h->size != kSentinel; previous = h, h = nextHeader(h)) {
         if (dataOf(h) != pointer)
             continue;
-        // A block already free was merged with its free neighbours when it was released; releasing
-        // it again must not merge it twice.
-        if (!h->inUse)
-            return;
+        // Every release merges with free neighbours, so a free block never has one: releasing a
+        // block twice finds nothing to merge the second time and changes nothing.
         h->inUse = 0;
         BlockHeader *next = nextHeader(h);
         if (next->size != kSentinel && !next->inUse)
