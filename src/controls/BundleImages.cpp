@@ -17,14 +17,15 @@ struct Cache
 {
     QHash<QString, QImage> images;
     std::unique_ptr<SlicesManager> sheet;
+    QString themeURL; // the theme skin folder the sheet was chosen for
     QString sheetFile; // the sheet the cached images came from
 };
 
 // The bundle sheet drawn for the current theme when its skin folder has one, else the shared one.
-QString bundleSheetFile()
+QString bundleSheetFile(const QString &themeURL)
 {
-    const QString themed = QDir(ThemeURL::themeURL()).filePath(QStringLiteral("mainform.xml"));
-    if (!ThemeURL::themeURL().isEmpty() && QFileInfo::exists(themed))
+    const QString themed = QDir(themeURL).filePath(QStringLiteral("mainform.xml"));
+    if (!themeURL.isEmpty() && QFileInfo::exists(themed))
         return themed;
     return QDir(ThemeServices::resourcesFolder()).filePath(QStringLiteral("mainform.xml"));
 }
@@ -44,10 +45,14 @@ QImage imageNamed(const QString &name)
     if (name.isEmpty())
         return {};
     Cache &c = cache();
-    if (const QString sheetFile = bundleSheetFile(); sheetFile != c.sheetFile) {
-        c.images.clear();
-        c.sheet.reset();
-        c.sheetFile = sheetFile;
+    // Looked up on every paint: the sheet's file is only looked for again after the theme changed.
+    if (QString url = ThemeURL::themeURL(); url != c.themeURL) {
+        c.themeURL = std::move(url);
+        if (const QString sheetFile = bundleSheetFile(c.themeURL); sheetFile != c.sheetFile) {
+            c.images.clear();
+            c.sheet.reset();
+            c.sheetFile = sheetFile;
+        }
     }
     const auto it = c.images.constFind(name);
     if (it != c.images.constEnd())
@@ -86,8 +91,7 @@ QList<QImage> threePartFamily(const QString &name)
 
 void clearCache()
 {
-    cache().images.clear();
-    cache().sheet.reset();
+    cache() = Cache();
 }
 
 } // namespace BundleImages

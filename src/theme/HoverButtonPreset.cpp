@@ -16,6 +16,14 @@ constexpr Colors kSecondary {"hBFillNormalTextColor", "hBFillOverTextColor", "hB
 // Titles on the accent faces of the default button; a disabled default button has the grey face.
 constexpr Colors kAccent {"hBAccentTextColor", "hBAccentTextColor", "hBAccentTextColor", "hBFillDisableTextColor"};
 
+void setColors(HoverButtonPreset &p, const Colors &c)
+{
+    p.normalColor = QString::fromLatin1(c.normal);
+    p.overColor = QString::fromLatin1(c.over);
+    p.downColor = QString::fromLatin1(c.down);
+    p.disabledColor = QString::fromLatin1(c.disabled);
+}
+
 HoverButtonPreset make(const char *normal, const char *hoverDown, const char *disabled, const Colors &c, int font)
 {
     HoverButtonPreset p;
@@ -23,10 +31,7 @@ HoverButtonPreset make(const char *normal, const char *hoverDown, const char *di
     p.normalSlice = QString::fromLatin1(normal);
     p.hoverDownSlice = QString::fromLatin1(hoverDown);
     p.disabledSlice = QString::fromLatin1(disabled);
-    p.normalColor = QString::fromLatin1(c.normal);
-    p.overColor = QString::fromLatin1(c.over);
-    p.downColor = QString::fromLatin1(c.down);
-    p.disabledColor = QString::fromLatin1(c.disabled);
+    setColors(p, c);
     p.fontPixelSize = font;
     return p;
 }
@@ -41,19 +46,15 @@ HoverButtonPreset HoverButtonPreset::forType(int type)
     case 2:
         return make("window-212_", "window-213_", "window-214_", kSecondary, 13);
     case 3:
+    case 6:
         return make("window-210_", "window-211_", "window-214_", kAccent, 13);
     case 4:
         return make("window-190_", "window-192_", "window-194_", kSecondary, 13);
     case 5:
         return make("window-186_", "window-188_", "window-194_", kAccent, 13);
-    case 6:
-        return make("window-210_", "window-211_", "window-214_", kAccent, 13);
     default: {
         HoverButtonPreset p;
-        p.normalColor = QString::fromLatin1(kFrameless.normal);
-        p.overColor = QString::fromLatin1(kFrameless.over);
-        p.downColor = QString::fromLatin1(kFrameless.down);
-        p.disabledColor = QString::fromLatin1(kFrameless.disabled);
+        setColors(p, kFrameless);
         return p;
     }
     }

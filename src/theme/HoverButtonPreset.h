@@ -19,6 +19,6 @@ struct HoverButtonPreset
     int fontPixelSize = 0; // 0: the font is left as it is
 
     // 1 frameless low button, 2 secondary dialogue button, 3 default dialogue button, 4 secondary
-    // variant, 5 default variant, 6 default look with its own title colours.
+    // variant, 5 default variant, 6 the same look as 3.
     static HoverButtonPreset forType(int type);
 };

@@ -4,8 +4,6 @@
 #include "Theme.h"
 #include "ThemeColor.h"
 
-#include <cmath>
-
 namespace ThemePalette {
 
 namespace {
@@ -20,11 +18,6 @@ QString css(const QColor &c)
     return c.alpha() == 255
         ? c.name()
         : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-qreal linear(qreal channel)
-{
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
 }
 
 } // namespace
@@ -77,22 +70,11 @@ QString styleSheet(const Theme &theme)
              css(named(theme, "menuSeparatorColor")));
 }
 
-qreal relativeLuminance(const QColor &color)
-{
-    const QColor c = color.toRgb();
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-qreal contrastRatio(const QColor &a, const QColor &b)
-{
-    const qreal la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QColor readableTextColor(const QColor &background)
 {
     const QColor onDark = ThemeColor::textOnDarkColor(), onLight = ThemeColor::textOnLightColor();
-    return contrastRatio(onDark, background) >= contrastRatio(onLight, background) ? onDark : onLight;
+    return ColorMath::contrastRatio(onDark, background) >= ColorMath::contrastRatio(onLight, background) ? onDark
+                                                                                                         : onLight;
 }
 
 } // namespace ThemePalette

@@ -15,10 +15,6 @@ QPalette palette(const Theme &theme);
 // The application style sheet of a theme: the tool tip's colours.
 QString styleSheet(const Theme &theme);
 
-// The WCAG 2 relative luminance of a colour (alpha ignored) and the contrast ratio of two colours
-// (1 to 21, the same either way round).
-qreal relativeLuminance(const QColor &color);
-qreal contrastRatio(const QColor &a, const QColor &b);
 // Of the theme's text colours for dark and for light fills, the one with more contrast on background.
 QColor readableTextColor(const QColor &background);
 

@@ -4,6 +4,7 @@
 
 #include "BackgroundButton.h"
 #include "CMMenu.h"
+#include "CellTable.h"
 #include "CropImageButton.h"
 #include "CustomPopUpButton.h"
 #include "CustomSlider.h"
@@ -354,22 +355,13 @@ void table(QWidget *window, int y, QStandardItemModel *model)
         model->setItem(r, 3, install);
     }
     view->setModel(model);
-    view->setItemDelegateForColumn(0, new MGTableViewCheckCell(view));
-    view->setItemDelegateForColumn(1, new ZQTableViewTokenCell(view));
-    view->setItemDelegateForColumn(2, new MiddleTextAndImageCell(view));
+    useCellColumns(*view);
     view->setItemDelegateForColumn(3, new MiddleTextAndInstallImageCell(view));
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(40);
-    view->setColumnWidth(0, 40);
-    view->setColumnWidth(1, 80);
-    view->setColumnWidth(2, 140);
     view->setColumnWidth(3, 180);
     QPalette pal = view->palette();
     pal.setColor(QPalette::Base, ThemeColor::tableViewcommon_Color().resolvedThemeColor());
     pal.setColor(QPalette::Text, ThemeColor::commonTextColor().resolvedThemeColor());
     view->setPalette(pal);
-    view->setShowGrid(false);
     view->setGeometry(20, y, 446, 164);
 }
 

@@ -1,4 +1,5 @@
 #include "ThemePalette.h"
+#include "ColorMath.h"
 #include "Theme.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
@@ -19,11 +20,11 @@ struct Pair
 
 TEST(ThemePalette, ContrastRatioFollowsTheWcagFormula)
 {
-    EXPECT_NEAR(ThemePalette::contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
-    EXPECT_NEAR(ThemePalette::contrastRatio(Qt::white, Qt::white), 1.0, 1e-9);
+    EXPECT_NEAR(ColorMath::contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(ColorMath::contrastRatio(Qt::white, Qt::white), 1.0, 1e-9);
     // Known values: pure blue on white 8.59, mid grey #777 on white 4.48, and symmetric.
-    EXPECT_NEAR(ThemePalette::contrastRatio(QColor(0, 0, 255), Qt::white), 8.59, 0.01);
-    EXPECT_NEAR(ThemePalette::contrastRatio(Qt::white, QColor(0x77, 0x77, 0x77)), 4.48, 0.01);
+    EXPECT_NEAR(ColorMath::contrastRatio(QColor(0, 0, 255), Qt::white), 8.59, 0.01);
+    EXPECT_NEAR(ColorMath::contrastRatio(Qt::white, QColor(0x77, 0x77, 0x77)), 4.48, 0.01);
     EXPECT_EQ(ThemePalette::readableTextColor(Qt::black), QColor(ThemeColor::textOnDarkColor()));
     EXPECT_EQ(ThemePalette::readableTextColor(QColor(32, 198, 163)), QColor(ThemeColor::textOnLightColor()));
 }
@@ -50,23 +51,22 @@ TEST(ThemePalette, BothThemesGiveReadableRolesAndVisibleStates)
         const QPalette pal = ThemePalette::palette(*theme);
         const std::string name = theme->identifier().toStdString();
         for (const Pair &p : pairs) {
-            const qreal ratio = ThemePalette::contrastRatio(pal.color(p.group, p.fore), pal.color(p.group, p.back));
+            const qreal ratio = ColorMath::contrastRatio(pal.color(p.group, p.fore), pal.color(p.group, p.back));
             EXPECT_GE(ratio, p.minimum) << name << ": " << p.what;
         }
         // Disabled text reads as dimmed: nearer to the background than enabled text and told apart from it.
         const QColor enabled = pal.color(QPalette::Active, QPalette::Text);
         const QColor disabled = pal.color(QPalette::Disabled, QPalette::Text);
         const QColor base = pal.color(QPalette::Disabled, QPalette::Base);
-        EXPECT_GE(ThemePalette::contrastRatio(enabled, disabled), 1.8) << name;
-        EXPECT_LT(ThemePalette::contrastRatio(disabled, base), ThemePalette::contrastRatio(enabled, base)) << name;
+        EXPECT_GE(ColorMath::contrastRatio(enabled, disabled), 1.8) << name;
+        EXPECT_LT(ColorMath::contrastRatio(disabled, base), ColorMath::contrastRatio(enabled, base)) << name;
         // The palette is the theme's: window and selection are its named colours.
         EXPECT_EQ(pal.color(QPalette::Window), ThemeColor::colorForTheme(*theme, QStringLiteral("backgroundColor")));
         EXPECT_EQ(pal.color(QPalette::Highlight), ThemeColor::colorForTheme(*theme, QStringLiteral("accentColor")));
     }
     EXPECT_TRUE(ThemeManager::darkTheme()->isDark());
-    EXPECT_GT(
-        ThemePalette::relativeLuminance(ThemePalette::palette(*ThemeManager::lightTheme()).color(QPalette::Window)),
-        ThemePalette::relativeLuminance(ThemePalette::palette(*ThemeManager::darkTheme()).color(QPalette::Window)));
+    EXPECT_GT(ColorMath::relativeLuminance(ThemePalette::palette(*ThemeManager::lightTheme()).color(QPalette::Window)),
+              ColorMath::relativeLuminance(ThemePalette::palette(*ThemeManager::darkTheme()).color(QPalette::Window)));
 }
 
 TEST(ThemePalette, StyleSheetColoursTheToolTip)

@@ -1,5 +1,8 @@
 #include "WidgetHelpers.h"
 #include "StyledText.h"
+#include "Theme.h"
+#include "ThemeColor.h"
+#include "ThemeManager.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -52,4 +55,17 @@ TEST(StyledText, EmptyTextsAndSizes)
         = StyledText::hyperlinkFromString(QStringLiteral("FAQ"), QStringLiteral("https://example.invalid/faq"));
     EXPECT_TRUE(link.toHtml().contains(QStringLiteral("href=\"https://example.invalid/faq\"")));
     EXPECT_FLOAT_EQ(StyledText::centeredY(10, 40, 20), 20.f);
+}
+
+// A link made from a string takes the link colour of the theme in force, underlined.
+TEST(StyledText, HyperlinksTakeTheThemeLinkColour)
+{
+    for (const auto &theme : {ThemeManager::lightTheme(), ThemeManager::darkTheme()}) {
+        theme->apply();
+        const auto link
+            = StyledText::hyperlinkFromString(QStringLiteral("FAQ"), QStringLiteral("https://example.invalid/faq"));
+        EXPECT_EQ(link.color, ThemeColor::colorForTheme(*theme, QStringLiteral("linkColor")))
+            << theme->identifier().toStdString();
+        EXPECT_TRUE(link.underline);
+    }
 }

@@ -195,7 +195,7 @@ TEST_F(Widgets, AThemeSwitchRecoloursTheBoxAndReskinsItsButtons)
     EXPECT_EQ(countNear(lightButton, QColor(17, 17, 17), 4), 0);
     // The selection highlight is the light theme's accent.
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(0, 112, 94));
-    // The light theme keeps the dark skin, so the face is still there.
+    // The light theme's skin has the same faces, so the face is still there.
     EXPECT_FALSE(UIManager::sliceNamedInWindow(QStringLiteral("window-212_")).isNull());
 }
 

@@ -1,6 +1,6 @@
 #include "ContrastProbe.h"
 
-#include "ThemePalette.h"
+#include "ColorMath.h"
 
 #include <QHash>
 
@@ -50,7 +50,7 @@ TextContrast textBetween(const QImage &withText, const QImage &withoutText)
             const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
             if (pa == pb)
                 continue;
-            const qreal r = ThemePalette::contrastRatio(QColor(pa), QColor(pb));
+            const qreal r = ColorMath::contrastRatio(QColor(pa), QColor(pb));
             if (r > 1.05)
                 samples.push_back({r, QColor(pa), QColor(pb)});
         }
@@ -77,7 +77,7 @@ TextContrast textInArea(const QImage &image, const QRect &area)
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
             const QColor c(img.pixel(x, y));
-            const qreal ratio = ThemePalette::contrastRatio(c, background);
+            const qreal ratio = ColorMath::contrastRatio(c, background);
             if (ratio >= 1.25)
                 samples.push_back({ratio, c, background});
         }
@@ -92,7 +92,7 @@ int pixelsChangedBy(const QImage &a, const QImage &b, qreal minimumRatio)
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
             const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-            if (p != q && ThemePalette::contrastRatio(QColor(p), QColor(q)) >= minimumRatio)
+            if (p != q && ColorMath::contrastRatio(QColor(p), QColor(q)) >= minimumRatio)
                 ++n;
         }
     return n;

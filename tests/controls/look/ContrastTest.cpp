@@ -2,6 +2,7 @@
 // pixels and what they sit on, and holds the text to 4.5:1 and each change of state to a visible
 // change. The whole table is printed, worst cases first, so a failure shows where the look slipped.
 
+#include "../CellTable.h"
 #include "CMMenu.h"
 #include "ContrastProbe.h"
 #include "CustomPopUpButton.h"
@@ -343,16 +344,7 @@ Shot tableRow(QWidget &host, int column, bool selected)
     model->setItem(0, 1, new QStandardItem(QStringLiteral("MP4")));
     model->setItem(0, 2, new QStandardItem(QStringLiteral("Galaxy S9")));
     view->setModel(model);
-    view->setItemDelegateForColumn(0, new MGTableViewCheckCell(view));
-    view->setItemDelegateForColumn(1, new ZQTableViewTokenCell(view));
-    view->setItemDelegateForColumn(2, new MiddleTextAndImageCell(view));
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(40);
-    view->setColumnWidth(0, 40);
-    view->setColumnWidth(1, 80);
-    view->setColumnWidth(2, 140);
-    view->setShowGrid(false);
+    useCellColumns(*view);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setGeometry(10, 10, 280, 90);
     view->show();

@@ -58,6 +58,23 @@ struct FakeCameras : CameraDeviceDirectory
 
 using PopUps = Fixture;
 
+// The bundle faces are drawn per theme: a switch brings the light theme's own artwork, and switching
+// back brings the dark one again.
+TEST_F(PopUps, BundleFacesFollowTheTheme)
+{
+    const QString name = QStringLiteral("Big_PopUpLeft");
+    const QImage dark = BundleImages::imageNamed(name);
+    ASSERT_FALSE(dark.isNull());
+    ThemeManager::share().setTheme(ThemeManager::lightTheme());
+    QApplication::processEvents();
+    const QImage light = BundleImages::imageNamed(name);
+    EXPECT_FALSE(light.isNull());
+    EXPECT_NE(light, dark);
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    QApplication::processEvents();
+    EXPECT_EQ(BundleImages::imageNamed(name), dark);
+}
+
 TEST_F(PopUps, CustomPopUpUsesTheDefaultBezelUnlessAllThreeImagesAreSet)
 {
     CustomPopUpButton b;

@@ -161,6 +161,23 @@ TEST_F(SheetFixture, NinePartDrawingKeepsCornersAndStretchesEdgesAndCentre)
         EXPECT_EQ(img.pixelColor(pt), kGreen) << pt.x() << "," << pt.y();
 }
 
+// On a painter that antialiases (as views drawing round shapes do) and at fractional places, the pieces
+// of a one-colour face still meet without a lighter line where two half-covered pixels join.
+TEST_F(SheetFixture, PiecesMeetWithoutSeamsOnAnAntialiasingPainter)
+{
+    ASSERT_TRUE(SlicesManager::defaultManager().addConfigFile(writeSheet(1)));
+    const QRectF target(0.5, 0.5, 40.3, 20.4);
+    QImage img = canvas(42, 22);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    SliceAssistant::draw9PartImage(p, target, QStringLiteral("dot"), QStringLiteral("Test"));
+    p.end();
+    const QRect inside = target.toAlignedRect().adjusted(1, 1, -1, -1);
+    for (int y : {inside.top(), inside.center().y(), inside.bottom()})
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ASSERT_EQ(img.pixelColor(x, y), kWhite) << x << "," << y;
+}
+
 TEST_F(SheetFixture, AMissingSliceDrawsNothing)
 {
     ASSERT_TRUE(SlicesManager::defaultManager().addConfigFile(writeSheet(1)));
