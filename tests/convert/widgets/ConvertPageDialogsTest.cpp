@@ -271,15 +271,12 @@ TEST_F(ConvertPageDialogsWithList, DontReplaceForAllDropsEveryClashingRowAfterOn
 
     int asked = 0;
     QString message;
-    std::function<void()> answer = [&] {
-        auto *d = qobject_cast<ReplaceConfirmWndCtl *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d);
+    whenModal<ReplaceConfirmWndCtl>([&](ReplaceConfirmWndCtl &d) {
         ++asked;
-        message = d->messageLabel()->text();
-        d->applyToAllButton()->setChecked(true);
-        d->dontReplaceButton()->click();
-    };
-    QTimer::singleShot(0, qApp, answer);
+        message = d.messageLabel()->text();
+        d.applyToAllButton()->setChecked(true);
+        d.dontReplaceButton()->click();
+    });
     ConvertingViewCtrl::Rows rows = list.getMediaNodeArray();
     list.renameReplaceConfirm(rows);
     EXPECT_EQ(asked, 1);
