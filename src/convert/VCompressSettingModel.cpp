@@ -1,0 +1,264 @@
+#include "VCompressSettingModel.h"
+
+#include "IM_MediaItemExtended.h"
+#include "Localizer.h"
+#include "tagEncodeParamEx.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+QString smartFit()
+{
+    return Localizer::string(QStringLiteral("Smart Fit"));
+}
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+void VCompressSettingModel::setMediaItem(IM_MediaItemPtr item)
+{
+    m_item = std::move(item);
+    resetAll();
+}
+
+void VCompressSettingModel::updateBounds()
+{
+    m_largest = m_item ? Extended::maximumCompressionSize(*m_item) : 0;
+    const int height = m_param.value(key(kHeightKey)).toInt();
+    m_smallest = m_item ? Extended::minimumCompressionSizeWithVideoHeight(*m_item, height) : 0;
+    // The bounds must leave room for a size; a source smaller than its own minimum has only one.
+    m_smallest = std::clamp<qint64>(m_smallest, 0, std::max<qint64>(m_largest, 0));
+    m_largest = std::max(m_largest, m_smallest);
+}
+
+void VCompressSettingModel::setSizeAndBitRate(qint64 size)
+{
+    m_fileSize = std::clamp(size, m_smallest, m_largest);
+    m_param.insert(key(kBitRateKey), m_item ? Extended::estimatedBitRateWithFileSize(*m_item, m_fileSize) : 0);
+}
+
+void VCompressSettingModel::sizeFromBitRate()
+{
+    updateBounds();
+    const qint64 bits = qint64(bitRate()) * 1000;
+    const qint64 size = m_item ? Extended::estimatedFileSizeWithBitRate(*m_item, bits) : 0;
+    m_fileSize = std::min(std::max(size, m_smallest), m_largest);
+}
+
+void VCompressSettingModel::resetAll()
+{
+    m_param.clear();
+    buildResolutions();
+    m_resolution = m_defaultResolution;
+    writeResolution(m_param);
+    updateBounds();
+    setSizeAndBitRate(m_largest);
+}
+
+void VCompressSettingModel::setCompressParam(const QVariantMap &param)
+{
+    m_param = param;
+    buildResolutions();
+    const int width = m_param.value(key(kWidthKey)).toInt();
+    const int height = m_param.value(key(kHeightKey)).toInt();
+    if (width > 0 && height > 0) {
+        m_resolution = QStringLiteral("%1*%2").arg(width).arg(height);
+        // A size the format does not list is still the user's choice: keep it selectable.
+        if (!m_resolutions.contains(m_resolution))
+            m_resolutions.append(m_resolution);
+    } else {
+        // No size in the settings means the resolution follows the source.
+        m_resolution = m_resolutions.contains(smartFit()) ? smartFit() : m_defaultResolution;
+    }
+    writeResolution(m_param);
+    sizeFromBitRate();
+}
+
+QVariantMap VCompressSettingModel::compressParam() const
+{
+    QVariantMap copy = m_param;
+    writeResolution(copy);
+    return copy;
+}
+
+void VCompressSettingModel::writeResolution(QVariantMap &param) const
+{
+    const QStringList parts = m_resolution.split(QLatin1Char('*'));
+    if (m_resolution.isEmpty() || m_resolution == smartFit() || parts.size() != 2) {
+        param.remove(key(kWidthKey));
+        param.remove(key(kHeightKey));
+        return;
+    }
+    param.insert(key(kWidthKey), parts.at(0).trimmed().toInt());
+    param.insert(key(kHeightKey), parts.at(1).trimmed().toInt());
+}
+
+void VCompressSettingModel::buildResolutions()
+{
+    m_resolutions.clear();
+    m_defaultResolution.clear();
+    const FormatItemPtr format = m_item ? Extended::formatItem(*m_item) : nullptr;
+    if (format) {
+        auto defaults = std::make_unique<tagEncodeParamEx>();
+        format->getDefaultSettings(defaults.get());
+        m_resolutions = format->getSettingsListsWithEncoderParam(defaults.get())
+                            .value(QStringLiteral("Resolution"))
+                            .toStringList();
+        if (defaults->EncAutoFlag & EncAutoBit::Resolution)
+            m_defaultResolution = smartFit();
+        else
+            m_defaultResolution
+                = QStringLiteral("%1*%2").arg(defaults->VideoParam.VideoWidth).arg(defaults->VideoParam.VideoHeight);
+    }
+    if (m_resolutions.isEmpty())
+        m_resolutions << smartFit();
+    if (m_defaultResolution.isEmpty() || !m_resolutions.contains(m_defaultResolution))
+        m_defaultResolution = m_resolutions.contains(smartFit()) ? smartFit() : m_resolutions.first();
+}
+
+void VCompressSettingModel::selectResolution(const QString &title)
+{
+    if (!m_resolutions.contains(title))
+        return;
+    m_resolution = title;
+    writeResolution(m_param);
+    sizeFromBitRate();
+}
+
+int VCompressSettingModel::sliderValue() const
+{
+    const qint64 range = m_largest - m_smallest;
+    if (range <= 0)
+        return 100;
+    return int((m_fileSize - m_smallest) * 100 / range);
+}
+
+void VCompressSettingModel::setSliderValue(int value)
+{
+    value = std::clamp(value, 0, 100);
+    setSizeAndBitRate(m_smallest + qint64(double(m_largest - m_smallest) * value / 100.0));
+}
+
+VCompressSettingModel::Unit VCompressSettingModel::unit() const
+{
+    Unit u = MB;
+    convertSizeToDouble(m_fileSize, &u);
+    return u;
+}
+
+QString VCompressSettingModel::sizeText() const
+{
+    Unit u = MB;
+    return QString::number(convertSizeToDouble(m_fileSize, &u), 'f', 1);
+}
+
+VCompressSettingModel::SizeEdit VCompressSettingModel::setTypedSize(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !isAcceptableSizeText(trimmed))
+        return SizeEdit::Refused;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok)
+        return SizeEdit::Refused;
+    const qint64 bytes = convertSizeFromDouble(value, unit());
+    const qint64 bounded = std::max(std::min(bytes, m_largest), m_smallest);
+    setSizeAndBitRate(bounded);
+    return bounded == bytes ? SizeEdit::Taken : SizeEdit::Bounded;
+}
+
+QString VCompressSettingModel::qualityString() const
+{
+    const double fraction = sliderValue() / 100.0;
+    if (fraction < 1.0 / 3.0)
+        return QStringLiteral("Low Quality");
+    if (fraction < 2.0 / 3.0)
+        return QStringLiteral("Medium Quality");
+    return QStringLiteral("High Quality");
+}
+
+int VCompressSettingModel::compressPercent() const
+{
+    if (m_largest < 1)
+        return 0;
+    return int(std::abs(m_fileSize - m_largest) * 100 / m_largest);
+}
+
+double VCompressSettingModel::convertSizeToDouble(qint64 bytes, Unit *unit)
+{
+    Unit u = MB;
+    double value = 0;
+    if (bytes < 1) {
+        value = 0;
+    } else if (bytes >= 1000000000) {
+        u = GB;
+        value = double(bytes) / 1e9;
+    } else if (bytes >= 1000000) {
+        value = double(bytes) / 1e6;
+    } else {
+        u = KB;
+        value = double(bytes) / 1000.0;
+    }
+    if (unit)
+        *unit = u;
+    return value;
+}
+
+qint64 VCompressSettingModel::convertSizeFromDouble(double value, Unit unit)
+{
+    double factor = 0;
+    switch (unit) {
+    case KB:
+        factor = 1000.0;
+        break;
+    case MB:
+        factor = 1e6;
+        break;
+    case GB:
+        factor = 1e9;
+        break;
+    }
+    const double bytes = value * factor;
+    // A typed number may be any length: saturate instead of overflowing the byte count.
+    if (!(bytes < 9.0e18))
+        return bytes > 0 ? std::numeric_limits<qint64>::max() : 0;
+    return bytes > 0 ? qint64(bytes) : 0;
+}
+
+QString VCompressSettingModel::unitToString(Unit unit)
+{
+    switch (unit) {
+    case GB:
+        return QStringLiteral("GB");
+    case KB:
+        return QStringLiteral("KB");
+    case MB:
+        break;
+    }
+    return QStringLiteral("MB");
+}
+
+VCompressSettingModel::Unit VCompressSettingModel::unitFromString(const QString &text)
+{
+    if (text == QLatin1String("GB"))
+        return GB;
+    if (text == QLatin1String("KB"))
+        return KB;
+    return MB;
+}
+
+bool VCompressSettingModel::isAcceptableSizeText(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d+(\\.\\d?)?|\\.\\d)?$"));
+    return form.match(text).hasMatch();
+}

@@ -1,0 +1,301 @@
+#include "VCompressWndCtrl.h"
+
+#include "ConvertTestSupport.h"
+#include "DialogTestSupport.h"
+#include "IM_MediaItemExtended.h"
+#include "Localizer.h"
+#include "MGHoverButton.h"
+#include "VCompressSettingModel.h"
+#include "VCompressSettingViewCtrl.h"
+#include "tagEncodeParamEx.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+using ConvertTestSupport::ConvertFixture;
+using DialogTestSupport::whenModal;
+using Model = VCompressSettingModel;
+
+namespace {
+
+const QString kBitRate = QString::fromLatin1(Model::kBitRateKey);
+const QString kWidth = QString::fromLatin1(Model::kWidthKey);
+const QString kHeight = QString::fromLatin1(Model::kHeightKey);
+
+// A 100-second MP4 item whose source file holds 250 MB (sparse: nothing is written).
+class CompressDialog : public ConvertFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConvertFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("movie.mp4"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(250000000));
+        file.close();
+        item = ConvertTestSupport::fakeItem(path, 100.0);
+        item->setFormatId(47);
+        // The record a row's format gives it: 320x240 at 25 fps, AAC stereo.
+        tagEncodeParamEx &param = *item->encodeParam();
+        param.VideoParam.VideoWidth = 320;
+        param.VideoParam.VideoHeight = 240;
+        param.VideoParam.VideoFramerate = 25;
+        param.AudioParam.AudioSampleRate = 44100;
+        param.AudioParam.AudioChnanel = 2;
+        param.AudioParam.AudioBitrate = 128000;
+    }
+
+    qint64 bitRateFor(qint64 size) const { return Extended::estimatedBitRateWithFileSize(*item, size); }
+
+    QTemporaryDir dir;
+    IM_MediaItemPtr item;
+};
+
+void chooseResolution(QComboBox &list, const QString &title)
+{
+    const int index = list.findText(title);
+    ASSERT_GE(index, 0) << title.toStdString();
+    list.setCurrentIndex(index);
+    Q_EMIT list.activated(index);
+}
+
+} // namespace
+
+TEST(CompressSettingRules, SizesUnitsAndTheFieldsForm)
+{
+    struct ToUnit
+    {
+        qint64 bytes;
+        double value;
+        Model::Unit unit;
+    };
+    const ToUnit toUnit[] = {
+        {0, 0, Model::MB},
+        {-5, 0, Model::MB},
+        {900, 0.9, Model::KB},
+        {999999, 999.999, Model::KB},
+        {1000000, 1, Model::MB},
+        {250000000, 250, Model::MB},
+        {999999999, 999.999999, Model::MB},
+        {1000000000, 1, Model::GB},
+    };
+    for (const ToUnit &row : toUnit) {
+        Model::Unit unit = Model::KB;
+        EXPECT_DOUBLE_EQ(Model::convertSizeToDouble(row.bytes, &unit), row.value) << row.bytes;
+        EXPECT_EQ(unit, row.unit) << row.bytes;
+    }
+    EXPECT_EQ(Model::convertSizeFromDouble(1.5, Model::GB), 1500000000);
+    EXPECT_EQ(Model::convertSizeFromDouble(0.9, Model::KB), 900);
+    // Any number of digits may be typed: the byte count saturates instead of overflowing.
+    EXPECT_EQ(Model::convertSizeFromDouble(1e30, Model::GB), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Model::unitFromString(Model::unitToString(Model::GB)), Model::GB);
+    EXPECT_EQ(Model::unitFromString(QStringLiteral("TB")), Model::MB);
+
+    struct Text
+    {
+        const char *text;
+        bool accepted;
+    };
+    const Text texts[]
+        = {{"", true},     {"12", true},  {"12.", true},  {"12.5", true},   {".5", true},   {"12.34", false},
+           {"abc", false}, {"-1", false}, {"1e3", false}, {"1,000", false}, {" 12", false}, {"1.2.3", false}};
+    for (const Text &row : texts)
+        EXPECT_EQ(Model::isAcceptableSizeText(QString::fromLatin1(row.text)), row.accepted) << row.text;
+}
+
+TEST_F(CompressDialog, ModelStartsAtTheLargestSizeAndKeepsSizesInBounds)
+{
+    Model model;
+    model.setMediaItem(item);
+    const qint64 largest = model.largestSize(), smallest = model.smallestSize();
+    ASSERT_EQ(largest, 250000000);
+    ASSERT_GT(smallest, 0);
+    ASSERT_LT(smallest, largest);
+    EXPECT_EQ(model.fileSize(), largest);
+    EXPECT_EQ(model.sizeText(), QStringLiteral("250.0"));
+    EXPECT_EQ(model.unitText(), QStringLiteral("MB"));
+    EXPECT_EQ(model.sliderValue(), 100);
+    EXPECT_EQ(model.qualityString(), QStringLiteral("High Quality"));
+    EXPECT_EQ(model.compressPercent(), 0);
+    EXPECT_EQ(model.bitRate(), bitRateFor(largest));
+    // The MP4 format follows the source's size unless told otherwise.
+    EXPECT_EQ(model.resolutionTitle(), Localizer::string(QStringLiteral("Smart Fit")));
+    EXPECT_FALSE(model.compressParam().contains(kWidth));
+
+    model.setSliderValue(50);
+    EXPECT_EQ(model.fileSize(), smallest + (largest - smallest) / 2);
+    EXPECT_EQ(model.qualityString(), QStringLiteral("Medium Quality"));
+    EXPECT_EQ(model.bitRate(), bitRateFor(model.fileSize()));
+
+    struct Typed
+    {
+        QString text;
+        Model::SizeEdit result;
+        qint64 size; // -1: unchanged
+    };
+    const qint64 before = model.fileSize();
+    const Typed typed[] = {
+        {QStringLiteral("200"), Model::SizeEdit::Taken, 200000000},
+        {QStringLiteral("9999"), Model::SizeEdit::Bounded, largest},
+        {QStringLiteral("0"), Model::SizeEdit::Bounded, smallest},
+        {QStringLiteral("abc"), Model::SizeEdit::Refused, -1},
+        {QStringLiteral(""), Model::SizeEdit::Refused, -1},
+        {QStringLiteral("-100"), Model::SizeEdit::Refused, -1},
+        {QStringLiteral("999999999999999999999999"), Model::SizeEdit::Bounded, largest},
+    };
+    for (const Typed &row : typed) {
+        model.setSliderValue(50); // back to the middle, in MB
+        ASSERT_EQ(model.fileSize(), before);
+        EXPECT_EQ(model.setTypedSize(row.text), row.result) << row.text.toStdString();
+        EXPECT_EQ(model.fileSize(), row.size < 0 ? before : row.size) << row.text.toStdString();
+        EXPECT_EQ(model.bitRate(), bitRateFor(model.fileSize())) << row.text.toStdString();
+    }
+    model.setTypedSize(QStringLiteral("187.5"));
+    EXPECT_EQ(model.compressPercent(), 25);
+}
+
+// What the user does in the window, and the size (and so the bit rate) the row gets.
+TEST_F(CompressDialog, WindowReturnsTheChosenSizeOnlyOnOk)
+{
+    enum class Act { TypeThenOk, TypeThenReturn, SliderThenOk, SliderResetOk, Escape, CloseBox };
+    struct Row
+    {
+        Act act;
+        const char *typed;
+        int expectedCode;
+        qint64 size; // what the user asked for, before the bounds; kSlider: where the slider put it
+    };
+    constexpr qint64 kSlider = -1;
+    const Row rows[] = {
+        {Act::TypeThenOk, "200", 1, 200000000},
+        {Act::TypeThenReturn, "120.5", 1, 120500000},
+        {Act::TypeThenOk, "9999", 1, 9999000000},
+        {Act::TypeThenOk, "0", 1, 0},
+        {Act::TypeThenOk, "abc", 1, 250000000}, // letters never reach the field
+        {Act::TypeThenOk, "12.34", 1, 12300000}, // nor does a second decimal
+        {Act::SliderThenOk, nullptr, 1, kSlider},
+        {Act::SliderResetOk, nullptr, 1, 250000000},
+        {Act::Escape, "200", 0, 0},
+        {Act::CloseBox, "200", 0, 0},
+    };
+    for (const Row &row : rows) {
+        VCompressWndCtrl window;
+        qint64 sliderSize = 0;
+        QString shownField;
+        whenModal<VCompressWndCtrl>([&](VCompressWndCtrl &w) {
+            VCompressSettingViewCtrl &view = *w.settingView();
+            QLineEdit &field = *view.sizeField();
+            EXPECT_EQ(field.text(), QStringLiteral("250.0"));
+            EXPECT_EQ(view.unitLabel()->text(), QStringLiteral("MB"));
+            if (row.typed) {
+                field.selectAll();
+                QTest::keyClicks(&field, QString::fromLatin1(row.typed));
+                shownField = field.text();
+            }
+            switch (row.act) {
+            case Act::TypeThenOk:
+                w.okButton()->click();
+                break;
+            case Act::TypeThenReturn:
+                QTest::keyClick(&field, Qt::Key_Return);
+                break;
+            case Act::SliderThenOk:
+            case Act::SliderResetOk:
+                view.slider()->setValue(30);
+                sliderSize = view.model().fileSize();
+                if (row.act == Act::SliderResetOk)
+                    w.resetButton()->click();
+                w.okButton()->click();
+                break;
+            case Act::Escape:
+                QTest::keyClick(&w, Qt::Key_Escape);
+                break;
+            case Act::CloseBox:
+                w.close();
+                break;
+            }
+        });
+        const int code = window.runModalWithMediaItem(item);
+        EXPECT_EQ(code, row.expectedCode) << int(row.act) << " " << (row.typed ? row.typed : "");
+        if (code != 1)
+            continue;
+        const VCompressSettingModel &model = window.settingView()->model();
+        const qint64 expected
+            = row.size == kSlider ? sliderSize : std::clamp(row.size, model.smallestSize(), model.largestSize());
+        const QVariantMap param = window.compressParam();
+        EXPECT_EQ(model.fileSize(), expected)
+            << int(row.act) << " " << (row.typed ? row.typed : "") << " field showed " << shownField.toStdString();
+        EXPECT_EQ(param.value(kBitRate).toLongLong(), bitRateFor(expected));
+    }
+}
+
+TEST_F(CompressDialog, ResolutionChoiceAndEarlierSettingsComeBack)
+{
+    const QString smartFit = Localizer::string(QStringLiteral("Smart Fit"));
+    {
+        VCompressWndCtrl window;
+        whenModal<VCompressWndCtrl>([&](VCompressWndCtrl &w) {
+            chooseResolution(*w.settingView()->resolutionList(), QStringLiteral("1280*720"));
+            w.okButton()->click();
+        });
+        ASSERT_EQ(window.runModalWithMediaItem(item), 1);
+        const QVariantMap param = window.compressParam();
+        EXPECT_EQ(param.value(kWidth).toInt(), 1280);
+        EXPECT_EQ(param.value(kHeight).toInt(), 720);
+
+        whenModal<VCompressWndCtrl>([&](VCompressWndCtrl &w) {
+            chooseResolution(*w.settingView()->resolutionList(), smartFit);
+            w.okButton()->click();
+        });
+        ASSERT_EQ(window.runModalWithMediaItem(item), 1);
+        EXPECT_FALSE(window.compressParam().contains(kWidth));
+        EXPECT_FALSE(window.compressParam().contains(kHeight));
+    }
+
+    // A row compressed before opens with its own settings; OK without a change keeps them.
+    struct Row
+    {
+        QVariantMap earlier;
+        QString shownResolution;
+    };
+    const int bitRate = int(bitRateFor(150000000));
+    const Row rows[] = {
+        {{{kBitRate, bitRate}, {kWidth, 854}, {kHeight, 480}}, QStringLiteral("854*480")},
+        {{{kBitRate, bitRate}}, smartFit},
+        // A size the format does not list stays the user's.
+        {{{kBitRate, bitRate}, {kWidth, 1000}, {kHeight, 500}}, QStringLiteral("1000*500")},
+    };
+    for (const Row &row : rows) {
+        VCompressWndCtrl window;
+        window.setCompressParam(row.earlier);
+        QString shown;
+        whenModal<VCompressWndCtrl>([&](VCompressWndCtrl &w) {
+            shown = w.settingView()->resolutionList()->currentText();
+            w.okButton()->click();
+        });
+        ASSERT_EQ(window.runModalWithMediaItem(item), 1);
+        EXPECT_EQ(shown, row.shownResolution);
+        EXPECT_EQ(window.compressParam(), row.earlier) << row.shownResolution.toStdString();
+    }
+}
+
+TEST_F(CompressDialog, ControlsAreAccessible)
+{
+    VCompressWndCtrl window;
+    window.settingView()->setMediaItem(item);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Your preferred output size"));
+    DialogTestSupport::expectAccessibleControls(window);
+}
