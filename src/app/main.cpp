@@ -1,4 +1,5 @@
 #include "CommonFunUI.h"
+#include "ConvertViewCtrl.h"
 #include "DefaultValueConfiger.h"
 #include "DownloadedItem.h"
 #include "FFmpegConvertTask.h"
@@ -77,8 +78,12 @@ int main(int argc, char *argv[])
     WidgetHelpers::setApplicationMainWindow(&window);
     window.setWindowTitle(QStringLiteral("Vantiqa"));
     window.resize(1000, 650);
-    window.show();
     DefaultValueConfiger::initDefaultProductFolder();
+    // The Convert page is the first page the window shows.
+    auto *convertPage = new ConvertViewCtrl(&window);
+    window.setCentralWidget(convertPage);
+    window.show();
+    convertPage->startShowView();
     removeLeftoversOfEarlierRuns(started);
 
     // Start-up check for tests and scripts: report the shown window and leave.

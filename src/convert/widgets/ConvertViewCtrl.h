@@ -1,0 +1,148 @@
+#pragma once
+
+#include "ConvertingViewCtrlDelegate.h"
+#include "IM_MediaItem.h"
+#include "ObserverToken.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CMMenu;
+class ConvertDialogs;
+class ConverteredViewCtrl;
+class ConvertingViewCtrl;
+class MGHoverButton;
+class MGPopupButton;
+class MGPullDownButton;
+class MGSearchField;
+class QLabel;
+class QStackedWidget;
+
+// The Convert page: the conversion list and the Converted list under two tabs, and the page's bottom
+// bar (add files, the format for every row, high-speed and merge switches, the output folder, Convert
+// All / Cancel All). The page owns both lists and is the conversion list's delegate; the main window
+// forwards its entry points here.
+//
+// What the page asks the user goes through ConvertDialogs (installed by the application; without one
+// the questions get the answer of closing the box, which cancels and changes nothing). The high-speed
+// explanation and the folder chooser can be replaced for tests.
+class ConvertViewCtrl : public QWidget, public ConvertingViewCtrlDelegate
+{
+    Q_OBJECT
+public:
+    // Shows the high-speed explanation over the page; 1 when the user turned the mode on.
+    using HighSpeedExplainer = std::function<int(QWidget *page)>;
+    // Asks for an output folder and calls back with it (empty when cancelled).
+    using FolderChooser = std::function<void(QWidget *page, std::function<void(const QString &)> done)>;
+    // The mount points of the discs now in a drive.
+    using DiscList = std::function<QStringList()>;
+
+    explicit ConvertViewCtrl(QWidget *parent = nullptr);
+    ~ConvertViewCtrl() override;
+
+    ConvertingViewCtrl &convertingList() { return *m_converting; }
+    ConverteredViewCtrl &convertedList() { return *m_converted; }
+
+    void setDialogs(ConvertDialogs *dialogs);
+    void setHighSpeedExplainer(HighSpeedExplainer explainer) { m_explainHighSpeed = std::move(explainer); }
+    void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+    void setDiscList(DiscList discs) { m_discs = std::move(discs); }
+
+    // --- Page life and the main window's entry points ---------------------------------------------
+    // The page is shown: files handed over while it was hidden are loaded now.
+    void startShowView();
+    // Files from another page; loaded the next time this page is shown.
+    void addFilesFromOtherModel(const QStringList &paths);
+    void addMediaItemFormDevice(const IM_MediaItemList &items);
+    void loaderDVDFilePath(const QString &path);
+    bool isHasTask() const;
+    QObject *mainMenuTarget() const;
+    void dataCollectConvertCount();
+
+    // --- The page's actions (what its buttons and menu items do) ----------------------------------
+    void switchDispalyContent(bool showConverted);
+    bool isShowingConverted() const;
+    bool convertedBadgeShown() const;
+    void clickConverterAll();
+    void clickCancelAll();
+    void clickMergerAll();
+    void clickHighSpeedMode();
+    void clickOutput();
+    void seleteConverterFormat();
+    void loaderFiles();
+    void loaderFolder();
+    void loaderMobileDevice();
+    void loaderCameDevice();
+    void loaderDVDWithType(int importType);
+    void sameAsSourceFolderSelect();
+    void saveConvertPathSelect();
+    void otherConvertPathSelect();
+    // The menus, rebuilt or reused as their buttons open them.
+    CMMenu &loadFileMenu();
+    CMMenu &loadDVDMenu();
+    MGPullDownButton &outputButton() const { return *m_outputBtn; }
+
+    // --- ConvertingViewCtrlDelegate ------------------------------------------------------------------
+    void convertingViewChangeConvertState(ConvertingViewCtrl &list, bool converting) override;
+    void convertingViewChangeMergeEnabled(ConvertingViewCtrl &list, bool enabled) override;
+    void convertingViewConverterFinish(ConvertingViewCtrl &list, IM_ConvertTask &task) override;
+    void convertingViewConvertSameAsSource(ConvertingViewCtrl &list) override;
+
+    // The two list views shown in the body (the conversion list first).
+    void setListViews(QWidget *convertingView, QWidget *convertedView);
+
+private:
+    void buildLayout();
+    void applyTheme();
+    void setConverterChangedImage();
+    void setMergeSkin();
+    void setSpeedUPButton();
+    void setSaveConvertPathPopUpButton();
+    void updateDefaultSaveConvertPath();
+    void chooseOtherFolder();
+    void updateStateInfo();
+
+    std::unique_ptr<ConvertingViewCtrl> m_converting;
+    std::unique_ptr<ConverteredViewCtrl> m_converted;
+    ConvertDialogs *m_dialogs = nullptr;
+    HighSpeedExplainer m_explainHighSpeed;
+    FolderChooser m_chooseFolder;
+    DiscList m_discs;
+    QStringList m_waitLoadFileArray;
+    bool m_badge = false;
+
+    MGHoverButton *m_converteringBtn = nullptr;
+    MGHoverButton *m_converteredBtn = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QStackedWidget *m_actionStack = nullptr;
+    QStackedWidget *m_bottomStack = nullptr;
+    QWidget *m_convertingActions = nullptr;
+    QWidget *m_convertedActions = nullptr;
+    QWidget *m_bottomBar = nullptr;
+    QWidget *m_convertedStrip = nullptr;
+    MGPopupButton *m_loadFileBtn = nullptr;
+    MGPopupButton *m_loadDVDBtn = nullptr;
+    QLabel *m_seleteFormatLable = nullptr;
+    MGPullDownButton *m_seleteFormatBtn = nullptr;
+    QLabel *m_highSpeedLable = nullptr;
+    MGHoverButton *m_btnLightning = nullptr;
+    MGHoverButton *m_btnOpenHighSpeedMode = nullptr;
+    QLabel *m_mergerLable = nullptr;
+    MGHoverButton *m_isMergerBtn = nullptr;
+    QLabel *m_outputTextField = nullptr;
+    MGPullDownButton *m_outputBtn = nullptr;
+    MGHoverButton *m_openOutputBtn = nullptr;
+    MGHoverButton *m_converterAllBtn = nullptr;
+    MGHoverButton *m_cancelAllBtn = nullptr;
+    MGSearchField *m_searchField = nullptr;
+    QLabel *m_stateInfoLable = nullptr;
+    QPointer<CMMenu> m_loadFileMenu;
+    QPointer<CMMenu> m_loadDVDMenu;
+    std::vector<ObserverToken> m_observers;
+};
