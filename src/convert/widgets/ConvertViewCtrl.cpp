@@ -5,6 +5,7 @@
 #include "ColorRef.h"
 #include "CommonFunUI.h"
 #include "ConvertDialogs.h"
+#include "ConvertPageDialogs.h"
 #include "ConvertPageSettings.h"
 #include "ConverteredViewCtrl.h"
 #include "ConvertingViewCtrl.h"
@@ -149,12 +150,14 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
         return window.showTurboWindow(page && page->window() ? page->window()->frameGeometry() : QRect());
     })
     , m_chooseFolder(runOpenPanel)
+    , m_ownDialogs(std::make_unique<ConvertPageDialogs>(this))
 {
     setObjectName(QStringLiteral("ConvertViewCtrl"));
     m_converting->setDelegate(this);
     m_converting->setMedialistType(0);
     m_converting->setImportFrontEndFactory([this] { return std::make_unique<PanelMediaImportFrontEnd>(this); });
     m_converted->loadFinishItem();
+    setDialogs(m_ownDialogs.get());
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     m_observers.push_back(

@@ -15,6 +15,7 @@
 
 class CMMenu;
 class ConvertDialogs;
+class ConvertPageDialogs;
 class ConverteredViewCtrl;
 class ConvertingViewCtrl;
 class MGHoverButton;
@@ -29,9 +30,9 @@ class QStackedWidget;
 // All / Cancel All). The page owns both lists and is the conversion list's delegate; the main window
 // forwards its entry points here.
 //
-// What the page asks the user goes through ConvertDialogs (installed by the application; without one
-// the questions get the answer of closing the box, which cancels and changes nothing). The high-speed
-// explanation and the folder chooser can be replaced for tests.
+// What the page asks the user goes through ConvertDialogs: the page's own message boxes and replace
+// dialog unless another answerer is installed (tests do). The high-speed explanation and the folder
+// chooser can be replaced for tests.
 class ConvertViewCtrl : public QWidget, public ConvertingViewCtrlDelegate
 {
     Q_OBJECT
@@ -114,6 +115,7 @@ private:
     HighSpeedExplainer m_explainHighSpeed;
     FolderChooser m_chooseFolder;
     DiscList m_discs;
+    std::unique_ptr<ConvertPageDialogs> m_ownDialogs;
     QStringList m_waitLoadFileArray;
     bool m_badge = false;
 
