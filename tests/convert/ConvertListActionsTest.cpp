@@ -6,6 +6,7 @@
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
 #include "ThumbnailCenter.h"
+#include "tagEncodeParamEx.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -295,6 +296,9 @@ TEST_F(ConvertListActions, MenuEntriesFollowTheSelectedRowsAndTheirTasks)
     taskOf(0)->fakeEnd(IM_ConvertTask::Succeeded);
     list->setSelectedRows({0});
     EXPECT_EQ(disabled(), strings({"Convert", "Pause", "Resume"}));
+    // The location shown is that of the file the run wrote.
+    list->performMenuAction(Action::OpenOutputLocation);
+    EXPECT_EQ(opener.revealed, QStringList {taskOf(0)->outputFile()});
 }
 
 TEST_F(ConvertListActions, MergeBurnAndEditListMenus)
@@ -454,10 +458,20 @@ TEST_F(ConvertListActions, TrimmingIntoSectionsMakesEditedRowsAfterTheRow)
     EXPECT_EQ(titles(*list), strings({"a", "a(1)", "a(2)", "b"}));
     EXPECT_EQ(thumbnailRequests, (QList<QPair<QString, double>> {{item->mediaPath(), 3}, {item->mediaPath(), 7}}));
 
+    // A plain trim keeps the row's encoding: compression is applied again only to a compressed row.
+    const int bitRate = row(3).mediaItem()->encodeParam()->VideoParam.VideoBitrate;
+    opener.onTrim = {};
+    opener.trimResult = 1;
+    row(3).clickEdit(0);
+    EXPECT_TRUE(row(3).hasEdited());
+    EXPECT_EQ(row(3).mediaItem()->encodeParam()->VideoParam.VideoBitrate, bitRate);
+    EXPECT_FALSE(row(3).hasCompressParam());
+
     // A cancelled trim changes nothing.
     opener.trimResult = 0;
-    row(3).clickEdit(0);
-    EXPECT_FALSE(row(3).hasEdited());
+    row(2).clickEdit(0);
+    EXPECT_EQ(list->getMediaNodeArray().size(), 4);
+    EXPECT_EQ(row(2).mediaItem()->trimSections().size(), 1);
 }
 
 TEST_F(ConvertListActions, EditorCompressAndMetadataResultsReachTheRows)

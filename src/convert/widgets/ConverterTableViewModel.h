@@ -1,11 +1,9 @@
 #pragma once
 
-#include "MediaItemViewCtr.h"
+#include "ConvertingViewCtrl.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
-
-class ConvertingViewCtrl;
 
 // The conversion list as a one-column table model: one row per row of the list, in its order. The
 // title is the row's text (what a screen reader reads and what shows until the row's widget is

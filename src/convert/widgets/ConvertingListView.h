@@ -2,6 +2,7 @@
 
 #include "ConverterTableView.h"
 #include "ConverterTableViewDelegate.h"
+#include "ConvertingViewCtrl.h"
 #include "ObserverToken.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@
 
 class CMMenu;
 class ConverterTableViewModel;
-class ConvertingViewCtrl;
 class QLabel;
 class QPushButton;
 

@@ -333,29 +333,45 @@ TEST_F(ConvertingListViewTest, DroppingFilesAddsRows)
 
 TEST_F(ConvertingListViewTest, ALongListLoadsWithoutAStall)
 {
+    // A list of its own, so that the clock starts before the widgets hear of the new rows.
+    ConvertingViewCtrl longList;
+    QElapsedTimer clock;
+    qint64 logicMs = -1;
+    QObject::connect(&longList, &ConvertingViewCtrl::rowsRefreshed, &longList, [&] {
+        if (logicMs < 0)
+            logicMs = clock.elapsed();
+    });
+    ConvertingListView longView(longList);
+    longView.setRowFactory(
+        [](const MediaItemViewCtrPtr &row, QWidget *parent) -> QWidget * { return new StandInRowWidget(row, parent); });
+    longView.resize(700, 480);
+    longView.show();
+    ConverterTableView &longTable = *longView.tableView();
+
     IM_MediaItemList items;
     for (int i = 0; i < 500; ++i)
         items << fakeItem(QStringLiteral("/src/long-%1.mp4").arg(i));
-    QElapsedTimer clock;
     clock.start();
-    list->addMediaFiles(items);
-    const qint64 insertion = clock.elapsed();
+    longList.addMediaFiles(items);
+    const qint64 widgetsMs = clock.elapsed() - logicMs;
     qint64 longestTurn = 0;
-    while (table().hasPendingRowWidgets()) {
+    while (longTable.hasPendingRowWidgets()) {
         clock.restart();
         QCoreApplication::processEvents();
         longestTurn = std::max(longestTurn, clock.elapsed());
     }
-    std::cout << "500 rows: insertion " << insertion << " ms, longest later turn " << longestTurn << " ms, "
-              << table().rowWidgetCount() << " row widgets\n";
+    std::cout << "500 rows: list " << logicMs << " ms, table " << widgetsMs << " ms, longest later turn " << longestTurn
+              << " ms, " << longTable.rowWidgetCount() << " row widgets\n";
+    EXPECT_LT(widgetsMs, 50);
     EXPECT_LT(longestTurn, 50);
     // Only the rows near the visible part have widgets; the last row (selected, scrolled to) has one.
-    EXPECT_LT(table().rowWidgetCount(), 40);
-    EXPECT_TRUE(widget(499));
-    table().verticalScrollBar()->setValue(0);
+    EXPECT_LT(longTable.rowWidgetCount(), 40);
+    EXPECT_TRUE(longTable.rowWidget(499));
+    longTable.verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(widget(0));
-    EXPECT_LT(table().rowWidgetCount(), 40);
+    EXPECT_TRUE(longTable.rowWidget(0));
+    EXPECT_FALSE(longTable.rowWidget(499));
+    EXPECT_LT(longTable.rowWidgetCount(), 40);
 }
 
 } // namespace
