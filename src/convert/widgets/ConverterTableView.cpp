@@ -254,7 +254,10 @@ void ConverterTableView::layoutRowWidgets()
             it = widgets_.insert(controller.get(), RowWidget {controller, widget});
             if (!rowHeightSet_) {
                 rowHeightSet_ = true;
-                const int preferred = widget->sizeHint().height();
+                // A row widget of fixed height gives it; otherwise its preferred height.
+                const int preferred = widget->minimumHeight() > 0 && widget->minimumHeight() == widget->maximumHeight()
+                    ? widget->minimumHeight()
+                    : widget->sizeHint().height();
                 if (preferred > 0 && preferred != rowHeight_) {
                     rowHeight_ = preferred;
                     verticalHeader()->setDefaultSectionSize(preferred);

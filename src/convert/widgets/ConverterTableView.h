@@ -35,7 +35,7 @@ public:
     using RowSelector = std::function<void(QWidget *rowWidget, bool selected)>;
     using RowRenamer = std::function<void(QWidget *rowWidget)>;
 
-    static constexpr int kDefaultRowHeight = 110;
+    static constexpr int kDefaultRowHeight = 128;
 
     explicit ConverterTableView(QWidget *parent = nullptr);
     ~ConverterTableView() override;
@@ -53,7 +53,8 @@ public:
     // Makes a row widget's title editable (default: its renameDisplayName() slot, when it has one).
     void setRowRenamer(RowRenamer renamer) { renamer_ = std::move(renamer); }
 
-    // Every row has this height. Until it is set, the first row widget's preferred height is taken.
+    // Every row has this height. Until it is set, the first row widget's fixed (else preferred) height
+    // is taken.
     int uniformRowHeight() const { return rowHeight_; }
     void setUniformRowHeight(int height);
 
