@@ -166,7 +166,7 @@ void ConvertingListView::tableViewRightClick(ConverterTableView &table, const QP
 
 bool ConvertingListView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == table_->viewport() && event->type() == QEvent::Resize && empty_->isVisible())
+    if (watched == table_->viewport() && event->type() == QEvent::Resize && !empty_->isHidden())
         layoutEmptyView();
     return QWidget::eventFilter(watched, event);
 }
@@ -200,9 +200,8 @@ void ConvertingListView::applyTheme()
     palette.setColor(QPalette::Base, background);
     palette.setColor(QPalette::Window, background);
     table_->setPalette(palette);
-    QPalette labelPalette = tip_->palette();
-    labelPalette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().resolvedThemeColor());
-    tip_->setPalette(labelPalette);
+    tip_->setStyleSheet(
+        QStringLiteral("color: %1;").arg(ThemeColor::commonTextColor().resolvedThemeColor().name(QColor::HexArgb)));
     layoutEmptyView();
     table_->viewport()->update();
 }

@@ -104,7 +104,11 @@ protected:
 
 TEST_F(ConvertingListViewTest, ThreeGeneratedFilesShowAsRowsInOrder)
 {
+    // The empty list's look covers the whole list, however late it got its size.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(view->emptyView()->isVisible());
+    EXPECT_EQ(view->emptyView()->geometry(), table().viewport()->rect());
+    EXPECT_TRUE(view->emptyView()->rect().contains(view->addFilesButton()->geometry()));
     EXPECT_EQ(view->addFilesButton()->accessibleName(), QStringLiteral("Add Files"));
 
     const QStringList paths = {clip(1.0, QStringLiteral("list-a.mp4")), clip(1.0, QStringLiteral("list-b.mp4")),
