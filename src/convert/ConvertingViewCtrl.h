@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConvertAnalytics.h"
+#include "ConvertListMenu.h"
 #include "IM_ConvertTask.h"
 #include "IM_ConvertTaskDelegate.h"
 #include "IM_ConvertTaskManager.h"
@@ -12,6 +13,7 @@
 #include "ThumbnailTarget.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -26,6 +28,8 @@
 
 class ConvertDialogs;
 class ConvertDockProgress;
+class ConvertRowActionOpener;
+class QMimeData;
 class ConvertingViewCtrlDelegate;
 class SleepInhibitor;
 
@@ -304,6 +308,70 @@ public:
     void importFullFormatMediaItems(const IM_MediaItemList &items);
     std::optional<QString> autoTestOutputPath(const IM_MediaItem &item) const;
     QString autoTestRunFolder() const { return m_autoTestRunFolder; }
+
+    // --- Context menu, row actions and drag and drop (ConvertingViewCtrl+Menu.cpp, +DragDrop.cpp) -----
+    // The windows rows open (player, editors, information, file manager); not owned. Without one the
+    // list says those windows are not available.
+    void setRowActionOpener(ConvertRowActionOpener *opener) { m_rowActions = opener; }
+    // The row the menu acts on: the most recently selected row still listed, or -1.
+    int selectedRow() const;
+    // Runs a choice of the context menu (ConvertListMenu) on the selection.
+    void performMenuAction(ConvertListMenu::Action action);
+    void playSelectItem();
+    void convertSelectItem();
+    void pauseSelectItems();
+    void resumeSelectItems();
+    void deleteSelectItems();
+    void renameSelectItem();
+    void infomaitonItem();
+    void fixMetadataItem();
+    void showSourceInFinderItem();
+    void showOutputInFinderItem();
+    // The row messages of the play, edit, metadata and compress buttons.
+    void mediaItemwillPlay(MediaItemViewCtr &row) override;
+    void mediaItemwillEditType(MediaItemViewCtr &row, int type) override;
+    void mediaItemWillSearchMetaDataInfo(MediaItemViewCtr &row) override;
+    void mediaItemWillCompress(MediaItemViewCtr &row) override;
+    // The items the video editor may work on: with video that is kept, from a file that exists.
+    IM_MediaItemList getEffectMediaItemArray() const;
+    // Splits a row by its trim sections: the row keeps the first, each further section becomes a new
+    // edited row right after it. thumbnails, when given, are the sections' pictures in order.
+    void cutTrimsMediaItem(MediaItemViewCtr &row, const QList<QImage> &thumbnails = {});
+    // A media path without a program suffix (a ":" among its last four characters).
+    static QString playablePath(const QString &mediaPath);
+
+    // Drag and drop. Rows travel as kRowsMimeType; files as URLs; media-browser entries as
+    // kMediaBrowserMimeType (UTF-8 paths, one a line).
+    static constexpr const char *kRowsMimeType = "MediaListDragType";
+    static constexpr const char *kMediaBrowserMimeType = "com.corvanta.pastboard.mediabrowser.adder";
+    // The data of a drag of these rows; null when dragging is off or a row is not selected.
+    std::unique_ptr<QMimeData> writeRowsWithIndexes(const QList<int> &rows) const;
+    // What a drop of this data above row would do: Qt::MoveAction for this list's rows,
+    // Qt::CopyAction for files the import accepts, Qt::IgnoreAction when refused.
+    Qt::DropAction validateDrop(const QMimeData &data, int row) const;
+    // Reorders the rows, or schedules the dropped files for loading (0.1 s later); false when refused.
+    bool acceptDrop(const QMimeData &data, int row);
+    // Loads dropped paths.
+    void renewReciveFiles(const QStringList &paths);
+    // Whether an import of that type takes these paths (default: when one of them exists).
+    void setDropAcceptanceRule(std::function<bool(int importType, const QStringList &paths)> rule)
+    {
+        m_dropRule = std::move(rule);
+    }
+
+Q_SIGNALS:
+    // The row's title should become editable (the widget showing the row does it).
+    void renameRequested(MediaItemViewCtr *row);
+
+private:
+    ConvertRowActionOpener &rowActions() const;
+    void notAvailable(const QString &englishText) const;
+    QStringList droppedPaths(const QMimeData &data, int &importType) const;
+    ConvertRowActionOpener *m_rowActions = nullptr;
+    std::function<bool(int, const QStringList &)> m_dropRule;
+
+public:
+    // --- End of context menu, row actions and drag and drop ----------------------------------------
 
 Q_SIGNALS:
     // The rows changed (inserted, removed, reordered); the table reloads.

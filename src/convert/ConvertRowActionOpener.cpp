@@ -1,0 +1,8 @@
+#include "ConvertRowActionOpener.h"
+
+#include "FileOperations.h"
+
+void ConvertRowActionOpener::revealInFileManager(const QStringList &paths)
+{
+    FileOperations::revealInFileManager(paths);
+}

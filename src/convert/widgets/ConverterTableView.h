@@ -1,0 +1,120 @@
+#pragma once
+
+#include "MediaItemViewCtr.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+
+class ConverterTableViewDelegate;
+class ConverterTableViewModel;
+
+// The table of the conversion list: one column, one row widget per row of the list (made by a factory
+// the page installs), no selection highlight of its own (the row widgets show it), and:
+//   - keys become notifications on the default centre, object the table: space "SpaceDownNotification",
+//     Delete and Backspace "DeleteNotification", the arrows "UpArrowKeyDown" / "DownArrowKeyDown";
+//     the table itself does nothing with keys (nothing at all while a modal window or sheet is up);
+//   - a right click selects the row under the pointer (keeping a selection of several rows it
+//     belongs to) and asks the delegate for the menu;
+//   - a drag shows the dragged rows' widgets with a count badge for several rows, and rows dropped
+//     outside the table are deleted (a "DeleteNotification");
+//   - drops go to the list's rules through the model.
+//
+// Rows are cheap: widgets exist only for the rows in and near the visible part, made a few at a time
+// from the event loop, so a long list shows at once and fills in; a row without its widget yet shows
+// its title.
+class ConverterTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    using RowFactory = std::function<QWidget *(const MediaItemViewCtrPtr &, QWidget *parent)>;
+    using RowSelector = std::function<void(QWidget *rowWidget, bool selected)>;
+    using RowRenamer = std::function<void(QWidget *rowWidget)>;
+
+    static constexpr int kDefaultRowHeight = 128;
+
+    explicit ConverterTableView(QWidget *parent = nullptr);
+    ~ConverterTableView() override;
+
+    void setListModel(ConverterTableViewModel *model);
+    ConverterTableViewModel *listModel() const { return model_; }
+    void setTableDelegate(ConverterTableViewDelegate *delegate) { delegate_ = delegate; }
+    ConverterTableViewDelegate *tableDelegate() const { return delegate_; }
+
+    // Makes the widget of a row (its parent is the table's viewport). Without a factory rows show
+    // their titles only.
+    void setRowFactory(RowFactory factory);
+    // Tells a row widget it is (not) selected (default: its setSelected(bool) slot, when it has one).
+    void setRowSelector(RowSelector selector) { selector_ = std::move(selector); }
+    // Makes a row widget's title editable (default: its renameDisplayName() slot, when it has one).
+    void setRowRenamer(RowRenamer renamer) { renamer_ = std::move(renamer); }
+
+    // Every row has this height. Until it is set, the first row widget's fixed (else preferred) height
+    // is taken.
+    int uniformRowHeight() const { return rowHeight_; }
+    void setUniformRowHeight(int height);
+
+    // The widget of a row, when it has been made (rows far from the visible part have none).
+    QWidget *rowWidget(int row) const;
+    // Scrolls the row into view, makes its widget at once and asks it to edit its title.
+    void renameRow(int row);
+    QList<int> selectedRowList() const;
+    void selectRows(const QList<int> &rows);
+
+    // The gap a drop at this viewport point goes into: 0 above the first row .. rowCount below the last.
+    int dropRowAt(const QPoint &viewportPoint) const;
+    // The picture of a drag of these rows, and where the pointer (viewport point) holds it.
+    QImage dragImageForRows(const QList<int> &rows, const QPoint &pointer, QPoint *hotSpot = nullptr);
+    bool shouldPostDeleteNotification() const;
+    // The end of a drag of rows: dropped outside the table where nobody took them, they are deleted.
+    void dragEnded(const QPoint &globalPointer, Qt::DropAction result);
+
+    // How many rows have widgets now, and whether some still wait to be made.
+    int rowWidgetCount() const;
+    bool hasPendingRowWidgets() const { return pendingLayout_; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct RowWidget
+    {
+        std::weak_ptr<MediaItemViewCtr> row;
+        QPointer<QWidget> widget;
+    };
+
+    bool blockedByModalWindow() const;
+    void postNotification(const char *name);
+    void handleDrag(QDropEvent *event, bool drop);
+    void modelReset();
+    void scheduleLayout();
+    // Places the widgets of the rows near the visible part, making missing ones within a time budget;
+    // drops the widgets of rows that left the list or are far away.
+    void layoutRowWidgets();
+    QRect rowFrame(int row) const;
+    void updateRowSelection();
+
+    QPointer<ConverterTableViewModel> model_;
+    ConverterTableViewDelegate *delegate_ = nullptr;
+    RowFactory factory_;
+    RowSelector selector_;
+    RowRenamer renamer_;
+    int rowHeight_ = kDefaultRowHeight;
+    bool rowHeightSet_ = false;
+    QHash<const MediaItemViewCtr *, RowWidget> widgets_;
+    bool pendingLayout_ = false;
+    QObject layoutContext_;
+};

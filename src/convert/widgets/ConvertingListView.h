@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ConverterTableView.h"
+#include "ConverterTableViewDelegate.h"
+#include "ConvertingViewCtrl.h"
+#include "ObserverToken.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CMMenu;
+class ConverterTableViewModel;
+class QLabel;
+class QPushButton;
+
+// The conversion list on screen: the table of rows bound to the list (ConvertingViewCtrl), the look
+// of the empty list (a hint and a button to add files), the context menu built from the list's menu
+// model, and the list's side of the table's notifications: "DeleteNotification" from this table
+// (Delete key, rows dragged out of the list) removes the selected rows, asking first when one runs.
+//
+// The list is not owned; the widget outlives nothing it shows (rows are held by the list).
+class ConvertingListView : public QWidget, public ConverterTableViewDelegate
+{
+    Q_OBJECT
+public:
+    explicit ConvertingListView(ConvertingViewCtrl &list, QWidget *parent = nullptr);
+    ~ConvertingListView() override;
+
+    ConvertingViewCtrl *list() const { return list_.data(); }
+    ConverterTableView *tableView() const { return table_; }
+    // The widget of each row (see ConverterTableView).
+    void setRowFactory(ConverterTableView::RowFactory factory) { table_->setRowFactory(std::move(factory)); }
+    // The menu of the last right click (null before the first).
+    CMMenu *contextMenu() const { return menu_; }
+    QWidget *emptyView() const { return empty_; }
+    QPushButton *addFilesButton() const { return tipButton_; }
+
+    // ConverterTableViewDelegate
+    QWidget *tableViewItemViewOfIndex(ConverterTableView &table, int row) override;
+    void tableViewRightClick(ConverterTableView &table, const QPoint &point, int row) override;
+
+Q_SIGNALS:
+    // The empty list's button was pressed. When nothing is connected, the list's own file import runs.
+    void addFilesRequested();
+
+private:
+    void refresh();
+    void selectionFromList();
+    void selectionFromTable();
+    void applyTheme();
+    void layoutEmptyView();
+    void addFilesClicked();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The tip button's face: the background slice stretched over the size, the foreground centred.
+    static QImage combineImage(const QString &background, const QString &foreground, const QSize &size);
+
+    QPointer<ConvertingViewCtrl> list_;
+    ConverterTableViewModel *model_ = nullptr;
+    ConverterTableView *table_ = nullptr;
+    QWidget *empty_ = nullptr;
+    QLabel *tip_ = nullptr;
+    QPushButton *tipButton_ = nullptr;
+    CMMenu *menu_ = nullptr;
+    bool syncing_ = false;
+    ObserverToken deleteObserver_;
+    ObserverToken themeObserver_;
+};
