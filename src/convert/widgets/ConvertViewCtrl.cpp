@@ -8,6 +8,7 @@
 #include "ConvertPageDialogs.h"
 #include "ConvertPageSettings.h"
 #include "ConverteredViewCtrl.h"
+#include "ConvertingListView.h"
 #include "ConvertingViewCtrl.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
@@ -227,7 +228,9 @@ void ConvertViewCtrl::buildLayout()
 
     // The body: the shown list.
     m_body = new QStackedWidget(this);
-    m_body->addWidget(new QWidget(m_body));
+    m_convertingView = new ConvertingListView(*m_converting, m_body);
+    connect(m_convertingView, &ConvertingListView::addFilesRequested, this, &ConvertViewCtrl::loaderFiles);
+    m_body->addWidget(m_convertingView);
     m_body->addWidget(new QWidget(m_body));
     column->addWidget(m_body, 1);
 

@@ -17,6 +17,7 @@ class CMMenu;
 class ConvertDialogs;
 class ConvertPageDialogs;
 class ConverteredViewCtrl;
+class ConvertingListView;
 class ConvertingViewCtrl;
 class MGHoverButton;
 class MGPopupButton;
@@ -49,6 +50,7 @@ public:
 
     ConvertingViewCtrl &convertingList() { return *m_converting; }
     ConverteredViewCtrl &convertedList() { return *m_converted; }
+    ConvertingListView &convertingView() const { return *m_convertingView; }
 
     void setDialogs(ConvertDialogs *dialogs);
     void setHighSpeedExplainer(HighSpeedExplainer explainer) { m_explainHighSpeed = std::move(explainer); }
@@ -122,6 +124,7 @@ private:
     MGHoverButton *m_converteringBtn = nullptr;
     MGHoverButton *m_converteredBtn = nullptr;
     QStackedWidget *m_body = nullptr;
+    ConvertingListView *m_convertingView = nullptr;
     QStackedWidget *m_actionStack = nullptr;
     QStackedWidget *m_bottomStack = nullptr;
     QWidget *m_convertingActions = nullptr;
