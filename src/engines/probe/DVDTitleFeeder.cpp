@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <set>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace {
 constexpr int kSector = 2048;
 
 constexpr int kChunkBytes = 32 * kSector;
+
+std::atomic<int> instances {0};
+std::atomic<std::int64_t> readDelayMs {0};
 
 // A disc stores sound (and subpictures) some way after the picture it belongs with, so the first
 // sectors of a chapter carry the end of the previous chapter's sound. A player starts the clock at
@@ -125,6 +129,11 @@ std::unique_ptr<DVDTitleFeeder> DVDTitleFeeder::create(const QString &discPath, 
     return feeder;
 }
 
+DVDTitleFeeder::DVDTitleFeeder()
+{
+    ++instances;
+}
+
 DVDTitleFeeder::~DVDTitleFeeder()
 {
     // Without a reader a blocked write ends at once; close ours before waiting.
@@ -132,6 +141,17 @@ DVDTitleFeeder::~DVDTitleFeeder()
     join();
     if (m_writeEnd >= 0)
         ::close(m_writeEnd);
+    --instances;
+}
+
+int DVDTitleFeeder::instanceCount()
+{
+    return instances.load();
+}
+
+void DVDTitleFeeder::setReadDelayForTesting(std::chrono::milliseconds delay)
+{
+    readDelayMs = delay.count();
 }
 
 void DVDTitleFeeder::keepInChild(int fd)
@@ -213,6 +233,8 @@ void DVDTitleFeeder::run()
         std::vector<std::uint8_t> buffer(kChunkBytes);
         LeadingPacketTrim trim;
         while (!m_stop->load()) {
+            if (const std::int64_t delay = readDelayMs.load(); delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             const int got = stream.read(buffer.data(), int(buffer.size()));
             if (got == AVERROR_EOF || got == AVERROR_EXIT)
                 return;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,8 +57,14 @@ public:
     // pipe); empty when it did not fail.
     QString error() const;
 
+    // Feeders in existence; each one joins its thread before it goes.
+    static int instanceCount();
+    // Tests: makes every read from a disc take at least `delay` longer, as a slow or scratched disc
+    // would (zero restores full speed).
+    static void setReadDelayForTesting(std::chrono::milliseconds delay);
+
 private:
-    DVDTitleFeeder() = default;
+    DVDTitleFeeder();
     void run();
     void fail(const QString &why);
 

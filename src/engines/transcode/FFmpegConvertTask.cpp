@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -72,6 +73,22 @@ int syncToDisk(const QString &path, bool folder)
     }
     const std::string native = QFile::encodeName(path).toStdString();
     return folder ? DurableRename::syncFolderOf(native) : DurableRename::syncFile(native);
+}
+
+// The result of work done off the main thread, taken once: none when it was taken already (a wait for
+// the end got there first), `dropped` when the work was dropped unrun (the app is ending).
+template<typename Result> std::optional<Result> takeResult(std::shared_future<Result> &phase, const Result &dropped)
+{
+    if (!phase.valid())
+        return std::nullopt;
+    std::optional<Result> result;
+    try {
+        result = phase.get();
+    } catch (const std::future_error &) {
+        result = dropped;
+    }
+    phase = {};
+    return result;
 }
 
 int renameFile(const QString &from, const QString &to)
@@ -155,8 +172,12 @@ FFmpegConvertTask::~FFmpegConvertTask()
         signalGroup(SIGKILL);
         m_process->waitForFinished(5000);
         removeOutputs();
+    } else if (m_ending.valid()) {
+        // Released while its feeding was being joined: the worker's output was never put in place,
+        // so nothing of it stays. The join goes on without the task.
+        removeOutputs();
     }
-    endDVDInputs();
+    releaseDVDInputs();
     removeScratch();
 }
 
@@ -326,8 +347,9 @@ QString FFmpegConvertTask::prepareDVDInputs()
 void FFmpegConvertTask::startDVDInputs()
 {
     // The worker holds its own read ends now (or failed to start): with ours closed, its end is the
-    // pipe's only reader, so its end ends every write.
-    const bool running = m_process && m_process->state() != QProcess::NotRunning;
+    // pipe's only reader, so its end ends every write. A worker that failed to start at once has
+    // begun the task's end already.
+    const bool running = m_process && m_process->state() != QProcess::NotRunning && !m_ending.valid();
     for (const auto &feeder : m_feeders) {
         feeder->closeReadEnd();
         if (running)
@@ -335,16 +357,31 @@ void FFmpegConvertTask::startDVDInputs()
     }
 }
 
-QString FFmpegConvertTask::endDVDInputs()
+QString FFmpegConvertTask::joinDVDInputs(const Feeders &feeders)
 {
-    // The worker has ended: a feeder is at most one read and one failing write from its end.
     QString failure;
-    for (const auto &feeder : m_feeders) {
+    for (const auto &feeder : feeders) {
         feeder->join();
         if (failure.isEmpty())
             failure = feeder->error();
     }
     return failure;
+}
+
+void FFmpegConvertTask::releaseDVDInputs()
+{
+    Feeders feeders;
+    feeders.swap(m_feeders);
+    bool running = false;
+    for (const auto &feeder : feeders) {
+        feeder->stop();
+        running = running || feeder->isRunning();
+    }
+    // A thread that is done joins at once, and the ending's worker joins the feeders it holds; any
+    // other is a disc read from its end.
+    if (!running || m_ending.valid())
+        return;
+    GlobalQueue::async([feeders = std::move(feeders)] { joinDVDInputs(feeders); });
 }
 
 void FFmpegConvertTask::setUpChild(QProcess &process, std::vector<int> pipeEnds)
@@ -436,6 +473,25 @@ QString FFmpegConvertTask::reasonFromErrors(const QString &fallback) const
     return lines.isEmpty() ? fallback : lines.join(QLatin1Char('\n'));
 }
 
+template<typename Result, typename Work>
+void FFmpegConvertTask::runOffMainThread(std::shared_future<Result> &phase, Work work,
+                                         void (FFmpegConvertTask::*then)())
+{
+    auto promise = std::make_shared<std::promise<Result>>();
+    // Set before the work runs: without the pool (the app is ending) it runs here and now.
+    phase = promise->get_future().share();
+    std::weak_ptr<IM_ConvertTask> weak = weak_from_this();
+    auto job = [promise, work = std::move(work), weak, then] {
+        promise->set_value(work());
+        dispatchOnMainThread([weak, then] {
+            if (auto self = weak.lock())
+                (static_cast<FFmpegConvertTask *>(self.get())->*then)();
+        });
+    };
+    if (!GlobalQueue::async(job))
+        job();
+}
+
 void FFmpegConvertTask::onFinished(int exitCode, QProcess::ExitStatus status)
 {
     updateClock();
@@ -443,12 +499,46 @@ void FFmpegConvertTask::onFinished(int exitCode, QProcess::ExitStatus status)
         onStderr();
     m_pid = 0;
     removeScratch();
-    const QString feedFailure = endDVDInputs();
+    m_workerEnd = {exitCode, status, {}};
+    beginEnding();
+}
+
+void FFmpegConvertTask::beginEnding()
+{
+    if (m_feeders.empty()) {
+        concludeWork({});
+        return;
+    }
+    // With the worker gone, each feeder is at most one read from the disc and one failing write
+    // from its end, and a read from a slow or scratched disc takes seconds: joined off the main
+    // thread, then back here to decide.
+    for (const auto &feeder : m_feeders)
+        feeder->stop();
+    runOffMainThread(
+        m_ending, [feeders = m_feeders] { return joinDVDInputs(feeders); }, &FFmpegConvertTask::endEnding);
+}
+
+void FFmpegConvertTask::endEnding()
+{
+    const auto feedFailure
+        = takeResult(m_ending, QStringLiteral("The engine stopped before the disc was read to the end"));
+    if (feedFailure)
+        concludeWork(*feedFailure);
+}
+
+void FFmpegConvertTask::concludeWork(const QString &feedFailure)
+{
     if (cancelRequested()) {
         removeOutputs();
         workEnded(Cancelled);
         return;
     }
+    if (!m_workerEnd.startFailure.isEmpty()) {
+        workEnded(Failed, m_workerEnd.startFailure);
+        return;
+    }
+    const int exitCode = m_workerEnd.exitCode;
+    const QProcess::ExitStatus status = m_workerEnd.status;
     // A disc that could not be read to the end leaves the worker a shorter input, which it may
     // well convert without complaint.
     if (!feedFailure.isEmpty()) {
@@ -484,13 +574,7 @@ void FFmpegConvertTask::onFinished(int exitCode, QProcess::ExitStatus status)
 void FFmpegConvertTask::placeOutputs()
 {
     // Flushing a large file takes a while: off the main thread, then back here to report.
-    const QString temporary = m_job.temporaryOutput;
-    const QString output = outputFile();
-    const auto sideFiles = m_job.sideFiles;
-    auto promise = std::make_shared<std::promise<Placement>>();
-    m_placing = promise->get_future().share();
-    std::weak_ptr<IM_ConvertTask> weak = weak_from_this();
-    auto work = [promise, temporary, output, sideFiles, weak] {
+    auto work = [temporary = m_job.temporaryOutput, output = outputFile(), sideFiles = m_job.sideFiles] {
         Placement result;
         const auto removeTemporaries = [&] {
             QFile::remove(temporary);
@@ -527,27 +611,19 @@ void FFmpegConvertTask::placeOutputs()
                 result.error = QStringLiteral("Cannot write %1: %2").arg(output, errnoText(folderCode));
             }
         }
-        promise->set_value(result);
-        dispatchOnMainThread([weak] {
-            if (auto self = weak.lock())
-                static_cast<FFmpegConvertTask *>(self.get())->endPlacing();
-        });
+        return result;
     };
-    if (!GlobalQueue::async(work))
-        work();
+    runOffMainThread(m_placing, std::move(work), &FFmpegConvertTask::endPlacing);
 }
 
 void FFmpegConvertTask::endPlacing()
 {
-    if (!m_placing.valid())
-        return; // reported already (a wait for the end got here first)
-    Placement result;
-    try {
-        result = m_placing.get();
-    } catch (const std::future_error &) {
-        result.error = QStringLiteral("The engine stopped before the result was in place");
-    }
-    m_placing = {};
+    Placement dropped;
+    dropped.error = QStringLiteral("The engine stopped before the result was in place");
+    const auto taken = takeResult(m_placing, dropped);
+    if (!taken)
+        return;
+    const Placement &result = *taken;
     if (cancelRequested()) {
         for (const auto &path : std::as_const(result.placed))
             QFile::remove(path);
@@ -569,14 +645,11 @@ void FFmpegConvertTask::onError(QProcess::ProcessError error)
 {
     if (error != QProcess::FailedToStart)
         return; // the finished signal follows and decides
-    endDVDInputs();
     removeScratch();
     removeOutputs();
-    if (cancelRequested()) {
-        workEnded(Cancelled);
-        return;
-    }
-    workEnded(Failed, QStringLiteral("Cannot start %1: %2").arg(m_process->program(), m_process->errorString()));
+    m_workerEnd.startFailure
+        = QStringLiteral("Cannot start %1: %2").arg(m_process->program(), m_process->errorString());
+    beginEnding();
 }
 
 void FFmpegConvertTask::signalGroup(int signal)
@@ -602,8 +675,8 @@ void FFmpegConvertTask::resumeWork()
 
 void FFmpegConvertTask::cancelWork()
 {
-    if (m_placing.valid())
-        return; // the end of the placing reports the cancel
+    if (m_ending.valid() || m_placing.valid())
+        return; // the end of the ending or of the placing reports the cancel
     if (m_probing) {
         m_probing = false;
         workEnded(Cancelled);
@@ -622,6 +695,10 @@ void FFmpegConvertTask::waitForWork()
 {
     if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->waitForFinished(10000);
+    if (m_ending.valid()) {
+        m_ending.wait();
+        endEnding();
+    }
     if (m_placing.valid()) {
         m_placing.wait();
         endPlacing();

@@ -24,6 +24,12 @@ class DVDTitleFeeder;
 // the output (off the main thread) only when ffmpeg succeeded, so a failed or cancelled task leaves
 // nothing behind. The last lines of ffmpeg's error output are the failure reason.
 //
+// DVD titles reach the worker through pipes fed by threads that read the disc. When the worker has
+// ended, those threads are stopped and joined off the main thread (a read from a slow disc can take
+// seconds), and the task ends once they are done. Meanwhile, as while the output is put in place, a
+// cancel is reported when that is done, and syncCancel waits for it; a task released meanwhile
+// removes the output it never placed and leaves the join to the background.
+//
 // The worker never outlives the app: it is killed when the thread that started it (the main thread)
 // ends, however the app ends, and a task still working when the application quits is cancelled.
 // Temporary files of a run that ended without that chance are found by isTemporaryName.
@@ -47,6 +53,8 @@ public:
     // DVD titles read through pipes: whether a feeding thread still runs, and the bytes it passed on.
     bool isFeedingDVD() const;
     std::int64_t dvdBytesFed() const;
+    // Whether the worker has ended and the task waits for the feeding to stop before it ends.
+    bool isJoiningDVDInputs() const { return m_ending.valid(); }
     // Whether the source's tags are carried over (default yes).
     void setKeepMetadata(bool keep) { m_keepMetadata = keep; }
 
@@ -73,6 +81,14 @@ protected:
     void waitForWork() override;
 
 private:
+    // How the worker ended.
+    struct WorkerEnd
+    {
+        int exitCode = 0;
+        QProcess::ExitStatus status = QProcess::NormalExit;
+        QString startFailure; // it could not be started, and why
+    };
+
     // The outcome of putting the outputs in place.
     struct Placement
     {
@@ -83,12 +99,21 @@ private:
 
     void launch();
     static void setUpChild(QProcess &process, std::vector<int> pipeEnds);
+    // Runs work off the main thread, its result in `phase` (valid meanwhile); then `then` here, unless
+    // a wait for the end got there first (then finds `phase` no longer valid).
+    template<typename Result, typename Work>
+    void runOffMainThread(std::shared_future<Result> &phase, Work work, void (FFmpegConvertTask::*then)());
     void placeOutputs();
     void endPlacing();
     void onStdout();
     void onStderr();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
+    // The worker has ended: its DVD inputs are joined (off the main thread when there are any), then
+    // concludeWork decides the task's end from how the worker and the feeding ended.
+    void beginEnding();
+    void endEnding();
+    void concludeWork(const QString &feedFailure);
     void signalGroup(int signal);
     void removeOutputs();
     void removeScratch();
@@ -97,9 +122,13 @@ private:
     void updateClock();
     // DVD titles reach the worker through pipes: made before the worker starts (their read ends named
     // in the arguments and kept by the child alone), fed once it runs, joined when it ended.
+    using Feeders = std::vector<std::shared_ptr<DVDTitleFeeder>>;
     QString prepareDVDInputs();
     void startDVDInputs();
-    QString endDVDInputs();
+    // Joins the feeders (blocking: off the main thread) and returns the first failure.
+    static QString joinDVDInputs(const Feeders &feeders);
+    // Stops the feeders and leaves their join to a background worker.
+    void releaseDVDInputs();
 
     QString m_sourceFile; // probed at start when set
     Configure m_configure;
@@ -115,6 +144,8 @@ private:
     qint64 m_activeMs = 0;
     bool m_clockRunning = false;
     int m_reportedSources = 0;
+    WorkerEnd m_workerEnd;
+    std::shared_future<QString> m_ending; // valid while the feeders are being joined (their failure)
     std::shared_future<Placement> m_placing; // valid while the outputs are being put in place
-    std::vector<std::unique_ptr<DVDTitleFeeder>> m_feeders;
+    Feeders m_feeders; // shared with the background worker that joins them
 };

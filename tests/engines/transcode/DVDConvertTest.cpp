@@ -1,5 +1,8 @@
+#include "DVDTitleFeeder.h"
 #include "EncFormatMgr.h"
 #include "FFmpegConvertTask.h"
+#include "GlobalQueue.h"
+#include "MainThread.h"
 #include "MediaProbe.h"
 #include "QelTranscodeKit.h"
 #include "TestMedia.h"
@@ -7,15 +10,23 @@
 #include "TrimSection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <ostream>
+#include <unistd.h>
 
 using namespace TranscodeTestSupport;
 
@@ -28,9 +39,9 @@ QString disc(bool iso)
 
 // Title `title` of the disc, or its chapter `chapter` (1-based, 0 for the title itself), with a small
 // fast MP4 as the output.
-IM_MediaItemPtr dvdItem(bool iso, int title, int chapter)
+IM_MediaItemPtr dvdItemAt(const QString &discPath, int title, int chapter)
 {
-    const auto info = MediaProbe::probeDVD(disc(iso));
+    const auto info = MediaProbe::probeDVD(discPath);
     if (!info)
         return nullptr;
     const auto titles = MediaProbe::itemsForFile(info);
@@ -49,6 +60,11 @@ IM_MediaItemPtr dvdItem(bool iso, int title, int chapter)
     p.VideoParam.VideoHeight = 120;
     item->setEncodeParam(&p);
     return item;
+}
+
+IM_MediaItemPtr dvdItem(bool iso, int title, int chapter)
+{
+    return dvdItemAt(disc(iso), title, chapter);
 }
 
 struct DiscCase
@@ -213,6 +229,246 @@ TEST_F(DVDConvertControl, CancelEndsTheFeedingAndLeavesNothing)
         EXPECT_FALSE(task->isFeedingDVD());
         EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
     }
+}
+
+// The longest time the main thread went without serving its events for reasons of its own, from
+// construction on: the longest gap between the ticks of a 5 ms timer (or since the last one), less
+// what the thread spent waiting for a processor meanwhile. On a loaded machine the scheduler keeps
+// a thread waiting for tens of milliseconds; a thread that blocks on a read or a join does not wait
+// for a processor, and that is what is looked for.
+class MainThreadStall
+{
+public:
+    MainThreadStall()
+    {
+        m_clock.start();
+        m_lastTick = {0, runQueueWaitNs()};
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const Tick now = tick();
+            m_longestNs = std::max(m_longestNs, ownDelay(m_lastTick, now));
+            m_lastTick = now;
+        });
+        m_timer.start();
+    }
+    qint64 longestMs() const { return std::max(m_longestNs, ownDelay(m_lastTick, tick())) / 1000000; }
+
+private:
+    struct Tick
+    {
+        qint64 wall = 0;
+        qint64 waitForCpu = 0;
+    };
+
+    Tick tick() const { return {m_clock.nsecsElapsed(), runQueueWaitNs()}; }
+    static qint64 ownDelay(const Tick &from, const Tick &to)
+    {
+        return (to.wall - from.wall) - (to.waitForCpu - from.waitForCpu);
+    }
+    // The calling thread's time spent runnable but not running (0 when the kernel does not say).
+    static qint64 runQueueWaitNs()
+    {
+        const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 0;
+        char text[128] = {};
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (n <= 0 || std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
+            return 0;
+        return qint64(waiting);
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    Tick m_lastTick;
+    qint64 m_longestNs = 0;
+};
+
+constexpr std::chrono::milliseconds kSlowRead {500};
+constexpr qint64 kLongestStallMs = 50;
+
+// The worker ends while a feeding thread is in the middle of a read from a slow disc: every read
+// takes half a second longer, and a long title is cut to its first second, so that the worker has
+// what it needs and ends long before the title has been read.
+class DVDEnding : public DVDConvert
+{
+protected:
+    void SetUp() override
+    {
+        DVDConvert::SetUp();
+        DVDTitleFeeder::setReadDelayForTesting(kSlowRead);
+    }
+    void TearDown() override
+    {
+        DVDTitleFeeder::setReadDelayForTesting({});
+        DVDConvert::TearDown();
+    }
+
+    std::shared_ptr<FFmpegConvertTask> startCut(const QString &name)
+    {
+        const auto item = dvdItemAt(longDvdFolder(), 1, 0);
+        if (!item)
+            return nullptr;
+        item->addTrimSection(TrimSection::create(0.0, 1.0));
+        return startTask(item, name);
+    }
+
+    // Runs the event loop until the worker has ended and the feeding is being stopped.
+    static bool reachEnding(const FFmpegConvertTask &task)
+    {
+        return QTest::qWaitFor([&] { return task.isJoiningDVDInputs() || task.isStop(); }, 60000)
+            && task.isJoiningDVDInputs();
+    }
+
+    int endReports() const
+    {
+        return int(std::count_if(spy.events.cbegin(), spy.events.cend(),
+                                 [](const QString &e) { return e.startsWith(QStringLiteral("end:")); }));
+    }
+};
+
+// The main thread goes on serving its events while a feeder finishes its read after the worker has
+// gone, and the task ends when the feeder is done, with the cut's length and nothing else left.
+TEST_F(DVDEnding, TheMainThreadIsNotHeldWhileTheFeedingStops)
+{
+    const auto task = startCut(QStringLiteral("cut.mp4"));
+    ASSERT_TRUE(task);
+    // Measured from the first data on: the worker's start is not what is looked at.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task->dvdBytesFed() > 0 || task->isStop(); }, 60000));
+    const MainThreadStall stall;
+    ASSERT_TRUE(waitForEnd(*task));
+    EXPECT_LT(stall.longestMs(), kLongestStallMs);
+    // The feeding was cut short: when the worker ended, a read or more was still to come.
+    const qint64 title = QFileInfo(longDvdFolder() + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")).size();
+    EXPECT_LT(task->dvdBytesFed() + 65536, title);
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_EQ(spy.events.last(), QStringLiteral("end:7"));
+    EXPECT_FALSE(task->isFeedingDVD());
+    const auto info = probe(task->outputFile());
+    ASSERT_TRUE(info);
+    EXPECT_NEAR(info->duration, 1.0, 0.15);
+    EXPECT_EQ(filesIn(out.path()), QStringList {QStringLiteral("cut.mp4")});
+}
+
+// What a user or the app does while the feeding stops: a cancel that does not wait, a cancel that
+// waits for the end (as quitting does), a pause. Each is told once, with nothing held up.
+TEST_F(DVDEnding, CancelWaitAndPauseMeanwhile)
+{
+    enum class Action { Cancel, SyncCancel, Pause };
+    const struct
+    {
+        const char *name;
+        Action action;
+        IM_ConvertTask::State end;
+    } cases[] = {
+        {"cancel", Action::Cancel, IM_ConvertTask::Cancelled},
+        {"sync_cancel", Action::SyncCancel, IM_ConvertTask::Cancelled},
+        {"pause", Action::Pause, IM_ConvertTask::Succeeded},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        spy.events.clear();
+        const QString name = QStringLiteral("%1.mp4").arg(QLatin1String(c.name));
+        const auto task = startCut(name);
+        ASSERT_TRUE(task);
+        ASSERT_TRUE(reachEnding(*task)) << task->failureReason().toStdString();
+        switch (c.action) {
+        case Action::Cancel: {
+            const MainThreadStall stall;
+            task->cancel();
+            EXPECT_LT(stall.longestMs(), kLongestStallMs);
+            EXPECT_FALSE(task->isStop()) << "the end comes when the feeding has stopped";
+            break;
+        }
+        case Action::SyncCancel:
+            task->syncCancel();
+            EXPECT_EQ(task->state(), IM_ConvertTask::Cancelled);
+            EXPECT_FALSE(task->isFeedingDVD());
+            break;
+        case Action::Pause:
+            task->pause();
+            EXPECT_EQ(task->state(), IM_ConvertTask::Paused);
+            break;
+        }
+        ASSERT_TRUE(waitForEnd(*task));
+        QTest::qWait(200); // the feeding's own report of its end, after a wait got there first
+        EXPECT_EQ(task->state(), c.end) << task->failureReason().toStdString();
+        EXPECT_EQ(endReports(), 1) << spy.events.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(spy.events.count(QStringLiteral("canceled")), c.end == IM_ConvertTask::Cancelled ? 1 : 0);
+        EXPECT_FALSE(task->isFeedingDVD());
+        const QStringList left = filesIn(out.path());
+        if (c.end == IM_ConvertTask::Succeeded) {
+            EXPECT_EQ(left, QStringList {name});
+            QFile::remove(out.filePath(name));
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(',')).toStdString();
+        }
+    }
+}
+
+// Released while the feeding stops: the release does not wait for the feeder, nothing is reported
+// or left behind, and the feeder's thread is still joined.
+TEST_F(DVDEnding, ReleasedMeanwhile)
+{
+    auto task = startCut(QStringLiteral("released.mp4"));
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(reachEnding(*task)) << task->failureReason().toStdString();
+    const MainThreadStall stall;
+    task.reset();
+    EXPECT_LT(stall.longestMs(), kLongestStallMs);
+    EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return DVDTitleFeeder::instanceCount() == 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(endReports(), 0);
+}
+
+// The application ends while the feeding stops (main-thread work is no longer served, the background
+// pool is drained, as when the application object goes), and the task is released after that:
+// nothing is reported or left behind, and no feeding thread outlives the task.
+TEST_F(DVDEnding, ApplicationEndsMeanwhile)
+{
+    auto task = startCut(QStringLiteral("quit.mp4"));
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(reachEnding(*task)) << task->failureReason().toStdString();
+    struct Reopen
+    {
+        ~Reopen()
+        {
+            openMainThreadDispatch();
+            GlobalQueue::reopenForTesting();
+        }
+    } reopen;
+    closeMainThreadDispatch();
+    GlobalQueue::shutdown();
+    task.reset();
+    EXPECT_EQ(DVDTitleFeeder::instanceCount(), 0);
+    EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(endReports(), 0);
+}
+
+// A disc that cannot be read fails the task with the feeder's reason, which reaches the task from
+// the thread that stopped the feeding.
+TEST_F(DVDEnding, AnUnreadableDiscFailsTheTaskWithItsReason)
+{
+    QTemporaryDir discs;
+    const QString image = discs.filePath(QStringLiteral("gone.iso"));
+    ASSERT_TRUE(QFile::copy(disc(true), image));
+    const auto item = dvdItemAt(image, 1, 0);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(QFile::remove(image));
+    const auto task = startTask(item, QStringLiteral("gone.mp4"));
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(waitForEnd(*task));
+    EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+    EXPECT_TRUE(task->failureReason().contains(QStringLiteral("Cannot read the disc")))
+        << task->failureReason().toStdString();
+    EXPECT_EQ(endReports(), 1);
+    EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
 }
 
 } // namespace

@@ -52,6 +52,24 @@ Args sound(double seconds, const std::string &layout = "stereo")
 
 const Args kH264Aac = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"};
 
+// A DVD folder with one NTSC title of a test picture and tone; `encoding` adds to the DVD settings.
+QString authoredDvd(const std::string &name, const std::string &size, const std::string &seconds, const Args &encoding)
+{
+    return QString::fromStdString(TestMedia::cached(name, [&](const std::string &tmp) {
+        const std::string mpg = tmp + ".mpg";
+        const Args picture = {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30000/1001:duration=" + seconds};
+        const Args tone = {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=" + seconds};
+        const Args source = Args {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + picture + tone;
+        const bool made
+            = TestMedia::run(source + Args {"-target", "ntsc-dvd"} + encoding + Args {"-shortest", mpg}) == 0;
+        ::setenv("VIDEO_FORMAT", "NTSC", 1); // dvdauthor's table of contents needs it
+        const bool authored = made && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-c", "0", mpg}) == 0
+            && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
+        std::remove(mpg.c_str());
+        return authored;
+    }));
+}
+
 } // namespace
 
 QString clip()
@@ -102,19 +120,13 @@ QString mkvWithSubtitles()
 
 QString dvdFolder()
 {
-    return QString::fromStdString(TestMedia::cached("transcode-dvd", [](const std::string &tmp) {
-        const std::string mpg = tmp + ".mpg";
-        const bool made
-            = TestMedia::run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                              "testsrc2=size=720x480:rate=30000/1001:duration=1.5", "-f", "lavfi", "-i",
-                              "sine=sample_rate=48000:duration=1.5", "-target", "ntsc-dvd", "-shortest", mpg})
-            == 0;
-        ::setenv("VIDEO_FORMAT", "NTSC", 1); // dvdauthor's table of contents needs it
-        const bool authored = made && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-c", "0", mpg}) == 0
-            && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
-        std::remove(mpg.c_str());
-        return authored;
-    }));
+    return authoredDvd("transcode-dvd", "720x480", "1.5", {});
+}
+
+QString longDvdFolder()
+{
+    return authoredDvd("transcode-long-dvd", "352x240", "16",
+                       {"-s", "352x240", "-b:v", "150k", "-maxrate", "300k", "-b:a", "64k", "-ac", "2"});
 }
 
 QString catalogueFile()
