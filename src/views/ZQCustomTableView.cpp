@@ -3,6 +3,7 @@
 #include "CTBadge.h"
 #include "CustomTableViewDelegate.h"
 #include "CustomerCornerView.h"
+#include "DrawingFunctions.h"
 #include "IM_Logger.h"
 #include "SliceAssistant.h"
 #include "TableGeometry.h"
@@ -200,8 +201,12 @@ void ZQCustomTableView::paintEvent(QPaintEvent *event)
                     p.fillRect(rowRect(row), highlight);
             }
         }
-        if (mouseOverRow_ >= 0 && mouseOverRow_ < rows && !selected.contains(mouseOverRow_) && isEnabled())
+        if (mouseOverRow_ >= 0 && mouseOverRow_ < rows && !selected.contains(mouseOverRow_) && isEnabled()) {
+            // The tint alone is too weak to see on every screen; the ring makes the row under the pointer
+            // plain without dimming its text.
             p.fillRect(rowRect(mouseOverRow_), hoverCellColor());
+            DrawingFunctions::drawStateRing(p, rowRect(mouseOverRow_));
+        }
         if (playItemColor_.isValid() && playIndex_ >= 0 && playIndex_ < rows)
             p.fillRect(TableGeometry::playStripRect(rowRect(int(playIndex_))), playItemColor_);
         for (int row = first; row <= last && row < rows; ++row)
@@ -250,7 +255,7 @@ QImage ZQCustomTableView::imageForRow(int row) const
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.drawImage(QRectF(QPointF(0, 0), ViewDrawing::pointSize(snapshot)), snapshot);
-    p.setPen(QPen(Qt::gray, 2));
+    p.setPen(QPen(ThemeColor::dragFrameColor().resolvedThemeColor(), 2));
     p.drawRect(QRectF(0, 0, size.width(), size.height()));
     return image;
 }

@@ -10,6 +10,7 @@
 #include "TableViewCheckCell.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
+#include "ThemePalette.h"
 #include "ThemeWindows.h"
 #include "ThinProgressView.h"
 #include "UIManager.h"
@@ -37,7 +38,7 @@ ZQToolBarItem *toolbarItem(const QString &title, int tag, const char *normal, co
     item->setSelectedImage(UIManager::sliceNamedInWindow(QString::fromLatin1(selected)));
     item->setImageName(QStringLiteral("window"));
     item->setHoverSliceName(QStringLiteral("window-352_"));
-    item->setDownSliceName(QStringLiteral("window-352_"));
+    item->setDownSliceName(QStringLiteral("ToolbarItem_Selected"));
     item->setLabelColor(ThemeColor::commonTextColor());
     item->setSelectedLabelColor(ThemeColor::toolbarSelectedColor());
     return item;
@@ -139,7 +140,7 @@ int main(int argc, char **argv)
     caption->setAlignment(Qt::AlignCenter);
     auto *spinner = new YRKSpinningIndicator(panel);
     spinner->setGeometry(86, 30, 48, 48);
-    spinner->setColor(Qt::white);
+    spinner->setColor(ThemeColor::commonTextColor());
     spinner->startAnimation();
     auto *pie = new YRKSpinningIndicator(panel);
     pie->setGeometry(96, 136, 28, 28);
@@ -156,14 +157,15 @@ int main(int argc, char **argv)
 
     // A bubble pointing at the Download item.
     auto *tip = new QLabel(QStringLiteral("3 new downloads are ready"));
-    tip->setStyleSheet(QStringLiteral("color: white; padding: 4px;"));
+    tip->setStyleSheet(QStringLiteral("color: %1; padding: 4px;")
+                           .arg(ThemePalette::readableTextColor(ThemeColor::accentPressedColor()).name()));
     tip->setAlignment(Qt::AlignCenter);
     tip->resize(190, 34);
     std::unique_ptr<MAAttachedWindow> bubble;
     QTimer::singleShot(800, &app, [&] {
         const QPoint anchor = bar->mapTo(&window, bar->getItemFrame(download).center().toPoint() + QPoint(0, 30));
         bubble = MAAttachedWindow::create(tip, anchor, &window, AttachedWindowGeometry::Below, 2);
-        bubble->setBackgroundColor(QColor(20, 144, 112, 235));
+        bubble->setBackgroundColor(ThemeColor::accentPressedColor().colorWithAlphaComponent(0.92));
         bubble->setBorderColor(ThemeColor::hBFillOverTextColor());
         bubble->show();
     });

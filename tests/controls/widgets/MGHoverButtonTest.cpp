@@ -163,11 +163,11 @@ TEST_F(HoverButtonTest, PresetZeroKeepsSlicesButDrawsThreePartsFromWindowInStrok
     EXPECT_EQ(b.normalColor(), ThemeColor::hBStrokeNormalTextColor().resolvedThemeColor());
 }
 
-TEST_F(HoverButtonTest, TheBadgeIsDrawnInTheAccentColour)
+TEST_F(HoverButtonTest, TheBadgeIsDrawnInTheNewBadgeColour)
 {
     MGHoverButton b;
     b.resize(60, 30);
-    const QColor accent = ThemeColor::color_F9745F().resolvedThemeColor();
+    const QColor accent = ThemeColor::newBadgeColor().resolvedThemeColor();
     EXPECT_EQ(countNear(grab(b), accent, 4), 0);
     b.setDrawRedOval(true);
     const QImage img = grab(b);
