@@ -14,9 +14,9 @@ void paintUnderlay(QPainter &painter, const QList<QRectF> &textRects, const QCol
     for (const QRectF &r : textRects)
         if (!r.isEmpty()) {
             path.addRoundedRect(r.adjusted(-2, 0, 2, 0), 3, 3);
-            // Two pixels thick, in the descent below the baseline: as wide as the link, whatever its
+            // Three pixels thick, in the descent below the baseline: as wide as the link, whatever its
             // length, so the change keeps pace with the text.
-            bars.addRect(QRectF(r.left(), r.bottom() - 2, r.width(), 2));
+            bars.addRect(QRectF(r.left(), r.bottom() - 3, r.width(), 3));
         }
     if (path.isEmpty())
         return;

@@ -13,8 +13,11 @@ constexpr Colors kFrameless {"hBStrokeNormalTextColor", "hBStrokeOverTextColor",
 // Titles on the grey secondary faces.
 constexpr Colors kSecondary {"hBFillNormalTextColor", "hBFillOverTextColor", "hBFillDownTextColor",
                              "hBFillDisableTextColor"};
-// Titles on the accent faces of the default button; a disabled default button has the grey face.
-constexpr Colors kAccent {"hBAccentTextColor", "hBAccentTextColor", "hBAccentDownTextColor", "hBFillDisableTextColor"};
+// Titles on the accent faces of the default button. A disabled default button has the grey face; its
+// title stands apart from the enabled title, which is dark on the bright accent of the dark theme and
+// light on the deep accent of the light one.
+constexpr Colors kAccent {"hBAccentTextColor", "hBAccentTextColor", "hBAccentDownTextColor",
+                          "hBAccentDisableTextColor"};
 
 void setColors(HoverButtonPreset &p, const Colors &c)
 {
@@ -44,7 +47,8 @@ HoverButtonPreset HoverButtonPreset::forType(int type)
 {
     switch (type) {
     case 1:
-        return make("ButtonLowGray_Nomal", "ButtonLowGray_OnDown", "LowButton_Pressed", "ButtonLowGray_Disabled", kFrameless, 11);
+        return make("ButtonLowGray_Nomal", "ButtonLowGray_OnDown", "LowButton_Pressed", "ButtonLowGray_Disabled",
+                    kFrameless, 11);
     case 2:
         return make("window-212_", "window-213_", "SecondaryButton_Pressed", "window-214_", kSecondary, 13);
     case 3:

@@ -15,20 +15,20 @@
 // Meanings: accentColor (teal) marks selection, focus and primary actions, and the older accent names
 // refer to it; successColor, warningColor and errorColor have one meaning each (a finished job, a
 // caution, a failure or a limit passed), and newBadgeColor marks what is new. A hover shows as a ring
-// in hoverRingColor, a press as a face filled with pressedFaceColor (accentDownColor on an accent face). Text colours are chosen
-// for at least 4.5:1 against the background they are drawn on. Titles drawn on skin artwork (the hB*
-// button colours) follow the theme, because each theme draws its own artwork from this table.
+// in hoverRingColor, a press as a face filled with pressedFaceColor (accentDownColor on an accent face). Text colours
+// are chosen for at least 4.5:1 against the background they are drawn on. Titles drawn on skin artwork (the hB* button
+// colours) follow the theme, because each theme draws its own artwork from this table.
 #define VANTIQA_THEME_COLORS(X)                                                                                        \
     X(headerBgColor, REF(mainBGColor), REF(mainBGColor))                                                               \
     X(toolbarSelectedColor, REF(accentColor), REF(accentColor))                                                        \
     X(hBStrokeNormalTextColor, RGB(234, 234, 234), RGB(27, 27, 27))                                                    \
     X(hBStrokeOverTextColor, NAMED(white), NAMED(black))                                                               \
-    X(hBStrokeDownTextColor, REF(pressedFaceTextColor), REF(pressedFaceTextColor))                                              \
+    X(hBStrokeDownTextColor, REF(pressedFaceTextColor), REF(pressedFaceTextColor))                                     \
     X(hBStrokeDisableTextColor, REF(disabledTextColor), REF(disabledTextColor))                                        \
     X(hBFillNormalTextColor, RGB(240, 240, 240), RGB(27, 27, 27))                                                      \
     X(hBFillOverTextColor, NAMED(white), NAMED(black))                                                                 \
-    X(hBFillDownTextColor, REF(pressedFaceTextColor), REF(pressedFaceTextColor))                                                \
-    X(hBFillDisableTextColor, RGB(120, 116, 117), RGB(120, 120, 120))                                                  \
+    X(hBFillDownTextColor, REF(pressedFaceTextColor), REF(pressedFaceTextColor))                                       \
+    X(hBFillDisableTextColor, RGB(120, 116, 117), RGB(178, 178, 178))                                                  \
     X(textFieldColor, RGB(177, 177, 177), RGB(27, 27, 27))                                                             \
     X(textFieldHighlightColor, REF(selectTextColor), REF(selectTextColor))                                             \
     X(openUsbHint_Color, RGB(143, 143, 143), FRAC(0.572, 0.572, 0.572))                                                \
@@ -165,9 +165,10 @@
     X(coverTextColor, NAMED(white), NAMED(white))                                                                      \
     X(hudIndicatorColor, NAMED(white), NAMED(white))                                                                   \
     X(dragFrameColor, FRAC(0.627, 0.627, 0.643), FRAC(0.627, 0.627, 0.643))                                            \
-    X(alternateRowTintColor, RGBA(255, 255, 255, 0.05), RGBA(236, 237, 239, 0.6))                                     \
+    X(alternateRowTintColor, RGBA(255, 255, 255, 0.05), RGBA(236, 237, 239, 0.6))                                      \
     X(rowUnderlineColor, FRAC(0.5, 0.5, 0.5), FRAC(0.5, 0.5, 0.5))                                                     \
     X(spinnerColor, NAMED(black), NAMED(black))                                                                        \
     X(toolbarSelectedLabelColor, NAMED(white), NAMED(white))                                                           \
     X(threePartForeColor, NAMED(white), NAMED(white))                                                                  \
-    X(toolbarLabelColor, RGB(189, 188, 189), REF(commonTextColor))
+    X(toolbarLabelColor, RGB(189, 188, 189), REF(commonTextColor))                                                     \
+    X(hBAccentDisableTextColor, RGB(190, 186, 187), RGB(60, 60, 60))

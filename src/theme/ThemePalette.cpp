@@ -77,9 +77,10 @@ QString styleSheet(const Theme &theme)
                          "QPushButton:!flat:hover, QPushButton:!flat:focus { border-color: %3; }\n"
                          "QPushButton:!flat:pressed { background: %4; border-color: %4; color: %5; }\n"
                          "QPushButton:!flat:disabled { border-color: %6; color: %7; }\n")
-              .arg(css(named(theme, "buttonColor")), css(named(theme, "slotColor")), css(named(theme, "hoverRingColor")),
-                   css(named(theme, "pressedFaceColor")), css(named(theme, "pressedFaceTextColor")),
-                   css(named(theme, "buttonColor")), css(named(theme, "disabledTextColor")));
+              .arg(css(named(theme, "buttonColor")), css(named(theme, "slotColor")),
+                   css(named(theme, "hoverRingColor")), css(named(theme, "pressedFaceColor")),
+                   css(named(theme, "pressedFaceTextColor")), css(named(theme, "buttonColor")),
+                   css(named(theme, "disabledTextColor")));
     return toolTip + button;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
 #include "ThemeColor.h"
+#include <QAbstractButton>
 
 #include <QColor>
 #include <QFont>

@@ -147,7 +147,7 @@ void NSCategoryItemView::paintEvent(QPaintEvent *)
         QFont font = ViewDrawing::systemFont(countFontSize_);
         p.setFont(font);
         p.setPen(selected_ ? ThemeColor::countBadgeSelectedTextColor().resolvedThemeColor()
-                            : ThemeColor::countBadgeTextColor().resolvedThemeColor());
+                           : ThemeColor::countBadgeTextColor().resolvedThemeColor());
         p.drawText(frame, Qt::AlignCenter, numberText_);
     }
 }

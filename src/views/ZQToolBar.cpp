@@ -280,8 +280,7 @@ void ZQToolBar::drawItem(QPainter &p, ZQToolBarItem *item, const QRectF &r)
     const QRectF widgetRect = toWidgetRect(r, h);
 
     if (place.stateSlice) {
-        const QString slice
-            = item->isSelected()                           ? item->downSliceName()
+        const QString slice = item->isSelected()           ? item->downSliceName()
             : (item->isMouseOver() || item->isMouseDown()) ? item->hoverSliceName()
                                                            : QString();
         if (!slice.isEmpty())

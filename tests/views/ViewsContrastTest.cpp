@@ -3,12 +3,7 @@
 // brings about visible against the normal one.
 
 #include "ContrastTable.h"
-#include "FSTabIndicator.h"
-#include "FSTabView.h"
-#include "ThemeColor.h"
-#include "UIManager.h"
-#include "ZQCustomTableView.h"
-#include "ZQToolBar.h"
+#include "GalleryViews.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -41,29 +36,12 @@ Shot toolbarItem(QWidget &host, ToolbarState state)
 {
     auto *bar = new ZQToolBar(&host);
     bar->setGeometry(0, 0, 260, 68);
-    bar->setDirectionMode(1);
-    bar->setItemSize(QSizeF(100, 68));
-    bar->setItemSpace(4);
-    QList<ZQToolBarItem *> items;
-    for (const auto &[title, tag, normal, selected] :
-         {std::tuple {"Convert", 0, "window-142_", "window-146_"}, {"Download", 1, "window-148_", "window-152_"}}) {
-        auto *item = new ZQToolBarItem(QString::fromLatin1(title));
-        item->setLabel(QString::fromLatin1(title));
-        item->setTag(tag);
-        item->setImagePosition(5);
-        item->setImage(UIManager::sliceNamedInWindow(QString::fromLatin1(normal)));
-        item->setSelectedImage(UIManager::sliceNamedInWindow(QString::fromLatin1(selected)));
-        item->setImageName(QStringLiteral("window"));
-        item->setHoverSliceName(QStringLiteral("window-352_"));
-        item->setDownSliceName(QStringLiteral("ToolbarItem_Selected"));
-        item->setLabelColor(ThemeColor::commonTextColor());
-        item->setSelectedLabelColor(ThemeColor::toolbarSelectedColor());
-        bar->addItem(item);
-        items << item;
-    }
+    setUpGalleryToolbar(*bar);
+    bar->addItem(galleryToolbarItem(QStringLiteral("Convert"), 0, "window-142_", "window-146_"));
+    ZQToolBarItem *item = galleryToolbarItem(QStringLiteral("Download"), 1, "window-148_", "window-152_");
+    bar->addItem(item);
     bar->show();
     bar->selectItemWithTag(state == ToolbarState::Selected ? 1 : 0);
-    ZQToolBarItem *item = items.at(1);
     item->setMouseOver(state == ToolbarState::Hover);
     item->setMouseDown(state == ToolbarState::Pressed);
     bar->update();
@@ -84,16 +62,7 @@ Shot tab(QWidget &host, bool selected)
 {
     auto *tabs = new FSTabView(&host);
     tabs->setGeometry(0, 0, 300, 32);
-    tabs->setBackgroundColor(ThemeColor::bannerGroundColor());
-    tabs->setTitleColor(ThemeColor::commonTextColor());
-    tabs->setTitleAlternateColor(ThemeColor::accentColor());
-    for (const char *name : {"Recent", "Video", "Audio"})
-        tabs->addTabViewItem(FSTabViewItem::tabViewItemWithLabel(QString::fromLatin1(name), tabs->itemCount()));
-    auto *indicator = new FSTabIndicator(tabs->itemCount(), 0);
-    indicator->setColor(ThemeColor::slotColor());
-    indicator->setIndicatorColor(ThemeColor::accentColor());
-    tabs->setIndicatorHeight(2);
-    tabs->setTabIndicator(indicator);
+    setUpGalleryTabs(*tabs, {QStringLiteral("Recent"), QStringLiteral("Video"), QStringLiteral("Audio")});
     tabs->show();
     tabs->selectItem(tabs->itemAt(selected ? 1 : 0), false);
     QApplication::processEvents();
@@ -121,18 +90,13 @@ TableSetUp table(QWidget &host)
     model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Duration")});
     for (const auto &[name, duration] :
          {std::pair {"Holiday clip.mp4", "00:02:14"}, {"Interview.mov", "00:31:05"}, {"Voice memo.m4a", "00:00:48"}})
-        model->appendRow({new QStandardItem(QString::fromLatin1(name)), new QStandardItem(QString::fromLatin1(duration))});
+        model->appendRow(
+            {new QStandardItem(QString::fromLatin1(name)), new QStandardItem(QString::fromLatin1(duration))});
     auto *view = new ZQCustomTableView(&host);
     view->setGeometry(0, 0, 300, 120);
     view->setModel(model);
-    view->setHeaderViewHeight(26);
-    view->setHeaderBackgroundColor(ThemeColor::bannerGroundColor());
-    view->setHeaderTextColor(ThemeColor::commonTextColor());
-    view->setHeaderDividerColor(ThemeColor::splitterLineColor());
-    view->setHeaderTextMarginLeft(8);
-    view->verticalHeader()->setDefaultSectionSize(28);
+    setUpGalleryTable(*view);
     view->horizontalHeader()->resizeSection(0, 180);
-    view->setFrameShape(QFrame::NoFrame);
     view->show();
     return {view, model};
 }
@@ -174,8 +138,10 @@ Shot headerSection(QWidget &host, State state)
 QList<Case> viewCases()
 {
     QList<Case> cases;
-    for (const auto &[state, name] : {std::pair {ToolbarState::Normal, "normal"}, {ToolbarState::Hover, "hover"},
-                                      {ToolbarState::Pressed, "pressed"}, {ToolbarState::Selected, "selected"}})
+    for (const auto &[state, name] : {std::pair {ToolbarState::Normal, "normal"},
+                                      {ToolbarState::Hover, "hover"},
+                                      {ToolbarState::Pressed, "pressed"},
+                                      {ToolbarState::Selected, "selected"}})
         cases.append({QStringLiteral("toolbar item"), QString::fromLatin1(name),
                       [state](QWidget &host) { return toolbarItem(host, state); }});
     for (bool selected : {false, true})

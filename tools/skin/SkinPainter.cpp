@@ -518,7 +518,7 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         if (r.contains(QLatin1String("icon")))
             ok = drawIcon(p, str("icon", ""),
                           QRectF(iconArea.center() - QPointF(iconSize / 2, iconSize / 2), QSizeF(iconSize, iconSize)),
-                          state == kDisabled                ? withAlpha(text, 0.4)
+                          state == kDisabled                  ? withAlpha(text, 0.4)
                               : state == kDown && !accentFace ? color(QStringLiteral("onPressed"))
                                                               : text);
     } else if (kind == QLatin1String("check")) {

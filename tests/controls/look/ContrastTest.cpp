@@ -151,13 +151,22 @@ QList<Case> buttonCases()
                   return twoShots(host, *b, [b] { b->setText(QString()); });
               });
     addStates(cases, QStringLiteral("plain push button"),
-              {State::Normal, State::Hover, State::Pressed, State::Focus, State::Disabled},
-              [](QWidget &host, State s) {
+              {State::Normal, State::Hover, State::Pressed, State::Focus, State::Disabled}, [](QWidget &host, State s) {
+                  if (s == State::Hover) {
+                      // Qt shows the style sheet's hover on a button under the pointer of a window that
+                      // had the button when it first appeared: this one gets a window of its own.
+                      QWidget window;
+                      window.setAutoFillBackground(true);
+                      window.resize(130, 48);
+                      auto *b = new QPushButton(QStringLiteral("Browse..."), &window);
+                      b->setGeometry(10, 10, 110, 28);
+                      window.show();
+                      QTest::mouseMove(b, QPoint(30, 14));
+                      return twoShots(window, *b, [b] { b->setText(QString()); });
+                  }
                   auto *b = new QPushButton(QStringLiteral("Browse..."), &host);
                   b->setGeometry(10, 10, 110, 28);
                   b->show();
-                  if (s == State::Hover)
-                      QTest::mouseMove(b, QPoint(30, 14));
                   if (s == State::Pressed)
                       b->setDown(true);
                   if (s == State::Focus) {
@@ -194,37 +203,31 @@ QList<Case> fieldAndPopUpCases()
                           shot.area = QRect(4, 4, 150 - 34, 26 - 8);
                           return shot;
                       }});
-    for (const char *state : {"placeholder", "text", "disabled"})
-        cases.append({QStringLiteral("text field"), QString::fromLatin1(state), [state](QWidget &host) {
-                          auto *f = new MGTextField(&host);
-                          f->setPlaceholderText(QStringLiteral("File name"));
-                          if (qstrcmp(state, "placeholder") != 0)
-                              f->setText(QStringLiteral("Holiday clip 01"));
-                          if (qstrcmp(state, "disabled") == 0)
-                              f->setEnabled(false);
-                          f->setGeometry(10, 10, 140, 26);
-                          f->show();
-                          return twoShots(host, *f, [f] {
-                              f->setText(QString());
-                              f->setPlaceholderText(QString());
-                          });
-                      }});
-    for (const char *state : {"placeholder", "text", "disabled"})
-        cases.append({QStringLiteral("token field"), QString::fromLatin1(state), [state](QWidget &host) {
-                          auto *f = new MGTokenTextField(&host);
-                          f->setStyle(1);
-                          f->setPlaceholderText(QStringLiteral("Artist"));
-                          if (qstrcmp(state, "placeholder") != 0)
-                              f->setTokens({QStringLiteral("Nina"), QStringLiteral("The Quartet")});
-                          if (qstrcmp(state, "disabled") == 0)
-                              f->setEnabled(false);
-                          f->setGeometry(10, 10, 160, 26);
-                          f->show();
-                          return twoShots(host, *f, [f] {
-                              f->setText(QString());
-                              f->setPlaceholderText(QString());
-                          });
-                      }});
+    // The plain text field and the token field (its text is the tokens, comma-separated).
+    using FieldMaker = QLineEdit *(*)(QWidget &);
+    const std::pair<const char *, FieldMaker> fields[]
+        = {{"text field", [](QWidget &host) -> QLineEdit * { return new MGTextField(&host); }},
+           {"token field", [](QWidget &host) -> QLineEdit * {
+                auto *f = new MGTokenTextField(&host);
+                f->setStyle(1);
+                return f;
+            }}};
+    for (const auto &[control, makeField] : fields)
+        for (const char *state : {"placeholder", "text", "disabled"})
+            cases.append({QString::fromLatin1(control), QString::fromLatin1(state), [state, makeField](QWidget &host) {
+                              QLineEdit *f = makeField(host);
+                              f->setPlaceholderText(QStringLiteral("File name"));
+                              if (qstrcmp(state, "placeholder") != 0)
+                                  f->setText(QStringLiteral("Holiday clip 01, Nina"));
+                              if (qstrcmp(state, "disabled") == 0)
+                                  f->setEnabled(false);
+                              f->setGeometry(10, 10, 160, 26);
+                              f->show();
+                              return twoShots(host, *f, [f] {
+                                  f->setText(QString());
+                                  f->setPlaceholderText(QString());
+                              });
+                          }});
     cases.append({QStringLiteral("centred label"), QStringLiteral("normal"), [](QWidget &host) {
                       auto *f = new MiddleTextField(QStringLiteral("Centred"), &host);
                       f->setAlignment(Qt::AlignHCenter);

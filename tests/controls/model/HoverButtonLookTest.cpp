@@ -103,7 +103,8 @@ TEST(HoverButtonLook, PresetLooks)
         const char *normalColorName;
         int font;
     } rows[] = {
-        {1, "ButtonLowGray_Nomal", "ButtonLowGray_OnDown", "LowButton_Pressed", "ButtonLowGray_Disabled", "hBStrokeNormalTextColor", 11},
+        {1, "ButtonLowGray_Nomal", "ButtonLowGray_OnDown", "LowButton_Pressed", "ButtonLowGray_Disabled",
+         "hBStrokeNormalTextColor", 11},
         {2, "window-212_", "window-213_", "SecondaryButton_Pressed", "window-214_", "hBFillNormalTextColor", 13},
         {3, "window-210_", "window-211_", "PrimaryButton_Pressed", "window-214_", "hBAccentTextColor", 13},
         {4, "window-190_", "window-192_", "SecondaryButton_Pressed", "window-194_", "hBFillNormalTextColor", 13},
