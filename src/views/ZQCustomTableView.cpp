@@ -31,7 +31,7 @@
 namespace {
 
 // The table fills selected rows itself, under the cells: cells draw neither selection nor focus, and
-// keep the theme's text colour.
+// take the theme's text colour, or on a selected row the colour made for text on the selection.
 class ThemedCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -41,9 +41,12 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        const bool selected = option->state & QStyle::State_Selected;
         option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
         if (!index.data(Qt::ForegroundRole).isValid())
-            option->palette.setColor(QPalette::Text, ThemeColor::commonTextColor().resolvedThemeColor());
+            option->palette.setColor(QPalette::Text,
+                                     selected ? ThemeColor::rowSelectedTextColor().resolvedThemeColor()
+                                              : ThemeColor::commonTextColor().resolvedThemeColor());
     }
 };
 
