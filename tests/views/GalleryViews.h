@@ -25,8 +25,10 @@ inline ZQToolBarItem *galleryToolbarItem(const QString &title, int tag, const ch
     item->setImageName(QStringLiteral("window"));
     item->setHoverSliceName(QStringLiteral("window-352_"));
     item->setDownSliceName(QStringLiteral("ToolbarItem_Selected"));
+    // The selection shows in the icon and the marker; the label stays in the text colour, which reads
+    // on the lit item where the accent itself falls short of 4.5:1.
     item->setLabelColor(ThemeColor::commonTextColor());
-    item->setSelectedLabelColor(ThemeColor::toolbarSelectedColor());
+    item->setSelectedLabelColor(ThemeColor::commonTextColor());
     return item;
 }
 
@@ -42,7 +44,8 @@ inline void setUpGalleryTabs(FSTabView &tabs, const QStringList &names)
 {
     tabs.setBackgroundColor(ThemeColor::bannerGroundColor());
     tabs.setTitleColor(ThemeColor::commonTextColor());
-    tabs.setTitleAlternateColor(ThemeColor::accentColor());
+    // The indicator marks the selected tab; its title keeps the text colour, readable on the banner.
+    tabs.setTitleAlternateColor(ThemeColor::commonTextColor());
     for (const QString &name : names)
         tabs.addTabViewItem(FSTabViewItem::tabViewItemWithLabel(name, tabs.itemCount()));
     auto *indicator = new FSTabIndicator(tabs.itemCount(), 0);

@@ -123,6 +123,9 @@ Shot headerSection(QWidget &host, State state)
 {
     const auto [view, model] = table(host);
     QHeaderView *header = view->horizontalHeader();
+    // A header shows the pointer and the press only where a click on a title does something (a sortable
+    // list); the gallery's list is not sorted by a click, so this one is made clickable.
+    header->setSectionsClickable(true);
     const QRect section(header->sectionViewportPosition(1), 0, header->sectionSize(1), header->height());
     if (state == State::Hover)
         moveTo(*header->viewport(), section.center());
