@@ -164,7 +164,8 @@ void imageButtons(QWidget *window, int y)
         auto *b = new ZQHoverButton(window, ControlOrigin::FromLayout);
         b->setImage(picture(ThemeColor::slotColor(), QSize(32, 32), QStringLiteral("▶")));
         b->setHoverImage(picture(ThemeColor::accentColor(), QSize(32, 32), QStringLiteral("▶")));
-        b->setDisabledImage(picture(ThemeColor::slotColor().colorWithAlphaComponent(0.4), QSize(32, 32), QStringLiteral("▶")));
+        b->setDisabledImage(
+            picture(ThemeColor::slotColor().colorWithAlphaComponent(0.4), QSize(32, 32), QStringLiteral("▶")));
         b->setGeometry(x, y, 32, 32);
         if (state == 1)
             hover(b);
@@ -178,7 +179,8 @@ void imageButtons(QWidget *window, int y)
     bg->setGeometry(x, y, 40, 32);
     x += 48;
     auto *crop = new CropImageButton(window);
-    crop->setBackgroundImg(picture(ThemeColor::boxContentColor(), QSize(60, 32), QString()));
+    // The crop button writes its title for a dark picture behind it, in both themes.
+    crop->setBackgroundImg(picture(ThemeColor::color_2F2B2C(), QSize(60, 32), QString()));
     crop->setIsThreePartMode(true);
     crop->setImage(picture(ThemeColor::accentColor(), QSize(20, 20), QStringLiteral("✂")));
     crop->setText(QStringLiteral("Crop"));
