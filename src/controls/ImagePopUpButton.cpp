@@ -1,5 +1,7 @@
 #include "ImagePopUpButton.h"
 
+#include "ThemeColor.h"
+
 #include "CustomPopUpLook.h"
 
 #include <QMouseEvent>
@@ -58,7 +60,7 @@ void ImagePopUpButton::paintEvent(QPaintEvent *)
         // Pushed in while held.
         QPainter dp(&picture);
         dp.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        dp.fillRect(QRectF(QPointF(), QSizeF(size())), QColor(0, 0, 0, 70));
+        dp.fillRect(QRectF(QPointF(), QSizeF(size())), ThemeColor::pressOverlayColor().resolvedThemeColor());
     }
     p.drawImage(QPointF(0, 0), picture);
     if (hasFocus()) {

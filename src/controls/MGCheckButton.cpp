@@ -1,5 +1,6 @@
 #include "MGCheckButton.h"
 
+#include "DrawingFunctions.h"
 #include "ThemeColor.h"
 #include "YUp.h"
 
@@ -151,6 +152,9 @@ void MGCheckButton::paintEvent(QPaintEvent *)
     const CheckBoxLook::Layout l = CheckBoxLook::layout(F, image.deviceIndependentSize(), imagePosition_);
     if (!l.image.isEmpty())
         p.drawImage(YUp::toQt(l.image, H), image);
+    // The box alone is too small to show the pointer and the press: a ring takes in box and title.
+    if (isEnabled() && (mouseOver_ || mouseDown_))
+        DrawingFunctions::drawStateRing(p, F);
     if (!l.title.isEmpty() && !text().isEmpty()) {
         const QFontMetricsF fm(font());
         QRectF T = l.title;

@@ -155,7 +155,7 @@ void MGHoverButton::paintEvent(QPaintEvent *)
     if (drawRedOval_) {
         QPainterPath oval;
         oval.addRoundedRect(HoverButtonLook::badgeRect(F, true), 3.5, 3.5);
-        p.fillPath(oval, ThemeColor::color_F9745F().resolvedThemeColor());
+        p.fillPath(oval, ThemeColor::newBadgeColor().resolvedThemeColor());
     }
 
     // Icon and title.
@@ -174,6 +174,9 @@ void MGHoverButton::paintEvent(QPaintEvent *)
     if (layout.hasIcon && !icon.isNull())
         p.drawImage(QRectF(layout.iconOrigin, icon.deviceIndependentSize()), icon);
     if (!text().isEmpty()) {
+        // The disabled title has a colour of its own, apart from both the dark and the light titles of
+        // the faces; dimming it further would bring it back to one of them.
+        p.setOpacity(1.0);
         p.setFont(font());
         p.setPen(textColor());
         if (layout.wrapIntoRect)

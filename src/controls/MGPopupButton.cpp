@@ -2,6 +2,7 @@
 
 #include "PopupButtonLook.h"
 #include "SlicesManager.h"
+#include "ThemeColor.h"
 #include "UIManager.h"
 #include "YUp.h"
 
@@ -23,7 +24,7 @@ void MGPopupButton::initDefaultImages(bool showArrow, bool showIcon)
     if (showIcon) {
         iconImageName_ = QStringLiteral("MainSlice");
         normalIconName_ = highlightIconName_ = QStringLiteral("Slice-picture-72_");
-        downIconName_ = QStringLiteral("Slice-picture-74_");
+        downIconName_ = QStringLiteral("Slice-picture-76_");
     } else {
         iconImageName_.clear();
         normalIconName_.clear();
@@ -107,7 +108,11 @@ void MGPopupButton::paintEvent(QPaintEvent *)
         p.drawImage(YUp::toQt(l.icon, H), icon);
     if (!text().isEmpty()) {
         p.setFont(font());
-        p.setPen(titleColor_.isValid() ? titleColor_ : palette().color(QPalette::ButtonText));
+        // A press fills the face with the accent: the title takes the colour made for that fill.
+        if (isPressed_ && isEnabled())
+            p.setPen(ThemeColor::pressedFaceTextColor().resolvedThemeColor());
+        else
+            p.setPen(titleColor_.isValid() ? titleColor_ : palette().color(QPalette::ButtonText));
         p.drawText(YUp::toQt(l.title, H), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text());
     }
 }

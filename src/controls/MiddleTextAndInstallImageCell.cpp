@@ -1,10 +1,17 @@
 #include "MiddleTextAndInstallImageCell.h"
 
+#include "ThemeColor.h"
+
 #include "MiddleTextAndImageCell.h"
 #include "MiddleTextLayout.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+QColor MiddleTextAndInstallImageCell::pieColor()
+{
+    return ThemeColor::installPieColor().resolvedThemeColor();
+}
 
 MiddleTextAndInstallImageCell::MiddleTextAndInstallImageCell(QObject *parent)
     : QStyledItemDelegate(parent)

@@ -19,7 +19,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    static QColor pieColor() { return QColor(47, 47, 47, 204); }
+    static QColor pieColor();
 
 private:
     int direct_ = 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThemeColor.h"
+
 #include <QColor>
 #include <QLineEdit>
 
@@ -18,5 +20,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor caret_ = Qt::black;
+    QColor caret_ = ThemeColor::caretColor();
 };

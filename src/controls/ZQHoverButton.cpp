@@ -1,5 +1,7 @@
 #include "ZQHoverButton.h"
 
+#include "ThemeColor.h"
+
 #include "ImageButtonLook.h"
 
 #include <QMouseEvent>
@@ -74,7 +76,7 @@ void ZQHoverButton::drawStandard(QPainter &p)
             QImage dark = image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QPainter dp(&dark);
             dp.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-            dp.fillRect(dark.rect(), QColor(0, 0, 0, 80));
+            dp.fillRect(dark.rect(), ThemeColor::pressOverlayColor().resolvedThemeColor());
             dp.end();
             p.drawImage(B, dark);
         }

@@ -1,5 +1,6 @@
 #include "DrawingFunctions.h"
 
+#include "ThemeColor.h"
 #include "ThemeServices.h"
 
 #include <QDir>
@@ -98,6 +99,16 @@ void drawImage9PartInVisibleRectOfViewBounds(QPainter &painter, const QImage &im
     const QRectF v = limitVisible(visible, bounds, true, true);
     const auto pieces = SliceGeometry::ninePartLayout(size, SliceGeometry::defaultCaps(size), bounds);
     drawPieces(painter, image, SliceGeometry::clipPieces(pieces, v.intersected(bounds)));
+}
+
+void drawStateRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ThemeColor::hoverRingColor().resolvedThemeColor(), 2));
+    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
 }
 
 } // namespace DrawingFunctions

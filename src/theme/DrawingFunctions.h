@@ -31,4 +31,8 @@ void drawImage3PartInVisibleRectOfViewBounds(QPainter &painter, const QImage &im
 void drawImage9PartInVisibleRectOfViewBounds(QPainter &painter, const QImage &image, const QRectF &visible,
                                              const QRectF &bounds);
 
+// The ring that marks a control under the pointer or pressed where its fill cannot change (its text
+// must stay readable on it): the theme's hover ring colour, two points wide, inside rect, rounded.
+void drawStateRing(QPainter &painter, const QRectF &rect, qreal radius = 3);
+
 } // namespace DrawingFunctions

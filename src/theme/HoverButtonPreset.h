@@ -7,14 +7,14 @@
 // the theme's own skinned button (used by the message box) take their presets from here, so a number
 // means one look everywhere.
 //
-// The faces are skin artwork, which is the same under both themes, so titles on an opaque face keep
-// one colour in both themes; only the frameless look (1) takes its title colours from the theme.
+// Each theme draws its own faces from its colour table, and the titles take the theme colour names that
+// go with each face: a hover rings the face, a press fills it, and the title follows the fill.
 struct HoverButtonPreset
 {
     // False for a number outside 1 to 6: the button keeps its slices and font, and its titles take the
     // frameless look's colours.
     bool setsSlices = false;
-    QString normalSlice, hoverDownSlice, disabledSlice;
+    QString normalSlice, hoverSlice, downSlice, disabledSlice;
     QString normalColor, overColor, downColor, disabledColor;
     int fontPixelSize = 0; // 0: the font is left as it is
 

@@ -13,20 +13,22 @@
 // exists in both or in neither.
 //
 // Meanings: accentColor (teal) marks selection, focus and primary actions, and the older accent names
-// refer to it; successColor, warningColor and errorColor have one meaning each. Text colours are chosen
-// for at least 4.5:1 against the background they are drawn on. Titles drawn on skin artwork (the hB*
-// button colours) follow the theme, because each theme draws its own artwork from this table.
+// refer to it; successColor, warningColor and errorColor have one meaning each (a finished job, a
+// caution, a failure or a limit passed), and newBadgeColor marks what is new. A hover shows as a ring
+// in hoverRingColor, a press as a face filled with pressedFaceColor (accentDownColor on an accent face). Text colours
+// are chosen for at least 4.5:1 against the background they are drawn on. Titles drawn on skin artwork (the hB* button
+// colours) follow the theme, because each theme draws its own artwork from this table.
 #define VANTIQA_THEME_COLORS(X)                                                                                        \
     X(headerBgColor, REF(mainBGColor), REF(mainBGColor))                                                               \
     X(toolbarSelectedColor, REF(accentColor), REF(accentColor))                                                        \
     X(hBStrokeNormalTextColor, RGB(234, 234, 234), RGB(27, 27, 27))                                                    \
     X(hBStrokeOverTextColor, NAMED(white), NAMED(black))                                                               \
-    X(hBStrokeDownTextColor, RGB(170, 248, 230), REF(accentPressedColor))                                              \
+    X(hBStrokeDownTextColor, REF(pressedFaceTextColor), REF(pressedFaceTextColor))                                     \
     X(hBStrokeDisableTextColor, REF(disabledTextColor), REF(disabledTextColor))                                        \
     X(hBFillNormalTextColor, RGB(240, 240, 240), RGB(27, 27, 27))                                                      \
     X(hBFillOverTextColor, NAMED(white), NAMED(black))                                                                 \
-    X(hBFillDownTextColor, RGB(170, 248, 230), REF(accentPressedColor))                                                \
-    X(hBFillDisableTextColor, RGB(120, 116, 117), REF(disabledTextColor))                                              \
+    X(hBFillDownTextColor, REF(pressedFaceTextColor), REF(pressedFaceTextColor))                                       \
+    X(hBFillDisableTextColor, RGB(120, 116, 117), RGB(178, 178, 178))                                                  \
     X(textFieldColor, RGB(177, 177, 177), RGB(27, 27, 27))                                                             \
     X(textFieldHighlightColor, REF(selectTextColor), REF(selectTextColor))                                             \
     X(openUsbHint_Color, RGB(143, 143, 143), FRAC(0.572, 0.572, 0.572))                                                \
@@ -118,7 +120,7 @@
     X(rowSelectedTextColor, REF(selectionTextColor), REF(selectionTextColor))                                          \
     X(rowHoverColor, REFA(selectionBGColor, 0.3), REFA(selectionBGColor, 0.22))                                        \
     X(playingMarkColor, REF(accentColor), REF(accentColor))                                                            \
-    X(newBadgeColor, REF(errorColor), REF(errorColor))                                                                 \
+    X(newBadgeColor, RGB(240, 98, 146), RGB(194, 24, 91))                                                              \
     X(headerCellColor, REF(headerBgColor), REF(headerBgColor))                                                         \
     X(headerCellTextColor, REF(commonTextColor), REF(commonTextColor))                                                 \
     X(headerCellPressedColor, RGBA(0, 0, 0, 0.1), RGBA(0, 0, 0, 0.1))                                                  \
@@ -140,4 +142,33 @@
     X(textOnDarkColor, RGB(240, 240, 240), RGB(240, 240, 240))                                                         \
     X(tokenBGColor, RGB(47, 43, 44), RGB(216, 217, 218))                                                               \
     X(scrollerKnobColor, RGB(150, 146, 147), RGB(150, 150, 150))                                                       \
-    X(knobColor, RGB(255, 255, 255), REF(accentColor))
+    X(knobColor, RGB(255, 255, 255), REF(accentColor))                                                                 \
+    X(hoverRingColor, REF(accentColor), REF(accentColor))                                                              \
+    X(pressedFaceColor, REF(accentColor), REF(accentColor))                                                            \
+    X(pressedFaceTextColor, REF(accentTextColor), REF(accentTextColor))                                                \
+    X(accentDownColor, RGB(10, 72, 60), RGB(150, 214, 200))                                                            \
+    X(accentDownTextColor, REF(textOnDarkColor), REF(textOnLightColor))                                                \
+    X(hBAccentDownTextColor, REF(accentDownTextColor), REF(accentDownTextColor))                                       \
+    X(pressOverlayColor, NAMEDA(black, 0.31), NAMEDA(black, 0.27))                                                     \
+    X(installPieColor, RGBA(47, 47, 47, 0.8), RGBA(241, 242, 243, 0.8))                                                \
+    X(caretColor, REF(commonTextColor), REF(commonTextColor))                                                          \
+    X(toolbarGradientStartColor, FRAC(0.33, 0.33, 0.33), RGB(241, 242, 243))                                           \
+    X(toolbarGradientEndColor, FRAC(0.4, 0.4, 0.4), RGB(222, 223, 224))                                                \
+    X(countBadgeColor, REF(accentColor), REF(accentColor))                                                             \
+    X(countBadgeTextColor, REF(accentTextColor), REF(accentTextColor))                                                 \
+    X(countBadgeSelectedTextColor, REF(textOnLightColor), REF(textOnDarkColor))                                        \
+    X(attachedWindowFillColor, RGBA(26, 26, 26, 0.75), RGBA(26, 26, 26, 0.75))                                         \
+    X(attachedWindowBorderColor, NAMED(white), NAMED(white))                                                           \
+    X(splitDividerColor, FRAC(0.6, 0.6, 0.6), FRAC(0.6, 0.6, 0.6))                                                     \
+    X(boxLineColor, FRAC(0.1765, 0.1686, 0.1765), REF(splitterLineColor))                                              \
+    X(coverBackgroundColor, NAMED(black), NAMED(black))                                                                \
+    X(coverTextColor, NAMED(white), NAMED(white))                                                                      \
+    X(hudIndicatorColor, NAMED(white), NAMED(white))                                                                   \
+    X(dragFrameColor, FRAC(0.627, 0.627, 0.643), FRAC(0.627, 0.627, 0.643))                                            \
+    X(alternateRowTintColor, RGBA(255, 255, 255, 0.05), RGBA(236, 237, 239, 0.6))                                      \
+    X(rowUnderlineColor, FRAC(0.5, 0.5, 0.5), FRAC(0.5, 0.5, 0.5))                                                     \
+    X(spinnerColor, NAMED(black), NAMED(black))                                                                        \
+    X(toolbarSelectedLabelColor, NAMED(white), NAMED(white))                                                           \
+    X(threePartForeColor, NAMED(white), NAMED(white))                                                                  \
+    X(toolbarLabelColor, RGB(189, 188, 189), REF(commonTextColor))                                                     \
+    X(hBAccentDisableTextColor, RGB(190, 186, 187), RGB(60, 60, 60))

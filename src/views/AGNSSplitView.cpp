@@ -1,5 +1,7 @@
 #include "AGNSSplitView.h"
 
+#include "ThemeColor.h"
+
 #include "AGNSSplitViewDelegate.h"
 #include "SplitViewResizing.h"
 
@@ -37,7 +39,7 @@ protected:
 
 AGNSSplitView::AGNSSplitView(Qt::Orientation orientation, QWidget *parent)
     : QSplitter(orientation, parent)
-    , dividerColor_(QColor::fromRgbF(0.6f, 0.6f, 0.6f))
+    , dividerColor_(ThemeColor::splitDividerColor().resolvedThemeColor())
 {
     connect(this, &QSplitter::splitterMoved, this, [this] { updateDividerVisibility(); });
 }

@@ -1,5 +1,7 @@
 #include "CustomerCornerView.h"
 
+#include "ThemeColor.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -42,7 +44,7 @@ void CustomerCornerView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QRectF r = rect();
-    const QColor grid(204, 204, 204);
+    const QColor grid = ThemeColor::tableLineColor().resolvedThemeColor();
     p.fillRect(r, backgroundColor_.isValid() ? backgroundColor_ : palette().color(QPalette::Button));
     if (drawBottomLine_) {
         p.setPen(QPen(bottomlineColor_.isValid() ? bottomlineColor_ : grid, 1));

@@ -59,6 +59,6 @@ void KPXBox::paintEvent(QPaintEvent *)
     }
     if (drawOption_ & TitleUnderLine) {
         if (const auto line = titleUnderLineRect())
-            p.fillRect(*line, QColor::fromRgbF(0.17647058823529413f, 0.16862745098039217f, 0.17647058823529413f));
+            p.fillRect(*line, ThemeColor::boxLineColor().resolvedThemeColor());
     }
 }

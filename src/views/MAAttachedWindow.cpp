@@ -1,5 +1,7 @@
 #include "MAAttachedWindow.h"
 
+#include "ThemeColor.h"
+
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -39,7 +41,8 @@ std::unique_ptr<MAAttachedWindow> MAAttachedWindow::create(QWidget *view, const 
 
 MAAttachedWindow::MAAttachedWindow(QWidget *view, const QPoint &point, QWidget *inWindow, int side, qreal distance)
     : QWidget(nullptr, (isWayland() ? Qt::Popup : Qt::Tool) | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
-    , fillColor_(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.75f))
+    , borderColor_(ThemeColor::attachedWindowBorderColor().resolvedThemeColor())
+    , fillColor_(ThemeColor::attachedWindowFillColor().resolvedThemeColor())
     , tipView_(view)
     , point_(point)
     , side_(side)

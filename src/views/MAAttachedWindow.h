@@ -90,7 +90,7 @@ private:
     void takeBackdrop();
 
     AttachedWindowGeometry::Style style_;
-    QColor borderColor_ = Qt::white;
+    QColor borderColor_;
     QColor fillColor_;
     QImage pattern_;
     QPointer<QWidget> tipView_;

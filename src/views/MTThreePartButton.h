@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ThemeColor.h"
 #include <QAbstractButton>
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -45,7 +47,7 @@ private:
     QImage normal_, alternate_;
     bool vertical_ = false;
     QFont textFont_;
-    QColor foreColor_ = Qt::white;
+    QColor foreColor_ = ThemeColor::threePartForeColor();
     QColor backColor_ = Qt::transparent;
     Qt::Alignment textAlignment_ = Qt::AlignCenter;
 };

@@ -1,5 +1,7 @@
 #include "MusicCoverImageView.h"
 
+#include "ThemeColor.h"
+
 #include "Localizer.h"
 #include "NSImageReflectedImage.h"
 #include "TimeString.h"
@@ -51,7 +53,7 @@ void MusicCoverImageView::paintEvent(QPaintEvent *)
     if ((item_->hasVideo() && !videoDisabled_) || cover_.isNull())
         return;
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), ThemeColor::coverBackgroundColor().resolvedThemeColor());
     regionRect_ = QRectF();
     const QFont font = ViewDrawing::systemFont(18);
     const QFontMetricsF metrics(font);
@@ -65,7 +67,7 @@ void MusicCoverImageView::paintEvent(QPaintEvent *)
     if (!reflection.isNull())
         p.drawImage(layout.reflection, reflection);
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(ThemeColor::coverTextColor().resolvedThemeColor());
     p.drawText(layout.line1, Qt::AlignLeft | Qt::TextSingleLine,
                metrics.elidedText(line1, Qt::ElideMiddle, layout.line1.width()));
     p.drawText(layout.line2, Qt::AlignLeft | Qt::TextSingleLine,

@@ -1,5 +1,7 @@
 #include "NSCategoryItemView.h"
 
+#include "ThemeColor.h"
+
 #include "ViewDrawing.h"
 
 #include <QFontMetricsF>
@@ -144,7 +146,8 @@ void NSCategoryItemView::paintEvent(QPaintEvent *)
             p.drawImage(frame, badge);
         QFont font = ViewDrawing::systemFont(countFontSize_);
         p.setFont(font);
-        p.setPen(selected_ ? QColor::fromRgbF(0.2196f, 0.4471f, 0.749f) : QColor(Qt::white));
+        p.setPen(selected_ ? ThemeColor::countBadgeSelectedTextColor().resolvedThemeColor()
+                           : ThemeColor::countBadgeTextColor().resolvedThemeColor());
         p.drawText(frame, Qt::AlignCenter, numberText_);
     }
 }

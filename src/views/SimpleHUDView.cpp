@@ -27,7 +27,7 @@ YRKSpinningIndicator *SimpleHUDView::progressIndicator()
         indicator_->setDisplayedWhenStopped(false);
     }
     // Light fins on the dark cover.
-    indicator_->setColor(Qt::white);
+    indicator_->setColor(ThemeColor::hudIndicatorColor().resolvedThemeColor());
     layoutPieces();
     return indicator_;
 }

@@ -2,6 +2,8 @@
 
 #include "SpinnerAnimation.h"
 
+#include "ThemeColor.h"
+
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
@@ -66,7 +68,7 @@ private:
 
     mutable std::mutex mutex_; // guards state_ against the animation thread
     SpinnerAnimation state_;
-    QColor color_ = Qt::black;
+    QColor color_ = ThemeColor::spinnerColor();
     bool threaded_ = true;
     bool indeterminate_ = true;
     double currentValue_ = 0;

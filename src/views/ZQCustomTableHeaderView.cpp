@@ -1,24 +1,24 @@
 #include "ZQCustomTableHeaderView.h"
 
+#include "DrawingFunctions.h"
+#include "ThemeColor.h"
+
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace {
-// The platform's grid colour: a light grey.
-const QColor kGridColor(204, 204, 204);
-} // namespace
-
 ZQCustomTableHeaderView::ZQCustomTableHeaderView(Qt::Orientation orientation, QWidget *parent)
     : QHeaderView(orientation, parent)
-    , dividerColor_(kGridColor)
-    , topLineColor_(kGridColor)
-    , bottomLineColor_(kGridColor)
+    , dividerColor_(ThemeColor::tableLineColor().resolvedThemeColor())
+    , topLineColor_(ThemeColor::tableLineColor().resolvedThemeColor())
+    , bottomLineColor_(ThemeColor::tableLineColor().resolvedThemeColor())
     , textColor_(palette().color(QPalette::ButtonText))
     , backgroundColor_(palette().color(QPalette::Button))
 {
     // Titles start at the column's left edge (plus the margin) unless a column says otherwise.
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    viewport()->setMouseTracking(true);
 }
 
 #define VANTIQA_HEADER_SETTER(setter, member, type)                                                                    \
@@ -62,6 +62,11 @@ void ZQCustomTableHeaderView::paintEvent(QPaintEvent *event)
             continue;
         const QRectF h(sectionViewportPosition(logical), 0, sectionSize(logical), viewport()->height());
         last = h;
+        if (logical == pressedSection_)
+            p.fillRect(h, ThemeColor::headerCellPressedColor().resolvedThemeColor());
+        // A clickable title shows the pointer and the press with a ring: the title keeps its colour.
+        if (logical == pressedSection_ || logical == hoverSection_)
+            DrawingFunctions::drawStateRing(p, h);
         if (drawDivider_) {
             p.setPen(QPen(dividerColor_, 0.5));
             p.drawLine(QPointF(h.left(), h.top()), QPointF(h.left(), h.bottom()));
@@ -83,4 +88,41 @@ void ZQCustomTableHeaderView::paintEvent(QPaintEvent *event)
         p.setPen(QPen(dividerColor_, 0.5));
         p.drawLine(QPointF(last.right(), last.top()), QPointF(last.right(), last.bottom()));
     }
+}
+
+void ZQCustomTableHeaderView::mouseMoveEvent(QMouseEvent *event)
+{
+    const int section = sectionsClickable() ? logicalIndexAt(event->position().toPoint()) : -1;
+    if (section != hoverSection_) {
+        hoverSection_ = section;
+        viewport()->update();
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void ZQCustomTableHeaderView::mousePressEvent(QMouseEvent *event)
+{
+    if (sectionsClickable() && event->button() == Qt::LeftButton) {
+        pressedSection_ = logicalIndexAt(event->position().toPoint());
+        viewport()->update();
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void ZQCustomTableHeaderView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (pressedSection_ >= 0) {
+        pressedSection_ = -1;
+        viewport()->update();
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void ZQCustomTableHeaderView::leaveEvent(QEvent *event)
+{
+    if (hoverSection_ >= 0) {
+        hoverSection_ = -1;
+        viewport()->update();
+    }
+    QHeaderView::leaveEvent(event);
 }

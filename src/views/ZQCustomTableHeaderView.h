@@ -34,6 +34,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     bool drawDivider_ = true;
@@ -45,4 +49,7 @@ private:
     QColor textColor_;
     QColor backgroundColor_;
     uint leftMargin_ = 4;
+    // The clickable section under the pointer and the one held down (logical indexes, -1 for none).
+    int hoverSection_ = -1;
+    int pressedSection_ = -1;
 };

@@ -3,6 +3,7 @@
 #include "CTBadge.h"
 #include "CustomTableViewDelegate.h"
 #include "CustomerCornerView.h"
+#include "DrawingFunctions.h"
 #include "IM_Logger.h"
 #include "SliceAssistant.h"
 #include "TableGeometry.h"
@@ -30,7 +31,7 @@
 namespace {
 
 // The table fills selected rows itself, under the cells: cells draw neither selection nor focus, and
-// keep the theme's text colour.
+// take the theme's text colour, or on a selected row the colour made for text on the selection.
 class ThemedCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -40,9 +41,12 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        const bool selected = option->state & QStyle::State_Selected;
         option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
         if (!index.data(Qt::ForegroundRole).isValid())
-            option->palette.setColor(QPalette::Text, ThemeColor::commonTextColor().resolvedThemeColor());
+            option->palette.setColor(QPalette::Text,
+                                     selected ? ThemeColor::rowSelectedTextColor().resolvedThemeColor()
+                                              : ThemeColor::commonTextColor().resolvedThemeColor());
     }
 };
 
@@ -200,8 +204,12 @@ void ZQCustomTableView::paintEvent(QPaintEvent *event)
                     p.fillRect(rowRect(row), highlight);
             }
         }
-        if (mouseOverRow_ >= 0 && mouseOverRow_ < rows && !selected.contains(mouseOverRow_) && isEnabled())
+        if (mouseOverRow_ >= 0 && mouseOverRow_ < rows && !selected.contains(mouseOverRow_) && isEnabled()) {
+            // The tint alone is too weak to see on every screen; the ring makes the row under the pointer
+            // plain without dimming its text.
             p.fillRect(rowRect(mouseOverRow_), hoverCellColor());
+            DrawingFunctions::drawStateRing(p, rowRect(mouseOverRow_));
+        }
         if (playItemColor_.isValid() && playIndex_ >= 0 && playIndex_ < rows)
             p.fillRect(TableGeometry::playStripRect(rowRect(int(playIndex_))), playItemColor_);
         for (int row = first; row <= last && row < rows; ++row)
@@ -250,7 +258,7 @@ QImage ZQCustomTableView::imageForRow(int row) const
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.drawImage(QRectF(QPointF(0, 0), ViewDrawing::pointSize(snapshot)), snapshot);
-    p.setPen(QPen(Qt::gray, 2));
+    p.setPen(QPen(ThemeColor::dragFrameColor().resolvedThemeColor(), 2));
     p.drawRect(QRectF(0, 0, size.width(), size.height()));
     return image;
 }

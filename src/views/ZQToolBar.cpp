@@ -19,8 +19,8 @@ using namespace ToolBarLayout;
 
 ZQToolBar::ZQToolBar(QWidget *parent)
     : QWidget(parent)
-    , backgroundGradient_(CTGradient::gradientWithBeginningColor(QColor::fromRgbF(0.33f, 0.33f, 0.33f),
-                                                                 QColor::fromRgbF(0.4f, 0.4f, 0.4f)))
+    , backgroundGradient_(CTGradient::gradientWithBeginningColor(ThemeColor::toolbarGradientStartColor(),
+                                                                 ThemeColor::toolbarGradientEndColor()))
 {
     setMouseTracking(true);
 }
@@ -280,8 +280,9 @@ void ZQToolBar::drawItem(QPainter &p, ZQToolBarItem *item, const QRectF &r)
     const QRectF widgetRect = toWidgetRect(r, h);
 
     if (place.stateSlice) {
-        const QString slice
-            = item->isSelected() ? item->downSliceName() : (item->isMouseOver() ? item->hoverSliceName() : QString());
+        const QString slice = item->isSelected()           ? item->downSliceName()
+            : (item->isMouseOver() || item->isMouseDown()) ? item->hoverSliceName()
+                                                           : QString();
         if (!slice.isEmpty())
             SliceAssistant::draw3PartImage(p, widgetRect, slice, item->imageName());
         if (!current.isNull())

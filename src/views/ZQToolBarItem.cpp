@@ -5,7 +5,7 @@
 ZQToolBarItem::ZQToolBarItem(const QString &itemIdentifier, QObject *parent)
     : QObject(parent)
     , identifier_(itemIdentifier)
-    , labelColor_(189, 188, 189)
+    , labelColor_(ThemeColor::toolbarLabelColor())
     , labelFont_(ViewDrawing::systemFont(13))
     , selectedFont_(ViewDrawing::systemFont(13))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThemeColor.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -105,7 +107,7 @@ private:
     bool selected_ = false;
     QFont selectedFont_;
     QImage selectedImage_;
-    QColor selectedLabelColor_ = Qt::white;
+    QColor selectedLabelColor_ = ThemeColor::toolbarSelectedLabelColor();
     QImage alternateImage_;
     bool mouseDown_ = false;
     bool mouseOver_ = false;

@@ -36,6 +36,7 @@
 #include "MyScroller.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
+#include "ThemePalette.h"
 #include "ThemeWindows.h"
 #include "UIManager.h"
 #include "UrlLabel.h"
@@ -97,7 +98,7 @@ QImage picture(const QColor &c, QSize size, const QString &glyph)
     p.setBrush(c);
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 4, 4);
-    p.setPen(Qt::white);
+    p.setPen(ThemePalette::readableTextColor(c));
     p.drawText(img.rect(), Qt::AlignCenter, glyph);
     return img;
 }
@@ -161,9 +162,10 @@ void imageButtons(QWidget *window, int y)
     int x = 20;
     for (int state = 0; state < 3; ++state) {
         auto *b = new ZQHoverButton(window, ControlOrigin::FromLayout);
-        b->setImage(picture(QColor(90, 86, 87), QSize(32, 32), QStringLiteral("▶")));
-        b->setHoverImage(picture(QColor(32, 198, 163), QSize(32, 32), QStringLiteral("▶")));
-        b->setDisabledImage(picture(QColor(60, 57, 58), QSize(32, 32), QStringLiteral("▶")));
+        b->setImage(picture(ThemeColor::slotColor(), QSize(32, 32), QStringLiteral("▶")));
+        b->setHoverImage(picture(ThemeColor::accentColor(), QSize(32, 32), QStringLiteral("▶")));
+        b->setDisabledImage(
+            picture(ThemeColor::slotColor().colorWithAlphaComponent(0.4), QSize(32, 32), QStringLiteral("▶")));
         b->setGeometry(x, y, 32, 32);
         if (state == 1)
             hover(b);
@@ -172,14 +174,15 @@ void imageButtons(QWidget *window, int y)
         x += 40;
     }
     auto *bg = new BackgroundButton(window);
-    bg->setImage(picture(QColor(80, 76, 76), QSize(40, 32), QString()));
-    bg->setBackgroundImg(picture(QColor(249, 116, 95), QSize(18, 18), QStringLiteral("+")));
+    bg->setImage(picture(ThemeColor::boxContentColor(), QSize(40, 32), QString()));
+    bg->setBackgroundImg(picture(ThemeColor::accentPressedColor(), QSize(18, 18), QStringLiteral("+")));
     bg->setGeometry(x, y, 40, 32);
     x += 48;
     auto *crop = new CropImageButton(window);
-    crop->setBackgroundImg(picture(QColor(80, 76, 76), QSize(60, 32), QString()));
+    // The crop button writes its title for a dark picture behind it, in both themes.
+    crop->setBackgroundImg(picture(ThemeColor::color_2F2B2C(), QSize(60, 32), QString()));
     crop->setIsThreePartMode(true);
-    crop->setImage(picture(QColor(32, 198, 163), QSize(20, 20), QStringLiteral("✂")));
+    crop->setImage(picture(ThemeColor::accentColor(), QSize(20, 20), QStringLiteral("✂")));
     crop->setText(QStringLiteral("Crop"));
     crop->setAlignment(Qt::AlignRight);
     crop->setGeometry(x, y, 90, 32);
@@ -276,8 +279,8 @@ void popUps(QWidget *window, int y, CMMenu *&menuToOpen, MGPullDownButton *&pull
     y += 36;
     x = 20;
     auto *icon = new ImagePopUpButton(window);
-    icon->setArrowAndBgImage(picture(QColor(80, 76, 76), QSize(56, 28), QStringLiteral("      ▾")));
-    icon->setIconImage(picture(QColor(32, 198, 163), QSize(18, 18), QStringLiteral("+")));
+    icon->setArrowAndBgImage(picture(ThemeColor::boxContentColor(), QSize(56, 28), QStringLiteral("      ▾")));
+    icon->setIconImage(picture(ThemeColor::accentColor(), QSize(18, 18), QStringLiteral("+")));
     icon->addItemWithTitle(QStringLiteral("Add"));
     icon->setShowsMenuWhenArrowClicked(true);
     icon->setGeometry(x, y, 56, 28);
@@ -317,7 +320,7 @@ void textFields(QWidget *window, int y)
     middle->setGeometry(x, y, 90, 26);
     x += 96;
     auto *bgLabel = new CustomTextField(window);
-    bgLabel->setBackgroundImg(picture(QColor(32, 198, 163), QSize(20, 20), QString()));
+    bgLabel->setBackgroundImg(picture(ThemeColor::accentColor(), QSize(20, 20), QString()));
     bgLabel->setText(QStringLiteral("  Tag"));
     bgLabel->setGeometry(x, y, 60, 26);
 }
@@ -345,11 +348,11 @@ void table(QWidget *window, int y, QStandardItemModel *model)
             new QStandardItem(
                 QStringList {QStringLiteral("MP4"), QStringLiteral("MKV"), QStringLiteral("WebM"), QString()}.at(r)));
         auto *image = new QStandardItem(QString::fromLatin1(names[r]));
-        image->setData(picture(QColor(90, 86, 87), QSize(16, 16), QString()), Qt::DecorationRole);
+        image->setData(picture(ThemeColor::slotColor(), QSize(16, 16), QString()), Qt::DecorationRole);
         model->setItem(r, 2, image);
         auto *install = new QStandardItem(QString::fromLatin1(names[r]));
-        install->setData(picture(QColor(32, 198, 163), QSize(36, 36), QStringLiteral("♪")), Qt::DecorationRole);
-        install->setData(picture(QColor(249, 116, 95), QSize(36, 36), QStringLiteral("♪")),
+        install->setData(picture(ThemeColor::accentColor(), QSize(36, 36), QStringLiteral("♪")), Qt::DecorationRole);
+        install->setData(picture(ThemeColor::accentPressedColor(), QSize(36, 36), QStringLiteral("♪")),
                          MiddleTextAndInstallImageCell::InstallImageRole);
         install->setData(QList<int> {0, 40, 100, 101}.at(r), MiddleTextAndInstallImageCell::ProgressRole);
         model->setItem(r, 3, install);

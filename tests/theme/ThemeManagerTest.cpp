@@ -154,7 +154,7 @@ TEST_F(ThemeTest, NamedColoursResolveInBothThemesAndFollowASwitch)
     ThemeManager::lightTheme()->apply();
     for (const Row &r : rows)
         EXPECT_EQ(QColor(r.color), r.light) << r.color.themeColorSelector().toStdString();
-    EXPECT_EQ(ThemeColor::allNames().size(), 124);
+    EXPECT_EQ(ThemeColor::allNames().size(), 153);
 }
 
 TEST_F(ThemeTest, NamedColoursAreSharedPerNameAndSpace)

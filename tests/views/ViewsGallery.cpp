@@ -5,11 +5,13 @@
 #include "BackgroundView.h"
 #include "FSTabIndicator.h"
 #include "FSTabView.h"
+#include "GalleryViews.h"
 #include "MAAttachedWindow.h"
 #include "QualityLevelView.h"
 #include "TableViewCheckCell.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
+#include "ThemePalette.h"
 #include "ThemeWindows.h"
 #include "ThinProgressView.h"
 #include "UIManager.h"
@@ -24,26 +26,6 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTimer>
-
-namespace {
-
-ZQToolBarItem *toolbarItem(const QString &title, int tag, const char *normal, const char *selected)
-{
-    auto *item = new ZQToolBarItem(title);
-    item->setLabel(title);
-    item->setTag(tag);
-    item->setImagePosition(5);
-    item->setImage(UIManager::sliceNamedInWindow(QString::fromLatin1(normal)));
-    item->setSelectedImage(UIManager::sliceNamedInWindow(QString::fromLatin1(selected)));
-    item->setImageName(QStringLiteral("window"));
-    item->setHoverSliceName(QStringLiteral("window-352_"));
-    item->setDownSliceName(QStringLiteral("window-352_"));
-    item->setLabelColor(ThemeColor::commonTextColor());
-    item->setSelectedLabelColor(ThemeColor::toolbarSelectedColor());
-    return item;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -65,30 +47,21 @@ int main(int argc, char **argv)
     titleBar->setBottomLineColorDisplay(ThemeColor::splitterLineColor(), false);
     auto *bar = new ZQToolBar(titleBar);
     bar->setGeometry(170, 4, 420, 68);
-    bar->setDirectionMode(1);
-    bar->setItemSize(QSizeF(100, 68));
-    bar->setItemSpace(4);
-    bar->addItem(toolbarItem(QStringLiteral("Convert"), 0, "window-142_", "window-146_"));
-    auto *download = toolbarItem(QStringLiteral("Download"), 1, "window-148_", "window-152_");
+    setUpGalleryToolbar(*bar);
+    bar->addItem(galleryToolbarItem(QStringLiteral("Convert"), 0, "window-142_", "window-146_"));
+    auto *download = galleryToolbarItem(QStringLiteral("Download"), 1, "window-148_", "window-152_");
     download->setNewOrHot(true);
     bar->addItem(download);
-    bar->addItem(toolbarItem(QStringLiteral("Transfer"), 3, "window-154_", "window-157_"));
-    bar->addItem(toolbarItem(QStringLiteral("Toolbox"), 4, "window-165_", "window-169_"));
+    bar->addItem(galleryToolbarItem(QStringLiteral("Transfer"), 3, "window-154_", "window-157_"));
+    bar->addItem(galleryToolbarItem(QStringLiteral("Toolbox"), 4, "window-165_", "window-169_"));
     bar->selectItemWithTag(0);
 
     // Category tabs with their sliding indicator.
     auto *tabs = new FSTabView(&window);
     tabs->setGeometry(20, 92, 480, 32);
-    tabs->setBackgroundColor(ThemeColor::bannerGroundColor());
-    tabs->setTitleColor(ThemeColor::commonTextColor());
-    tabs->setTitleAlternateColor(ThemeColor::accentColor());
-    for (const char *name : {"Recent", "Video", "Audio", "Device", "Web"})
-        tabs->addTabViewItem(FSTabViewItem::tabViewItemWithLabel(QString::fromLatin1(name), tabs->itemCount()));
-    auto *indicator = new FSTabIndicator(tabs->itemCount(), 0);
-    indicator->setColor(ThemeColor::slotColor());
-    indicator->setIndicatorColor(ThemeColor::accentColor());
-    tabs->setIndicatorHeight(2);
-    tabs->setTabIndicator(indicator);
+    setUpGalleryTabs(*tabs,
+                     {QStringLiteral("Recent"), QStringLiteral("Video"), QStringLiteral("Audio"),
+                      QStringLiteral("Device"), QStringLiteral("Web")});
     tabs->selectItemWithTag(1);
 
     // A themed list with a header, a selected row, the playing row and check boxes.
@@ -112,18 +85,10 @@ int main(int argc, char **argv)
     table->setGeometry(20, 136, 480, 240);
     table->setModel(model);
     table->setItemDelegateForColumn(0, new TableViewCheckCell(table));
-    table->setHeaderViewHeight(30);
-    table->setHeaderBackgroundColor(ThemeColor::bannerGroundColor());
-    table->setHeaderTextColor(ThemeColor::commonTextColor());
-    table->setHeaderDividerColor(ThemeColor::splitterLineColor());
-    table->setHeaderTopLineColor(ThemeColor::splitterLineColor());
-    table->setHeaderBottomLineColor(ThemeColor::splitterLineColor());
-    table->setHeaderTextMarginLeft(8);
-    table->verticalHeader()->setDefaultSectionSize(34);
+    setUpGalleryTable(*table);
     table->horizontalHeader()->resizeSection(0, 36);
     table->horizontalHeader()->resizeSection(1, 220);
     table->horizontalHeader()->resizeSection(2, 100);
-    table->setFrameShape(QFrame::NoFrame);
     table->selectRow(1);
     table->setPlayIndex(2);
 
@@ -139,7 +104,7 @@ int main(int argc, char **argv)
     caption->setAlignment(Qt::AlignCenter);
     auto *spinner = new YRKSpinningIndicator(panel);
     spinner->setGeometry(86, 30, 48, 48);
-    spinner->setColor(Qt::white);
+    spinner->setColor(ThemeColor::commonTextColor());
     spinner->startAnimation();
     auto *pie = new YRKSpinningIndicator(panel);
     pie->setGeometry(96, 136, 28, 28);
@@ -156,14 +121,15 @@ int main(int argc, char **argv)
 
     // A bubble pointing at the Download item.
     auto *tip = new QLabel(QStringLiteral("3 new downloads are ready"));
-    tip->setStyleSheet(QStringLiteral("color: white; padding: 4px;"));
+    tip->setStyleSheet(QStringLiteral("color: %1; padding: 4px;")
+                           .arg(ThemePalette::readableTextColor(ThemeColor::accentPressedColor()).name()));
     tip->setAlignment(Qt::AlignCenter);
     tip->resize(190, 34);
     std::unique_ptr<MAAttachedWindow> bubble;
     QTimer::singleShot(800, &app, [&] {
         const QPoint anchor = bar->mapTo(&window, bar->getItemFrame(download).center().toPoint() + QPoint(0, 30));
         bubble = MAAttachedWindow::create(tip, anchor, &window, AttachedWindowGeometry::Below, 2);
-        bubble->setBackgroundColor(QColor(20, 144, 112, 235));
+        bubble->setBackgroundColor(ThemeColor::accentPressedColor().colorWithAlphaComponent(0.92));
         bubble->setBorderColor(ThemeColor::hBFillOverTextColor());
         bubble->show();
     });

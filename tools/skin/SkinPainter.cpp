@@ -390,13 +390,16 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         const QString style = str("style", "secondary");
         const qreal radius = num("radius", 5);
         QColor top, bottom, border;
+        QColor ring; // drawn inside the face over its border, so it stands against the face only
         if (kind == QLatin1String("field")) {
             top = bottom = color(QStringLiteral("deep"));
-            border = state == kHover ? color(QStringLiteral("accent2@0.55")) : color(QStringLiteral("line"));
+            border = color(QStringLiteral("line"));
+            if (state == kHover)
+                ring = color(QStringLiteral("ring"));
             if (state == kDown) {
-                // Pressed reads apart from hovered: a lit face and a full accent border.
+                // Open reads apart from hovered: a lit face inside the ring.
                 top = bottom = lighter(color(QStringLiteral("deep")), 0.08);
-                border = color(QStringLiteral("accent2"));
+                ring = color(QStringLiteral("ring"));
             }
             if (flag("highlight")) {
                 top = bottom = lighter(color(QStringLiteral("deep")), 0.05);
@@ -428,20 +431,21 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
             bottom = color(QStringLiteral("box"));
             border = color(QStringLiteral("line"));
         }
+        // Faces that are themselves the accent: a hover rings them in their title's colour and a press
+        // turns them to the accent's far shade (deep in the dark theme, pale in the light one).
+        const bool accentFace = style == QLatin1String("primary") || style == QLatin1String("selected")
+            || style == QLatin1String("record");
         if (kind != QLatin1String("field")) {
             if (state == kHover) {
-                // A secondary face keeps its fill under the pointer (its title stays as readable as at
-                // rest) and shows the hover with a focus-coloured ring instead.
-                if (style == QLatin1String("secondary")) {
-                    border = color(QStringLiteral("accent2"));
-                } else {
-                    top = style == QLatin1String("ghost") ? color(QStringLiteral("veil@0.08")) : lighter(top, 0.12);
-                    bottom
-                        = style == QLatin1String("ghost") ? color(QStringLiteral("veil@0.08")) : lighter(bottom, 0.12);
-                }
+                // The fill stays (its title stays as readable as at rest); a ring that stands 3:1 off the
+                // face shows the pointer.
+                ring = accentFace ? color(QStringLiteral("onAccent")) : color(QStringLiteral("ring"));
+                if (style == QLatin1String("ghost") || style == QLatin1String("hoverFill"))
+                    top = bottom = color(QStringLiteral("veil@0.08"));
             } else if (state == kDown) {
-                top = style == QLatin1String("ghost") ? color(QStringLiteral("veil@0.14")) : darker(top, 0.2);
-                bottom = style == QLatin1String("ghost") ? color(QStringLiteral("veil@0.14")) : darker(bottom, 0.15);
+                // A press fills the face, so it reads apart from both rest and hover.
+                top = bottom = accentFace ? color(QStringLiteral("accentDown")) : color(QStringLiteral("pressed"));
+                border = darker(top, 0.15);
             } else if (state == kDisabled) {
                 top = bottom = withAlpha(color(QStringLiteral("slot")), style == QLatin1String("ghost") ? 0.0 : 0.45);
                 border = withAlpha(border, 0.4);
@@ -473,7 +477,21 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         if (style == QLatin1String("dashed"))
             pen.setDashPattern({4, 3});
         p.strokePath(path, pen);
-        if (style == QLatin1String("primary") && state != kDisabled) {
+        if (ring.isValid()) {
+            // Inside the face, over its border: the ring meets the face, not what is around it.
+            p.save();
+            p.setClipPath(path);
+            p.strokePath(path, QPen(ring, 5));
+            p.restore();
+        }
+        if (r.contains(QLatin1String("bar"))) {
+            // A marker along the bottom edge (a selected toolbar item), inside the face.
+            p.save();
+            p.setClipPath(path);
+            p.fillRect(QRectF(0, size.height() - 3, size.width(), 3), color(str("bar", "accent")));
+            p.restore();
+        }
+        if (style == QLatin1String("primary") && state == kNormal) {
             // A faint top highlight gives the primary face some depth.
             p.save();
             p.setClipPath(path);
@@ -500,7 +518,9 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         if (r.contains(QLatin1String("icon")))
             ok = drawIcon(p, str("icon", ""),
                           QRectF(iconArea.center() - QPointF(iconSize / 2, iconSize / 2), QSizeF(iconSize, iconSize)),
-                          state == kDisabled ? withAlpha(text, 0.4) : text);
+                          state == kDisabled                  ? withAlpha(text, 0.4)
+                              : state == kDown && !accentFace ? color(QStringLiteral("onPressed"))
+                                                              : text);
     } else if (kind == QLatin1String("check")) {
         const bool radio = str("shape", "box") == QLatin1String("radio");
         const QString value = str("value", "off");

@@ -76,7 +76,7 @@ Preset preset(int type)
     Preset p;
     p.setsSlices = shared.setsSlices;
     if (shared.setsSlices)
-        p.faces = {shared.normalSlice, shared.hoverDownSlice, shared.hoverDownSlice, shared.disabledSlice};
+        p.faces = {shared.normalSlice, shared.hoverSlice, shared.downSlice, shared.disabledSlice};
     p.colors = {ColorRef::theme(shared.overColor), ColorRef::theme(shared.downColor),
                 ColorRef::theme(shared.normalColor), ColorRef::theme(shared.disabledColor)};
     p.fontPixelSize = shared.fontPixelSize;

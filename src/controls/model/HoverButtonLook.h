@@ -79,7 +79,7 @@ QRectF badgeRect(const QRectF &frame, bool flipped);
 struct Preset
 {
     bool setsSlices = false;
-    Faces faces; // hover and down share one slice
+    Faces faces;
     TitleColors colors;
     int fontPixelSize = 0; // 0: the font is left as it is
 };

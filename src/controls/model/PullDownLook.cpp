@@ -51,7 +51,7 @@ Resolved resolve(const Fields &f, int style)
         r.arrow[Normal] = r.arrow[Hovered] = s("Slice-picture-296_");
         r.arrow[Highlight] = s("Slice-PullDownArrow02");
         r.arrow[Disabled] = s("Slice-PullDownArrow03");
-        // The field is skin artwork, dark in both themes: its title takes the colours made for it.
+        // The field is skin artwork in the theme's own colours: its title takes the colours made for it.
         r.titleColor = r.highlightTitleColor = ColorRef::theme(s("hBFillNormalTextColor"));
         r.disabledTitleColor = ColorRef::theme(s("fieldDisableTextColor"));
         break;
@@ -60,7 +60,7 @@ Resolved resolve(const Fields &f, int style)
         r.background[Normal] = s("Screen-Recorder-152_");
         r.background[Hovered] = r.background[Highlight] = s("PullDownBtn_Hover");
         r.arrow[Normal] = r.arrow[Hovered] = r.arrow[Highlight] = s("Screen-Recorder-154_");
-        // The field is skin artwork, dark in both themes: its title takes the colours made for it.
+        // The field is skin artwork in the theme's own colours: its title takes the colours made for it.
         r.titleColor = r.highlightTitleColor = ColorRef::theme(s("hBFillNormalTextColor"));
         r.disabledTitleColor = ColorRef::theme(s("fieldDisableTextColor"));
         break;
@@ -75,7 +75,7 @@ QColor titleColor(const Resolved &look, bool enabled, bool highlighted)
     const ColorRef &c = !enabled ? look.disabledTitleColor : highlighted ? look.highlightTitleColor : look.titleColor;
     if (c.isSet())
         return c.resolve();
-    // The field is skin artwork, dark in both themes: an unset colour is the one made for titles on it
+    // The field is skin artwork in the theme's own colours: an unset colour is the one made for titles on it
     // (a disabled field is drawn half transparent over the window, so its title follows the theme).
     return !enabled ? ThemeColor::fieldDisableTextColor() : ThemeColor::hBFillNormalTextColor();
 }

@@ -29,7 +29,8 @@ void SkinButton::setButtonDisplayType(int type)
     }
     if (preset.setsSlices) {
         normal_ = preset.normalSlice;
-        hover_ = down_ = preset.hoverDownSlice;
+        hover_ = preset.hoverSlice;
+        down_ = preset.downSlice;
         disabled_ = preset.disabledSlice;
     }
     colorNames_[0] = preset.normalColor;

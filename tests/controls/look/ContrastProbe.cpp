@@ -15,14 +15,17 @@ struct Sample
 {
     qreal ratio;
     QColor text, background;
+    QPoint at;
 };
 
 TextContrast pick(std::vector<Sample> samples)
 {
     TextContrast out;
     out.textPixels = int(samples.size());
-    out.strongPixels
-        = int(std::count_if(samples.cbegin(), samples.cend(), [](const Sample &s) { return s.ratio >= 3; }));
+    for (const Sample &s : samples)
+        if (s.ratio >= 3)
+            out.strongAt.append(s.at);
+    out.strongPixels = int(out.strongAt.size());
     if (samples.size() < 6)
         return out;
     std::sort(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.ratio < b.ratio; });
@@ -52,7 +55,7 @@ TextContrast textBetween(const QImage &withText, const QImage &withoutText)
                 continue;
             const qreal r = ColorMath::contrastRatio(QColor(pa), QColor(pb));
             if (r > 1.05)
-                samples.push_back({r, QColor(pa), QColor(pb)});
+                samples.push_back({r, QColor(pa), QColor(pb), QPoint(x, y)});
         }
     return pick(std::move(samples));
 }
@@ -79,9 +82,23 @@ TextContrast textInArea(const QImage &image, const QRect &area)
             const QColor c(img.pixel(x, y));
             const qreal ratio = ColorMath::contrastRatio(c, background);
             if (ratio >= 1.25)
-                samples.push_back({ratio, c, background});
+                samples.push_back({ratio, c, background, QPoint(x, y)});
         }
     return pick(std::move(samples));
+}
+
+int pixelsChangedAt(const QImage &a, const QImage &b, const QList<QPoint> &at, qreal minimumRatio)
+{
+    const QImage x = normalised(a), y = normalised(b);
+    int n = 0;
+    for (const QPoint &pt : at) {
+        if (!x.rect().contains(pt) || !y.rect().contains(pt))
+            continue;
+        const QRgb p = x.pixel(pt), q = y.pixel(pt);
+        if (p != q && ColorMath::contrastRatio(QColor(p), QColor(q)) >= minimumRatio)
+            ++n;
+    }
+    return n;
 }
 
 int pixelsChangedBy(const QImage &a, const QImage &b, qreal minimumRatio)

@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QRect>
 
 #include <optional>
@@ -19,6 +21,7 @@ struct TextContrast
     QColor text; // the text's strongest colour
     QColor background; // what it sits on
     qreal ratio = 1.0; // contrast of the two; 1 when no text was found
+    QList<QPoint> strongAt; // where the strong pixels are
 };
 
 // The text is what differs between a rendering with the text and the same rendering without it.
@@ -33,5 +36,7 @@ TextContrast textInArea(const QImage &image, const QRect &area);
 // How visible a change of state is: the number of pixels whose colours in the two renderings differ by
 // at least minimumRatio (WCAG contrast).
 int pixelsChangedBy(const QImage &a, const QImage &b, qreal minimumRatio);
+// The same, counted only at the given pixels (the text of one of the renderings).
+int pixelsChangedAt(const QImage &a, const QImage &b, const QList<QPoint> &at, qreal minimumRatio);
 
 } // namespace ContrastProbe

@@ -1,10 +1,11 @@
 // Renders the controls of the galleries in each of their states under both themes, finds the text
 // pixels and what they sit on, and holds the text to 4.5:1 and each change of state to a visible
 // change. The whole table is printed, worst cases first, so a failure shows where the look slipped.
+// The views have a table of their own (tests/views), measured the same way.
 
 #include "../CellTable.h"
 #include "CMMenu.h"
-#include "ContrastProbe.h"
+#include "ContrastTable.h"
 #include "CustomPopUpButton.h"
 #include "DVDCapacityBar.h"
 #include "EditMenuItem.h"
@@ -18,6 +19,7 @@
 #include "MGPullDownButton.h"
 #include "MGTableViewCheckCell.h"
 #include "MGTextField.h"
+#include "MGTokenTextField.h"
 #include "MiddleTextAndImageCell.h"
 #include "MiddleTextField.h"
 #include "SkinButton.h"
@@ -47,83 +49,11 @@
 
 namespace {
 
-constexpr qreal kTextMinimum = 4.5;
-constexpr qreal kStateMinimum = 3.0;
-
-// What one case leaves to measure: the rendering with its text, and either the same rendering without
-// the text or the area where the text sits.
-struct Shot
-{
-    QImage withText;
-    QImage withoutText;
-    QRect area;
-};
-
-using Maker = std::function<Shot(QWidget &host)>;
-
-struct Case
-{
-    QString control;
-    QString state;
-    Maker make;
-};
-
-struct Result
-{
-    QString control, state, theme;
-    ContrastProbe::TextContrast text;
-    QImage shot;
-};
-
-QImage grabIn(QWidget &host, QWidget &w)
-{
-    QApplication::processEvents();
-    return host.grab(w.geometry()).toImage();
-}
-
-void enter(QWidget &w)
-{
-    QEnterEvent e(QPointF(4, 4), QPointF(4, 4), w.mapToGlobal(QPointF(4, 4)));
-    QApplication::sendEvent(&w, &e);
-}
+using namespace ContrastTable;
 
 void pressOn(QWidget &w, QPoint pos)
 {
     QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, pos);
-}
-
-// A shot of w in host with its text, then again after clear() took the text away.
-Shot twoShots(QWidget &host, QWidget &w, const std::function<void()> &clear)
-{
-    Shot s;
-    s.withText = grabIn(host, w);
-    clear();
-    s.withoutText = grabIn(host, w);
-    return s;
-}
-
-enum class State { Normal, Hover, Pressed, Disabled };
-
-const char *stateName(State s)
-{
-    switch (s) {
-    case State::Normal:
-        return "normal";
-    case State::Hover:
-        return "hover";
-    case State::Pressed:
-        return "pressed";
-    case State::Disabled:
-        return "disabled";
-    }
-    return "";
-}
-
-void addStates(QList<Case> &cases, const QString &control, std::initializer_list<State> states,
-               const std::function<Shot(QWidget &, State)> &make)
-{
-    for (State s : states)
-        cases.append({control, QString::fromLatin1(stateName(s)), [make, s](QWidget &host) { return make(host, s); }});
 }
 
 QList<Case> buttonCases()
@@ -208,23 +138,41 @@ QList<Case> buttonCases()
                   shot.area = QRect(4, 3, 150 - 30, 24 - 6);
                   return shot;
               });
-    addStates(cases, QStringLiteral("hand-cursor link button"), {State::Normal, State::Disabled},
+    addStates(cases, QStringLiteral("hand-cursor link button"), {State::Normal, State::Hover, State::Disabled},
               [](QWidget &host, State s) {
                   auto *b = new MGHandCurButton(QStringLiteral("Learn more"), &host);
                   b->setFlat(true);
                   b->setGeometry(10, 10, 110, 24);
                   b->show();
+                  if (s == State::Hover)
+                      enter(*b);
                   if (s == State::Disabled)
                       b->setEnabled(false);
                   return twoShots(host, *b, [b] { b->setText(QString()); });
               });
-    addStates(cases, QStringLiteral("plain push button"), {State::Normal, State::Hover, State::Disabled},
-              [](QWidget &host, State s) {
+    addStates(cases, QStringLiteral("plain push button"),
+              {State::Normal, State::Hover, State::Pressed, State::Focus, State::Disabled}, [](QWidget &host, State s) {
+                  if (s == State::Hover) {
+                      // Qt shows the style sheet's hover on a button under the pointer of a window that
+                      // had the button when it first appeared: this one gets a window of its own.
+                      QWidget window;
+                      window.setAutoFillBackground(true);
+                      window.resize(130, 48);
+                      auto *b = new QPushButton(QStringLiteral("Browse..."), &window);
+                      b->setGeometry(10, 10, 110, 28);
+                      window.show();
+                      QTest::mouseMove(b, QPoint(30, 14));
+                      return twoShots(window, *b, [b] { b->setText(QString()); });
+                  }
                   auto *b = new QPushButton(QStringLiteral("Browse..."), &host);
                   b->setGeometry(10, 10, 110, 28);
                   b->show();
-                  if (s == State::Hover)
-                      enter(*b);
+                  if (s == State::Pressed)
+                      b->setDown(true);
+                  if (s == State::Focus) {
+                      host.activateWindow();
+                      b->setFocus(Qt::TabFocusReason);
+                  }
                   if (s == State::Disabled)
                       b->setEnabled(false);
                   return twoShots(host, *b, [b] { b->setText(QString()); });
@@ -255,21 +203,31 @@ QList<Case> fieldAndPopUpCases()
                           shot.area = QRect(4, 4, 150 - 34, 26 - 8);
                           return shot;
                       }});
-    for (const char *state : {"placeholder", "text", "disabled"})
-        cases.append({QStringLiteral("text field"), QString::fromLatin1(state), [state](QWidget &host) {
-                          auto *f = new MGTextField(&host);
-                          f->setPlaceholderText(QStringLiteral("File name"));
-                          if (qstrcmp(state, "placeholder") != 0)
-                              f->setText(QStringLiteral("Holiday clip 01"));
-                          if (qstrcmp(state, "disabled") == 0)
-                              f->setEnabled(false);
-                          f->setGeometry(10, 10, 140, 26);
-                          f->show();
-                          return twoShots(host, *f, [f] {
-                              f->setText(QString());
-                              f->setPlaceholderText(QString());
-                          });
-                      }});
+    // The plain text field and the token field (its text is the tokens, comma-separated).
+    using FieldMaker = QLineEdit *(*)(QWidget &);
+    const std::pair<const char *, FieldMaker> fields[]
+        = {{"text field", [](QWidget &host) -> QLineEdit * { return new MGTextField(&host); }},
+           {"token field", [](QWidget &host) -> QLineEdit * {
+                auto *f = new MGTokenTextField(&host);
+                f->setStyle(1);
+                return f;
+            }}};
+    for (const auto &[control, makeField] : fields)
+        for (const char *state : {"placeholder", "text", "disabled"})
+            cases.append({QString::fromLatin1(control), QString::fromLatin1(state), [state, makeField](QWidget &host) {
+                              QLineEdit *f = makeField(host);
+                              f->setPlaceholderText(QStringLiteral("File name"));
+                              if (qstrcmp(state, "placeholder") != 0)
+                                  f->setText(QStringLiteral("Holiday clip 01, Nina"));
+                              if (qstrcmp(state, "disabled") == 0)
+                                  f->setEnabled(false);
+                              f->setGeometry(10, 10, 160, 26);
+                              f->show();
+                              return twoShots(host, *f, [f] {
+                                  f->setText(QString());
+                                  f->setPlaceholderText(QString());
+                              });
+                          }});
     cases.append({QStringLiteral("centred label"), QStringLiteral("normal"), [](QWidget &host) {
                       auto *f = new MiddleTextField(QStringLiteral("Centred"), &host);
                       f->setAlignment(Qt::AlignHCenter);
@@ -319,8 +277,11 @@ QList<Case> linkCases()
         l->resetAttributedString();
         l->setGeometry(10, 10, 220, 18);
         l->show();
-        if (s == State::Hover)
+        if (s == State::Hover) {
+            // The label lights up when the pointer is over its text, not anywhere in it.
             enter(*l);
+            QTest::mouseMove(l, QPoint(30, 9));
+        }
         return twoShots(host, *l, [l] { l->setText(QString()); });
     });
     cases.append({QStringLiteral("rich text link"), QStringLiteral("normal"), [](QWidget &host) {
@@ -436,121 +397,17 @@ QList<Case> allCases()
     return all;
 }
 
-class Contrast : public ::testing::TestWithParam<bool>
+class Contrast : public ThemeFixture
 {
-protected:
-    void SetUp() override
-    {
-        ThemeManager::resetForTesting();
-        ThemeWindows::install();
-        ThemeManager::share().setTheme(GetParam() ? ThemeManager::lightTheme() : ThemeManager::darkTheme());
-        QApplication::processEvents();
-        UIManager::reloadConfigs();
-    }
-    void TearDown() override
-    {
-        ThemeManager::share().setTheme(ThemeManager::darkTheme());
-        QApplication::processEvents();
-    }
-
-    QString themeName() const { return GetParam() ? QStringLiteral("light") : QStringLiteral("dark"); }
-
-    QList<Result> measureAll()
-    {
-        QList<Result> results;
-        for (const Case &c : allCases()) {
-            QWidget host;
-            host.setAutoFillBackground(true);
-            host.resize(320, 120);
-            host.show();
-            QApplication::processEvents();
-            const Shot shot = c.make(host);
-            Result r {c.control, c.state, themeName(), {}, shot.withText};
-            r.text = shot.area.isNull() ? ContrastProbe::textBetween(shot.withText, shot.withoutText)
-                                        : ContrastProbe::textInArea(shot.withText, shot.area);
-            // VANTIQA_CONTRAST_SHOTS=<folder> keeps every rendering, to look at a case by eye.
-            if (const QString dir = qEnvironmentVariable("VANTIQA_CONTRAST_SHOTS"); !dir.isEmpty())
-                shot.withText.save(QStringLiteral("%1/%2-%3-%4.png")
-                                       .arg(dir, c.control, c.state, themeName())
-                                       .replace(QLatin1Char(' '), QLatin1Char('_')));
-            results.append(r);
-        }
-        return results;
-    }
 };
-
-void printTable(const QList<Result> &results)
-{
-    QList<Result> sorted = results;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Result &a, const Result &b) { return a.text.ratio < b.text.ratio; });
-    for (const Result &r : sorted)
-        std::cout << QStringLiteral("%1 | %2 | %3 | %4:1 | text %5 on %6 | %7 px\n")
-                         .arg(r.control, -28)
-                         .arg(r.state, -12)
-                         .arg(r.theme, -5)
-                         .arg(r.text.ratio, 5, 'f', 2)
-                         .arg(r.text.text.name(), r.text.background.name())
-                         .arg(r.text.textPixels)
-                         .toStdString();
-}
-
-bool isState(const Result &r, const char *state)
-{
-    return r.state == QLatin1String(state);
-}
-
-// The changes of state that colour alone must show: a selected (or, in the drop menu, pointed-at) row
-// and a disabled control. A hover or press on a button shows through its artwork; those changes are
-// listed with the others but not held to the figure here.
-bool changeMustShow(const Result &r)
-{
-    return isState(r, "selected") || isState(r, "disabled")
-        || (isState(r, "hover") && r.control == QLatin1String("drop menu row"));
-}
 
 TEST_P(Contrast, TextIsReadableInEveryStateAndStatesAreTellable)
 {
-    const QList<Result> results = measureAll();
+    const QList<Result> results = measureAll(allCases(), themeName());
     printTable(results);
-    for (const Result &r : results) {
-        const std::string what
-            = QString(r.control + QLatin1String(" / ") + r.state + QLatin1String(" / ") + r.theme).toStdString();
-        // Disabled text is dimmed on purpose (and exempt from the text figure), but it is still there.
-        if (isState(r, "disabled"))
-            EXPECT_GE(r.text.ratio, 1.25) << what;
-        else
-            EXPECT_GE(r.text.ratio, kTextMinimum) << what;
-    }
-    // A state differs from the normal one where a user sees it: pixels changing by 3:1 or more cover at
-    // least half as much as the normal text's own pixels at 3:1.
-    for (const Result &r : results) {
-        if (isState(r, "normal") || isState(r, "text"))
-            continue;
-        const auto normal = std::find_if(results.cbegin(), results.cend(), [&](const Result &n) {
-            return n.control == r.control && (isState(n, "normal") || isState(n, "text"));
-        });
-        if (normal == results.cend())
-            continue;
-        const int changed = ContrastProbe::pixelsChangedBy(normal->shot, r.shot, kStateMinimum);
-        const bool shows = changed * 2 >= normal->text.strongPixels && changed > 0;
-        std::cout << QStringLiteral("state change | %1 | normal -> %2 | %3 | %4 px of %5 | %6\n")
-                         .arg(r.control, -28)
-                         .arg(r.state, -12)
-                         .arg(r.theme)
-                         .arg(changed)
-                         .arg(normal->text.strongPixels)
-                         .arg(shows ? QStringLiteral("shows") : QStringLiteral("faint"))
-                         .toStdString();
-        if (changeMustShow(r)) {
-            EXPECT_TRUE(shows)
-                << QString(r.control + QLatin1String(" -> ") + r.state + QLatin1String(" / ") + r.theme).toStdString()
-                << ": " << changed << " pixels";
-        }
-    }
+    expectReadableAndTellable(results);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, Contrast, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Light" : "Dark"; });
+INSTANTIATE_TEST_SUITE_P(BothThemes, Contrast, ::testing::Values(false, true), themeParamName);
 
 } // namespace

@@ -99,23 +99,24 @@ TEST(HoverButtonLook, PresetLooks)
     struct Row
     {
         int type;
-        const char *normal, *hoverDown, *disabled;
+        const char *normal, *hover, *down, *disabled;
         const char *normalColorName;
         int font;
     } rows[] = {
-        {1, "ButtonLowGray_Nomal", "ButtonLowGray_OnDown", "ButtonLowGray_Disabled", "hBStrokeNormalTextColor", 11},
-        {2, "window-212_", "window-213_", "window-214_", "hBFillNormalTextColor", 13},
-        {3, "window-210_", "window-211_", "window-214_", "hBAccentTextColor", 13},
-        {4, "window-190_", "window-192_", "window-194_", "hBFillNormalTextColor", 13},
-        {5, "window-186_", "window-188_", "window-194_", "hBAccentTextColor", 13},
-        {6, "window-210_", "window-211_", "window-214_", "hBAccentTextColor", 13},
+        {1, "ButtonLowGray_Nomal", "ButtonLowGray_OnDown", "LowButton_Pressed", "ButtonLowGray_Disabled",
+         "hBStrokeNormalTextColor", 11},
+        {2, "window-212_", "window-213_", "SecondaryButton_Pressed", "window-214_", "hBFillNormalTextColor", 13},
+        {3, "window-210_", "window-211_", "PrimaryButton_Pressed", "window-214_", "hBAccentTextColor", 13},
+        {4, "window-190_", "window-192_", "SecondaryButton_Pressed", "window-194_", "hBFillNormalTextColor", 13},
+        {5, "window-186_", "window-188_", "PrimaryButton_Pressed", "window-194_", "hBAccentTextColor", 13},
+        {6, "window-210_", "window-211_", "PrimaryButton_Pressed", "window-214_", "hBAccentTextColor", 13},
     };
     for (const Row &r : rows) {
         const Preset p = preset(r.type);
         EXPECT_TRUE(p.setsSlices);
         EXPECT_EQ(p.faces.normal, QLatin1String(r.normal));
-        EXPECT_EQ(p.faces.hover, QLatin1String(r.hoverDown));
-        EXPECT_EQ(p.faces.down, QLatin1String(r.hoverDown));
+        EXPECT_EQ(p.faces.hover, QLatin1String(r.hover));
+        EXPECT_EQ(p.faces.down, QLatin1String(r.down));
         EXPECT_EQ(p.faces.disable, QLatin1String(r.disabled));
         EXPECT_EQ(p.colors.normal.themeName(), QLatin1String(r.normalColorName)) << r.type;
         EXPECT_EQ(p.fontPixelSize, r.font);

@@ -43,7 +43,7 @@ TEST_F(HoverButtonTest, AClickIsAPressAndAReleaseInside)
     EXPECT_EQ(clicked.count(), 1);
     press(*button, QPoint(60, 16));
     EXPECT_TRUE(button->isMouseDown());
-    EXPECT_EQ(button->currentSliceNameWithSetTextColor(), QStringLiteral("window-213_"));
+    EXPECT_EQ(button->currentSliceNameWithSetTextColor(), QStringLiteral("SecondaryButton_Pressed"));
     release(*button, QPoint(300, 16));
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_FALSE(button->isMouseDown());
@@ -77,7 +77,7 @@ TEST_F(HoverButtonTest, ALockingButtonKeepsItsPressedLookUntilUnlocked)
     enter(*button);
     EXPECT_TRUE(button->isMouseDown());
     EXPECT_FALSE(button->isMouseOver());
-    EXPECT_EQ(button->currentSliceNameWithSetTextColor(), QStringLiteral("window-213_"));
+    EXPECT_EQ(button->currentSliceNameWithSetTextColor(), QStringLiteral("SecondaryButton_Pressed"));
     // a locked button still sends its action
     click(*button, QPoint(60, 16));
     EXPECT_EQ(clicked.count(), 2);
@@ -163,11 +163,11 @@ TEST_F(HoverButtonTest, PresetZeroKeepsSlicesButDrawsThreePartsFromWindowInStrok
     EXPECT_EQ(b.normalColor(), ThemeColor::hBStrokeNormalTextColor().resolvedThemeColor());
 }
 
-TEST_F(HoverButtonTest, TheBadgeIsDrawnInTheAccentColour)
+TEST_F(HoverButtonTest, TheBadgeIsDrawnInTheNewBadgeColour)
 {
     MGHoverButton b;
     b.resize(60, 30);
-    const QColor accent = ThemeColor::color_F9745F().resolvedThemeColor();
+    const QColor accent = ThemeColor::newBadgeColor().resolvedThemeColor();
     EXPECT_EQ(countNear(grab(b), accent, 4), 0);
     b.setDrawRedOval(true);
     const QImage img = grab(b);

@@ -205,7 +205,7 @@ TEST_F(PullDown, SplitButtonLooks)
     b.setEnabled(true);
     press(b, QPoint(10, 10));
     EXPECT_EQ(b.currentBgImage(), b.bgImages().mid(6, 3));
-    EXPECT_EQ(b.currentIconImage(), UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-74_")));
+    EXPECT_EQ(b.currentIconImage(), UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-76_")));
     release(b, QPoint(10, 10));
     // the arrow hidden: the right part of every slice is its last 4 points
     b.changeShowArrow(false, false);
