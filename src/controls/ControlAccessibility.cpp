@@ -95,7 +95,16 @@ Spec popUp(std::function<QPointF(const QWidget &)> menuPoint)
     Spec s;
     s.role = QAccessible::ComboBox;
     s.text = textOf<QAbstractButton>();
-    s.state = [](const QWidget &, QAccessible::State &st) { st.hasPopup = true; };
+    // The open menu is a pop-up window, which assistive tools do not list among the application's
+    // windows: the pop-up says it is expanded meanwhile.
+    s.state = [](const QWidget &w, QAccessible::State &st) {
+        st.hasPopup = true;
+        st.expandable = true;
+        const CMMenu *menu = qobject_cast<const PopUpButtonBase *>(&w)
+            ? static_cast<const PopUpButtonBase &>(w).menu()
+            : static_cast<const MGPullDownButton &>(w).cmmenu();
+        st.expanded = menu && menu->isOpen();
+    };
     const Action open = clickAction(QAccessibleActionInterface::showMenuAction(), menuPoint);
     s.actions = only({open, {pressName(), open.run}});
     return s;

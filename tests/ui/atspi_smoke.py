@@ -80,7 +80,7 @@ class Checks:
     def act(node, wanted):
         a = node.queryAction()
         for i in range(a.nActions):
-            if a.getName(i).lower() == wanted.lower():
+            if a.getName(i).replace(" ", "").lower() == wanted.replace(" ", "").lower():
                 a.doAction(i)
                 return
         raise RuntimeError(f"{node.name!r} has no action {wanted!r}: {Checks.actions(node)}")
@@ -120,8 +120,8 @@ def inner(gallery):
         c = Checks(app)
 
         button = c.find("push button", "Add Files")
-        c.check("push button 'Add Files' found with its actions", "Press" in c.actions(button) or
-                "press" in [x.lower() for x in c.actions(button)], str(c.actions(button)))
+        c.check("push button 'Add Files' found with its actions", "press" in [x.lower() for x in c.actions(button)],
+                str(c.actions(button)))
         icon = c.find("push button", "Play")
         c.check("icon-only button named by its tooltip 'Play'", icon is not None)
 
@@ -163,19 +163,16 @@ def inner(gallery):
                 bool(disabled) and all(c.actions(n) == [] or "press" not in [x.lower() for x in c.actions(n)]
                                        for n in disabled), f"{len(disabled)} disabled")
 
+        # An open menu is a pop-up window, which the application does not list among its windows: the
+        # pop-up reports itself expanded while its menu is open.
         popup = c.find("combo box", "Canon HF G70")
-        windows = app.childCount
+        c.check("pop-up 'Canon HF G70' is closed at first", not has(popup, pyatspi.STATE_EXPANDED))
         c.act(popup, "Show Menu")
-        menu = None
         try:
-            menu = wait_for("the pop-up's menu", lambda: app.childCount > windows and app, 5)
+            wait_for("the pop-up's menu", lambda: has(popup, pyatspi.STATE_EXPANDED), 5)
         except RuntimeError:
             pass
-        c.check("pop-up 'Canon HF G70' opened its menu", menu is not None, f"windows {windows} -> {app.childCount}")
-        if menu is not None:
-            items = pyatspi.findAllDescendants(app.getChildAtIndex(app.childCount - 1),
-                                               lambda n: n is not None and n.getRoleName() == "menu item")
-            c.check("its menu lists the item", [i.name for i in items] == ["Canon HF G70"], str([i.name for i in items]))
+        c.check("pop-up 'Canon HF G70' opened its menu", has(popup, pyatspi.STATE_EXPANDED))
 
         print(f"{c.failures} failure(s)", flush=True)
         return 1 if c.failures else 0

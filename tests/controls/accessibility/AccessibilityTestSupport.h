@@ -85,7 +85,11 @@ inline QString observe(QAccessibleInterface *iface)
 {
     QStringList parts;
     const QAccessible::State s = iface->state();
-    parts << QStringLiteral("checked=%1 mixed=%2 pressed=%3").arg(s.checked).arg(s.checkStateMixed).arg(s.pressed);
+    parts << QStringLiteral("checked=%1 mixed=%2 pressed=%3 expanded=%4")
+                 .arg(s.checked)
+                 .arg(s.checkStateMixed)
+                 .arg(s.pressed)
+                 .arg(s.expanded);
     if (QAccessibleValueInterface *v = iface->valueInterface())
         parts << QStringLiteral("value=%1").arg(v->currentValue().toDouble());
     for (int i = 0; i < iface->childCount(); ++i)
