@@ -11,6 +11,7 @@
 #include "ZQTextFieldURL.h"
 #include "widgets/ControlsTestSupport.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
@@ -146,8 +147,9 @@ protected:
         std::function<void(QWidget &)> setup = {};
         // Whose signals tell what happened (the control itself unless given).
         std::function<QObject *(QWidget &)> signalSource = {};
-        // What else a click changed, where no signal tells it (a delegate's calls).
-        std::function<QString()> extra = {};
+        // What else a click changed, where neither a signal nor the interface tells it (a delegate's
+        // calls, a look the control keeps).
+        std::function<QString(QWidget &)> extra = {};
     };
     struct Outcome
     {
@@ -155,6 +157,17 @@ protected:
         QStringList opened;
     };
     using Build = std::function<std::shared_ptr<QWidget>()>;
+
+    // Lets what an action or a click set going run: ours run from the event loop, Qt's own buttons
+    // hold themselves down for a moment and click when they come up again.
+    static void settle(QWidget *w)
+    {
+        QTest::qWait(30);
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        for (int i = 0; button && button->isDown() && i < 200; ++i)
+            QTest::qWait(10);
+        QTest::qWait(30);
+    }
 
     // A window built and shown; self-drawn strips lay their items out when they paint, so it is
     // painted once too.
@@ -197,11 +210,10 @@ protected:
         } else {
             c.user(*w);
         }
-        // Qt's own buttons click a moment after the action; ours run from the event loop.
-        QTest::qWait(130);
+        settle(w);
         o.signalsSent = log.summary();
         o.after = observe(control);
-        o.extra = c.extra ? c.extra() : QString();
+        o.extra = c.extra ? c.extra(*w) : QString();
         o.opened = opened_;
         closePopups();
         return o;
@@ -253,7 +265,7 @@ protected:
         if (QAccessibleActionInterface *a = target->actionInterface())
             for (const QString &name : changing)
                 a->doAction(name);
-        QTest::qWait(130);
+        settle(w);
         EXPECT_EQ(log.summary().toStdString(), "");
         EXPECT_EQ(observe(control).toStdString(), before.toStdString());
         EXPECT_TRUE(opened_.isEmpty());

@@ -97,8 +97,18 @@ TEST_F(ControlAccessibility, EveryClickableControlOfTheGalleryActsAsAClickDoes)
     static SeekRecorder seek;
     const std::vector<Case> cases {
         {"hover button", nth<MGHoverButton>(0), -1, QAccessible::Button, "Type 3", QA::pressAction(), clickAtCentre()},
-        {"hover button that locks when clicked", nth<MGHoverButton>(0), -1, QAccessible::Button, "Type 3",
-         QA::pressAction(), clickAtCentre(), [](QWidget &w) { static_cast<MGHoverButton &>(w).setButtonType(1); }},
+        {"hover button that locks when clicked",
+         nth<MGHoverButton>(0),
+         -1,
+         QAccessible::Button,
+         "Type 3",
+         QA::pressAction(),
+         clickAtCentre(),
+         [](QWidget &w) { static_cast<MGHoverButton &>(w).setButtonType(1); },
+         {},
+         [](QWidget &w) {
+             return static_cast<MGHoverButton &>(w).lockButtonState() ? QStringLiteral("locked") : QString();
+         }},
         {"hover button with an icon", nth<MGHoverButton>(16), -1, QAccessible::Button, "Add Files", QA::pressAction(),
          clickAtCentre()},
         {"image button named by its tooltip", nth<ZQHoverButton>(0), -1, QAccessible::Button, "Play", QA::pressAction(),
@@ -162,7 +172,7 @@ TEST_F(ControlAccessibility, EveryClickableControlOfTheGalleryActsAsAClickDoes)
              static_cast<CustomSliderBar &>(w).setDelegate(&seek);
          },
          {},
-         [] { return seek.calls.join(QLatin1Char(',')); }},
+         [](QWidget &) { return seek.calls.join(QLatin1Char(',')); }},
         {"image scroller", nth<MyScroller>(0), -1, QAccessible::ScrollBar, "Image scroller", QA::increaseAction(),
          key(Qt::Key_Down)},
         {"customizable scroller", nth<CustomizeScroller>(0), -1, QAccessible::ScrollBar, "Customizable scroller",
