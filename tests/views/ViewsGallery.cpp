@@ -1,6 +1,9 @@
 // Shows the views of the toolkit in one window on a real display and saves a screenshot of the screen,
 // so that the look can be checked by eye: views_gallery <output.png> [light] (the dark theme unless
 // "light"). Run under Xvfb by hand; not a test.
+//
+// views_gallery --keep-open [light] shows the window and stays open, without the bubble, until it is
+// closed or killed: the views can then be used by hand or over AT-SPI (tests/ui/atspi_smoke.py).
 
 #include "ViewsGalleryContent.h"
 
@@ -21,7 +24,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("views-gallery.png");
+    const bool keepOpen = argc > 1 && qstrcmp(argv[1], "--keep-open") == 0;
+    const QString out = argc > 1 && !keepOpen ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("views-gallery.png");
     const bool light = argc > 2 && qstrcmp(argv[2], "light") == 0;
     ThemeManager::share().setTheme(light ? ThemeManager::lightTheme() : ThemeManager::darkTheme());
     UIManager::reloadConfigs();
@@ -34,6 +38,8 @@ int main(int argc, char **argv)
     ZQToolBarItem *download = parts.download;
 
     window.show();
+    if (keepOpen)
+        return app.exec();
 
     // A bubble pointing at the Download item.
     auto *tip = new QLabel(QStringLiteral("3 new downloads are ready"));
