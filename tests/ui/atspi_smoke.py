@@ -92,6 +92,13 @@ class Checks:
             self.failures += 1
 
 
+def settle(probe, seconds=5.0):
+    """Waits until probe() holds or the time is up, without failing: the check after it tells."""
+    deadline = time.monotonic() + seconds
+    while not probe() and time.monotonic() < deadline:
+        time.sleep(0.1)
+
+
 def has(node, state):
     return node.getState().contains(state)
 
@@ -206,10 +213,7 @@ def check_controls(app):
     popup = c.find("combo box", "Canon HF G70")
     c.check("pop-up 'Canon HF G70' is closed at first", not has(popup, pyatspi.STATE_EXPANDED))
     c.act(popup, "Show Menu")
-    try:
-        wait_for("the pop-up's menu", lambda: has(popup, pyatspi.STATE_EXPANDED), 5)
-    except RuntimeError:
-        pass
+    settle(lambda: has(popup, pyatspi.STATE_EXPANDED))
     c.check("pop-up 'Canon HF G70' opened its menu", has(popup, pyatspi.STATE_EXPANDED))
 
     return c.failures
@@ -226,18 +230,12 @@ def check_views(app):
     convert = c.find("page tab", "Convert")
     c.check("toolbar item 'Convert' is selected at first", has(convert, pyatspi.STATE_SELECTED))
     c.act(transfer, "Press")
-    try:
-        wait_for("the pressed item's selection", lambda: has(transfer, pyatspi.STATE_SELECTED), 5)
-    except RuntimeError:
-        pass
+    settle(lambda: has(transfer, pyatspi.STATE_SELECTED))
     c.check("pressing toolbar item 'Transfer' selects it", has(transfer, pyatspi.STATE_SELECTED)
             and not has(convert, pyatspi.STATE_SELECTED))
     audio = c.find("page tab", "Audio")
     c.act(audio, "Press")
-    try:
-        wait_for("the pressed tab's selection", lambda: has(audio, pyatspi.STATE_SELECTED), 5)
-    except RuntimeError:
-        pass
+    settle(lambda: has(audio, pyatspi.STATE_SELECTED))
     c.check("pressing tab 'Audio' selects it", has(audio, pyatspi.STATE_SELECTED))
     # Qt's table lists its column headers as its own cells (which have no press action).
     header = c.find("table column header", "Name")
