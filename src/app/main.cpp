@@ -10,6 +10,7 @@
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
 #include "UIManager.h"
+#include "ViewAccessibility.h"
 #include "WidgetHelpers.h"
 
 #include <QApplication>
@@ -73,6 +74,8 @@ int main(int argc, char *argv[])
     UIManager::registerThemeChangeNotifications();
     ThemeManager::share().applyLastOrDefaultTheme();
     ThemeWindows::install();
+    // Screen readers and UI tests find and press the self-drawn controls over AT-SPI.
+    ViewAccessibility::install();
 
     QMainWindow window;
     WidgetHelpers::setApplicationMainWindow(&window);

@@ -35,6 +35,8 @@ MGSearchField::MGSearchField(QWidget *parent)
     addAction(search_, QLineEdit::LeadingPosition);
     addAction(cancel_, QLineEdit::TrailingPosition);
     cancel_->setVisible(false);
+    search_->setText(Localizer::string(QStringLiteral("Search")));
+    cancel_->setText(Localizer::string(QStringLiteral("Clear")));
     // The text sits 5 points further right and ends 3 points sooner than the standard text area.
     setTextMargins(5, 0, 3, 0);
     connect(search_, &QAction::triggered, this, [this] { Q_EMIT searchRequested(text()); });
