@@ -12,7 +12,6 @@
 // its text changes (QValidator itself is only shown the proposed text).
 class TitleFormatter : public QValidator
 {
-    Q_OBJECT
 public:
     static constexpr qsizetype kMaxLength = 240;
 

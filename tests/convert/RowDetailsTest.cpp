@@ -174,7 +174,7 @@ TEST_F(RowDetails, DetailsOfAnItem)
 
     // Unknown format, audio only, a source without a size.
     auto audio = fakeItem(dir.filePath(QStringLiteral("song.ogg")), 2.0, false, true);
-    audio->setFormatId(0);
+    audio->setFormatId(99999); // not in the catalogue
     d = MediaItemDetails::fromItem(*audio, false, false);
     EXPECT_EQ(d.srcResolution, QStringLiteral("--"));
     EXPECT_FALSE(d.srcResolutionShown);
@@ -188,7 +188,7 @@ TEST_F(RowDetails, VideoModeMenu)
 {
     auto item = fakeItem(QStringLiteral("/src/a.mp4"));
     const int vrFormat = vrSuffixFormatId();
-    ASSERT_GT(vrFormat, 0);
+    ASSERT_GE(vrFormat, 0);
     item->setFormatId(vrFormat);
     item->setDstTitle(QStringLiteral("clip"));
     DetailsOwner owner;
@@ -221,6 +221,10 @@ TEST_F(RowDetails, VideoModeMenu)
     EXPECT_EQ(row.titleFieldText(), QStringLiteral("clip_360_LR"));
     EXPECT_EQ(row.titleForEditing(), QStringLiteral("clip"));
     EXPECT_TRUE(owner.calls.isEmpty());
+    // A value that is no mode keeps what is shown (the pop-up never ends up with nothing ticked).
+    row.updateVideoMode(9);
+    EXPECT_EQ(Extended::getVRMode(*item), 3);
+    EXPECT_EQ(row.vrModeMenu()->checkedMode(), 3);
 
     // Choosing an item: its mode, one tick, and the owner hears the output may change.
     row.clickVRVideoModeSetting(QStringLiteral("2D 360"));

@@ -235,9 +235,9 @@ MediaItemView::~MediaItemView()
 
 void MediaItemView::build()
 {
-    auto *main = new QHBoxLayout(this);
-    main->setContentsMargins(6, 8, 10, 8);
-    main->setSpacing(8);
+    auto *rowLayout = new QHBoxLayout(this);
+    rowLayout->setContentsMargins(6, 8, 10, 8);
+    rowLayout->setSpacing(8);
 
     // The merge locks link the row to its neighbours: the upper to the previous, the lower to the next.
     auto *locks = new QVBoxLayout;
@@ -249,8 +249,8 @@ void MediaItemView::build()
     locks->addWidget(m_upperLock);
     locks->addStretch();
     locks->addWidget(m_lowerLock);
-    main->addLayout(locks);
-    main->addWidget(buildThumbnail(), 0, Qt::AlignVCenter);
+    rowLayout->addLayout(locks);
+    rowLayout->addWidget(buildThumbnail(), 0, Qt::AlignVCenter);
 
     auto *middle = new QVBoxLayout;
     middle->setSpacing(4);
@@ -328,9 +328,9 @@ void MediaItemView::build()
     bottom->addWidget(m_displayBox, 1);
     bottom->addWidget(buildEditBox());
     middle->addLayout(bottom);
-    main->addLayout(middle, 1);
+    rowLayout->addLayout(middle, 1);
 
-    main->addWidget(buildStatusArea());
+    rowLayout->addWidget(buildStatusArea());
 }
 
 QWidget *MediaItemView::buildThumbnail()

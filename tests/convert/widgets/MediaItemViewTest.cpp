@@ -393,7 +393,7 @@ TEST(VRImageRadioButton, FrameOnlyWhenChosen)
         button.setChecked(chosen);
         QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
-        button.render(&image);
+        button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         const QColor edge = image.pixelColor(0, 20);
         EXPECT_EQ(edge.red() > 100, chosen) << chosen;
         EXPECT_EQ(image.pixelColor(30, 20), QColor(Qt::black));
