@@ -181,7 +181,11 @@ MGPullDownButton *trackPullDown(QWidget *parent, const QString &name, const QStr
     button->setHighlightTitleColor(ThemeColor::hBStrokeDownTextColor());
     button->setAccessibleName(Localizer::string(accessibleName));
     button->setToolTip(button->accessibleName());
-    button->setFixedSize(140, 24);
+    // The pull-downs share their row with the VR pop-up: they give way before anything overlaps.
+    button->setFixedHeight(24);
+    button->setMinimumWidth(80);
+    button->setMaximumWidth(140);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return button;
 }
 
@@ -244,8 +248,13 @@ void MediaItemView::build()
     locks->setContentsMargins(0, 0, 0, 0);
     m_upperLock = sliceLabel(this, QStringLiteral("upperLock"));
     m_lowerLock = sliceLabel(this, QStringLiteral("lowerLock"));
-    m_upperLock->setFixedSize(16, 16);
-    m_lowerLock->setFixedSize(16, 16);
+    // Hidden locks keep their place, so rows with and without locks line up.
+    for (QLabel *lock : {m_upperLock, m_lowerLock}) {
+        lock->setFixedSize(16, 16);
+        QSizePolicy policy = lock->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        lock->setSizePolicy(policy);
+    }
     locks->addWidget(m_upperLock);
     locks->addStretch();
     locks->addWidget(m_lowerLock);

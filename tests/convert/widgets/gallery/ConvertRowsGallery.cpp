@@ -4,6 +4,7 @@
 
 #include "EncFormatMgr.h"
 #include "IM_MediaItem.h"
+#include "MGPullDownButton.h"
 #include "MediaItemView.h"
 #include "MediaItemViewCtr.h"
 #include "ThemeColor.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -103,10 +105,18 @@ int main(int argc, char **argv)
 
     QList<MediaItemViewCtrPtr> rows;
     auto add = [&](const QString &file, const QString &title, double seconds, bool video, const QString &thumbnail) {
+        // A source of a plausible size for its length.
+        QFile source(media.filePath(file));
+        if (source.open(QIODevice::WriteOnly))
+            source.resize(qint64(seconds * (video ? 500'000 : 40'000)));
+        source.close();
         auto row = MediaItemViewCtr::create(makeItem(media.filePath(file), title, seconds, video));
         rows << row;
         auto *view = new MediaItemView(row, &window);
         layout->addWidget(view);
+        // The track pop-ups are not part of the row: their pull-downs show what those would show.
+        view->audioButton()->setTitle(QStringLiteral("1: English - AAC 2ch"));
+        view->subtitleButton()->setTitle(video ? QStringLiteral("No Subtitle") : QString());
         if (!thumbnail.isEmpty())
             row->setThunmbnailPath(thumbnail);
         return std::pair {row, view};
