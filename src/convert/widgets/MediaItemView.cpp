@@ -232,7 +232,11 @@ MediaItemView::MediaItemView(MediaItemViewCtrPtr row, QWidget *parent)
 
 MediaItemView::~MediaItemView()
 {
+    // The children outlive this part of the object: a field that loses the focus while it is torn
+    // down, or a row that reports meanwhile, must not reach it.
     m_title->setDelegate(nullptr);
+    m_title->disconnect(this);
+    m_row->disconnect(this);
 }
 
 // --- building ----------------------------------------------------------------------------------------

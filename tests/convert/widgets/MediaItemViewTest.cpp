@@ -399,3 +399,23 @@ TEST(VRImageRadioButton, FrameOnlyWhenChosen)
         EXPECT_EQ(image.pixelColor(30, 20), QColor(Qt::black));
     }
 }
+
+// A row torn down while its title is being edited ends quietly: the field's last focus change does
+// not reach the half-destroyed row view.
+TEST_F(MediaItemViewTest, ClosingWhileEditingTheTitle)
+{
+    auto row = MediaItemViewCtr::create(fakeItem(QStringLiteral("/src/a.mp4")));
+    row->setDisplayName(QStringLiteral("Holiday"));
+    RecordingOwner owner;
+    row->setDelegate(&owner);
+    auto view = std::make_unique<MediaItemView>(row);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    click(view->titleField());
+    ASSERT_TRUE(view->titleField()->isEditable());
+    ASSERT_TRUE(view->titleField()->hasFocus());
+    view.reset();
+    EXPECT_TRUE(owner.calls.isEmpty());
+    EXPECT_EQ(row->displayName(), QStringLiteral("Holiday"));
+}
