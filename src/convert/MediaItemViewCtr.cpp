@@ -9,6 +9,8 @@
 #include "OutputTitle.h"
 #include "tagEncodeParamEx.h"
 
+#include <QFileInfo>
+#include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
@@ -453,4 +455,208 @@ void MediaItemViewCtr::mediaConvertEndTask(IM_ConvertTask &task)
     IM_Logger::debug(
         QStringLiteral("MediaItemViewCtr::mediaConvertEndTask Enter outputFile:%1").arg(task.outputFile()));
     setViewStatusFromConvertTask(task);
+}
+
+// --- Details, title, VR mode and chapters ------------------------------------------------------------
+
+MediaItemDetails MediaItemViewCtr::details() const
+{
+    if (!m_item)
+        return {};
+    return MediaItemDetails::fromItem(*m_item, m_isSmartConvert, m_isMerge);
+}
+
+MediaItemDetails::Locks MediaItemViewCtr::lockImages() const
+{
+    return MediaItemDetails::locks(m_isMerge, m_mediaItemType);
+}
+
+QString MediaItemViewCtr::titleFieldText() const
+{
+    return m_item ? Extended::dstVRTitle(*m_item) : QString();
+}
+
+bool MediaItemViewCtr::bxEditTitleShouldBeginEdit()
+{
+    IM_Logger::debug(QStringLiteral("myEditTitleShouldBeginEdit"));
+    return true;
+}
+
+QString MediaItemViewCtr::titleForEditing() const
+{
+    if (!m_item)
+        return {};
+    return Extended::shouldHandleVRSuffix(*m_item) ? m_item->dstTitle() : titleFieldText();
+}
+
+void MediaItemViewCtr::initVRModeSettingMenu()
+{
+    if (!m_vrMenu)
+        m_vrMenu = std::make_unique<VRModeMenuModel>();
+}
+
+bool MediaItemViewCtr::vrPopUpHidden() const
+{
+    return !m_item || !m_item->hasVideo();
+}
+
+void MediaItemViewCtr::updateVideoMode(int mode)
+{
+    if (!m_vrMenu || !m_item)
+        return;
+    if (mode == 0 && m_vrMenu->hasHeading())
+        return;
+    // A mode without a text would leave the pop-up with nothing ticked: keep what is shown.
+    if (VRModeMenuModel::modeText(mode).isEmpty())
+        return;
+    const bool changed
+        = m_vrMenu->hasHeading() || m_vrMenu->checkedMode() != mode || Extended::getVRMode(*m_item) != mode;
+    m_vrMenu->removeHeading();
+    Extended::setVRMode(*m_item, mode);
+    m_vrMenu->selectMode(mode);
+    if (changed)
+        Q_EMIT displayChanged();
+}
+
+void MediaItemViewCtr::clickVRVideoModeSetting(const QString &title)
+{
+    const int mode = VRModeMenuModel::modeOfText(title);
+    if (!m_item || mode < 0)
+        return;
+    initVRModeSettingMenu();
+    m_vrMenu->removeHeading();
+    Extended::setVRMode(*m_item, mode);
+    m_vrMenu->selectMode(mode);
+    if (m_delegate)
+        m_delegate->mediaItemWillResetWhenFinish(*this);
+    Q_EMIT displayChanged();
+}
+
+void MediaItemViewCtr::menuWillOpen()
+{
+    if (m_vrMenu && m_vrMenu->hasHeading()) {
+        m_vrMenu->removeHeading();
+        Q_EMIT displayChanged();
+    }
+}
+
+bool MediaItemViewCtr::isCanShowChapter() const
+{
+    return m_item && m_item->isDVDTitle() && m_item->children().size() >= 2;
+}
+
+QList<MediaItemViewCtrPtr> MediaItemViewCtr::showChapters()
+{
+    QList<MediaItemViewCtrPtr> rows;
+    if (!isCanShowChapter())
+        return rows;
+    const QString extension = OutputTitle::extensionOf(m_item->dstName());
+    const IM_MediaItemList &children = m_item->children();
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        const IM_MediaItemPtr &child = children.at(i);
+        if (!child)
+            continue;
+        // The chapter is converted like its title: same format, record and chosen streams.
+        child->setFormatId(m_item->formatId());
+        child->setEncodeParam(m_item->encodeParam());
+        MediaInfo &info = child->mediaInfo();
+        const MediaInfo &parent = m_item->mediaInfo();
+        info.currentVideoStreamId = parent.currentVideoStreamId;
+        info.vrProjection = parent.vrProjection;
+        info.vrStereoLayout = parent.vrStereoLayout;
+        child->setIndexOfSelectedAudioStream(m_item->indexOfSelectedAudioStream());
+        child->setIndexOfSelectedSubtitle(m_item->indexOfSelectedSubtitle());
+
+        QString title = m_item->dstTitle() + QStringLiteral("_Chapter_%1").arg(i, 2, 10, QLatin1Char('0'));
+        if (m_delegate) {
+            if (const std::optional<QString> unused = m_delegate->getUnUsedName(title))
+                title = *unused;
+        }
+        child->setDstTitle(title);
+        child->setDstName(extension.isEmpty() ? title : title + QLatin1Char('.') + extension);
+
+        auto row = MediaItemViewCtr::create(child);
+        row->setDelegate(m_delegate);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QImage MediaItemViewCtr::composeThumbnail(const QImage &picture, const QSize &size)
+{
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    if (picture.isNull() || size.isEmpty())
+        return canvas;
+    const QImage scaled = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&canvas);
+    painter.drawImage(QPoint((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2), scaled);
+    return canvas;
+}
+
+QImage MediaItemViewCtr::tagPicture()
+{
+    const QString path = m_item ? m_item->id3Info().picturePath : QString();
+    // The tag's picture file, composed like a thumbnail; read once per path, as the fill runs on every
+    // redraw.
+    if (path != m_tagPicturePath) {
+        m_tagPicturePath = path;
+        const QImage picture = path.isEmpty() ? QImage() : QImage(path);
+        m_tagPicture = picture.isNull() ? QImage() : composeThumbnail(picture, kThumbnailSize);
+    }
+    return m_tagPicture;
+}
+
+MediaItemViewCtr::Thumbnail MediaItemViewCtr::thumbnail()
+{
+    static const QString videoIllustration = QStringLiteral("illustration-65_");
+    static const QString audioIllustration = QStringLiteral("illustration-63_");
+    if (!m_item)
+        return {{}, videoIllustration};
+    if (!m_coverPicture.isNull())
+        return {m_coverPicture, {}};
+
+    const QImage tag = tagPicture();
+    // A thumbnail file the owner handed over is composed once into the item's picture.
+    if (!m_thumbnailPath.isEmpty() && m_thumbnailPath != m_composedThumbnailPath) {
+        m_composedThumbnailPath = m_thumbnailPath;
+        if (tag.isNull() && QFileInfo::exists(m_thumbnailPath)) {
+            const QImage file(m_thumbnailPath);
+            if (!file.isNull()) {
+                m_item->setImage(composeThumbnail(file, kThumbnailSize));
+                m_item->setThumbnailPath(m_thumbnailPath);
+                IM_Logger::debug(QStringLiteral("thumbnail path:%1").arg(m_thumbnailPath));
+            }
+        }
+    }
+    if (!tag.isNull()) {
+        m_item->setThumbnailPath(m_tagPicturePath);
+        return {tag, {}};
+    }
+    const QImage image = m_item->image();
+    if (!image.isNull())
+        return {image, {}};
+    return {{}, m_item->hasVideo() ? videoIllustration : audioIllustration};
+}
+
+bool MediaItemViewCtr::metaDataInfoCtrlShowNameDidChanged(const QString &name)
+{
+    if (!m_delegate || !m_item)
+        return false;
+    QString title = name;
+    title.replace(QLatin1Char(':'), QLatin1Char('-'));
+    if (m_item->isDVDTitle() || m_item->isDVDChapter()) {
+        if (const std::optional<QString> unused = m_delegate->getUnUsedTitleForMediaItemViewCtr(title, *this))
+            title = *unused;
+    }
+    if (m_delegate->mediaitemDidChangeDisplayName(*this, title) != true)
+        return false;
+    Q_EMIT displayChanged();
+    return true;
+}
+
+void MediaItemViewCtr::metaDataInfoCtrlId3PictureDidChanged(const QImage &picture)
+{
+    m_coverPicture = picture;
+    Q_EMIT displayChanged();
 }

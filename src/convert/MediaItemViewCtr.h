@@ -3,9 +3,14 @@
 #include "IM_ConvertTask.h"
 #include "IM_ConvertTaskDelegate.h"
 #include "IM_MediaItem.h"
+#include "MediaItemDetails.h"
 #include "MediaItemRowLook.h"
+#include "VRModeMenuModel.h"
 
+#include <QImage>
+#include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
 
@@ -179,4 +184,68 @@ private:
     bool m_isSelected = false;
     QString m_thumbnailPath;
     QVariantMap m_compressParam;
+
+    // --- Details, title, VR mode and chapters ------------------------------------------------------
+public:
+    // The texts of the source and target boxes and the state of the metadata and compress buttons.
+    MediaItemDetails details() const;
+    // The merge lock images of the row's place in the list.
+    MediaItemDetails::Locks lockImages() const;
+
+    // What the title field shows: the output title with its VR suffix for a format that takes one.
+    QString titleFieldText() const;
+    // The field asks before it turns editable: always allowed.
+    bool bxEditTitleShouldBeginEdit();
+    // What the field shows while it is edited: the bare output title.
+    QString titleForEditing() const;
+
+    // The VR pop-up's items; null until initVRModeSettingMenu.
+    void initVRModeSettingMenu();
+    const VRModeMenuModel *vrModeMenu() const { return m_vrMenu.get(); }
+    // An item without video has no VR pop-up.
+    bool vrPopUpHidden() const;
+    // Shows a mode in the pop-up and gives it to the item. Nothing before the menu exists, and nothing
+    // for mode 0 while the heading still stands (a plain video stays "Video Mode...").
+    void updateVideoMode(int mode);
+    // The user chose the mode item with that title: the item takes the mode and its output may change.
+    void clickVRVideoModeSetting(const QString &title);
+    void openVideoModeSettingWindow() { }
+    // The pop-up opens: the heading goes.
+    void menuWillOpen();
+
+    // A DVD title with two or more chapters can be split into chapter rows.
+    bool isCanShowChapter() const;
+    // One new row per chapter, in order, with the title's settings and a free title each.
+    QList<MediaItemViewCtrPtr> showChapters();
+
+    // The thumbnail: an image to show, or else the name of an illustration slice.
+    struct Thumbnail
+    {
+        QImage image;
+        QString illustration;
+    };
+    // The size a thumbnail file is composed at; the row widget scales it into its frame.
+    static constexpr QSize kThumbnailSize {240, 135};
+    // Brings the thumbnail up to date with the thumbnail file (composing it once per file) and the
+    // item's cover, and says what to show.
+    Thumbnail thumbnail();
+    // The picture scaled to fit and centred on a black image of that size.
+    static QImage composeThumbnail(const QImage &picture, const QSize &size);
+
+    // The metadata editor renamed the item: the row takes the name when its owner accepts it (":"
+    // becomes "-"; a DVD item asks its owner for a free title first). True when the title changed.
+    bool metaDataInfoCtrlShowNameDidChanged(const QString &name);
+    // The metadata editor's cover: a picture replaces the thumbnail, a null image gives it back.
+    void metaDataInfoCtrlId3PictureDidChanged(const QImage &picture);
+
+private:
+    // The tag's picture composed at kThumbnailSize; null when the tag names none or it does not load.
+    QImage tagPicture();
+
+    std::unique_ptr<VRModeMenuModel> m_vrMenu;
+    QString m_composedThumbnailPath;
+    QString m_tagPicturePath;
+    QImage m_tagPicture;
+    QImage m_coverPicture;
+    // --- end of details, title, VR mode and chapters -----------------------------------------------
 };

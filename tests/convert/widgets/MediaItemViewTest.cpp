@@ -1,0 +1,421 @@
+#include "MediaItemView.h"
+#include "BXEditTitle.h"
+#include "CMMenu.h"
+#include "ConvertTestSupport.h"
+#include "ConverterStatus.h"
+#include "CustomPopUpButton.h"
+#include "CustomerProgressView.h"
+#include "IM_MediaItemExtended.h"
+#include "MGHoverButton.h"
+#include "MGPullDownButton.h"
+#include "MediaItemDetails.h"
+#include "MediaItemViewCtrDelegate.h"
+#include "MediaProbe.h"
+#include "TestMedia.h"
+#include "TextFormatting.h"
+#include "ThemeColor.h"
+#include "TitleFormatter.h"
+#include "UIManager.h"
+#include "VRIMageRadioButton.h"
+#include "tagEncodeParamEx.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace ConvertTestSupport;
+using namespace ConverterStatus;
+
+namespace {
+
+// Records what a row asks of its owner; title edits are accepted as the list accepts them.
+class RecordingOwner : public MediaItemViewCtrDelegate
+{
+public:
+    QStringList calls;
+    bool mayChange = true;
+    void mediaItemStartConverter(MediaItemViewCtr &) override { calls << QStringLiteral("start"); }
+    void mediaItemwillPause(MediaItemViewCtr &) override { calls << QStringLiteral("pause"); }
+    void mediaItemwillResume(MediaItemViewCtr &) override { calls << QStringLiteral("resume"); }
+    void mediaItemwillCancel(MediaItemViewCtr &) override { calls << QStringLiteral("cancel"); }
+    void mediaItemWillDelete(MediaItemViewCtr &) override { calls << QStringLiteral("delete"); }
+    void mediaItemwillPlay(MediaItemViewCtr &) override { calls << QStringLiteral("play"); }
+    void mediaItemwillEditType(MediaItemViewCtr &, int type) override { calls << QStringLiteral("edit%1").arg(type); }
+    void mediaItemWillChangeFormat(MediaItemViewCtr &) override { calls << QStringLiteral("format"); }
+    void mediaItemWillSearchMetaDataInfo(MediaItemViewCtr &) override { calls << QStringLiteral("metadata"); }
+    void mediaItemWillCompress(MediaItemViewCtr &) override { calls << QStringLiteral("compress"); }
+    void mediaItemWillResetWhenFinish(MediaItemViewCtr &) override { calls << QStringLiteral("reset"); }
+    std::optional<bool> mediaitemShouldChange(MediaItemViewCtr &) override { return mayChange; }
+    std::optional<bool> mediaitemDidChangeDisplayName(MediaItemViewCtr &row, const QString &title) override
+    {
+        calls << QStringLiteral("rename:") + title;
+        row.setDisplayName(title);
+        return true;
+    }
+};
+
+class MediaItemViewTest : public ConvertFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConvertFixture::SetUp();
+        UIManager::reloadConfigs();
+    }
+
+    // The generated clip as the loader makes it, with the default output format.
+    static IM_MediaItemPtr clipItem()
+    {
+        const auto info = MediaProbe::probeFile(clip());
+        EXPECT_TRUE(info);
+        auto item = MediaProbe::itemsForFile(info).first();
+        const auto format = EncFormatMgr::sharedManager()->formatItemForID(47);
+        tagEncodeParamEx param {};
+        format->getDefaultSettings(&param);
+        item->setEncodeParam(&param);
+        item->setFormatId(47);
+        return item;
+    }
+
+    static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+    static void enter(QWidget *w)
+    {
+        QEnterEvent e(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(w, &e);
+    }
+};
+
+} // namespace
+
+TEST_F(MediaItemViewTest, ShowsARealFileAndFollowsItsConversion)
+{
+    auto row = MediaItemViewCtr::create(clipItem());
+    row->setDisplayName(QStringLiteral("clip"));
+    MediaItemView view(row);
+    view.resize(900, MediaItemView::kRowHeight);
+    view.show();
+
+    EXPECT_EQ(view.titleField()->text(), QStringLiteral("clip"));
+    const std::pair<const char *, QString> details[] = {
+        {"srcResolution", QStringLiteral("160*120")},
+        {"srcFormat", QStringLiteral("MP4")},
+        {"srcTime", QStringLiteral("00:00:01")},
+        {"srcSize", convertSizeToMacOSString(Extended::getMediaSize(*row->mediaItem()))},
+        {"dstFormat", Extended::formatExt(*row->mediaItem())},
+        {"dstResolution", MediaItemDetails::shownResolution(Extended::dstResolution(*row->mediaItem()))},
+        {"dstTime", QStringLiteral("00:00:01")},
+        {"dstSize", convertSizeToMacOSString(Extended::estimatedSize(*row->mediaItem()))},
+    };
+    for (const auto &[name, text] : details) {
+        EXPECT_EQ(view.detailText(QString::fromLatin1(name)), text) << name;
+        EXPECT_FALSE(text.isEmpty()) << name;
+    }
+    EXPECT_TRUE(view.isDetailIconShown(QStringLiteral("srcResolution")));
+
+    // Without a thumbnail the video illustration shows; a frame of the clip replaces it.
+    EXPECT_EQ(view.thumbnailIllustration(), QStringLiteral("illustration-65_"));
+    QTemporaryDir dir;
+    const QString frame = dir.filePath(QStringLiteral("frame.png"));
+    ASSERT_EQ(TestMedia::run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip().toStdString(), "-frames:v",
+                              "1", frame.toStdString()}),
+              0);
+    row->setThunmbnailPath(frame);
+    EXPECT_TRUE(view.thumbnailIllustration().isEmpty());
+    EXPECT_EQ(view.thumbnailImage().size(), MediaItemViewCtr::kThumbnailSize);
+
+    // Waiting, converting with percent and remaining time, paused, finished.
+    auto task = FakeConvertTask::create(row->mediaItem(), dir.filePath(QStringLiteral("out.mp4")));
+    task->addDelegate(row.get());
+    row->setConverterItem(task);
+    row->setConverterStatus(Waiting);
+    EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Waiting..."));
+    EXPECT_TRUE(view.isProgressShown());
+    EXPECT_TRUE(view.startButton()->isHidden());
+    EXPECT_FALSE(view.cancelButton()->isHidden());
+
+    task->start();
+    task->fakeStart();
+    task->fakeProgress(0.42, 78);
+    EXPECT_EQ(view.progressLabel()->text(), QStringLiteral("42%"));
+    EXPECT_EQ(view.progressView()->value(), 42.0f);
+    EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("1.3 min left"));
+
+    row->setConverterStatus(Paused);
+    EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Paused"));
+    EXPECT_TRUE(view.isProgressShown());
+
+    task->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(row->converterStatus(), Successful);
+    EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Successful"));
+    EXPECT_FALSE(view.isProgressShown());
+    EXPECT_FALSE(view.startButton()->isHidden());
+    EXPECT_FALSE(view.startButton()->isEnabled());
+    EXPECT_TRUE(view.cancelButton()->isHidden());
+    EXPECT_EQ(view.progressLabel()->text(), QStringLiteral("0%"));
+}
+
+TEST_F(MediaItemViewTest, ClicksReachTheRowsOwner)
+{
+    auto item = fakeItem(QStringLiteral("/src/a.mp4"));
+    item->setFormatId(47);
+    auto row = MediaItemViewCtr::create(item);
+    RecordingOwner owner;
+    row->setDelegate(&owner);
+    MediaItemView view(row);
+    view.resize(900, MediaItemView::kRowHeight);
+    view.show();
+
+    click(view.startButton());
+    EXPECT_EQ(owner.calls, QStringList {QStringLiteral("start")});
+
+    struct Case
+    {
+        QAbstractButton *button;
+        const char *call;
+    };
+    const Case cases[] = {
+        {view.editButton(MediaItemView::Trim), "edit0"},
+        {view.editButton(MediaItemView::Crop), "edit1"},
+        {view.editButton(MediaItemView::Effect), "edit2"},
+        {view.editButton(MediaItemView::SubtitleEdit), "edit3"},
+        {view.formatButton(), "format"},
+        {view.metadataButton(), "metadata"},
+        {view.compressButton(), "compress"},
+    };
+    for (const auto &c : cases) {
+        owner.calls.clear();
+        ASSERT_TRUE(c.button->isVisible()) << c.call;
+        ASSERT_TRUE(c.button->isEnabled()) << c.call;
+        click(c.button);
+        EXPECT_EQ(owner.calls, QStringList {QString::fromLatin1(c.call)});
+    }
+
+    // Delete shows while the mouse is over the row, play while it is over the thumbnail.
+    EXPECT_TRUE(view.deleteButton()->isHidden());
+    enter(&view);
+    ASSERT_TRUE(view.deleteButton()->isVisible());
+    owner.calls.clear();
+    click(view.deleteButton());
+    EXPECT_EQ(owner.calls, QStringList {QStringLiteral("delete")});
+    enter(view.findChild<QWidget *>(QStringLiteral("thumbnail")));
+    ASSERT_TRUE(view.playButton()->isVisible());
+    owner.calls.clear();
+    click(view.playButton());
+    EXPECT_EQ(owner.calls, QStringList {QStringLiteral("play")});
+
+    // While converting: cancel instead of start, and neither delete nor play.
+    row->setConverterStatus(Converting);
+    EXPECT_TRUE(view.deleteButton()->isHidden());
+    EXPECT_TRUE(view.playButton()->isHidden());
+    ASSERT_TRUE(view.cancelButton()->isVisible());
+    owner.calls.clear();
+    click(view.cancelButton());
+    EXPECT_EQ(owner.calls, QStringList {QStringLiteral("cancel")});
+
+    // A run locks the editing controls.
+    row->setIsConvertOrBurn(true);
+    for (auto which : {MediaItemView::Trim, MediaItemView::Crop, MediaItemView::Effect})
+        EXPECT_FALSE(view.editButton(which)->isEnabled()) << which;
+    EXPECT_FALSE(view.formatButton()->isEnabled());
+    EXPECT_FALSE(view.audioButton()->isEnabled());
+    EXPECT_FALSE(view.subtitleButton()->isEnabled());
+}
+
+TEST_F(MediaItemViewTest, EveryButtonHasAnAccessibleName)
+{
+    MediaItemView view(MediaItemViewCtr::create(fakeItem(QStringLiteral("/src/a.mp4"))));
+    const auto buttons = view.findChildren<QAbstractButton *>();
+    EXPECT_GE(buttons.size(), 14);
+    for (const QAbstractButton *button : buttons) {
+        const QString name = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+        EXPECT_FALSE(name.isEmpty()) << button->objectName().toStdString();
+    }
+}
+
+TEST_F(MediaItemViewTest, TitleEditing)
+{
+    auto row = MediaItemViewCtr::create(fakeItem(QStringLiteral("/src/a.mp4")));
+    row->setDisplayName(QStringLiteral("Holiday"));
+    RecordingOwner owner;
+    row->setDelegate(&owner);
+    MediaItemView view(row);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    BXEditTitle *field = view.titleField();
+    EXPECT_FALSE(field->isEditable());
+
+    // A click turns the label into a field; Return hands the new title to the owner.
+    click(field);
+    ASSERT_TRUE(field->isEditable());
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Trip"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(field->isEditable());
+    EXPECT_EQ(owner.calls, QStringList {QStringLiteral("rename:Trip")});
+    EXPECT_EQ(field->text(), QStringLiteral("Trip"));
+
+    // The same title in another case changes nothing; a refusing owner leaves the old title.
+    const std::pair<QString, bool> cases[] = {{QStringLiteral("TRIP"), true}, {QStringLiteral("Other"), false}};
+    for (const auto &[typed, mayChange] : cases) {
+        owner.calls.clear();
+        owner.mayChange = mayChange;
+        click(field);
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(owner.calls.isEmpty()) << typed.toStdString();
+        EXPECT_FALSE(field->isEditable());
+        EXPECT_EQ(field->text(), QStringLiteral("Trip"));
+    }
+}
+
+TEST_F(MediaItemViewTest, TitleFieldCapsTypedTitles)
+{
+    BXEditTitle field;
+    field.show();
+    field.setIsEditable(true);
+    const QString full(TitleFormatter::kMaxLength, QLatin1Char('a'));
+
+    // Typing the 241st character is refused; text and caret stay.
+    field.setStringValue(full);
+    field.setCursorPosition(10);
+    QTest::keyClick(&field, Qt::Key_B);
+    EXPECT_EQ(field.text(), full);
+    EXPECT_EQ(field.cursorPosition(), 10);
+
+    // Pasting 300 characters into an empty field is refused whole.
+    field.setStringValue(QString());
+    field.insert(QString(300, QLatin1Char('x')));
+    EXPECT_EQ(field.text(), QString());
+
+    // A longer title from the program stays, and may be shortened but not lengthened.
+    const QString longer(300, QLatin1Char('z'));
+    field.setStringValue(longer);
+    EXPECT_EQ(field.text(), longer);
+    field.end(false);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.text().size(), 299);
+    QTest::keyClick(&field, Qt::Key_B);
+    EXPECT_EQ(field.text().size(), 299);
+
+    // Return ends the edit once, with the text.
+    QStringList ended;
+    QObject::connect(&field, &BXEditTitle::editingEnded, [&](const QString &text) { ended << text; });
+    field.setStringValue(QStringLiteral("short"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(ended, QStringList {QStringLiteral("short")});
+    EXPECT_FALSE(field.isEditable());
+    // As a label a click without a delegate keeps it a label.
+    QTest::mouseClick(&field, Qt::LeftButton);
+    EXPECT_FALSE(field.isEditable());
+}
+
+TEST_F(MediaItemViewTest, SelectionPaintsTheRow)
+{
+    auto row = MediaItemViewCtr::create(fakeItem(QStringLiteral("/src/a.mp4")));
+    MediaItemView view(row);
+    view.resize(900, MediaItemView::kRowHeight);
+    for (bool selected : {true, false}) {
+        view.setSelected(selected);
+        EXPECT_EQ(row->isSelected(), selected);
+        const QImage image = view.grab().toImage();
+        const QColor fill = selected ? ThemeColor::tableViewSelete_Color().resolvedThemeColor()
+                                     : ThemeColor::tableViewcommon_Color().resolvedThemeColor();
+        EXPECT_EQ(image.pixelColor(2, 2), fill) << selected;
+        EXPECT_EQ(image.pixelColor(2, MediaItemView::kRowHeight - 1),
+                  ThemeColor::splitterLineColor().resolvedThemeColor());
+        EXPECT_EQ(image.pixelColor(2, MediaItemView::kRowHeight - 2), fill);
+    }
+}
+
+TEST_F(MediaItemViewTest, MergeLocksVRPopUpAndListModes)
+{
+    auto row = MediaItemViewCtr::create(fakeItem(QStringLiteral("/src/a.mp4")));
+    RecordingOwner owner;
+    row->setDelegate(&owner);
+    MediaItemView view(row);
+    view.show();
+
+    EXPECT_FALSE(view.isLowerLockShown());
+    row->setMergerAll(true);
+    const std::tuple<int, bool, bool> locks[]
+        = {{0, true, false}, {1, true, true}, {2, false, true}, {3, false, false}};
+    for (const auto &[type, lower, upper] : locks) {
+        row->setMediaItemType(type);
+        EXPECT_EQ(view.isLowerLockShown(), lower) << type;
+        EXPECT_EQ(view.isUpperLockShown(), upper) << type;
+    }
+    EXPECT_TRUE(view.formatButton()->isHidden());
+    row->setMergerAll(false);
+
+    // The VR pop-up mirrors the row's menu; choosing a mode gives it to the item.
+    CustomPopUpButton *vr = view.vrPopUp();
+    ASSERT_TRUE(vr->isVisible());
+    EXPECT_EQ(vr->itemAtIndex(0)->title(), QStringLiteral("Video Mode..."));
+    EXPECT_EQ(vr->numberOfItems(), 9);
+    vr->click(); // opening removes the heading
+    vr->menu()->cancelTracking();
+    EXPECT_EQ(vr->numberOfItems(), 8);
+    vr->itemAtIndex(3)->performAction(); // "3D 180 TB"
+    EXPECT_EQ(Extended::getVRMode(*row->mediaItem()), 4);
+    EXPECT_EQ(vr->titleOfSelectedItem(), QStringLiteral("3D 180 TB"));
+    EXPECT_TRUE(owner.calls.contains(QStringLiteral("reset")));
+
+    // Burn list: no target side, no start button.
+    view.setIsBurn(true);
+    EXPECT_TRUE(view.findChild<QWidget *>(QStringLiteral("dstBox"))->isHidden());
+    EXPECT_TRUE(view.startButton()->isHidden());
+    EXPECT_TRUE(vr->isHidden());
+    view.setIsBurn(false);
+
+    // Edit list: no source side, a disabled "Save" until the item is edited.
+    view.setIsEdit(true);
+    EXPECT_TRUE(view.findChild<QWidget *>(QStringLiteral("srcBox"))->isHidden());
+    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("dstBox"))->isHidden());
+    EXPECT_EQ(view.startButton()->text(), QStringLiteral("Save"));
+    EXPECT_FALSE(view.startButton()->isEnabled());
+    EXPECT_TRUE(view.audioButton()->isHidden());
+    EXPECT_EQ(view.editButton(MediaItemView::Trim)->normalSliceName(), QStringLiteral("Slice-picture-1282_"));
+    EXPECT_TRUE(view.editButton(MediaItemView::Trim)->isVisible());
+    row->setHasEdited();
+    EXPECT_TRUE(view.startButton()->isEnabled());
+}
+
+TEST(VRImageRadioButton, FrameOnlyWhenChosen)
+{
+    VRIMageRadioButton button;
+    button.resize(60, 40);
+    for (bool chosen : {false, true}) {
+        button.setChecked(chosen);
+        QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor edge = image.pixelColor(0, 20);
+        EXPECT_EQ(edge.red() > 100, chosen) << chosen;
+        EXPECT_EQ(image.pixelColor(30, 20), QColor(Qt::black));
+    }
+}
+
+// A row torn down while its title is being edited ends quietly: the field's last focus change does
+// not reach the half-destroyed row view.
+TEST_F(MediaItemViewTest, ClosingWhileEditingTheTitle)
+{
+    auto row = MediaItemViewCtr::create(fakeItem(QStringLiteral("/src/a.mp4")));
+    row->setDisplayName(QStringLiteral("Holiday"));
+    RecordingOwner owner;
+    row->setDelegate(&owner);
+    auto view = std::make_unique<MediaItemView>(row);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    click(view->titleField());
+    ASSERT_TRUE(view->titleField()->isEditable());
+    ASSERT_TRUE(view->titleField()->hasFocus());
+    view.reset();
+    EXPECT_TRUE(owner.calls.isEmpty());
+    EXPECT_EQ(row->displayName(), QStringLiteral("Holiday"));
+}
