@@ -1,11 +1,13 @@
 #include "ConvertViewCtrl.h"
 
+#include "BXEditTitle.h"
 #include "CMMenu.h"
 #include "CMMenuItem.h"
 #include "ColorRef.h"
 #include "CommonFunUI.h"
 #include "ConvertDialogs.h"
 #include "ConvertPageDialogs.h"
+#include "ConvertPageRowActions.h"
 #include "ConvertPageSettings.h"
 #include "ConverteredViewCtrl.h"
 #include "ConvertingListView.h"
@@ -16,6 +18,7 @@
 #include "MGPopupButton.h"
 #include "MGPullDownButton.h"
 #include "MGSearchField.h"
+#include "MediaItemView.h"
 #include "NotificationCenter.h"
 #include "PanelMediaImportFrontEnd.h"
 #include "ThemeColor.h"
@@ -152,10 +155,12 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
     })
     , m_chooseFolder(runOpenPanel)
     , m_ownDialogs(std::make_unique<ConvertPageDialogs>(this))
+    , m_rowActions(std::make_unique<ConvertPageRowActions>(this))
 {
     setObjectName(QStringLiteral("ConvertViewCtrl"));
     m_converting->setDelegate(this);
     m_converting->setMedialistType(0);
+    m_converting->setRowActionOpener(m_rowActions.get());
     m_converting->setImportFrontEndFactory([this] { return std::make_unique<PanelMediaImportFrontEnd>(this); });
     m_converted->loadFinishItem();
     setDialogs(m_ownDialogs.get());
@@ -190,8 +195,12 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
 ConvertViewCtrl::~ConvertViewCtrl()
 {
     m_observers.clear();
+    // The list views hold rows that report to the lists: they go before the lists do.
+    delete m_body;
+    m_body = nullptr;
     // The list reports to this page while it cancels its work.
     m_converting->setDelegate(nullptr);
+    m_converting->setRowActionOpener(nullptr);
 }
 
 void ConvertViewCtrl::setDialogs(ConvertDialogs *dialogs)
@@ -230,6 +239,18 @@ void ConvertViewCtrl::buildLayout()
     m_body = new QStackedWidget(this);
     m_convertingView = new ConvertingListView(*m_converting, m_body);
     connect(m_convertingView, &ConvertingListView::addFilesRequested, this, &ConvertViewCtrl::loaderFiles);
+    m_convertingView->setRowFactory(
+        [](const MediaItemViewCtrPtr &row, QWidget *parent) { return new MediaItemView(row, parent); });
+    ConverterTableView *table = m_convertingView->tableView();
+    table->setRowSelector(
+        [](QWidget *row, bool selected) { static_cast<MediaItemView *>(row)->setSelected(selected); });
+    // "Rename" in the menu opens the row's title field for typing.
+    table->setRowRenamer([](QWidget *row) {
+        BXEditTitle *title = static_cast<MediaItemView *>(row)->titleField();
+        title->setIsEditable(true);
+        title->setFocus(Qt::OtherFocusReason);
+        title->selectAll();
+    });
     m_body->addWidget(m_convertingView);
     m_body->addWidget(new QWidget(m_body));
     column->addWidget(m_body, 1);

@@ -16,6 +16,7 @@
 class CMMenu;
 class ConvertDialogs;
 class ConvertPageDialogs;
+class ConvertPageRowActions;
 class ConverteredViewCtrl;
 class ConvertingListView;
 class ConvertingViewCtrl;
@@ -118,6 +119,7 @@ private:
     FolderChooser m_chooseFolder;
     DiscList m_discs;
     std::unique_ptr<ConvertPageDialogs> m_ownDialogs;
+    std::unique_ptr<ConvertPageRowActions> m_rowActions;
     QStringList m_waitLoadFileArray;
     bool m_badge = false;
 
