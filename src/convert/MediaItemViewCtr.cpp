@@ -519,6 +519,16 @@ void MediaItemViewCtr::selectAudioTrack(int tag, int state)
     Q_EMIT tracksChanged();
 }
 
+void MediaItemViewCtr::clickChangeAudio(int tag)
+{
+    if (!m_item || m_isConvertOrBurn || tag == m_item->indexOfSelectedAudioStream())
+        return;
+    m_item->setIndexOfSelectedAudioStream(tag);
+    if (m_delegate)
+        m_delegate->mediaItemWillResetWhenFinish(*this);
+    Q_EMIT tracksChanged();
+}
+
 void MediaItemViewCtr::selectNoSubtitle()
 {
     if (m_item && !m_isConvertOrBurn && m_subtitleTracks.selectNoSubtitle(*m_item))

@@ -193,6 +193,8 @@ public:
     // An audio box was clicked: tag 0 is the all-tracks box, i + 1 the box of track i; state is its
     // new state (RowAudioTracks::On, Off or Mixed).
     void selectAudioTrack(int tag, int state);
+    // The burn list's audio menu: the track of that index is converted.
+    void clickChangeAudio(int tag);
     void selectNoSubtitle();
     void selectKeepAllSubtitle();
     void selectSubtitleRow(int row);

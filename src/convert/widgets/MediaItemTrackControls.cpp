@@ -1,6 +1,7 @@
 #include "MediaItemTrackControls.h"
 
 #include "AudioTrackWindow.h"
+#include "CMMenu.h"
 #include "LoadSubtitleManager.h"
 #include "Localizer.h"
 #include "MAAttachedWindow.h"
@@ -20,7 +21,7 @@ MediaItemTrackControls::MediaItemTrackControls(MediaItemViewCtr &row, MGPullDown
     , m_manager(new LoadSubtitleManager(this))
 {
     m_manager->setDelegate(this);
-    // The pull-downs open the windows, never a menu of their own.
+    // Outside the burn list the pull-downs open the windows, never a menu of their own.
     audioButton.setCmmenu(nullptr);
     subtitleButton.setCmmenu(nullptr);
     connect(&audioButton, &QAbstractButton::clicked, this, &MediaItemTrackControls::openAudioWindow);
@@ -40,8 +41,35 @@ MediaItemTrackControls::~MediaItemTrackControls()
 
 void MediaItemTrackControls::bindSubtitleManager()
 {
-    m_manager->setSubTitleMenuWithMediaItemEx(m_row.mediaItem(), m_subtitleButton, false);
+    m_manager->setSubTitleMenuWithMediaItemEx(m_row.mediaItem(), m_subtitleButton, m_row.isBurn());
     m_manager->setDelegate(this);
+}
+
+void MediaItemTrackControls::rebuildBurnAudioMenu()
+{
+    const IM_MediaItemPtr item = m_row.mediaItem();
+    const QStringList tracks = item ? item->audioTrackDescriptions() : QStringList();
+    if (!m_audioButton)
+        return;
+    if (m_burnAudioMenu && m_burnAudioMenu->numberOfItems() == std::max<int>(1, int(tracks.size()))) {
+        m_audioButton->selectItemWithTag(item ? item->indexOfSelectedAudioStream() : 0);
+        return;
+    }
+    if (m_burnAudioMenu)
+        m_burnAudioMenu->deleteLater();
+    auto *menu = new CMMenu(m_audioButton);
+    m_burnAudioMenu = menu;
+    if (tracks.isEmpty()) {
+        menu->addItemWithTitle(Localizer::string(QStringLiteral("None")));
+    } else {
+        for (int i = 0; i < tracks.size(); ++i) {
+            CMMenuItem *entry = menu->addItemWithTitle(
+                tracks.at(i), [this](CMMenuItem *chosen) { m_row.clickChangeAudio(chosen->tag()); });
+            entry->setTag(i);
+        }
+    }
+    m_audioButton->setCmmenu(menu);
+    m_audioButton->selectItemWithTag(item ? std::max(item->indexOfSelectedAudioStream(), 0) : 0);
 }
 
 void MediaItemTrackControls::refresh()
@@ -50,11 +78,17 @@ void MediaItemTrackControls::refresh()
     m_row.refreshSubtitleChoice();
     const bool editable = !m_locked && !m_row.isConvertOrBurn();
     if (m_audioButton) {
-        m_audioButton->setTitle(m_row.audioTracks().title());
-        m_audioButton->setEnabled(editable && m_row.audioTracks().trackCount() > 0);
+        if (m_row.isBurn()) {
+            rebuildBurnAudioMenu();
+            m_audioButton->setEnabled(editable);
+        } else {
+            m_audioButton->setTitle(m_row.audioTracks().title());
+            m_audioButton->setEnabled(editable && m_row.audioTracks().trackCount() > 0);
+        }
     }
     if (m_subtitleButton) {
-        m_subtitleButton->setTitle(m_row.subtitleTracks().title());
+        if (!m_row.isBurn())
+            m_subtitleButton->setTitle(m_row.subtitleTracks().title());
         m_subtitleButton->setEnabled(editable && item && item->hasVideo());
     }
     if (m_audioContent)
@@ -90,7 +124,8 @@ std::unique_ptr<MAAttachedWindow> MediaItemTrackControls::attach(QWidget *conten
 
 void MediaItemTrackControls::openAudioWindow()
 {
-    if (m_locked || !m_audioButton || !m_audioButton->isEnabled() || m_row.audioTracks().trackCount() == 0)
+    if (m_row.isBurn() || m_locked || !m_audioButton || !m_audioButton->isEnabled()
+        || m_row.audioTracks().trackCount() == 0)
         return;
     if (!m_audioWindow) {
         auto *content = new AudioTrackWindow;
@@ -112,7 +147,7 @@ void MediaItemTrackControls::openAudioWindow()
 void MediaItemTrackControls::openSubtitleWindow()
 {
     const IM_MediaItemPtr item = m_row.mediaItem();
-    if (m_locked || !item || !m_subtitleButton || !m_subtitleButton->isEnabled())
+    if (m_row.isBurn() || m_locked || !item || !m_subtitleButton || !m_subtitleButton->isEnabled())
         return;
     if (!m_subtitleWindow) {
         auto *content = new SubtitleTrackWindow;

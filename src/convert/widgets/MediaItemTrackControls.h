@@ -8,6 +8,7 @@
 #include <memory>
 
 class AudioTrackWindow;
+class CMMenu;
 class LoadSubtitleManager;
 class MAAttachedWindow;
 class MGPullDownButton;
@@ -19,6 +20,9 @@ class SubtitleTrackWindow;
 // audio-track window and the subtitle window (attached bubbles below the button), whose clicks go to
 // the row's logic (MediaItemViewCtr); the pull-downs show the row's current choice. The subtitle
 // window's Add button offers the subtitle file panel of the row's LoadSubtitleManager.
+//
+// In the burn list the pull-downs show menus instead: one entry per audio track, and the subtitle
+// menu of the row's LoadSubtitleManager.
 //
 // The row and the buttons must outlive the controls (the row widget owns all three).
 class MediaItemTrackControls : public QObject, public LoadSubtitleManagerDelegate
@@ -52,6 +56,7 @@ public:
 
 private:
     void bindSubtitleManager();
+    void rebuildBurnAudioMenu();
     void showCapacityMessage(int notTaken, int capacity);
     std::unique_ptr<MAAttachedWindow> attach(QWidget *content, MGPullDownButton &button);
 
@@ -64,5 +69,6 @@ private:
     std::unique_ptr<MAAttachedWindow> m_audioWindow;
     std::unique_ptr<MAAttachedWindow> m_subtitleWindow;
     QPointer<QMessageBox> m_message;
+    QPointer<CMMenu> m_burnAudioMenu;
     bool m_locked = false;
 };

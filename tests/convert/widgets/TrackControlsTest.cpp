@@ -1,4 +1,5 @@
 #include "AudioTrackWindow.h"
+#include "CMMenu.h"
 #include "ConvertFormatApplication.h"
 #include "ConvertTestSupport.h"
 #include "EncFormatMgr.h"
@@ -81,11 +82,12 @@ protected:
         window.reset();
         ConvertFixture::TearDown();
     }
-    void makeRow(const QString &source, int format)
+    void makeRow(const QString &source, int format, bool burn = false)
     {
         item = TrackTestMedia::probedItem(source);
         ASSERT_TRUE(item);
         row = MediaItemViewCtr::create(item);
+        row->setIsBurn(burn);
         ConvertFormatApplication::changeItemCtrlEncParam(*row, format, true);
         row->initSubtitleStreams();
         controls = std::make_unique<MediaItemTrackControls>(*row, *audioButton, *subtitleButton);
@@ -243,6 +245,28 @@ TEST_F(TrackControlsTest, FilesBeyondTheRecordAreRefusedWithAMessage)
     EXPECT_TRUE(controls->capacityMessage()->isVisible());
     EXPECT_TRUE(controls->capacityMessage()->text().contains(QStringLiteral("10")));
     EXPECT_EQ(item->mediaInfo().externalSubtitleCount(), 10);
+}
+
+TEST_F(TrackControlsTest, BurnListShowsMenusInsteadOfWindows)
+{
+    makeRow(TrackTestMedia::twoSubtitleClip(), TrackTestMedia::formatWith(QStringLiteral(".mpg"), true), true);
+    CMMenu *audioMenu = audioButton->cmmenu();
+    ASSERT_TRUE(audioMenu);
+    EXPECT_EQ(audioButton->itemTitles(), item->audioTrackDescriptions());
+    EXPECT_EQ(audioButton->title(), item->audioTrackDescriptions().first());
+    audioMenu->itemAtIndex(1)->performAction();
+    EXPECT_EQ(item->indexOfSelectedAudioStream(), 1);
+    EXPECT_EQ(audioButton->title(), item->audioTrackDescriptions().at(1));
+    audioButton->click();
+    EXPECT_FALSE(controls->isAudioWindowVisible());
+
+    CMMenu *subtitleMenu = subtitleButton->cmmenu();
+    ASSERT_TRUE(subtitleMenu);
+    EXPECT_EQ(subtitleButton->title(), QStringLiteral("No Subtitle"));
+    subtitleMenu->itemAtIndex(2)->performAction();
+    EXPECT_EQ(item->indexOfSelectedSubtitle(), 1);
+    EXPECT_EQ(subtitleButton->title(), item->subtitleDescriptions().at(1));
+    EXPECT_FALSE(controls->isSubtitleWindowVisible());
 }
 
 } // namespace
