@@ -5,6 +5,8 @@
 #include "IM_MediaItem.h"
 #include "MediaItemDetails.h"
 #include "MediaItemRowLook.h"
+#include "RowAudioTracks.h"
+#include "RowSubtitles.h"
 #include "VRModeMenuModel.h"
 
 #include <QImage>
@@ -248,4 +250,49 @@ private:
     QImage m_tagPicture;
     QImage m_coverPicture;
     // --- end of details, title, VR mode and chapters -----------------------------------------------
+    // --- Audio tracks and subtitles
+public:
+    // The check boxes of the audio window and the title of the audio pull-down.
+    const RowAudioTracks &audioTracks() const { return m_audioTracks; }
+    // The radio buttons, table and export box of the subtitle window, and the subtitle pull-down's title.
+    const RowSubtitles &subtitleTracks() const { return m_subtitleTracks; }
+    // The item's output format keeps several audio tracks (or every subtitle) and the row is not merged.
+    bool keepsSeveralTracks() const;
+    // An audio box was clicked: tag 0 is the all-tracks box, i + 1 the box of track i; state is its
+    // new state (RowAudioTracks::On, Off or Mixed).
+    void selectAudioTrack(int tag, int state);
+    // The burn list's audio menu: the track of that index is converted.
+    void clickChangeAudio(int tag);
+    void selectNoSubtitle();
+    void selectKeepAllSubtitle();
+    void selectSubtitleRow(int row);
+    // Brings what the subtitle window shows in line with the item and its format (no item change).
+    void refreshSubtitleChoice();
+    // The export box of the subtitle window.
+    void setExportSubtitleChecked(bool checked);
+    // The user added a subtitle file through the open panel (the item already took it): files of the
+    // item's list that the record does not describe yet are read.
+    void addExternalSubtitle();
+    // The subtitle menu changed the item's choice.
+    void loadSubTitleDidChange();
+    // Subtitle files were read (the loader's end of a fast load of type 1).
+    void subtitleFilesDidLoad(const IM_MediaItemList &items);
+
+Q_SIGNALS:
+    // The audio or subtitle choices (or what the windows show of them) changed.
+    void tracksChanged();
+    // Read subtitle files did not all fit the item's record: `notTaken` of them were left out.
+    void externalSubtitleCapacityReached(int notTaken, int capacity);
+
+private:
+    class SubtitleFileLoad;
+    void initTrackChoices();
+    void rebuildAudioTracks();
+    void loadSubtitleFiles(const QStringList &paths);
+    void reevaluateLossless();
+    void subtitleRadioDidChange();
+
+    RowAudioTracks m_audioTracks;
+    RowSubtitles m_subtitleTracks;
+    std::unique_ptr<SubtitleFileLoad> m_subtitleLoad;
 };

@@ -9,6 +9,7 @@
 #include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGPullDownButton.h"
+#include "MediaItemTrackControls.h"
 #include "NotificationCenter.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
@@ -631,7 +632,10 @@ void MediaItemView::updateWithMediaItem()
 
 void MediaItemView::plugTrackControls()
 {
-    // MediaItemTrackControls plugs in here.
+    if (!m_trackControls)
+        m_trackControls = new MediaItemTrackControls(*m_row, *m_audioButton, *m_subtitleButton, this);
+    m_trackControls->refresh();
+    m_trackControls->setLocked(!m_row->editControlsEnabled());
 }
 
 void MediaItemView::applyListMode()

@@ -11,6 +11,7 @@ class CustomPopUpButton;
 class CustomerProgressView;
 class MGHoverButton;
 class MGPullDownButton;
+class MediaItemTrackControls;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
@@ -152,6 +153,7 @@ private:
     QWidget *m_subTitleView = nullptr;
     QWidget *m_progressPage = nullptr;
     MGPullDownButton *m_audioButton = nullptr;
+    MediaItemTrackControls *m_trackControls = nullptr;
     MGPullDownButton *m_subtitleButton = nullptr;
     CustomPopUpButton *m_vrPopUp = nullptr;
     CustomerProgressView *m_progressBar = nullptr;

@@ -1,0 +1,162 @@
+#include "SubtitleChoice.h"
+
+#include "IM_MediaItem.h"
+#include "IM_MediaItemExtended.h"
+#include "Localizer.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+const QString kNoSubtitleKey = QStringLiteral("isNoSubtitleKey");
+const QString kOpenFolderKey = QStringLiteral("DefaultOpenSubtitlePathKey");
+
+void useFile(IM_MediaItem &item, const QString &path)
+{
+    item.setUseExternalSubtitle(true);
+    item.setIndexOfSelectedSubtitle(-1);
+    item.setValue(kNoSubtitleKey, false);
+    item.setExternalSubtitlePath(path);
+}
+
+} // namespace
+
+QList<SubtitleChoice::Entry> SubtitleChoice::menuEntries(IM_MediaItem &item)
+{
+    QList<Entry> entries;
+    if (!item.hasVideo())
+        return entries;
+    const QString noSubtitle = Localizer::string(QStringLiteral("No Subtitle"));
+    const QString loadSubtitle = Localizer::string(QStringLiteral("Load Subtitle"));
+    const QString separatorName = Extended::subtitleGroupSperatorName();
+    const bool usesFile = item.useExternalSubtitle();
+    const QStringList descriptions = Extended::generalSubtitleDescriptions(item);
+    bool hasLoadEntry = false;
+    int nextTag = 0;
+    for (const QString &description : descriptions) {
+        if (description == separatorName || description == loadSubtitle
+            || description == QLatin1String("Load Subtitle")) {
+            hasLoadEntry = hasLoadEntry || description != separatorName;
+            continue;
+        }
+        Entry entry;
+        entry.title = description;
+        if (description == noSubtitle) {
+            entry.kind = Entry::NoSubtitle;
+            entry.tag = -1;
+        } else {
+            entry.kind = Entry::Embedded;
+            entry.tag = nextTag++;
+        }
+        entry.checked = !usesFile && entry.tag == item.indexOfSelectedSubtitle();
+        entries << entry;
+    }
+    const QStringList files = externalSubtitles(item);
+    if (!hasLoadEntry && !files.isEmpty())
+        entries << Entry {};
+    const QString inUse = item.externalSubtitlePath();
+    for (const QString &path : files) {
+        Entry entry;
+        entry.kind = Entry::External;
+        entry.title = QFileInfo(path).fileName();
+        entry.path = path;
+        entry.checked = usesFile && path == inUse;
+        entries << entry;
+    }
+    entries << Entry {};
+    Entry add;
+    add.kind = Entry::AddFile;
+    add.title = Localizer::string(QStringLiteral("Add Subtitles"));
+    entries << add;
+    return entries;
+}
+
+QStringList SubtitleChoice::externalSubtitles(IM_MediaItem &item)
+{
+    QStringList &paths = item.externalSubtitlePathArray();
+    if (!paths.isEmpty())
+        return paths;
+    const QFileInfo source(item.mediaPath());
+    if (item.mediaPath().isEmpty())
+        return paths;
+    const QString stem = source.completeBaseName();
+    const QStringList extensions = IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions();
+    const QDir folder = source.absoluteDir();
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Readable | QDir::Hidden, QDir::NoSort);
+    for (const QFileInfo &file : files) {
+        if (!extensions.contains(file.suffix().toLower()))
+            continue;
+        if (!file.completeBaseName().startsWith(stem, Qt::CaseSensitive))
+            continue;
+        paths << file.absoluteFilePath();
+    }
+    std::sort(paths.begin(), paths.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return paths;
+}
+
+void SubtitleChoice::chooseNoSubtitle(IM_MediaItem &item)
+{
+    item.setUseExternalSubtitle(false);
+    item.setExternalSubtitlePath(QString());
+    Extended::setIndexOfSelectedGeneralSubtitle(item, -1);
+    item.setValue(kNoSubtitleKey, true);
+}
+
+void SubtitleChoice::chooseEmbedded(IM_MediaItem &item, int tag)
+{
+    if (tag < 0) {
+        chooseNoSubtitle(item);
+        return;
+    }
+    item.setUseExternalSubtitle(false);
+    item.setExternalSubtitlePath(QString());
+    item.setIndexOfSelectedSubtitle(tag);
+    item.setValue(kNoSubtitleKey, false);
+}
+
+bool SubtitleChoice::chooseExternal(IM_MediaItem &item, const QString &path, const QString &encodingName)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    if (!item.loadExternalSubtitle(path, encodingName, QString(), false))
+        return false;
+    useFile(item, path);
+    return true;
+}
+
+SubtitleChoice::FileOutcome SubtitleChoice::takeFile(IM_MediaItem &item, const QString &path,
+                                                     const QString &encodingName)
+{
+    const QStringList &paths = item.externalSubtitlePathArray();
+    const int current = item.externalSubtitlePathIndexInArray();
+    if (current >= 0 && current < paths.size() && paths.at(current) == path && item.useExternalSubtitle())
+        return FileOutcome::AlreadyInUse;
+    const bool known = paths.contains(path);
+    // A file already in the list is taken again at its place, so the index, path and read encoding
+    // of the item all follow the file that is now in use.
+    if (!QFileInfo(path).isFile() || !item.loadExternalSubtitle(path, encodingName, QString(), known))
+        return FileOutcome::Refused;
+    useFile(item, path);
+    return known ? FileOutcome::Selected : FileOutcome::Added;
+}
+
+QString SubtitleChoice::openPanelFolder()
+{
+    const QString stored = UserDefaults::standard().stringForKey(kOpenFolderKey);
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+}
+
+void SubtitleChoice::rememberFolderOf(const QString &path)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setValue(kOpenFolderKey, QFileInfo(path).absolutePath());
+    defaults.synchronize();
+}
