@@ -227,11 +227,30 @@ void ConverteredViewCtrl::refreshConvertedTableView()
                 m_displayItemArray << node;
         }
     }
+    followPlayingEntry();
     m_stateInfo = m_displayItemArray.isEmpty()
         ? QString()
         : Localizer::string(QStringLiteral("%d items"))
               .replace(QStringLiteral("%d"), QString::number(m_displayItemArray.size()));
     Q_EMIT listRefreshed();
+}
+
+void ConverteredViewCtrl::followPlayingEntry()
+{
+    const qint64 count = m_displayItemArray.size();
+    if (m_followsPlayingNode) {
+        const Node playing = m_playingNode.lock();
+        const qsizetype found = playing ? m_displayItemArray.indexOf(playing) : -1;
+        if (found >= 0) {
+            m_playingIndex = found;
+        } else {
+            // The played entry was removed or filtered out: "next" goes on with the one after it.
+            m_playingIndex = std::min(m_playingIndex, count) - 1;
+            m_followsPlayingNode = false;
+            m_playingNode.reset();
+        }
+    }
+    m_playingIndex = std::clamp<qint64>(m_playingIndex, -1, count - 1);
 }
 
 // --- adding ----------------------------------------------------------------------------------------
@@ -446,6 +465,8 @@ void ConverteredViewCtrl::playVideo()
 void ConverteredViewCtrl::playWillStart(const Node &node)
 {
     m_playingIndex = m_displayItemArray.indexOf(node);
+    m_playingNode = node;
+    m_followsPlayingNode = true;
     IM_Logger::info(QStringLiteral("playWillStart:%1").arg(m_playingIndex));
     if (!checkSelectedFilesExist(node))
         return;
@@ -653,6 +674,8 @@ QString ConverteredViewCtrl::nextPlayItem()
     ++m_playingIndex;
     if (m_playingIndex >= m_displayItemArray.size() || m_playingIndex < 0)
         m_playingIndex = 0;
+    m_playingNode = m_displayItemArray.at(m_playingIndex);
+    m_followsPlayingNode = true;
     const auto record = recordOf(m_displayItemArray.at(m_playingIndex));
     return record ? record->filePath() : QString();
 }
@@ -666,6 +689,8 @@ QString ConverteredViewCtrl::previousItem()
     --m_playingIndex;
     if (m_playingIndex < 0 || m_playingIndex >= m_displayItemArray.size())
         m_playingIndex = m_displayItemArray.size() - 1;
+    m_playingNode = m_displayItemArray.at(m_playingIndex);
+    m_followsPlayingNode = true;
     const auto record = recordOf(m_displayItemArray.at(m_playingIndex));
     return record ? record->filePath() : QString();
 }

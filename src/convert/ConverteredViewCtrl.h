@@ -57,8 +57,11 @@ public:
     void setAnalyticsSender(ConvertAnalytics::Sender sender) { m_analytics = std::move(sender); }
     // Plays a file in the player window (default: nothing).
     void setPlayer(Player player) { m_player = std::move(player); }
+    bool hasPlayer() const { return bool(m_player); }
     // Shows a path selected in the file manager (default: CommonFunUI::showFileInFinder).
     void setRevealer(Revealer revealer) { m_revealer = std::move(revealer); }
+    // Shows a path in the file manager through the revealer.
+    void reveal(const QString &path) const;
 
     // --- The file --------------------------------------------------------------------------------
     static QString finishedPlistPath();
@@ -122,6 +125,8 @@ public:
     void addToTransferItem();
 
     // --- Player navigation over the shown entries (file paths; empty for none) -------------------
+    // The index of the entry being played in the shown list; -1 before the first, or the place before
+    // where the played entry was once it is gone, so that the next one follows on. Always in range.
     qint64 playingIndex() const { return m_playingIndex; }
     bool nextPlayItemEnabled() const;
     QString nextPlayItem();
@@ -143,7 +148,8 @@ Q_SIGNALS:
 private:
     void sendAnalytics(const QString &label) const;
     ConvertDialogs &dialogs() const;
-    void reveal(const QString &path) const;
+    // Keeps the play index on the entry being played as the shown list changes.
+    void followPlayingEntry();
     QList<Node> selectedNodes() const;
     void removeEntries(QList<Node> nodes, bool deleteThumbnails);
     qint32 nextFreeIdentity() const;
@@ -160,6 +166,8 @@ private:
     QString m_searchText;
     QString m_stateInfo;
     qint64 m_playingIndex = -1;
+    std::weak_ptr<DownloadNode> m_playingNode;
+    bool m_followsPlayingNode = false;
     QStringList m_waitLoadArray;
     bool m_isLoading = false;
     QHash<QString, QString> m_thumbnailDic;
