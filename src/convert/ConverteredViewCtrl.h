@@ -68,6 +68,10 @@ public:
     static QString thumbnailFolder();
     // Reads the file (a missing file gives an empty list); replaces the entries.
     void loadFinishItem();
+    // Reads the file on the save queue and adds its entries on the main thread (below any added
+    // meanwhile); finishItemsLoaded follows. For a list of any length, the main thread never waits.
+    void loadFinishItemInBackground();
+    bool isLoadingFinishItems() const { return m_loadsUnderWay > 0; }
     // Writes the entries (in the background, one write at a time for the whole process);
     // waitForSaves() returns once every write asked for so far has been done.
     void saveFinishItem();
@@ -144,6 +148,8 @@ Q_SIGNALS:
     void listRefreshed();
     // One entry's record changed (title, thumbnail); its row redraws.
     void entryChanged(const std::shared_ptr<DownloadNode> &node);
+    // The entries of the file are in the list (after a load in the background).
+    void finishItemsLoaded();
 
 private:
     void sendAnalytics(const QString &label) const;
@@ -153,7 +159,7 @@ private:
     QList<Node> selectedNodes() const;
     void removeEntries(QList<Node> nodes, bool deleteThumbnails);
     qint32 nextFreeIdentity() const;
-    void keepDamagedFile(const QString &reason);
+    void adoptFinishItems(const QList<std::shared_ptr<DownloadedItem>> &records);
 
     ConvertDialogs *m_dialogs = nullptr;
     ConvertAnalytics::Sender m_analytics;
@@ -170,5 +176,7 @@ private:
     bool m_followsPlayingNode = false;
     QStringList m_waitLoadArray;
     bool m_isLoading = false;
+    int m_loadsUnderWay = 0;
+    bool m_saveAfterLoad = false;
     QHash<QString, QString> m_thumbnailDic;
 };

@@ -98,6 +98,33 @@ TEST_F(ConvertedList, KeepsItsEntriesAcrossARestartNewestFirst)
     EXPECT_EQ(ids, (QList<qint32> {3, 2, 1}));
 }
 
+// Read in the background, the file's entries come after any conversion that finished meanwhile.
+TEST_F(ConvertedList, LoadsInTheBackgroundBelowNewEntries)
+{
+    {
+        ConverteredViewCtrl first;
+        first.loadFinishItem();
+        addAndWait(first, output(QStringLiteral("old one.mp4")));
+        addAndWait(first, output(QStringLiteral("old two.mp4")));
+    }
+    ConverteredViewCtrl list;
+    int loaded = 0;
+    QObject::connect(&list, &ConverteredViewCtrl::finishItemsLoaded, [&] { ++loaded; });
+    list.loadFinishItemInBackground();
+    EXPECT_TRUE(list.isLoadingFinishItems());
+    list.addConvertedFile(output(QStringLiteral("new.mp4")));
+    ASSERT_TRUE(waitFor([&] { return loaded == 1 && !list.isLoading() && list.mediaItemArray().size() == 3; }, 10000));
+    EXPECT_FALSE(list.isLoadingFinishItems());
+    EXPECT_EQ(paths(list.mediaItemArray()),
+              (QStringList {QStringLiteral("new.mp4"), QStringLiteral("old two.mp4"), QStringLiteral("old one.mp4")}));
+    EXPECT_EQ(ConverteredViewCtrl::recordOf(list.mediaItemArray().last())->thread(), list.thread());
+    // A save asked for while the file was being read waited for it: nothing of the file is lost.
+    list.waitForSaves();
+    ConverteredViewCtrl restarted;
+    restarted.loadFinishItem();
+    EXPECT_EQ(paths(restarted.mediaItemArray()), paths(list.mediaItemArray()));
+}
+
 TEST_F(ConvertedList, AnEmptyListStillWritesAnEmptyArray)
 {
     ConverteredViewCtrl list;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -30,4 +31,5 @@ private:
     const ConvertedListModel &model_;
     DownloadedItemViewCtrl &stamp_;
     int coveredRow_ = -1;
+    mutable QImage buffer_;
 };

@@ -98,6 +98,8 @@ ConverteredListView::ConverteredListView(ConverteredViewCtrl &list, QWidget *par
     playButton_->setAccessibleName(playButton_->toolTip());
     playButton_->setFocusPolicy(Qt::NoFocus);
     liveRow_->addActionView(actionView_);
+    // In this list the strip offers Delete only.
+    liveRow_->setFixedActionLayout(DownloadedItemRowLook::ActionLayout::Converter);
     liveRow_->addPlayBtn(playButton_);
 
     buildMenu();
@@ -105,7 +107,11 @@ ConverteredListView::ConverteredListView(ConverteredViewCtrl &list, QWidget *par
 
     connect(&list_, &ConverteredViewCtrl::listRefreshed, this, [this] { refreshed(); });
     connect(&list_, &ConverteredViewCtrl::entryChanged, this, [this](const Node &node) { entryChanged(node); });
-    connect(table_, &ZQCustomTableView::selectionDidChange, this, [this] { syncSelection(); });
+    connect(table_, &ZQCustomTableView::selectionDidChange, this, [this] {
+        syncSelection();
+        if (liveRowIndex_ >= 0)
+            liveRow_->setHighlighted(table_->selectionModel()->isRowSelected(liveRowIndex_));
+    });
     connect(thumbnails_, &ThumbnailImageCache::imageReady, this, [this](const QString &) {
         if (liveRow_->isVisible())
             liveRow_->displayViewCtroller();
@@ -204,7 +210,15 @@ void ConverteredListView::buildMenu()
     addMenuAction(QStringLiteral("Clear Invalid Files"), &ConverteredListView::collate);
     menu_->addSeparator();
     addMenuAction(QStringLiteral("Show in Finder"), &ConverteredListView::locate);
-    connect(menu_, &QMenu::aboutToShow, this, [this] { validateMenu(); });
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        // Styled when it first opens after a theme change: a style sheet costs a good part of a
+        // second the first time, which opening the list should not wait for.
+        if (menuNeedsTheme_) {
+            menuNeedsTheme_ = false;
+            menu_->setStyleSheet(CMMenu::themeStyleSheet(13));
+        }
+        validateMenu();
+    });
 }
 
 QAction *ConverteredListView::menuAction(const QString &englishTitle) const
@@ -224,11 +238,21 @@ void ConverteredListView::validateMenu()
 void ConverteredListView::theme()
 {
     table_->setBackgroundColor(ThemeColor::tableViewcommon_Color().resolvedThemeColor());
-    table_->setEmptyRowImage(list_.mediaItemArray().isEmpty()
-                                 ? UIManager::sliceNamedInIllustration(QStringLiteral("illustration-11_"))
-                                 : QImage());
-    menu_->setStyleSheet(CMMenu::themeStyleSheet(13));
+    updateEmptyLook(true);
+    menuNeedsTheme_ = true;
     table_->viewport()->update();
+}
+
+// The illustration shows while the whole list (not just the search result) is empty. Its picture is
+// only fetched then: the skin decodes a sheet on its first use.
+void ConverteredListView::updateEmptyLook(bool themeChanged)
+{
+    // While the file is still being read the list is not known to be empty.
+    const bool empty = list_.mediaItemArray().isEmpty() && !list_.isLoadingFinishItems();
+    if (empty && (themeChanged || table_->emptyRowImage().isNull()))
+        table_->setEmptyRowImage(UIManager::sliceNamedInIllustration(QStringLiteral("illustration-11_")));
+    else if (!empty && !table_->emptyRowImage().isNull())
+        table_->setEmptyRowImage(QImage());
 }
 
 void ConverteredListView::syncSelection()
@@ -250,9 +274,7 @@ void ConverteredListView::refreshed()
         const QSignalBlocker blocker(table_->selectionModel());
         table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    table_->setEmptyRowImage(list_.mediaItemArray().isEmpty()
-                                 ? UIManager::sliceNamedInIllustration(QStringLiteral("illustration-11_"))
-                                 : QImage());
+    updateEmptyLook(false);
     table_->setPlayIndex(list_.playingIndex());
     if (stateLabel_)
         stateLabel_->setText(list_.stateInfo());
@@ -314,8 +336,7 @@ void ConverteredListView::placeLiveRow()
         liveRow_->setDownloadNode(node);
     else
         liveRow_->displayViewCtroller();
-    // In this list the strip offers Delete only.
-    actionView_->displayWithConverter();
+    liveRow_->setHighlighted(table_->selectionModel()->isRowSelected(row));
     liveRow_->show();
     liveRow_->raise();
     if (previous != row)

@@ -83,6 +83,7 @@ protected:
 private:
     void buildMenu();
     void theme();
+    void updateEmptyLook(bool themeChanged);
     void refreshed();
     void entryChanged(const Node &node);
     void setUpRow(DownloadedItemViewCtrl &row);
@@ -113,5 +114,6 @@ private:
     QPointer<QLineEdit> searchField_;
     QPointer<QLabel> stateLabel_;
     int liveRowIndex_ = -1;
+    bool menuNeedsTheme_ = true;
     ObserverToken themeObserver_;
 };

@@ -246,6 +246,20 @@ void DownloadedItemViewCtrl::displayViewCtroller()
     update();
 }
 
+void DownloadedItemViewCtrl::setHighlighted(bool on)
+{
+    if (highlighted_ == on)
+        return;
+    highlighted_ = on;
+    update();
+}
+
+void DownloadedItemViewCtrl::setFixedActionLayout(std::optional<DownloadedItemRowLook::ActionLayout> layout)
+{
+    fixedActionLayout_ = layout;
+    resetActionView();
+}
+
 void DownloadedItemViewCtrl::setThumbnail(const QImage &image)
 {
     thumbnail_ = image;
@@ -323,7 +337,7 @@ void DownloadedItemViewCtrl::paintEvent(QPaintEvent *)
     }
     p.restore();
 
-    const QColor text = named("commonTextColor");
+    const QColor text = named(highlighted_ ? "rowSelectedTextColor" : "commonTextColor");
     if (!editing_) {
         p.setFont(ViewDrawing::systemFont(13));
         p.setPen(text);
@@ -400,7 +414,7 @@ void DownloadedItemViewCtrl::resetActionView()
     if (!actionCtrl_)
         return;
     actionCtrl_->setGeometry(DownloadedItemRowLook::actionViewFrame(width()).toRect());
-    actionCtrl_->displayWith(look_.actionLayout);
+    actionCtrl_->displayWith(fixedActionLayout_.value_or(look_.actionLayout));
 }
 
 void DownloadedItemViewCtrl::addPlayBtn(QAbstractButton *button)

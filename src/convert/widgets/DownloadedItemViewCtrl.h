@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ConvertDialogs;
 class DownloadNode;
@@ -77,6 +78,11 @@ public:
     // The thumbnail is an illustration, not the file's own picture.
     bool isDefaultThumbnail() const { return isDefautThum_; }
     void setThumbnail(const QImage &image);
+    // The row is selected in its table: its texts take the selection's text colour.
+    void setHighlighted(bool on);
+    // The strip's layout whatever the record says (a list that offers fewer actions); none: the
+    // record's.
+    void setFixedActionLayout(std::optional<DownloadedItemRowLook::ActionLayout> layout);
 
     // --- The strip and the play button of the row under the mouse ---------------------------------
     // Puts the list's strip on this row (the row becomes its delegate) at the right end.
@@ -128,6 +134,8 @@ private:
     bool showPlayButton_ = true;
     bool isDefautThum_ = true;
     bool editing_ = false;
+    bool highlighted_ = false;
+    std::optional<DownloadedItemRowLook::ActionLayout> fixedActionLayout_;
     QString titleBeforeEditing_;
     DownloadedItemRowLook look_;
     QImage thumbnail_;

@@ -32,9 +32,16 @@ ThumbnailImageCache::ThumbnailImageCache(QSize boxSize, QObject *parent)
     , pixelBox_(boxSize * kPixelScale)
     , images_(kKeptPictures)
 {
+    readers_.setMaxThreadCount(2);
+    readers_.setThreadPriority(QThread::LowPriority);
 }
 
-ThumbnailImageCache::~ThumbnailImageCache() = default;
+ThumbnailImageCache::~ThumbnailImageCache()
+{
+    // Reads not started are dropped; one under way finishes and finds the cache gone.
+    readers_.clear();
+    readers_.waitForDone();
+}
 
 QImage ThumbnailImageCache::image(const QString &path)
 {
@@ -47,13 +54,15 @@ QImage ThumbnailImageCache::image(const QString &path)
     pending_.insert(path);
     QPointer<ThumbnailImageCache> self(this);
     const QSize box = pixelBox_;
-    QThreadPool::globalInstance()->start([self, path, box] {
-        QImage picture = readScaled(path, box);
-        dispatchOnMainThread([self, path, picture = std::move(picture)] {
-            if (self)
-                self->arrived(path, picture);
-        });
-    });
+    readers_.start(
+        [self, path, box] {
+            QImage picture = readScaled(path, box);
+            dispatchOnMainThread([self, path, picture = std::move(picture)] {
+                if (self)
+                    self->arrived(path, picture);
+            });
+        },
+        ++nextPriority_);
     return {};
 }
 

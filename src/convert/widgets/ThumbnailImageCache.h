@@ -6,10 +6,14 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 
 // Thumbnail pictures for the rows of a long list, read off the main thread. image() answers at once
 // from memory, or with a null image while the file is being read (imageReady follows) or when it
 // cannot be read. Keeps the most recently used pictures, scaled to fit the row's box.
+//
+// Pictures are read by two low-priority threads of the cache's own, newest request first: rows that
+// scrolled past wait behind the rows on screen, and the readers never crowd out the main thread.
 class ThumbnailImageCache : public QObject
 {
     Q_OBJECT
@@ -32,4 +36,6 @@ private:
     QCache<QString, QImage> images_;
     QSet<QString> pending_;
     QSet<QString> unreadable_;
+    int nextPriority_ = 0;
+    QThreadPool readers_;
 };
