@@ -12,6 +12,7 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "Localizer.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "SerialQueue.h"
 #include "ThumbnailCenter.h"
@@ -21,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -120,9 +123,11 @@ QString ConverteredViewCtrl::thumbnailFolder()
     return folder;
 }
 
-void ConverteredViewCtrl::keepDamagedFile(const QString &reason)
+namespace {
+
+// A damaged list file is copied aside before the next save replaces it, so nothing of it is lost.
+void keepDamagedFile(const QString &path, const QString &reason)
 {
-    const QString path = finishedPlistPath();
     const QString copy
         = path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     IM_Logger::info(QStringLiteral("load wait transfer Item exception:%1").arg(reason));
@@ -131,40 +136,96 @@ void ConverteredViewCtrl::keepDamagedFile(const QString &reason)
             QStringLiteral("ConverteredViewCtrl: could not keep a copy of the damaged list at %1").arg(copy));
 }
 
+// The records of the list file, in order; empty for a missing file. Any thread; the caller holds the
+// list file's lock.
+QList<std::shared_ptr<DownloadedItem>> readFinishItems(const QString &path)
+{
+    QList<std::shared_ptr<DownloadedItem>> records;
+    if (!QFile::exists(path))
+        return records;
+    const KeyedUnarchiver::Result result = KeyedUnarchiver::unarchiveFile(path);
+    if (!result.ok) {
+        keepDamagedFile(path, result.error);
+        return records;
+    }
+    if (result.value.typeId() != QMetaType::QVariantList) {
+        keepDamagedFile(path, QStringLiteral("the root is not an array"));
+        return records;
+    }
+    for (const QVariant &element : result.value.toList()) {
+        std::shared_ptr<DownloadedItem> record = keyedObjectCast<DownloadedItem>(element);
+        if (!record) {
+            if (const auto plain = keyedObjectCast<FileInfoItem>(element))
+                record = std::make_shared<DownloadedItem>(*plain);
+        }
+        if (!record) {
+            IM_Logger::info(QStringLiteral("load wait transfer Item exception:an entry is not a record"));
+            continue;
+        }
+        records << record;
+    }
+    return records;
+}
+
+} // namespace
+
 void ConverteredViewCtrl::loadFinishItem()
 {
     waitForSaves();
-    std::lock_guard lock(finishItemLock());
+    QList<std::shared_ptr<DownloadedItem>> records;
+    {
+        std::lock_guard lock(finishItemLock());
+        records = readFinishItems(finishedPlistPath());
+    }
     m_mediaItemArray.clear();
     m_selection.clear();
-    const QString path = finishedPlistPath();
-    if (QFile::exists(path)) {
-        const KeyedUnarchiver::Result result = KeyedUnarchiver::unarchiveFile(path);
-        if (!result.ok) {
-            // Nothing of a damaged file is lost: it is kept aside before the next save replaces it.
-            keepDamagedFile(result.error);
-        } else if (result.value.typeId() != QMetaType::QVariantList) {
-            keepDamagedFile(QStringLiteral("the root is not an array"));
-        } else {
-            for (const QVariant &element : result.value.toList()) {
-                std::shared_ptr<DownloadedItem> record = keyedObjectCast<DownloadedItem>(element);
-                if (!record) {
-                    if (const auto plain = keyedObjectCast<FileInfoItem>(element))
-                        record = std::make_shared<DownloadedItem>(*plain);
-                }
-                if (!record) {
-                    IM_Logger::info(QStringLiteral("load wait transfer Item exception:an entry is not a record"));
-                    continue;
-                }
-                m_mediaItemArray.append(DownloadNode::create(record));
-            }
+    adoptFinishItems(records);
+}
+
+void ConverteredViewCtrl::loadFinishItemInBackground()
+{
+    QPointer<ConverteredViewCtrl> self(this);
+    QThread *home = thread();
+    ++m_loadsUnderWay;
+    // On the save queue: the file is read after every save asked for so far.
+    saveQueue().async([self, home, path = finishedPlistPath()] {
+        QList<std::shared_ptr<DownloadedItem>> records;
+        {
+            std::lock_guard lock(finishItemLock());
+            records = readFinishItems(path);
         }
-    }
+        for (const auto &record : std::as_const(records))
+            record->moveToThread(home);
+        dispatchOnMainThread([self, records] {
+            if (!self)
+                return;
+            --self->m_loadsUnderWay;
+            self->adoptFinishItems(records);
+        });
+    });
+}
+
+void ConverteredViewCtrl::adoptFinishItems(const QList<std::shared_ptr<DownloadedItem>> &records)
+{
+    // Entries added while the file was being read stay on top of those read.
+    for (const auto &record : records)
+        m_mediaItemArray.append(DownloadNode::create(record));
     refreshConvertedTableView();
+    if (m_saveAfterLoad && m_loadsUnderWay == 0) {
+        m_saveAfterLoad = false;
+        saveFinishItem();
+    }
+    Q_EMIT finishItemsLoaded();
 }
 
 void ConverteredViewCtrl::saveFinishItem()
 {
+    // Until the file has been read, the list holds only what was added since: saving it now would
+    // drop the rest. The save follows the read instead.
+    if (m_loadsUnderWay > 0) {
+        m_saveAfterLoad = true;
+        return;
+    }
     QVariantList records;
     for (const auto &node : std::as_const(m_mediaItemArray)) {
         if (const auto record = recordOf(node))
@@ -227,11 +288,30 @@ void ConverteredViewCtrl::refreshConvertedTableView()
                 m_displayItemArray << node;
         }
     }
+    followPlayingEntry();
     m_stateInfo = m_displayItemArray.isEmpty()
         ? QString()
         : Localizer::string(QStringLiteral("%d items"))
               .replace(QStringLiteral("%d"), QString::number(m_displayItemArray.size()));
     Q_EMIT listRefreshed();
+}
+
+void ConverteredViewCtrl::followPlayingEntry()
+{
+    const qint64 count = m_displayItemArray.size();
+    if (m_followsPlayingNode) {
+        const Node playing = m_playingNode.lock();
+        const qsizetype found = playing ? m_displayItemArray.indexOf(playing) : -1;
+        if (found >= 0) {
+            m_playingIndex = found;
+        } else {
+            // The played entry was removed or filtered out: "next" goes on with the one after it.
+            m_playingIndex = std::min(m_playingIndex, count) - 1;
+            m_followsPlayingNode = false;
+            m_playingNode.reset();
+        }
+    }
+    m_playingIndex = std::clamp<qint64>(m_playingIndex, -1, count - 1);
 }
 
 // --- adding ----------------------------------------------------------------------------------------
@@ -446,6 +526,8 @@ void ConverteredViewCtrl::playVideo()
 void ConverteredViewCtrl::playWillStart(const Node &node)
 {
     m_playingIndex = m_displayItemArray.indexOf(node);
+    m_playingNode = node;
+    m_followsPlayingNode = true;
     IM_Logger::info(QStringLiteral("playWillStart:%1").arg(m_playingIndex));
     if (!checkSelectedFilesExist(node))
         return;
@@ -653,6 +735,8 @@ QString ConverteredViewCtrl::nextPlayItem()
     ++m_playingIndex;
     if (m_playingIndex >= m_displayItemArray.size() || m_playingIndex < 0)
         m_playingIndex = 0;
+    m_playingNode = m_displayItemArray.at(m_playingIndex);
+    m_followsPlayingNode = true;
     const auto record = recordOf(m_displayItemArray.at(m_playingIndex));
     return record ? record->filePath() : QString();
 }
@@ -666,6 +750,8 @@ QString ConverteredViewCtrl::previousItem()
     --m_playingIndex;
     if (m_playingIndex < 0 || m_playingIndex >= m_displayItemArray.size())
         m_playingIndex = m_displayItemArray.size() - 1;
+    m_playingNode = m_displayItemArray.at(m_playingIndex);
+    m_followsPlayingNode = true;
     const auto record = recordOf(m_displayItemArray.at(m_playingIndex));
     return record ? record->filePath() : QString();
 }

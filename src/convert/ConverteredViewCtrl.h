@@ -57,14 +57,21 @@ public:
     void setAnalyticsSender(ConvertAnalytics::Sender sender) { m_analytics = std::move(sender); }
     // Plays a file in the player window (default: nothing).
     void setPlayer(Player player) { m_player = std::move(player); }
+    bool hasPlayer() const { return bool(m_player); }
     // Shows a path selected in the file manager (default: CommonFunUI::showFileInFinder).
     void setRevealer(Revealer revealer) { m_revealer = std::move(revealer); }
+    // Shows a path in the file manager through the revealer.
+    void reveal(const QString &path) const;
 
     // --- The file --------------------------------------------------------------------------------
     static QString finishedPlistPath();
     static QString thumbnailFolder();
     // Reads the file (a missing file gives an empty list); replaces the entries.
     void loadFinishItem();
+    // Reads the file on the save queue and adds its entries on the main thread (below any added
+    // meanwhile); finishItemsLoaded follows. For a list of any length, the main thread never waits.
+    void loadFinishItemInBackground();
+    bool isLoadingFinishItems() const { return m_loadsUnderWay > 0; }
     // Writes the entries (in the background, one write at a time for the whole process);
     // waitForSaves() returns once every write asked for so far has been done.
     void saveFinishItem();
@@ -122,6 +129,8 @@ public:
     void addToTransferItem();
 
     // --- Player navigation over the shown entries (file paths; empty for none) -------------------
+    // The index of the entry being played in the shown list; -1 before the first, or the place before
+    // where the played entry was once it is gone, so that the next one follows on. Always in range.
     qint64 playingIndex() const { return m_playingIndex; }
     bool nextPlayItemEnabled() const;
     QString nextPlayItem();
@@ -139,15 +148,18 @@ Q_SIGNALS:
     void listRefreshed();
     // One entry's record changed (title, thumbnail); its row redraws.
     void entryChanged(const std::shared_ptr<DownloadNode> &node);
+    // The entries of the file are in the list (after a load in the background).
+    void finishItemsLoaded();
 
 private:
     void sendAnalytics(const QString &label) const;
     ConvertDialogs &dialogs() const;
-    void reveal(const QString &path) const;
+    // Keeps the play index on the entry being played as the shown list changes.
+    void followPlayingEntry();
     QList<Node> selectedNodes() const;
     void removeEntries(QList<Node> nodes, bool deleteThumbnails);
     qint32 nextFreeIdentity() const;
-    void keepDamagedFile(const QString &reason);
+    void adoptFinishItems(const QList<std::shared_ptr<DownloadedItem>> &records);
 
     ConvertDialogs *m_dialogs = nullptr;
     ConvertAnalytics::Sender m_analytics;
@@ -160,7 +172,11 @@ private:
     QString m_searchText;
     QString m_stateInfo;
     qint64 m_playingIndex = -1;
+    std::weak_ptr<DownloadNode> m_playingNode;
+    bool m_followsPlayingNode = false;
     QStringList m_waitLoadArray;
     bool m_isLoading = false;
+    int m_loadsUnderWay = 0;
+    bool m_saveAfterLoad = false;
     QHash<QString, QString> m_thumbnailDic;
 };

@@ -98,6 +98,33 @@ TEST_F(ConvertedList, KeepsItsEntriesAcrossARestartNewestFirst)
     EXPECT_EQ(ids, (QList<qint32> {3, 2, 1}));
 }
 
+// Read in the background, the file's entries come after any conversion that finished meanwhile.
+TEST_F(ConvertedList, LoadsInTheBackgroundBelowNewEntries)
+{
+    {
+        ConverteredViewCtrl first;
+        first.loadFinishItem();
+        addAndWait(first, output(QStringLiteral("old one.mp4")));
+        addAndWait(first, output(QStringLiteral("old two.mp4")));
+    }
+    ConverteredViewCtrl list;
+    int loaded = 0;
+    QObject::connect(&list, &ConverteredViewCtrl::finishItemsLoaded, [&] { ++loaded; });
+    list.loadFinishItemInBackground();
+    EXPECT_TRUE(list.isLoadingFinishItems());
+    list.addConvertedFile(output(QStringLiteral("new.mp4")));
+    ASSERT_TRUE(waitFor([&] { return loaded == 1 && !list.isLoading() && list.mediaItemArray().size() == 3; }, 10000));
+    EXPECT_FALSE(list.isLoadingFinishItems());
+    EXPECT_EQ(paths(list.mediaItemArray()),
+              (QStringList {QStringLiteral("new.mp4"), QStringLiteral("old two.mp4"), QStringLiteral("old one.mp4")}));
+    EXPECT_EQ(ConverteredViewCtrl::recordOf(list.mediaItemArray().last())->thread(), list.thread());
+    // A save asked for while the file was being read waited for it: nothing of the file is lost.
+    list.waitForSaves();
+    ConverteredViewCtrl restarted;
+    restarted.loadFinishItem();
+    EXPECT_EQ(paths(restarted.mediaItemArray()), paths(list.mediaItemArray()));
+}
+
 TEST_F(ConvertedList, AnEmptyListStillWritesAnEmptyArray)
 {
     ConverteredViewCtrl list;
@@ -267,6 +294,44 @@ TEST_F(ConvertedList, AddToTransferPostsTheRecords)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(keyedObjectCast<DownloadedItem>(items.first()),
               ConverteredViewCtrl::recordOf(list.mediaItemArray().first()));
+}
+
+// The play index names an entry of the shown list whatever was deleted: it follows the played entry,
+// and once that entry is gone "next" goes on with the one that followed it.
+TEST_F(ConvertedList, ThePlayIndexStaysOnTheListAfterDeletes)
+{
+    struct Case
+    {
+        const char *what;
+        int played;
+        QList<int> deleted; // rows of the shown list
+        qint64 index;
+        const char *next; // empty: nothing to play
+    };
+    const Case cases[] = {
+        {"the played last entry goes", 3, {3}, 2, "a.mp4"}, {"the played entry goes", 1, {1}, 0, "c.mp4"},
+        {"entries before it go", 3, {0, 1}, 1, "c.mp4"},    {"entries after it go", 0, {2, 3}, 0, "b.mp4"},
+        {"everything goes", 2, {0, 1, 2, 3}, -1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ConverteredViewCtrl list;
+        list.setDialogs(&dialogs);
+        list.loadFinishItem();
+        list.setSelectedRows(QList<int> {0, 1, 2, 3});
+        list.deleteAll();
+        for (const char *name : {"d.mp4", "c.mp4", "b.mp4", "a.mp4"})
+            addAndWait(list, output(QString::fromLatin1(name)));
+        ASSERT_EQ(paths(list.displayItemArray()).join(QLatin1Char(',')), QStringLiteral("a.mp4,b.mp4,c.mp4,d.mp4"));
+        list.playWillStart(list.displayItemArray().at(c.played));
+        ASSERT_EQ(list.playingIndex(), c.played);
+        list.setSelectedRows(c.deleted);
+        list.deleteItem();
+        EXPECT_EQ(list.playingIndex(), c.index);
+        EXPECT_GE(list.playingIndex(), -1);
+        EXPECT_LT(list.playingIndex(), list.displayItemArray().size());
+        EXPECT_EQ(QFileInfo(list.nextPlayItem()).fileName(), QString::fromLatin1(c.next));
+    }
 }
 
 TEST(ConvertedListHelpers, SubtitlesBesideAFile)

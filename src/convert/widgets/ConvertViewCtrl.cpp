@@ -9,6 +9,7 @@
 #include "ConvertPageDialogs.h"
 #include "ConvertPageRowActions.h"
 #include "ConvertPageSettings.h"
+#include "ConverteredListView.h"
 #include "ConverteredViewCtrl.h"
 #include "ConvertingListView.h"
 #include "ConvertingViewCtrl.h"
@@ -162,8 +163,8 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
     m_converting->setMedialistType(0);
     m_converting->setRowActionOpener(m_rowActions.get());
     m_converting->setImportFrontEndFactory([this] { return std::make_unique<PanelMediaImportFrontEnd>(this); });
-    m_converted->loadFinishItem();
-    setDialogs(m_ownDialogs.get());
+    // Read in the background: a long list must not hold up the window.
+    m_converted->loadFinishItemInBackground();
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     m_observers.push_back(
@@ -178,10 +179,11 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
                                              [this](const Notification &) { applyTheme(); }));
 
     buildLayout();
-    connect(m_converted.get(), &ConverteredViewCtrl::listRefreshed, this, &ConvertViewCtrl::updateStateInfo);
+    setDialogs(m_ownDialogs.get());
 
     // Loading, in the order the page's parts depend on each other.
-    m_loadDVDBtn->setVisible(false); // discs are loaded through the "Add Files" menu's owners for now
+    // The page offers no disc button of its own: discs come in through the import and the drive watcher.
+    m_loadDVDBtn->setVisible(false);
     switchDispalyContent(false);
     m_seleteFormatBtn->setTitle(m_converting->getDefaultFormatExt());
     const bool merge = ConvertPageSettings::mergeMode();
@@ -189,7 +191,6 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
     setSaveConvertPathPopUpButton();
     m_converting->setAutoTest(false);
     applyTheme();
-    updateStateInfo();
 }
 
 ConvertViewCtrl::~ConvertViewCtrl()
@@ -208,6 +209,8 @@ void ConvertViewCtrl::setDialogs(ConvertDialogs *dialogs)
     m_dialogs = dialogs;
     m_converting->setDialogs(dialogs);
     m_converted->setDialogs(dialogs);
+    if (m_convertedView)
+        m_convertedView->setDialogs(dialogs);
 }
 
 // --- Layout --------------------------------------------------------------------------------------
@@ -252,7 +255,8 @@ void ConvertViewCtrl::buildLayout()
         title->selectAll();
     });
     m_body->addWidget(m_convertingView);
-    m_body->addWidget(new QWidget(m_body));
+    m_convertedView = new ConverteredListView(*m_converted, m_body);
+    m_body->addWidget(m_convertedView);
     column->addWidget(m_body, 1);
 
     // The action boxes above the bottom bar, one per list.
@@ -348,30 +352,14 @@ void ConvertViewCtrl::buildLayout()
     strip->addWidget(m_stateInfoLable);
     strip->addStretch();
     strip->addWidget(m_searchField);
-    connect(m_searchField, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_converted->setSearchText(text); });
+    m_convertedView->setSearchFeild(m_searchField);
+    m_convertedView->setStateInfoLable(m_stateInfoLable);
     bottom->addWidget(m_bottomBar);
     bottom->addWidget(m_convertedStrip);
     bottom->setFixedHeight(46);
     column->addWidget(bottom);
     m_actionStack = actions;
     m_bottomStack = bottom;
-}
-
-void ConvertViewCtrl::setListViews(QWidget *convertingView, QWidget *convertedView)
-{
-    const auto replace = [this](int index, QWidget *view) {
-        if (!view)
-            return;
-        QWidget *old = m_body->widget(index);
-        m_body->insertWidget(index, view);
-        m_body->removeWidget(old);
-        old->deleteLater();
-    };
-    const bool converted = isShowingConverted();
-    replace(0, convertingView);
-    replace(1, convertedView);
-    m_body->setCurrentIndex(converted ? 1 : 0);
 }
 
 // --- Page life -----------------------------------------------------------------------------------
@@ -466,11 +454,6 @@ void ConvertViewCtrl::setConverterChangedImage()
     };
     skin(m_converteringBtn, converted ? QStringLiteral("window-118_") : QStringLiteral("window-120_"), !converted);
     skin(m_converteredBtn, converted ? QStringLiteral("window-128_") : QStringLiteral("window-129_"), converted);
-}
-
-void ConvertViewCtrl::updateStateInfo()
-{
-    m_stateInfoLable->setText(m_converted->stateInfo());
 }
 
 // --- Buttons -------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@ class CMMenu;
 class ConvertDialogs;
 class ConvertPageDialogs;
 class ConvertPageRowActions;
+class ConverteredListView;
 class ConverteredViewCtrl;
 class ConvertingListView;
 class ConvertingViewCtrl;
@@ -98,9 +99,6 @@ public:
     void convertingViewConverterFinish(ConvertingViewCtrl &list, IM_ConvertTask &task) override;
     void convertingViewConvertSameAsSource(ConvertingViewCtrl &list) override;
 
-    // The two list views shown in the body (the conversion list first).
-    void setListViews(QWidget *convertingView, QWidget *convertedView);
-
 private:
     void buildLayout();
     void applyTheme();
@@ -110,7 +108,6 @@ private:
     void setSaveConvertPathPopUpButton();
     void updateDefaultSaveConvertPath();
     void chooseOtherFolder();
-    void updateStateInfo();
 
     std::unique_ptr<ConvertingViewCtrl> m_converting;
     std::unique_ptr<ConverteredViewCtrl> m_converted;
@@ -127,6 +124,7 @@ private:
     MGHoverButton *m_converteredBtn = nullptr;
     QStackedWidget *m_body = nullptr;
     ConvertingListView *m_convertingView = nullptr;
+    ConverteredListView *m_convertedView = nullptr;
     QStackedWidget *m_actionStack = nullptr;
     QStackedWidget *m_bottomStack = nullptr;
     QWidget *m_convertingActions = nullptr;

@@ -127,7 +127,7 @@ TEST_F(ConvertPage, ConvertAllFinishesRowsIntoTheConvertedListThatSurvivesAResta
 
     page.reset();
     page = makePage();
-    EXPECT_EQ(page->convertedList().mediaItemArray().size(), 3);
+    EXPECT_TRUE(waitFor([&] { return page->convertedList().mediaItemArray().size() == 3; }, 10000));
 }
 
 TEST_F(ConvertPage, MergeModeGivesOneFile)

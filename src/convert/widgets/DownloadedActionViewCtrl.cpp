@@ -1,0 +1,188 @@
+#include "DownloadedActionViewCtrl.h"
+
+#include "DownloadedActionDelegate.h"
+#include "Localizer.h"
+#include "NotificationCenter.h"
+#include "SkinButton.h"
+
+namespace {
+
+// A press of the pause button this soon after the last one is taken as the same press.
+constexpr qint64 kRepeatedClickMs = 400;
+
+SkinButton *iconButton(QWidget *parent, const QString &name)
+{
+    auto *button = new SkinButton(parent);
+    button->setButtonDisplayType(0);
+    button->setImageName(QStringLiteral("MainSlice"));
+    button->setDrawMode(0);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void skin(SkinButton *button, const QString &normal, const QString &down)
+{
+    button->setNormalSliceName(normal);
+    button->setHoverSliceName(normal);
+    button->setDownSliceName(down);
+    button->setDisableSliceName(normal);
+}
+
+} // namespace
+
+DownloadedActionViewCtrl::DownloadedActionViewCtrl(QWidget *parent)
+    : QWidget(parent)
+    , deleteButton_(iconButton(this, Localizer::string(QStringLiteral("Delete"))))
+    , converterButton_(new SkinButton(this))
+    , transferButton_(new SkinButton(this))
+    , pauseButton_(iconButton(this, Localizer::string(QStringLiteral("Pause"))))
+    , stopButton_(iconButton(this, Localizer::string(QStringLiteral("Cancel"))))
+{
+    setObjectName(QStringLiteral("DownloadedActionViewCtrl"));
+    resize(270, 81);
+    // A name of the product's own, shown as it is in every language.
+    converterButton_->setTitle(QStringLiteral("Converter"));
+    converterButton_->setAccessibleName(converterButton_->text());
+    const QString transfer = Localizer::string(QStringLiteral("Add to Transfer List"));
+    transferButton_->setTitle(transfer);
+    transferButton_->setToolTip(transfer);
+    transferButton_->setAccessibleName(transfer);
+    for (SkinButton *b : {converterButton_, transferButton_})
+        b->setFocusPolicy(Qt::NoFocus);
+
+    connect(deleteButton_, &QAbstractButton::clicked, this, [this] { send(1); });
+    connect(converterButton_, &QAbstractButton::clicked, this, [this] { send(2); });
+    connect(transferButton_, &QAbstractButton::clicked, this, [this] { send(3); });
+    connect(stopButton_, &QAbstractButton::clicked, this, [this] { send(6); });
+    connect(pauseButton_, &QAbstractButton::clicked, this, [this] { clickPause(); });
+
+    setPauseAction();
+    theme();
+    displayWithDownloaed();
+    themeObserver_ = NotificationCenter::defaultCenter().addObserver(QStringLiteral("kAppThemeDidChange"), nullptr,
+                                                                     [this](const Notification &) { theme(); });
+}
+
+DownloadedActionViewCtrl::~DownloadedActionViewCtrl()
+{
+    delegate_ = nullptr;
+}
+
+void DownloadedActionViewCtrl::send(int type)
+{
+    if (delegate_)
+        delegate_->downloadedActionChangedWithType(*this, type);
+}
+
+void DownloadedActionViewCtrl::clickPause()
+{
+    if (lastPause_.isValid() && lastPause_.elapsed() < kRepeatedClickMs)
+        return;
+    lastPause_.start();
+    if (resumes_) {
+        send(4);
+        setPauseAction();
+    } else {
+        send(5);
+        setStartAction();
+    }
+}
+
+void DownloadedActionViewCtrl::setPauseAction()
+{
+    resumes_ = false;
+    skin(pauseButton_, QStringLiteral("mainform-761"), QStringLiteral("mainform-763"));
+    const QString name = Localizer::string(QStringLiteral("Pause"));
+    pauseButton_->setToolTip(name);
+    pauseButton_->setAccessibleName(name);
+}
+
+void DownloadedActionViewCtrl::setStartAction()
+{
+    resumes_ = true;
+    skin(pauseButton_, QStringLiteral("mainform-769"), QStringLiteral("mainform-771"));
+    const QString name = Localizer::string(QStringLiteral("Resume"));
+    pauseButton_->setToolTip(name);
+    pauseButton_->setAccessibleName(name);
+}
+
+void DownloadedActionViewCtrl::theme()
+{
+    converterButton_->setButtonDisplayType(2);
+    transferButton_->setButtonDisplayType(2);
+    skin(stopButton_, QStringLiteral("mainform-745"), QStringLiteral("mainform-747"));
+    skin(deleteButton_, QStringLiteral("Slice-picture-27_"), QStringLiteral("Slice-picture-29_"));
+    if (resumes_)
+        setStartAction();
+    else
+        setPauseAction();
+    update();
+}
+
+void DownloadedActionViewCtrl::displayWith(DownloadedItemRowLook::ActionLayout layout)
+{
+    using Layout = DownloadedItemRowLook::ActionLayout;
+    layout_ = layout;
+    deleteButton_->setVisible(layout != Layout::Convertering);
+    converterButton_->setVisible(layout == Layout::Downloaded);
+    transferButton_->setVisible(layout == Layout::ConverterFinish || layout == Layout::Convertering);
+    // A running task can be paused or stopped from the strip.
+    pauseButton_->setVisible(layout == Layout::Convertering);
+    stopButton_->setVisible(layout == Layout::Convertering);
+    place();
+}
+
+void DownloadedActionViewCtrl::displayWithDownloaed()
+{
+    displayWith(DownloadedItemRowLook::ActionLayout::Downloaded);
+}
+
+void DownloadedActionViewCtrl::displayWithOnlyDelete()
+{
+    displayWith(DownloadedItemRowLook::ActionLayout::OnlyDelete);
+}
+
+void DownloadedActionViewCtrl::displayWithConverter()
+{
+    displayWith(DownloadedItemRowLook::ActionLayout::Converter);
+}
+
+void DownloadedActionViewCtrl::displayWithConverterFinish()
+{
+    displayWith(DownloadedItemRowLook::ActionLayout::ConverterFinish);
+}
+
+void DownloadedActionViewCtrl::displayWithConvertering()
+{
+    displayWith(DownloadedItemRowLook::ActionLayout::Convertering);
+}
+
+void DownloadedActionViewCtrl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+// The shown buttons from the right edge leftwards, centred on the strip's height.
+void DownloadedActionViewCtrl::place()
+{
+    struct Slot
+    {
+        SkinButton *button;
+        QSize size;
+    };
+    const Slot order[] = {
+        {deleteButton_, QSize(16, 16)},    {stopButton_, QSize(26, 26)},      {pauseButton_, QSize(26, 26)},
+        {transferButton_, QSize(140, 28)}, {converterButton_, QSize(90, 28)},
+    };
+    int right = width() - 24;
+    for (const Slot &slot : order) {
+        if (slot.button->isHidden())
+            continue;
+        const int x = right - slot.size.width();
+        slot.button->setGeometry(x, (height() - slot.size.height()) / 2, slot.size.width(), slot.size.height());
+        right = x - 12;
+    }
+}

@@ -1,0 +1,190 @@
+#include "DownloadedItemRowLook.h"
+
+#include "DownloadedItem.h"
+#include "Localizer.h"
+#include "TextFormatting.h"
+
+#include <cmath>
+
+namespace {
+
+QString tr(const char *english)
+{
+    return Localizer::string(QString::fromUtf8(english));
+}
+
+// A downloaded file without a real page address came from the user's disk: it gets the local icons.
+bool isLocalOnly(const DownloadedItem &record)
+{
+    return record.pageURL().isNull() || record.pageURL().size() < 6;
+}
+
+void applyButtonsOfType(DownloadedItemRowLook &look, int displayType, bool isTaskNeedCancle)
+{
+    switch (displayType) {
+    case 3:
+        look.startVisible = true;
+        look.startTitle.clear();
+        look.pauseVisible = true;
+        look.cancelVisible = false;
+        break;
+    case 4:
+        look.startVisible = true;
+        look.startTitle = tr("Transfer");
+        look.pauseVisible = false;
+        look.cancelVisible = isTaskNeedCancle;
+        break;
+    default:
+        look.startVisible = false;
+        look.pauseVisible = false;
+        look.cancelVisible = true;
+        break;
+    }
+}
+
+void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record, int type, bool exists)
+{
+    look.side = DownloadedItemRowLook::Side::Information;
+    look.title = record.fileName();
+    look.timeText = record.timeString();
+    look.sizeText = convertSizeToMacOSString(record.videoSize());
+    look.typeText = record.fileSuffix().toUpper();
+    look.resolutionVisible = record.resolution() != 0;
+    look.resolutionText = look.resolutionVisible ? QString::number(record.resolution()) + tr("p") : QString();
+    look.thumbnailPath = record.thumbnailPath();
+    look.defaultThumbnailSlice
+        = record.isAudioFile() ? QStringLiteral("illustration-36_") : QStringLiteral("illustration-38_");
+
+    const bool local = type == 1 && isLocalOnly(record);
+    look.fileExists = exists;
+    if (exists) {
+        look.fileStateSlice = local ? QStringLiteral("Slice-picture-1063_") : QStringLiteral("Slice-picture-1055_");
+        look.showFinderVisible = type != 4;
+    } else {
+        look.fileStateSlice = local ? QStringLiteral("Slice-picture-1065_") : QStringLiteral("Slice-picture-1057_");
+        look.showFinderVisible = false;
+    }
+
+    switch (record.taskStatus()) {
+    case 4:
+        look.resultSlice = QStringLiteral("mainform-461");
+        look.resultColor = QStringLiteral("color_A26EEA");
+        if (type == 3) {
+            look.resultText = tr("Converter successfully");
+            const QString converted = record.covertedFilePath();
+            const qsizetype dot = converted.lastIndexOf(QLatin1Char('.'));
+            const qsizetype slash = converted.lastIndexOf(QLatin1Char('/'));
+            look.typeText = dot > slash ? converted.mid(dot + 1).toUpper() : QString();
+        } else if (type == 4) {
+            look.resultText = tr("Transfer successfully");
+        }
+        look.startVisible = false;
+        look.resultVisible = type != 1;
+        break;
+    case 5:
+        look.resultColor = QStringLiteral("orangeTextColor");
+        look.resultSlice = QStringLiteral("mainform-462");
+        if (type == 3) {
+            look.resultText = tr("Convert Failed");
+            look.startVisible = true;
+        } else if (type == 4) {
+            look.startVisible = false;
+            look.resultText = tr("Failed to transfer file.");
+        }
+        look.resultVisible = type != 1;
+        if (type == 1)
+            look.startVisible = false;
+        break;
+    default:
+        look.resultVisible = false;
+        if (type == 4)
+            look.startVisible = true;
+        break;
+    }
+    if (!exists)
+        look.startVisible = false;
+}
+
+void applyTask(DownloadedItemRowLook &look, const DownloadedItem &record, int type, bool isTaskNeedCancle)
+{
+    look.side = DownloadedItemRowLook::Side::Task;
+    look.title = record.fileName();
+    // The start button belongs to the information side.
+    look.startVisible = false;
+    if (record.taskStatus() > 1) {
+        look.percentText = record.percentString();
+        look.progress = record.percent();
+        look.statusText = record.taskStateStr();
+        if (type == 1)
+            look.cancelVisible = true;
+        else if (type == 4)
+            look.cancelVisible = false;
+        if (record.taskStatus() == 3)
+            look.statusText = tr("Paused");
+    } else {
+        look.percentText = QStringLiteral("0%");
+        look.progress = 0;
+        if (type == 3) {
+            look.statusText = tr("Waiting for convert...");
+        } else if (type == 4) {
+            look.statusText = tr("Waiting for transfer...");
+            look.cancelVisible = isTaskNeedCancle;
+        } else if (type == 1) {
+            look.statusText = tr("Waiting for convert...");
+            look.cancelVisible = true;
+        }
+    }
+    const QString second = record.task2StateStr();
+    look.secondStatusText = second.size() >= 2 ? second : QString();
+}
+
+DownloadedItemRowLook::ActionLayout actionLayoutOf(const DownloadedItem &record, int type, bool exists)
+{
+    using Layout = DownloadedItemRowLook::ActionLayout;
+    const quint64 task = record.taskStatus();
+    if (task >= 1 && task <= 3)
+        return Layout::Convertering;
+    if (type == 1 || type == 2)
+        return exists && task != 5 ? Layout::Downloaded : Layout::OnlyDelete;
+    if (type == 3)
+        return task == 4 ? Layout::ConverterFinish : Layout::Converter;
+    return Layout::Converter;
+}
+
+} // namespace
+
+DownloadedItemRowLook DownloadedItemRowLook::of(const DownloadedItem &record, int displayType, bool fileExists,
+                                                bool isTaskNeedCancle)
+{
+    DownloadedItemRowLook look;
+    applyButtonsOfType(look, displayType, isTaskNeedCancle);
+    const quint64 task = record.taskStatus();
+    if (task >= 1 && task <= 3)
+        applyTask(look, record, displayType, isTaskNeedCancle);
+    else
+        applyInformation(look, record, displayType, fileExists);
+    look.fileExists = fileExists;
+    look.actionLayout = actionLayoutOf(record, displayType, fileExists);
+    return look;
+}
+
+QRectF DownloadedItemRowLook::actionViewFrame(qreal rowWidth, bool collapsedPlaylistHeader)
+{
+    return QRectF(std::trunc(rowWidth - 270), 0, 270, collapsedPlaylistHeader ? 117 : 81);
+}
+
+QRectF DownloadedItemRowLook::aminStartFrame(qreal rowWidth, qreal rowHeight)
+{
+    // y = (height - 50) / 2 from the bottom, turned into a distance from the top.
+    const qreal yUp = (rowHeight - 50) * 0.5;
+    return QRectF(rowWidth - 210, rowHeight - yUp - 40, 40, 40);
+}
+
+qreal DownloadedItemRowLook::showFileButtonX(qreal titleX, qreal titleWidth, qreal textWidth, bool editing)
+{
+    if (editing)
+        return titleX + titleWidth + 5;
+    if (textWidth > titleWidth)
+        return titleX + titleWidth;
+    return titleX + textWidth + 10;
+}

@@ -1,0 +1,284 @@
+#include "ConvertTestSupport.h"
+#include "ConvertedListModel.h"
+#include "ConverteredListView.h"
+#include "DownloadedActionViewCtrl.h"
+#include "DownloadedItemViewCtrl.h"
+#include "FinishedListTestSupport.h"
+#include "SkinButton.h"
+#include "ZQCustomTableView.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+using namespace FinishedListTestSupport;
+using ConvertTestSupport::ScriptedDialogs;
+
+namespace {
+
+class ConvertedListViewTest : public FinishedListTest
+{
+protected:
+    // The list of three on screen (offscreen), with the page's search field and state line.
+    void open(const QList<Entry> &entries)
+    {
+        list = listOf(entries);
+        list->setDialogs(&dialogs);
+        view = std::make_unique<ConverteredListView>(*list);
+        view->setDialogs(&dialogs);
+        view->setSearchFeild(&search);
+        view->setStateInfoLable(&state);
+        view->resize(900, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    QList<Entry> three() const
+    {
+        return {{QStringLiteral("alpha.mp4"), QColor(220, 30, 30)},
+                {QStringLiteral("Beta Holiday.mkv"), QColor(30, 200, 30), 75, 1080},
+                {QStringLiteral("gamma.mp4"), QColor(30, 30, 220)}};
+    }
+    QStringList shownTitles() const
+    {
+        QStringList titles;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            titles << view->model()->index(row, 0).data().toString();
+        return titles;
+    }
+    void select(int row)
+    {
+        view->tableView()->selectRow(row);
+        view->validateMenu();
+    }
+    // The colour at the middle of a row's thumbnail box, as the table draws it.
+    QColor thumbnailColour(int row)
+    {
+        const QImage shot = view->tableView()->viewport()->grab().toImage();
+        const QPoint centre(28 + 63, view->tableView()->rowViewportPosition(row) + 6 + 35);
+        return shot.pixelColor(centre * shot.devicePixelRatio());
+    }
+
+    ScriptedDialogs dialogs;
+    QLineEdit search;
+    QLabel state;
+    std::unique_ptr<ConverteredViewCtrl> list;
+    std::unique_ptr<ConverteredListView> view;
+};
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12
+        && std::abs(a.blue() - b.blue()) < 12;
+}
+
+} // namespace
+
+TEST_F(ConvertedListViewTest, ShowsOneRowPerEntryWithTitleDetailsAndThumbnail)
+{
+    open(three());
+    EXPECT_EQ(shownTitles(),
+              (QStringList {QStringLiteral("alpha"), QStringLiteral("Beta Holiday"), QStringLiteral("gamma")}));
+    EXPECT_EQ(state.text(), QStringLiteral("3 items"));
+    EXPECT_EQ(view->model()->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("00:01:15, 1.5 KB, MKV, 1080p"));
+    EXPECT_TRUE(view->tableView()->emptyRowImage().isNull());
+
+    // Thumbnails are read in the background; every row then shows its own picture.
+    const QList<QColor> colours {QColor(220, 30, 30), QColor(30, 200, 30), QColor(30, 30, 220)};
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int row = 0; row < 3; ++row) {
+                if (!near(thumbnailColour(row), colours[row]))
+                    return false;
+            }
+            return true;
+        },
+        5000))
+        << thumbnailColour(0).name().toStdString();
+
+    // The row under the mouse is live: the same details, with its play button and strip.
+    view->showActionViewForRow(1);
+    const DownloadedItemViewCtrl *live = view->liveRow();
+    ASSERT_TRUE(live->isVisible());
+    EXPECT_EQ(live->geometry().top(), view->tableView()->rowViewportPosition(1));
+    EXPECT_EQ(live->look().title, QStringLiteral("Beta Holiday"));
+    EXPECT_EQ(live->look().timeText, QStringLiteral("00:01:15"));
+    EXPECT_EQ(live->look().typeText, QStringLiteral("MKV"));
+    EXPECT_EQ(live->look().resolutionText, QStringLiteral("1080p"));
+    EXPECT_FALSE(live->isDefaultThumbnail());
+    EXPECT_TRUE(view->playButton()->isVisible());
+    EXPECT_TRUE(view->actionView()->isVisible());
+    // In this list the strip offers Delete only.
+    EXPECT_TRUE(view->actionView()->deleteButton()->isVisible());
+    EXPECT_FALSE(view->actionView()->converterButton()->isVisible());
+    EXPECT_FALSE(view->actionView()->transferButton()->isVisible());
+    view->showActionViewForRow(-1);
+    EXPECT_FALSE(live->isVisible());
+}
+
+TEST_F(ConvertedListViewTest, AnEmptyListShowsTheIllustration)
+{
+    open({});
+    EXPECT_EQ(view->model()->rowCount(), 0);
+    EXPECT_FALSE(view->tableView()->emptyRowImage().isNull());
+    EXPECT_TRUE(state.text().isEmpty());
+}
+
+TEST_F(ConvertedListViewTest, SearchNarrowsAndClears)
+{
+    open(three());
+    search.setText(QStringLiteral("  HOLIDAY "));
+    EXPECT_EQ(shownTitles(), QStringList {QStringLiteral("Beta Holiday")});
+    EXPECT_EQ(state.text(), QStringLiteral("1 items"));
+    search.setText(QStringLiteral("nothing like it"));
+    EXPECT_TRUE(shownTitles().isEmpty());
+    EXPECT_TRUE(state.text().isEmpty());
+    // A search without results is not an empty list: no illustration.
+    EXPECT_TRUE(view->tableView()->emptyRowImage().isNull());
+    search.clear();
+    EXPECT_EQ(shownTitles().size(), 3);
+    EXPECT_EQ(state.text(), QStringLiteral("3 items"));
+}
+
+TEST_F(ConvertedListViewTest, RenameInPlace)
+{
+    open(three());
+    struct Case
+    {
+        const char *what;
+        QString typed;
+        Qt::Key end;
+        QString fileAfter; // the file name on disk afterwards
+        int warnings;
+    };
+    const Case cases[] = {
+        {"Return renames the file", QStringLiteral("renamed one"), Qt::Key_Return, QStringLiteral("renamed one.mp4"),
+         0},
+        {"Escape keeps the name", QStringLiteral("never"), Qt::Key_Escape, QStringLiteral("renamed one.mp4"), 0},
+        {"a bad name is refused", QStringLiteral("bad:name"), Qt::Key_Return, QStringLiteral("renamed one.mp4"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        select(0);
+        view->renameTitle();
+        QLineEdit *field = view->liveRow()->getTitleTxtField();
+        ASSERT_TRUE(view->liveRow()->isEditingTitle());
+        ASSERT_TRUE(field->isVisible());
+        EXPECT_EQ(view->liveRowIndex(), 0);
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, c.end);
+        EXPECT_FALSE(view->liveRow()->isEditingTitle());
+        const auto record = ConverteredViewCtrl::recordOf(list->displayItemArray().first());
+        EXPECT_EQ(QFileInfo(record->filePath()).fileName(), c.fileAfter);
+        EXPECT_TRUE(QFile::exists(record->filePath()));
+        EXPECT_EQ(shownTitles().first(), QFileInfo(c.fileAfter).completeBaseName());
+        EXPECT_EQ(dialogs.warnings.size(), c.warnings);
+    }
+}
+
+TEST_F(ConvertedListViewTest, DeleteAsksAndRemovesTheEntryNotTheFile)
+{
+    open(three());
+    const QString beta = ConverteredViewCtrl::recordOf(list->displayItemArray().at(1))->filePath();
+    view->showActionViewForRow(1);
+
+    dialogs.confirmDelete = false;
+    QTest::mouseClick(view->actionView()->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.confirmDeleteCalls, 1);
+    EXPECT_EQ(shownTitles().size(), 3);
+
+    dialogs.confirmDelete = true;
+    QTest::mouseClick(view->actionView()->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.confirmDeleteCalls, 2);
+    EXPECT_EQ(shownTitles(), (QStringList {QStringLiteral("alpha"), QStringLiteral("gamma")}));
+    EXPECT_EQ(state.text(), QStringLiteral("2 items"));
+    EXPECT_TRUE(QFile::exists(beta));
+
+    // The Delete key removes the selected rows, after asking.
+    select(0);
+    QTest::keyClick(view->tableView(), Qt::Key_Delete);
+    EXPECT_EQ(dialogs.confirmDeleteCalls, 3);
+    EXPECT_EQ(shownTitles(), QStringList {QStringLiteral("gamma")});
+
+    // Delete All from the menu empties the list and brings the illustration back.
+    select(0);
+    ASSERT_TRUE(view->menuAction(QStringLiteral("Delete All"))->isEnabled());
+    view->menuAction(QStringLiteral("Delete All"))->trigger();
+    EXPECT_TRUE(shownTitles().isEmpty());
+    EXPECT_FALSE(view->tableView()->emptyRowImage().isNull());
+    list->waitForSaves();
+}
+
+// The row's buttons and the menu reach the list's operations.
+TEST_F(ConvertedListViewTest, ButtonsAndMenuReachTheList)
+{
+    open(three());
+    QStringList played, revealed;
+    view->showActionViewForRow(2);
+    // No player window yet: the user is told so.
+    QTest::mouseClick(view->playButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first(), QStringLiteral("The player is not available yet."));
+    EXPECT_EQ(list->playingIndex(), 2);
+    EXPECT_EQ(view->tableView()->playIndex(), 2);
+
+    list->setPlayer([&](const QString &path, const QStringList &) { played << QFileInfo(path).fileName(); });
+    list->setRevealer([&](const QString &path) { revealed << QFileInfo(path).fileName(); });
+    QTest::mouseClick(view->playButton(), Qt::LeftButton);
+    QTest::mouseClick(view->liveRow()->showFinderButton(), Qt::LeftButton);
+    select(1);
+    view->menuAction(QStringLiteral("Play"))->trigger();
+    view->menuAction(QStringLiteral("Show in Finder"))->trigger();
+    EXPECT_EQ(played, (QStringList {QStringLiteral("gamma.mp4"), QStringLiteral("Beta Holiday.mkv")}));
+    EXPECT_EQ(revealed, (QStringList {QStringLiteral("gamma.mp4"), QStringLiteral("Beta Holiday.mkv")}));
+
+    // The menu follows the selection: nothing without one, no Show in Finder for several.
+    view->tableView()->clearSelection();
+    view->validateMenu();
+    for (const char *title : {"Play", "Rename", "Delete", "Delete All", "Clear Invalid Files", "Show in Finder"})
+        EXPECT_FALSE(view->menuAction(QString::fromLatin1(title))->isEnabled()) << title;
+    view->tableView()->selectAll();
+    view->validateMenu();
+    EXPECT_TRUE(view->menuAction(QStringLiteral("Play"))->isEnabled());
+    EXPECT_FALSE(view->menuAction(QStringLiteral("Show in Finder"))->isEnabled());
+
+    // Clear Invalid Files drops the entries whose file is gone, after asking.
+    ASSERT_TRUE(QFile::remove(ConverteredViewCtrl::recordOf(list->displayItemArray().first())->filePath()));
+    dialogs.questionAnswers = {2};
+    view->menuAction(QStringLiteral("Clear Invalid Files"))->trigger();
+    EXPECT_EQ(shownTitles(), (QStringList {QStringLiteral("Beta Holiday"), QStringLiteral("gamma")}));
+    list->waitForSaves();
+}
+
+// Screen readers find every control of the live row by role and name, and can press it.
+TEST_F(ConvertedListViewTest, EveryControlHasAnAccessibleName)
+{
+    open(three());
+    view->showActionViewForRow(0);
+    view->actionView()->displayWithConvertering(); // every strip button at least once
+    view->actionView()->displayWithDownloaed();
+    QList<QWidget *> controls {view->tableView(), &search};
+    for (QAbstractButton *button : view->liveRow()->findChildren<QAbstractButton *>())
+        controls << button;
+    for (QAbstractButton *button : view->actionView()->findChildren<QAbstractButton *>())
+        controls << button;
+    for (QWidget *control : controls) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(face, nullptr);
+        EXPECT_FALSE(face->text(QAccessible::Name).isEmpty()) << control->metaObject()->className();
+        if (qobject_cast<QAbstractButton *>(control)) {
+            EXPECT_EQ(face->role(), QAccessible::Button);
+            ASSERT_NE(face->actionInterface(), nullptr);
+            EXPECT_TRUE(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        }
+    }
+    for (QAction *action : view->contextMenu()->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->text().isEmpty());
+        }
+    }
+}
