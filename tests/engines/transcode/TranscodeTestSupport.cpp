@@ -152,7 +152,11 @@ IM_MediaItemPtr itemFor(const QString &path)
 
 IM_MediaItemPtr itemWithFormat(const QString &path, int formatId)
 {
-    auto item = itemFor(path);
+    return withFormat(itemFor(path), formatId);
+}
+
+IM_MediaItemPtr withFormat(IM_MediaItemPtr item, int formatId)
+{
     const auto *catalogue = EncFormatMgr::sharedManager();
     const auto format = catalogue ? catalogue->formatItemForID(formatId) : nullptr;
     if (!item || !format)
