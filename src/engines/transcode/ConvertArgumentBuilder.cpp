@@ -546,13 +546,9 @@ private:
             stream = &program->subPicStreamInfos.at(selected);
         if (!stream)
             return;
-        if (m_item.ifoFileInfo()) {
-            // Disc subtitles are pictures, read from the title's pipe like its sound.
-            m_burn = Burn::Overlay;
-            m_burnStream = QStringLiteral("0:i:%1").arg(stream->ID);
-            return;
-        }
-        if (stream->index < 0)
+        // A disc title's subpictures come through a pipe whose streams ffmpeg only knows once their
+        // first packet has passed, which may be minutes in: naming one could fail the whole job.
+        if (m_item.ifoFileInfo() || stream->index < 0)
             return;
         if (isTextSubtitle(stream->fourCC)) {
             m_burn = Burn::Text;

@@ -61,6 +61,7 @@ struct Media
     QString legacySrt; // Cyrillic text stored as windows-1251
     QString lateSrt; // a cue from 1 s to 2 s
     QString mkv; // clip + a subtitle track (the whole clip) in MKV
+    QString vobSubIndex; // an index of picture subtitles (only its name matters)
 
     bool make()
     {
@@ -71,11 +72,13 @@ struct Media
         legacySrt = dir.filePath(QStringLiteral("legacy.srt"));
         lateSrt = dir.filePath(QStringLiteral("late.srt"));
         mkv = dir.filePath(QStringLiteral("clip with subs.mkv"));
+        vobSubIndex = dir.filePath(QStringLiteral("clip.idx"));
         const QByteArray whole = "1\n00:00:00,000 --> 00:00:02,000\nMMMM WWWW MMMM\n\n";
         const QByteArray late = "1\n00:00:01,000 --> 00:00:02,000\nMMMM WWWW MMMM\n\n";
         // "Привет мир" in windows-1251: not valid UTF-8, so it only reads with the encoding named.
         const QByteArray legacy = "1\n00:00:00,000 --> 00:00:02,000\n\xcf\xf0\xe8\xe2\xe5\xf2 \xec\xe8\xf0\n\n";
-        return writeFile(utf8Srt, whole) && writeFile(lateSrt, late) && writeFile(legacySrt, legacy)
+        return writeFile(utf8Srt, whole) && writeFile(vobSubIndex, "# VobSub index file, v7\n")
+            && writeFile(lateSrt, late) && writeFile(legacySrt, legacy)
             && runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                           QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=2").arg(kWidth).arg(kHeight),
                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -207,6 +210,16 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
          {QStringLiteral("-filter_complex\n[0:0][0:2]overlay=eof_action=pass"),
           QStringLiteral("[vburnt]\n-map\n[vburnt]")},
          {QStringLiteral("subtitles="), QStringLiteral("-vf")}},
+        {"external picture subtitles: a second input read from the same time",
+         [] {
+             auto item = itemWithFormat(media->clip, kMp4Format);
+             item->addTrimSection(TrimSection::create(1.0, 1.0));
+             chooseExternal(*item, media->vobSubIndex, QString());
+             return item;
+         },
+         {QStringLiteral("-ss\n1.000000\n-i\n%1\n").arg(media->vobSubIndex),
+          QStringLiteral("-filter_complex\n[0:0][1:s:0]overlay=eof_action=pass")},
+         {QStringLiteral("subtitles=")}},
         {"a later start keeps the subtitle on the source's time line",
          [] {
              auto item = itemWithFormat(media->clip, kMp4Format);
