@@ -2,7 +2,6 @@
 #include "EncFormatMgr.h"
 #include "FourCC.h"
 #include "IM_ConvertTask.h"
-#include "MediaProbe.h"
 #include "QelTranscodeKit.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
@@ -51,6 +50,74 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Big-endian fields of a picture-subtitle stream.
+void put(QByteArray &out, quint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+QByteArray segment(quint32 pts90k, int type, const QByteArray &payload)
+{
+    QByteArray out("PG");
+    put(out, pts90k, 4);
+    put(out, 0, 4);
+    put(out, quint32(type), 1);
+    put(out, quint32(payload.size()), 2);
+    return out + payload;
+}
+
+// A Blu-ray picture subtitle stream: a white 200x40 box in the lower part of a 320x240 picture,
+// shown from 0 s and taken away at 1.8 s.
+QByteArray pictureSubtitles()
+{
+    constexpr int x = 60, y = 180, w = 200, h = 40;
+    const auto composition = [](int number, bool shown) {
+        QByteArray p;
+        put(p, kWidth, 2);
+        put(p, kHeight, 2);
+        put(p, 0x10, 1); // frame rate code
+        put(p, quint32(number), 2);
+        put(p, shown ? 0x80 : 0x00, 1); // epoch start, or a normal update
+        put(p, 0, 1); // no palette-only update
+        put(p, 0, 1); // palette 0
+        put(p, shown ? 1 : 0, 1); // objects
+        if (shown) {
+            put(p, 0, 2); // object 0
+            put(p, 0, 1); // window 0
+            put(p, 0, 1); // not cropped
+            put(p, x, 2);
+            put(p, y, 2);
+        }
+        return p;
+    };
+    QByteArray window;
+    put(window, 1, 1); // one window
+    put(window, 0, 1); // window 0
+    for (const int v : {x, y, w, h})
+        put(window, quint32(v), 2);
+    const QByteArray palette("\x00\x00\x01\xeb\x80\x80\xff", 7); // entry 1: opaque white
+    QByteArray lines;
+    for (int row = 0; row < h; ++row) {
+        put(lines, 0, 1);
+        put(lines, 0xc000 | w, 2); // a run of w pixels ...
+        put(lines, 1, 1); // ... of entry 1
+        put(lines, 0, 2); // end of line
+    }
+    QByteArray object;
+    put(object, 0, 2);
+    put(object, 0, 1);
+    put(object, 0xc0, 1); // first and last fragment
+    put(object, quint32(lines.size() + 4), 3);
+    put(object, w, 2);
+    put(object, h, 2);
+    object += lines;
+    constexpr quint32 hide = 18 * 9000; // 1.8 s at 90 kHz
+    return segment(0, 0x16, composition(0, true)) + segment(0, 0x17, window) + segment(0, 0x14, palette)
+        + segment(0, 0x15, object) + segment(0, 0x80, {}) + segment(hide, 0x16, composition(1, false))
+        + segment(hide, 0x17, window) + segment(hide, 0x80, {});
+}
+
 // Sources made once for the suite: a 2 s picture with sound, subtitle files beside it and the same
 // clip with a text subtitle track muxed in.
 struct Media
@@ -62,6 +129,7 @@ struct Media
     QString lateSrt; // a cue from 1 s to 2 s
     QString mkv; // clip + a subtitle track (the whole clip) in MKV
     QString vobSubIndex; // an index of picture subtitles (only its name matters)
+    QString pgsMkv; // clip + a picture subtitle track in MKV
 
     bool make()
     {
@@ -73,6 +141,8 @@ struct Media
         lateSrt = dir.filePath(QStringLiteral("late.srt"));
         mkv = dir.filePath(QStringLiteral("clip with subs.mkv"));
         vobSubIndex = dir.filePath(QStringLiteral("clip.idx"));
+        pgsMkv = dir.filePath(QStringLiteral("pictures.mkv"));
+        const QString sup = dir.filePath(QStringLiteral("pictures.sup"));
         const QByteArray whole = "1\n00:00:00,000 --> 00:00:02,000\nMMMM WWWW MMMM\n\n";
         const QByteArray late = "1\n00:00:01,000 --> 00:00:02,000\nMMMM WWWW MMMM\n\n";
         // "Привет мир" in windows-1251: not valid UTF-8, so it only reads with the encoding named.
@@ -89,7 +159,11 @@ struct Media
             && runFFmpeg({QStringLiteral("-i"), clip, QStringLiteral("-i"), utf8Srt, QStringLiteral("-map"),
                           QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:v"),
                           QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("copy"),
-                          QStringLiteral("-c:s"), QStringLiteral("srt"), mkv});
+                          QStringLiteral("-c:s"), QStringLiteral("srt"), mkv})
+            && writeFile(sup, pictureSubtitles())
+            && runFFmpeg({QStringLiteral("-i"), clip, QStringLiteral("-i"), sup, QStringLiteral("-map"),
+                          QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"),
+                          QStringLiteral("copy"), pgsMkv});
     }
 };
 
@@ -110,19 +184,6 @@ void chooseEmbedded(IM_MediaItem &item, int index)
     item.setExternalSubtitlePath(QString());
     item.setIndexOfSelectedSubtitle(index);
     item.setValue(QStringLiteral("isNoSubtitleKey"), false);
-}
-
-// The mkv's item with its subtitle track probed as a picture subtitle (DVD), which a test cannot
-// generate: ffmpeg does not turn text into subtitle pictures.
-IM_MediaItemPtr itemWithPictureSubtitle(int formatId)
-{
-    const auto probed = MediaProbe::probeFile(media->mkv);
-    if (!probed || probed->programInfos.isEmpty() || probed->programInfos.first().subPicStreamInfos.isEmpty())
-        return nullptr;
-    auto info = std::make_shared<ZQMediaFileInfo>(*probed);
-    info->programInfos.first().subPicStreamInfos.first().fourCC = StringToFourCC(QStringLiteral("DVDS"));
-    const auto items = MediaProbe::itemsForFile(info);
-    return items.isEmpty() ? nullptr : withFormat(items.first(), formatId);
 }
 
 // The path as the filter graph reads it: a filter option value inside a graph argument.
@@ -203,7 +264,7 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
          {}},
         {"embedded picture stream laid over the video",
          [] {
-             auto item = itemWithPictureSubtitle(kMp4Format);
+             auto item = itemWithFormat(media->pgsMkv, kMp4Format);
              chooseEmbedded(*item, 0);
              return item;
          },
@@ -326,6 +387,7 @@ TEST_F(SubtitleBurn, ConvertedPictureCarriesTheSubtitle)
         {"external file, the second half of the source", media->clip,
          [](IM_MediaItem &item) { chooseExternal(item, media->lateSrt, QString()); }, lateHalf},
         {"embedded text stream", media->mkv, [](IM_MediaItem &item) { chooseEmbedded(item, 0); }, noTrim},
+        {"embedded picture stream", media->pgsMkv, [](IM_MediaItem &item) { chooseEmbedded(item, 0); }, noTrim},
     };
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());

@@ -152,11 +152,7 @@ IM_MediaItemPtr itemFor(const QString &path)
 
 IM_MediaItemPtr itemWithFormat(const QString &path, int formatId)
 {
-    return withFormat(itemFor(path), formatId);
-}
-
-IM_MediaItemPtr withFormat(IM_MediaItemPtr item, int formatId)
-{
+    auto item = itemFor(path);
     const auto *catalogue = EncFormatMgr::sharedManager();
     const auto format = catalogue ? catalogue->formatItemForID(formatId) : nullptr;
     if (!item || !format)

@@ -36,8 +36,6 @@ void installCatalogue();
 IM_MediaItemPtr itemFor(const QString &path);
 // The item with format `formatId`'s defaults (fast encoder preset), without the copy decision.
 IM_MediaItemPtr itemWithFormat(const QString &path, int formatId);
-// The same for an item made elsewhere (null stays null).
-IM_MediaItemPtr withFormat(IM_MediaItemPtr item, int formatId);
 
 // Probes an output file.
 ZQMediaFileInfoPtr probe(const QString &path);
