@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -318,6 +319,24 @@ QString pictureChain(const IM_MediaItem &item, const tagEncodeParamEx &p, const 
     return parts.join(QLatin1Char(','));
 }
 
+// A value inside a filter graph given as one argument: escaped for the filter's option parser
+// (':' separates options) and then for the graph parser (',' ';' '[' ']' separate filters and
+// links); quotes and backslashes are special to both.
+QString filterGraphValue(const QString &value)
+{
+    const auto escape = [](const QString &text, QStringView special) {
+        QString out;
+        out.reserve(text.size() * 2);
+        for (const QChar c : text) {
+            if (special.contains(c))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+        return out;
+    };
+    return escape(escape(value, u"\\':"), u"\\',;[]");
+}
+
 QString escapeConcatPath(const QString &path)
 {
     QString escaped = path;
@@ -433,6 +452,7 @@ public:
         if (!readRecord())
             return m_job;
         collectPieces();
+        decideBurnIn();
         decideCopies();
         if (!chooseEncoders())
             return m_job;
@@ -493,11 +513,100 @@ private:
         m_sourceAudio = m_single ? LosslessDecision::selectedAudioStream(m_item) : nullptr;
     }
 
+    // The one subtitle the user chose for the item (an embedded stream or an external file) is burnt
+    // into the picture of an output with video. Keeping all tracks is the muxer's business (see
+    // addSubtitles); a joined output has no single source the choice belongs to.
+    void decideBurnIn()
+    {
+        if (!m_hasVideo || !m_single || m_item.isKeepAllSubtitle() || m_item.isNoSubtitle())
+            return;
+        const QString external = m_item.externalSubtitlePath();
+        if (m_item.useExternalSubtitle() && !external.isEmpty()) {
+            m_burnSource = external;
+            if (QFileInfo(external).suffix().compare(QLatin1String("idx"), Qt::CaseInsensitive) == 0) {
+                // Picture subtitles beside the source: a second input laid over the video.
+                m_burn = Burn::Overlay;
+                m_burnInput = true;
+                m_burnStream = QStringLiteral("1:s:0");
+                return;
+            }
+            const auto &record = m_item.externalSubtitle();
+            m_burnEncoding
+                = QString::fromLatin1(record.characterEncoding,
+                                      qsizetype(strnlen(record.characterEncoding, sizeof(record.characterEncoding))));
+            m_burn = Burn::Text;
+            return;
+        }
+        const ZQProgramInfo *program = m_item.programInfo();
+        const int selected = m_item.indexOfSelectedSubtitle();
+        if (!program || selected < 0 || m_item.useExternalSubtitle())
+            return;
+        const ZQStreamInfo *stream = program->subPicStreamWithID(m_item.mediaInfo().subtitleStream(selected).streamId);
+        if (!stream && selected < program->subPicStreamInfos.size())
+            stream = &program->subPicStreamInfos.at(selected);
+        if (!stream)
+            return;
+        // A disc title's subpictures come through a pipe whose streams ffmpeg only knows once their
+        // first packet has passed, which may be minutes in: naming one could fail the whole job.
+        if (m_item.ifoFileInfo() || stream->index < 0)
+            return;
+        if (isTextSubtitle(stream->fourCC)) {
+            m_burn = Burn::Text;
+            m_burnSource = inputPathOf(m_item);
+            m_burnStreamPosition = subtitlePositionInFile(*stream);
+        } else {
+            m_burn = Burn::Overlay;
+            m_burnStream = QStringLiteral("0:%1").arg(stream->index);
+        }
+    }
+
+    // The subtitles filter counts the subtitle streams of the whole file, all programs included.
+    int subtitlePositionInFile(const ZQStreamInfo &stream) const
+    {
+        QList<int> indexes;
+        const auto file = m_item.mediaFileInfo();
+        if (file) {
+            for (const auto &program : file->programInfos) {
+                for (const auto &sub : program.subPicStreamInfos)
+                    indexes << sub.index;
+            }
+        }
+        if (indexes.isEmpty()) {
+            for (const auto &sub : m_item.programInfo()->subPicStreamInfos)
+                indexes << sub.index;
+        }
+        std::sort(indexes.begin(), indexes.end());
+        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+        return int(std::count_if(indexes.cbegin(), indexes.cend(), [&](int i) { return i >= 0 && i < stream.index; }));
+    }
+
+    // The text subtitle as a filter drawing it on frames of the source's time line: a piece that
+    // starts later in the source had its times moved to 0 by the seek, so they are moved back for
+    // the drawing and forth again afterwards.
+    QString textBurnFilter() const
+    {
+        QString filter = QStringLiteral("subtitles=filename=") + filterGraphValue(m_burnSource);
+        if (!m_burnEncoding.isEmpty())
+            filter += QStringLiteral(":charenc=") + filterGraphValue(m_burnEncoding);
+        if (m_burnStreamPosition >= 0)
+            filter += QStringLiteral(":si=%1").arg(m_burnStreamPosition);
+        if (const double start = seekedStart(); start > 0)
+            filter = QStringLiteral("setpts=PTS+%1/TB,%2,setpts=PTS-STARTPTS").arg(num(start), filter);
+        return filter;
+    }
+
+    // Where the single source's input seeks to (0: it is read from its start or from a pipe).
+    double seekedStart() const
+    {
+        const Segment &s = m_segments.first();
+        return !s.whole && !s.item->ifoFileInfo() && s.start > 0 ? s.start : 0;
+    }
+
     // Copy only what the decision allowed and the output can still take as it is.
     void decideCopies()
     {
         const MediaInfo &info = m_item.mediaInfo();
-        m_copyVideo = m_hasVideo && m_single && info.videoCopied && m_sourceVideo
+        m_copyVideo = m_hasVideo && m_single && info.videoCopied && m_sourceVideo && m_burn == Burn::None
             && CodecTable::containerHoldsVideo(m_p.FourCC, m_sourceVideo->fourCC);
         m_copyAudio = m_hasAudio && m_single && info.audioCopied && m_sourceAudio
             && CodecTable::containerHoldsAudio(m_p.FourCC, m_sourceAudio->fourCC);
@@ -614,6 +723,12 @@ private:
                                      : QStringLiteral("A source has no file"));
             m_args << QStringLiteral("-i") << input;
         }
+        if (m_burnInput) {
+            // The subtitle file is read from the same place in time as the source.
+            if (const double start = seekedStart(); start > 0)
+                m_args << QStringLiteral("-ss") << num(start);
+            m_args << QStringLiteral("-i") << m_burnSource;
+        }
         return true;
     }
 
@@ -704,16 +819,35 @@ private:
             m_args << QStringLiteral("-vn");
             return;
         }
-        m_args << QStringLiteral("-map") << QStringLiteral("0:") + videoSpecifier(m_item);
         if (m_copyVideo) {
-            m_args << QStringLiteral("-c:v") << QStringLiteral("copy");
+            m_args << QStringLiteral("-map") << QStringLiteral("0:") + videoSpecifier(m_item) << QStringLiteral("-c:v")
+                   << QStringLiteral("copy");
             return;
         }
-        QString chain = videoFilters(m_item, false);
+        QString chain;
+        if (m_burn == Burn::Text) {
+            // Drawn after the scaling, so that the text is as sharp as the output allows.
+            QStringList parts {pictureChain(m_item, m_p, QString(), false), textBurnFilter()};
+            if (!m_pixelFormat.isEmpty())
+                parts << QStringLiteral("format=") + m_pixelFormat;
+            parts.removeAll(QString());
+            chain = parts.join(QLatin1Char(','));
+        } else {
+            chain = videoFilters(m_item, false);
+        }
         if (m_job.accelerated)
             chain += QStringLiteral(",hwupload");
-        if (!chain.isEmpty())
-            m_args << QStringLiteral("-vf") << chain;
+        if (m_burn == Burn::Overlay) {
+            // Picture subtitles are drawn for the source's size: laid over it before the scaling.
+            m_args << QStringLiteral("-filter_complex")
+                   << QStringLiteral("[0:%1][%2]overlay=eof_action=pass").arg(videoSpecifier(m_item), m_burnStream)
+                    + (chain.isEmpty() ? QString() : QLatin1Char(',') + chain) + QStringLiteral("[vburnt]")
+                   << QStringLiteral("-map") << QStringLiteral("[vburnt]");
+        } else {
+            m_args << QStringLiteral("-map") << QStringLiteral("0:") + videoSpecifier(m_item);
+            if (!chain.isEmpty())
+                m_args << QStringLiteral("-vf") << chain;
+        }
         appendVideoCodecArgs(m_args, *m_videoSpec, m_videoEncoder, m_p, m_containerCode);
     }
 
@@ -911,6 +1045,15 @@ private:
     bool m_copyVideo = false;
     bool m_copyAudio = false;
     bool m_copyMerge = false;
+
+    // The chosen subtitle burnt into the picture.
+    enum class Burn { None, Text, Overlay };
+    Burn m_burn = Burn::None;
+    QString m_burnSource; // the file the subtitles filter reads (the source or an external file)
+    QString m_burnEncoding; // its text encoding (iconv name), empty to let the reader guess
+    int m_burnStreamPosition = -1; // an embedded stream's place among the file's subtitle streams
+    QString m_burnStream; // the subtitle stream laid over the video ("0:3", "1:s:0")
+    bool m_burnInput = false; // m_burnSource is a second input
 
     const VideoCodecSpec *m_videoSpec = nullptr;
     const AudioCodecSpec *m_audioSpec = nullptr;

@@ -1,0 +1,428 @@
+#include "ConvertArgumentBuilder.h"
+#include "EncFormatMgr.h"
+#include "FourCC.h"
+#include "IM_ConvertTask.h"
+#include "QelTranscodeKit.h"
+#include "TranscodeTestSupport.h"
+#include "TrimSection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using namespace TranscodeTestSupport;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kMp4Format = 47; // MP4, everything as the source
+constexpr int kMkvFormat = 57;
+constexpr int kMp3Format = 69;
+
+// A name with every character the filter graph treats specially in an argument.
+const QString kAwkwardName = QStringLiteral("it's: a, [sub];.srt");
+
+bool runFFmpeg(const QStringList &args, QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"),
+                  QStringList {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                               QStringLiteral("error"), QStringLiteral("-y")}
+                      + args);
+    if (!process.waitForFinished(60000))
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Big-endian fields of a picture-subtitle stream.
+void put(QByteArray &out, quint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+QByteArray segment(quint32 pts90k, int type, const QByteArray &payload)
+{
+    QByteArray out("PG");
+    put(out, pts90k, 4);
+    put(out, 0, 4);
+    put(out, quint32(type), 1);
+    put(out, quint32(payload.size()), 2);
+    return out + payload;
+}
+
+// A Blu-ray picture subtitle stream: a white 200x40 box in the lower part of a 320x240 picture,
+// shown from 0 s and taken away at 1.8 s.
+QByteArray pictureSubtitles()
+{
+    constexpr int x = 60, y = 180, w = 200, h = 40;
+    const auto composition = [](int number, bool shown) {
+        QByteArray p;
+        put(p, kWidth, 2);
+        put(p, kHeight, 2);
+        put(p, 0x10, 1); // frame rate code
+        put(p, quint32(number), 2);
+        put(p, shown ? 0x80 : 0x00, 1); // epoch start, or a normal update
+        put(p, 0, 1); // no palette-only update
+        put(p, 0, 1); // palette 0
+        put(p, shown ? 1 : 0, 1); // objects
+        if (shown) {
+            put(p, 0, 2); // object 0
+            put(p, 0, 1); // window 0
+            put(p, 0, 1); // not cropped
+            put(p, x, 2);
+            put(p, y, 2);
+        }
+        return p;
+    };
+    QByteArray window;
+    put(window, 1, 1); // one window
+    put(window, 0, 1); // window 0
+    for (const int v : {x, y, w, h})
+        put(window, quint32(v), 2);
+    const QByteArray palette("\x00\x00\x01\xeb\x80\x80\xff", 7); // entry 1: opaque white
+    QByteArray lines;
+    for (int row = 0; row < h; ++row) {
+        put(lines, 0, 1);
+        put(lines, 0xc000 | w, 2); // a run of w pixels ...
+        put(lines, 1, 1); // ... of entry 1
+        put(lines, 0, 2); // end of line
+    }
+    QByteArray object;
+    put(object, 0, 2);
+    put(object, 0, 1);
+    put(object, 0xc0, 1); // first and last fragment
+    put(object, quint32(lines.size() + 4), 3);
+    put(object, w, 2);
+    put(object, h, 2);
+    object += lines;
+    constexpr quint32 hide = 18 * 9000; // 1.8 s at 90 kHz
+    return segment(0, 0x16, composition(0, true)) + segment(0, 0x17, window) + segment(0, 0x14, palette)
+        + segment(0, 0x15, object) + segment(0, 0x80, {}) + segment(hide, 0x16, composition(1, false))
+        + segment(hide, 0x17, window) + segment(hide, 0x80, {});
+}
+
+// Sources made once for the suite: a 2 s picture with sound, subtitle files beside it and the same
+// clip with a text subtitle track muxed in.
+struct Media
+{
+    QTemporaryDir dir;
+    QString clip; // 2 s, 320x240, H.264 + AAC in MP4
+    QString utf8Srt; // a cue over the whole clip, in a file named kAwkwardName
+    QString legacySrt; // Cyrillic text stored as windows-1251
+    QString lateSrt; // a cue from 1 s to 2 s
+    QString mkv; // clip + a subtitle track (the whole clip) in MKV
+    QString vobSubIndex; // an index of picture subtitles (only its name matters)
+    QString pgsMkv; // clip + a picture subtitle track in MKV
+
+    bool make()
+    {
+        if (!dir.isValid())
+            return false;
+        clip = dir.filePath(QStringLiteral("clip.mp4"));
+        utf8Srt = dir.filePath(kAwkwardName);
+        legacySrt = dir.filePath(QStringLiteral("legacy.srt"));
+        lateSrt = dir.filePath(QStringLiteral("late.srt"));
+        mkv = dir.filePath(QStringLiteral("clip with subs.mkv"));
+        vobSubIndex = dir.filePath(QStringLiteral("clip.idx"));
+        pgsMkv = dir.filePath(QStringLiteral("pictures.mkv"));
+        const QString sup = dir.filePath(QStringLiteral("pictures.sup"));
+        const QByteArray whole = "1\n00:00:00,000 --> 00:00:02,000\nMMMM WWWW MMMM\n\n";
+        const QByteArray late = "1\n00:00:01,000 --> 00:00:02,000\nMMMM WWWW MMMM\n\n";
+        // "Привет мир" in windows-1251: not valid UTF-8, so it only reads with the encoding named.
+        const QByteArray legacy = "1\n00:00:00,000 --> 00:00:02,000\n\xcf\xf0\xe8\xe2\xe5\xf2 \xec\xe8\xf0\n\n";
+        return writeFile(utf8Srt, whole) && writeFile(vobSubIndex, "# VobSub index file, v7\n")
+            && writeFile(lateSrt, late) && writeFile(legacySrt, legacy)
+            && runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=2").arg(kWidth).arg(kHeight),
+                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("sine=frequency=440:sample_rate=44100:duration=2"), QStringLiteral("-c:v"),
+                          QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                          QStringLiteral("aac"), QStringLiteral("-shortest"), clip})
+            && runFFmpeg({QStringLiteral("-i"), clip, QStringLiteral("-i"), utf8Srt, QStringLiteral("-map"),
+                          QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:v"),
+                          QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("copy"),
+                          QStringLiteral("-c:s"), QStringLiteral("srt"), mkv})
+            && writeFile(sup, pictureSubtitles())
+            && runFFmpeg({QStringLiteral("-i"), clip, QStringLiteral("-i"), sup, QStringLiteral("-map"),
+                          QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"),
+                          QStringLiteral("copy"), pgsMkv});
+    }
+};
+
+Media *media = nullptr;
+
+// The row's choices as the subtitle window writes them into the item.
+void chooseExternal(IM_MediaItem &item, const QString &path, const QString &encoding)
+{
+    ASSERT_TRUE(item.loadExternalSubtitle(path, encoding));
+    item.setUseExternalSubtitle(true);
+    item.setIndexOfSelectedSubtitle(-1);
+    item.setValue(QStringLiteral("isNoSubtitleKey"), false);
+}
+
+void chooseEmbedded(IM_MediaItem &item, int index)
+{
+    item.setUseExternalSubtitle(false);
+    item.setExternalSubtitlePath(QString());
+    item.setIndexOfSelectedSubtitle(index);
+    item.setValue(QStringLiteral("isNoSubtitleKey"), false);
+}
+
+// The path as the filter graph reads it: a filter option value inside a graph argument.
+QString escaped(const QString &path)
+{
+    QString name = path;
+    return name.replace(kAwkwardName, QStringLiteral("it\\\\\\'s\\\\: a\\, \\[sub\\]\\;.srt"));
+}
+
+class SubtitleBurn : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        media = new Media;
+        if (!media->make()) {
+            delete media;
+            media = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete media;
+        media = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(media, nullptr) << "the test media could not be made";
+        installCatalogue();
+    }
+    void TearDown() override { EncFormatMgr::installSharedManagerForTesting(nullptr); }
+};
+
+ConvertOptions options()
+{
+    ConvertOptions o;
+    o.tag = QStringLiteral("t1");
+    return o;
+}
+
+} // namespace
+
+TEST_F(SubtitleBurn, ArgumentsForEachChoice)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<IM_MediaItemPtr()> item;
+        QStringList present; // in the arguments joined by newlines
+        QStringList absent;
+    };
+    const QString awkward = escaped(media->utf8Srt);
+    const QString mkvPath = escaped(media->mkv);
+    const QList<Case> cases {
+        {"external file read with its encoding",
+         [] {
+             auto item = itemWithFormat(media->clip, kMp4Format);
+             chooseExternal(*item, media->utf8Srt, QStringLiteral("WINDOWS-1251"));
+             return item;
+         },
+         {QStringLiteral("-vf\nsubtitles=filename=%1:charenc=WINDOWS-1251").arg(awkward), QStringLiteral("-sn")},
+         {QStringLiteral("-c:v\ncopy")}},
+        {"external file, encoding guessed",
+         [] {
+             auto item = itemWithFormat(media->clip, kMp4Format);
+             chooseExternal(*item, media->utf8Srt, QString());
+             return item;
+         },
+         {QStringLiteral("subtitles=filename=%1,").arg(awkward)},
+         {QStringLiteral("charenc")}},
+        {"embedded text stream",
+         [] {
+             auto item = itemWithFormat(media->mkv, kMp4Format);
+             chooseEmbedded(*item, 0);
+             return item;
+         },
+         {QStringLiteral("-map\n0:0\n-vf\nsubtitles=filename=%1:si=0,").arg(mkvPath)},
+         {}},
+        {"embedded picture stream laid over the video",
+         [] {
+             auto item = itemWithFormat(media->pgsMkv, kMp4Format);
+             chooseEmbedded(*item, 0);
+             return item;
+         },
+         {QStringLiteral("-filter_complex\n[0:0][0:2]overlay=eof_action=pass"),
+          QStringLiteral("[vburnt]\n-map\n[vburnt]")},
+         {QStringLiteral("subtitles="), QStringLiteral("-vf")}},
+        {"external picture subtitles: a second input read from the same time",
+         [] {
+             auto item = itemWithFormat(media->clip, kMp4Format);
+             item->addTrimSection(TrimSection::create(1.0, 1.0));
+             chooseExternal(*item, media->vobSubIndex, QString());
+             return item;
+         },
+         {QStringLiteral("-ss\n1.000000\n-i\n%1\n").arg(media->vobSubIndex),
+          QStringLiteral("-filter_complex\n[0:0][1:s:0]overlay=eof_action=pass")},
+         {QStringLiteral("subtitles=")}},
+        {"a later start keeps the subtitle on the source's time line",
+         [] {
+             auto item = itemWithFormat(media->clip, kMp4Format);
+             item->addTrimSection(TrimSection::create(1.0, 1.0));
+             chooseExternal(*item, media->lateSrt, QString());
+             return item;
+         },
+         {QStringLiteral("setpts=PTS+1.000000/TB,subtitles=filename=%1,setpts=PTS-STARTPTS").arg(media->lateSrt)},
+         {}},
+        {"a copied video is encoded to take the subtitle",
+         [] {
+             auto item = itemWithFormat(media->clip, kMp4Format);
+             item->mediaInfo().videoCopied = true;
+             chooseExternal(*item, media->utf8Srt, QString());
+             return item;
+         },
+         {QStringLiteral("subtitles=filename=")},
+         {QStringLiteral("-c:v\ncopy")}},
+        {"keeping all tracks is left to the muxer",
+         [] {
+             auto item = itemWithFormat(media->mkv, kMkvFormat);
+             item->setIsKeepAllSubtitle(true);
+             return item;
+         },
+         {QStringLiteral("-map\n0:2\n-c:s\ncopy")},
+         {QStringLiteral("subtitles="), QStringLiteral("overlay")}},
+        {"an output without video ignores the choice",
+         [] {
+             auto item = itemWithFormat(media->clip, kMp3Format);
+             chooseExternal(*item, media->utf8Srt, QString());
+             return item;
+         },
+         {QStringLiteral("-vn")},
+         {QStringLiteral("subtitles="), QStringLiteral("overlay")}},
+        {"No Subtitle after a file was chosen",
+         [] {
+             auto item = itemWithFormat(media->clip, kMp4Format);
+             chooseExternal(*item, media->utf8Srt, QString());
+             item->setUseExternalSubtitle(false);
+             item->setExternalSubtitlePath(QString());
+             item->setValue(QStringLiteral("isNoSubtitleKey"), true);
+             return item;
+         },
+         {},
+         {QStringLiteral("subtitles="), QStringLiteral("overlay")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto item = c.item();
+        ASSERT_TRUE(item);
+        const auto job = ConvertArgumentBuilder::build(*item, QStringLiteral("/out/x.mp4"), options());
+        ASSERT_TRUE(job.isValid()) << job.error.toStdString();
+        const QString joined = job.arguments.join(QLatin1Char('\n'));
+        for (const QString &text : c.present)
+            EXPECT_TRUE(joined.contains(text)) << text.toStdString() << "\nin\n" << joined.toStdString();
+        for (const QString &text : c.absent)
+            EXPECT_FALSE(joined.contains(text)) << text.toStdString() << "\nin\n" << joined.toStdString();
+    }
+}
+
+namespace {
+
+// One frame of a file as 8-bit grey, kWidth x kHeight.
+QByteArray greyFrame(const QString &file, double at)
+{
+    QByteArray frame;
+    if (!runFFmpeg({QStringLiteral("-ss"), QString::number(at), QStringLiteral("-i"), file, QStringLiteral("-frames:v"),
+                    QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("gray"), QStringLiteral("pipe:1")},
+                   &frame))
+        return {};
+    return frame;
+}
+
+// Pixels of two frames that differ clearly, in rows [from, to).
+int differingPixels(const QByteArray &a, const QByteArray &b, int from, int to)
+{
+    int count = 0;
+    for (int i = from * kWidth; i < to * kWidth; ++i)
+        count += std::abs(int(quint8(a.at(i))) - int(quint8(b.at(i)))) > 48 ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// Real conversions: the frame with the burnt subtitle differs from the same frame converted without
+// it in the lower part of the picture, where subtitles are drawn, and hardly anywhere else.
+TEST_F(SubtitleBurn, ConvertedPictureCarriesTheSubtitle)
+{
+    struct Case
+    {
+        const char *name;
+        QString source;
+        std::function<void(IM_MediaItem &)> choose;
+        std::function<void(IM_MediaItem &)> trim;
+    };
+    const auto noTrim = [](IM_MediaItem &) {};
+    const auto lateHalf = [](IM_MediaItem &item) { item.addTrimSection(TrimSection::create(1.0, 1.0)); };
+    const QList<Case> cases {
+        {"external UTF-8 file with an awkward name", media->clip,
+         [](IM_MediaItem &item) { chooseExternal(item, media->utf8Srt, QString()); }, noTrim},
+        {"external windows-1251 file", media->clip,
+         [](IM_MediaItem &item) { chooseExternal(item, media->legacySrt, QStringLiteral("WINDOWS-1251")); }, noTrim},
+        {"external file, the second half of the source", media->clip,
+         [](IM_MediaItem &item) { chooseExternal(item, media->lateSrt, QString()); }, lateHalf},
+        {"embedded text stream", media->mkv, [](IM_MediaItem &item) { chooseEmbedded(item, 0); }, noTrim},
+        {"embedded picture stream", media->pgsMkv, [](IM_MediaItem &item) { chooseEmbedded(item, 0); }, noTrim},
+    };
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const auto convert = [&](bool withSubtitle) {
+            auto item = itemWithFormat(c.source, kMp4Format);
+            EXPECT_TRUE(item);
+            if (!item)
+                return QString();
+            c.trim(*item);
+            if (withSubtitle)
+                c.choose(*item);
+            const QString path = out.filePath(QStringLiteral("%1-%2.mp4").arg(n).arg(withSubtitle ? 1 : 0));
+            TaskSpy spy;
+            auto task = QelTranscodeKit::createConvertTask(item, path, &spy);
+            EXPECT_TRUE(task);
+            if (!task)
+                return QString();
+            task->start();
+            EXPECT_TRUE(waitForEnd(*task));
+            EXPECT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+            return path;
+        };
+        const QString plain = convert(false);
+        const QString burnt = convert(true);
+        const QByteArray a = greyFrame(plain, 0.4);
+        const QByteArray b = greyFrame(burnt, 0.4);
+        ASSERT_EQ(a.size(), kWidth * kHeight);
+        ASSERT_EQ(b.size(), kWidth * kHeight);
+        const int lower = differingPixels(a, b, kHeight * 2 / 3, kHeight);
+        const int upper = differingPixels(a, b, 0, kHeight / 2);
+        EXPECT_GE(lower, 40) << "lower " << lower << ", upper " << upper;
+        EXPECT_LT(upper * 4, lower) << "lower " << lower << ", upper " << upper;
+    }
+}
