@@ -663,179 +663,181 @@ void MediaItemViewCtr::metaDataInfoCtrlId3PictureDidChanged(const QImage &pictur
 {
     m_coverPicture = picture;
     Q_EMIT displayChanged();
-    // --- Audio tracks and subtitles --------------------------------------------------------------------
+}
 
-    // Hands the end of the row's subtitle-file loads to the row. The loader forgets it when the row (its
-    // owner) goes away in the middle of a load.
-    class MediaItemViewCtr::SubtitleFileLoad : public ZQMediaLoaderDelegate
+// --- Audio tracks and subtitles --------------------------------------------------------------------
+
+// Hands the end of the row's subtitle-file loads to the row. The loader forgets it when the row (its
+// owner) goes away in the middle of a load.
+class MediaItemViewCtr::SubtitleFileLoad : public ZQMediaLoaderDelegate
+{
+public:
+    explicit SubtitleFileLoad(MediaItemViewCtr &row)
+        : m_row(row)
     {
-    public:
-        explicit SubtitleFileLoad(MediaItemViewCtr &row)
-            : m_row(row)
-        {
-        }
-        void mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMap &userInfo) override
-        {
-            m_row.subtitleFilesDidLoad(ZQMediaLoader::loadedItems(userInfo));
-        }
-
-    private:
-        MediaItemViewCtr &m_row;
-    };
-
-    bool MediaItemViewCtr::keepsSeveralTracks() const
+    }
+    void mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMap &userInfo) override
     {
-        return m_item && m_item->formatSupportMultiTrack() && !m_isMerge;
+        m_row.subtitleFilesDidLoad(ZQMediaLoader::loadedItems(userInfo));
     }
 
-    void MediaItemViewCtr::initTrackChoices()
-    {
-        if (!m_item)
-            return;
-        m_audioTracks.rebuild(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
-        const QStringList files = m_subtitleTracks.init(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
-        // Requests of the shared loader run one after another, so this load simply queues behind any
-        // load in progress.
-        if (!files.isEmpty())
-            loadSubtitleFiles(files);
+private:
+    MediaItemViewCtr &m_row;
+};
+
+bool MediaItemViewCtr::keepsSeveralTracks() const
+{
+    return m_item && m_item->formatSupportMultiTrack() && !m_isMerge;
+}
+
+void MediaItemViewCtr::initTrackChoices()
+{
+    if (!m_item)
+        return;
+    m_audioTracks.rebuild(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
+    const QStringList files = m_subtitleTracks.init(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
+    // Requests of the shared loader run one after another, so this load simply queues behind any
+    // load in progress.
+    if (!files.isEmpty())
+        loadSubtitleFiles(files);
+    Q_EMIT tracksChanged();
+}
+
+void MediaItemViewCtr::rebuildAudioTracks()
+{
+    if (!m_item)
+        return;
+    m_audioTracks.rebuild(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
+    if (m_delegate)
+        m_delegate->mediaItemWillResetWhenFinish(*this);
+    Q_EMIT tracksChanged();
+}
+
+void MediaItemViewCtr::selectAudioTrack(int tag, int state)
+{
+    if (!m_item || m_isConvertOrBurn)
+        return;
+    m_audioTracks.select(*m_item, tag, state, keepsSeveralTracks());
+    if (m_delegate) {
+        m_delegate->mediaItemWillResetWhenFinish(*this);
+        m_delegate->mediaItemTrackDidChange(*this);
+    }
+    Q_EMIT tracksChanged();
+}
+
+void MediaItemViewCtr::clickChangeAudio(int tag)
+{
+    if (!m_item || m_isConvertOrBurn || tag == m_item->indexOfSelectedAudioStream())
+        return;
+    m_item->setIndexOfSelectedAudioStream(tag);
+    if (m_delegate)
+        m_delegate->mediaItemWillResetWhenFinish(*this);
+    Q_EMIT tracksChanged();
+}
+
+void MediaItemViewCtr::selectNoSubtitle()
+{
+    if (m_item && !m_isConvertOrBurn && m_subtitleTracks.selectNoSubtitle(*m_item))
+        subtitleRadioDidChange();
+}
+
+void MediaItemViewCtr::selectKeepAllSubtitle()
+{
+    if (m_item && !m_isConvertOrBurn && m_subtitleTracks.selectKeepAllSubtitle(*m_item))
+        subtitleRadioDidChange();
+}
+
+void MediaItemViewCtr::subtitleRadioDidChange()
+{
+    reevaluateLossless();
+    if (m_delegate) {
+        m_delegate->mediaItemWillResetWhenFinish(*this);
+        m_delegate->mediaItemTrackDidChange(*this);
+    }
+    Q_EMIT tracksChanged();
+}
+
+void MediaItemViewCtr::selectSubtitleRow(int row)
+{
+    if (!m_item || m_isConvertOrBurn || row < 0)
+        return;
+    bool changedSelection = false;
+    m_subtitleTracks.selectRow(*m_item, row,
+                               SubtitleDefaultEncoding::readerEncodingName(SubtitleDefaultEncoding::current()),
+                               &changedSelection);
+    if (changedSelection && m_delegate)
+        m_delegate->mediaItemWillResetWhenFinish(*this);
+    if (m_delegate)
+        m_delegate->mediaItemTrackDidChange(*this);
+    reevaluateLossless();
+    Q_EMIT tracksChanged();
+}
+
+void MediaItemViewCtr::refreshSubtitleChoice()
+{
+    if (m_item && m_isInitSubtitle)
+        m_subtitleTracks.refresh(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
+}
+
+void MediaItemViewCtr::setExportSubtitleChecked(bool checked)
+{
+    if (m_exportSubtitle == checked || m_isConvertOrBurn)
+        return;
+    m_exportSubtitle = checked;
+    if (m_delegate)
+        m_delegate->mediaItemWillResetWhenFinish(*this);
+    Q_EMIT tracksChanged();
+}
+
+void MediaItemViewCtr::addExternalSubtitle()
+{
+    if (!m_item)
+        return;
+    m_subtitleTracks.setAutoLoad(false);
+    const QStringList missing = RowSubtitles::pathsWithoutEntry(*m_item);
+    if (missing.isEmpty()) {
+        m_subtitleTracks.refresh(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
         Q_EMIT tracksChanged();
+        return;
     }
+    const int room = MediaInfo::kMaxExternalSubtitles - m_item->mediaInfo().externalSubtitleCount();
+    if (room <= 0) {
+        Q_EMIT externalSubtitleCapacityReached(int(missing.size()), MediaInfo::kMaxExternalSubtitles);
+        return;
+    }
+    loadSubtitleFiles(missing);
+}
 
-    void MediaItemViewCtr::rebuildAudioTracks()
-    {
-        if (!m_item)
-            return;
-        m_audioTracks.rebuild(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
-        if (m_delegate)
-            m_delegate->mediaItemWillResetWhenFinish(*this);
-        Q_EMIT tracksChanged();
-    }
+void MediaItemViewCtr::loadSubTitleDidChange()
+{
+    if (m_delegate)
+        m_delegate->mediaItemDidChangeSubtitle(*this);
+    if (m_item && m_item->useExternalSubtitle() && !m_hasEdited)
+        setHasEdited();
+    if (m_item)
+        m_subtitleTracks.refresh(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
+    Q_EMIT tracksChanged();
+}
 
-    void MediaItemViewCtr::selectAudioTrack(int tag, int state)
-    {
-        if (!m_item || m_isConvertOrBurn)
-            return;
-        m_audioTracks.select(*m_item, tag, state, keepsSeveralTracks());
-        if (m_delegate) {
-            m_delegate->mediaItemWillResetWhenFinish(*this);
-            m_delegate->mediaItemTrackDidChange(*this);
-        }
-        Q_EMIT tracksChanged();
-    }
+void MediaItemViewCtr::subtitleFilesDidLoad(const IM_MediaItemList &items)
+{
+    if (!m_item)
+        return;
+    const int notTaken = m_subtitleTracks.didEndLoad(*m_item, items, m_item->formatSupportMultiTrack(), m_isMerge);
+    Q_EMIT tracksChanged();
+    if (notTaken > 0)
+        Q_EMIT externalSubtitleCapacityReached(notTaken, MediaInfo::kMaxExternalSubtitles);
+}
 
-    void MediaItemViewCtr::clickChangeAudio(int tag)
-    {
-        if (!m_item || m_isConvertOrBurn || tag == m_item->indexOfSelectedAudioStream())
-            return;
-        m_item->setIndexOfSelectedAudioStream(tag);
-        if (m_delegate)
-            m_delegate->mediaItemWillResetWhenFinish(*this);
-        Q_EMIT tracksChanged();
-    }
+void MediaItemViewCtr::loadSubtitleFiles(const QStringList &paths)
+{
+    if (!m_subtitleLoad)
+        m_subtitleLoad = std::make_unique<SubtitleFileLoad>(*this);
+    ZQMediaLoader::defaultMediaLoader().loadFiles(paths, ZQMediaLoader::LoadSubtitleFiles, m_subtitleLoad.get());
+}
 
-    void MediaItemViewCtr::selectNoSubtitle()
-    {
-        if (m_item && !m_isConvertOrBurn && m_subtitleTracks.selectNoSubtitle(*m_item))
-            subtitleRadioDidChange();
-    }
-
-    void MediaItemViewCtr::selectKeepAllSubtitle()
-    {
-        if (m_item && !m_isConvertOrBurn && m_subtitleTracks.selectKeepAllSubtitle(*m_item))
-            subtitleRadioDidChange();
-    }
-
-    void MediaItemViewCtr::subtitleRadioDidChange()
-    {
-        reevaluateLossless();
-        if (m_delegate) {
-            m_delegate->mediaItemWillResetWhenFinish(*this);
-            m_delegate->mediaItemTrackDidChange(*this);
-        }
-        Q_EMIT tracksChanged();
-    }
-
-    void MediaItemViewCtr::selectSubtitleRow(int row)
-    {
-        if (!m_item || m_isConvertOrBurn || row < 0)
-            return;
-        bool changedSelection = false;
-        m_subtitleTracks.selectRow(*m_item, row,
-                                   SubtitleDefaultEncoding::readerEncodingName(SubtitleDefaultEncoding::current()),
-                                   &changedSelection);
-        if (changedSelection && m_delegate)
-            m_delegate->mediaItemWillResetWhenFinish(*this);
-        if (m_delegate)
-            m_delegate->mediaItemTrackDidChange(*this);
-        reevaluateLossless();
-        Q_EMIT tracksChanged();
-    }
-
-    void MediaItemViewCtr::refreshSubtitleChoice()
-    {
-        if (m_item && m_isInitSubtitle)
-            m_subtitleTracks.refresh(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
-    }
-
-    void MediaItemViewCtr::setExportSubtitleChecked(bool checked)
-    {
-        if (m_exportSubtitle == checked || m_isConvertOrBurn)
-            return;
-        m_exportSubtitle = checked;
-        if (m_delegate)
-            m_delegate->mediaItemWillResetWhenFinish(*this);
-        Q_EMIT tracksChanged();
-    }
-
-    void MediaItemViewCtr::addExternalSubtitle()
-    {
-        if (!m_item)
-            return;
-        m_subtitleTracks.setAutoLoad(false);
-        const QStringList missing = RowSubtitles::pathsWithoutEntry(*m_item);
-        if (missing.isEmpty()) {
-            m_subtitleTracks.refresh(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
-            Q_EMIT tracksChanged();
-            return;
-        }
-        const int room = MediaInfo::kMaxExternalSubtitles - m_item->mediaInfo().externalSubtitleCount();
-        if (room <= 0) {
-            Q_EMIT externalSubtitleCapacityReached(int(missing.size()), MediaInfo::kMaxExternalSubtitles);
-            return;
-        }
-        loadSubtitleFiles(missing);
-    }
-
-    void MediaItemViewCtr::loadSubTitleDidChange()
-    {
-        if (m_delegate)
-            m_delegate->mediaItemDidChangeSubtitle(*this);
-        if (m_item && m_item->useExternalSubtitle() && !m_hasEdited)
-            setHasEdited();
-        if (m_item)
-            m_subtitleTracks.refresh(*m_item, m_item->formatSupportMultiTrack(), m_isMerge);
-        Q_EMIT tracksChanged();
-    }
-
-    void MediaItemViewCtr::subtitleFilesDidLoad(const IM_MediaItemList &items)
-    {
-        if (!m_item)
-            return;
-        const int notTaken = m_subtitleTracks.didEndLoad(*m_item, items, m_item->formatSupportMultiTrack(), m_isMerge);
-        Q_EMIT tracksChanged();
-        if (notTaken > 0)
-            Q_EMIT externalSubtitleCapacityReached(notTaken, MediaInfo::kMaxExternalSubtitles);
-    }
-
-    void MediaItemViewCtr::loadSubtitleFiles(const QStringList &paths)
-    {
-        if (!m_subtitleLoad)
-            m_subtitleLoad = std::make_unique<SubtitleFileLoad>(*this);
-        ZQMediaLoader::defaultMediaLoader().loadFiles(paths, ZQMediaLoader::LoadSubtitleFiles, m_subtitleLoad.get());
-    }
-
-    void MediaItemViewCtr::reevaluateLossless()
-    {
-        const bool lossless = Extended::isMediaItemLossless(*m_item);
-        setIsSmartCovert(m_item->mediaInfo().multiTrack ? false : lossless);
-    }
+void MediaItemViewCtr::reevaluateLossless()
+{
+    const bool lossless = Extended::isMediaItemLossless(*m_item);
+    setIsSmartCovert(m_item->mediaInfo().multiTrack ? false : lossless);
+}
