@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConverterTableViewModel.h"
 #include "MediaItemViewCtr.h"
 
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <memory>
 
 class ConverterTableViewDelegate;
-class ConverterTableViewModel;
 
 // The table of the conversion list: one column, one row widget per row of the list (made by a factory
 // the page installs), no selection highlight of its own (the row widgets show it), and:
