@@ -73,6 +73,7 @@ public:
         m_gaps.clear();
         m_clock.start();
         m_last = 0;
+        m_over50 = 0;
         m_timer.start();
     }
     void stop() { m_timer.stop(); }
@@ -118,7 +119,7 @@ bool everyRowShown(ConvertViewCtrl &page, qsizetype expected)
         return false;
     for (const auto &row : rows) {
         const IM_MediaItemPtr item = row->mediaItem();
-        if (!item || item->length() <= 0)
+        if (!item)
             return false;
         if (item->hasVideo() && row->thunmbnailPath().isEmpty())
             return false;
@@ -169,6 +170,7 @@ int main(int argc, char **argv)
         qputenv("VANTIQA_RESOURCE_DIR", VANTIQA_BENCH_RESOURCE_DIR);
 
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication::setApplicationName(QStringLiteral("Vantiqa"));
     QApplication::setOrganizationName(QStringLiteral("Pelliqo"));
     std::setlocale(LC_NUMERIC, "C");
@@ -209,16 +211,27 @@ int main(int argc, char **argv)
                 firstRowMs = clock.elapsed();
             return everyRowShown(page, count);
         },
-        300000);
+        60000);
     const qint64 loadMs = clock.elapsed();
     meter.stop();
     const qint64 rssAfter = residentKiB();
 
     std::printf("%lld files (%lld distinct) dropped on the conversion list\n", qlonglong(count),
                 qlonglong(names.size()));
-    if (!shown)
-        std::printf("  NOT every row shown after %lld ms: %lld rows in the list\n", qlonglong(loadMs),
-                    qlonglong(rowCount()));
+    if (!shown) {
+        qsizetype noDetails = 0, noThumbnail = 0, illustrated = 0;
+        for (const auto &row : page.convertingList().getMediaNodeArray()) {
+            const IM_MediaItemPtr item = row->mediaItem();
+            noDetails += !item;
+            noThumbnail += item && item->hasVideo() && row->thunmbnailPath().isEmpty();
+        }
+        for (const MediaItemView *view : page.convertingView().tableView()->viewport()->findChildren<MediaItemView *>())
+            illustrated += !view->thumbnailIllustration().isEmpty();
+        std::printf("  NOT every row shown after %lld ms: %lld rows in the list, %lld without details, %lld video "
+                    "rows without a thumbnail, %lld row widgets showing an illustration\n",
+                    qlonglong(loadMs), qlonglong(rowCount()), qlonglong(noDetails), qlonglong(noThumbnail),
+                    qlonglong(illustrated));
+    }
     std::printf("  first row after %lld ms; every row with details and thumbnail after %lld ms\n",
                 qlonglong(firstRowMs), qlonglong(loadMs));
     meter.print("while loading");

@@ -31,7 +31,7 @@ gen "$clips/b.mkv" "${video[@]}" -c:v libx264 -pix_fmt yuv420p -c:a libvorbis
 gen "$clips/c.mov" "${video[@]}" -c:v mpeg4 -c:a aac
 gen "$clips/d.mp3" "${sound[@]}" -c:a libmp3lame
 gen "$clips/e.m4a" "${sound[@]}" -c:a aac
-gen "$clips/f.png" -f lavfi -i testsrc2=size=640x360 -frames:v 1
+gen "$clips/f.png" -f lavfi -i testsrc2=size=640x360 -frames:v 1 -update 1
 
 if [ ! -d "$media" ]; then
     mkdir -p "$media.tmp"
