@@ -202,7 +202,9 @@ void ConvertingViewCtrl::insertPendingRows(bool all)
         m_pendingInsertions.removeFirst();
     refreshConvertingTableview();
     if (!m_pendingInsertions.isEmpty()) {
-        QTimer::singleShot(0, this, [this] { insertPendingRows(false); });
+        // A timer rather than a posted call: the next chunk waits behind input, paints and other
+        // timers instead of running in the same pass of the event loop.
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this] { insertPendingRows(false); });
         return;
     }
     if (!m_rows.isEmpty())

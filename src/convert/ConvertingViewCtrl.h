@@ -110,7 +110,7 @@ public:
     // in the order they were asked for, each at its index as the rows then stand.
     // rowsInsertionFinished() says when the last waiting row is in.
     void insertMediaFiles(const IM_MediaItemList &items, qsizetype index, bool hasEdited = false);
-    static constexpr qsizetype kRowsPerTurn = 50;
+    static constexpr qsizetype kRowsPerTurn = 25;
     // Rows asked for are still waiting to be inserted.
     bool isInsertingRows() const { return !m_pendingInsertions.isEmpty(); }
     // A title no row uses (the row given is not counted).
