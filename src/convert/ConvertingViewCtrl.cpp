@@ -149,98 +149,134 @@ void ConvertingViewCtrl::addMediaFiles(const IM_MediaItemList &items)
 
 void ConvertingViewCtrl::insertMediaFiles(const IM_MediaItemList &items, qsizetype index, bool hasEdited)
 {
-    if (!items.isEmpty() && items.first()) {
-        const qsizetype count = m_rows.size();
-        const bool allowMeta = allowMetadata();
-        const bool append = index < 0 || index >= count;
-        qsizetype position = index;
-
-        // A deinterlace choice made for the list carries over to what joins it.
-        auto &defaults = UserDefaults::standard();
-        if (defaults.boolForKey(QStringLiteral("ApplyDeinterlaceToAll")) && !m_rows.isEmpty()
-            && m_rows.first()->mediaItem()) {
-            const int deinterlace = m_rows.first()->mediaItem()->effect().deinterlace;
-            for (const auto &item : items) {
-                if (item)
-                    item->effect().deinterlace = deinterlace;
-            }
+    if (items.isEmpty() || !items.first()) {
+        if (m_pendingInsertions.isEmpty()) {
+            refreshConvertingTableview();
+            updateSelectedRow(m_rows.size() - 1);
         }
+        return;
+    }
 
+    // A deinterlace choice made for the list carries over to what joins it.
+    auto &defaults = UserDefaults::standard();
+    if (defaults.boolForKey(QStringLiteral("ApplyDeinterlaceToAll")) && !m_rows.isEmpty()
+        && m_rows.first()->mediaItem()) {
+        const int deinterlace = m_rows.first()->mediaItem()->effect().deinterlace;
         for (const auto &item : items) {
-            if (!item)
-                continue;
-            QString title = item->dstTitle();
-            if (title.isEmpty())
-                title = item->displayName();
-            if (title.isEmpty())
-                title = QFileInfo(item->mediaPath()).completeBaseName();
-            title = getUnUsedTitle(OutputTitle::sanitized(title));
-            item->setDstTitle(title);
-
-            auto row = MediaItemViewCtr::create(item);
-            if (m_listType == 2) {
-                row->setIsEdit(true);
-                row->setAllowMetadata(false);
-            } else if (m_listType == 1) {
-                row->setIsBurn(true);
-                row->setAllowMetadata(false);
-            } else {
-                row->setIsBurn(false);
-                row->setAllowMetadata(allowMeta);
-            }
-            item->setValue(QStringLiteral("IsBurn"), m_listType == 1);
-            row->setDelegate(this);
-            if (m_listType == 0)
-                row->setMergerAll(m_blMegerVideo);
-
-            if (!row->isInitSubtitle()) {
-                row->initSubtitleStreams();
-                if (!m_strLoadType.isEmpty() && m_listType == 0) {
-                    const bool inner = item->mediaInfo().subtitleStreamCount() > 0;
-                    const bool outer = !item->externalSubtitlePathArray().isEmpty();
-                    if (inner || outer)
-                        sendAnalytics(QStringLiteral("LoadSubtitleType"),
-                                      inner && outer
-                                          ? QStringLiteral("Both")
-                                          : (inner ? QStringLiteral("Internal") : QStringLiteral("External")));
-                }
-            }
-
-            int formatID = m_defaultFormatID;
-            if (m_listType == 2) {
-                formatID = smartFitFormatID(*row);
-                if (formatID < 0) {
-                    IM_Logger::error(QStringLiteral("ConvertingViewCtrl::insertMediaFiles GetSmartFitFormat Failed!"));
-                    formatID = item->hasVideo() ? EncFormatMgr::kDefaultFormatID : EncFormatMgr::kAudioFallbackFormatID;
-                }
-                IM_Logger::info(
-                    QStringLiteral("ConvertingViewCtrl::insertMediaFiles Use SmartFit FormatID:%1").arg(formatID));
-            }
-            setConverterFormat(*row, formatID);
-            OutputTitle::setTitle(*item, title);
-
-            row->setMergerAll(m_blMegerVideo);
-            if (hasEdited)
-                row->setHasEdited();
-            if (item->image().isNull()) {
-                const QString thumbnail = m_thumbnailDic.value(item->mediaPath());
-                if (!thumbnail.isEmpty()) {
-                    row->setThunmbnailPath(thumbnail);
-                    item->setThumbnailPath(thumbnail);
-                }
-            }
-            if (append) {
-                m_rows.append(row);
-            } else {
-                m_rows.insert(position, row);
-                ++position;
-            }
-            sendInsertAnalytics(*item);
+            if (item)
+                item->effect().deinterlace = deinterlace;
         }
     }
+
+    const bool append = index < 0 || index >= m_rows.size();
+    m_pendingInsertions.append({items, 0, append ? -1 : index, hasEdited});
+    // An insertion under way takes this one up after its own rows.
+    if (m_pendingInsertions.size() == 1)
+        insertPendingRows(items.size() <= kRowsPerTurn);
+}
+
+void ConvertingViewCtrl::insertPendingRows(bool all)
+{
+    const bool allowMeta = allowMetadata();
+    qsizetype made = 0;
+    while (!m_pendingInsertions.isEmpty() && (all || made < kRowsPerTurn)) {
+        PendingInsertion &job = m_pendingInsertions.first();
+        if (job.next >= job.items.size()) {
+            m_pendingInsertions.removeFirst();
+            continue;
+        }
+        const IM_MediaItemPtr item = job.items.at(job.next++);
+        if (!item)
+            continue;
+        // Rows removed meanwhile may have left the index past the end.
+        if (job.position > m_rows.size())
+            job.position = m_rows.size();
+        insertRow(item, job.position, job.hasEdited, allowMeta);
+        if (job.position >= 0)
+            ++job.position;
+        ++made;
+    }
+    // Drop jobs whose rows are all in, so that "still inserting" means rows really wait.
+    while (!m_pendingInsertions.isEmpty()
+           && m_pendingInsertions.first().next >= m_pendingInsertions.first().items.size())
+        m_pendingInsertions.removeFirst();
     refreshConvertingTableview();
+    if (!m_pendingInsertions.isEmpty()) {
+        // A timer rather than a posted call: the next chunk waits behind input, paints and other
+        // timers instead of running in the same pass of the event loop.
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this] { insertPendingRows(false); });
+        return;
+    }
     if (!m_rows.isEmpty())
         updateSelectedRow(m_rows.size() - 1);
+    Q_EMIT rowsInsertionFinished();
+}
+
+void ConvertingViewCtrl::insertRow(const IM_MediaItemPtr &item, qsizetype position, bool hasEdited, bool allowMeta)
+{
+    QString title = item->dstTitle();
+    if (title.isEmpty())
+        title = item->displayName();
+    if (title.isEmpty())
+        title = QFileInfo(item->mediaPath()).completeBaseName();
+    title = getUnUsedTitle(OutputTitle::sanitized(title));
+    item->setDstTitle(title);
+
+    auto row = MediaItemViewCtr::create(item);
+    if (m_listType == 2) {
+        row->setIsEdit(true);
+        row->setAllowMetadata(false);
+    } else if (m_listType == 1) {
+        row->setIsBurn(true);
+        row->setAllowMetadata(false);
+    } else {
+        row->setIsBurn(false);
+        row->setAllowMetadata(allowMeta);
+    }
+    item->setValue(QStringLiteral("IsBurn"), m_listType == 1);
+    row->setDelegate(this);
+    if (m_listType == 0)
+        row->setMergerAll(m_blMegerVideo);
+
+    if (!row->isInitSubtitle()) {
+        row->initSubtitleStreams();
+        if (!m_strLoadType.isEmpty() && m_listType == 0) {
+            const bool inner = item->mediaInfo().subtitleStreamCount() > 0;
+            const bool outer = !item->externalSubtitlePathArray().isEmpty();
+            if (inner || outer)
+                sendAnalytics(QStringLiteral("LoadSubtitleType"),
+                              inner && outer ? QStringLiteral("Both")
+                                             : (inner ? QStringLiteral("Internal") : QStringLiteral("External")));
+        }
+    }
+
+    int formatID = m_defaultFormatID;
+    if (m_listType == 2) {
+        formatID = smartFitFormatID(*row);
+        if (formatID < 0) {
+            IM_Logger::error(QStringLiteral("ConvertingViewCtrl::insertMediaFiles GetSmartFitFormat Failed!"));
+            formatID = item->hasVideo() ? EncFormatMgr::kDefaultFormatID : EncFormatMgr::kAudioFallbackFormatID;
+        }
+        IM_Logger::info(QStringLiteral("ConvertingViewCtrl::insertMediaFiles Use SmartFit FormatID:%1").arg(formatID));
+    }
+    setConverterFormat(*row, formatID);
+    OutputTitle::setTitle(*item, title);
+
+    row->setMergerAll(m_blMegerVideo);
+    if (hasEdited)
+        row->setHasEdited();
+    if (item->image().isNull()) {
+        const QString thumbnail = m_thumbnailDic.value(item->mediaPath());
+        if (!thumbnail.isEmpty()) {
+            row->setThunmbnailPath(thumbnail);
+            item->setThumbnailPath(thumbnail);
+        }
+    }
+    if (position < 0 || position >= m_rows.size())
+        m_rows.append(row);
+    else
+        m_rows.insert(position, row);
+    sendInsertAnalytics(*item);
 }
 
 QString ConvertingViewCtrl::getUnUsedTitle(const QString &title) const

@@ -101,8 +101,18 @@ public:
     // Appends one row per item.
     void addMediaFiles(const IM_MediaItemList &items);
     // Inserts one row per item at index (appends when index is -1 or not below the row count). Titles
-    // lose ":" and "/" and become free; each row gets the default output format.
+    // lose ":" and "/" and become free; each row gets the default output format. Then the last row is
+    // selected.
+    //
+    // Making a row takes a while (its format, title and details), so a long list goes in at most
+    // kRowsPerTurn rows per event-loop turn and shows as it fills; a list of up to kRowsPerTurn items
+    // is inserted before the call returns, unless an earlier insertion still runs. Insertions are made
+    // in the order they were asked for, each at its index as the rows then stand.
+    // rowsInsertionFinished() says when the last waiting row is in.
     void insertMediaFiles(const IM_MediaItemList &items, qsizetype index, bool hasEdited = false);
+    static constexpr qsizetype kRowsPerTurn = 25;
+    // Rows asked for are still waiting to be inserted.
+    bool isInsertingRows() const { return !m_pendingInsertions.isEmpty(); }
     // A title no row uses (the row given is not counted).
     QString getUnUsedTitle(const QString &title) const;
     QString getUnUsedTitleForRow(const QString &title, const MediaItemViewCtr *row) const;
@@ -376,9 +386,24 @@ public:
 Q_SIGNALS:
     // The rows changed (inserted, removed, reordered); the table reloads.
     void rowsRefreshed();
+    // Every row asked for by insertMediaFiles() is in the list.
+    void rowsInsertionFinished();
     void selectionChanged();
 
 private:
+    struct PendingInsertion
+    {
+        IM_MediaItemList items;
+        qsizetype next = 0;
+        qsizetype position = -1; // -1: append
+        bool hasEdited = false;
+    };
+    // Inserts waiting rows, all of them or one turn's worth, and comes back on the next turn when
+    // some still wait.
+    void insertPendingRows(bool all);
+    void insertRow(const IM_MediaItemPtr &item, qsizetype position, bool hasEdited, bool allowMeta);
+    QList<PendingInsertion> m_pendingInsertions;
+
     MediaItemViewCtrPtr rowPtr(const MediaItemViewCtr &row) const;
     // Where the item's output goes: its test-mode folder, else the output folder for its source.
     QString outputFolderForItem(const IM_MediaItem &item) const;

@@ -1,6 +1,7 @@
 #include "MediaItemViewCtr.h"
 
 #include "ConverterStatus.h"
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
@@ -605,10 +606,51 @@ QImage MediaItemViewCtr::tagPicture()
     // redraw.
     if (path != m_tagPicturePath) {
         m_tagPicturePath = path;
-        const QImage picture = path.isEmpty() ? QImage() : QImage(path);
-        m_tagPicture = picture.isNull() ? QImage() : composeThumbnail(picture, kThumbnailSize);
+        m_tagPicture = QImage();
+        if (!path.isEmpty())
+            composeLater(path, Picture::Tag);
     }
     return m_tagPicture;
+}
+
+void MediaItemViewCtr::composeLater(const QString &path, Picture kind)
+{
+    ++m_pendingPictures;
+    // Decoding and scaling a picture takes milliseconds per row: with hundreds of rows arriving at
+    // once that would hold the event loop, so it runs on the pool and only the result comes back.
+    const QPointer<MediaItemViewCtr> self(this);
+    const bool queued = GlobalQueue::async([self, path, kind] {
+        const QImage file = QFileInfo::exists(path) ? QImage(path) : QImage();
+        QImage composed = file.isNull() ? QImage() : composeThumbnail(file, kThumbnailSize);
+        dispatchOnMainThread([self, path, kind, composed = std::move(composed)] {
+            if (self)
+                self->pictureComposed(path, kind, composed);
+        });
+    });
+    if (!queued)
+        --m_pendingPictures;
+}
+
+void MediaItemViewCtr::pictureComposed(const QString &path, Picture kind, const QImage &composed)
+{
+    --m_pendingPictures;
+    if (kind == Picture::Tag) {
+        // A later tag picture replaced this one while it was read: that one's result counts.
+        if (path != m_tagPicturePath)
+            return;
+        m_tagPicture = composed;
+        // A tag picture that does not load leaves the thumbnail file to show.
+        if (composed.isNull() && !m_thumbnailPath.isEmpty() && m_thumbnailPath == m_composedThumbnailPath)
+            composeLater(m_thumbnailPath, Picture::ThumbnailFile);
+    } else {
+        if (path != m_thumbnailPath || composed.isNull() || !m_item)
+            return;
+        m_item->setImage(composed);
+        m_item->setThumbnailPath(path);
+        IM_Logger::debug(QStringLiteral("thumbnail path:%1").arg(path));
+    }
+    if (!composed.isNull())
+        Q_EMIT displayChanged();
 }
 
 MediaItemViewCtr::Thumbnail MediaItemViewCtr::thumbnail()
@@ -621,17 +663,12 @@ MediaItemViewCtr::Thumbnail MediaItemViewCtr::thumbnail()
         return {m_coverPicture, {}};
 
     const QImage tag = tagPicture();
-    // A thumbnail file the owner handed over is composed once into the item's picture.
+    // A thumbnail file the owner handed over is composed once into the item's picture (unless the
+    // tag names its own picture).
     if (!m_thumbnailPath.isEmpty() && m_thumbnailPath != m_composedThumbnailPath) {
         m_composedThumbnailPath = m_thumbnailPath;
-        if (tag.isNull() && QFileInfo::exists(m_thumbnailPath)) {
-            const QImage file(m_thumbnailPath);
-            if (!file.isNull()) {
-                m_item->setImage(composeThumbnail(file, kThumbnailSize));
-                m_item->setThumbnailPath(m_thumbnailPath);
-                IM_Logger::debug(QStringLiteral("thumbnail path:%1").arg(m_thumbnailPath));
-            }
-        }
+        if (m_tagPicturePath.isEmpty())
+            composeLater(m_thumbnailPath, Picture::ThumbnailFile);
     }
     if (!tag.isNull()) {
         m_item->setThumbnailPath(m_tagPicturePath);

@@ -228,9 +228,13 @@ public:
     };
     // The size a thumbnail file is composed at; the row widget scales it into its frame.
     static constexpr QSize kThumbnailSize {240, 135};
-    // Brings the thumbnail up to date with the thumbnail file (composing it once per file) and the
-    // item's cover, and says what to show.
+    // Says what to show: the cover, the tag's picture, the composed thumbnail file, else the
+    // illustration. A new thumbnail file or tag picture is read and composed once, on a worker
+    // thread (never on the main thread); until it arrives the row shows what it had, and when it
+    // arrives displayChanged() is emitted. A row destroyed meanwhile is left alone.
     Thumbnail thumbnail();
+    // True while a thumbnail file or tag picture is being read.
+    bool isComposingThumbnail() const { return m_pendingPictures > 0; }
     // The picture scaled to fit and centred on a black image of that size.
     static QImage composeThumbnail(const QImage &picture, const QSize &size);
 
@@ -241,14 +245,20 @@ public:
     void metaDataInfoCtrlId3PictureDidChanged(const QImage &picture);
 
 private:
-    // The tag's picture composed at kThumbnailSize; null when the tag names none or it does not load.
+    // The tag's picture composed at kThumbnailSize; null when the tag names none, it does not load or
+    // it is still being read.
     QImage tagPicture();
+    enum class Picture { ThumbnailFile, Tag };
+    // Reads and composes the file on the global queue and hands the result to pictureComposed().
+    void composeLater(const QString &path, Picture kind);
+    void pictureComposed(const QString &path, Picture kind, const QImage &composed);
 
     std::unique_ptr<VRModeMenuModel> m_vrMenu;
     QString m_composedThumbnailPath;
     QString m_tagPicturePath;
     QImage m_tagPicture;
     QImage m_coverPicture;
+    int m_pendingPictures = 0;
     // --- end of details, title, VR mode and chapters -----------------------------------------------
     // --- Audio tracks and subtitles
 public:

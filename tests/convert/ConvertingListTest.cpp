@@ -99,6 +99,51 @@ TEST_F(ConvertingList, InsertionMakesTitlesFreeAndSelectsTheLastRow)
     EXPECT_EQ(titles(*list).last(), QStringLiteral("end"));
 }
 
+// A long list goes in over several event-loop turns, so the window stays responsive while it fills:
+// rows keep the order they were asked for, an insertion asked for meanwhile waits its turn (at its
+// index as the rows then stand), and the last row is selected once everything is in.
+TEST_F(ConvertingList, LongInsertionFillsOverSeveralTurnsInOrder)
+{
+    add({QStringLiteral("/src/first.mp4")});
+    ASSERT_FALSE(list->isInsertingRows());
+
+    int refreshes = 0;
+    int finished = 0;
+    QObject::connect(list.get(), &ConvertingViewCtrl::rowsRefreshed, [&] { ++refreshes; });
+    QObject::connect(list.get(), &ConvertingViewCtrl::rowsInsertionFinished, [&] { ++finished; });
+    const int count = int(3 * ConvertingViewCtrl::kRowsPerTurn + 7);
+    QStringList expected {QStringLiteral("first")};
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << QStringLiteral("/src/n%1.mp4").arg(i, 3, 10, QLatin1Char('0'));
+        expected << QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0'));
+    }
+    add(paths);
+    // The first rows show at once, the rest come later.
+    EXPECT_TRUE(list->isInsertingRows());
+    EXPECT_EQ(list->getMediaNodeArray().size(), 1 + ConvertingViewCtrl::kRowsPerTurn);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(finished, 0);
+
+    // Asked for while the long one runs: after its rows; an index counts the rows as they then stand.
+    add({QStringLiteral("/src/later.mp4")});
+    list->insertMediaFiles({fakeItem(QStringLiteral("/src/second.mp4"))}, 1);
+    EXPECT_EQ(list->getMediaNodeArray().size(), 1 + ConvertingViewCtrl::kRowsPerTurn);
+    expected << QStringLiteral("later");
+    expected.insert(1, QStringLiteral("second"));
+
+    ASSERT_TRUE(waitFor([&] { return !list->isInsertingRows(); }, 10000));
+    EXPECT_EQ(titles(*list), expected);
+    EXPECT_EQ(finished, 1);
+    EXPECT_GE(refreshes, 4);
+    EXPECT_EQ(list->selectedRows(), QList<int> {int(expected.size()) - 1});
+    // Every row was made completely, the first and last ones drawn as such.
+    EXPECT_EQ(row(0).mediaItemType(), 0);
+    EXPECT_EQ(row(int(expected.size()) - 1).mediaItemType(), 2);
+    for (const auto &made : list->getMediaNodeArray())
+        EXPECT_EQ(made->mediaItem()->formatId(), 47);
+}
+
 // The engine reads the list's "keep the source's tags" setting when it makes each task.
 TEST_F(ConvertingList, KeepMetadataSettingReachesTheEngine)
 {

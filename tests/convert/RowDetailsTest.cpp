@@ -337,9 +337,20 @@ TEST_F(RowDetails, ThumbnailFromFileTagAndIllustrations)
     // A missing file leaves the illustration.
     row.setThunmbnailPath(dir.filePath(QStringLiteral("missing.png")));
     EXPECT_EQ(row.thumbnail().illustration, QStringLiteral("illustration-65_"));
+    ASSERT_TRUE(waitFor([&] { return !row.isComposingThumbnail(); }, 10000));
+    EXPECT_EQ(row.thumbnail().illustration, QStringLiteral("illustration-65_"));
+
+    // The file is read off the main thread: the illustration stays until the picture arrives and the
+    // row is told to redraw.
+    int redraws = 0;
+    QObject::connect(&row, &MediaItemViewCtr::displayChanged, [&] { ++redraws; });
+    row.setThunmbnailPath(picture);
+    EXPECT_EQ(row.thumbnail().illustration, QStringLiteral("illustration-65_"));
+    EXPECT_TRUE(row.isComposingThumbnail());
+    ASSERT_TRUE(waitFor([&] { return !row.isComposingThumbnail(); }, 10000));
+    EXPECT_EQ(redraws, 2); // the new path, then its picture
 
     // The file is composed at the thumbnail size, centred on black, and becomes the item's picture.
-    row.setThunmbnailPath(picture);
     MediaItemViewCtr::Thumbnail shown = row.thumbnail();
     ASSERT_EQ(shown.image.size(), MediaItemViewCtr::kThumbnailSize);
     EXPECT_TRUE(shown.illustration.isEmpty());
@@ -354,6 +365,8 @@ TEST_F(RowDetails, ThumbnailFromFileTagAndIllustrations)
     blue.fill(Qt::blue);
     ASSERT_TRUE(blue.save(cover));
     item->id3Info().picturePath = cover;
+    row.thumbnail();
+    ASSERT_TRUE(waitFor([&] { return !row.isComposingThumbnail(); }, 10000));
     shown = row.thumbnail();
     EXPECT_EQ(shown.image.pixelColor(120, 67), QColor(Qt::blue));
     EXPECT_EQ(item->thumbnailPath(), cover);
@@ -365,6 +378,32 @@ TEST_F(RowDetails, ThumbnailFromFileTagAndIllustrations)
     EXPECT_EQ(row.thumbnail().image, green);
     row.metaDataInfoCtrlId3PictureDidChanged(QImage());
     EXPECT_EQ(row.thumbnail().image.pixelColor(120, 67), QColor(Qt::blue));
+}
+
+// A row removed while its picture is still being read is left alone when the picture is ready; the
+// item it showed is not changed either.
+TEST_F(RowDetails, RowGoneBeforeItsThumbnailArrives)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("thumb.png"));
+    QImage large(1920, 1080, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    ASSERT_TRUE(large.save(picture));
+
+    auto item = fakeItem(QStringLiteral("/src/a.mp4"));
+    auto survivor = std::make_unique<MediaItemViewCtr>(fakeItem(QStringLiteral("/src/b.mp4")));
+    {
+        MediaItemViewCtr gone(item);
+        gone.setThunmbnailPath(picture);
+        gone.thumbnail();
+    }
+    // A row still there gets its picture.
+    survivor->setThunmbnailPath(picture);
+    survivor->thumbnail();
+    ASSERT_TRUE(waitFor([&] { return !survivor->isComposingThumbnail(); }, 10000));
+    waitFor([] { return false; }, 300); // and the removed row's job has long finished
+    EXPECT_FALSE(survivor->mediaItem()->image().isNull());
+    EXPECT_TRUE(item->image().isNull());
 }
 
 TEST_F(RowDetails, MetadataRename)

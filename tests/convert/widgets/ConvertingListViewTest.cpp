@@ -358,8 +358,9 @@ TEST_F(ConvertingListViewTest, ALongListLoadsWithoutAStall)
     clock.start();
     longList.addMediaFiles(items);
     const qint64 widgetsMs = clock.elapsed() - logicMs;
+    // The list inserts its rows over several turns; the table makes widgets as they come.
     qint64 longestTurn = 0;
-    while (longTable.hasPendingRowWidgets()) {
+    while (longList.isInsertingRows() || longTable.hasPendingRowWidgets()) {
         clock.restart();
         QCoreApplication::processEvents();
         longestTurn = std::max(longestTurn, clock.elapsed());

@@ -124,7 +124,7 @@ TEST_F(MediaItemViewTest, ShowsARealFileAndFollowsItsConversion)
                               "1", frame.toStdString()}),
               0);
     row->setThunmbnailPath(frame);
-    EXPECT_TRUE(view.thumbnailIllustration().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return view.thumbnailIllustration().isEmpty(); }, 10000));
     EXPECT_EQ(view.thumbnailImage().size(), MediaItemViewCtr::kThumbnailSize);
 
     // Waiting, converting with percent and remaining time, paused, finished.
