@@ -11,6 +11,7 @@
 #include "ConverteredViewCtrl.h"
 #include "ConvertingViewCtrl.h"
 #include "MGHoverButton.h"
+#include "MGPopupButton.h"
 #include "MGPullDownButton.h"
 #include "tagEncodeParamEx.h"
 
@@ -112,7 +113,8 @@ TEST_F(ConvertPage, ConvertAllFinishesRowsIntoTheConvertedListThatSurvivesAResta
     // While the run goes, the bar offers Cancel All instead and adding is locked.
     ASSERT_TRUE(waitFor([&] { return child<QAbstractButton>(QStringLiteral("Cancel All"))->isVisible(); }, 10000));
     EXPECT_FALSE(child<QAbstractButton>(QStringLiteral("Convert All"))->isVisible());
-    EXPECT_FALSE(child<QAbstractButton>(QStringLiteral("Add Files"))->isEnabled());
+    // The bar's button (the empty list's own "Add Files" button is gone with the rows).
+    EXPECT_FALSE(child<MGPopupButton>(QStringLiteral("Add Files"))->isEnabled());
     ASSERT_TRUE(waitForRunEnd());
 
     EXPECT_TRUE(waitFor([&] { return child<QAbstractButton>(QStringLiteral("Convert All"))->isVisible(); }, 5000));
