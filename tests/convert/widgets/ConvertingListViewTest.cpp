@@ -367,8 +367,10 @@ TEST_F(ConvertingListViewTest, ALongListLoadsWithoutAStall)
     }
     std::cout << "500 rows: list " << logicMs << " ms, table " << widgetsMs << " ms, longest later turn " << longestTurn
               << " ms, " << longTable.rowWidgetCount() << " row widgets\n";
-    EXPECT_LT(widgetsMs, 50);
-    EXPECT_LT(longestTurn, 50);
+    // The bounds catch work per row in one turn (a widget for each of 500 rows takes seconds), not the
+    // exact figures, which a loaded two-core machine stretches; the benchmark measures those.
+    EXPECT_LT(widgetsMs, 250);
+    EXPECT_LT(longestTurn, 250);
     // Only the rows near the visible part have widgets; the last row (selected, scrolled to) has one.
     EXPECT_LT(longTable.rowWidgetCount(), 40);
     EXPECT_TRUE(longTable.rowWidget(499));
