@@ -25,7 +25,7 @@ void install();
 QAccessibleInterface *create(const QString &className, QObject *object);
 
 // For the factories of other libraries: installs one once, however often it is called for it; and
-// answers with an AccessibleControl built from the spec a lookup finds for a widget's class (null for
+// answers with an AccessibleControl built from the AccessibleControl::Spec a lookup finds for a widget's class (null for
 // other classes and for objects that are not widgets).
 void installOnce(QAccessible::InterfaceFactory factory);
 using SpecLookup = std::optional<AccessibleControl::Spec> (*)(const QString &className, QWidget *widget);

@@ -138,8 +138,8 @@ int main(int argc, char **argv)
     done->setConverterStatus(32);
     auto [failed, failedView] = add(QStringLiteral("Broken.avi"), QStringLiteral("Broken"), 42, true, beach);
     failed->setConverterStatus(8);
-    auto [first, firstView] = add(QStringLiteral("Part 1.mp4"), QStringLiteral("Part 1"), 300, true, hills);
-    auto [last, lastView] = add(QStringLiteral("Part 2.mp4"), QStringLiteral("Part 2"), 300, true, beach);
+    auto [first, firstView] = add(QStringLiteral("Clip 1.mp4"), QStringLiteral("Clip 1"), 300, true, hills);
+    auto [last, lastView] = add(QStringLiteral("Clip 2.mp4"), QStringLiteral("Clip 2"), 300, true, beach);
     first->setMergerAll(true);
     first->setMediaItemType(0);
     last->setMergerAll(true);
