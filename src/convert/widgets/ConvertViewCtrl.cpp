@@ -39,11 +39,6 @@
 
 namespace {
 
-QString tr_(const char *english)
-{
-    return Localizer::string(QString::fromUtf8(english));
-}
-
 // A bar of the page: a fill and an optional one-point border in the theme's named colours, read at
 // paint time so that a theme change needs only a repaint.
 class PageBox : public QWidget
@@ -74,7 +69,7 @@ private:
 
 QLabel *pageLabel(const char *english, QWidget *parent)
 {
-    auto *label = new QLabel(tr_(english), parent);
+    auto *label = new QLabel(Localizer::string(QString::fromUtf8(english)), parent);
     label->setAccessibleName(label->text());
     return label;
 }
@@ -131,7 +126,7 @@ void skinPullDown(MGPullDownButton *button)
 
 void runOpenPanel(QWidget *page, std::function<void(const QString &)> done)
 {
-    auto *dialog = new QFileDialog(page, tr_("Choose"));
+    auto *dialog = new QFileDialog(page, Localizer::string(QStringLiteral("Choose")));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -226,8 +221,8 @@ void ConvertViewCtrl::buildLayout()
     auto *tabRow = new QHBoxLayout(tabs);
     tabRow->setContentsMargins(8, 6, 8, 6);
     tabRow->setSpacing(0);
-    m_converteringBtn = pageButton(tr_("Converting"), QString(), tabs);
-    m_converteredBtn = pageButton(tr_("Converted"), QString(), tabs);
+    m_converteringBtn = pageButton(Localizer::string(QStringLiteral("Converting")), QString(), tabs);
+    m_converteredBtn = pageButton(Localizer::string(QStringLiteral("Converted")), QString(), tabs);
     for (MGHoverButton *tab : {m_converteringBtn, m_converteredBtn})
         tab->setMinimumSize(120, 28);
     tabRow->addStretch();
@@ -265,14 +260,14 @@ void ConvertViewCtrl::buildLayout()
     auto *actionRow = new QHBoxLayout(m_convertingActions);
     actionRow->setContentsMargins(10, 6, 10, 6);
     m_loadFileBtn = new MGPopupButton(m_convertingActions);
-    m_loadFileBtn->setText(tr_("Add Files"));
+    m_loadFileBtn->setText(Localizer::string(QStringLiteral("Add Files")));
     m_loadFileBtn->setAccessibleName(m_loadFileBtn->text());
     m_loadDVDBtn = new MGPopupButton(m_convertingActions);
-    m_loadDVDBtn->setText(tr_("Load DVD"));
+    m_loadDVDBtn->setText(Localizer::string(QStringLiteral("Load DVD")));
     m_loadDVDBtn->setAccessibleName(m_loadDVDBtn->text());
     m_seleteFormatLable = pageLabel("Convert all tasks to:", m_convertingActions);
     m_seleteFormatBtn = new MGPullDownButton(m_convertingActions);
-    m_seleteFormatBtn->setAccessibleName(tr_("Convert all tasks to:"));
+    m_seleteFormatBtn->setAccessibleName(Localizer::string(QStringLiteral("Convert all tasks to:")));
     m_seleteFormatBtn->setMinimumWidth(160);
     actionRow->addWidget(m_loadFileBtn);
     actionRow->addWidget(m_loadDVDBtn);
@@ -303,22 +298,23 @@ void ConvertViewCtrl::buildLayout()
     auto *bar = new QHBoxLayout(m_bottomBar);
     bar->setContentsMargins(10, 6, 10, 6);
     bar->setSpacing(6);
-    m_btnLightning = pageButton(QString(), tr_("High Speed Conversion"), m_bottomBar);
+    m_btnLightning = pageButton(QString(), Localizer::string(QStringLiteral("High Speed Conversion")), m_bottomBar);
     m_btnLightning->setFixedSize(18, 18);
     m_highSpeedLable = pageLabel("High Speed Conversion:", m_bottomBar);
-    m_btnOpenHighSpeedMode = pageButton(QString(), tr_("High Speed Conversion"), m_bottomBar);
+    m_btnOpenHighSpeedMode
+        = pageButton(QString(), Localizer::string(QStringLiteral("High Speed Conversion")), m_bottomBar);
     m_btnOpenHighSpeedMode->setFixedSize(38, 20);
     m_mergerLable = pageLabel("Merge All Videos:", m_bottomBar);
-    m_isMergerBtn = pageButton(QString(), tr_("Merge All Videos:"), m_bottomBar);
+    m_isMergerBtn = pageButton(QString(), Localizer::string(QStringLiteral("Merge All Videos:")), m_bottomBar);
     m_isMergerBtn->setFixedSize(38, 20);
     m_outputTextField = pageLabel("Output:", m_bottomBar);
     m_outputBtn = new MGPullDownButton(m_bottomBar);
-    m_outputBtn->setAccessibleName(tr_("Output:"));
+    m_outputBtn->setAccessibleName(Localizer::string(QStringLiteral("Output:")));
     m_outputBtn->setMinimumWidth(170);
-    m_openOutputBtn = pageButton(QString(), tr_("Open output folder"), m_bottomBar);
+    m_openOutputBtn = pageButton(QString(), Localizer::string(QStringLiteral("Open output folder")), m_bottomBar);
     m_openOutputBtn->setFixedSize(22, 22);
-    m_converterAllBtn = pageButton(tr_("Convert All"), QString(), m_bottomBar);
-    m_cancelAllBtn = pageButton(tr_("Cancel All"), QString(), m_bottomBar);
+    m_converterAllBtn = pageButton(Localizer::string(QStringLiteral("Convert All")), QString(), m_bottomBar);
+    m_cancelAllBtn = pageButton(Localizer::string(QStringLiteral("Cancel All")), QString(), m_bottomBar);
     for (MGHoverButton *button : {m_converterAllBtn, m_cancelAllBtn})
         button->setMinimumSize(110, 30);
     bar->addWidget(m_btnLightning);
@@ -347,7 +343,7 @@ void ConvertViewCtrl::buildLayout()
     strip->setContentsMargins(10, 6, 10, 6);
     m_stateInfoLable = new QLabel(m_convertedStrip);
     m_searchField = new MGSearchField(m_convertedStrip);
-    m_searchField->setAccessibleName(tr_("Search"));
+    m_searchField->setAccessibleName(Localizer::string(QStringLiteral("Search")));
     m_searchField->setFixedWidth(220);
     strip->addWidget(m_stateInfoLable);
     strip->addStretch();
@@ -472,9 +468,10 @@ void ConvertViewCtrl::clickCancelAll()
 {
     ConvertDialogs fallback;
     ConvertDialogs &dialogs = m_dialogs ? *m_dialogs : fallback;
-    const int answer = dialogs.question(tr_("All tasks will be lost if you cancel the process right now, are you "
-                                            "sure you want to cancel?"),
-                                        tr_("Cancel"), tr_("No"));
+    const int answer = dialogs.question(
+        Localizer::string(QStringLiteral("All tasks will be lost if you cancel the process right now, are you "
+                                         "sure you want to cancel?")),
+        Localizer::string(QStringLiteral("Cancel")), Localizer::string(QStringLiteral("No")));
     if (answer != 1)
         return;
     m_cancelAllBtn->setEnabled(false);
@@ -543,11 +540,15 @@ CMMenu &ConvertViewCtrl::loadFileMenu()
 {
     if (!m_loadFileMenu) {
         m_loadFileMenu = new CMMenu(this);
-        m_loadFileMenu->addItemWithTitle(tr_("Add Files"), [this](CMMenuItem *) { loaderFiles(); });
-        m_loadFileMenu->addItemWithTitle(tr_("Add Folder"), [this](CMMenuItem *) { loaderFolder(); });
+        m_loadFileMenu->addItemWithTitle(Localizer::string(QStringLiteral("Add Files")),
+                                         [this](CMMenuItem *) { loaderFiles(); });
+        m_loadFileMenu->addItemWithTitle(Localizer::string(QStringLiteral("Add Folder")),
+                                         [this](CMMenuItem *) { loaderFolder(); });
         m_loadFileMenu->addSeparator();
-        m_loadFileMenu->addItemWithTitle(tr_("Add from Device"), [this](CMMenuItem *) { loaderMobileDevice(); });
-        m_loadFileMenu->addItemWithTitle(tr_("Add from Camcorder"), [this](CMMenuItem *) { loaderCameDevice(); });
+        m_loadFileMenu->addItemWithTitle(Localizer::string(QStringLiteral("Add from Device")),
+                                         [this](CMMenuItem *) { loaderMobileDevice(); });
+        m_loadFileMenu->addItemWithTitle(Localizer::string(QStringLiteral("Add from Camcorder")),
+                                         [this](CMMenuItem *) { loaderCameDevice(); });
     }
     return *m_loadFileMenu;
 }
@@ -566,9 +567,12 @@ CMMenu &ConvertViewCtrl::loadDVDMenu()
     }
     if (!discs.isEmpty())
         m_loadDVDMenu->addSeparator();
-    m_loadDVDMenu->addItemWithTitle(tr_("Load DVD Folder"), [this](CMMenuItem *) { loaderDVDWithType(2); });
-    m_loadDVDMenu->addItemWithTitle(tr_("Load ISO Files"), [this](CMMenuItem *) { loaderDVDWithType(3); });
-    m_loadDVDMenu->addItemWithTitle(tr_("Load IFO Files"), [this](CMMenuItem *) { loaderDVDWithType(4); });
+    m_loadDVDMenu->addItemWithTitle(Localizer::string(QStringLiteral("Load DVD Folder")),
+                                    [this](CMMenuItem *) { loaderDVDWithType(2); });
+    m_loadDVDMenu->addItemWithTitle(Localizer::string(QStringLiteral("Load ISO Files")),
+                                    [this](CMMenuItem *) { loaderDVDWithType(3); });
+    m_loadDVDMenu->addItemWithTitle(Localizer::string(QStringLiteral("Load IFO Files")),
+                                    [this](CMMenuItem *) { loaderDVDWithType(4); });
     return *m_loadDVDMenu;
 }
 
@@ -608,14 +612,15 @@ void ConvertViewCtrl::loaderDVDWithType(int importType)
 void ConvertViewCtrl::setSaveConvertPathPopUpButton()
 {
     auto *menu = new CMMenu(QStringLiteral("ConvertPathMenu"), m_outputBtn);
-    CMMenuItem *same
-        = menu->addItemWithTitle(tr_("Same As Source Folder"), [this](CMMenuItem *) { sameAsSourceFolderSelect(); });
+    CMMenuItem *same = menu->addItemWithTitle(Localizer::string(QStringLiteral("Same As Source Folder")),
+                                              [this](CMMenuItem *) { sameAsSourceFolderSelect(); });
     same->setTag(ConvertPageSettings::SameAsSourceItem);
     menu->addSeparator();
     CMMenuItem *folder = menu->addItemWithTitle(QString(), [this](CMMenuItem *) { saveConvertPathSelect(); });
     folder->setTag(ConvertPageSettings::DefaultFolderItem);
     menu->addSeparator();
-    CMMenuItem *other = menu->addItemWithTitle(tr_("Other..."), [this](CMMenuItem *) { otherConvertPathSelect(); });
+    CMMenuItem *other = menu->addItemWithTitle(Localizer::string(QStringLiteral("Other...")),
+                                               [this](CMMenuItem *) { otherConvertPathSelect(); });
     other->setTag(ConvertPageSettings::OtherFolderItem);
     CMMenu *old = m_outputBtn->cmmenu();
     m_outputBtn->setCmmenu(menu);
@@ -683,7 +688,8 @@ void ConvertViewCtrl::chooseOtherFolder()
         IM_Logger::error(QStringLiteral("Output folder not writable: %1").arg(folder));
         ConvertDialogs fallback;
         ConvertDialogs &dialogs = self->m_dialogs ? *self->m_dialogs : fallback;
-        dialogs.showWarning(tr_("No write privilege for the target directory, please specify a new directory."),
+        dialogs.showWarning(Localizer::string(QStringLiteral(
+                                "No write privilege for the target directory, please specify a new directory.")),
                             QString());
         self->updateDefaultSaveConvertPath();
     });

@@ -6,15 +6,6 @@
 #include <QFileDialog>
 #include <QTimer>
 
-namespace {
-
-QString tr_(const char *english)
-{
-    return Localizer::string(QString::fromUtf8(english));
-}
-
-} // namespace
-
 PanelMediaImportFrontEnd::PanelMediaImportFrontEnd(QWidget *panelParent)
     : m_panelParent(panelParent)
 {
@@ -38,22 +29,22 @@ void PanelMediaImportFrontEnd::runSheet(int importType, const QVariantList &file
     panel->setOption(QFileDialog::DontUseNativeDialog);
     switch (importType) {
     case 2:
-        panel->setWindowTitle(tr_("Load DVD Folder"));
+        panel->setWindowTitle(Localizer::string(QStringLiteral("Load DVD Folder")));
         panel->setFileMode(QFileDialog::Directory);
         panel->setOption(QFileDialog::ShowDirsOnly);
         break;
     case 3:
-        panel->setWindowTitle(tr_("Load ISO Files"));
+        panel->setWindowTitle(Localizer::string(QStringLiteral("Load ISO Files")));
         panel->setFileMode(QFileDialog::ExistingFile);
-        panel->setNameFilter(tr_("Disc images (*.iso *.ISO)"));
+        panel->setNameFilter(Localizer::string(QStringLiteral("Disc images (*.iso *.ISO)")));
         break;
     case 4:
-        panel->setWindowTitle(tr_("Load IFO Files"));
+        panel->setWindowTitle(Localizer::string(QStringLiteral("Load IFO Files")));
         panel->setFileMode(QFileDialog::ExistingFile);
-        panel->setNameFilter(tr_("DVD title files (*.ifo *.IFO)"));
+        panel->setNameFilter(Localizer::string(QStringLiteral("DVD title files (*.ifo *.IFO)")));
         break;
     default:
-        panel->setWindowTitle(tr_("Add Files"));
+        panel->setWindowTitle(Localizer::string(QStringLiteral("Add Files")));
         panel->setFileMode(QFileDialog::ExistingFiles);
         break;
     }

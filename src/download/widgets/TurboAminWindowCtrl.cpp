@@ -24,11 +24,6 @@ namespace {
 
 const QString kHelpURLKey = QStringLiteral("TurboHelperURL");
 
-QString tr_(const char *english)
-{
-    return Localizer::string(QString::fromUtf8(english));
-}
-
 } // namespace
 
 TurboAminWindowCtrl::TurboAminWindowCtrl(QWidget *parent)
@@ -49,14 +44,17 @@ TurboAminWindowCtrl::TurboAminWindowCtrl(QWidget *parent)
 
     m_lblTip = new QLabel(this);
     m_lblTip->setWordWrap(true);
-    m_lblTip->setText(QStringLiteral("%1\n\n%2\n\n%3")
-                          .arg(tr_("High Speed Conversion is a technology that was developed to allow you to make "
-                                   "the conversion of video files between formats at high speeds without losing "
-                                   "quality.To be able to activate and use High Speed Conversion, the formats have "
-                                   "to be supported by our software."),
-                               tr_("Supported Input format: H.264 codec format of MKV, AVI, MPG, TS, TRP, MP4, M4V, "
-                                   "M2TS, MTS, MOV, FLV."),
-                               tr_("Supported output formats: MKV, AVI, MP4, M4V, MOV.")));
+    m_lblTip->setText(
+        QStringLiteral("%1\n\n%2\n\n%3")
+            .arg(Localizer::string(
+                     QStringLiteral("High Speed Conversion is a technology that was developed to allow you to make "
+                                    "the conversion of video files between formats at high speeds without losing "
+                                    "quality.To be able to activate and use High Speed Conversion, the formats have "
+                                    "to be supported by our software.")),
+                 Localizer::string(
+                     QStringLiteral("Supported Input format: H.264 codec format of MKV, AVI, MPG, TS, TRP, MP4, M4V, "
+                                    "M2TS, MTS, MOV, FLV.")),
+                 Localizer::string(QStringLiteral("Supported output formats: MKV, AVI, MP4, M4V, MOV."))));
     QPalette palette = m_lblTip->palette();
     palette.setColor(QPalette::WindowText, ColorRef::theme(QStringLiteral("color_B1B1B1")).resolve());
     m_lblTip->setPalette(palette);
@@ -66,7 +64,7 @@ TurboAminWindowCtrl::TurboAminWindowCtrl(QWidget *parent)
     auto *row = new QHBoxLayout;
     m_btnHelper = new QPushButton(this);
     m_btnHelper->setFlat(true);
-    m_btnHelper->setToolTip(tr_("Help"));
+    m_btnHelper->setToolTip(Localizer::string(QStringLiteral("Help")));
     m_btnHelper->setAccessibleName(m_btnHelper->toolTip());
     m_btnHelper->setIcon(QPixmap::fromImage(UIManager::sliceNamedInMain(QStringLiteral("Slice-Question"))));
     // Without a help address there is nothing to open.
@@ -74,7 +72,7 @@ TurboAminWindowCtrl::TurboAminWindowCtrl(QWidget *parent)
     row->addWidget(m_btnHelper);
     row->addStretch();
     m_turnonBtn = new MGHoverButton(this);
-    m_turnonBtn->setTitle(tr_("Turn on"));
+    m_turnonBtn->setTitle(Localizer::string(QStringLiteral("Turn on")));
     m_turnonBtn->setAccessibleName(m_turnonBtn->title());
     m_turnonBtn->setButtonDisplayType(3);
     m_turnonBtn->setMinimumSize(110, 30);
@@ -94,7 +92,8 @@ void TurboAminWindowCtrl::setAminType(int type)
 {
     m_aminType = type;
     const bool conversion = type == 1;
-    setWindowTitle(conversion ? tr_("High Speed Conversion") : tr_("Turbo mode"));
+    setWindowTitle(conversion ? Localizer::string(QStringLiteral("High Speed Conversion"))
+                              : Localizer::string(QStringLiteral("Turbo mode")));
     m_lblTip->setVisible(conversion);
 }
 
