@@ -5,13 +5,63 @@
 #include "Localizer.h"
 #include "UserDefaults.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
+
+// The subtitle files of a folder, by name. A list of hundreds of files from one folder asks for its
+// subtitles once per row: listing the folder each time made adding them quadratic, so the names are
+// kept until the folder changes (its modification time moves whenever an entry is added, removed or
+// renamed). A listing made within a second of that time may have missed a change stamped with the
+// same time, so it is not trusted.
+class SubtitleFolderCache
+{
+public:
+    QStringList subtitleNames(const QString &folderPath)
+    {
+        const QDateTime modified = QFileInfo(folderPath).lastModified();
+        std::lock_guard lock(m_mutex);
+        const auto known = m_folders.constFind(folderPath);
+        if (known != m_folders.constEnd() && known->modified == modified && known->settled)
+            return known->names;
+        const QStringList extensions = IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions();
+        QStringList names;
+        const QStringList entries = QDir(folderPath).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+        for (const QString &entry : entries) {
+            if (extensions.contains(QFileInfo(entry).suffix().toLower()))
+                names << entry;
+        }
+        if (m_folders.size() >= kMaxFolders)
+            m_folders.clear();
+        const bool settled = modified.isValid() && modified.msecsTo(QDateTime::currentDateTime()) > 1000;
+        m_folders.insert(folderPath, {modified, settled, names});
+        return names;
+    }
+
+private:
+    static constexpr qsizetype kMaxFolders = 64;
+    struct Folder
+    {
+        QDateTime modified;
+        bool settled = false;
+        QStringList names;
+    };
+    std::mutex m_mutex;
+    QHash<QString, Folder> m_folders;
+};
+
+SubtitleFolderCache &subtitleFolderCache()
+{
+    static SubtitleFolderCache cache;
+    return cache;
+}
 
 const QString kNoSubtitleKey = QStringLiteral("isNoSubtitleKey");
 const QString kOpenFolderKey = QStringLiteral("DefaultOpenSubtitlePathKey");
@@ -85,13 +135,10 @@ QStringList SubtitleChoice::externalSubtitles(IM_MediaItem &item)
     if (item.mediaPath().isEmpty())
         return paths;
     const QString stem = source.completeBaseName();
-    const QStringList extensions = IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions();
     const QDir folder = source.absoluteDir();
-    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Readable | QDir::Hidden, QDir::NoSort);
-    for (const QFileInfo &file : files) {
-        if (!extensions.contains(file.suffix().toLower()))
-            continue;
-        if (!file.completeBaseName().startsWith(stem, Qt::CaseSensitive))
+    for (const QString &name : subtitleFolderCache().subtitleNames(folder.absolutePath())) {
+        const QFileInfo file(folder.filePath(name));
+        if (!file.completeBaseName().startsWith(stem, Qt::CaseSensitive) || !file.isReadable())
             continue;
         paths << file.absoluteFilePath();
     }

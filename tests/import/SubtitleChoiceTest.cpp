@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/time.h>
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,6 +115,24 @@ TEST_F(SubtitleChoiceTest, NoMenuWithoutVideoAndNoFilesWithoutFolder)
     auto listed = itemWithSubtitles(dir.filePath(QStringLiteral("Clip.mp4")), {});
     listed->setExternalSubtitlePathArray({QStringLiteral("/elsewhere/z.srt")});
     EXPECT_EQ(SubtitleChoice::externalSubtitles(*listed), QStringList({QStringLiteral("/elsewhere/z.srt")}));
+}
+
+TEST_F(SubtitleChoiceTest, FilesBesideFollowTheFolderAfterEarlierRowsListedIt)
+{
+    touch(QStringLiteral("Movie.mkv"));
+    const QString first = touch(QStringLiteral("Movie.srt"));
+    // A folder untouched for an hour: what is known of it may be reused by the next rows.
+    const timeval anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(dir.path()).constData(), anHourAgo), 0);
+    const QString movie = dir.filePath(QStringLiteral("Movie.mkv"));
+    EXPECT_EQ(SubtitleChoice::externalSubtitles(*itemWithSubtitles(movie, {})), QStringList({first}));
+    EXPECT_EQ(SubtitleChoice::externalSubtitles(*itemWithSubtitles(movie, {})), QStringList({first}));
+
+    // A file put beside it later is found by the rows added after it.
+    const QString second = touch(QStringLiteral("Movie.zh.ass"));
+    EXPECT_EQ(SubtitleChoice::externalSubtitles(*itemWithSubtitles(movie, {})), QStringList({first, second}));
+    ASSERT_TRUE(QFile::remove(first));
+    EXPECT_EQ(SubtitleChoice::externalSubtitles(*itemWithSubtitles(movie, {})), QStringList({second}));
 }
 
 TEST_F(SubtitleChoiceTest, ChoicesChangeTheItemAndTheTickedEntry)
