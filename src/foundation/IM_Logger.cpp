@@ -2,11 +2,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <memory>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,6 +71,37 @@ void rotate(const QString &logPath)
     QFile::rename(logPath, logPath + QStringLiteral(".1"));
 }
 
+// The log file as it is kept open between lines. Opening, measuring and closing the file for every
+// line made each line cost several system calls, and lists of hundreds of rows log a few lines each
+// on the main thread. Guarded by logMutex().
+struct OpenLog
+{
+    QString path;
+    std::unique_ptr<QFile> file;
+    qint64 size = 0;
+    QElapsedTimer checked; // since the file on disk was last confirmed to be the one open
+
+    // Whether the open file is still the one at the path (nobody moved or removed it meanwhile).
+    bool stillAtPath() const
+    {
+        struct stat onDisk
+        {
+        }, open {};
+        return ::stat(QFile::encodeName(path).constData(), &onDisk) == 0 && ::fstat(file->handle(), &open) == 0
+            && onDisk.st_dev == open.st_dev && onDisk.st_ino == open.st_ino;
+    }
+};
+
+OpenLog &openLog()
+{
+    static OpenLog log;
+    return log;
+}
+
+// How often a kept file is checked against the path: a log moved away by hand or by another copy of
+// the program is followed within this time.
+constexpr qint64 kCheckIntervalMs = 1000;
+
 void write(const char *level, const QString &text)
 {
     const QString line = QStringLiteral("%1 [%2] (%3) %4\n")
@@ -75,19 +110,37 @@ void write(const char *level, const QString &text)
     const QByteArray bytes = line.toUtf8();
 
     std::lock_guard lock(logMutex());
-    const QString folder = currentFolder();
-    if (!ensurePrivateFolder(folder))
-        return;
-    const QString logPath = folder + QStringLiteral("/Vantiqa.log");
-    const QFileInfo info(logPath);
-    if (info.exists() && info.size() + bytes.size() > IM_Logger::rotationSize)
+    OpenLog &log = openLog();
+    const QString logPath = currentFolder() + QStringLiteral("/Vantiqa.log");
+    if (log.file && (log.path != logPath || (log.checked.elapsed() > kCheckIntervalMs && !log.stillAtPath())))
+        log.file.reset();
+    if (log.file && log.size + bytes.size() > IM_Logger::rotationSize) {
+        log.file.reset();
         rotate(logPath);
-    // A log is appended to, not rewritten: a line lost in a crash is acceptable, a rewrite per line is not.
-    QFile file(logPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(bytes);
+    }
+    if (!log.file) {
+        if (!ensurePrivateFolder(QFileInfo(logPath).absolutePath()))
+            return;
+        const QFileInfo info(logPath);
+        if (info.exists() && info.size() + bytes.size() > IM_Logger::rotationSize)
+            rotate(logPath);
+        // A log is appended to, not rewritten: a line lost in a crash is acceptable, a rewrite per line
+        // is not. Unbuffered, so that every line is in the file once written.
+        auto file = std::make_unique<QFile>(logPath);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
+            return;
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        log.path = logPath;
+        log.size = file->size();
+        log.file = std::move(file);
+        log.checked.start();
+    } else if (log.checked.elapsed() > kCheckIntervalMs) {
+        log.checked.restart();
+    }
+    if (log.file->write(bytes) == bytes.size())
+        log.size += bytes.size();
+    else
+        log.file.reset(); // reopened by the next line
 }
 
 } // namespace
@@ -115,6 +168,9 @@ void IM_Logger::setLogFolder(const QString &folder)
 
 QString IM_Logger::logFolder()
 {
+    // Made here, before the owners of worker threads that log ask for the folder, so that the kept
+    // file outlives them when the process's statics go.
+    openLog();
     std::lock_guard lock(logMutex());
     return currentFolder();
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -99,5 +100,21 @@ TEST(IM_Logger, ConcurrentWritersNeverInterleaveWithinALine)
     EXPECT_EQ(lines.size(), 800);
     for (const QString &line : lines)
         EXPECT_TRUE(line.endsWith(QStringLiteral(" end"))) << line.toStdString();
+    IM_Logger::setLogFolder({});
+}
+
+TEST(IM_Logger, ALogMovedAwayIsFollowedByANewFile)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/moved-logs");
+    IM_Logger::setLogFolder(folder);
+    const QString log = folder + QStringLiteral("/Vantiqa.log");
+    IM_Logger::info(QStringLiteral("before the move"));
+    ASSERT_TRUE(QFile::rename(log, log + QStringLiteral(".saved")));
+    // The kept file is checked against the path about once a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    IM_Logger::info(QStringLiteral("after the move"));
+    EXPECT_EQ(readAll(log).count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(readAll(log).contains(QStringLiteral("after the move")));
+    EXPECT_FALSE(readAll(log + QStringLiteral(".saved")).contains(QStringLiteral("after the move")));
     IM_Logger::setLogFolder({});
 }
