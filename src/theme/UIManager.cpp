@@ -64,6 +64,10 @@ void UIManager::reloadConfigs()
         return;
     for (const QString &sheet : sheetNames())
         manager.addConfigFile(folder + QStringLiteral("/%1.%2").arg(sheet, QStringLiteral("xml")));
+    // The sheets the pages and their rows draw from at once: decoded in the background while the
+    // window comes up, not on the first row that needs them.
+    SlicesManager::preloadDefaultAtlases(
+        {QStringLiteral("MainSlice"), QStringLiteral("window"), QStringLiteral("illustration")});
 }
 
 void UIManager::registerThemeChangeNotifications()

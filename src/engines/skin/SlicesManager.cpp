@@ -1,6 +1,8 @@
 #include "SlicesManager.h"
 
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "MainThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +141,57 @@ QStringList SlicesManager::configFiles() const
     return files_;
 }
 
+QImage SlicesManager::readAtlas(const QString &path)
+{
+    QImage atlas;
+    if (!atlas.load(path)) {
+        IM_Logger::error(QStringLiteral("SlicesManager: cannot read the atlas %1").arg(path));
+        return {};
+    }
+    return atlas.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void SlicesManager::preloadDefaultAtlases(const QStringList &sheetNames)
+{
+    QStringList paths;
+    {
+        const SlicesManager &manager = defaultManager();
+        std::lock_guard lock(manager.mutex_);
+        for (const QString &name : sheetNames) {
+            const auto sheet = manager.sheets_.constFind(name);
+            if (sheet != manager.sheets_.constEnd() && !sheet->atlasTried && !paths.contains(sheet->atlasPath))
+                paths << sheet->atlasPath;
+        }
+    }
+    for (const QString &path : paths) {
+        // The result goes through the main thread: the process-wide manager may be replaced there
+        // (tests) while the picture is decoded.
+        GlobalQueue::async([path] {
+            const QImage atlas = readAtlas(path);
+            if (!atlas.isNull())
+                dispatchOnMainThread([path, atlas] { defaultManager().adoptAtlas(path, atlas); });
+        });
+    }
+}
+
+bool SlicesManager::isAtlasLoaded(const QString &sheetName) const
+{
+    std::lock_guard lock(mutex_);
+    const auto sheet = sheets_.constFind(sheetName);
+    return sheet != sheets_.constEnd() && !sheet->atlas.isNull();
+}
+
+void SlicesManager::adoptAtlas(const QString &atlasPath, const QImage &atlas)
+{
+    std::lock_guard lock(mutex_);
+    for (Sheet &sheet : sheets_) {
+        if (sheet.atlasPath == atlasPath && !sheet.atlasTried) {
+            sheet.atlasTried = true;
+            sheet.atlas = atlas;
+        }
+    }
+}
+
 QImage SlicesManager::sliceNamed(const QString &sliceName, const QString &sheetName) const
 {
     std::lock_guard lock(mutex_);
@@ -152,10 +205,7 @@ QImage SlicesManager::sliceNamed(const QString &sliceName, const QString &sheetN
         return *hit;
     if (!sheet->atlasTried) {
         sheet->atlasTried = true;
-        if (!sheet->atlas.load(sheet->atlasPath))
-            IM_Logger::error(QStringLiteral("SlicesManager: cannot read the atlas %1").arg(sheet->atlasPath));
-        else
-            sheet->atlas = sheet->atlas.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        sheet->atlas = readAtlas(sheet->atlasPath);
     }
     if (sheet->atlas.isNull())
         return {};

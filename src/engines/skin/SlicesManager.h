@@ -57,6 +57,13 @@ public:
     void removeAllConfigs();
     QStringList configFiles() const;
 
+    // Decodes the atlases of these sheets of the process-wide manager on a background thread, so that
+    // the first slices drawn from them do not wait for the pictures. A slice asked for before its atlas
+    // arrives reads the atlas itself; the late copy is then dropped.
+    static void preloadDefaultAtlases(const QStringList &sheetNames);
+    // Whether the sheet's atlas has been decoded (by a preload or a first slice).
+    bool isAtlasLoaded(const QString &sheetName) const;
+
     // The slice, or a null image when the sheet or the slice is unknown (or its atlas is unreadable).
     QImage sliceNamed(const QString &sliceName, const QString &sheetName) const;
     std::optional<SliceInfo> sliceInfo(const QString &sliceName, const QString &sheetName) const;
@@ -80,6 +87,9 @@ private:
     };
 
     static std::optional<Sheet> readSheet(const QString &path, QString *error);
+    static QImage readAtlas(const QString &path);
+    // Takes a decoded atlas for the sheets drawn from that file that have not read it yet.
+    void adoptAtlas(const QString &atlasPath, const QImage &atlas);
 
     mutable std::mutex mutex_;
     QStringList files_;

@@ -1,7 +1,9 @@
 #include "SlicesManager.h"
 #include "SliceAssistant.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -81,6 +83,29 @@ TEST_F(SheetFixture, SlicesResolveByNameAndSheetAndUnknownsAreNull)
     EXPECT_TRUE(m.sliceNamed(QStringLiteral("nothing"), QStringLiteral("Test")).isNull());
     EXPECT_TRUE(m.sliceNamed(QStringLiteral("dot"), QStringLiteral("Other")).isNull());
     EXPECT_EQ(m.sliceSize(QStringLiteral("bar"), QStringLiteral("Test")), QSizeF(9, 5));
+}
+
+TEST_F(SheetFixture, PreloadedAtlasIsDecodedInTheBackgroundAndUsedOnceItArrives)
+{
+    auto &m = SlicesManager::defaultManager();
+    ASSERT_TRUE(m.addConfigFile(writeSheet(2)));
+    ASSERT_TRUE(m.addConfigFile(writeSheet(1, QStringLiteral("Late"))));
+    SlicesManager::preloadDefaultAtlases({QStringLiteral("Test"), QStringLiteral("Unknown")});
+    // The picture comes back through the main thread's event loop.
+    QElapsedTimer clock;
+    clock.start();
+    while (!m.isAtlasLoaded(QStringLiteral("Test")) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(m.isAtlasLoaded(QStringLiteral("Test")));
+    EXPECT_FALSE(m.isAtlasLoaded(QStringLiteral("Late")));
+    // Without its file, only the preloaded picture can answer.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Test.png"))));
+    const QImage dot = m.sliceNamed(QStringLiteral("dot"), QStringLiteral("Test"));
+    ASSERT_FALSE(dot.isNull());
+    EXPECT_EQ(dot.pixelColor(3, 3), kWhite);
+    // A sheet left out of the preload still reads its atlas when first drawn from, and only then.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Late.png"))));
+    EXPECT_TRUE(m.sliceNamed(QStringLiteral("dot"), QStringLiteral("Late")).isNull());
 }
 
 TEST_F(SheetFixture, AddingTheSameFileTwiceChangesNothingAndRemoveAllEmpties)
