@@ -1,5 +1,7 @@
 #include "ThumbnailImageCache.h"
 
+#include "BackgroundPriority.h"
+
 #include "MainThread.h"
 
 #include <QImageReader>
@@ -33,7 +35,6 @@ ThumbnailImageCache::ThumbnailImageCache(QSize boxSize, QObject *parent)
     , images_(kKeptPictures)
 {
     readers_.setMaxThreadCount(2);
-    readers_.setThreadPriority(QThread::LowPriority);
 }
 
 ThumbnailImageCache::~ThumbnailImageCache()
@@ -56,6 +57,7 @@ QImage ThumbnailImageCache::image(const QString &path)
     const QSize box = pixelBox_;
     readers_.start(
         [self, path, box] {
+            lowerThreadPriorityForBackgroundWork();
             QImage picture = readScaled(path, box);
             dispatchOnMainThread([self, path, picture = std::move(picture)] {
                 if (self)

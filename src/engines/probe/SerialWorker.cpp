@@ -1,5 +1,7 @@
 #include "SerialWorker.h"
 
+#include "BackgroundPriority.h"
+
 SerialWorker::SerialWorker()
     : m_thread([this] { run(); })
 {
@@ -30,6 +32,8 @@ void SerialWorker::post(std::function<void()> job)
 
 void SerialWorker::run()
 {
+    // Probing and thumbnails yield to the main thread on a busy machine.
+    lowerThreadPriorityForBackgroundWork();
     for (;;) {
         std::function<void()> job;
         {
