@@ -27,8 +27,6 @@ namespace {
 // Rows made on either side of the visible ones, and how far away a made row may be before it goes.
 constexpr int kOverscanRows = 2;
 constexpr int kKeepRows = 24;
-// Time spent making row widgets in one turn of the event loop.
-constexpr qint64 kBudgetMs = 12;
 
 // Paints a row that has no widget yet: its title on the list's background. No selection highlight:
 // the row widgets show selection themselves.
@@ -182,8 +180,10 @@ void ConverterTableView::selectRows(const QList<int> &rows)
 
 void ConverterTableView::modelReset()
 {
+    // Rows in view keep their places at once; new row widgets are made in the next turns, so that
+    // filling a long list never holds the event loop for more than a few rows' making.
+    layoutRowWidgets(0);
     scheduleLayout();
-    layoutRowWidgets();
 }
 
 void ConverterTableView::scheduleLayout()
@@ -199,7 +199,7 @@ QRect ConverterTableView::rowFrame(int row) const
     return QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
 }
 
-void ConverterTableView::layoutRowWidgets()
+void ConverterTableView::layoutRowWidgets(qint64 budgetMs)
 {
     pendingLayout_ = false;
     const int count = model_ ? model_->rowCount() : 0;
@@ -243,7 +243,7 @@ void ConverterTableView::layoutRowWidgets()
         const MediaItemViewCtrPtr controller = model_->rowAt(i);
         auto it = widgets_.find(controller.get());
         if (it == widgets_.end()) {
-            if (clock.elapsed() >= kBudgetMs) {
+            if (clock.elapsed() >= budgetMs) {
                 unfinished = true;
                 continue;
             }
@@ -298,13 +298,13 @@ void ConverterTableView::updateRowSelection()
 void ConverterTableView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
-    layoutRowWidgets();
+    layoutRowWidgets(0);
 }
 
 void ConverterTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    layoutRowWidgets();
+    layoutRowWidgets(0);
 }
 
 void ConverterTableView::showEvent(QShowEvent *event)

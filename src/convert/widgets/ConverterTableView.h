@@ -101,9 +101,12 @@ private:
     void handleDrag(QDropEvent *event, bool drop);
     void modelReset();
     void scheduleLayout();
-    // Places the widgets of the rows near the visible part, making missing ones within a time budget;
-    // drops the widgets of rows that left the list or are far away.
-    void layoutRowWidgets();
+    // Time spent making row widgets in one turn of the event loop: a few rows, then their first paint.
+    static constexpr qint64 kRowWidgetBudgetMs = 5;
+    // Places the widgets of the rows near the visible part, making missing ones within the time budget
+    // (none with 0; another turn makes them); drops the widgets of rows that left the list or are far
+    // away.
+    void layoutRowWidgets(qint64 budgetMs = kRowWidgetBudgetMs);
     QRect rowFrame(int row) const;
     void updateRowSelection();
 

@@ -345,6 +345,8 @@ void MediaItemView::build()
     rowLayout->addLayout(middle, 1);
 
     rowLayout->addWidget(buildStatusArea());
+    // What is built is the conversion list's arrangement: only the other lists re-arrange it.
+    m_appliedViewType = 0;
 }
 
 QWidget *MediaItemView::buildThumbnail()
