@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -49,8 +50,17 @@ qint64 residentKiB()
     return -1;
 }
 
+// The processor time the calling thread has used, in microseconds.
+qint64 threadCpuUs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 // Ticks every 5 ms on the main thread and keeps the largest gaps between ticks: any work that holds
-// the event loop shows as a gap.
+// the event loop shows as a gap. Each gap also says how much of it the main thread spent working; on a
+// loaded machine the rest is time the thread waited for a processor.
 class StallMeter
 {
 public:
@@ -58,6 +68,7 @@ public:
     {
         qint64 atMs;
         qint64 lengthMs;
+        qint64 workMs;
         qsizetype rows;
     };
 
@@ -73,18 +84,21 @@ public:
         m_gaps.clear();
         m_clock.start();
         m_last = 0;
+        m_lastCpuUs = threadCpuUs();
         m_over50 = 0;
+        m_longestWorkMs = 0;
         m_timer.start();
     }
     void stop() { m_timer.stop(); }
     qint64 longestMs() const { return m_gaps.empty() ? 0 : m_gaps.front().lengthMs; }
     void print(const char *phase) const
     {
-        std::printf("  %s: longest stall %lld ms, %d stalls over 50 ms; worst:", phase, qlonglong(longestMs()),
-                    m_over50);
+        std::printf("  %s: longest stall %lld ms, %d stalls over 50 ms, longest main-thread work in one stall "
+                    "%lld ms; worst:",
+                    phase, qlonglong(longestMs()), m_over50, qlonglong(m_longestWorkMs));
         for (const Gap &gap : m_gaps)
-            std::printf(" %lld ms at %lld ms (%lld rows);", qlonglong(gap.lengthMs), qlonglong(gap.atMs),
-                        qlonglong(gap.rows));
+            std::printf(" %lld ms (%lld ms working) at %lld ms (%lld rows);", qlonglong(gap.lengthMs),
+                        qlonglong(gap.workMs), qlonglong(gap.atMs), qlonglong(gap.rows));
         std::printf("\n");
     }
 
@@ -94,9 +108,13 @@ private:
         const qint64 now = m_clock.elapsed();
         const qint64 gap = now - m_last;
         m_last = now;
+        const qint64 cpuUs = threadCpuUs();
+        const qint64 workMs = (cpuUs - m_lastCpuUs) / 1000;
+        m_lastCpuUs = cpuUs;
+        m_longestWorkMs = std::max(m_longestWorkMs, workMs);
         if (gap > 50)
             ++m_over50;
-        m_gaps.push_back({now - gap, gap, m_rows()});
+        m_gaps.push_back({now - gap, gap, workMs, m_rows()});
         std::sort(m_gaps.begin(), m_gaps.end(), [](const Gap &a, const Gap &b) { return a.lengthMs > b.lengthMs; });
         if (m_gaps.size() > 5)
             m_gaps.pop_back();
@@ -106,6 +124,8 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastCpuUs = 0;
+    qint64 m_longestWorkMs = 0;
     int m_over50 = 0;
     std::vector<Gap> m_gaps;
 };
