@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The encoding-settings sheet as the parameters manager drives it: the widget layer implements it
 // (a window-modal dialog), tests use a scripted one.
 class EncSettingSheet
@@ -13,7 +15,13 @@ public:
     // What runModal() returns when the user confirmed the settings.
     static constexpr int kConfirmCode = -1000;
 
+    // Asked before the sheet ends by storing a custom format: whether that name may be used for the
+    // format being edited. Without it the sheet cannot store a custom format.
+    using NameCheck = std::function<bool(const QString &title, const FormatItemPtr &format)>;
+
     virtual ~EncSettingSheet() = default;
+
+    virtual void setNameCheck(NameCheck check) { Q_UNUSED(check); }
 
     // The format whose settings are edited and the record to start from (copied by the sheet).
     virtual void setFormatItem(const FormatItemPtr &format, const tagEncodeParamEx &param) = 0;
