@@ -373,7 +373,8 @@ void EncSettingWindowCtl::setSegmentButton(MGHoverButton &button, bool selected)
     button.setHoverSliceName(slice);
     button.setDownSliceName(slice);
     button.setDisableSliceName(slice);
-    button.setTextColor(selected ? ColorRef(ThemeColor::color_7F7F7F()) : ColorRef(ThemeColor::color_B1B1B1()));
+    // The selected face is filled with the accent colour: its title takes the text colour made for it.
+    button.setTextColor(selected ? ColorRef(ThemeColor::accentTextColor()) : ColorRef(ThemeColor::color_B1B1B1()));
     button.update();
 }
 

@@ -1,0 +1,90 @@
+// Shows the encoding-settings sheet for a video format (with a custom size being typed) and for an
+// audio format side by side and saves a picture of them, so that the look can be checked by eye:
+// enc_settings_gallery <output.png> [light] (the dark theme unless "light"). Run by hand (offscreen
+// or under Xvfb); not a test.
+
+#include "EncFormatMgr.h"
+#include "EncSettingWindowCtl.h"
+#include "MGPullDownButton.h"
+#include "ThemeManager.h"
+#include "ThemeWindows.h"
+#include "UIManager.h"
+#include "UserDefaults.h"
+#include "tagEncodeParamEx.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+std::unique_ptr<EncSettingWindowCtl> sheetFor(int formatID)
+{
+    auto sheet = std::make_unique<EncSettingWindowCtl>();
+    const FormatItemPtr format = EncFormatMgr::sharedManager()->formatItemForID(formatID);
+    if (!format)
+        return sheet;
+    tagEncodeParamEx param;
+    std::memset(&param, 0, sizeof param);
+    format->getDefaultSettings(&param);
+    sheet->setFormatItem(format, param);
+    return sheet;
+}
+
+void choose(EncSettingWindowCtl &sheet, EncSettingSheetModel::List list, const QString &title)
+{
+    if (CMMenuItem *item = sheet.popUp(list)->cmmenu()->itemWithTitle(title))
+        item->performAction();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Settings and caches of this run stay in a scratch home.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(var, QDir(home.path()).filePath(QString::fromLatin1(var)).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("VANTIQA_RESOURCE_DIR"))
+        qputenv("VANTIQA_RESOURCE_DIR", VANTIQA_TEST_RESOURCE_DIR);
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("enc-settings-gallery.png");
+    const bool light = argc > 2 && qstrcmp(argv[2], "light") == 0;
+    ThemeWindows::install();
+    ThemeManager::share().setTheme(light ? ThemeManager::lightTheme() : ThemeManager::darkTheme());
+    UIManager::reloadConfigs();
+    UserDefaults::standard().setObject(QLatin1String(EncSettingWindowCtl::kSettingTipPopedKey), true);
+    EncFormatMgr::installSharedManagerForTesting(std::make_unique<EncFormatMgr>(
+        EncFormatMgr::defaultFormatFile(), QDir(home.path()).filePath(QStringLiteral("custom.plist"))));
+
+    auto video = sheetFor(49);
+    choose(*video, EncSettingSheetModel::List::FrameRate, QStringLiteral("29.97 fps"));
+    choose(*video, EncSettingSheetModel::List::Resolution, QStringLiteral("Custom"));
+    // A size being typed.
+    for (const auto &[index, text] : {std::pair {0, "1440"}, std::pair {1, "1080"}}) {
+        QLineEdit *field = video->customField(index);
+        field->setText(QString::fromLatin1(text));
+        Q_EMIT field->textEdited(field->text());
+    }
+    auto audio = sheetFor(146);
+    for (QWidget *w : {static_cast<QWidget *>(video.get()), static_cast<QWidget *>(audio.get())}) {
+        w->show();
+        QApplication::processEvents();
+    }
+
+    const QImage left = video->grab().toImage();
+    const QImage right = audio->grab().toImage();
+    QImage picture(left.width() + right.width() + 30, std::max(left.height(), right.height()) + 20,
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.fill(light ? QColor(200, 200, 200) : QColor(30, 30, 30));
+    QPainter p(&picture);
+    p.drawImage(10, 10, left);
+    p.drawImage(left.width() + 20, 10, right);
+    p.end();
+    return picture.save(out) ? 0 : 1;
+}
