@@ -6,6 +6,7 @@
 #include "EncFormatMgr.h"
 #include "EncSettingWindowCtl.h"
 #include "MGPullDownButton.h"
+#include "TempHome.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
 #include "UIManager.h"
@@ -13,10 +14,8 @@
 #include "tagEncodeParamEx.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -46,10 +45,7 @@ void choose(EncSettingWindowCtl &sheet, EncSettingSheetModel::List list, const Q
 int main(int argc, char **argv)
 {
     // Settings and caches of this run stay in a scratch home.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qputenv(var, QDir(home.path()).filePath(QString::fromLatin1(var)).toLocal8Bit());
+    TempHome::enter();
     if (qEnvironmentVariableIsEmpty("VANTIQA_RESOURCE_DIR"))
         qputenv("VANTIQA_RESOURCE_DIR", VANTIQA_TEST_RESOURCE_DIR);
     QApplication app(argc, argv);
@@ -60,7 +56,8 @@ int main(int argc, char **argv)
     UIManager::reloadConfigs();
     UserDefaults::standard().setObject(QLatin1String(EncSettingWindowCtl::kSettingTipPopedKey), true);
     EncFormatMgr::installSharedManagerForTesting(std::make_unique<EncFormatMgr>(
-        EncFormatMgr::defaultFormatFile(), QDir(home.path()).filePath(QStringLiteral("custom.plist"))));
+        EncFormatMgr::defaultFormatFile(),
+        QString::fromStdString(TempHome::path()) + QStringLiteral("/CustomFormat2.pro")));
 
     auto video = sheetFor(49);
     choose(*video, EncSettingSheetModel::List::FrameRate, QStringLiteral("29.97 fps"));
@@ -86,5 +83,10 @@ int main(int argc, char **argv)
     p.drawImage(10, 10, left);
     p.drawImage(left.width() + 20, 10, right);
     p.end();
-    return picture.save(out) ? 0 : 1;
+    const bool saved = picture.save(out);
+    video.reset();
+    audio.reset();
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+    TempHome::leave();
+    return saved ? 0 : 1;
 }
