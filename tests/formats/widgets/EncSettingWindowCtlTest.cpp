@@ -7,6 +7,7 @@
 #include "MGHoverButton.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -202,6 +203,13 @@ TEST_F(EncSettingSheetTest, CustomBoxesWidenTheWindowOnce)
     pick(*sheet, List::AudioBitrate, QStringLiteral("128 kbps"));
     EXPECT_EQ(sheet->width(), 540);
     EXPECT_TRUE(sheet->customField(2)->isVisibleTo(sheet.get()));
+
+    // A value the pop-up does not list opens no box where the pop-up has no "Custom" item: WAV's bit
+    // rate is not the user's to type.
+    auto wav = sheetFor(136);
+    EXPECT_FALSE(wav->popUp(List::AudioBitrate)->itemTitles().contains(QStringLiteral("Custom")));
+    EXPECT_FALSE(wav->customField(4)->isVisibleTo(wav.get()));
+    EXPECT_EQ(wav->width(), 540);
 }
 
 TEST_F(EncSettingSheetTest, CustomInputIsKeptWithinItsLimits)
@@ -340,8 +348,14 @@ TEST_F(EncSettingSheetTest, EndingButtons)
         SCOPED_TRACE(row.what);
         auto sheet = sheetFor(47);
         sheet->setNameCheck([](const QString &, const FormatItemPtr &) { return true; });
-        whenSheetRuns(row.end);
+        QRect placed;
+        whenSheetRuns([&placed, end = row.end](EncSettingWindowCtl &s) {
+            placed = s.geometry();
+            end(s);
+        });
         EXPECT_EQ(sheet->runModal(), row.code);
+        // Without a main window the sheet is centred on the screen.
+        EXPECT_TRUE(sheet->screen()->availableGeometry().contains(placed)) << placed.x() << "," << placed.y();
         EXPECT_EQ(sheet->hasCustomInput(), row.custom);
         EXPECT_FALSE(sheet->isVisible());
     }
