@@ -94,7 +94,10 @@ void FloatTipView::setMessageView(QTextBrowser *view)
 {
     if (view == m_text)
         return;
-    delete m_text;
+    if (m_text) {
+        m_text->hide();
+        m_text->deleteLater();
+    }
     m_text = view;
     if (m_text) {
         m_text->setParent(this);

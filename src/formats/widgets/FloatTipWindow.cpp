@@ -21,8 +21,11 @@ FloatTipWindow::~FloatTipWindow() = default;
 
 void FloatTipWindow::setView(std::unique_ptr<FloatTipView> view)
 {
-    if (m_view)
-        delete m_view.data();
+    if (m_view) {
+        layout()->removeWidget(m_view);
+        m_view->hide();
+        m_view->deleteLater();
+    }
     if (!view)
         return;
     m_view = view.release();
