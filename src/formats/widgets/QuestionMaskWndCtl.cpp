@@ -7,6 +7,7 @@
 #include "ThemeColor.h"
 #include "WidgetHelpers.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,11 +15,20 @@ QuestionMaskWndCtl::QuestionMaskWndCtl(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     const auto text = [this](const char *english, bool heading) {
-        auto *label = new QLabel(Localizer::string(QString::fromUtf8(english)), this);
+        const QString localized = Localizer::string(QString::fromUtf8(english));
+        auto *label = new QLabel(this);
         label->setWordWrap(true);
         QFont font = label->font();
         font.setBold(heading);
         label->setFont(font);
+        // The questions end in a full-width question mark, which many Latin fonts lack: where the
+        // font has no glyph for it the plain one is shown instead of an empty box. Screen readers
+        // get the text itself.
+        QString shown = localized;
+        if (!QFontMetrics(font).inFontUcs4(0xFF1F))
+            shown.replace(QChar(0xFF1F), QLatin1Char('?'));
+        label->setText(shown);
+        label->setAccessibleName(localized);
         return label;
     };
     m_questionSmartFit = text("What's Smart Fit\uFF1F", true);

@@ -129,11 +129,17 @@ TEST_F(EncSettingWindowsTest, HelpWindowShowsItsTextsOverTheSheet)
         ASSERT_TRUE(help);
         helpShown = help->isVisible();
         EXPECT_EQ(help->windowModality(), Qt::WindowModal);
-        EXPECT_EQ(help->questionSmartFit()->text(), QString::fromUtf8("What's Smart Fit\uFF1F"));
+        // The questions' full-width question mark shows as a plain one where the font lacks it.
+        const auto shownAs = [](const QLabel *label, const QString &text) {
+            EXPECT_EQ(label->accessibleName(), text);
+            EXPECT_TRUE(label->text() == text || label->text() == QString(text).replace(QChar(0xFF1F), u'?'))
+                << label->text().toStdString();
+        };
+        shownAs(help->questionSmartFit(), QString::fromUtf8("What's Smart Fit\uFF1F"));
         EXPECT_EQ(help->keySmartFit()->text(),
                   QStringLiteral("Intelligently recognizes the input video's settings and preserves original "
                                  "quality.  "));
-        EXPECT_EQ(help->questionCustom()->text(), QString::fromUtf8("What's Create Custom\uFF1F"));
+        shownAs(help->questionCustom(), QString::fromUtf8("What's Create Custom\uFF1F"));
         EXPECT_EQ(help->keyCustom()->text(),
                   QStringLiteral("Save an often-used format's settings to use next time without adjusting."));
         help->close();

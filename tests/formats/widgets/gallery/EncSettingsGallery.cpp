@@ -1,11 +1,13 @@
 // Shows the encoding-settings sheet for a video format (with a custom size being typed) and for an
-// audio format side by side and saves a picture of them, so that the look can be checked by eye:
-// enc_settings_gallery <output.png> [light] (the dark theme unless "light"). Run by hand (offscreen
-// or under Xvfb); not a test.
+// audio format side by side, with the help and the profile-and-level windows, and saves a picture of
+// them, so that the look can be checked by eye: enc_settings_gallery <output.png> [light] (the dark
+// theme unless "light"). Run by hand (offscreen or under Xvfb); not a test.
 
 #include "EncFormatMgr.h"
 #include "EncSettingWindowCtl.h"
 #include "MGPullDownButton.h"
+#include "ProfileLevelWndCtl.h"
+#include "QuestionMaskWndCtl.h"
 #include "TempHome.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
@@ -74,14 +76,44 @@ int main(int argc, char **argv)
         QApplication::processEvents();
     }
 
-    const QImage left = video->grab().toImage();
-    const QImage right = audio->grab().toImage();
-    QImage picture(left.width() + right.width() + 30, std::max(left.height(), right.height()) + 20,
-                   QImage::Format_ARGB32_Premultiplied);
+    // The help window and the profile-and-level window beside them.
+    QuestionMaskWndCtl help;
+    ProfileLevelWndCtl profile;
+    profile.cbxProfile()->selectItemWithTag(100);
+    profile.cbxLevel()->selectItemWithTag(41);
+    for (QWidget *w : {static_cast<QWidget *>(&help), static_cast<QWidget *>(&profile)}) {
+        w->show();
+        QApplication::processEvents();
+    }
+
+    const QList<QImage> columns[]
+        = {{video->grab().toImage()}, {audio->grab().toImage()}, {help.grab().toImage(), profile.grab().toImage()}};
+    int width = 10;
+    int height = 0;
+    for (const auto &column : columns) {
+        int columnWidth = 0;
+        int columnHeight = 10;
+        for (const QImage &image : column) {
+            columnWidth = std::max(columnWidth, image.width());
+            columnHeight += image.height() + 10;
+        }
+        width += columnWidth + 10;
+        height = std::max(height, columnHeight);
+    }
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
     picture.fill(light ? QColor(200, 200, 200) : QColor(30, 30, 30));
     QPainter p(&picture);
-    p.drawImage(10, 10, left);
-    p.drawImage(left.width() + 20, 10, right);
+    int x = 10;
+    for (const auto &column : columns) {
+        int y = 10;
+        int columnWidth = 0;
+        for (const QImage &image : column) {
+            p.drawImage(x, y, image);
+            y += image.height() + 10;
+            columnWidth = std::max(columnWidth, image.width());
+        }
+        x += columnWidth + 10;
+    }
     p.end();
     const bool saved = picture.save(out);
     video.reset();
