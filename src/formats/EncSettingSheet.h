@@ -27,7 +27,8 @@ public:
     virtual void setFormatItem(const FormatItemPtr &format, const tagEncodeParamEx &param) = 0;
     // Shows the sheet until the user closes it; kConfirmCode when confirmed.
     virtual int runModal() = 0;
-    // True when the user changed a value, so that a custom format is to be made of the settings.
+    // True when the user ended the sheet by storing the settings as a custom format ("Create" or
+    // "Save"), so that a custom format is to be made of them under title().
     virtual bool hasCustomInput() const = 0;
     // The name the user gave the custom format.
     virtual QString title() const = 0;
