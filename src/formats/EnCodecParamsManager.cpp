@@ -128,8 +128,13 @@ void EnCodecParamsManager::editFormatForID(int formatID, bool isAudio)
     }
 
     if (format) {
-        if (!m_sheet && m_sheetFactory)
+        if (!m_sheet && m_sheetFactory) {
             m_sheet = m_sheetFactory();
+            if (m_sheet)
+                m_sheet->setNameCheck([this](const QString &title, const FormatItemPtr &sheetFormat) {
+                    return willDoneIfContinue(title, sheetFormat);
+                });
+        }
         if (!m_sheet) {
             IM_Logger::error(QStringLiteral("No settings sheet to edit format %1").arg(formatID));
         } else {

@@ -1,8 +1,9 @@
 #include "DialogLook.h"
 
+#include "WidgetHelpers.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
-#include <QPalette>
 #include <QWidget>
 
 namespace DialogLook {
@@ -14,11 +15,7 @@ QString textColorCss(const QColor &c)
 
 void setBackground(QWidget &widget, const QColor &color)
 {
-    QPalette pal = widget.palette();
-    pal.setColor(QPalette::Window, color);
-    widget.setPalette(pal);
-    widget.setAutoFillBackground(true);
-    widget.update();
+    WidgetHelpers::fillBackground(widget, color);
 }
 
 bool pressDefaultOnReturn(const QKeyEvent &event, QAbstractButton &defaultButton)

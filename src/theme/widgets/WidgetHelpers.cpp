@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPalette>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -204,6 +205,15 @@ void addViewToTitleBarEX(QWidget *window, QWidget *view, int, int height)
     view->lower();
     view->show();
     new TitleStripKeeper(window, view, height);
+}
+
+void fillBackground(QWidget &view, const QColor &color)
+{
+    QPalette pal = view.palette();
+    pal.setColor(QPalette::Window, color);
+    view.setPalette(pal);
+    view.setAutoFillBackground(true);
+    view.update();
 }
 
 void moveToViewCenter(QWidget *view, const QWidget *other)

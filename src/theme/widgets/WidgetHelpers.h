@@ -58,6 +58,9 @@ inline void zoomButtonHidden(QWidget *w, bool hidden)
 // other children, and keeps it there when the window resizes. The x position is not used.
 void addViewToTitleBarEX(QWidget *window, QWidget *view, int xPosition, int height);
 
+// Fills a window or view with a colour behind its children.
+void fillBackground(QWidget &view, const QColor &color);
+
 // The view centred in another (for a view placed inside it).
 void moveToViewCenter(QWidget *view, const QWidget *other);
 void removeAllSubViews(QWidget *view);
