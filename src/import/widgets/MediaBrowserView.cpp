@@ -102,6 +102,7 @@ void MediaBrowserView::applyTheme()
     palette.setColor(QPalette::Window, ThemeColor::tableViewcommon_Color());
     palette.setColor(QPalette::Base, ThemeColor::tableViewcommon_Color());
     palette.setColor(QPalette::Highlight, ThemeColor::tableViewHighlight_Color());
+    palette.setColor(QPalette::HighlightedText, ThemeColor::hBStrokeNormalTextColor());
     palette.setColor(QPalette::WindowText, ThemeColor::hBStrokeNormalTextColor());
     palette.setColor(QPalette::Text, ThemeColor::hBStrokeNormalTextColor());
     palette.setColor(QPalette::ButtonText, ThemeColor::hBStrokeNormalTextColor());

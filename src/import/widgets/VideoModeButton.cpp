@@ -98,12 +98,14 @@ void VideoModeButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(image.adjusted(1, 1, -1, -1), 5, 5);
     }
     drawIllustration(painter, image);
+    // On the editor's dark box the captions stay white in both themes; the chosen one is bold.
     QColor textColour = m_editor ? QColor(Qt::white) : QColor(ThemeColor::commonTextColor());
-    if (isChecked())
+    if (isChecked() && !m_editor)
         textColour = ThemeColor::accentColor();
     painter.setPen(textColour);
     QFont caption = font();
     caption.setPixelSize(11);
+    caption.setBold(isChecked() && m_editor);
     painter.setFont(caption);
     painter.drawText(QRectF(0, kImageHeight + 2, width(), height() - kImageHeight - 2),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());

@@ -16,7 +16,7 @@ namespace {
 constexpr int kWidth = 460;
 constexpr int kMargin = 20;
 constexpr int kBoxWidth = kWidth - 2 * kMargin;
-constexpr int kModeBoxHeight = 200;
+constexpr int kModeBoxHeight = 180;
 constexpr int kPageTop = 66;
 constexpr int kButtonRowHeight = 50;
 constexpr int kProjectionBoxHeight = 80;
@@ -69,6 +69,8 @@ VideoModeSettingViewController::VideoModeSettingViewController(int style, QWidge
     m_viewModeBox->setTitle(Localizer::string(QStringLiteral("Video Mode")));
     m_viewModeBox->setDrawOption(KPXBox::TitleUnderLine | (style == Editor ? KPXBox::Fill : 0));
     m_viewModeBox->setGeometry(kMargin, 10, kBoxWidth, kModeBoxHeight);
+    if (style == Editor)
+        m_viewModeBox->setTitleOffset(10);
     m_infoBtn = infoButton(kModeTip, m_viewModeBox);
     m_infoBtn->move(kBoxWidth - 26, 2);
 

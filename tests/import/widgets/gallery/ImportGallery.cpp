@@ -1,10 +1,12 @@
 // Shows the media-information window of a made-up item (one video, two audio and one subtitle
-// stream) beside the VR mode chooser in the player's style and in the editor's, and saves a picture
+// stream) beside the VR mode chooser in the player's style and in the editor's, the media browser
+// below them, and saves a picture
 // of them, so that the look can be checked by eye: import_gallery <output.png> [light] (the dark theme
 // unless "light"). Runs on any Qt platform, offscreen included; everything it writes goes to a
 // temporary home. Not a test.
 
 #include "IM_MediaItem.h"
+#include "MediaBrowserView.h"
 #include "MediaInfomationWinCtrl.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -78,6 +81,20 @@ int main(int argc, char **argv)
         file.resize(5'830'000'000);
     file.close();
 
+    // The browser over a music folder of a few (empty) files, the second one chosen.
+    const QString music = QDir(home.path()).filePath(QStringLiteral("Music"));
+    QDir().mkpath(music + QStringLiteral("/Live"));
+    for (const char *name : {"Blue in green.flac", "So what.mp3", "Live/Freddie Freeloader.m4a", "notes.txt"}) {
+        QFile song(music + QLatin1Char('/') + QString::fromUtf8(name));
+        if (song.open(QIODevice::WriteOnly))
+            song.write("x");
+    }
+    MediaBrowserView browser(
+        {{MediaBrowserFolders::Page::Videos, QStringLiteral("Videos"), home.path() + QStringLiteral("/none"), {}},
+         {MediaBrowserFolders::Page::Music, QStringLiteral("Music"), music,
+          MediaBrowserFolders::splitExtensions(MediaBrowserFolders::audioExtensions())}});
+    browser.setDisplayPage(1);
+
     MediaInfomationWinCtrl info;
     VideoModeSettingWndCtrl player(VideoModeSettingViewController::Player);
     player.setVideoMode(3);
@@ -89,18 +106,23 @@ int main(int argc, char **argv)
         // The chooser windows are not modal here: shown, painted and grabbed.
         player.show();
         editor.show();
+        browser.show();
+        QTimer::singleShot(200, &app, [&] { browser.fileList()->setCurrentRow(1); });
         QTimer::singleShot(400, &app, [&] {
             const QImage a = info.grab().toImage();
             const QImage b = player.grab().toImage();
             const QImage c = editor.grab().toImage();
+            const QImage d = browser.grab().toImage();
             const int gap = 16;
-            QImage sheet(a.width() + b.width() + 3 * gap, std::max(a.height(), b.height() + c.height() + gap) + 2 * gap,
+            const int top = std::max(a.height(), b.height() + c.height() + gap) + 2 * gap;
+            QImage sheet(std::max(a.width() + b.width() + 3 * gap, d.width() + 2 * gap), top + d.height() + gap,
                          QImage::Format_RGB32);
             sheet.fill(light ? QColor(200, 200, 200) : QColor(30, 30, 30));
             QPainter p(&sheet);
             p.drawImage(gap, gap, a);
             p.drawImage(a.width() + 2 * gap, gap, b);
             p.drawImage(a.width() + 2 * gap, b.height() + 2 * gap, c);
+            p.drawImage(gap, top, d);
             p.end();
             sheet.save(out);
             info.done(0);
