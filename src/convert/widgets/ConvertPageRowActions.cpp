@@ -21,7 +21,7 @@ std::optional<int> ConvertPageRowActions::runCompressDialog(const IM_MediaItemPt
 
 bool ConvertPageRowActions::showMediaInformation(const IM_MediaItemPtr &item)
 {
-    if (!item)
+    if (!item || !m_page)
         return false;
     if (!m_infoWindow)
         m_infoWindow = new MediaInfomationWinCtrl(m_page);
