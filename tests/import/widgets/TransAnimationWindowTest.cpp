@@ -31,15 +31,13 @@ TEST(TransAnimationWindow, AnimatesItsFlightsThenClosesItself)
     // Half-way it shows the round picture (side: the smaller of width and height) on its way.
     QElapsedTimer clock;
     clock.start();
-    QTest::qWaitFor([&] { return window && window->flights()[0]->time() >= 0.75; }, 3000);
-    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->flights()[0]->time() >= 0.75; }, 3000));
     const FlyingThumbnail &first = *window->flights()[0];
     EXPECT_TRUE(first.frame().round);
     EXPECT_EQ(first.picture().size(), QSize(90, 90));
     EXPECT_EQ(window->flights()[1]->picture().size(), QSize(40, 40));
     EXPECT_NE(first.frame().position, QRectF(100, 400, 160, 90).center());
 
-    QTest::qWaitFor([&] { return window.isNull(); }, 5000);
-    EXPECT_TRUE(window.isNull()) << "the window did not close itself";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000)) << "the window did not close itself";
     EXPECT_GE(clock.elapsed(), 300); // it ran its course
 }
