@@ -1,6 +1,8 @@
 #include "ConvertPageRowActions.h"
 
+#include "MediaInfomationWinCtrl.h"
 #include "VCompressWndCtrl.h"
+#include "WidgetHelpers.h"
 
 ConvertPageRowActions::ConvertPageRowActions(QWidget *page)
     : m_page(page)
@@ -15,4 +17,17 @@ std::optional<int> ConvertPageRowActions::runCompressDialog(const IM_MediaItemPt
     if (answer == 1)
         settings = window.compressParam();
     return answer;
+}
+
+bool ConvertPageRowActions::showMediaInformation(const IM_MediaItemPtr &item)
+{
+    if (!item || !m_page)
+        return false;
+    if (!m_infoWindow)
+        m_infoWindow = new MediaInfomationWinCtrl(m_page);
+    const QWidget *mainWindow = WidgetHelpers::applicationMainWindow();
+    if (!mainWindow && m_page)
+        mainWindow = m_page->window();
+    m_infoWindow->runModalWithMediaItem(item, mainWindow ? mainWindow->frameGeometry() : QRect());
+    return true;
 }

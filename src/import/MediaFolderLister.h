@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+// Lists the media files of a folder and its sub-folders on the global queue, never on the main
+// thread, and reports on the main thread. Only the newest request reports: a listing that a later
+// one overtook is dropped, and so is one still running when the lister is destroyed.
+//
+// Hidden files and folders are skipped, links to folders are not followed (no loops), and a listing
+// stops after kMaxDepth levels or kMaxFiles files.
+class MediaFolderLister : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxDepth = 6;
+    static constexpr int kMaxFiles = 5000;
+
+    struct Entry
+    {
+        QString path;
+        QString name; // file name with its extension
+        qint64 size = 0;
+        QDateTime modified;
+    };
+
+    explicit MediaFolderLister(QObject *parent = nullptr);
+    ~MediaFolderLister() override;
+
+    // Starts listing folder for files with one of the extensions (lower case, no dot; the file's
+    // extension is compared without case). Answers through listed().
+    void list(const QString &folder, const QStringList &extensions);
+    bool isListing() const { return m_listing; }
+
+    // The blocking listing itself (any thread): entries sorted by name, without case.
+    static QList<Entry> listNow(const QString &folder, const QStringList &extensions);
+
+Q_SIGNALS:
+    // The folder asked for and what it holds; exists is false for a missing folder.
+    void listed(const QString &folder, const QList<MediaFolderLister::Entry> &entries, bool exists);
+
+private:
+    std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
+    bool m_listing = false;
+};

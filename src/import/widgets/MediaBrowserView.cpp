@@ -1,0 +1,216 @@
+#include "MediaBrowserView.h"
+
+#include "BundleImages.h"
+#include "HumanReadable.h"
+#include "Localizer.h"
+#include "MBMediaInfoDelegate.h"
+#include "MGHoverButton.h"
+#include "MediaBrowserPlayerCoverView.h"
+#include "TextFieldColours.h"
+#include "ThemeColor.h"
+#include "UIManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+QImage audioCover()
+{
+    const QImage cover = BundleImages::imageNamed(QStringLiteral("AudioCover"));
+    return cover.isNull() ? UIManager::sliceNamedInIllustration(QStringLiteral("illustration-175_")) : cover;
+}
+
+} // namespace
+
+MediaBrowserView::MediaBrowserView(QList<MediaBrowserFolders::Folder> folders, ThumbnailCenter *center, QWidget *parent)
+    : QWidget(parent)
+    , m_folders(std::move(folders))
+    , m_thumbnails(std::make_unique<MBMediaInfoDelegate>(center))
+{
+    m_pages = new QTabBar(this);
+    m_pages->setDrawBase(false);
+    m_pages->setExpanding(false);
+    m_pages->setUsesScrollButtons(false);
+    for (const MediaBrowserFolders::Folder &folder : std::as_const(m_folders))
+        m_pages->addTab(Localizer::string(folder.title));
+
+    m_files = new QListWidget(this);
+    m_files->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_files->setAccessibleName(Localizer::string(QStringLiteral("Media files")));
+    m_files->setUniformItemSizes(true);
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+
+    m_preview = new MediaBrowserPlayerCoverView(this);
+    m_preview->setFixedSize(240, 135);
+    m_previewName = new QLabel(this);
+    m_previewName->setWordWrap(true);
+    m_previewName->setFixedWidth(240);
+    m_add = new MGHoverButton(this);
+    m_add->setTitle(Localizer::string(QStringLiteral("Add")));
+    m_add->setButtonDisplayType(3);
+    m_add->setFixedSize(100, 30);
+    m_add->setEnabled(false);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(m_preview);
+    side->addWidget(m_previewName);
+    side->addStretch(1);
+    side->addWidget(m_add, 0, Qt::AlignRight);
+    auto *body = new QHBoxLayout;
+    body->addWidget(m_files, 1);
+    body->addLayout(side);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 12);
+    column->addWidget(m_pages);
+    column->addWidget(m_status);
+    column->addLayout(body, 1);
+    resize(720, 420);
+
+    connect(m_pages, &QTabBar::currentChanged, this, [this] { reload(); });
+    connect(m_files, &QListWidget::itemSelectionChanged, this, [this] {
+        m_add->setEnabled(!m_files->selectedItems().isEmpty());
+        previewCurrent();
+    });
+    connect(m_files, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        m_files->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+        addSelected();
+    });
+    connect(m_add, &QAbstractButton::clicked, this, &MediaBrowserView::addSelected);
+    connect(&m_lister, &MediaFolderLister::listed, this, &MediaBrowserView::showListing);
+
+    applyTheme();
+    m_themeObserver = TextFieldColours::onThemeChange([this] { applyTheme(); });
+    reload();
+}
+
+MediaBrowserView::~MediaBrowserView() = default;
+
+void MediaBrowserView::applyTheme()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ThemeColor::tableViewcommon_Color());
+    palette.setColor(QPalette::Base, ThemeColor::tableViewcommon_Color());
+    palette.setColor(QPalette::Highlight, ThemeColor::tableViewHighlight_Color());
+    palette.setColor(QPalette::HighlightedText, ThemeColor::hBStrokeNormalTextColor());
+    palette.setColor(QPalette::WindowText, ThemeColor::hBStrokeNormalTextColor());
+    palette.setColor(QPalette::Text, ThemeColor::hBStrokeNormalTextColor());
+    palette.setColor(QPalette::ButtonText, ThemeColor::hBStrokeNormalTextColor());
+    setPalette(palette);
+    setAutoFillBackground(true);
+    for (QWidget *w : {static_cast<QWidget *>(m_files), static_cast<QWidget *>(m_pages),
+                       static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_previewName)})
+        w->setPalette(palette);
+    update();
+}
+
+int MediaBrowserView::displayPage() const
+{
+    return m_pages->currentIndex();
+}
+
+void MediaBrowserView::setDisplayPage(int page)
+{
+    if (page >= 0 && page < m_pages->count())
+        m_pages->setCurrentIndex(page);
+}
+
+void MediaBrowserView::reload()
+{
+    m_files->clear();
+    stopPreview();
+    const int page = displayPage();
+    if (page < 0 || page >= m_folders.size()) {
+        m_status->clear();
+        return;
+    }
+    const MediaBrowserFolders::Folder &folder = m_folders[page];
+    m_status->setText(Localizer::string(QStringLiteral("Looking for media files...")));
+    m_lister.list(folder.path, folder.extensions);
+}
+
+void MediaBrowserView::showListing(const QString &folder, const QList<MediaFolderLister::Entry> &entries, bool exists)
+{
+    const int page = displayPage();
+    if (page < 0 || page >= m_folders.size() || m_folders[page].path != folder)
+        return;
+    m_files->clear();
+    const QString root = QDir(folder).absolutePath();
+    for (const MediaFolderLister::Entry &entry : entries) {
+        auto *item = new QListWidgetItem(entry.name, m_files);
+        item->setData(kPathRole, entry.path);
+        item->setToolTip(QStringLiteral("%1\n%2").arg(QDir(root).relativeFilePath(entry.path),
+                                                      HumanReadable::stringWithFilesize(entry.size)));
+    }
+    if (!exists)
+        m_status->setText(Localizer::string(QStringLiteral("This folder does not exist.")) + QLatin1Char(' ') + folder);
+    else if (entries.isEmpty())
+        m_status->setText(Localizer::string(QStringLiteral("No media files in this folder.")) + QLatin1Char(' ')
+                          + folder);
+    else
+        m_status->setText(folder);
+}
+
+MediaAdderInfoList MediaBrowserView::selectedMedias() const
+{
+    MediaAdderInfoList medias;
+    // In list order, not in the order they were clicked.
+    for (int row = 0; row < m_files->count(); ++row) {
+        const QListWidgetItem *item = m_files->item(row);
+        if (!item->isSelected())
+            continue;
+        const QString path = item->data(kPathRole).toString();
+        medias.append({path, QFileInfo(path).completeBaseName()});
+    }
+    return medias;
+}
+
+void MediaBrowserView::addSelected()
+{
+    const MediaAdderInfoList medias = selectedMedias();
+    if (!medias.isEmpty() && m_addHandler)
+        m_addHandler(medias);
+}
+
+void MediaBrowserView::stopPreview()
+{
+    ++m_previewTask;
+    m_preview->setCover(QImage());
+    m_previewName->clear();
+}
+
+void MediaBrowserView::previewCurrent()
+{
+    stopPreview();
+    const QList<QListWidgetItem *> selected = m_files->selectedItems();
+    if (selected.size() != 1)
+        return;
+    const QString path = selected.first()->data(kPathRole).toString();
+    m_previewName->setText(selected.first()->text());
+    const int page = displayPage();
+    const auto kind = page >= 0 && page < m_folders.size() ? m_folders[page].page : MediaBrowserFolders::Page::Videos;
+    if (kind == MediaBrowserFolders::Page::Music) {
+        m_preview->setCover(audioCover());
+        return;
+    }
+    const quintptr task = m_previewTask;
+    QPointer<MediaBrowserView> self(this);
+    m_thumbnails->snapshot({path,
+                            [self, task](const QString &thumbnailPath) {
+                                if (!self || self->m_previewTask != task || thumbnailPath.isEmpty())
+                                    return;
+                                QImageReader reader(thumbnailPath);
+                                self->m_preview->setCover(reader.read());
+                            },
+                            task});
+}

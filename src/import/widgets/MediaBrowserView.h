@@ -1,0 +1,72 @@
+#pragma once
+
+#include "MediaAdderInfo.h"
+#include "MediaBrowserFolders.h"
+#include "MediaFolderLister.h"
+#include "ObserverToken.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class MBMediaInfoDelegate;
+class MGHoverButton;
+class MediaBrowserPlayerCoverView;
+class QLabel;
+class QListWidget;
+class QTabBar;
+class ThumbnailCenter;
+
+// The built-in media browser: a page per user media folder (Videos, Music, Pictures), the media
+// files found in it and its sub-folders, a preview of the selected file (its picture; music shows the
+// audio cover) and "Add", which hands the selected files on (a double-click adds one file).
+class MediaBrowserView : public QWidget
+{
+    Q_OBJECT
+public:
+    // folders: the pages (the user's folders by default); center: the thumbnail center for previews
+    // (not owned; the app's when null).
+    explicit MediaBrowserView(QList<MediaBrowserFolders::Folder> folders = MediaBrowserFolders::userFolders(),
+                              ThumbnailCenter *center = nullptr, QWidget *parent = nullptr);
+    ~MediaBrowserView() override;
+
+    // Called with the files to add.
+    void setAddHandler(std::function<void(const MediaAdderInfoList &)> handler) { m_addHandler = std::move(handler); }
+
+    int displayPage() const;
+    void setDisplayPage(int page);
+    // Lists the shown page's folder again.
+    void reload();
+    // Leaves the preview empty.
+    void stopPreview();
+    void applyTheme();
+
+    MediaAdderInfoList selectedMedias() const;
+    void addSelected();
+
+    QTabBar *pageBar() const { return m_pages; }
+    QListWidget *fileList() const { return m_files; }
+    MGHoverButton *addButton() const { return m_add; }
+    QLabel *statusLabel() const { return m_status; }
+    MediaBrowserPlayerCoverView *preview() const { return m_preview; }
+    bool isListing() const { return m_lister.isListing(); }
+
+private:
+    void showListing(const QString &folder, const QList<MediaFolderLister::Entry> &entries, bool exists);
+    void previewCurrent();
+
+    QList<MediaBrowserFolders::Folder> m_folders;
+    std::unique_ptr<MBMediaInfoDelegate> m_thumbnails;
+    MediaFolderLister m_lister;
+    QTabBar *m_pages = nullptr;
+    QListWidget *m_files = nullptr;
+    QLabel *m_status = nullptr;
+    MediaBrowserPlayerCoverView *m_preview = nullptr;
+    QLabel *m_previewName = nullptr;
+    MGHoverButton *m_add = nullptr;
+    std::function<void(const MediaAdderInfoList &)> m_addHandler;
+    quintptr m_previewTask = 0;
+    ObserverToken m_themeObserver;
+};

@@ -1,0 +1,171 @@
+// The built-in media browser on the offscreen platform, over generated files in the temporary home's
+// XDG user folders: its pages list the media files, the preview shows the chosen one, and the chosen
+// files reach the controller's delegate.
+
+#include "MediaBrowserController.h"
+
+#include "../../convert/widgets/DialogTestSupport.h"
+#include "ImportWidgetsTestMedia.h"
+#include "MGHoverButton.h"
+#include "MediaBrowserControllerDelegate.h"
+#include "MediaBrowserPlayerCoverView.h"
+#include "MediaBrowserView.h"
+#include "TempHome.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+struct RecordingDelegate : MediaBrowserControllerDelegate
+{
+    QList<MediaAdderInfoList> received;
+    bool fail = false;
+    void importMediasFromMediaBrowers(const MediaAdderInfoList &medias) override
+    {
+        received << medias;
+        if (fail)
+            throw std::runtime_error("the page is busy");
+    }
+};
+
+QStringList shownNames(const MediaBrowserView &view)
+{
+    QStringList names;
+    for (int row = 0; row < view.fileList()->count(); ++row)
+        names << view.fileList()->item(row)->text();
+    return names;
+}
+
+class MediaBrowser : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = QString::fromStdString(TempHome::path());
+        QFile dirs(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + u"/user-dirs.dirs"_s);
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_VIDEOS_DIR=\"$HOME/My Videos\"\nXDG_MUSIC_DIR=\"$HOME/My Music\"\n"
+                   "XDG_PICTURES_DIR=\"$HOME/My Pictures\"\n");
+        dirs.close();
+        video = home + u"/My Videos/Holiday/beach.mp4"_s;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(video).path()));
+        ASSERT_TRUE(QFile::copy(ImportWidgetsTestMedia::oneVideoTwoAudio(), video));
+        write(home + u"/My Videos/alpha.MKV"_s);
+        write(home + u"/My Videos/readme.txt"_s);
+        write(home + u"/My Music/song.mp3"_s);
+        write(home + u"/My Music/cover.jpg"_s);
+        // No pictures folder at all.
+    }
+    static void write(const QString &path)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write("not really media");
+    }
+
+    QString home;
+    QString video;
+};
+
+} // namespace
+
+TEST_F(MediaBrowser, ListsTheMediaOfEachUserFolderAndHandsTheChosenFilesOn)
+{
+    RecordingDelegate delegate;
+    MediaBrowserController controller;
+    controller.setDelegate(&delegate);
+    MediaBrowserView &view = *controller.browserView();
+    view.show();
+
+    ASSERT_EQ(view.pageBar()->count(), 3);
+    EXPECT_EQ(view.pageBar()->tabText(0), u"Videos"_s);
+    ASSERT_TRUE(waitFor([&] { return !view.isListing(); }));
+    EXPECT_EQ(shownNames(view), (QStringList {u"alpha.MKV"_s, u"beach.mp4"_s}));
+    EXPECT_FALSE(view.addButton()->isEnabled());
+
+    // Two files chosen: both go on, in list order, with their titles.
+    view.fileList()->item(1)->setSelected(true);
+    view.fileList()->item(0)->setSelected(true);
+    ASSERT_TRUE(view.addButton()->isEnabled());
+    QTest::mouseClick(view.addButton(), Qt::LeftButton);
+    ASSERT_EQ(delegate.received.size(), 1);
+    EXPECT_EQ(delegate.received[0], (MediaAdderInfoList {{home + u"/My Videos/alpha.MKV"_s, u"alpha"_s}, {video, u"beach"_s}}));
+
+    // A double-click adds that one file.
+    QListWidget &list = *view.fileList();
+    const QRect second = list.visualItemRect(list.item(1));
+    ASSERT_TRUE(second.isValid());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_EQ(delegate.received.size(), 2);
+    EXPECT_EQ(delegate.received[1], (MediaAdderInfoList {{video, u"beach"_s}}));
+
+    controller.setDisplayPage(1);
+    ASSERT_TRUE(waitFor([&] { return !view.isListing(); }));
+    EXPECT_EQ(shownNames(view), (QStringList {u"song.mp3"_s}));
+
+    // A missing folder says so and lists nothing.
+    controller.setDisplayPage(2);
+    ASSERT_TRUE(waitFor([&] { return !view.isListing(); }));
+    EXPECT_TRUE(shownNames(view).isEmpty());
+    EXPECT_TRUE(view.statusLabel()->text().startsWith(u"This folder does not exist."_s))
+        << view.statusLabel()->text().toStdString();
+
+    // New files show after a refresh.
+    write(home + u"/My Pictures/x.png"_s);
+    controller.setDisplayPage(2);
+    controller.refresh();
+    ASSERT_TRUE(waitFor([&] { return !view.isListing(); }));
+    EXPECT_EQ(shownNames(view), (QStringList {u"x.png"_s}));
+    view.fileList()->setCurrentRow(0); // "Add" takes presses once something is chosen
+    DialogTestSupport::expectAccessibleControls(view);
+    controller.setDelegate(nullptr);
+}
+
+TEST_F(MediaBrowser, ADelegateThatFailsDoesNotReachTheBrowser)
+{
+    RecordingDelegate delegate;
+    delegate.fail = true;
+    MediaBrowserController controller;
+    controller.setDelegate(&delegate);
+    EXPECT_NO_THROW(controller.addMedias({{video, u"beach"_s}}));
+    EXPECT_EQ(delegate.received.size(), 1);
+    controller.setDelegate(nullptr);
+}
+
+TEST_F(MediaBrowser, PreviewShowsThePictureOfTheChosenVideoUntilStopped)
+{
+    MediaBrowserController controller;
+    MediaBrowserView &view = *controller.browserView();
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return !view.isListing() && view.fileList()->count() == 2; }));
+    view.fileList()->setCurrentRow(1);
+    ASSERT_TRUE(waitFor([&] { return !view.preview()->cover().isNull(); }, 30000));
+    EXPECT_EQ(view.preview()->cover().size(), QSize(240, 135));
+    controller.stopPreview();
+    EXPECT_TRUE(view.preview()->cover().isNull());
+}
