@@ -2,6 +2,10 @@
 
 #include "ThumbnailCenter.h"
 #include "VolumeSource.h"
+#include "ZQMediaLoader.h"
+
+#include <QHash>
+#include <QTimer>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -47,7 +51,101 @@ public:
     }
     void thumbnailWithMediaPathLevel(const QString &, ThumbnailTarget *, int, double) override { }
     void thumbnailWithDVDPath(const QString &, ThumbnailTarget *, double, int, int) override { }
-    QString pickThumbnailWithMediaPath(const QString &, double, int) override { return {}; }
+    QString pickThumbnailWithMediaPath(const QString &mediaPath, double, int) override
+    {
+        return pictures.value(mediaPath);
+    }
+    QHash<QString, QString> pictures; // media path -> picture file
+};
+
+// A loader the test drives by hand: requests wait until the test starts and finishes them. A
+// cancelled request ends (with "isCancel") from the event loop, like the real loader's.
+class ManualMediaLoader : public ZQMediaLoader
+{
+public:
+    struct Request
+    {
+        RequestId id = 0;
+        QStringList paths;
+        ZQMediaLoaderDelegate *delegate = nullptr;
+        std::weak_ptr<const void> alive;
+        bool cancelled = false;
+        bool ended = false;
+    };
+    std::vector<Request> requests;
+    int cancelAllCalls = 0;
+
+    int mediaLoadState() const override
+    {
+        for (const Request &r : requests) {
+            if (!r.ended)
+                return 1;
+        }
+        return 0;
+    }
+    using ZQMediaLoader::loadFiles;
+    RequestId loadFiles(const QVariantList &files, int, ZQMediaLoaderDelegate *delegate) override
+    {
+        Request r;
+        r.id = RequestId(requests.size() + 1);
+        for (const QVariant &f : files)
+            r.paths << pathOfFile(f);
+        r.delegate = delegate;
+        if (delegate)
+            r.alive = delegate->lifetimeToken();
+        requests.push_back(r);
+        return r.id;
+    }
+    RequestId loadDVD(const QString &path, ZQMediaLoaderDelegate *delegate) override
+    {
+        return loadFiles(QVariantList {path}, 0, delegate);
+    }
+    void cancelLoads() override
+    {
+        ++cancelAllCalls;
+        for (const Request &r : requests)
+            cancelLoad(r.id);
+    }
+    void cancelLoad(RequestId id) override
+    {
+        Request &r = requests.at(id - 1);
+        if (r.ended || r.cancelled)
+            return;
+        r.cancelled = true;
+        QTimer::singleShot(0, &m_context, [this, id] { end(id, {}); });
+    }
+    void setPerFileTimeLimit(std::chrono::milliseconds) override { }
+    std::chrono::milliseconds perFileTimeLimit() const override { return std::chrono::milliseconds(30000); }
+
+    // The start callbacks: the load, then each file.
+    void start(RequestId id)
+    {
+        Request &r = requests.at(id - 1);
+        if (auto *d = delegateOf(r))
+            d->mediaLoaderDidStartLoad(*this, {});
+        for (const QString &path : r.paths) {
+            if (auto *d = delegateOf(r))
+                d->mediaLoaderDidStartLoadFile(*this, {{ZQMediaLoaderKeys::CurrentFileKey, path}});
+        }
+    }
+    void end(RequestId id, const IM_MediaItemList &items)
+    {
+        Request &r = requests.at(id - 1);
+        if (r.ended)
+            return;
+        r.ended = true;
+        const QVariantMap info {{ZQMediaLoaderKeys::LoadedItemsKey, QVariant::fromValue(items)},
+                                {ZQMediaLoaderKeys::IsCancelKey, r.cancelled}};
+        if (auto *d = delegateOf(r))
+            d->mediaLoaderDidEndLoad(*this, info);
+    }
+
+private:
+    static ZQMediaLoaderDelegate *delegateOf(const Request &r)
+    {
+        return r.delegate && !r.alive.expired() ? r.delegate : nullptr;
+    }
+    QObject m_context;
 };
 
 // Runs the event loop until pred holds or the time is up; answers pred.
