@@ -239,6 +239,8 @@ TEST(DiscRegion, HelperReadsTheRegionOfADVDFolderAndFailsOnOtherFolders)
     DiscRegion::readHelperOutput(
         folder, &context, [&](QByteArray out) { output = out; }, QStringLiteral(VANTIQA_VAZIROD));
     ASSERT_TRUE(waitUntil([&] { return output.has_value(); }, 30000));
+    // The region line is all the helper writes to its output (readers split its first words).
+    EXPECT_TRUE(output->startsWith("discRegion:")) << output->toStdString();
     const std::optional<DiscRegion> region = DiscRegion::parse(*output);
     ASSERT_TRUE(region) << output->toStdString();
     EXPECT_EQ(region->drive, 255); // a folder sits in no drive

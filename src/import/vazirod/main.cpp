@@ -90,8 +90,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: VAZIrod <dvd folder, image or mounted disc>\n");
         return 2;
     }
+    // libdvdread writes notices to standard output; they go to standard error instead, so that the
+    // output is the one line its readers split into words.
+    std::fflush(stdout);
+    const int savedOut = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    const auto restoreOut = [savedOut] {
+        std::fflush(stdout);
+        dup2(savedOut, STDOUT_FILENO);
+        close(savedOut);
+    };
     dvd_reader_t *dvd = DVDOpen(argv[1]);
     if (!dvd) {
+        restoreOut();
         std::fprintf(stderr, "VAZIrod: cannot open %s as a DVD\n", argv[1]);
         return 1;
     }
@@ -100,6 +111,7 @@ int main(int argc, char **argv)
         if (vmg)
             ifoClose(vmg);
         DVDClose(dvd);
+        restoreOut();
         std::fprintf(stderr, "VAZIrod: %s has no readable video manager\n", argv[1]);
         return 1;
     }
@@ -107,6 +119,7 @@ int main(int argc, char **argv)
     const int disc = int((vmg->vmgi_mat->vmg_category >> 16) & 0xff);
     ifoClose(vmg);
     DVDClose(dvd);
+    restoreOut();
     std::printf("discRegion:%d driveRegion:%d\n", disc, driveRegion(argv[1]));
     return 0;
 }
