@@ -3,6 +3,7 @@
 #include "CameraShowInfoDelegate.h"
 #include "CameraTestSupport.h"
 #include "TempHome.h"
+#include "TestMedia.h"
 #include "ZQMediaFileInfo.h"
 
 #include <QDir>
@@ -256,4 +257,50 @@ TEST_F(CameraDeviceManagerTest, SharedManagerCanBeReplaced)
     CameraDeviceManager::setSharedCameraDeviceManager(std::move(m_manager));
     EXPECT_EQ(&CameraDeviceManager::sharedCameraDeviceManager(), mine);
     CameraDeviceManager::setSharedCameraDeviceManager(nullptr);
+}
+
+// The whole road with the real prober and thumbnail maker: generated camcorder clips on a volume.
+TEST(CameraDeviceManagerRealLoader, CamcorderClipsAreProbedAndGetThumbnails)
+{
+    const std::string clipPath = TestMedia::cached("camcorder_clip.MTS", [](const std::string &tmp) {
+        return TestMedia::run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                               "testsrc2=size=160x120:rate=25:duration=1", "-c:v", "libx264", "-preset", "ultrafast",
+                               "-pix_fmt", "yuv420p", "-f", "mpegts", tmp})
+            == 0;
+    });
+    const QString root = QDir(home()).filePath(QStringLiteral("realcam"));
+    const QString stream = root + QStringLiteral("/PRIVATE/AVCHD/BDMV/STREAM");
+    QDir().mkpath(stream);
+    for (const QString &name : {QStringLiteral("00000.MTS"), QStringLiteral("00001.MTS")})
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(clipPath), QDir(stream).filePath(name)));
+
+    ZQMediaLoader::setDefaultMediaLoader(nullptr);
+    ThumbnailCenter::setDefaultThumbnailCenter(nullptr);
+    auto volumes = std::make_unique<FakeVolumeSource>();
+    FakeVolumeSource &source = *volumes;
+    Listener listener;
+    {
+        CameraDeviceManager manager(std::move(volumes));
+        manager.setShowInfoDelegate(&listener);
+        manager.addDelegate(&listener);
+        source.set({volume(QStringLiteral("sdb1"), root)});
+        ASSERT_TRUE(waitUntil([&] { return !listener.shown.isEmpty(); }, 60000));
+        const CameraMediaItemPtr camera = listener.shown.first();
+        ASSERT_EQ(camera->videoItemCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const IM_MediaItemPtr item = camera->videoItemAtIndex(i);
+            EXPECT_TRUE(item->hasVideo());
+            EXPECT_NEAR(item->length(), 1.0, 0.3);
+        }
+        // Each clip gets its picture, at the end of the load or reported afterwards.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return !camera->videoItemAtIndex(0)->thumbnailPath().isEmpty()
+                    && !camera->videoItemAtIndex(1)->thumbnailPath().isEmpty();
+            },
+            60000));
+        EXPECT_EQ(camera->videoItemAtIndex(0)->image().size(), QSize(240, 135));
+    }
+    ZQMediaLoader::setDefaultMediaLoader(nullptr);
+    ThumbnailCenter::setDefaultThumbnailCenter(nullptr);
 }
