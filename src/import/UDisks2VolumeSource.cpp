@@ -18,42 +18,37 @@ const QString RootPath = QStringLiteral("/org/freedesktop/UDisks2");
 const QString ObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
 const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-QDBusConnection bus()
+} // namespace
+
+UDisks2VolumeSource::UDisks2VolumeSource(const QDBusConnection &bus, QObject *parent)
+    : VolumeSource(parent)
+    , m_bus(bus)
 {
-    return QDBusConnection::systemBus();
 }
 
-// Calls a method asynchronously and hands its reply (or error) to done on this thread.
-void callAsync(QObject *context, const QDBusMessage &call, std::function<void(const QDBusMessage &)> done)
+void UDisks2VolumeSource::callAsync(const QDBusMessage &call, std::function<void(const QDBusMessage &)> done)
 {
-    auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(call), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, done = std::move(done)] {
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
         watcher->deleteLater();
         done(watcher->reply());
     });
-}
-
-} // namespace
-
-UDisks2VolumeSource::UDisks2VolumeSource(QObject *parent)
-    : VolumeSource(parent)
-{
 }
 
 UDisks2VolumeSource::~UDisks2VolumeSource() = default;
 
 void UDisks2VolumeSource::startWatching()
 {
-    if (!bus().isConnected()) {
+    if (!m_bus.isConnected()) {
         fallBack();
         return;
     }
-    bus().connect(Service, RootPath, ObjectManager, QStringLiteral("InterfacesAdded"), this,
+    m_bus.connect(Service, RootPath, ObjectManager, QStringLiteral("InterfacesAdded"), this,
                   SLOT(onObjectsChanged(QDBusMessage)));
-    bus().connect(Service, RootPath, ObjectManager, QStringLiteral("InterfacesRemoved"), this,
+    m_bus.connect(Service, RootPath, ObjectManager, QStringLiteral("InterfacesRemoved"), this,
                   SLOT(onObjectsChanged(QDBusMessage)));
     // Every object's property changes (an empty path matches all paths of the service).
-    bus().connect(Service, QString(), Properties, QStringLiteral("PropertiesChanged"), this,
+    m_bus.connect(Service, QString(), Properties, QStringLiteral("PropertiesChanged"), this,
                   SLOT(onObjectsChanged(QDBusMessage)));
     refresh();
 }
@@ -73,7 +68,7 @@ void UDisks2VolumeSource::refresh()
     m_refreshing = true;
     const QDBusMessage call
         = QDBusMessage::createMethodCall(Service, RootPath, ObjectManager, QStringLiteral("GetManagedObjects"));
-    callAsync(this, call, [this](const QDBusMessage &reply) {
+    callAsync(call, [this](const QDBusMessage &reply) {
         m_refreshing = false;
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
             IM_Logger::info(QStringLiteral("UDisks2 unavailable: %1").arg(reply.errorMessage()));
@@ -95,11 +90,11 @@ void UDisks2VolumeSource::fallBack()
 {
     if (m_fallback)
         return;
-    bus().disconnect(Service, RootPath, ObjectManager, QStringLiteral("InterfacesAdded"), this,
+    m_bus.disconnect(Service, RootPath, ObjectManager, QStringLiteral("InterfacesAdded"), this,
                      SLOT(onObjectsChanged(QDBusMessage)));
-    bus().disconnect(Service, RootPath, ObjectManager, QStringLiteral("InterfacesRemoved"), this,
+    m_bus.disconnect(Service, RootPath, ObjectManager, QStringLiteral("InterfacesRemoved"), this,
                      SLOT(onObjectsChanged(QDBusMessage)));
-    bus().disconnect(Service, QString(), Properties, QStringLiteral("PropertiesChanged"), this,
+    m_bus.disconnect(Service, QString(), Properties, QStringLiteral("PropertiesChanged"), this,
                      SLOT(onObjectsChanged(QDBusMessage)));
     m_fallback = std::make_unique<MountInfoVolumeSource>();
     const auto forward = [this] { publish(m_fallback->volumes()); };
@@ -139,7 +134,7 @@ void UDisks2VolumeSource::eject(const QString &volumeId, std::function<void(bool
         QDBusMessage call = QDBusMessage::createMethodCall(
             Service, volume.driveId, QStringLiteral("org.freedesktop.UDisks2.Drive"), QStringLiteral("Eject"));
         call << QVariantMap();
-        callAsync(this, call, [done](const QDBusMessage &reply) {
+        callAsync(call, [done](const QDBusMessage &reply) {
             if (done)
                 done(reply.type() == QDBusMessage::ReplyMessage);
         });
@@ -151,5 +146,5 @@ void UDisks2VolumeSource::eject(const QString &volumeId, std::function<void(bool
     QDBusMessage unmount = QDBusMessage::createMethodCall(
         Service, volume.id, QStringLiteral("org.freedesktop.UDisks2.Filesystem"), QStringLiteral("Unmount"));
     unmount << noOptions;
-    callAsync(this, unmount, std::move(ejectDrive));
+    callAsync(unmount, std::move(ejectDrive));
 }

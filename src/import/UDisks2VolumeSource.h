@@ -2,6 +2,8 @@
 
 #include "VolumeSource.h"
 
+#include <QDBusConnection>
+
 #include <memory>
 
 class MountInfoVolumeSource;
@@ -15,7 +17,8 @@ class UDisks2VolumeSource : public VolumeSource
 {
     Q_OBJECT
 public:
-    explicit UDisks2VolumeSource(QObject *parent = nullptr);
+    // bus: where UDisks2 is asked (the system bus; tests give a private one).
+    explicit UDisks2VolumeSource(const QDBusConnection &bus = QDBusConnection::systemBus(), QObject *parent = nullptr);
     ~UDisks2VolumeSource() override;
 
     // Unmounts the file system, then ejects the drive's medium (or powers the drive off when it has
@@ -34,7 +37,10 @@ private Q_SLOTS:
 private:
     void refresh();
     void fallBack();
+    // Calls a method asynchronously; done gets the reply (or error) on this object's thread.
+    void callAsync(const QDBusMessage &call, std::function<void(const QDBusMessage &)> done);
 
+    QDBusConnection m_bus;
     bool m_refreshing = false;
     bool m_refreshAgain = false;
     bool m_everAnswered = false;
