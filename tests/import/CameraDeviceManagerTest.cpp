@@ -2,6 +2,7 @@
 #include "CameraDeviceManagerDelegate.h"
 #include "CameraShowInfoDelegate.h"
 #include "CameraTestSupport.h"
+#include "DiskListener.h"
 #include "TempHome.h"
 #include "TestMedia.h"
 #include "ZQMediaFileInfo.h"
@@ -303,4 +304,42 @@ TEST(CameraDeviceManagerRealLoader, CamcorderClipsAreProbedAndGetThumbnails)
     }
     ZQMediaLoader::setDefaultMediaLoader(nullptr);
     ThumbnailCenter::setDefaultThumbnailCenter(nullptr);
+}
+
+TEST_F(CameraDeviceManagerTest, RecognisesCamcorderFoldersTwoLevelsDeep)
+{
+    struct Case
+    {
+        QString folder;
+        QStringList tree;
+        bool camcorder;
+    };
+    const Case cases[] = {
+        {QStringLiteral("avchd"), {QStringLiteral("BDMV/")}, true},
+        {QStringLiteral("root1"), {QStringLiteral("AVCHD/")}, true},
+        {QStringLiteral("root2"), {QStringLiteral("PRIVATE/AVCHD/")}, true},
+        {QStringLiteral("root3"), {QStringLiteral("PRIVATE/Avchd")}, true}, // a file named so counts too
+        {QStringLiteral("root4"), {QStringLiteral("CARD/PRIVATE/AVCHD/")}, false},
+        {QStringLiteral("root5"), {QStringLiteral("DCIM/a.mp4")}, false},
+    };
+    for (const Case &c : cases) {
+        const QString folder = QDir(home()).filePath(c.folder);
+        makeTree(folder, c.tree);
+        EXPECT_EQ(m_manager->isAVCHDFolder(folder), c.camcorder) << c.folder.toStdString();
+    }
+    const QString file = QDir(home()).filePath(QStringLiteral("AVCHD"));
+    makeTree(home(), {QStringLiteral("AVCHD")});
+    EXPECT_FALSE(m_manager->isAVCHDFolder(file));
+    EXPECT_FALSE(m_manager->isAVCHDFolder(QDir(home()).filePath(QStringLiteral("missing"))));
+}
+
+// The shared manager over this machine's volumes starts and ends cleanly, bus or no bus.
+TEST(CameraDeviceManagerShared, RunsOverTheSystemVolumes)
+{
+    CameraDeviceManager::setSharedCameraDeviceManager(nullptr);
+    CameraDeviceManager &shared = CameraDeviceManager::sharedCameraDeviceManager();
+    EXPECT_EQ(&CameraDeviceManager::sharedCameraDeviceManager(), &shared);
+    EXPECT_TRUE(shared.listener().isStarted());
+    waitUntil([] { return false; }, 200);
+    CameraDeviceManager::setSharedCameraDeviceManager(nullptr);
 }
