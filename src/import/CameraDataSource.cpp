@@ -86,6 +86,11 @@ void CameraDataSource::remove(const QString &serialNumber, bool disk)
                 m_delegate->notifyCancelCameraLoading();
             if ((wasLoading || !disk) && m_delegate)
                 m_delegate->cameraDataSourceDeleteItem(waiting);
+        } else if (state == cameraMediaItem::Cancelled && disk) {
+            // A cancelled camcorder that is unplugged can never load again: it leaves the list.
+            detach(waiting);
+            if (m_delegate)
+                m_delegate->cameraDataSourceDeleteItem(waiting);
         }
     }
     if (const CameraMediaItemPtr loaded = _isExistCameraMediaItemArr(serialNumber)) {

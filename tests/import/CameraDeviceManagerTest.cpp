@@ -196,6 +196,18 @@ TEST_F(CameraDeviceManagerTest, UnpluggingTheLoadingCamcorderStartsTheNextOne)
     EXPECT_EQ(m_manager->cameraMediaItemAtIndex(-1), nullptr);
 }
 
+TEST_F(CameraDeviceManagerTest, CancelledCamcorderLeavesTheListWhenUnplugged)
+{
+    m_volumes->set({volume(QStringLiteral("sdb1"), card(QStringLiteral("cam"), 1))});
+    ASSERT_TRUE(requestsReach(1));
+    m_manager->cancelLoadCameraMediaVideo();
+    ASSERT_EQ(m_manager->cameraMediaItemCount(), 1); // cancelled, still listed while plugged in
+    m_volumes->set({});
+    ASSERT_TRUE(sawEvent(QStringLiteral("deleted Camco HD-1")));
+    EXPECT_EQ(m_manager->cameraMediaItemCount(), 0);
+    EXPECT_FALSE(m_listener.events.contains(QStringLiteral("cancelLoader")));
+}
+
 TEST_F(CameraDeviceManagerTest, CancelledFolderLoadsAgainWhenAddedAgainAndOthersKeepTheirLoads)
 {
     struct Other : ZQMediaLoaderDelegate
