@@ -1,7 +1,18 @@
 #include "CameraDeviceManager.h"
 
+#include "AVCHDDiskFilter.h"
+#include "AVCHDFolder.h"
+#include "CameraDeviceManagerDelegate.h"
+#include "CameraShowInfoDelegate.h"
+#include "DiskListener.h"
+#include "IM_Logger.h"
+#include "MainThread.h"
+#include "VolumeSource.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,12 +26,45 @@ QStringList entriesOf(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
+std::unique_ptr<CameraDeviceManager> &sharedSlot()
+{
+    static std::unique_ptr<CameraDeviceManager> manager;
+    return manager;
+}
+
 } // namespace
 
 CameraDeviceManager &CameraDeviceManager::sharedCameraDeviceManager()
 {
-    static CameraDeviceManager manager;
-    return manager;
+    std::unique_ptr<CameraDeviceManager> &slot = sharedSlot();
+    if (!slot) {
+        slot = std::make_unique<CameraDeviceManager>(VolumeSource::createSystemVolumeSource());
+        // The listener thread and the bus connection must end while the application still exists.
+        runWhenTheApplicationEnds([] { sharedSlot().reset(); });
+    }
+    return *slot;
+}
+
+void CameraDeviceManager::setSharedCameraDeviceManager(std::unique_ptr<CameraDeviceManager> manager)
+{
+    sharedSlot() = std::move(manager);
+}
+
+CameraDeviceManager::CameraDeviceManager(std::unique_ptr<VolumeSource> volumes, QObject *parent)
+    : QObject(parent)
+    , m_volumes(std::move(volumes))
+    , m_listener(std::make_unique<DiskListener>(*m_volumes))
+    , m_filter(std::make_unique<AVCHDDiskFilter>(*m_listener, static_cast<DiskListenerDelegate &>(*this)))
+{
+    m_dataSource.setDelegate(this);
+    m_listener->startListener();
+}
+
+CameraDeviceManager::~CameraDeviceManager()
+{
+    // No report may reach this object from the listener thread once its destruction has begun.
+    m_listener->stopListener();
+    m_dataSource.setDelegate(nullptr);
 }
 
 bool CameraDeviceManager::isAVCHDFolder(const QString &path) const
@@ -49,6 +93,115 @@ bool CameraDeviceManager::isAVCHDFolder(const QString &path) const
 
 void CameraDeviceManager::addAVCHDFolder(const QString &path)
 {
-    // The clip search of camcorder folders is not wired yet: the folder is accepted and nothing loads.
-    (void)path;
+    m_folder = AVCHDFolder::create(path);
+    m_folder->searchAVCHDVideoforDelegate(this);
+}
+
+void CameraDeviceManager::deleteAVCHDFolder(const QString &path)
+{
+    m_dataSource.deleteAVCHDNotification(QDir::cleanPath(path));
+}
+
+void CameraDeviceManager::addDelegate(CameraDeviceManagerDelegate *delegate)
+{
+    if (delegate && std::find(m_delegates.begin(), m_delegates.end(), delegate) == m_delegates.end())
+        m_delegates.push_back(delegate);
+}
+
+void CameraDeviceManager::deleteDelegate(CameraDeviceManagerDelegate *delegate)
+{
+    std::erase(m_delegates, delegate);
+}
+
+int CameraDeviceManager::cameraMediaItemCount() const
+{
+    return m_dataSource.cameraMediaItemCount();
+}
+
+CameraMediaItemPtr CameraDeviceManager::cameraMediaItemAtIndex(int index) const
+{
+    return m_dataSource.cameraMediaItemAtIndex(index);
+}
+
+void CameraDeviceManager::cancelLoadCameraMediaVideo()
+{
+    m_dataSource.cancelLoadCameraMediaVideo();
+}
+
+void CameraDeviceManager::showCameraInfoForID(const QString &serialNumber)
+{
+    if (m_showInfoDelegate)
+        m_showInfoDelegate->notifyShowCameraInfoForID(serialNumber);
+}
+
+void CameraDeviceManager::onMainThread(std::function<void(CameraDeviceManager &)> fn)
+{
+    dispatchOnMainThread([this, alive = DiskItemDelegate::lifetimeToken(), fn = std::move(fn)] {
+        if (!alive.expired())
+            fn(*this);
+    });
+}
+
+template<typename Fn> void CameraDeviceManager::tellDelegates(Fn fn)
+{
+    // Index by index, reading the size again: a delegate may add or remove delegates.
+    for (size_t i = 0; i < m_delegates.size(); ++i)
+        fn(*m_delegates[i]);
+}
+
+void CameraDeviceManager::didAddDisk(const DiskItemPtr &item)
+{
+    IM_Logger::info(
+        QStringLiteral("**** didAddDisk = %1 , Name = %2 ****").arg(item->volumeURL(), item->productName()));
+    // On the listener thread: a large volume holds up only the listener.
+    item->searchDiskVideoforDelegate(this);
+}
+
+void CameraDeviceManager::didRemoveDisk(const DiskItemPtr &item)
+{
+    const QString serialNumber = item->serialNumber();
+    onMainThread([serialNumber](CameraDeviceManager &self) { self.m_dataSource.removeDiskNotification(serialNumber); });
+}
+
+void CameraDeviceManager::didUpdateDisk(const DiskItemPtr &)
+{
+    onMainThread([](CameraDeviceManager &self) { self.m_dataSource.updateDiskNotification(); });
+}
+
+void CameraDeviceManager::requestLoadDiveceVideo(const DiskItemPtr &item)
+{
+    if (m_showInfoDelegate)
+        m_showInfoDelegate->notifyStartCameraLoader();
+    IM_Logger::info(QStringLiteral("**** requestLoadDiveceVideo serialNumber = %1 ****").arg(item->serialNumber()));
+    m_dataSource.addDiskNotification(item);
+}
+
+void CameraDeviceManager::searchLoadDiveceVideo(const AVCHDFolderPtr &folder)
+{
+    if (m_showInfoDelegate)
+        m_showInfoDelegate->notifyStartCameraLoader();
+    m_dataSource.addAVCHDNotification(folder);
+}
+
+void CameraDeviceManager::cameraDataSourceAddItem(const CameraMediaItemPtr &source)
+{
+    if (m_showInfoDelegate)
+        m_showInfoDelegate->notifyShowCameraInfomation(source);
+    tellDelegates([&](CameraDeviceManagerDelegate &d) { d.notifyMediaVideoAddItem(source); });
+}
+
+void CameraDeviceManager::cameraDataSourceDeleteItem(const CameraMediaItemPtr &source)
+{
+    tellDelegates([&](CameraDeviceManagerDelegate &d) { d.notifyMediaVideoDeleteItem(source); });
+}
+
+void CameraDeviceManager::notifyUpdataThumbnail(const CameraMediaItemPtr &source, const IM_MediaItemPtr &item)
+{
+    tellDelegates([&](CameraDeviceManagerDelegate &d) { d.notifyUpdataThumbnail(source, item); });
+}
+
+void CameraDeviceManager::notifyCancelCameraLoading()
+{
+    if (m_showInfoDelegate)
+        m_showInfoDelegate->notifyCancelCameraLoader();
 }

@@ -1,16 +1,46 @@
 #pragma once
 
+#include "AVCHDFolderDelegate.h"
+#include "CameraDataSource.h"
+#include "CameraDataSourceDelegate.h"
+#include "DiskItemDelegate.h"
+#include "DiskListenerDelegate.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <memory>
+#include <vector>
+
+class AVCHDDiskFilter;
+class CameraDeviceManagerDelegate;
+class CameraShowInfoDelegate;
+class DiskListener;
+class VolumeSource;
 
 // The one shared entry point for camcorder sources: camcorder volumes and camcorder folders the user
 // brings in are searched for clips, probed one source at a time and offered to the import windows.
-// Created on first use from the main thread.
-class CameraDeviceManager : public QObject
+//
+// It owns a volume listener with a camcorder filter (started at creation, so camcorder volumes are
+// watched from the first use on), searches each new camcorder volume on the listener thread and each
+// folder on the global queue, and keeps the sources in a CameraDataSource. Everything it tells its
+// delegates happens on the main thread. Create and use it on the main thread.
+class CameraDeviceManager : public QObject,
+                            private DiskListenerDelegate,
+                            private DiskItemDelegate,
+                            private AVCHDFolderDelegate,
+                            private CameraDataSourceDelegate
 {
     Q_OBJECT
 public:
+    // The shared manager, over the machine's volumes; created on first use.
     static CameraDeviceManager &sharedCameraDeviceManager();
+    // Replaces the shared manager (tests); null returns to a fresh real one on next use.
+    static void setSharedCameraDeviceManager(std::unique_ptr<CameraDeviceManager> manager);
+
+    explicit CameraDeviceManager(std::unique_ptr<VolumeSource> volumes, QObject *parent = nullptr);
+    ~CameraDeviceManager() override;
 
     // True when the path is an existing folder that holds a camcorder tree: its own name is "AVCHD",
     // or an entry of it, or an entry of one of its entries, is named so (case-insensitive). Two
@@ -18,7 +48,48 @@ public:
     bool isAVCHDFolder(const QString &path) const;
     // Starts the clip search of a camcorder folder the user brought in.
     void addAVCHDFolder(const QString &path);
+    // Takes a folder's source out of the lists.
+    void deleteAVCHDFolder(const QString &path);
+
+    // Delegates are not owned; a delegate removes itself before it goes away.
+    void addDelegate(CameraDeviceManagerDelegate *delegate);
+    void deleteDelegate(CameraDeviceManagerDelegate *delegate);
+    CameraShowInfoDelegate *showInfoDelegate() const { return m_showInfoDelegate; }
+    void setShowInfoDelegate(CameraShowInfoDelegate *delegate) { m_showInfoDelegate = delegate; }
+
+    int cameraMediaItemCount() const;
+    CameraMediaItemPtr cameraMediaItemAtIndex(int index) const;
+    void cancelLoadCameraMediaVideo();
+    void showCameraInfoForID(const QString &serialNumber);
+
+    CameraDataSource &dataSource() { return m_dataSource; }
+    DiskListener &listener() { return *m_listener; }
+    // The most recent folder brought in.
+    AVCHDFolderPtr folder() const { return m_folder; }
 
 private:
-    CameraDeviceManager() = default;
+    // DiskListenerDelegate (from the filter, on the listener thread)
+    void didAddDisk(const DiskItemPtr &item) override;
+    void didRemoveDisk(const DiskItemPtr &item) override;
+    void didUpdateDisk(const DiskItemPtr &item) override;
+    // DiskItemDelegate, AVCHDFolderDelegate (main thread)
+    void requestLoadDiveceVideo(const DiskItemPtr &item) override;
+    void searchLoadDiveceVideo(const AVCHDFolderPtr &folder) override;
+    // CameraDataSourceDelegate (main thread)
+    void cameraDataSourceAddItem(const CameraMediaItemPtr &source) override;
+    void cameraDataSourceDeleteItem(const CameraMediaItemPtr &source) override;
+    void notifyUpdataThumbnail(const CameraMediaItemPtr &source, const IM_MediaItemPtr &item) override;
+    void notifyCancelCameraLoading() override;
+
+    // Runs fn on the main thread while this manager still exists.
+    void onMainThread(std::function<void(CameraDeviceManager &)> fn);
+    template<typename Fn> void tellDelegates(Fn fn);
+
+    std::unique_ptr<VolumeSource> m_volumes;
+    std::unique_ptr<DiskListener> m_listener;
+    std::unique_ptr<AVCHDDiskFilter> m_filter;
+    CameraDataSource m_dataSource;
+    AVCHDFolderPtr m_folder;
+    std::vector<CameraDeviceManagerDelegate *> m_delegates;
+    CameraShowInfoDelegate *m_showInfoDelegate = nullptr;
 };

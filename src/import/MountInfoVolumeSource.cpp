@@ -1,0 +1,99 @@
+#include "MountInfoVolumeSource.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSocketNotifier>
+
+namespace {
+
+// Mount points escape blanks, tabs, new lines and backslashes as three octal digits.
+QString unescape(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int code = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3) {
+                out.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field.at(i));
+    }
+    return QString::fromUtf8(out);
+}
+
+bool isNetworkFileSystem(const QByteArray &type)
+{
+    static const QSet<QByteArray> types {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p"};
+    return types.contains(type);
+}
+
+} // namespace
+
+MountInfoVolumeSource::MountInfoVolumeSource(const QString &path, QObject *parent)
+    : VolumeSource(parent)
+    , m_file(path)
+{
+}
+
+MountInfoVolumeSource::~MountInfoVolumeSource() = default;
+
+QList<VolumeInfo> MountInfoVolumeSource::parse(const QByteArray &mountInfo)
+{
+    static const QRegularExpression optical(QStringLiteral("^/dev/(sr|scd)\\d+$"));
+    QList<VolumeInfo> out;
+    QSet<QString> seen;
+    const QList<QByteArray> lines = mountInfo.split('\n');
+    for (const QByteArray &line : lines) {
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 7 || dash < 6 || dash + 2 >= fields.size())
+            continue;
+        const QByteArray type = fields.at(dash + 1);
+        const QString source = unescape(fields.at(dash + 2));
+        const bool network = isNetworkFileSystem(type);
+        if (!source.startsWith(QLatin1String("/dev/")) && !network)
+            continue;
+        if (fields.at(3) != "/") // a bind mount of a folder inside a volume
+            continue;
+        if (seen.contains(source))
+            continue;
+        seen.insert(source);
+        VolumeInfo v;
+        v.id = source;
+        v.device = network ? QString() : source;
+        v.mountPath = unescape(fields.at(4));
+        v.fileSystem = QString::fromUtf8(type);
+        v.volumeName = v.mountPath == QLatin1String("/") ? QString() : v.mountPath.section(QLatin1Char('/'), -1);
+        v.network = network;
+        v.optical = optical.match(source).hasMatch();
+        v.removable = v.optical;
+        out << v;
+    }
+    return out;
+}
+
+void MountInfoVolumeSource::reread()
+{
+    if (!m_file.isOpen())
+        return;
+    m_file.seek(0);
+    // Reading /proc is answered from kernel memory, not from a disk.
+    publish(parse(m_file.readAll()));
+}
+
+void MountInfoVolumeSource::startWatching()
+{
+    if (!m_file.open(QIODevice::ReadOnly))
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(m_file.handle(), QSocketNotifier::Exception);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &MountInfoVolumeSource::reread);
+    // The first list arrives from the event loop, like every later one.
+    QMetaObject::invokeMethod(this, &MountInfoVolumeSource::reread, Qt::QueuedConnection);
+}

@@ -1,0 +1,191 @@
+#include "DiskListener.h"
+#include "AVCHDDiskFilter.h"
+#include "CameraTestSupport.h"
+#include "CameraVideoSearch.h"
+#include "DiskListenerDelegate.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QMutex>
+
+#include <gtest/gtest.h>
+
+using namespace CameraTestSupport;
+
+namespace {
+
+QString home()
+{
+    return QString::fromStdString(TempHome::path());
+}
+
+// Records what reaches it, and on which thread.
+class Recorder : public DiskListenerDelegate
+{
+public:
+    void didAddDisk(const DiskItemPtr &item) override { note(QStringLiteral("add "), item); }
+    void didRemoveDisk(const DiskItemPtr &item) override { note(QStringLiteral("remove "), item); }
+    void didUpdateDisk(const DiskItemPtr &item) override { note(QStringLiteral("update "), item); }
+
+    QStringList events() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_events;
+    }
+    bool allOffMainThread() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_offMain;
+    }
+
+private:
+    void note(const QString &what, const DiskItemPtr &item)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_events << what + item->bsdName();
+        m_offMain = m_offMain && QThread::currentThread() != QCoreApplication::instance()->thread();
+    }
+    mutable QMutex m_mutex;
+    QStringList m_events;
+    bool m_offMain = true;
+};
+
+} // namespace
+
+TEST(AVCHDDiskFilter, QualifiesCamcorderAndCameraVolumes)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList tree;
+        bool mounted;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"avchd at the root", {QStringLiteral("AVCHD/BDMV/STREAM/00000.MTS")}, true, true},
+        {"avchd under private", {QStringLiteral("PRIVATE/AVCHD/BDMV/")}, true, true},
+        {"photo card", {QStringLiteral("DCIM/")}, true, true},
+        {"lower-case names of a FAT card", {QStringLiteral("private/avchd/bdmv/")}, true, true},
+        {"bdmv is a plain file", {QStringLiteral("AVCHD/BDMV")}, true, false},
+        {"no camera folders", {QStringLiteral("Music/a.mp3")}, true, false},
+        {"not mounted", {QStringLiteral("DCIM/")}, false, false},
+    };
+    FakeVolumeSource source;
+    DiskListener listener(source);
+    Recorder client;
+    AVCHDDiskFilter filter(listener, client);
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString root = QDir(home()).filePath(QStringLiteral("vol%1").arg(n++));
+        makeTree(root, c.tree);
+        const DiskItemPtr item
+            = DiskItem::diskWithDescription(volume(QStringLiteral("sdx%1").arg(n), c.mounted ? root : QString()));
+        EXPECT_EQ(filter.isItemValid(item), c.valid) << c.name;
+    }
+    EXPECT_FALSE(DiskItem::diskWithDescription(volume(QStringLiteral("x"), home(), QStringLiteral("none"))) == nullptr);
+    VolumeInfo nameless = volume(QStringLiteral("y"), home());
+    nameless.device.clear();
+    EXPECT_EQ(DiskItem::diskWithDescription(nameless), nullptr);
+}
+
+TEST(CameraVideoSearch, CollectsVideoFilesOfTheCameraFoldersByExtension)
+{
+    const QString root = QDir(home()).filePath(QStringLiteral("card"));
+    makeTree(root,
+             {QStringLiteral("AVCHD/BDMV/STREAM/00001.MTS"), QStringLiteral("AVCHD/BDMV/STREAM/00000.mts"),
+              QStringLiteral("AVCHD/BDMV/CLIPINF/00000.CPI"), QStringLiteral("AVCHD/BDMV/STREAM/NOEXT"),
+              QStringLiteral("AVCHD/BDMV/odd.MOV/"), QStringLiteral("DCIM/100CAM/a.nsv"),
+              QStringLiteral("DCIM/100CAM/photo.JPG"), QStringLiteral("MP_ROOT/x.MP4"),
+              QStringLiteral("OTHER/skip.mp4")});
+    const QStringList found = CameraVideoSearch::videosIn(CameraVideoSearch::volumeCandidates(root));
+    const QStringList expected {root + QStringLiteral("/AVCHD/BDMV/STREAM/00000.mts"),
+                                root + QStringLiteral("/AVCHD/BDMV/STREAM/00001.MTS"),
+                                root + QStringLiteral("/DCIM/100CAM/a.nsv"), root + QStringLiteral("/MP_ROOT/x.MP4")};
+    EXPECT_EQ(found, expected);
+
+    // A photo-only card yields nothing.
+    const QString photos = QDir(home()).filePath(QStringLiteral("photos"));
+    makeTree(photos, {QStringLiteral("DCIM/100CAM/a.jpg")});
+    EXPECT_TRUE(CameraVideoSearch::videosIn(CameraVideoSearch::volumeCandidates(photos)).isEmpty());
+}
+
+TEST(CameraVideoSearch, FolderCandidatesFollowTheFolderName)
+{
+    const QString base = QDir(home()).filePath(QStringLiteral("copies"));
+    struct Case
+    {
+        QString folder;
+        QStringList tree;
+        QStringList candidates; // relative to the folder; "." is the folder itself
+    };
+    const Case cases[] = {
+        {QStringLiteral("card"),
+         {QStringLiteral("PRIVATE/AVCHD/"), QStringLiteral("DCIM/")},
+         {QStringLiteral("PRIVATE/AVCHD"), QStringLiteral("DCIM")}},
+        // A name holding DCIM within a longer name counts as the DCIM folder itself.
+        {QStringLiteral("MYDCIMBACKUP"), {QStringLiteral("a/")}, {QStringLiteral(".")}},
+        // The folder named avchd (any case) is searched itself, and its DCIM after it.
+        {QStringLiteral("avchd"), {QStringLiteral("DCIM/")}, {QStringLiteral("."), QStringLiteral("DCIM")}},
+        {QStringLiteral("plain"), {QStringLiteral("a/")}, {}},
+    };
+    for (const Case &c : cases) {
+        const QString folder = QDir(base).filePath(c.folder);
+        makeTree(folder, c.tree);
+        QStringList expected;
+        for (const QString &relative : c.candidates)
+            expected << QDir::cleanPath(QDir(folder).filePath(relative));
+        EXPECT_EQ(CameraVideoSearch::folderCandidates(folder), expected) << c.folder.toStdString();
+        // The folder given with a closing separator is the same folder.
+        EXPECT_EQ(CameraVideoSearch::folderCandidates(folder + QLatin1Char('/')), expected) << c.folder.toStdString();
+    }
+    // A clip inside a candidate that lies inside another is listed once.
+    const QString nested = QDir(base).filePath(QStringLiteral("avchd"));
+    makeTree(nested, {QStringLiteral("DCIM/a.mp4")});
+    EXPECT_EQ(CameraVideoSearch::videosIn(CameraVideoSearch::folderCandidates(nested)),
+              QStringList {nested + QStringLiteral("/DCIM/a.mp4")});
+}
+
+TEST(DiskListener, ReportsPresentAndLaterVolumesOnItsOwnThreadAndFiltersThem)
+{
+    const QString card = QDir(home()).filePath(QStringLiteral("card"));
+    const QString late = QDir(home()).filePath(QStringLiteral("late"));
+    const QString stick = QDir(home()).filePath(QStringLiteral("stick"));
+    makeTree(card, {QStringLiteral("DCIM/")});
+    makeTree(late, {QStringLiteral("AVCHD/BDMV/")});
+    makeTree(stick, {QStringLiteral("docs/a.txt")});
+
+    FakeVolumeSource source;
+    source.set({volume(QStringLiteral("sdb1"), card)}); // mounted before the listener starts
+    DiskListener listener(source);
+    Recorder all;
+    Recorder cameras;
+    AVCHDDiskFilter filter(listener, cameras);
+    listener.addDelegate(&all);
+    listener.addDelegate(&all);
+    EXPECT_EQ(listener.delegates().size(), 2u);
+    listener.removeDelegate(nullptr);
+    listener.startListener();
+    listener.startListener();
+    EXPECT_EQ(source.startCount, 1);
+
+    ASSERT_TRUE(waitUntil([&] { return cameras.events().size() == 1; }));
+    // A disk that appears unmounted and gets its mount path later is added at the change.
+    const VolumeInfo lateUnmounted = volume(QStringLiteral("sdc1"), QString());
+    source.set({volume(QStringLiteral("sdb1"), card), lateUnmounted, volume(QStringLiteral("sdd1"), stick)});
+    source.set({volume(QStringLiteral("sdb1"), card), volume(QStringLiteral("sdc1"), late),
+                volume(QStringLiteral("sdd1"), stick)});
+    source.set({volume(QStringLiteral("sdc1"), late), volume(QStringLiteral("sdd1"), stick)});
+    const QStringList expected {QStringLiteral("add sdb1"), QStringLiteral("add sdc1"), QStringLiteral("remove sdb1")};
+    ASSERT_TRUE(waitUntil([&] { return cameras.events().size() == 3; }));
+    EXPECT_EQ(cameras.events(), expected);
+    ASSERT_TRUE(waitUntil([&] { return all.events().size() == 5; }));
+    EXPECT_EQ(all.events(),
+              (QStringList {QStringLiteral("add sdb1"), QStringLiteral("add sdc1"), QStringLiteral("add sdd1"),
+                            QStringLiteral("update sdc1"), QStringLiteral("remove sdb1")}));
+    EXPECT_TRUE(all.allOffMainThread());
+    EXPECT_EQ(listener.diskItems().size(), 2);
+    EXPECT_EQ(filter.filteredItems().size(), 1);
+    listener.removeDelegate(&all);
+    listener.stopListener();
+    EXPECT_FALSE(listener.isStarted());
+}
