@@ -18,6 +18,11 @@ MediaLoaderSheetPresenter::~MediaLoaderSheetPresenter()
     delete m_sheet.data();
 }
 
+QFileDialog *MediaLoaderSheetPresenter::panel() const
+{
+    return m_panel;
+}
+
 QWidget *MediaLoaderSheetPresenter::parentWindow() const
 {
     QWidget *parent = m_parent ? m_parent->window() : WidgetHelpers::applicationMainWindow();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "MediaLoaderPresenter.h"
+#include "MediaLoaderSheet.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class MediaLoaderSheet;
 class QFileDialog;
 class QWidget;
 
@@ -38,7 +38,7 @@ public:
     void runDVDChoice(const QString &discPath, std::function<void()> done) override;
 
     // What is open now (tests and accessibility); null otherwise.
-    QFileDialog *panel() const { return m_panel; }
+    QFileDialog *panel() const;
     MediaLoaderSheet *sheet() const { return m_sheet; }
 
 private:
