@@ -16,13 +16,13 @@
 #include "IM_Logger.h"
 #include "LoadDVDPreferencesWndCtrl.h"
 #include "Localizer.h"
-#include "MediaLoaderCtr.h"
-#include "MediaLoaderSheetPresenter.h"
 #include "MGHoverButton.h"
 #include "MGPopupButton.h"
 #include "MGPullDownButton.h"
 #include "MGSearchField.h"
 #include "MediaItemView.h"
+#include "MediaLoaderCtr.h"
+#include "MediaLoaderSheetPresenter.h"
 #include "NotificationCenter.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
@@ -170,6 +170,9 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
         loader->setPresenter(std::move(presenter));
         loader->setDiscList([this] { return m_discs ? m_discs() : QStringList(); });
         return loader;
+    });
+    m_converting->setDropAcceptanceRule([](int importType, const QStringList &paths) {
+        return MediaLoaderCtr::isShouldAcceptDragWithType(importType, paths);
     });
     // Read in the background: a long list must not hold up the window.
     m_converted->loadFinishItemInBackground();
