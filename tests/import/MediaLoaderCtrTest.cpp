@@ -4,6 +4,7 @@
 
 #include "ImportLoaderSupport.h"
 #include "MediaTypeLists.h"
+#include "TestMedia.h"
 #include "VOBRepairRun.h"
 
 #include <QDir>
@@ -452,6 +453,39 @@ TEST(MediaLoaderDragTest, DropsAreAcceptedByWhatTheImportTakes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(MediaLoaderCtr::isShouldAcceptDragWithType(c.type, c.paths), c.accepted) << c.name;
+}
+
+} // namespace
+
+namespace {
+
+// The real loader on a generated disc: the main title alone, or every title long enough.
+TEST(MediaLoaderCtrWithTheRealLoader, GeneratedDVDKeepsItsMainTitle)
+{
+    SourceTree tree;
+    const QString disc = QString::fromStdString(TestMedia::path(TestMedia::Kind::DvdFolder));
+    UserDefaults::standard().setObject(QStringLiteral("ShowLoadDVDPreferencesWindow"), false);
+    struct Case
+    {
+        int exportContent;
+        QList<int> titleLengths; // whole seconds, in order
+    };
+    for (const Case &c : {Case {0, {4}}, Case {1, {4}}}) {
+        UserDefaults::standard().setObject(QStringLiteral("ConvertExportContent"), c.exportContent);
+        MediaLoaderCtr ctr;
+        RecordingOwner owner;
+        ctr.setDelegate(&owner);
+        ctr.setDiscInfoRunner([](const QString &, std::function<void(const QString &)> done) { done({}); });
+        ctr.runSheet(0, {disc});
+        ASSERT_TRUE(waitFor([&] { return !owner.ends.isEmpty(); }, 120000));
+        QList<int> lengths;
+        for (const auto &item : owner.ends.first().items) {
+            EXPECT_TRUE(item->isDVDTitle());
+            lengths << qRound(item->length());
+        }
+        // The 2 s title is below the 3 s a DVD title needs either way.
+        EXPECT_EQ(lengths, c.titleLengths) << c.exportContent;
+    }
 }
 
 } // namespace
