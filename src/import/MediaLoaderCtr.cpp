@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -514,9 +515,11 @@ void MediaLoaderCtr::showMessage(const MediaLoaderPresenter::Message &message)
 
 void MediaLoaderCtr::runDiscInfo(const QString &path, std::function<void(const QString &)> done)
 {
-    auto logged = [done = std::move(done)](const QString &output) {
+    // An answer that comes after this front end is gone is only logged.
+    const QPointer<QObject> alive(&m_context);
+    auto logged = [alive, done = std::move(done)](const QString &output) {
         IM_Logger::info(QStringLiteral("VAZIrod return: %1").arg(output));
-        if (done)
+        if (done && alive)
             done(output);
     };
     if (m_discInfo)
