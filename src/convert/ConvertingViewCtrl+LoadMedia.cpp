@@ -29,8 +29,11 @@ void ConvertingViewCtrl::initMediaLoader()
         releaseLater(std::exchange(m_mediaLoader, nullptr));
     m_mediaLoader = m_importerFactory ? std::shared_ptr<MediaImportFrontEnd>(m_importerFactory())
                                       : std::make_shared<MediaLoaderCtr>();
-    if (m_mediaLoader)
+    if (m_mediaLoader) {
         m_mediaLoader->setDelegate(this);
+        if (m_listType == 0)
+            m_mediaLoader->setAnalyticsSender(m_analytics);
+    }
 }
 
 namespace {

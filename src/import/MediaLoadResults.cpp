@@ -163,6 +163,39 @@ MediaLoaderPresenter::Message failedFilesMessage(const QVariantList &failed,
     return message;
 }
 
+QString sizeClass(double mebibytes)
+{
+    struct Band
+    {
+        double low;
+        double high; // < 0: no upper bound
+        const char *text;
+    };
+    static constexpr Band bands[]
+        = {{0, 10, "_0-10M"},      {10, 50, "_10-50M"},   {50, 100, "_50-100M"}, {100, 500, "_100-500M"},
+           {500, 1024, "_500-1G"}, {1024, 2048, "_1-2G"}, {2048, 4096, "_2-4G"}, {4096, -1, "_4G+"}};
+    for (const Band &band : bands) {
+        if (mebibytes > band.low && (band.high < 0 || mebibytes < band.high))
+            return QString::fromLatin1(band.text);
+    }
+    return QStringLiteral("_0");
+}
+
+QString failureLabel(const QString &loadType, const QString &path, const QStringList &audioList)
+{
+    QString label = loadType;
+    QString sized = path;
+    if (loadType == QLatin1String("DVD")) {
+        label += QStringLiteral("_D_DVD");
+        sized = QFileInfo(path).path();
+    } else {
+        const QString suffix = MediaTypeLists::lowerSuffix(path);
+        const bool audio = !suffix.isEmpty() && audioList.contains(suffix);
+        label += (audio ? QStringLiteral("_A_") : QStringLiteral("_V_")) + suffix;
+    }
+    return label + sizeClass(double(QFileInfo(sized).size()) / 1024.0 / 1024.0) + QStringLiteral("_F");
+}
+
 QString fillMarkers(const QString &english, const QStringList &values)
 {
     const QString text = Localizer::string(english);

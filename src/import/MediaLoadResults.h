@@ -45,6 +45,13 @@ MediaLoaderPresenter::Message failedFilesMessage(const QVariantList &failed,
                                                  const std::function<QString(const QString &)> &displayName,
                                                  const QString &supportUrl);
 
+// The size class of a usage label, in MiB as open intervals: "_0-10M", "_10-50M", "_50-100M",
+// "_100-500M", "_500-1G", "_1-2G", "_2-4G", "_4G+"; anything else, the bounds themselves included, "_0".
+QString sizeClass(double mebibytes);
+// The usage label of a file that failed to load: the load type, then "_D_DVD" for a disc (sized by
+// the folder holding it) or "_A_" / "_V_" and the lower-case extension, the size class and "_F".
+QString failureLabel(const QString &loadType, const QString &path, const QStringList &audioList);
+
 // A localised text with printf-style markers ("%d", "%@") filled in order; the translation is only a
 // template, never a format string.
 QString fillMarkers(const QString &english, const QStringList &values);

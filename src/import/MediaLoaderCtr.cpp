@@ -714,6 +714,13 @@ void MediaLoaderCtr::endWholeDisc(const QVariantMap &userInfo, const QStringList
     const IM_MediaItemList items = ZQMediaLoader::loadedItems(userInfo);
     const QString discPath = userInfo.value(ZQMediaLoaderKeys::DVDPathKey).toString();
     if (items.isEmpty()) {
+        if (analyticsSender()) {
+            analyticsSender()(QStringLiteral("Convert"), QStringLiteral("LoadTypeState"),
+                              QStringLiteral("DVD_D_DVD")
+                                  + MediaLoadResults::sizeClass(double(QFileInfo(discPath).size()) / 1024.0 / 1024.0)
+                                  + QStringLiteral("_F"),
+                              0);
+        }
         MediaLoaderPresenter::Message message;
         message.text = MediaLoadResults::fillMarkers(QStringLiteral("Loading completed. Failed to load %@"),
                                                      {QFileInfo(discPath).fileName()});
@@ -758,10 +765,12 @@ void MediaLoaderCtr::endFiles(const QVariantMap &userInfo, const QStringList &ca
                 break;
         }
         if (discPath.isEmpty()) {
+            sendFailureEvents(failed);
             reportFailures(failed);
         } else {
             runDiscInfo(discPath, [this, failed](const QString &output) {
                 if (!MediaLoadResults::regionMismatch(output)) {
+                    sendFailureEvents(failed);
                     reportFailures(failed);
                     return;
                 }
@@ -800,6 +809,23 @@ void MediaLoaderCtr::endFiles(const QVariantMap &userInfo, const QStringList &ca
         }
     }
     answer(items, cancelled);
+}
+
+void MediaLoaderCtr::sendFailureEvents(const QVariantList &failed) const
+{
+    if (!analyticsSender())
+        return;
+    const QString loadType = strLoadType().isEmpty() ? QStringLiteral("Mac") : strLoadType();
+    for (const QVariant &entry : failed) {
+        QString path = ZQMediaLoader::pathOfFile(entry);
+        if (path.isEmpty())
+            path = entry.toMap().value(ZQMediaLoaderKeys::NameKey).toString();
+        analyticsSender()(QStringLiteral("Convert"), QStringLiteral("LoadTypeState"),
+                          MediaLoadResults::failureLabel(loadType, path, MediaTypeLists::audioList()), 0);
+        // A disc counts once, whatever failed of it.
+        if (loadType == QLatin1String("DVD"))
+            break;
+    }
 }
 
 void MediaLoaderCtr::reportFailures(const QVariantList &failed)

@@ -135,6 +135,7 @@ private:
 
     void endWholeDisc(const QVariantMap &userInfo, const QStringList &cancelled);
     void endFiles(const QVariantMap &userInfo, const QStringList &cancelled);
+    void sendFailureEvents(const QVariantList &failed) const;
     void reportFailures(const QVariantList &failed);
     QString displayNameOfPath(const QString &path) const;
     bool codecPlayerInstalled() const;

@@ -176,4 +176,38 @@ TEST(MediaLoadResultsTest, FailedFilesMessage)
         QStringLiteral("These files were downloaded from iTunes and has DRM Protection which can't be removed. "));
 }
 
+TEST(MediaLoadResultsTest, FailureLabels)
+{
+    SourceTree tree;
+    const QString song = tree.touch(QStringLiteral("s.MP3"));
+    const QString exact = tree.touch(QStringLiteral("m.mkv"));
+    ASSERT_TRUE(QFile::resize(exact, 10 * 1024 * 1024));
+    const QString bigger = tree.touch(QStringLiteral("b.mkv"));
+    ASSERT_TRUE(QFile::resize(bigger, 10 * 1024 * 1024 + 1));
+    const QString empty = tree.touch(QStringLiteral("e.mp4"), {});
+    const QString ifo = tree.touch(QStringLiteral("disc/VIDEO_TS/VTS_01_0.IFO"));
+    const QStringList audio = {QStringLiteral("mp3"), QStringLiteral("m4a")};
+    struct Case
+    {
+        QString loadType;
+        QString path;
+        QString label;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Mac"), song, QStringLiteral("Mac_A_mp3_0-10M_F")},
+        {QStringLiteral("Mac"), exact, QStringLiteral("Mac_V_mkv_0_F")},
+        {QStringLiteral("Mac"), bigger, QStringLiteral("Mac_V_mkv_10-50M_F")},
+        {QStringLiteral("Mac"), empty, QStringLiteral("Mac_V_mp4_0_F")},
+        {QStringLiteral("DVD"), ifo,
+         QStringLiteral("DVD_D_DVD")
+             + MediaLoadResults::sizeClass(double(QFileInfo(QFileInfo(ifo).path()).size()) / 1024 / 1024)
+             + QStringLiteral("_F")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MediaLoadResults::failureLabel(c.loadType, c.path, audio), c.label) << c.path.toStdString();
+    // "m4a" is an audio kind, "4a" (a part of it) is not.
+    EXPECT_TRUE(MediaLoadResults::failureLabel(QStringLiteral("Mac"), tree.touch(QStringLiteral("x.4a")), audio)
+                    .startsWith(QStringLiteral("Mac_V_4a")));
+}
+
 } // namespace

@@ -245,7 +245,13 @@ TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
     loader.setItems(unknownLength, {itemOf(unknownLength, 0)});
     loader.setItems(real, {itemOf(real, 5.0)});
 
+    QStringList events;
+    ctr.setStrLoadType(QStringLiteral("Mac"));
+    ctr.setAnalyticsSender([&](const QString &category, const QString &action, const QString &label, int) {
+        events << category + QLatin1Char('/') + action + QLatin1Char('/') + label;
+    });
     ASSERT_TRUE(run(0, {ok, blip, unknownLength, real, broken}));
+    EXPECT_EQ(events, QStringList {QStringLiteral("Convert/LoadTypeState/Mac_V_mp4_0-10M_F")});
     ASSERT_EQ(owner.starts.size(), 1);
     EXPECT_EQ(owner.starts.first(), (QStringList {ok, blip, unknownLength, real, broken}));
     QStringList paths;
