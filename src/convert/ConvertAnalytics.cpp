@@ -1,6 +1,7 @@
 #include "ConvertAnalytics.h"
 
 #include "IM_MediaItem.h"
+#include "MediaLoadResults.h"
 
 #include <cmath>
 
@@ -28,15 +29,8 @@ QString classOf(double value, const std::initializer_list<Band> &bands)
 
 QString sizeClass(double mebibytes)
 {
-    return classOf(mebibytes,
-                   {{0, 10, "_0-10M"},
-                    {10, 50, "_10-50M"},
-                    {50, 100, "_50-100M"},
-                    {100, 500, "_100-500M"},
-                    {500, 1024, "_500-1G"},
-                    {1024, 2048, "_1-2G"},
-                    {2048, 4096, "_2-4G"},
-                    {4096, -1, "_4G+"}});
+    // The importer reports failed loads in the same classes.
+    return MediaLoadResults::sizeClass(mebibytes);
 }
 
 QString durationClass(double seconds)

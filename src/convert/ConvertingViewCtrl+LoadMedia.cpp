@@ -1,8 +1,9 @@
 // Adding media to the list through an import front end, and the rows' thumbnails.
 #include "ConvertingViewCtrl.h"
 
-#include "DirectMediaImportFrontEnd.h"
 #include "IM_Logger.h"
+#include "IsDVDFolder.h"
+#include "MediaLoaderCtr.h"
 #include "ThumbnailCenter.h"
 
 #include <QDir>
@@ -27,9 +28,12 @@ void ConvertingViewCtrl::initMediaLoader()
     if (m_mediaLoader && !m_runningLoaders.contains(m_mediaLoader))
         releaseLater(std::exchange(m_mediaLoader, nullptr));
     m_mediaLoader = m_importerFactory ? std::shared_ptr<MediaImportFrontEnd>(m_importerFactory())
-                                      : std::make_shared<DirectMediaImportFrontEnd>();
-    if (m_mediaLoader)
+                                      : std::make_shared<MediaLoaderCtr>();
+    if (m_mediaLoader) {
         m_mediaLoader->setDelegate(this);
+        if (m_listType == 0)
+            m_mediaLoader->setAnalyticsSender(m_analytics);
+    }
 }
 
 namespace {
@@ -184,12 +188,5 @@ bool ConvertingViewCtrl::containVobFilePath(const QString &path, const QString &
 
 bool ConvertingViewCtrl::isDVDFolder(const QString &path)
 {
-    const QDir dir(path);
-    if (path.isEmpty() || !dir.exists())
-        return false;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (entries.size() > 2 && entries.contains(QStringLiteral("VIDEO_TS.IFO")))
-        return true;
-    const QString videoTS = dir.filePath(QStringLiteral("VIDEO_TS"));
-    return QFileInfo(videoTS).isDir() && isDVDFolder(videoTS);
+    return IsDVDFolder(path);
 }

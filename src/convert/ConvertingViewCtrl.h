@@ -84,7 +84,7 @@ public:
     void setAnalyticsSender(ConvertAnalytics::Sender sender) { m_analytics = std::move(sender); }
     // Plays the sound "Finished" at the end of a run (default: FinishedSound::play).
     void setFinishedSoundPlayer(std::function<void()> player) { m_playSound = std::move(player); }
-    // Makes the front end of each import (default: DirectMediaImportFrontEnd).
+    // Makes the front end of each import (default: MediaLoaderCtr without panels or sheets).
     void setImportFrontEndFactory(ImportFrontEndFactory factory) { m_importerFactory = std::move(factory); }
     // Whether the server switch forbids the metadata button (default: it does not).
     void setRiskSwitchState(std::function<bool()> state) { m_riskSwitch = std::move(state); }

@@ -14,14 +14,16 @@
 #include "ConvertingListView.h"
 #include "ConvertingViewCtrl.h"
 #include "IM_Logger.h"
+#include "LoadDVDPreferencesWndCtrl.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGPopupButton.h"
 #include "MGPullDownButton.h"
 #include "MGSearchField.h"
 #include "MediaItemView.h"
+#include "MediaLoaderCtr.h"
+#include "MediaLoaderSheetPresenter.h"
 #include "NotificationCenter.h"
-#include "PanelMediaImportFrontEnd.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
 #include "TurboAminWindowCtrl.h"
@@ -157,7 +159,21 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
     m_converting->setDelegate(this);
     m_converting->setMedialistType(0);
     m_converting->setRowActionOpener(m_rowActions.get());
-    m_converting->setImportFrontEndFactory([this] { return std::make_unique<PanelMediaImportFrontEnd>(this); });
+    m_converting->setImportFrontEndFactory([this] {
+        auto presenter = std::make_unique<MediaLoaderSheetPresenter>(this);
+        presenter->setDVDChoiceRunner([](QWidget *parent, const QString &, std::function<void()> done) {
+            auto *choice = new LoadDVDPreferencesWndCtrl(parent);
+            choice->setAttribute(Qt::WA_DeleteOnClose);
+            choice->beginSheet([done = std::move(done)](LoadDVDPreferences::Choice) { done(); });
+        });
+        auto loader = std::make_unique<MediaLoaderCtr>();
+        loader->setPresenter(std::move(presenter));
+        loader->setDiscList([this] { return m_discs ? m_discs() : QStringList(); });
+        return loader;
+    });
+    m_converting->setDropAcceptanceRule([](int importType, const QStringList &paths) {
+        return MediaLoaderCtr::isShouldAcceptDragWithType(importType, paths);
+    });
     // Read in the background: a long list must not hold up the window.
     m_converted->loadFinishItemInBackground();
 

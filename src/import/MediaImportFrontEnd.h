@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class MediaImportFrontEnd;
 
 // What an import front end reports to the list that started it.
@@ -33,8 +35,7 @@ public:
 // One import into a list: it shows its open panel or progress where it needs to, probes the sources
 // and reports the loaded items to its delegate. A list makes a fresh one for every request.
 //
-// Import types: 0 the given paths, 1 files or a folder chosen in a panel, 2 a DVD folder, 3 an ISO
-// image, 4 an IFO file (chosen in a panel), 10 files for a burn list.
+// Import types: see MediaLoaderCtr.
 class MediaImportFrontEnd
 {
 public:
@@ -45,6 +46,11 @@ public:
     // The kind of source ("Mac" or "DVD"), for the usage statistics.
     void setStrLoadType(const QString &type) { m_loadType = type; }
     QString strLoadType() const { return m_loadType; }
+    // Where usage events go, as (category, action, label, value); none are sent without it.
+    using AnalyticsSender
+        = std::function<void(const QString &category, const QString &action, const QString &label, int value)>;
+    void setAnalyticsSender(AnalyticsSender sender) { m_analytics = std::move(sender); }
+    const AnalyticsSender &analyticsSender() const { return m_analytics; }
 
     // Starts the import; files are paths (or entries the front end understands) for type 0.
     virtual void runSheet(int importType, const QVariantList &files) = 0;
@@ -52,4 +58,5 @@ public:
 private:
     MediaImportFrontEndDelegate *m_delegate = nullptr;
     QString m_loadType;
+    AnalyticsSender m_analytics;
 };

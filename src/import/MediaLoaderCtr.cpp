@@ -1,0 +1,853 @@
+#include "MediaLoaderCtr.h"
+
+#include "AppPaths.h"
+#include "CameraDeviceManager.h"
+#include "GetCorrespondingIfoFile.h"
+#include "IM_Logger.h"
+#include "IsDVDFolder.h"
+#include "Localizer.h"
+#include "MediaLoadResults.h"
+#include "MediaTypeLists.h"
+#include "PlatformFunctions.h"
+#include "UserDefaults.h"
+#include "VOBRepairRun.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+const QString kVideoPathKey = QStringLiteral("DefaultOpenVideoPathKey");
+const QString kDVDPathKey = QStringLiteral("DefaultOpenDVDPathKey");
+const QString kExportContentKey = QStringLiteral("ConvertExportContent");
+const QString kShowDVDChoiceKey = QStringLiteral("ShowLoadDVDPreferencesWindow");
+const QString kUrlStringKey = QStringLiteral("urlString");
+const QString kDisplayNameKey = QStringLiteral("displayName");
+
+bool hasSuffix(const QString &path, const char *suffix)
+{
+    return MediaTypeLists::lowerSuffix(path) == QLatin1String(suffix);
+}
+
+bool isDiscPieceOfTitle(const QString &path)
+{
+    return hasSuffix(path, "vob") || hasSuffix(path, "bup");
+}
+
+// The direct entries of a folder that match the list, as full paths, in name order (no deeper).
+QStringList matchingEntries(const QString &folder, const QStringList &filter)
+{
+    QStringList found;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (MediaTypeLists::isMediaFile(name, filter))
+            found << dir.filePath(name);
+    }
+    return found;
+}
+
+qint64 exportContent()
+{
+    const QVariant value = UserDefaults::standard().objectForKey(kExportContentKey);
+    return value.isValid() ? UserDefaults::standard().integerForKey(kExportContentKey) : 1;
+}
+
+bool showDVDChoice()
+{
+    const QVariant value = UserDefaults::standard().objectForKey(kShowDVDChoiceKey);
+    return !value.isValid() || UserDefaults::standard().boolForKey(kShowDVDChoiceKey);
+}
+
+QStringList pathsOf(const QVariantList &files)
+{
+    QStringList paths;
+    for (const QVariant &file : files)
+        paths << ZQMediaLoader::pathOfFile(file);
+    return paths;
+}
+
+bool isBrowserItem(const QVariant &file)
+{
+    return file.typeId() == QMetaType::QVariantMap && file.toMap().contains(kUrlStringKey);
+}
+
+QStringList urlStrings(const QVariantList &files)
+{
+    QStringList paths;
+    for (const QVariant &file : files)
+        paths << (isBrowserItem(file) ? file.toMap().value(kUrlStringKey).toString() : file.toString());
+    return paths;
+}
+
+void defaultDiscInfo(QObject *context, const QString &path, std::function<void(const QString &)> done)
+{
+    // The disc-information program sits beside the executable when it is installed at all.
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("VAZIrod"));
+    if (!QFileInfo(program).isExecutable()) {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(QString()); });
+        return;
+    }
+    auto *process = new QProcess(context);
+    QObject::connect(process, &QProcess::finished, context, [process, done](int, QProcess::ExitStatus) {
+        const QString output = QString::fromLatin1(process->readAllStandardOutput());
+        process->deleteLater();
+        done(output);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, context, [process, done](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        done(QString());
+    });
+    process->start(program, {path});
+}
+
+} // namespace
+
+MediaLoaderCtr::MediaLoaderCtr()
+    : m_presenter(std::make_unique<MediaLoaderPresenter>())
+    , m_repair(std::make_unique<VOBRepairRun>())
+{
+    m_presenter->setCancelAction([this] { cancelButtonClick(); });
+}
+
+MediaLoaderCtr::~MediaLoaderCtr()
+{
+    // The load request dies with its delegate (the loader forgets it); the repair is stopped and
+    // waited for by its own destructor.
+    if (m_request && m_requestLoader)
+        m_requestLoader->cancelLoad(*m_request);
+}
+
+void MediaLoaderCtr::setPresenter(std::unique_ptr<MediaLoaderPresenter> presenter)
+{
+    m_presenter = presenter ? std::move(presenter) : std::make_unique<MediaLoaderPresenter>();
+    m_presenter->setCancelAction([this] { cancelButtonClick(); });
+}
+
+ZQMediaLoader &MediaLoaderCtr::mediaLoader()
+{
+    if (!m_loader)
+        m_loader = &ZQMediaLoader::defaultMediaLoader();
+    return *m_loader;
+}
+
+ZQMediaLoader &MediaLoaderCtr::imageLoader()
+{
+    return m_imageLoader ? *m_imageLoader : mediaLoader();
+}
+
+// --- Start -------------------------------------------------------------------------------------
+
+void MediaLoaderCtr::runSheet(int importType, const QVariantList &files)
+{
+    IM_Logger::info(QStringLiteral("MediaLoaderCtr::runSheet, type %1, filepatharray:%2")
+                        .arg(importType)
+                        .arg(urlStrings(files).join(QStringLiteral(", "))));
+    if (m_running) {
+        // This import's answer would be indistinguishable from the running one's: refuse it, answered.
+        QTimer::singleShot(0, &m_context, [this] {
+            if (delegate())
+                delegate()->importFileDidEnd(this, {}, {});
+        });
+        return;
+    }
+    m_running = true;
+    m_request.reset();
+    m_browserItems.clear();
+    if (!files.isEmpty() && isBrowserItem(files.first()))
+        m_browserItems = files;
+    m_sourcePaths = urlStrings(files);
+    m_importType = importType;
+    if (importType < 0 || importType > 14) {
+        refuse(QStringLiteral("unknown import type"));
+        return;
+    }
+    const std::optional<MediaLoaderPresenter::OpenPanel> panel = openPanelFor(importType);
+    if (!panel) {
+        loadGivenPaths(importType, m_sourcePaths);
+        return;
+    }
+    m_presenter->runOpenPanel(*panel, [this, importType](const QStringList &chosen) {
+        // The panel may answer at once: the refusal still reaches the owner from the event loop.
+        if (chosen.isEmpty()) {
+            refuse(QStringLiteral("the open panel was cancelled"));
+            return;
+        }
+        const bool discKey = importType == 2 || importType == 5 || importType == 8;
+        UserDefaults::standard().setObject(discKey ? kDVDPathKey : kVideoPathKey, QFileInfo(chosen.first()).path());
+        int type = importType;
+        if (type == 3)
+            type = 2;
+        else if (type == 4)
+            type = 1;
+        m_importType = type;
+        m_sourcePaths = chosen;
+        loadGivenPaths(type, chosen);
+    });
+}
+
+std::optional<MediaLoaderPresenter::OpenPanel> MediaLoaderCtr::openPanelFor(int importType)
+{
+    constexpr unsigned kPanelTypes = 13758; // 1, 2, 3, 4, 5, 7, 8, 10, 12, 13
+    if (importType < 0 || importType > 14 || !(kPanelTypes & (1u << importType)))
+        return std::nullopt;
+    MediaLoaderPresenter::OpenPanel panel;
+    const bool discPanel = importType >= 2 && importType <= 5 ? true : importType == 8;
+    const QString key = discPanel ? kDVDPathKey : kVideoPathKey;
+    const QString stored = UserDefaults::standard().stringForKey(key);
+    panel.startFolder = !stored.isEmpty() && QFileInfo::exists(stored) ? stored : AppPaths::moviesFolder();
+    panel.canChooseFolders = importType != 7 && importType != 12;
+    panel.allowsMultipleSelection = importType == 1 || importType == 10 || importType == 13;
+    switch (importType) {
+    case 1:
+    case 7:
+        panel.fileTypes = MediaTypeLists::mediaList();
+        break;
+    case 2:
+    case 8:
+        panel.fileTypes = {QStringLiteral("iso"), QStringLiteral("dvdmedia")};
+        break;
+    case 3:
+        panel.fileTypes = {QStringLiteral("iso")};
+        break;
+    case 4:
+        panel.fileTypes = {QStringLiteral("IFO"), QStringLiteral("ifo")};
+        break;
+    case 5:
+        panel.fileTypes = {QStringLiteral("dvdmedia")};
+        break;
+    case 10:
+    case 12:
+        panel.fileTypes = MediaTypeLists::videoList();
+        break;
+    case 13:
+        panel.fileTypes = MediaTypeLists::imageList();
+        break;
+    default:
+        break;
+    }
+    return panel;
+}
+
+void MediaLoaderCtr::loadGivenPaths(int type, const QStringList &paths)
+{
+    switch (type) {
+    case 0:
+    case 1:
+    case 10:
+    case 11:
+    case 12:
+        loadCommon(type, paths);
+        return;
+    case 13:
+    case 14:
+        loadImages(paths);
+        return;
+    case 2:
+    case 5:
+    case 8:
+    case 9:
+        loadOneDisc(type, paths);
+        return;
+    case 6:
+    case 7:
+        loadOneItem(type, paths);
+        return;
+    default:
+        // Types 3 and 4 reach here only as 2 and 1, after their panel.
+        refuse(QStringLiteral("import type %1 takes no given paths").arg(type));
+        return;
+    }
+}
+
+void MediaLoaderCtr::loadCommon(int type, const QStringList &paths)
+{
+    const bool burnList = type == 10 || type == 11;
+    const QStringList &filter = burnList ? MediaTypeLists::videoList() : MediaTypeLists::mediaList();
+    const auto isAVCHD = [this](const QString &folder) {
+        if (m_camera.isAVCHDFolder)
+            return m_camera.isAVCHDFolder(folder);
+        return CameraDeviceManager::sharedCameraDeviceManager().isAVCHDFolder(folder);
+    };
+    bool cameraMode = false;
+    if (m_allowAvchd) {
+        for (const QString &path : paths) {
+            if (QFileInfo(path).isDir() && isAVCHD(path)) {
+                cameraMode = true;
+                break;
+            }
+        }
+    }
+    const bool alone = paths.size() == 1;
+    QStringList result;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        if (cameraMode) {
+            if (info.isDir() && isAVCHD(path)) {
+                IM_Logger::info(QStringLiteral("MediaLoaderCtr: camcorder folder %1").arg(path));
+                if (m_camera.addAVCHDFolder)
+                    m_camera.addAVCHDFolder(path);
+                else
+                    CameraDeviceManager::sharedCameraDeviceManager().addAVCHDFolder(path);
+            }
+            continue;
+        }
+        // A ".dvdmedia" bundle is a folder here, so the disc kinds are told by name first.
+        if (hasSuffix(path, "dvdmedia")) {
+            if (burnList)
+                continue;
+            if (!alone) {
+                refuse(QStringLiteral("a disc bundle among other paths"));
+                return;
+            }
+            startDiscLoad(type, path);
+            return;
+        }
+        if (info.isFile()) {
+            if (hasSuffix(path, "iso")) {
+                if (burnList || !alone) {
+                    refuse(QStringLiteral("a disc image that this import cannot take"));
+                    return;
+                }
+                startDiscLoad(type, path);
+                return;
+            }
+            if (MediaTypeLists::isMediaFile(path, filter))
+                result << path;
+            continue;
+        }
+        if (!info.isDir())
+            continue;
+        if (IsDVDFolder(path)) {
+            if (burnList || !alone) {
+                refuse(QStringLiteral("a DVD folder that this import cannot take"));
+                return;
+            }
+            startDiscLoad(type, path);
+            return;
+        }
+        result += matchingEntries(path, filter);
+    }
+
+    // The pieces of a DVD title load through their IFO file, each IFO file once.
+    QStringList files;
+    for (const QString &path : std::as_const(result)) {
+        QString entry = path;
+        if (isDiscPieceOfTitle(path)) {
+            const QString ifo = GetCorrespondingIfoFile(path);
+            if (!ifo.isEmpty())
+                entry = ifo;
+        }
+        if (!files.contains(entry))
+            files << entry;
+    }
+    QStringList infoFolders;
+    for (const QString &path : std::as_const(files)) {
+        const QString folder = QFileInfo(path).path();
+        if (hasSuffix(path, "ifo") && !infoFolders.contains(folder)) {
+            infoFolders << folder;
+            runDiscInfo(folder, {});
+        }
+    }
+
+    if (!VOBRepairRun::needsRepair(files)) {
+        startFileLoad(files);
+        return;
+    }
+    m_repairing = true;
+    m_presenter->beginRepairSheet(Localizer::string(QStringLiteral("Repairing damaged VOB files...")));
+    m_repair->start(
+        files, [this](double percent) { m_presenter->setProgressValue(percent); },
+        [this](const QStringList &repaired) {
+            m_repairing = false;
+            m_presenter->endSheet();
+            IM_Logger::info(QStringLiteral("end sheet VOB"));
+            startFileLoad(repaired);
+        });
+}
+
+void MediaLoaderCtr::loadImages(const QStringList &paths)
+{
+    const QStringList &filter = MediaTypeLists::imageList();
+    QStringList images;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile() && MediaTypeLists::isMediaFile(path, filter))
+            images << path;
+        else if (info.isDir())
+            images += matchingEntries(path, filter);
+    }
+    m_sourcePaths = images;
+    m_requestLoader = &imageLoader();
+    // An image loader of its own takes them as its fast kind; the media loader probes them as media.
+    const int fastType = m_imageLoader ? 1 : ZQMediaLoader::LoadMediaFiles;
+    m_request = m_requestLoader->loadFiles(images, fastType, this);
+}
+
+void MediaLoaderCtr::loadOneDisc(int type, const QStringList &paths)
+{
+    if (paths.size() != 1) {
+        refuse(QStringLiteral("a disc import takes exactly one path"));
+        return;
+    }
+    const QString path = paths.first();
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        if (!IsDVDFolder(path)) {
+            QTimer::singleShot(500, &m_context, [this] {
+                MediaLoaderPresenter::Message message;
+                message.text = Localizer::string(QStringLiteral("Please select a standard DVD Folder"));
+                message.button = Localizer::string(QStringLiteral("OK"));
+                showMessage(message);
+            });
+            refuse(QStringLiteral("not a standard DVD folder"));
+            return;
+        }
+        startDiscLoad(type, path);
+        return;
+    }
+    if (!info.isFile() || !hasSuffix(path, "iso") || type == 5) {
+        refuse(QStringLiteral("not a disc image this import takes"));
+        return;
+    }
+    if (type == 8 || type == 9) {
+        loadImageAsIs(path);
+        return;
+    }
+    startFileLoad({path});
+}
+
+void MediaLoaderCtr::loadOneItem(int type, const QStringList &paths)
+{
+    if (paths.size() != 1) {
+        refuse(QStringLiteral("this import takes exactly one path"));
+        return;
+    }
+    const QString path = paths.first();
+    const QFileInfo info(path);
+    if (info.isFile() && MediaTypeLists::isMediaFile(path, MediaTypeLists::mediaList())) {
+        startFileLoad({path});
+        return;
+    }
+    if (info.isDir() && IsDVDFolder(path)) {
+        startDiscLoad(type, path);
+        return;
+    }
+    refuse(QStringLiteral("neither a media file nor a DVD folder"));
+}
+
+void MediaLoaderCtr::startDiscLoad(int type, const QString &path)
+{
+    if (type != 6 && type != 7)
+        m_sourcePaths = {path};
+    const auto load = [this, type, path] {
+        runDiscInfo(path, {});
+        const auto start = [this, path] {
+            m_requestLoader = &mediaLoader();
+            m_request = m_requestLoader->loadDVD(path, this);
+        };
+        if (type == 0 || type == 2)
+            QTimer::singleShot(300, &m_context, start);
+        else
+            start();
+    };
+    if (showDVDChoice() && type != 8)
+        m_presenter->runDVDChoice(path, load);
+    else
+        load();
+}
+
+void MediaLoaderCtr::loadImageAsIs(const QString &path)
+{
+    MediaInfo info;
+    info.setSourcePath(path);
+    auto item = IM_MediaItem::create(info);
+    if (item->displayName().isEmpty())
+        item->setDisplayName(QFileInfo(path).completeBaseName());
+    item->setDstName(item->displayName());
+    QTimer::singleShot(0, &m_context, [this, item] { answer({item}, {}); });
+}
+
+void MediaLoaderCtr::startFileLoad(const QStringList &files)
+{
+    m_sourcePaths = files;
+    m_requestLoader = &mediaLoader();
+    m_request = m_requestLoader->loadFiles(files, ZQMediaLoader::LoadMediaFiles, this);
+}
+
+// --- Ends ----------------------------------------------------------------------------------------
+
+void MediaLoaderCtr::refuse(const QString &why)
+{
+    IM_Logger::info(QStringLiteral("MediaLoaderCtr: import refused: %1").arg(why));
+    QTimer::singleShot(0, &m_context, [this] { answer({}, {}); });
+}
+
+void MediaLoaderCtr::answer(const IM_MediaItemList &items, const QStringList &cancelled)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_request.reset();
+    m_requestLoader = nullptr;
+    if (delegate())
+        delegate()->importFileDidEnd(this, items, cancelled);
+}
+
+void MediaLoaderCtr::endSheet()
+{
+    m_presenter->endSheet();
+}
+
+void MediaLoaderCtr::showMessage(const MediaLoaderPresenter::Message &message)
+{
+    IM_Logger::info(QStringLiteral("MediaLoaderCtr: message: %1").arg(message.text));
+    m_presenter->showMessage(message);
+}
+
+void MediaLoaderCtr::runDiscInfo(const QString &path, std::function<void(const QString &)> done)
+{
+    // An answer that comes after this front end is gone is only logged.
+    const QPointer<QObject> alive(&m_context);
+    auto logged = [alive, done = std::move(done)](const QString &output) {
+        IM_Logger::info(QStringLiteral("VAZIrod return: %1").arg(output));
+        if (done && alive)
+            done(output);
+    };
+    if (m_discInfo)
+        m_discInfo(path, std::move(logged));
+    else
+        defaultDiscInfo(&m_context, path, std::move(logged));
+}
+
+void MediaLoaderCtr::cancelButtonClick()
+{
+    if (m_repairing) {
+        IM_Logger::info(QStringLiteral("Cancel VobRepairing"));
+        m_repair->cancel();
+        return;
+    }
+    IM_Logger::info(QStringLiteral("cancle load files"));
+    if (m_request && m_requestLoader)
+        m_requestLoader->cancelLoad(*m_request);
+}
+
+// --- Drag test -----------------------------------------------------------------------------------
+
+bool MediaLoaderCtr::isShouldAcceptDragWithType(int importType, const QVariantList &files)
+{
+    return isShouldAcceptDragWithType(importType, urlStrings(files));
+}
+
+bool MediaLoaderCtr::isShouldAcceptDragWithType(int importType, const QStringList &paths)
+{
+    const auto isDiscPath = [](const QString &path) {
+        const QFileInfo info(path);
+        if (hasSuffix(path, "dvdmedia"))
+            return info.exists();
+        if (info.isDir())
+            return IsDVDFolder(path);
+        return info.isFile() && hasSuffix(path, "iso");
+    };
+    if (importType == 15)
+        return paths.size() == 1 && isDiscPath(paths.first());
+    if (paths.isEmpty())
+        return false;
+    if (importType == 9)
+        return paths.size() <= 1 && isDiscPath(paths.first());
+    if (importType == 6) {
+        if (paths.size() > 1)
+            return false;
+        const QFileInfo info(paths.first());
+        if (info.isDir())
+            return IsDVDFolder(paths.first());
+        return info.isFile() && MediaTypeLists::isMediaFile(paths.first(), MediaTypeLists::mediaList());
+    }
+    if (importType != 0 && importType != 11)
+        return false;
+    const bool burnList = importType == 11;
+    const QStringList &filter = burnList ? MediaTypeLists::videoList() : MediaTypeLists::mediaList();
+    const auto isDiscFile = [](const QString &path) { return hasSuffix(path, "iso") || hasSuffix(path, "dvdmedia"); };
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        if (isDiscFile(path))
+            return !burnList;
+        if (info.isFile()) {
+            if (MediaTypeLists::isMediaFile(path, filter))
+                return true;
+            continue;
+        }
+        if (CameraDeviceManager::sharedCameraDeviceManager().isAVCHDFolder(path))
+            return true;
+        if (IsDVDFolder(path))
+            return !burnList && paths.size() == 1;
+        const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            if (MediaTypeLists::isMediaFile(entry, filter) || (!burnList && isDiscFile(entry)))
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+// --- The loader's questions ----------------------------------------------------------------------
+
+void MediaLoaderCtr::mediaLoaderDidStartLoad(ZQMediaLoader &, const QVariantMap &)
+{
+    IM_Logger::info(QStringLiteral("mediaLoaderDidStartLoad"));
+    if (m_importType != 5 && m_importType != 6 && m_importType != 7)
+        m_presenter->beginLoadSheet(Localizer::string(QStringLiteral("Loading file...")));
+    if (delegate())
+        delegate()->mediaLoaderDidStartLoad(*this, m_sourcePaths);
+}
+
+bool MediaLoaderCtr::mediaLoaderShouldAnalysisWhenLoadDVD(ZQMediaLoader &)
+{
+    return true;
+}
+
+void MediaLoaderCtr::mediaLoaderDidStartAnalysisDVD(ZQMediaLoader &, const QVariantMap &)
+{
+    m_presenter->showStartText(Localizer::string(QStringLiteral("Analyzing IFO files...")));
+}
+
+void MediaLoaderCtr::mediaLoaderDidStartLoadFile(ZQMediaLoader &, const QVariantMap &userInfo)
+{
+    const QVariant current = userInfo.value(ZQMediaLoaderKeys::CurrentFileKey);
+    if (!current.isValid())
+        return;
+    // The number of the file being loaded first, then how many there are: "Loading files(2/5):".
+    const QString importText = MediaLoadResults::fillMarkers(
+        QStringLiteral("Loading files(%d/%d):"),
+        {QString::number(userInfo.value(ZQMediaLoaderKeys::LoadedFileCountKey).toInt()),
+         QString::number(userInfo.value(ZQMediaLoaderKeys::AllLoadFiesCountKey).toInt())});
+    QString mediaText;
+    if (current.typeId() == QMetaType::QVariantMap)
+        mediaText = displayNameOfPath(current.toMap().value(ZQMediaLoaderKeys::NameKey).toString());
+    else
+        mediaText = QFileInfo(displayNameOfPath(current.toString())).fileName();
+    m_presenter->showFileProgress(importText, mediaText);
+}
+
+std::optional<QString> MediaLoaderCtr::mediaLoaderLoadPathForFile(ZQMediaLoader &, const QVariant &file,
+                                                                  const QVariantMap &loadingInfo)
+{
+    if (!loadingInfo.contains(ZQMediaLoaderKeys::CurrentFileKey))
+        return std::nullopt;
+    if (file.typeId() == QMetaType::QVariantMap)
+        return file.toMap().value(ZQMediaLoaderKeys::PathKey).toString();
+    const QString path = file.toString();
+    if (isDiscPieceOfTitle(path)) {
+        const QString ifo = GetCorrespondingIfoFile(path);
+        if (!ifo.isEmpty())
+            return ifo;
+    }
+    const QString suffix = MediaTypeLists::lowerSuffix(path);
+    if (suffix == QLatin1String("m4p") || suffix == QLatin1String("aa") || suffix == QLatin1String("aax"))
+        return std::nullopt;
+    if ((suffix == QLatin1String("m4a") || suffix == QLatin1String("m4b") || suffix == QLatin1String("m4v"))
+        && isDRMProtected(path))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> MediaLoaderCtr::mediaLoaderMediaNameForFile(ZQMediaLoader &, const QVariant &file,
+                                                                   const QVariantMap &)
+{
+    if (file.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QString name = file.toMap().value(ZQMediaLoaderKeys::NameKey).toString();
+    return name.isNull() ? std::nullopt : std::optional<QString>(name);
+}
+
+bool MediaLoaderCtr::mediaLoaderIsLoadingFailedForFile(ZQMediaLoader &, const QVariant &,
+                                                       const IM_MediaItemList &loadedItems)
+{
+    return loadedItems.isEmpty();
+}
+
+std::optional<IM_MediaItemList> MediaLoaderCtr::mediaLoaderItemsShouldLoadFromItems(ZQMediaLoader &,
+                                                                                    const IM_MediaItemList &items,
+                                                                                    const QVariantMap &loadingInfo)
+{
+    IM_Logger::info(QStringLiteral("itemsShouldLoadFromItems %1 item(s)").arg(items.size()));
+    return MediaLoadResults::keptItems(items, loadingInfo.value(ZQMediaLoaderKeys::IsDVDKey).toBool(), exportContent(),
+                                       m_importType);
+}
+
+void MediaLoaderCtr::mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMap &userInfo)
+{
+    endSheet();
+    const QStringList cancelled = pathsOf(userInfo.value(ZQMediaLoaderKeys::CancelItemsKey).toList());
+    const bool isCancel = userInfo.value(ZQMediaLoaderKeys::IsCancelKey).toBool();
+    if (m_importType == 13 || m_importType == 14) {
+        const QVariantList failed = userInfo.value(ZQMediaLoaderKeys::FailLoadFilesKey).toList();
+        if (!isCancel && !failed.isEmpty())
+            reportFailures(failed);
+        answer(ZQMediaLoader::loadedItems(userInfo), cancelled);
+        return;
+    }
+    if (m_importType == 8 || m_importType == 9) {
+        endWholeDisc(userInfo, cancelled);
+        return;
+    }
+    endFiles(userInfo, cancelled);
+}
+
+void MediaLoaderCtr::endWholeDisc(const QVariantMap &userInfo, const QStringList &cancelled)
+{
+    if (userInfo.value(ZQMediaLoaderKeys::IsCancelKey).toBool()) {
+        answer({}, cancelled);
+        return;
+    }
+    const IM_MediaItemList items = ZQMediaLoader::loadedItems(userInfo);
+    const QString discPath = userInfo.value(ZQMediaLoaderKeys::DVDPathKey).toString();
+    if (items.isEmpty()) {
+        if (analyticsSender()) {
+            analyticsSender()(QStringLiteral("Convert"), QStringLiteral("LoadTypeState"),
+                              QStringLiteral("DVD_D_DVD")
+                                  + MediaLoadResults::sizeClass(double(QFileInfo(discPath).size()) / 1024.0 / 1024.0)
+                                  + QStringLiteral("_F"),
+                              0);
+        }
+        MediaLoaderPresenter::Message message;
+        message.text = MediaLoadResults::fillMarkers(QStringLiteral("Loading completed. Failed to load %@"),
+                                                     {QFileInfo(discPath).fileName()});
+        message.note
+            = Localizer::string(QStringLiteral("For more information, please click here to contact our support team."));
+        message.noteUrl = m_supportUrl;
+        message.button = QStringLiteral("OK");
+        message.size = QSize(600, 197);
+        showMessage(message);
+        answer({}, cancelled);
+        return;
+    }
+    const IM_MediaItemPtr chosen = exportContent() == 0 ? MediaLoadResults::longestItem(items) : items.first();
+    MediaInfo info = chosen->mediaInfo();
+    info.setSourcePath(discPath);
+    auto disc = IM_MediaItem::create(info, int(IM_MediaItem::MediaTypeDVDTitle));
+    disc->setDisplayName(discPath.isEmpty() ? Localizer::string(QStringLiteral("Unknown"))
+                                            : QFileInfo(discPath).completeBaseName());
+    answer({disc}, cancelled);
+}
+
+void MediaLoaderCtr::endFiles(const QVariantMap &userInfo, const QStringList &cancelled)
+{
+    IM_MediaItemList items = ZQMediaLoader::loadedItems(userInfo);
+    const bool isDVD = userInfo.value(ZQMediaLoaderKeys::IsDVDKey).toBool();
+    const QVariantList failed = userInfo.value(ZQMediaLoaderKeys::FailLoadFilesKey).toList();
+    if (!userInfo.value(ZQMediaLoaderKeys::IsCancelKey).toBool() && !failed.isEmpty() && !(isDVD && !items.isEmpty())) {
+        // A disc in a drive that failed may be locked to another region: that is said instead.
+        QString discPath;
+        const QStringList discs = m_discs ? m_discs() : QStringList();
+        for (const QVariant &entry : failed) {
+            const QString name = entry.typeId() == QMetaType::QVariantMap
+                ? entry.toMap().value(ZQMediaLoaderKeys::NameKey).toString()
+                : entry.toString();
+            for (const QString &disc : discs) {
+                if (!disc.isEmpty() && name.contains(disc)) {
+                    discPath = disc;
+                    break;
+                }
+            }
+            if (!discPath.isEmpty())
+                break;
+        }
+        if (discPath.isEmpty()) {
+            sendFailureEvents(failed);
+            reportFailures(failed);
+        } else {
+            runDiscInfo(discPath, [this, failed](const QString &output) {
+                if (!MediaLoadResults::regionMismatch(output)) {
+                    sendFailureEvents(failed);
+                    reportFailures(failed);
+                    return;
+                }
+                MediaLoaderPresenter::Message message;
+                message.text = Localizer::string(QStringLiteral(
+                    "Your imported DVD region code does not match your area, please modify and try again."));
+                message.button = Localizer::string(QStringLiteral("OK"));
+                message.size = QSize(600, 180);
+                showMessage(message);
+            });
+        }
+    }
+    if (isDVD && !items.isEmpty() && (exportContent() == 0 || m_importType == 5 || m_importType == 6))
+        items = {MediaLoadResults::longestItem(items)};
+    for (const auto &item : std::as_const(items)) {
+        const QString name = displayNameOfPath(item->mediaPath());
+        if (name != item->mediaPath())
+            item->setDstTitle(name);
+    }
+    if (!codecPlayerInstalled()) {
+        IM_MediaItemList supported;
+        for (const auto &item : std::as_const(items)) {
+            if (!MediaLoadResults::isRiskCode(*item))
+                supported << item;
+        }
+        if (supported.size() != items.size()) {
+            MediaLoaderPresenter::Message message;
+            message.text = Localizer::string(QStringLiteral("Corvanta Vantiqa does not support this type of codec."))
+                + Localizer::string(QStringLiteral("1.Install the VLC player."));
+            message.note = Localizer::string(QStringLiteral("2.Click here to download the codec package from VLC."));
+            message.noteUrl = QStringLiteral("https://www.videolan.org/vlc/");
+            message.button = QStringLiteral("OK");
+            message.size = QSize(600, 180);
+            showMessage(message);
+            items = supported;
+        }
+    }
+    answer(items, cancelled);
+}
+
+void MediaLoaderCtr::sendFailureEvents(const QVariantList &failed) const
+{
+    if (!analyticsSender())
+        return;
+    const QString loadType = strLoadType().isEmpty() ? QStringLiteral("Mac") : strLoadType();
+    for (const QVariant &entry : failed) {
+        QString path = ZQMediaLoader::pathOfFile(entry);
+        if (path.isEmpty())
+            path = entry.toMap().value(ZQMediaLoaderKeys::NameKey).toString();
+        analyticsSender()(QStringLiteral("Convert"), QStringLiteral("LoadTypeState"),
+                          MediaLoadResults::failureLabel(loadType, path, MediaTypeLists::audioList()), 0);
+        // A disc counts once, whatever failed of it.
+        if (loadType == QLatin1String("DVD"))
+            break;
+    }
+}
+
+void MediaLoaderCtr::reportFailures(const QVariantList &failed)
+{
+    showMessage(MediaLoadResults::failedFilesMessage(
+        failed, [this](const QString &path) { return displayNameOfPath(path); }, m_supportUrl));
+}
+
+QString MediaLoaderCtr::displayNameOfPath(const QString &path) const
+{
+    for (const QVariant &entry : m_browserItems) {
+        const QVariantMap item = entry.toMap();
+        const QString name = item.value(kDisplayNameKey).toString();
+        if (item.value(kUrlStringKey).toString() == path && !name.isEmpty())
+            return name;
+    }
+    return path;
+}
+
+bool MediaLoaderCtr::codecPlayerInstalled() const
+{
+    if (m_playerInstalled)
+        return m_playerInstalled();
+    return QStandardPaths::findExecutable(QStringLiteral("vlc")).size() > 2;
+}

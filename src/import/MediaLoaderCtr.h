@@ -1,0 +1,162 @@
+#pragma once
+
+#include "IM_MediaItem.h"
+#include "MediaImportFrontEnd.h"
+#include "MediaLoaderPresenter.h"
+#include "ZQMediaLoader.h"
+#include "ZQMediaLoaderDelegate.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VOBRepairRun;
+
+// The import front end every page goes through: from an import type and the given paths (or an open
+// panel's answer) it decides what to load, refuses what the type does not take, turns folders into
+// file lists (one level deep), replaces DVD file pieces by their IFO files, hands camcorder folders to
+// the camera manager, repairs damaged VOB files, and has the shared media loader probe the rest while
+// its progress sheet shows. At the end it filters what loaded (DVD main title, too-short items,
+// codecs the program does not convert), tells the user about failures, and hands the owner the items.
+//
+// Import types:
+//   0  given paths (drops, hand-overs)          8  a whole disc as one item, chosen in a panel
+//   1  files chosen in a panel                  9  a whole disc as one item, given
+//   2  a DVD folder or disc image (panel)       10 video files for a burn list (panel)
+//   3  an ISO image (panel; then loaded as 2)   11 given paths for a burn list
+//   4  an IFO file (panel; then loaded as 1)    12 one video file (panel)
+//   5  a DVD bundle (panel)                     13 images (panel)
+//   6  one media file or DVD folder, given      14 given images
+//   7  one media file (panel)                   15 one disc path (drag test only)
+//
+// Every import ends with exactly one importFileDidEnd to the owner: with the kept items, or empty when
+// it was refused, cancelled or found nothing. A refusal is reported from the event loop, never from
+// inside runSheet. One import runs at a time; a request made while one runs is refused.
+//
+// Cancel stops this import's own load request only; other imports that share the loader go on.
+//
+// Main thread only.
+class MediaLoaderCtr : public MediaImportFrontEnd, public ZQMediaLoaderDelegate
+{
+public:
+    // Whether a folder is a camcorder folder, and where such a folder goes (default: the shared
+    // camera device manager).
+    struct CameraFolders
+    {
+        std::function<bool(const QString &folder)> isAVCHDFolder;
+        std::function<void(const QString &folder)> addAVCHDFolder;
+    };
+    // Runs the disc-information program on a disc or folder and answers its output (empty when there
+    // is no such program or it failed). The answer may come later; it never blocks.
+    using DiscInfoRunner = std::function<void(const QString &path, std::function<void(const QString &output)> done)>;
+
+    MediaLoaderCtr();
+    ~MediaLoaderCtr() override;
+    MediaLoaderCtr(const MediaLoaderCtr &) = delete;
+    MediaLoaderCtr &operator=(const MediaLoaderCtr &) = delete;
+
+    // --- Collaborators ---------------------------------------------------------------------------
+    // What the import shows (default: nothing; panels answer as cancelled).
+    void setPresenter(std::unique_ptr<MediaLoaderPresenter> presenter);
+    MediaLoaderPresenter &presenter() const { return *m_presenter; }
+    // The loader (default: the shared media loader, fetched on first need).
+    void setMediaLoader(ZQMediaLoader *loader) { m_loader = loader; }
+    // The loader of image imports, types 13 and 14 (default: the media loader).
+    void setImageLoader(ZQMediaLoader *loader) { m_imageLoader = loader; }
+    void setCameraFolders(CameraFolders folders) { m_camera = std::move(folders); }
+    void setDiscInfoRunner(DiscInfoRunner runner) { m_discInfo = std::move(runner); }
+    // The discs now in drives (default: none known).
+    void setDiscList(std::function<QStringList()> discs) { m_discs = std::move(discs); }
+    // Whether the external player that handles the refused codecs is installed (default: "vlc" on PATH).
+    void setCodecPlayerInstalled(std::function<bool()> installed) { m_playerInstalled = std::move(installed); }
+    void setSupportUrl(const QString &url) { m_supportUrl = url; }
+    // The damaged-VOB repair of this front end (its folder and repairer can be set).
+    VOBRepairRun &vobRepair() const { return *m_repair; }
+
+    void setAllowAvchd(bool allow) { m_allowAvchd = allow; }
+    bool allowAvchd() const { return m_allowAvchd; }
+
+    // --- Imports ---------------------------------------------------------------------------------
+    // files: paths (QString), or media-browser entries (maps with "urlString" and "displayName").
+    void runSheet(int importType, const QVariantList &files) override;
+    // The sheet's Cancel: stops the VOB repair while it runs, else this import's load.
+    void cancelButtonClick();
+    bool isRunning() const { return m_running; }
+    int importType() const { return m_importType; }
+    // The paths of the current import's sources.
+    const QStringList &sourcePaths() const { return m_sourcePaths; }
+
+    // Whether dragged paths (or media-browser entries) may be dropped for an import type.
+    static bool isShouldAcceptDragWithType(int importType, const QVariantList &files);
+    static bool isShouldAcceptDragWithType(int importType, const QStringList &paths);
+    // The open panel an import type shows, or nullopt when the type loads given paths.
+    static std::optional<MediaLoaderPresenter::OpenPanel> openPanelFor(int importType);
+
+    // --- The loader's questions --------------------------------------------------------------------
+    void mediaLoaderDidStartLoad(ZQMediaLoader &loader, const QVariantMap &userInfo) override;
+    bool mediaLoaderShouldAnalysisWhenLoadDVD(ZQMediaLoader &loader) override;
+    void mediaLoaderDidStartAnalysisDVD(ZQMediaLoader &loader, const QVariantMap &userInfo) override;
+    void mediaLoaderDidStartLoadFile(ZQMediaLoader &loader, const QVariantMap &userInfo) override;
+    std::optional<QString> mediaLoaderLoadPathForFile(ZQMediaLoader &loader, const QVariant &file,
+                                                      const QVariantMap &loadingInfo) override;
+    std::optional<QString> mediaLoaderMediaNameForFile(ZQMediaLoader &loader, const QVariant &file,
+                                                       const QVariantMap &loadingInfo) override;
+    bool mediaLoaderIsLoadingFailedForFile(ZQMediaLoader &loader, const QVariant &file,
+                                           const IM_MediaItemList &loadedItems) override;
+    std::optional<IM_MediaItemList> mediaLoaderItemsShouldLoadFromItems(ZQMediaLoader &loader,
+                                                                        const IM_MediaItemList &items,
+                                                                        const QVariantMap &loadingInfo) override;
+    void mediaLoaderDidEndLoad(ZQMediaLoader &loader, const QVariantMap &userInfo) override;
+
+private:
+    ZQMediaLoader &mediaLoader();
+    ZQMediaLoader &imageLoader();
+
+    void loadGivenPaths(int type, const QStringList &paths);
+    void loadCommon(int type, const QStringList &paths);
+    void loadImages(const QStringList &paths);
+    void loadOneDisc(int type, const QStringList &paths);
+    void loadOneItem(int type, const QStringList &paths);
+    void startDiscLoad(int type, const QString &path);
+    void loadImageAsIs(const QString &path);
+    void startFileLoad(const QStringList &files);
+
+    // Ends the import with nothing, from the event loop.
+    void refuse(const QString &why);
+    void answer(const IM_MediaItemList &items, const QStringList &cancelled);
+    void endSheet();
+    void showMessage(const MediaLoaderPresenter::Message &message);
+    void runDiscInfo(const QString &path, std::function<void(const QString &output)> done);
+
+    void endWholeDisc(const QVariantMap &userInfo, const QStringList &cancelled);
+    void endFiles(const QVariantMap &userInfo, const QStringList &cancelled);
+    void sendFailureEvents(const QVariantList &failed) const;
+    void reportFailures(const QVariantList &failed);
+    QString displayNameOfPath(const QString &path) const;
+    bool codecPlayerInstalled() const;
+
+    std::unique_ptr<MediaLoaderPresenter> m_presenter;
+    std::unique_ptr<VOBRepairRun> m_repair;
+    ZQMediaLoader *m_loader = nullptr;
+    ZQMediaLoader *m_imageLoader = nullptr;
+    ZQMediaLoader *m_requestLoader = nullptr; // the loader of the running request
+    std::optional<ZQMediaLoader::RequestId> m_request;
+    CameraFolders m_camera;
+    DiscInfoRunner m_discInfo;
+    std::function<QStringList()> m_discs;
+    std::function<bool()> m_playerInstalled;
+    QString m_supportUrl;
+
+    int m_importType = 0;
+    QVariantList m_browserItems; // media-browser entries of the current import, for their names
+    QStringList m_sourcePaths;
+    bool m_allowAvchd = true;
+    bool m_running = false;
+    bool m_repairing = false;
+    QObject m_context; // timers and late answers die with the front end
+};

@@ -1,0 +1,137 @@
+#include "MediaLoaderSheetPresenter.h"
+
+#include "Localizer.h"
+#include "MGMessageBox.h"
+#include "MediaLoaderSheet.h"
+#include "WidgetHelpers.h"
+
+#include <QFileDialog>
+
+MediaLoaderSheetPresenter::MediaLoaderSheetPresenter(QWidget *parentWindow)
+    : m_parent(parentWindow)
+{
+}
+
+MediaLoaderSheetPresenter::~MediaLoaderSheetPresenter()
+{
+    delete m_panel.data();
+    delete m_sheet.data();
+}
+
+QFileDialog *MediaLoaderSheetPresenter::panel() const
+{
+    return m_panel;
+}
+
+QWidget *MediaLoaderSheetPresenter::parentWindow() const
+{
+    QWidget *parent = m_parent ? m_parent->window() : WidgetHelpers::applicationMainWindow();
+    return parent;
+}
+
+void MediaLoaderSheetPresenter::runOpenPanel(const OpenPanel &request,
+                                             std::function<void(const QStringList &chosen)> done)
+{
+    auto *panel = new QFileDialog(parentWindow());
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setLabelText(QFileDialog::Accept, Localizer::string(QStringLiteral("Load")));
+    panel->setDirectory(request.startFolder);
+    const bool discFolder = request.canChooseFolders && !request.allowsMultipleSelection
+        && request.fileTypes.contains(QStringLiteral("dvdmedia"));
+    if (discFolder) {
+        // A DVD folder is the usual answer here; a disc image can be typed or picked in the list.
+        panel->setFileMode(QFileDialog::Directory);
+    } else {
+        panel->setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    if (!request.fileTypes.isEmpty()) {
+        QStringList patterns;
+        for (const QString &type : request.fileTypes)
+            patterns << QStringLiteral("*.") + type;
+        panel->setNameFilter(Localizer::string(QStringLiteral("Media files")) + QStringLiteral(" (")
+                             + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    }
+    m_panel = panel;
+    QObject::connect(panel, &QFileDialog::finished, &m_context, [panel, done](int result) {
+        done(result == QDialog::Accepted ? panel->selectedFiles() : QStringList());
+    });
+    panel->open();
+}
+
+MediaLoaderSheet &MediaLoaderSheetPresenter::ensureSheet()
+{
+    if (!m_sheet) {
+        m_sheet = new MediaLoaderSheet(parentWindow());
+        QObject::connect(m_sheet, &MediaLoaderSheet::cancelRequested, &m_context, [this] { cancelClicked(); });
+    }
+    return *m_sheet;
+}
+
+void MediaLoaderSheetPresenter::beginLoadSheet(const QString &startText)
+{
+    MediaLoaderSheet &sheet = ensureSheet();
+    sheet.showStartText(startText);
+    sheet.setBusy(true);
+    sheet.open();
+}
+
+void MediaLoaderSheetPresenter::showStartText(const QString &startText)
+{
+    if (m_sheet)
+        m_sheet->showStartText(startText);
+}
+
+void MediaLoaderSheetPresenter::showFileProgress(const QString &importText, const QString &mediaText)
+{
+    if (m_sheet)
+        m_sheet->showFileProgress(importText, mediaText);
+}
+
+void MediaLoaderSheetPresenter::beginRepairSheet(const QString &startText)
+{
+    MediaLoaderSheet &sheet = ensureSheet();
+    sheet.showStartText(startText);
+    sheet.setBusy(false);
+    sheet.open();
+}
+
+void MediaLoaderSheetPresenter::setProgressValue(double percent)
+{
+    if (m_sheet)
+        m_sheet->setProgressValue(percent);
+}
+
+void MediaLoaderSheetPresenter::endSheet()
+{
+    if (!m_sheet)
+        return;
+    m_sheet->setBusy(false);
+    m_sheet->hide();
+}
+
+void MediaLoaderSheetPresenter::showMessage(const Message &message)
+{
+    if (message.note.isEmpty()) {
+        MGMessageBox::beginSheetMessageDefaultButtonImageFrameSizeParentWindow(message.text, message.button, QImage(),
+                                                                               message.size, parentWindow());
+        return;
+    }
+    MGMessageBox::beginSheetMessageNoteNoteUrlDefaultButtonImageFrameSizeParentWindow(
+        message.text, message.note, message.noteUrl, message.button, QImage(), message.size, parentWindow());
+}
+
+void MediaLoaderSheetPresenter::runDVDChoice(const QString &discPath, std::function<void()> done)
+{
+    if (!m_dvdChoice) {
+        done();
+        return;
+    }
+    // The choice may end after this presenter is gone: the import is not continued then.
+    const QPointer<QObject> alive(&m_context);
+    m_dvdChoice(parentWindow(), discPath, [alive, done = std::move(done)] {
+        if (alive)
+            done();
+    });
+}

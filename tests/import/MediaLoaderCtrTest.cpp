@@ -1,0 +1,497 @@
+// The import front end without a display: what each import type hands the loader, what it refuses
+// (always answered), and what it does with the loader's results.
+#include "MediaLoaderCtr.h"
+
+#include "ImportLoaderSupport.h"
+#include "MediaTypeLists.h"
+#include "TestMedia.h"
+#include "VOBRepairRun.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ImportLoaderSupport;
+
+class MediaLoaderCtrTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto recording = std::make_unique<RecordingPresenter>();
+        presenter = recording.get();
+        ctr.setPresenter(std::move(recording));
+        ctr.setMediaLoader(&loader);
+        ctr.setDelegate(&owner);
+        ctr.setCodecPlayerInstalled([] { return false; });
+        ctr.setCameraFolders({{}, [this](const QString &folder) { cameraFolders << folder; }});
+        ctr.setDiscInfoRunner([this](const QString &path, std::function<void(const QString &)> done) {
+            discInfoRuns << path;
+            done(discInfoOutput);
+        });
+        ctr.vobRepair().setRepairFolder(tree.path(QStringLiteral("repair")));
+    }
+
+    // Runs one import to its end; false when the owner did not hear exactly one end.
+    bool run(int type, const QStringList &paths)
+    {
+        QVariantList files;
+        for (const QString &path : paths)
+            files << path;
+        ctr.runSheet(type, files);
+        const bool ended = waitFor([&] { return !owner.ends.isEmpty(); });
+        settle(50);
+        return ended && owner.ends.size() == 1;
+    }
+
+    SourceTree tree;
+    FakeMediaLoader loader;
+    RecordingOwner owner;
+    RecordingPresenter *presenter = nullptr;
+    MediaLoaderCtr ctr;
+    QStringList cameraFolders;
+    QStringList discInfoRuns;
+    QString discInfoOutput;
+};
+
+TEST_F(MediaLoaderCtrTest, EachImportTypeHandsTheLoaderTheRightSources)
+{
+    const QString mp4 = tree.touch(QStringLiteral("a.mp4"));
+    const QString mp3 = tree.touch(QStringLiteral("b.mp3"));
+    const QString txt = tree.touch(QStringLiteral("notes.txt"));
+    const QString clips = tree.folder(QStringLiteral("clips"));
+    const QString mkv = tree.touch(QStringLiteral("clips/c.mkv"));
+    tree.touch(QStringLiteral("clips/d.txt"));
+    tree.touch(QStringLiteral("clips/deeper/e.mp4"));
+    const QString disc = tree.dvdFolder(QStringLiteral("disc"));
+    const QString ifo = tree.path(QStringLiteral("disc/VIDEO_TS/VTS_01_0.IFO"));
+    const QString vob1 = tree.path(QStringLiteral("disc/VIDEO_TS/VTS_01_1.VOB"));
+    const QString vob2 = tree.path(QStringLiteral("disc/VIDEO_TS/VTS_01_2.VOB"));
+    const QString iso = tree.touch(QStringLiteral("img.iso"));
+    const QString bundle = tree.folder(QStringLiteral("movie.dvdmedia"));
+    const QString camera = tree.folder(QStringLiteral("cam"));
+    tree.touch(QStringLiteral("cam/AVCHD/BDMV/STREAM/00000.MTS"));
+    const QString png = tree.touch(QStringLiteral("pic.png"));
+    const QString missing = tree.path(QStringLiteral("gone.mp4"));
+
+    struct Case
+    {
+        const char *name;
+        int type;
+        QStringList paths;
+        // The one loader request expected (none when refused or answered without the loader).
+        std::optional<QStringList> files;
+        bool isDVD = false;
+        QStringList camera = {};
+    };
+    const QList<Case> cases = {
+        {"files by kind", 0, {mp4, mp3, txt, missing}, QStringList {mp4, mp3}},
+        {"folder one level deep", 0, {clips}, QStringList {mkv}},
+        {"burn list takes video only", 11, {mp4, mp3}, QStringList {mp4}},
+        {"DVD folder alone loads as a disc", 0, {disc}, QStringList {disc}, true},
+        {"VIDEO_TS folder itself",
+         0,
+         {tree.path(QStringLiteral("disc/VIDEO_TS"))},
+         QStringList {tree.path(QStringLiteral("disc/VIDEO_TS"))},
+         true},
+        {"DVD folder with another path is refused", 0, {disc, mp4}, std::nullopt},
+        {"burn list refuses a DVD folder", 11, {disc}, std::nullopt},
+        {"disc image alone loads as a disc", 0, {iso}, QStringList {iso}, true},
+        {"disc image with another path is refused", 0, {iso, mp4}, std::nullopt},
+        {"files chosen in a panel", 1, {mp4, txt}, QStringList {mp4}},
+        {"burn list refuses a disc image", 10, {iso}, std::nullopt},
+        {"burn drag refuses a disc image", 11, {iso}, std::nullopt},
+        {"DVD bundle alone loads as a disc", 0, {bundle}, QStringList {bundle}, true},
+        {"one video file chosen", 12, {mp4}, QStringList {mp4}},
+        {"burn list skips a DVD bundle", 11, {bundle, mp4}, QStringList {mp4}},
+        {"VOB pieces become their IFO file once", 0, {vob1, vob2}, QStringList {ifo}},
+        {"camcorder folder goes to the camera manager", 0, {camera}, QStringList {}, false, {camera}},
+        {"camera mode skips files", 0, {mp4, camera}, QStringList {}, false, {camera}},
+        {"one item: a media file", 6, {mp4}, QStringList {mp4}},
+        {"one item: a DVD folder", 6, {disc}, QStringList {disc}, true},
+        {"one item: two paths are refused", 6, {mp4, mp3}, std::nullopt},
+        {"one item: a text file is refused", 6, {txt}, std::nullopt},
+        {"whole disc: a DVD folder", 9, {disc}, QStringList {disc}, true},
+        {"whole disc: two paths are refused", 9, {iso, disc}, std::nullopt},
+        {"whole disc: a plain folder is refused", 9, {clips}, std::nullopt},
+        {"whole disc: a file that is no image", 9, {mp4}, std::nullopt},
+        {"the disc-path type only answers drag tests", 15, {iso}, std::nullopt},
+        {"images from files and folders", 14, {png, tree.folder(QStringLiteral("clips")), txt}, QStringList {png}},
+        {"unknown type", 16, {mp4}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.ends.clear();
+        loader.requests.clear();
+        cameraFolders.clear();
+        // Panel types get the paths from their panel.
+        presenter->panelAnswer = c.paths;
+        ASSERT_TRUE(run(c.type, c.paths)) << "the owner hears one end";
+        if (!c.files) {
+            EXPECT_TRUE(loader.requests.isEmpty());
+            EXPECT_TRUE(owner.ends.first().items.isEmpty());
+        } else {
+            ASSERT_EQ(loader.requests.size(), 1);
+            QStringList requested;
+            for (const QVariant &file : loader.requests.first().files)
+                requested << file.toString();
+            EXPECT_EQ(requested, *c.files);
+            EXPECT_EQ(loader.requests.first().isDVD, c.isDVD);
+        }
+        EXPECT_EQ(cameraFolders, c.camera);
+    }
+}
+
+TEST_F(MediaLoaderCtrTest, DiscLoadsAskForTheDiscChoiceWhileTheSettingSaysSo)
+{
+    const QString disc = tree.dvdFolder(QStringLiteral("disc"));
+    ASSERT_TRUE(run(0, {disc}));
+    EXPECT_EQ(presenter->dvdChoices, QStringList {disc});
+    EXPECT_EQ(discInfoRuns, QStringList {disc});
+
+    UserDefaults::standard().setObject(QStringLiteral("ShowLoadDVDPreferencesWindow"), false);
+    owner.ends.clear();
+    ASSERT_TRUE(run(0, {disc}));
+    EXPECT_EQ(presenter->dvdChoices.size(), 1);
+    EXPECT_EQ(loader.requests.size(), 2);
+}
+
+TEST_F(MediaLoaderCtrTest, WholeDiscImageIsOneUnprobedItem)
+{
+    const QString iso = tree.touch(QStringLiteral("Holiday.iso"));
+    ASSERT_TRUE(run(9, {iso}));
+    EXPECT_TRUE(loader.requests.isEmpty());
+    ASSERT_EQ(owner.ends.first().items.size(), 1);
+    const IM_MediaItemPtr item = owner.ends.first().items.first();
+    EXPECT_EQ(item->mediaPath(), iso);
+    EXPECT_EQ(item->dstName(), QStringLiteral("Holiday"));
+}
+
+TEST_F(MediaLoaderCtrTest, NonStandardDVDFolderIsRefusedWithAMessage)
+{
+    const QString plain = tree.folder(QStringLiteral("plain"));
+    ASSERT_TRUE(run(9, {plain}));
+    ASSERT_TRUE(waitFor([&] { return !presenter->messages.isEmpty(); }));
+    EXPECT_EQ(presenter->messages.first().text, QStringLiteral("Please select a standard DVD Folder"));
+}
+
+TEST_F(MediaLoaderCtrTest, OpenPanelsAnswerTheOwnerAndRememberTheFolder)
+{
+    const QString iso = tree.touch(QStringLiteral("discs/film.iso"));
+    const QString ifo = tree.touch(QStringLiteral("dvd/VIDEO_TS/VTS_01_0.IFO"));
+
+    presenter->panelAnswer = {};
+    ASSERT_TRUE(run(1, {}));
+    EXPECT_TRUE(owner.ends.first().items.isEmpty());
+    EXPECT_TRUE(loader.requests.isEmpty());
+    ASSERT_EQ(presenter->panels.size(), 1);
+    EXPECT_TRUE(presenter->panels.first().allowsMultipleSelection);
+    EXPECT_EQ(presenter->panels.first().fileTypes, MediaTypeLists::mediaList());
+    EXPECT_EQ(presenter->panels.first().startFolder, AppPaths::moviesFolder());
+
+    // An ISO chosen through type 3 loads as type 2 (a file list) and remembers the video folder.
+    owner.ends.clear();
+    presenter->panelAnswer = {iso};
+    ASSERT_TRUE(run(3, {}));
+    ASSERT_EQ(loader.requests.size(), 1);
+    EXPECT_EQ(loader.requests.last().files, QVariantList {iso});
+    EXPECT_FALSE(loader.requests.last().isDVD);
+    EXPECT_EQ(ctr.importType(), 2);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("DefaultOpenVideoPathKey")), QFileInfo(iso).path());
+    EXPECT_EQ(presenter->panels.last().startFolder, AppPaths::moviesFolder());
+
+    // An IFO file chosen through type 4 loads as type 1; the next disc panel starts in the disc folder.
+    owner.ends.clear();
+    presenter->panelAnswer = {ifo};
+    ASSERT_TRUE(run(4, {}));
+    EXPECT_EQ(loader.requests.last().files, QVariantList {ifo});
+    EXPECT_EQ(ctr.importType(), 1);
+    owner.ends.clear();
+    presenter->panelAnswer = {tree.path(QStringLiteral("dvd"))};
+    ASSERT_TRUE(run(2, {}));
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("DefaultOpenDVDPathKey")), tree.path({}));
+    owner.ends.clear();
+    presenter->panelAnswer = {};
+    ASSERT_TRUE(run(5, {}));
+    EXPECT_EQ(presenter->panels.last().startFolder, tree.path({}));
+    EXPECT_EQ(presenter->panels.last().fileTypes, QStringList {QStringLiteral("dvdmedia")});
+}
+
+TEST_F(MediaLoaderCtrTest, ARequestWhileAnImportRunsIsAnsweredEmpty)
+{
+    const QString mp4 = tree.touch(QStringLiteral("a.mp4"));
+    loader.setItems(mp4, {FakeMediaLoader::makeItem(mp4, 2)});
+    ctr.runSheet(0, {mp4});
+    ctr.runSheet(0, {mp4});
+    ASSERT_TRUE(waitFor([&] { return owner.ends.size() == 2; }));
+    settle(50);
+    ASSERT_EQ(owner.ends.size(), 2);
+    EXPECT_TRUE(owner.ends.at(0).items.isEmpty());
+    EXPECT_EQ(owner.ends.at(1).items.size(), 1);
+    EXPECT_EQ(loader.requests.size(), 1);
+}
+
+TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
+{
+    const QString ok = tree.touch(QStringLiteral("ok.mp4"));
+    const QString blip = tree.touch(QStringLiteral("blip.mp4"));
+    const QString unknownLength = tree.touch(QStringLiteral("stream.mp4"));
+    const QString real = tree.touch(QStringLiteral("old.rmvb"));
+    const QString broken = tree.touch(QStringLiteral("broken.mp4"));
+    loader.setItems(ok, {itemOf(ok, 2.0)});
+    loader.setItems(blip, {itemOf(blip, 0.1)});
+    loader.setItems(unknownLength, {itemOf(unknownLength, 0)});
+    loader.setItems(real, {itemOf(real, 5.0)});
+
+    QStringList events;
+    ctr.setStrLoadType(QStringLiteral("Mac"));
+    ctr.setAnalyticsSender([&](const QString &category, const QString &action, const QString &label, int) {
+        events << category + QLatin1Char('/') + action + QLatin1Char('/') + label;
+    });
+    ASSERT_TRUE(run(0, {ok, blip, unknownLength, real, broken}));
+    EXPECT_EQ(events, QStringList {QStringLiteral("Convert/LoadTypeState/Mac_V_mp4_0-10M_F")});
+    ASSERT_EQ(owner.starts.size(), 1);
+    EXPECT_EQ(owner.starts.first(), (QStringList {ok, blip, unknownLength, real, broken}));
+    QStringList paths;
+    for (const auto &item : owner.ends.first().items)
+        paths << item->mediaPath();
+    // Too short dropped, unknown length kept, the refused codec removed with its message.
+    EXPECT_EQ(paths, (QStringList {ok, unknownLength}));
+    EXPECT_EQ(presenter->events.first(), QStringLiteral("load:Loading file..."));
+    EXPECT_TRUE(presenter->events.contains(QStringLiteral("file:Loading files(1/5):|ok.mp4")));
+    EXPECT_EQ(presenter->events.last(), QStringLiteral("end"));
+
+    QStringList texts;
+    for (const auto &message : presenter->messages)
+        texts << message.text;
+    EXPECT_TRUE(
+        texts.contains(QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\nbroken.mp4")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Corvanta Vantiqa does not support this type of codec.1.Install the VLC player.")));
+
+    // With the external player installed the codec is kept.
+    owner.ends.clear();
+    ctr.setCodecPlayerInstalled([] { return true; });
+    ASSERT_TRUE(run(0, {real}));
+    EXPECT_EQ(owner.ends.first().items.size(), 1);
+}
+
+TEST_F(MediaLoaderCtrTest, ProtectedFilesGetTheProtectionMessage)
+{
+    const QString song = tree.touch(QStringLiteral("song.m4p"));
+    ASSERT_TRUE(run(0, {song}));
+    EXPECT_TRUE(owner.ends.first().items.isEmpty());
+    ASSERT_EQ(presenter->messages.size(), 1);
+    EXPECT_EQ(presenter->messages.first().text,
+              QStringLiteral("This file was downloaded from iTunes and has DRM Protection which can't be removed. "));
+}
+
+TEST_F(MediaLoaderCtrTest, DVDKeepsItsMainTitleWhenOnlyTheMainMovieIsWanted)
+{
+    const QString disc = tree.dvdFolder(QStringLiteral("disc"));
+    UserDefaults::standard().setObject(QStringLiteral("ShowLoadDVDPreferencesWindow"), false);
+    loader.setItems(disc, {itemOf(disc, 4.0, true, 1), itemOf(disc, 9.0, true, 1), itemOf(disc, 2.5, true, 1)});
+
+    UserDefaults::standard().setObject(QStringLiteral("ConvertExportContent"), 0);
+    ASSERT_TRUE(run(0, {disc}));
+    ASSERT_EQ(owner.ends.first().items.size(), 1);
+    EXPECT_EQ(owner.ends.first().items.first()->length(), 9.0);
+
+    // All movies: the titles of 3 s or more.
+    owner.ends.clear();
+    UserDefaults::standard().setObject(QStringLiteral("ConvertExportContent"), 1);
+    ASSERT_TRUE(run(0, {disc}));
+    QList<double> lengths;
+    for (const auto &item : owner.ends.first().items)
+        lengths << item->length();
+    EXPECT_EQ(lengths, (QList<double> {4.0, 9.0}));
+
+    // A main title shorter than 3 s gives nothing.
+    owner.ends.clear();
+    UserDefaults::standard().setObject(QStringLiteral("ConvertExportContent"), 0);
+    loader.setItems(disc, {itemOf(disc, 2.0, true, 1)});
+    ASSERT_TRUE(run(0, {disc}));
+    EXPECT_TRUE(owner.ends.first().items.isEmpty());
+}
+
+TEST_F(MediaLoaderCtrTest, WholeDiscImportMakesOneItemNamedAfterTheDisc)
+{
+    const QString disc = tree.dvdFolder(QStringLiteral("Summer"));
+    loader.setItems(disc, {itemOf(disc, 4.0, true, 1), itemOf(disc, 9.0, true, 1)});
+    UserDefaults::standard().setObject(QStringLiteral("ConvertExportContent"), 0);
+    ASSERT_TRUE(run(9, {disc}));
+    ASSERT_EQ(owner.ends.first().items.size(), 1);
+    const IM_MediaItemPtr item = owner.ends.first().items.first();
+    EXPECT_EQ(item->mediaPath(), disc);
+    EXPECT_EQ(item->displayName(), QStringLiteral("Summer"));
+    EXPECT_EQ(item->length(), 9.0);
+    EXPECT_TRUE(presenter->dvdChoices.isEmpty() || presenter->dvdChoices == QStringList {disc});
+}
+
+TEST_F(MediaLoaderCtrTest, FailedDiscInADriveOfAnotherRegionSaysSo)
+{
+    const QString disc = tree.dvdFolder(QStringLiteral("drive"));
+    ctr.setDiscList([&] { return QStringList {disc}; });
+    UserDefaults::standard().setObject(QStringLiteral("ShowLoadDVDPreferencesWindow"), false);
+    struct Case
+    {
+        QString output;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("discRegion:2 area:253"),
+         QStringLiteral("Your imported DVD region code does not match your area, please modify and try again.")},
+        {QStringLiteral("discRegion:255 area:0"),
+         QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\ndrive")},
+        {QString(), QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\ndrive")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        discInfoOutput = c.output;
+        presenter->messages.clear();
+        owner.ends.clear();
+        ASSERT_TRUE(run(0, {disc}));
+        ASSERT_EQ(presenter->messages.size(), 1);
+        EXPECT_EQ(presenter->messages.first().text, c.expected);
+    }
+}
+
+TEST_F(MediaLoaderCtrTest, CancelStopsOnlyThisImport)
+{
+    QStringList mine, theirs;
+    for (int i = 0; i < 4; ++i) {
+        mine << tree.touch(QStringLiteral("mine%1.mp4").arg(i));
+        theirs << tree.touch(QStringLiteral("theirs%1.mp4").arg(i));
+        loader.setItems(mine.last(), {itemOf(mine.last(), 2.0)});
+        loader.setItems(theirs.last(), {itemOf(theirs.last(), 2.0)});
+    }
+    MediaLoaderCtr other;
+    RecordingOwner otherOwner;
+    other.setMediaLoader(&loader);
+    other.setDelegate(&otherOwner);
+    other.runSheet(0, {theirs.at(0), theirs.at(1), theirs.at(2), theirs.at(3)});
+    ctr.runSheet(0, {mine.at(0), mine.at(1), mine.at(2), mine.at(3)});
+    // Cancelled while its request waits behind the other one's.
+    presenter->pressCancel();
+    ASSERT_TRUE(waitFor([&] { return !owner.ends.isEmpty() && !otherOwner.ends.isEmpty(); }));
+    EXPECT_TRUE(owner.ends.first().items.isEmpty());
+    EXPECT_EQ(owner.ends.first().cancelled, mine);
+    EXPECT_EQ(otherOwner.ends.first().items.size(), 4);
+    EXPECT_TRUE(presenter->messages.isEmpty());
+}
+
+TEST_F(MediaLoaderCtrTest, DamagedVOBIsRepairedBeforeItLoads)
+{
+    // A VOB without its IFO file is repaired into the repair folder; the copy is loaded.
+    const QString vob = tree.touch(QStringLiteral("rescued/VIDEO_TS/VTS_01_1.VOB"), "damaged");
+    struct NamedRepair : VOBRepairer
+    {
+        QString dst;
+        CallBack callBack;
+        void setCallBack(CallBack c) override { callBack = std::move(c); }
+        bool startRepair() override
+        {
+            QFile out(dst);
+            if (out.open(QIODevice::WriteOnly))
+                out.write("repaired");
+            out.close();
+            callBack(0, 100);
+            callBack(1, 100);
+            return true;
+        }
+        void stopRepair() override { }
+    };
+    ctr.vobRepair().setRepairerFactory([](const QString &, const QString &dst) {
+        auto repair = std::make_unique<NamedRepair>();
+        repair->dst = dst;
+        return repair;
+    });
+    const QString copy = ctr.vobRepair().copyPath(vob);
+    loader.setItems(copy, {itemOf(copy, 2.0)});
+    ASSERT_TRUE(run(0, {vob}));
+    EXPECT_EQ(presenter->events.first(), QStringLiteral("repair:Repairing damaged VOB files..."));
+    ASSERT_EQ(loader.requests.size(), 1);
+    EXPECT_EQ(loader.requests.first().files, QVariantList {copy});
+    EXPECT_EQ(owner.ends.first().items.size(), 1);
+    EXPECT_TRUE(copy.startsWith(tree.path(QStringLiteral("repair")) + QLatin1Char('/')));
+}
+
+TEST(MediaLoaderDragTest, DropsAreAcceptedByWhatTheImportTakes)
+{
+    SourceTree tree;
+    const QString mp4 = tree.touch(QStringLiteral("a.mp4"));
+    const QString mp3 = tree.touch(QStringLiteral("b.mp3"));
+    const QString iso = tree.touch(QStringLiteral("c.iso"));
+    const QString disc = tree.dvdFolder(QStringLiteral("disc"));
+    const QString empty = tree.folder(QStringLiteral("empty"));
+    tree.touch(QStringLiteral("empty/readme.txt"));
+    const QString audioOnly = tree.folder(QStringLiteral("audio"));
+    tree.touch(QStringLiteral("audio/x.mp3"));
+    const QString camera = tree.folder(QStringLiteral("cam"));
+    tree.touch(QStringLiteral("cam/AVCHD/BDMV/STREAM/00000.MTS"));
+    struct Case
+    {
+        const char *name;
+        int type;
+        QStringList paths;
+        bool accepted;
+    };
+    const QList<Case> cases = {
+        {"a media file", 0, {mp4}, true},
+        {"audio on a burn list", 11, {mp3}, false},
+        {"a disc image", 0, {iso}, true},
+        {"a disc image on a burn list", 11, {iso}, false},
+        {"a DVD folder alone", 0, {disc}, true},
+        {"a DVD folder with a file", 0, {disc, mp4}, false},
+        {"a folder without media decides, even before a good path", 0, {empty, mp4}, false},
+        {"a folder with audio", 0, {audioOnly}, true},
+        {"a folder with audio on a burn list", 11, {audioOnly}, false},
+        {"a camcorder folder", 0, {camera}, true},
+        {"nothing", 0, {}, false},
+        {"disc path: a DVD folder", 15, {disc}, true},
+        {"disc path: a media file", 15, {mp4}, false},
+        {"one item: a media file", 6, {mp4}, true},
+        {"one item: two files", 6, {mp4, mp3}, false},
+        {"other types refuse", 1, {mp4}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MediaLoaderCtr::isShouldAcceptDragWithType(c.type, c.paths), c.accepted) << c.name;
+}
+
+} // namespace
+
+namespace {
+
+// The real loader on a generated disc: the main title alone, or every title long enough.
+TEST(MediaLoaderCtrWithTheRealLoader, GeneratedDVDKeepsItsMainTitle)
+{
+    SourceTree tree;
+    const QString disc = QString::fromStdString(TestMedia::path(TestMedia::Kind::DvdFolder));
+    UserDefaults::standard().setObject(QStringLiteral("ShowLoadDVDPreferencesWindow"), false);
+    struct Case
+    {
+        int exportContent;
+        QList<int> titleLengths; // whole seconds, in order
+    };
+    for (const Case &c : {Case {0, {4}}, Case {1, {4}}}) {
+        UserDefaults::standard().setObject(QStringLiteral("ConvertExportContent"), c.exportContent);
+        MediaLoaderCtr ctr;
+        RecordingOwner owner;
+        ctr.setDelegate(&owner);
+        ctr.setDiscInfoRunner([](const QString &, std::function<void(const QString &)> done) { done({}); });
+        ctr.runSheet(0, {disc});
+        ASSERT_TRUE(waitFor([&] { return !owner.ends.isEmpty(); }, 120000));
+        QList<int> lengths;
+        for (const auto &item : owner.ends.first().items) {
+            EXPECT_TRUE(item->isDVDTitle());
+            lengths << qRound(item->length());
+        }
+        // The 2 s title is below the 3 s a DVD title needs either way.
+        EXPECT_EQ(lengths, c.titleLengths) << c.exportContent;
+    }
+}
+
+} // namespace
