@@ -80,8 +80,7 @@ TEST_F(PickerModel, ShowingAFormatSelectsItsTabSubCategoryAndRow)
     };
     const Case cases[] = {
         {48, false, 7, 101, 48}, // second row of MP4
-        {62, false, 8, 202, 62},
-        {72, false, 1, 302, 72},
+        {62, false, 8, 202, 62},   {72, false, 1, 302, 72},
         {9999, false, 7, 101, 47}, // unknown, nothing recent: the video tab, its first sub-category
         {9999, true, -1, -1, 80}, // unknown, with recent formats: the Recently tab
         {-1, true, -1, -1, 80},
@@ -120,7 +119,8 @@ TEST_F(PickerModel, SearchLooksIntoFormatsOnlyInTheDeviceCategory)
         // Elsewhere the sub-category titles are searched.
         {7, QStringLiteral("mk"), {102}, {50}},
         {7, QStringLiteral("HD"), {}, {}}, // a format title does not count here
-        {7, QString(), {101, 102, 103}, {47, 48}},
+        {7, QStringLiteral("o"), {104}, {54, 55}},
+        {7, QString(), {101, 102, 103, 104}, {47, 48}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -194,7 +194,6 @@ TEST_F(PickerModel, OnlyCustomFormatsAreDeletedAndTheirReplacementIsAnotherForma
     EXPECT_EQ(deletion->replacementID, 50);
     EXPECT_FALSE(model.deletionFor(catalogue->formatItemForID(50)));
     EXPECT_FALSE(model.deletionFor(nullptr));
-
 }
 
 TEST_F(PickerModel, ACustomFormatAloneInItsSubCategoryHasNoReplacement)
@@ -294,8 +293,8 @@ TEST_F(PickerModel, DisplayNamesFollowTheTopCategory)
         int id;
         const char *name;
     } cases[] = {
-        {47, "MP4-HD MP4"}, {48, "MP4"}, {60, "MP3-High Quality"}, {62, "WAV-Lossless Quality"},
-        {80, "YouTube"},    {70, "iPhone"},
+        {47, "MP4-HD MP4"},           {48, "MP4"},     {60, "MP3-High Quality"},
+        {62, "WAV-Lossless Quality"}, {80, "YouTube"}, {70, "iPhone"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatItemFormatSelector::displayName(*catalogue->formatItemForID(c.id)), QString::fromUtf8(c.name))

@@ -5,10 +5,10 @@
 
 #include "MainThread.h"
 
+#include "PumpEvents.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "PumpEvents.h"
 
 #include <gtest/gtest.h>
 

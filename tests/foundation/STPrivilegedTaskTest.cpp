@@ -6,10 +6,10 @@
 
 #include "NotificationCenter.h"
 
+#include "PumpEvents.h"
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QStandardPaths>
-#include "PumpEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,8 @@ TEST(STPrivilegedTask, ArgumentsReachTheProgramAsTheyAreWithoutAShell)
     ASSERT_TRUE(pumpEventsUntil([&] { return !task.isRunning(); }, 10000));
     EXPECT_EQ(task.terminationStatus(), 0);
     ASSERT_NE(task.outputFileHandle(), nullptr);
-    EXPECT_EQ(QString::fromUtf8(task.outputFileHandle()->readAll()), arguments.join(QLatin1Char('|')) + QLatin1Char('|'));
+    EXPECT_EQ(QString::fromUtf8(task.outputFileHandle()->readAll()),
+              arguments.join(QLatin1Char('|')) + QLatin1Char('|'));
 }
 
 TEST(STPrivilegedTask, RunsInItsWorkingDirectory)

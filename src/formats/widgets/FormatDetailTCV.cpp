@@ -129,11 +129,9 @@ void FormatDetailTCV::applyLook()
         palette.setColor(QPalette::WindowText, text);
         label->setPalette(palette);
     }
-    const QString slice = m_selected ? m_iconName + QStringLiteral("-Alt") : m_iconName;
-    QImage image = UIManager::sliceNamed(slice, QStringLiteral("FormatIcons"));
-    if (image.isNull())
-        image = UIManager::sliceNamed(m_iconName, QStringLiteral("FormatIcons"));
-    m_icon->setPixmap(QPixmap::fromImage(image));
+    // The sheet's "-Alt" icons are drawn in the selection colour itself and would vanish on a
+    // selected row: the row keeps its icon and shows the selection by its background and text.
+    m_icon->setPixmap(QPixmap::fromImage(UIManager::sliceNamed(m_iconName, QStringLiteral("FormatIcons"))));
 }
 
 void FormatDetailTCV::paintEvent(QPaintEvent *event)

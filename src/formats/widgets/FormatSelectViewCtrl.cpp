@@ -3,7 +3,9 @@
 #include "AGNSSplitView.h"
 #include "BackgroundView.h"
 #include "CTGradient.h"
+#include "ColorRef.h"
 #include "CommonFunUI.h"
+#include "CustomizeScroller.h"
 #include "FSTabIndicator.h"
 #include "FSTabView.h"
 #include "FSTabViewItem.h"
@@ -51,6 +53,12 @@ void setupTable(HoverTableView *table, int rowHeight)
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setFrameShape(QFrame::NoFrame);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setCornerButtonEnabled(false);
+    auto *scroller = new CustomizeScroller(Qt::Vertical, table);
+    scroller->setDrawSlot(true);
+    scroller->setDrawSystemKnob(true);
+    scroller->setSlotColor(ColorRef::theme(QStringLiteral("slotColor")));
+    table->setVerticalScrollBar(scroller);
 }
 
 struct CodecWarning
@@ -118,8 +126,10 @@ void FormatSelectViewCtrl::buildLayout()
     m_tblvFormatList->setExtendedDelegate(this);
     m_splitView->addWidget(m_tblvCategoryList);
     m_splitView->addWidget(m_tblvFormatList);
+    m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 1);
     m_splitView->setDividerThickness(1);
+    m_splitView->setSizes({kCategoryListWidth, kWidth - kCategoryListWidth});
     connect(m_tblvCategoryList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &FormatSelectViewCtrl::categorySelectionChanged);
     connect(m_tblvFormatList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -297,7 +307,9 @@ void FormatSelectViewCtrl::reloadFormatList()
         for (int i = 0; i < formats.size(); ++i) {
             const FormatItemPtr &format = formats.at(i);
             const auto content = FormatItemFormatSelector::cellContent(*format);
-            auto *item = new QStandardItem(content ? content->title : format->title());
+            // The row widget draws the texts; the item keeps only what assistive technology reads.
+            auto *item = new QStandardItem;
+            item->setData(content ? content->title : format->title(), Qt::AccessibleTextRole);
             item->setData(format->iD(), Qt::UserRole);
             item->setData(recently, Qt::UserRole + 1);
             m_formatRows->appendRow(item);
@@ -367,6 +379,7 @@ void FormatSelectViewCtrl::toggleRecently(bool recently)
             m_collapsed = false;
             m_tblvCategoryList->setFixedWidth(m_lastExpandedWith);
             m_tblvCategoryList->show();
+            m_splitView->setSizes({m_lastExpandedWith, kWidth - m_lastExpandedWith});
         }
         m_bottomBar->setFixedHeight(kBottomBarHeight);
         m_bottomBar->show();
