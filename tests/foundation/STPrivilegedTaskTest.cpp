@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 struct Ends
@@ -62,6 +64,17 @@ TEST(STPrivilegedTask, ReportsTheProgramsStatusAsynchronously)
         EXPECT_EQ(ends.notifiedObject, &task);
         EXPECT_EQ(ends.handlerCalls, 1);
     }
+}
+
+TEST(STPrivilegedTask, AKilledProgramDoesNotEndAsASuccess)
+{
+    STPrivilegedTask task(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("30")});
+    task.setElevator(env());
+    ASSERT_EQ(task.launch(), 0);
+    ASSERT_GT(task.processIdentifier(), 0);
+    ASSERT_EQ(::kill(pid_t(task.processIdentifier()), SIGKILL), 0);
+    ASSERT_TRUE(pumpEventsUntil([&] { return !task.isRunning(); }, 10000));
+    EXPECT_EQ(task.terminationStatus(), STPrivilegedTask::kKilled);
 }
 
 TEST(STPrivilegedTask, ArgumentsReachTheProgramAsTheyAreWithoutAShell)
