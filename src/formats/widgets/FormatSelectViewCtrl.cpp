@@ -130,7 +130,8 @@ void FormatSelectViewCtrl::buildLayout()
     m_splitView->setStretchFactor(1, 1);
     m_splitView->setDividerThickness(1);
     m_splitView->setSizes({kCategoryListWidth, kWidth - kCategoryListWidth});
-    connect(m_tblvCategoryList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    // Selection, not the current row: assistive technology selects cells without moving the current one.
+    connect(m_tblvCategoryList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FormatSelectViewCtrl::categorySelectionChanged);
     connect(m_tblvFormatList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &FormatSelectViewCtrl::formatSelectionChanged);
@@ -409,7 +410,8 @@ void FormatSelectViewCtrl::categorySelectionChanged()
 {
     if (m_syncing)
         return;
-    const int row = m_tblvCategoryList->selectionModel()->currentIndex().row();
+    const QModelIndexList selected = m_tblvCategoryList->selectionModel()->selectedRows();
+    const int row = selected.isEmpty() ? -1 : selected.first().row();
     const QList<FormatCategoryPtr> &subs = m_model.subCategoryList();
     if (row < 0 || row >= subs.size())
         return;

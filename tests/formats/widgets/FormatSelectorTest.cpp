@@ -282,6 +282,24 @@ TEST_F(Picker, KeyboardSelectionOnlySelects)
     EXPECT_TRUE(selector->isShown());
 }
 
+TEST_F(Picker, SelectingASubCategoryListsItsFormats)
+{
+    open(47);
+    HoverTableView *categories = view()->tblvCategoryList();
+    // As assistive technology does it: a selection without a current row.
+    categories->selectionModel()->select(categories->model()->index(1, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(view()->model().selectedSubCategory()->cID(), 102);
+    ASSERT_NE(row(50), nullptr);
+    EXPECT_EQ(selectedRow(), 0);
+    // With the keyboard.
+    categories->setFocus();
+    QTest::keyClick(categories, Qt::Key_Down);
+    EXPECT_EQ(view()->model().selectedSubCategory()->cID(), 103);
+    EXPECT_TRUE(view()->model().formatItemList().isEmpty());
+    EXPECT_TRUE(owner.chosen.isEmpty());
+}
+
 TEST_F(Picker, CreateCustomRunsTheSheetOnTheFirstFormatAndListsTheNewFormat)
 {
     open(48);
