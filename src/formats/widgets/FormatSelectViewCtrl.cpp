@@ -254,6 +254,8 @@ void FormatSelectViewCtrl::refresh()
         m_tabview->selectItemWithTag(tab);
     if (m_filter->text() != m_model.filterText())
         m_filter->setText(m_model.filterText());
+    // Only categories are searched; in the Recently list the field would swallow what is typed.
+    m_filter->setEnabled(m_model.isCategoryTabSelected());
     reloadCategoryList();
     reloadFormatList();
     const bool note = m_model.showsNote();

@@ -231,6 +231,7 @@ TEST_F(Picker, RecentlyTabCollapsesTheCategoriesAndHidesTheBottomBar)
     EXPECT_EQ(view()->categoryPaneWidth(), 0);
     EXPECT_EQ(view()->bottomBar()->height(), 0);
     EXPECT_FALSE(view()->bottomBar()->isVisible());
+    EXPECT_FALSE(view()->searchField()->isEnabled());
     // Recently rows name their sub-category.
     ASSERT_NE(row(62), nullptr);
     EXPECT_EQ(row(62)->lblCategory()->text(), QStringLiteral("WAV"));
@@ -241,6 +242,7 @@ TEST_F(Picker, RecentlyTabCollapsesTheCategoriesAndHidesTheBottomBar)
     EXPECT_EQ(view()->categoryPaneWidth(), FormatSelectViewCtrl::kCategoryListWidth);
     EXPECT_EQ(view()->bottomBar()->height(), FormatSelectViewCtrl::kBottomBarHeight);
     EXPECT_TRUE(view()->addCustomButton()->isVisible());
+    EXPECT_TRUE(view()->searchField()->isEnabled());
 
     // The delete button of a Recently row drops it from the list.
     view()->tabview()->selectItemWithTag(-1);
