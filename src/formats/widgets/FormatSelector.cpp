@@ -13,12 +13,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -33,6 +36,20 @@ EnCodecParamsManager::SheetFactory &defaultSheetFactory()
 {
     static EnCodecParamsManager::SheetFactory factory;
     return factory;
+}
+
+// The corner that keeps a window of that size on the screen of the parent (or the point): a narrow
+// owner window would otherwise push the picker past the screen's left edge.
+QPoint keptOnScreen(const QPoint &topLeft, const QSize &size, const QWidget *parentWindow)
+{
+    const QScreen *screen
+        = parentWindow && parentWindow->screen() ? parentWindow->screen() : QGuiApplication::screenAt(topLeft);
+    if (!screen)
+        return topLeft;
+    const QRect area = screen->availableGeometry();
+    const int x = std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - size.height()));
+    return {x, y};
 }
 
 QRect frameOf(const QWidget *window)
@@ -156,7 +173,7 @@ void FormatSelector::show(const QPoint &topLeft, QWidget *parentWindow)
         if (m_fade)
             m_fade->stop();
         m_window->setWindowOpacity(1.0);
-        m_window->move(topLeft);
+        m_window->move(keptOnScreen(topLeft, m_window->size(), parentWindow));
         m_window->show();
         m_window->raise();
         m_window->activateWindow();

@@ -51,7 +51,8 @@ public:
     explicit FormatSelector(EncFormatMgr *catalogue = nullptr, UserDefaults *defaults = nullptr);
     ~FormatSelector() override;
 
-    // Shown: dismisses. Otherwise shows with topLeft (global, y down) as the window's corner.
+    // Shown: dismisses. Otherwise shows with topLeft (global, y down) as the window's corner, moved as
+    // little as needed to keep the picker on the screen.
     void popupAtLocation(const QPoint &topLeft, QWidget *parentWindow);
     void show(const QPoint &topLeft, QWidget *parentWindow);
     void dismiss();

@@ -16,6 +16,8 @@
 #include "UserDefaults.h"
 #include "tagEncodeParamEx.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -34,7 +36,7 @@ protected:
         FormatSelector::installSharedFormatSelectorForTesting(std::move(selector));
         page = std::make_unique<ConvertViewCtrl>();
         page->setDialogs(&dialogs);
-        page->setGeometry(30, 30, 1200, 720);
+        page->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         page->show();
         page->convertingList().addMediaFiles(
             {fakeItem(QStringLiteral("/src/a.mp4")), fakeItem(QStringLiteral("/src/b.mp4"))});
@@ -120,7 +122,11 @@ TEST_F(PickerOnPage, ARowsButtonChoosesForThatRowOnly)
 {
     rows().at(1)->clickChangeFormat();
     ASSERT_TRUE(picker().isShown());
-    EXPECT_EQ(picker().window()->pos(), FormatSelector::popupLocation(page->window()->frameGeometry(), true));
+    // Its right edge less 874: past the screen's left edge here, so the picker is moved in.
+    const QPoint corner = FormatSelector::popupLocation(page->window()->frameGeometry(), true);
+    const int left = page->screen()->availableGeometry().left();
+    EXPECT_LT(corner.x(), left);
+    EXPECT_EQ(picker().window()->pos(), QPoint(left, corner.y()));
 
     choose(146);
     EXPECT_EQ(rowFormats(), (QList<int> {47, 146}));

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -121,7 +122,7 @@ protected:
     void open(int formatID)
     {
         selector->setFormatID(formatID);
-        selector->popupAtLocation(QPoint(300, 200), parent.get());
+        selector->popupAtLocation(QPoint(100, 50), parent.get());
         ASSERT_TRUE(selector->isShown());
         ASSERT_NE(view(), nullptr);
     }
@@ -168,7 +169,7 @@ TEST_F(Picker, ShowsTheFormatAndAClickHandsItToTheOwnerAndCloses)
 {
     open(48);
     QWidget *window = selector->window();
-    EXPECT_EQ(window->pos(), QPoint(300, 200));
+    EXPECT_EQ(window->pos(), QPoint(100, 50));
     EXPECT_EQ(window->size(), QSize(FormatSelectViewCtrl::kWidth, FormatSelectViewCtrl::kHeight));
     EXPECT_EQ(window->size().width(), 540);
     EXPECT_EQ(view()->tabview()->selectedItem()->identifier(), 7);
@@ -191,7 +192,7 @@ TEST_F(Picker, ShowsTheFormatAndAClickHandsItToTheOwnerAndCloses)
 TEST_F(Picker, OpeningWhileShownClosesAndLosingActivationCloses)
 {
     open(47);
-    selector->popupAtLocation(QPoint(300, 200), parent.get());
+    selector->popupAtLocation(QPoint(100, 50), parent.get());
     EXPECT_FALSE(selector->isShown());
     EXPECT_EQ(owner.didClose, 1);
     EXPECT_TRUE(owner.chosen.isEmpty());
@@ -214,11 +215,19 @@ TEST_F(Picker, TheFadeOutEndsWithTheWindowClosed)
     EXPECT_FALSE(selector->isShown());
 }
 
-TEST_F(Picker, PlacedAtTheOwnersRightEdgeBelowItsTop)
+TEST_F(Picker, PlacedAtTheOwnersRightEdgeBelowItsTopAndKeptOnTheScreen)
 {
     const QRect frame(100, 50, 1000, 700);
     EXPECT_EQ(FormatSelector::popupLocation(frame, false), QPoint(100 + 1000 - 574, 50 + 156));
     EXPECT_EQ(FormatSelector::popupLocation(frame, true), QPoint(100 + 1000 - 874, 50 + 156));
+
+    // A narrow owner puts the corner left of the screen: the picker moves in, not off.
+    const QRect screen = parent->screen()->availableGeometry();
+    const QRect narrow(screen.left() + 10, screen.top() + 10, 600, 500);
+    selector->setFormatID(47);
+    selector->popupAtLocation(FormatSelector::popupLocation(narrow, true), parent.get());
+    ASSERT_TRUE(selector->isShown());
+    EXPECT_EQ(selector->window()->pos(), QPoint(screen.left(), narrow.top() + 156));
 }
 
 TEST_F(Picker, RecentlyTabCollapsesTheCategoriesAndHidesTheBottomBar)
