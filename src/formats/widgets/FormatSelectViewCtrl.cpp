@@ -11,6 +11,7 @@
 #include "FSTabViewItem.h"
 #include "FormatDetailTCV.h"
 #include "FormatItemFormatSelector.h"
+#include "FormatSelectListView.h"
 #include "FormatSelector.h"
 #include "HoverTableView.h"
 #include "KPXBox.h"
@@ -87,8 +88,6 @@ FormatSelectViewCtrl::~FormatSelectViewCtrl()
 {
     if (m_tabview)
         m_tabview->setDelegate(nullptr);
-    if (m_tblvFormatList)
-        m_tblvFormatList->setExtendedDelegate(nullptr);
 }
 
 void FormatSelectViewCtrl::buildLayout()
@@ -117,13 +116,16 @@ void FormatSelectViewCtrl::buildLayout()
     m_categoryRows = new QStandardItemModel(this);
     m_tblvCategoryList->setModel(m_categoryRows);
     setupTable(m_tblvCategoryList, kCategoryRowHeight);
-    m_tblvFormatList = new HoverTableView(m_splitView);
+    m_tblvFormatList = new FormatSelectListView(m_splitView);
     m_tblvFormatList->setObjectName(QStringLiteral("category detail"));
     m_tblvFormatList->setAccessibleName(Localizer::string(QStringLiteral("Format")));
-    m_formatRows = new QStandardItemModel(this);
-    m_tblvFormatList->setModel(m_formatRows);
-    setupTable(m_tblvFormatList, kFormatRowHeight);
-    m_tblvFormatList->setExtendedDelegate(this);
+    auto *formatScroller = new CustomizeScroller(Qt::Vertical, m_tblvFormatList);
+    formatScroller->setDrawSlot(true);
+    formatScroller->setDrawSystemKnob(true);
+    formatScroller->setSlotColor(ColorRef::theme(QStringLiteral("slotColor")));
+    m_tblvFormatList->setVerticalScrollBar(formatScroller);
+    connect(m_tblvFormatList, &FormatSelectListView::rowSelectedByKeyboard, this,
+            &FormatSelectViewCtrl::formatSelectedByKeyboard);
     m_splitView->addWidget(m_tblvCategoryList);
     m_splitView->addWidget(m_tblvFormatList);
     m_splitView->setStretchFactor(0, 0);
@@ -133,8 +135,6 @@ void FormatSelectViewCtrl::buildLayout()
     // Selection, not the current row: assistive technology selects cells without moving the current one.
     connect(m_tblvCategoryList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FormatSelectViewCtrl::categorySelectionChanged);
-    connect(m_tblvFormatList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &FormatSelectViewCtrl::formatSelectionChanged);
 
     m_noteView = new QWidget(this);
     m_imgNote = new QLabel(m_noteView);
@@ -219,8 +219,8 @@ void FormatSelectViewCtrl::setupTheme()
         background, ThemeColor::colorWithSelector(QStringLiteral("gradientColorLow"))));
     m_bottomBar->setBackgroundColor(background);
     m_splitView->setDividerColor(background);
-    for (HoverTableView *table : {m_tblvCategoryList, m_tblvFormatList})
-        table->setPalette(palette);
+    m_tblvCategoryList->setPalette(palette);
+    m_tblvFormatList->setPalette(palette);
 
     m_lblNote->setPalette(palette);
     m_imgNote->setPixmap(
@@ -229,9 +229,7 @@ void FormatSelectViewCtrl::setupTheme()
 
 FormatDetailTCV *FormatSelectViewCtrl::formatRow(int row) const
 {
-    if (row < 0 || row >= m_formatRows->rowCount())
-        return nullptr;
-    return qobject_cast<FormatDetailTCV *>(m_tblvFormatList->indexWidget(m_formatRows->index(row, 0)));
+    return m_tblvFormatList->row(row);
 }
 
 int FormatSelectViewCtrl::categoryPaneWidth() const
@@ -241,6 +239,8 @@ int FormatSelectViewCtrl::categoryPaneWidth() const
 
 void FormatSelectViewCtrl::setFormatItemID(int formatID)
 {
+    // Shown afresh (a new custom format, or one changed in place): rows are made again.
+    m_reloadRows = true;
     m_model.setFormatItemID(formatID);
     refresh();
 }
@@ -299,38 +299,30 @@ void FormatSelectViewCtrl::reloadFormatList()
 {
     const QList<FormatItemPtr> &formats = m_model.formatItemList();
     const bool recently = m_model.isRecentlyMode();
-    bool same = m_formatRows->rowCount() == formats.size();
-    for (int i = 0; same && i < formats.size(); ++i) {
-        const QStandardItem *item = m_formatRows->item(i);
-        same = item->data(Qt::UserRole).toInt() == formats.at(i)->iD()
-            && item->data(Qt::UserRole + 1).toBool() == recently;
-    }
+    bool same = !m_reloadRows && m_listedRecently == recently && m_listedFormats.size() == formats.size();
+    for (int i = 0; same && i < formats.size(); ++i)
+        same = m_listedFormats.at(i) == formats.at(i)->iD();
     if (!same) {
-        m_formatRows->setRowCount(0);
-        for (int i = 0; i < formats.size(); ++i) {
-            const FormatItemPtr &format = formats.at(i);
+        m_reloadRows = false;
+        m_listedRecently = recently;
+        m_listedFormats.clear();
+        std::vector<FormatDetailTCV *> rows;
+        for (const FormatItemPtr &format : formats) {
+            m_listedFormats << format->iD();
             const auto content = FormatItemFormatSelector::cellContent(*format);
-            // The row widget draws the texts; the item keeps only what assistive technology reads.
-            auto *item = new QStandardItem;
-            item->setData(content ? content->title : format->title(), Qt::AccessibleTextRole);
-            item->setData(format->iD(), Qt::UserRole);
-            item->setData(recently, Qt::UserRole + 1);
-            m_formatRows->appendRow(item);
-            if (!content)
-                continue;
-            auto *cell = new FormatDetailTCV(*content, recently);
+            FormatItemFormatSelector::CellContent shown;
+            if (content) {
+                shown = *content;
+            } else {
+                shown.title = format->title();
+                shown.icon = format->pixID();
+            }
+            auto *cell = new FormatDetailTCV(shown, recently);
+            cell->setFixedHeight(kFormatRowHeight);
             cell->setShouldHideDeleteBtn(recently ? false : !format->isCustomFormat());
             const int id = format->iD();
-            const auto rowOf = [this, id] {
-                const QList<FormatItemPtr> &list = m_model.formatItemList();
-                for (int r = 0; r < list.size(); ++r) {
-                    if (list.at(r)->iD() == id)
-                        return r;
-                }
-                return -1;
-            };
-            connect(cell, &QAbstractButton::clicked, this,
-                    [this, rowOf] { tableViewDidClickedRow(m_tblvFormatList, rowOf()); });
+            const auto rowOf = [this, id] { return int(m_listedFormats.indexOf(id)); };
+            connect(cell, &QAbstractButton::clicked, this, [this, rowOf] { formatRowClicked(rowOf()); });
             connect(cell, &FormatDetailTCV::modifyClicked, this, [this, rowOf] { modify(rowOf()); });
             // The row's own button removes the row: act once its click has returned.
             connect(cell, &FormatDetailTCV::deleteClicked, this, [this, rowOf, recently] {
@@ -341,29 +333,16 @@ void FormatSelectViewCtrl::reloadFormatList()
                         deleteCustom(rowOf());
                 });
             });
-            m_tblvFormatList->setIndexWidget(m_formatRows->index(i, 0), cell);
+            rows.push_back(cell);
         }
+        m_tblvFormatList->setRows(std::move(rows));
     }
     selectFormatRowInTable(m_model.selectedFormatRow());
 }
 
 void FormatSelectViewCtrl::selectFormatRowInTable(int row)
 {
-    QItemSelectionModel *selection = m_tblvFormatList->selectionModel();
-    const bool wasSyncing = m_syncing;
-    m_syncing = true;
-    if (row < 0) {
-        selection->clear();
-    } else {
-        const QModelIndex index = m_formatRows->index(row, 0);
-        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_tblvFormatList->scrollTo(index);
-    }
-    for (int r = 0; r < m_formatRows->rowCount(); ++r) {
-        if (FormatDetailTCV *cell = formatRow(r))
-            cell->setSelected(r == row);
-    }
-    m_syncing = wasSyncing;
+    m_tblvFormatList->setSelectedRow(row);
 }
 
 void FormatSelectViewCtrl::toggleRecently(bool recently)
@@ -421,11 +400,8 @@ void FormatSelectViewCtrl::categorySelectionChanged()
     refresh();
 }
 
-void FormatSelectViewCtrl::formatSelectionChanged()
+void FormatSelectViewCtrl::formatSelectedByKeyboard(int row)
 {
-    if (m_syncing)
-        return;
-    const int row = m_tblvFormatList->selectionModel()->currentIndex().row();
     const QList<FormatItemPtr> &formats = m_model.formatItemList();
     if (row < 0 || row >= formats.size())
         return;
@@ -433,10 +409,10 @@ void FormatSelectViewCtrl::formatSelectionChanged()
     selectFormatRowInTable(m_model.selectedFormatRow());
 }
 
-void FormatSelectViewCtrl::tableViewDidClickedRow(QTableView *table, int row)
+void FormatSelectViewCtrl::formatRowClicked(int row)
 {
     const QList<FormatItemPtr> &formats = m_model.formatItemList();
-    if (table != m_tblvFormatList || row < 0 || row >= formats.size())
+    if (row < 0 || row >= formats.size())
         return;
     const FormatItemPtr format = formats.at(row);
     if (!willSelectedFormatItem(format)) {

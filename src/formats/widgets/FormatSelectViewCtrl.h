@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ExtendedTableViewDelegate.h"
 #include "FSTabViewDelegate.h"
 #include "FormatSelectModel.h"
 
@@ -11,6 +10,7 @@
 class AGNSSplitView;
 class BackgroundView;
 class FormatDetailTCV;
+class FormatSelectListView;
 class FormatSelector;
 class FSTabView;
 class HoverTableView;
@@ -26,8 +26,9 @@ class QStandardItemModel;
 // into the model's operations and the FormatSelector's calls.
 //
 // A click on a format row chooses it (after the codec check); moving the selection with the keyboard
-// only selects.
-class FormatSelectViewCtrl : public QWidget, public FSTabViewDelegate, public ExtendedTableViewDelegate
+// only selects. Format rows are plain buttons (FormatSelectListView), so assistive technology finds
+// and presses them and their modify and delete buttons.
+class FormatSelectViewCtrl : public QWidget, public FSTabViewDelegate
 {
     Q_OBJECT
 public:
@@ -66,7 +67,7 @@ public:
     FSTabView *tabview() const { return m_tabview; }
     AGNSSplitView *splitView() const { return m_splitView; }
     HoverTableView *tblvCategoryList() const { return m_tblvCategoryList; }
-    HoverTableView *tblvFormatList() const { return m_tblvFormatList; }
+    FormatSelectListView *tblvFormatList() const { return m_tblvFormatList; }
     BackgroundView *bottomBar() const { return m_bottomBar; }
     MGSearchField *searchField() const { return m_filter; }
     MGHoverButton *addCustomButton() const { return m_btnAddCustom; }
@@ -78,8 +79,8 @@ public:
 
     // FSTabViewDelegate
     void tabviewDidSelectItem(FSTabView *tabView, FSTabViewItem *item) override;
-    // ExtendedTableViewDelegate: a format row was clicked.
-    void tableViewDidClickedRow(QTableView *table, int row) override;
+    // A format row was clicked (or pressed through assistive technology).
+    void formatRowClicked(int row);
 
 private:
     void buildLayout();
@@ -91,7 +92,7 @@ private:
     void reloadFormatList();
     void toggleRecently(bool recently);
     void categorySelectionChanged();
-    void formatSelectionChanged();
+    void formatSelectedByKeyboard(int row);
     void selectFormatRowInTable(int row);
 
     FormatSelectModel m_model;
@@ -105,9 +106,11 @@ private:
     MGSearchField *m_filter = nullptr;
     AGNSSplitView *m_splitView = nullptr;
     HoverTableView *m_tblvCategoryList = nullptr;
-    HoverTableView *m_tblvFormatList = nullptr;
+    FormatSelectListView *m_tblvFormatList = nullptr;
     QStandardItemModel *m_categoryRows = nullptr;
-    QStandardItemModel *m_formatRows = nullptr;
+    QList<int> m_listedFormats; // the IDs the format rows show
+    bool m_listedRecently = false;
+    bool m_reloadRows = true;
     BackgroundView *m_bottomBar = nullptr;
     MGHoverButton *m_btnAddCustom = nullptr;
     KPXBox *m_theShadow = nullptr;

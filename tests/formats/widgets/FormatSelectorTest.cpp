@@ -10,6 +10,7 @@
 #include "FSTabIndicator.h"
 #include "FSTabView.h"
 #include "FormatDetailTCV.h"
+#include "FormatSelectListView.h"
 #include "FormatSelectViewCtrl.h"
 #include "FormatSelectorDelegate.h"
 #include "FormatsTestSupport.h"
@@ -284,7 +285,7 @@ TEST_F(Picker, ASearchThatFindsNothingShowsTheNoteInsteadOfTheLists)
 TEST_F(Picker, KeyboardSelectionOnlySelects)
 {
     open(47);
-    HoverTableView *table = view()->tblvFormatList();
+    FormatSelectListView *table = view()->tblvFormatList();
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Down);
     EXPECT_EQ(view()->model().formatID(), 48);
@@ -349,6 +350,9 @@ TEST_F(Picker, CreateCustomRunsTheSheetOnTheFirstFormatAndListsTheNewFormat)
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.shownFormats.size() == 2; }, 3000));
     EXPECT_EQ(script.shownFormats.last(), custom->iD());
     EXPECT_EQ(catalogue->formatItemForID(custom->iD())->width(), 800);
+    ASSERT_NE(row(custom->iD()), nullptr);
+    EXPECT_TRUE(row(custom->iD())->lblSize()->text().startsWith(QStringLiteral("800*")))
+        << row(custom->iD())->lblSize()->text().toStdString();
     EXPECT_EQ(catalogue->formatItemForTitle(QStringLiteral("My Clip"))->iD(), custom->iD());
 }
 
