@@ -5,6 +5,7 @@
 #include "ConvertFormatApplication.h"
 #include "EncFormatMgr.h"
 #include "IM_Logger.h"
+#include "UserDefaults.h"
 
 void ConvertingViewCtrl::changeAllItemFormat()
 {
@@ -43,6 +44,8 @@ void ConvertingViewCtrl::formatSelectorDidSelectItem(int formatID)
     MediaItemViewCtr *row = m_seleteItemCtrl.data();
     if (!row) {
         setDefaultFormatID(formatID);
+        // The user's choice is the next start's default: on disk now, not only when the app quits.
+        UserDefaults::standard().synchronize();
         sendAnalytics(QStringLiteral("ChooseFormat"),
                       ConvertFormatApplication::chooseFormatLabel(QStringLiteral("All"), *format));
         return;
@@ -57,6 +60,7 @@ void ConvertingViewCtrl::formatSelectorDidSelectItem(int formatID)
     if (allSame) {
         m_defaultFormatID = formatID;
         saveDefaultFormatID(formatID);
+        UserDefaults::standard().synchronize();
     }
     row->setCompressParam({});
 }

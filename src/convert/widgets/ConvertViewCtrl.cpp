@@ -13,6 +13,7 @@
 #include "ConverteredViewCtrl.h"
 #include "ConvertingListView.h"
 #include "ConvertingViewCtrl.h"
+#include "FormatSelector.h"
 #include "IM_Logger.h"
 #include "LoadDVDPreferencesWndCtrl.h"
 #include "Localizer.h"
@@ -174,6 +175,7 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
     m_converting->setDropAcceptanceRule([](int importType, const QStringList &paths) {
         return MediaLoaderCtr::isShouldAcceptDragWithType(importType, paths);
     });
+    m_converting->setFormatPickerOpener([this](int formatID, bool forRow) { openFormatPicker(formatID, forRow); });
     // Read in the background: a long list must not hold up the window.
     m_converted->loadFinishItemInBackground();
 
@@ -213,6 +215,7 @@ ConvertViewCtrl::~ConvertViewCtrl()
     // The list reports to this page while it cancels its work.
     m_converting->setDelegate(nullptr);
     m_converting->setRowActionOpener(nullptr);
+    FormatSelector::forgetDelegate(this);
 }
 
 void ConvertViewCtrl::setDialogs(ConvertDialogs *dialogs)
@@ -469,6 +472,25 @@ void ConvertViewCtrl::setConverterChangedImage()
 }
 
 // --- Buttons -------------------------------------------------------------------------------------
+
+void ConvertViewCtrl::openFormatPicker(int formatID, bool forRow)
+{
+    FormatSelector &picker = FormatSelector::sharedFormatSelector();
+    picker.setDelegate(this);
+    picker.setFormatID(formatID);
+    QWidget *parentWindow = window();
+    picker.popupAtLocation(FormatSelector::popupLocation(parentWindow->frameGeometry(), forRow), parentWindow);
+}
+
+void ConvertViewCtrl::formatSelectorDidSelectItem(int formatID)
+{
+    m_converting->formatSelectorDidSelectItem(formatID);
+}
+
+void ConvertViewCtrl::formatSelectorWillDismiss()
+{
+    m_converting->formatSelectorWillDismiss();
+}
 
 void ConvertViewCtrl::seleteConverterFormat()
 {

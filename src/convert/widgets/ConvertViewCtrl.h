@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConvertingViewCtrlDelegate.h"
+#include "FormatSelectorDelegate.h"
 #include "IM_MediaItem.h"
 #include "ObserverToken.h"
 
@@ -36,7 +37,7 @@ class QStackedWidget;
 // What the page asks the user goes through ConvertDialogs: the page's own message boxes and replace
 // dialog unless another answerer is installed (tests do). The high-speed explanation and the folder
 // chooser can be replaced for tests.
-class ConvertViewCtrl : public QWidget, public ConvertingViewCtrlDelegate
+class ConvertViewCtrl : public QWidget, public ConvertingViewCtrlDelegate, public FormatSelectorDelegate
 {
     Q_OBJECT
 public:
@@ -98,6 +99,12 @@ public:
     void convertingViewChangeMergeEnabled(ConvertingViewCtrl &list, bool enabled) override;
     void convertingViewConverterFinish(ConvertingViewCtrl &list, IM_ConvertTask &task) override;
     void convertingViewConvertSameAsSource(ConvertingViewCtrl &list) override;
+
+    // --- The format picker (shared; the page makes itself its delegate each time it opens it) ------
+    // Opens it at a format, for every row or for the row the list marked.
+    void openFormatPicker(int formatID, bool forRow);
+    void formatSelectorDidSelectItem(int formatID) override;
+    void formatSelectorWillDismiss() override;
 
 private:
     void buildLayout();

@@ -1,0 +1,164 @@
+// The format picker opened from the convert page: for every row from the bottom bar's button, for one
+// row from its format button; the choice reaches the rows and is the next start's default; deleting
+// a custom format in the picker moves the rows that used it.
+
+#include "ConvertViewCtrl.h"
+
+#include "AppPaths.h"
+#include "ConvertTestSupport.h"
+#include "ConvertingViewCtrl.h"
+#include "EnCodecParamsManager.h"
+#include "EncFormatMgr.h"
+#include "FormatDetailTCV.h"
+#include "FormatSelectViewCtrl.h"
+#include "FormatSelector.h"
+#include "MGPullDownButton.h"
+#include "UserDefaults.h"
+#include "tagEncodeParamEx.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+using namespace ConvertTestSupport;
+
+namespace {
+
+class PickerOnPage : public ConvertFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConvertFixture::SetUp();
+        auto selector = std::make_unique<FormatSelector>();
+        selector->setFadeDuration(0);
+        FormatSelector::installSharedFormatSelectorForTesting(std::move(selector));
+        page = std::make_unique<ConvertViewCtrl>();
+        page->setDialogs(&dialogs);
+        page->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        page->show();
+        page->convertingList().addMediaFiles(
+            {fakeItem(QStringLiteral("/src/a.mp4")), fakeItem(QStringLiteral("/src/b.mp4"))});
+        QCoreApplication::processEvents();
+        ASSERT_EQ(rows().size(), 2);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        FormatSelector::installSharedFormatSelectorForTesting(nullptr);
+        ConvertFixture::TearDown();
+    }
+
+    const ConvertingViewCtrl::Rows &rows() const { return page->convertingList().getMediaNodeArray(); }
+    QList<int> rowFormats() const
+    {
+        QList<int> ids;
+        for (const auto &row : rows())
+            ids << row->mediaItem()->formatId();
+        return ids;
+    }
+    FormatSelector &picker() const { return FormatSelector::sharedFormatSelector(); }
+    FormatDetailTCV *cellOf(int formatID) const
+    {
+        FormatSelectViewCtrl *view = picker().viewController();
+        const auto &formats = view->model().formatItemList();
+        for (int i = 0; i < formats.size(); ++i) {
+            if (formats.at(i)->iD() == formatID)
+                return view->formatRow(i);
+        }
+        return nullptr;
+    }
+    // The user goes to the format's tab and sub-category and clicks it.
+    void choose(int formatID) const
+    {
+        ASSERT_TRUE(picker().isShown());
+        picker().viewController()->setFormatItemID(formatID);
+        FormatDetailTCV *cell = cellOf(formatID);
+        ASSERT_NE(cell, nullptr) << formatID;
+        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(30, cell->height() / 2));
+    }
+    void clickFormatButton() const
+    {
+        for (MGPullDownButton *button : page->findChildren<MGPullDownButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Convert all tasks to:")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        FAIL() << "no format button";
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<ConvertViewCtrl> page;
+};
+
+TEST_F(PickerOnPage, TheBarsButtonChoosesForEveryRowAndTheChoiceSurvivesARestart)
+{
+    EXPECT_EQ(rowFormats(), (QList<int> {47, 47}));
+    clickFormatButton();
+    ASSERT_TRUE(picker().isShown());
+    EXPECT_EQ(picker().delegate(), static_cast<FormatSelectorDelegate *>(page.get()));
+    EXPECT_EQ(picker().viewController()->formatID(), 47);
+    // Over the page's window: its right edge less 574, its top less 156.
+    EXPECT_EQ(picker().window()->pos(), FormatSelector::popupLocation(page->window()->frameGeometry(), false));
+
+    choose(58);
+    EXPECT_FALSE(picker().isShown());
+    EXPECT_EQ(rowFormats(), (QList<int> {58, 58}));
+    EXPECT_EQ(page->convertingList().defaultFormatID(), 58);
+
+    // On disk at once, not only when the application quits.
+    EXPECT_EQ(UserDefaults(AppPaths::configFile()).integerForKey(ConvertingViewCtrl::lastUsedFormatKey()), 58);
+    // A new start reads the settings file again: the list and the parameters manager find the choice.
+    UserDefaults::installStandardForTesting(std::make_unique<UserDefaults>(AppPaths::configFile()));
+    ConvertingViewCtrl restarted(0);
+    EXPECT_EQ(restarted.getDefaultFormatID(), 58);
+    EnCodecParamsManager manager;
+    EXPECT_EQ(manager.currentFormatID(), 58);
+}
+
+TEST_F(PickerOnPage, ARowsButtonChoosesForThatRowOnly)
+{
+    rows().at(1)->clickChangeFormat();
+    ASSERT_TRUE(picker().isShown());
+    // Its right edge less 874: past the screen's left edge here, so the picker is moved in.
+    const QPoint corner = FormatSelector::popupLocation(page->window()->frameGeometry(), true);
+    const int left = page->screen()->availableGeometry().left();
+    EXPECT_LT(corner.x(), left);
+    EXPECT_EQ(picker().window()->pos(), QPoint(left, corner.y()));
+
+    choose(146);
+    EXPECT_EQ(rowFormats(), (QList<int> {47, 146}));
+    EXPECT_EQ(page->convertingList().defaultFormatID(), 47);
+    EXPECT_EQ(page->convertingList().seleteItemCtrl(), nullptr);
+
+    // The next opening from the bar is for every row again.
+    clickFormatButton();
+    choose(69);
+    EXPECT_EQ(rowFormats(), (QList<int> {69, 69}));
+}
+
+TEST_F(PickerOnPage, DeletingACustomFormatMovesItsRowsToTheReplacement)
+{
+    EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+    const FormatItemPtr base = catalogue->formatItemForID(57);
+    tagEncodeParamEx record {};
+    base->getDefaultSettings(&record);
+    const FormatItemPtr custom = catalogue->addCustomFormatFromItem(base, QStringLiteral("Mine"), record, {});
+    ASSERT_TRUE(custom);
+
+    clickFormatButton();
+    choose(custom->iD());
+    ASSERT_EQ(rowFormats(), (QList<int> {custom->iD(), custom->iD()}));
+
+    clickFormatButton();
+    picker().viewController()->setFormatItemID(custom->iD());
+    ASSERT_NE(cellOf(custom->iD()), nullptr);
+    QTest::mouseClick(cellOf(custom->iD())->btnDelete(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return rowFormats() == QList<int> {57, 57}; }, 3000)) << rowFormats().first();
+    EXPECT_EQ(page->convertingList().defaultFormatID(), 57);
+    EXPECT_FALSE(catalogue->formatItemForID(custom->iD()));
+}
+
+} // namespace
