@@ -23,8 +23,8 @@ TEST_F(ConvertFixture, MediaInformationOpensForTheSelectedRowCentredOnTheMainWin
     page.setGeometry(120, 80, 1000, 600);
     page.show();
     WidgetHelpers::setApplicationMainWindow(&page);
-    const QString first = clip(1.0, QStringLiteral("first clip"));
-    const QString second = clip(1.0, QStringLiteral("second clip"));
+    const QString first = clip(1.0, QStringLiteral("first clip.mp4"));
+    const QString second = clip(1.0, QStringLiteral("second clip.mp4"));
     page.addFilesFromOtherModel({first, second});
     page.startShowView();
     ConvertingViewCtrl &list = page.convertingList();
