@@ -12,6 +12,8 @@
 #include "UIManager.h"
 #include "tagEncodeParamEx.h"
 
+#include "TempHome.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
@@ -21,10 +23,8 @@
 int main(int argc, char **argv)
 {
     // Settings and custom formats of this run stay in a scratch home.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qputenv(var, QDir(home.path()).filePath(QString::fromLatin1(var)).toLocal8Bit());
+    TempHome::enter();
+    const QString homePath = QString::fromStdString(TempHome::path());
     if (qEnvironmentVariableIsEmpty("VANTIQA_RESOURCE_DIR"))
         qputenv("VANTIQA_RESOURCE_DIR", VANTIQA_TEST_RESOURCE_DIR);
     QApplication app(argc, argv);
@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     ThemeManager::share().setTheme(light ? ThemeManager::lightTheme() : ThemeManager::darkTheme());
     UIManager::reloadConfigs();
     EncFormatMgr::installSharedManagerForTesting(std::make_unique<EncFormatMgr>(
-        QStringLiteral(VANTIQA_SOURCE_CATALOGUE), QDir(home.path()).filePath(QStringLiteral("custom.plist"))));
+        QStringLiteral(VANTIQA_SOURCE_CATALOGUE), QDir(homePath).filePath(QStringLiteral("custom.plist"))));
     EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
 
     // A custom format beside the catalogue's own, and a few recently used formats.
@@ -79,5 +79,6 @@ int main(int argc, char **argv)
     });
     const int rc = app.exec();
     EncFormatMgr::installSharedManagerForTesting(nullptr);
+    TempHome::leave();
     return rc;
 }

@@ -15,6 +15,8 @@
 #include "VideoModeSettingViewController.h"
 #include "VideoModeSettingWndCtrl.h"
 
+#include "TempHome.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -62,10 +64,8 @@ IM_MediaItemPtr makeItem(const QString &path)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qputenv(var, QDir(home.path()).filePath(QString::fromLatin1(var)).toLocal8Bit());
+    TempHome::enter();
+    const QString homePath = QString::fromStdString(TempHome::path());
     if (qEnvironmentVariableIsEmpty("VANTIQA_RESOURCE_DIR"))
         qputenv("VANTIQA_RESOURCE_DIR", VANTIQA_TEST_RESOURCE_DIR);
     QApplication app(argc, argv);
@@ -75,14 +75,14 @@ int main(int argc, char **argv)
     ThemeManager::share().setTheme(light ? ThemeManager::lightTheme() : ThemeManager::darkTheme());
     UIManager::reloadConfigs();
 
-    const QString source = QDir(home.path()).filePath(QStringLiteral("Summer trip.mkv"));
+    const QString source = QDir(homePath).filePath(QStringLiteral("Summer trip.mkv"));
     QFile file(source);
     if (file.open(QIODevice::WriteOnly))
         file.resize(5'830'000'000);
     file.close();
 
     // The browser over a music folder of a few (empty) files, the second one chosen.
-    const QString music = QDir(home.path()).filePath(QStringLiteral("Music"));
+    const QString music = QDir(homePath).filePath(QStringLiteral("Music"));
     QDir().mkpath(music + QStringLiteral("/Live"));
     for (const char *name : {"Blue in green.flac", "So what.mp3", "Live/Freddie Freeloader.m4a", "notes.txt"}) {
         QFile song(music + QLatin1Char('/') + QString::fromUtf8(name));
@@ -90,7 +90,7 @@ int main(int argc, char **argv)
             song.write("x");
     }
     MediaBrowserView browser(
-        {{MediaBrowserFolders::Page::Videos, QStringLiteral("Videos"), home.path() + QStringLiteral("/none"), {}},
+        {{MediaBrowserFolders::Page::Videos, QStringLiteral("Videos"), homePath + QStringLiteral("/none"), {}},
          {MediaBrowserFolders::Page::Music, QStringLiteral("Music"), music,
           MediaBrowserFolders::splitExtensions(MediaBrowserFolders::audioExtensions())}});
     browser.setDisplayPage(1);
@@ -129,5 +129,6 @@ int main(int argc, char **argv)
         });
     });
     info.runModalWithMediaItem(makeItem(source), QRect());
+    TempHome::leave();
     return 0;
 }
