@@ -16,6 +16,14 @@ set(VANTIQA_PCH_HEADERS
     <functional> <memory> <optional> <vector> <string>)
 set(VANTIQA_PCH_WIDGET_HEADERS <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>)
 
+# Libraries built as a few large translation units (VANTIQA_UNITY): the Qt headers are parsed once per
+# batch instead of once per file, which is most of a cold build on a small machine.
+function(vantiqa_unity_sources name)
+    if(VANTIQA_UNITY)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+endfunction()
+
 # vantiqa_model_library(name SOURCES ... LIBS ...)
 # A library that holds logic only: it may link Qt Core/Gui/Network/DBus but never Qt Widgets.
 function(vantiqa_model_library name)
@@ -28,6 +36,7 @@ function(vantiqa_model_library name)
     if(VANTIQA_PCH)
         target_precompile_headers(${name} PRIVATE ${VANTIQA_PCH_HEADERS})
     endif()
+    vantiqa_unity_sources(${name})
 endfunction()
 
 # vantiqa_widget_library(name SOURCES ... LIBS ...)
@@ -40,6 +49,7 @@ function(vantiqa_widget_library name)
     if(VANTIQA_PCH)
         target_precompile_headers(${name} PRIVATE ${VANTIQA_PCH_HEADERS} ${VANTIQA_PCH_WIDGET_HEADERS})
     endif()
+    vantiqa_unity_sources(${name})
 endfunction()
 
 # vantiqa_test(name SOURCES ... LIBS ... [NO_QT | CORE] [SANITIZE] [TIMEOUT seconds] [FILTER gtest-filter])

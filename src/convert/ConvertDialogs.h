@@ -14,6 +14,13 @@ class ConvertDialogs
 public:
     virtual ~ConvertDialogs() = default;
 
+    // The dialogs that ask nobody, for lists no page answers for.
+    static ConvertDialogs &silent()
+    {
+        static ConvertDialogs dialogs;
+        return dialogs;
+    }
+
     // A message with one "OK" button (a sheet; the caller does not wait for it).
     virtual void showMessage(const QString &text) { (void)text; }
     // A warning with a title and one "OK" button.

@@ -45,13 +45,7 @@ SerialQueue &saveQueue()
     return queue;
 }
 
-ConvertDialogs &silentDialogs()
-{
-    static ConvertDialogs dialogs;
-    return dialogs;
-}
-
-const QSize kThumbnailSize(240, 135);
+const QSize kFinishedThumbnailSize(240, 135);
 
 // Case- and accent-insensitive form of a text for the search.
 QString folded(const QString &text)
@@ -87,7 +81,7 @@ ConverteredViewCtrl::~ConverteredViewCtrl()
 
 ConvertDialogs &ConverteredViewCtrl::dialogs() const
 {
-    return m_dialogs ? *m_dialogs : silentDialogs();
+    return m_dialogs ? *m_dialogs : ConvertDialogs::silent();
 }
 
 void ConverteredViewCtrl::sendAnalytics(const QString &label) const
@@ -327,7 +321,7 @@ void ConverteredViewCtrl::addConvertedFile(const QString &path)
         return;
     m_waitLoadArray.append(path);
     loadNextConvertedFile();
-    ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, this, kThumbnailSize);
+    ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, this, kFinishedThumbnailSize);
 }
 
 void ConverteredViewCtrl::loadNextConvertedFile()
@@ -344,7 +338,8 @@ void ConverteredViewCtrl::mediaLoaderDidStartLoad(ZQMediaLoader &, const QVarian
 {
     if (!m_waitLoadArray.isEmpty()) {
         IM_Logger::info(QStringLiteral("mediaLoaderDidStartLoad:%1").arg(m_waitLoadArray.first()));
-        ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(m_waitLoadArray.first(), this, kThumbnailSize);
+        ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(m_waitLoadArray.first(), this,
+                                                                         kFinishedThumbnailSize);
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QSize kThumbnailSize(240, 135);
+const QSize kRowThumbnailSize(240, 135);
 
 int programIdOf(const IM_MediaItem &item)
 {
@@ -90,7 +90,8 @@ void ConvertingViewCtrl::loadItemsWithThumbmail(const IM_MediaItemList &items)
 {
     for (const auto &item : items) {
         if (item && item->image().isNull())
-            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item->mediaPath(), this, kThumbnailSize);
+            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item->mediaPath(), this,
+                                                                             kRowThumbnailSize);
     }
     loadItems(items);
 }
@@ -110,7 +111,7 @@ void ConvertingViewCtrl::mediaLoaderDidStartLoad(MediaImportFrontEnd &, const QS
             continue;
         const QString candidate = ext == QLatin1String("vob") ? QFileInfo(path).path() : path;
         if (!isDVDFolder(candidate))
-            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, this, kThumbnailSize);
+            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, this, kRowThumbnailSize);
     }
 }
 

@@ -27,16 +27,6 @@
 
 #include <algorithm>
 
-namespace {
-
-ConvertDialogs &silentDialogs()
-{
-    static ConvertDialogs dialogs;
-    return dialogs;
-}
-
-} // namespace
-
 ConvertingViewCtrl::ConvertingViewCtrl(int listType, QObject *parent)
     : QObject(parent)
     , m_listType(listType)
@@ -88,7 +78,7 @@ void ConvertingViewCtrl::releaseLater(std::shared_ptr<const void> keep)
 
 ConvertDialogs &ConvertingViewCtrl::dialogs() const
 {
-    return m_dialogs ? *m_dialogs : silentDialogs();
+    return m_dialogs ? *m_dialogs : ConvertDialogs::silent();
 }
 
 void ConvertingViewCtrl::showMessage(const QString &englishText) const

@@ -9,6 +9,7 @@
 #include "Localizer.h"
 #include "LosslessDecision.h"
 #include "ParameterRules.h"
+#include "ProcessLog.h"
 #include "SubtitleIndex.h"
 #include "UserDefaults.h"
 
@@ -36,11 +37,6 @@ qint64 toBytes(double value)
     if (value <= -9.2e18)
         return std::numeric_limits<qint64>::min();
     return qint64(value);
-}
-
-void processLog(const QString &text)
-{
-    qInfo("%s", qUtf8Printable(text));
 }
 
 bool settingIsTrue(const QString &key)

@@ -4,6 +4,7 @@
 #include "FourCC.h"
 #include "IM_Logger.h"
 #include "LosslessDecision.h"
+#include "ProcessLog.h"
 #include "PropertyList.h"
 #include "ResourcePaths.h"
 #include "tagEncodeParamEx.h"
@@ -15,12 +16,6 @@
 #include <mutex>
 
 namespace {
-
-// Process-log messages: diagnostics for developers, not part of the application log.
-void processLog(const QString &text)
-{
-    qInfo("%s", qUtf8Printable(text));
-}
 
 std::optional<QVariantMap> mapAt(const QVariantMap &dict, const QString &key)
 {

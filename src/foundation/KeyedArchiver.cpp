@@ -1,22 +1,14 @@
 #include "KeyedArchiver.h"
 
 #include "AtomicFile.h"
+#include "KeyedArchiveFormat.h"
 
 #include <algorithm>
 
 namespace {
 
-// Milliseconds from 1970-01-01 to 2001-01-01, the origin of archived dates.
-constexpr qint64 ReferenceDateMSecs = 978307200000LL;
 // Records may contain one another only this deep.
 constexpr int MaxDepth = 256;
-
-// Keys starting with "$" are reserved for the archive's own structure; such keys get one more
-// "$" in front, as NSKeyedArchiver does.
-QString escapedKey(const QString &key)
-{
-    return key.startsWith(QLatin1Char('$')) ? QLatin1Char('$') + key : key;
-}
 
 } // namespace
 
@@ -111,7 +103,7 @@ void KeyedArchiver::set(const QString &key, const QVariant &value)
         failWithError(QStringLiteral("\"%1\" was encoded outside of a record").arg(key));
         return;
     }
-    m_records.back().insert(escapedKey(key), value);
+    m_records.back().insert(KeyedArchiveFormat::escapedKey(key), value);
 }
 
 quint64 KeyedArchiver::append(const QVariant &entry)
@@ -222,7 +214,7 @@ quint64 KeyedArchiver::reference(const QVariant &value, int depth)
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
             return 0;
-        const double seconds = double(date.toMSecsSinceEpoch() - ReferenceDateMSecs) / 1000.0;
+        const double seconds = double(date.toMSecsSinceEpoch() - KeyedArchiveFormat::kReferenceDateMSecs) / 1000.0;
         const QStringList chain {QStringLiteral("NSDate"), QStringLiteral("NSObject")};
         return append(QVariantMap {{QStringLiteral("$class"), QVariant::fromValue(PlistUid {classReference(chain)})},
                                    {QStringLiteral("NS.time"), seconds}});

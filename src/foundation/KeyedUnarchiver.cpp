@@ -1,5 +1,7 @@
 #include "KeyedUnarchiver.h"
 
+#include "KeyedArchiveFormat.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -9,15 +11,9 @@
 
 namespace {
 
-constexpr qint64 ReferenceDateMSecs = 978307200000LL;
 // Archived dates beyond this many seconds from 2001 are refused (QDateTime's range is larger,
 // but converting such a double to milliseconds would overflow).
 constexpr double MaxDateSeconds = 1e12;
-
-QString escapedKey(const QString &key)
-{
-    return key.startsWith(QLatin1Char('$')) ? QLatin1Char('$') + key : key;
-}
 
 struct Registry
 {
@@ -267,7 +263,8 @@ std::optional<QVariant> KeyedUnarchiver::builtIn(const QString &className, const
         const double seconds = time.toDouble();
         if (!numeric || !std::isfinite(seconds) || std::abs(seconds) > MaxDateSeconds)
             return fail(QStringLiteral("an archived date has no valid time"));
-        return QDateTime::fromMSecsSinceEpoch(ReferenceDateMSecs + qint64(std::llround(seconds * 1000.0)), Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(
+            KeyedArchiveFormat::kReferenceDateMSecs + qint64(std::llround(seconds * 1000.0)), Qt::UTC);
     }
     if (className == QLatin1String("NSData") || className == QLatin1String("NSMutableData")) {
         const QVariant data = entry.value(QStringLiteral("NS.data"));
@@ -295,7 +292,7 @@ QString KeyedUnarchiver::className() const
 
 bool KeyedUnarchiver::containsValueForKey(const QString &key) const
 {
-    return !m_records.empty() && m_records.back().fields.contains(escapedKey(key));
+    return !m_records.empty() && m_records.back().fields.contains(KeyedArchiveFormat::escapedKey(key));
 }
 
 std::optional<QVariant> KeyedUnarchiver::field(const QString &key)
@@ -305,7 +302,7 @@ std::optional<QVariant> KeyedUnarchiver::field(const QString &key)
     if (m_records.empty())
         return fail(QStringLiteral("\"%1\" was decoded outside of a record").arg(key));
     // Copies: resolving may decode further records and grow m_records.
-    const QVariant value = m_records.back().fields.value(escapedKey(key));
+    const QVariant value = m_records.back().fields.value(KeyedArchiveFormat::escapedKey(key));
     const int depth = m_records.back().depth;
     if (const auto uid = uidOf(value))
         return resolve(*uid, depth + 1);

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kMain = QStringLiteral("MainSlice");
+const QString kMainSheet = QStringLiteral("MainSlice");
 constexpr QSize kThumbnailFrame(160, 90);
 
 // The thumbnail frame: a picture scaled to fit and centred, or an illustration at its own size.
@@ -99,7 +99,7 @@ QLabel *sliceLabel(QWidget *parent, const QString &objectName)
     return label;
 }
 
-void showSlice(QLabel *label, const QString &slice, const QString &sheet = kMain)
+void showSlice(QLabel *label, const QString &slice, const QString &sheet = kMainSheet)
 {
     const QImage image = slice.isEmpty() ? QImage() : UIManager::sliceNamed(slice, sheet);
     label->setPixmap(QPixmap::fromImage(image));
@@ -125,7 +125,7 @@ MGHoverButton *iconButton(QWidget *parent, const QString &name, const QString &t
 {
     auto *button = new MGHoverButton(parent);
     button->setObjectName(name);
-    button->setImageName(kMain);
+    button->setImageName(kMainSheet);
     button->setNormalSliceName(slices.value(0));
     button->setHoverSliceName(slices.value(1));
     button->setDownSliceName(slices.value(2));
@@ -143,7 +143,7 @@ MGHoverButton *faceButton(QWidget *parent, const QString &name, const QString &t
 {
     auto *button = new MGHoverButton(parent, ControlOrigin::InCode, MGHoverButton::CellKind::WithDisabledIcon);
     button->setObjectName(name);
-    button->setImageName(kMain);
+    button->setImageName(kMainSheet);
     button->setDrawMode(2);
     button->setNormalSliceName(QStringLiteral("Slice-picture-603_"));
     button->setDisableSliceName(QStringLiteral("Slice-picture-603_"));
@@ -167,7 +167,7 @@ MGPullDownButton *trackPullDown(QWidget *parent, const QString &name, const QStr
     button->setObjectName(name);
     button->setIconStyle(0);
     button->setDrawMode(2);
-    button->setImageName(kMain);
+    button->setImageName(kMainSheet);
     using S = PullDownLook::State;
     button->setBackgroundSliceName(S::Normal, QStringLiteral("Slice-picture-603_"));
     button->setBackgroundSliceName(S::Disabled, QStringLiteral("Slice-picture-603_"));
@@ -418,7 +418,7 @@ QWidget *MediaItemView::buildEditBox()
                       QStringLiteral("kpx11-2-slicex5907x4efd-4-35"), QStringLiteral("kpx11-2-slicex5907x4efd-4-37")},
                      editSize);
     m_subtitleEditButton->setImageName(QStringLiteral("multiTrack"));
-    m_metadataButton = faceButton(m_editBox, QStringLiteral("metadata"), QStringLiteral("Fix Video Metadata"), kMain,
+    m_metadataButton = faceButton(m_editBox, QStringLiteral("metadata"), QStringLiteral("Fix Video Metadata"), kMainSheet,
                                   {QStringLiteral("Slice-picture-1241_"), QStringLiteral("Slice-picture-1243_"),
                                    QStringLiteral("Slice-picture-1245_")});
     m_compressButton = faceButton(
@@ -546,8 +546,8 @@ void MediaItemView::skin()
     showSlice(m_upperLock, QStringLiteral("Slice-MergeLock"));
     showSlice(m_lowerLock, QStringLiteral("Slice-MergeLock"));
     showSlice(m_editFlag, QStringLiteral("Slice-picture-948_"));
-    m_progressBar->setBgImage(ImageRef::slice(kMain, QStringLiteral("Slice-picture-565_")));
-    m_progressBar->setFillImage(ImageRef::slice(kMain, QStringLiteral("Slice-picture-567_")));
+    m_progressBar->setBgImage(ImageRef::slice(kMainSheet, QStringLiteral("Slice-picture-565_")));
+    m_progressBar->setFillImage(ImageRef::slice(kMainSheet, QStringLiteral("Slice-picture-567_")));
     showSlice(m_arrow, m_selected ? QStringLiteral("Slice-picture-356_") : QStringLiteral("Slice-picture-358_"));
     // A field being edited keeps its editing look (and its focus and selection).
     if (!m_title->isEditable())

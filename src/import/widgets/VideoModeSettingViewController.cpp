@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int kWidth = 460;
+constexpr int kViewWidth = 460;
 constexpr int kMargin = 20;
-constexpr int kBoxWidth = kWidth - 2 * kMargin;
+constexpr int kBoxWidth = kViewWidth - 2 * kMargin;
 constexpr int kModeBoxHeight = 180;
 constexpr int kPageTop = 66;
 constexpr int kButtonRowHeight = 50;
@@ -129,7 +129,7 @@ VideoModeSettingViewController::VideoModeSettingViewController(int style, QWidge
     // Only the player asks how the picture is projected.
     const bool projection = style == Player;
     m_projectionBox->setVisible(projection);
-    setFixedSize(kWidth, projection ? projectionY + kProjectionBoxHeight + 10 : projectionY);
+    setFixedSize(kViewWidth, projection ? projectionY + kProjectionBoxHeight + 10 : projectionY);
 
     applyTheme();
     m_themeObserver = TextFieldColours::onThemeChange([this] { applyTheme(); });
