@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// What the main window does with an address the platform hands it: a "drelvo://" download request
+// (one page or a playlist, Base64 text of fields) or a plain page address. No window here: the
+// controller drops events while a sheet or modal window is up, shows the Download page for every
+// event it passes on, and hands the resulting task to the Download page's list of running downloads.
+class MainWindowURLHandler
+{
+public:
+    // addMediaDownloadTask(url, params): one page to download. The url is empty when the clean-up
+    // refused the address; the Download page settles what that means.
+    struct DownloadTask
+    {
+        std::optional<QString> url;
+        QVariantMap params;
+    };
+    // addMediaDownloadTasks(items, from, params): the items of a playlist ("Title", "Duration",
+    // "PageUrl"), in order, with the playlist's own page.
+    struct PlaylistTask
+    {
+        QList<QVariantMap> items;
+        std::optional<QString> from;
+        QVariantMap params;
+    };
+    struct Outcome
+    {
+        enum class Kind {
+            NotARequest, // show the Download page, add nothing
+            Download,
+            DownloadAll,
+        };
+        Kind kind = Kind::NotARequest;
+        DownloadTask task; // with Kind::Download
+        PlaylistTask playlistTask; // with Kind::DownloadAll
+    };
+
+    static inline const QString scheme = QStringLiteral("drelvo://");
+    static inline const QString fieldSeparator = QStringLiteral("-ZQ-GUES-");
+    static inline const QString itemSeparator = QStringLiteral("-ZQ-ITEM-");
+    static inline const QString playlistMarker = QStringLiteral("resolution=playlist-ZQ-GUES-");
+    // The "Contents" values the download engine reads: audio only, a playlist.
+    static constexpr int contentsAudio = 4;
+    static constexpr int contentsPlaylist = 16;
+    // Plain addresses closer together than this are taken as one (the platform may repeat them).
+    static constexpr double plainURLInterval = 1.0;
+
+    // The event's address text and the time it arrived, in seconds of a steady clock. Remembers the
+    // time of the last accepted plain address.
+    Outcome handleGetURLEvent(const QString &url, double nowSeconds);
+    // A playlist request: the text after the playlist marker.
+    static Outcome downloadAll(const QString &text);
+
+    // The text after "drelvo://" Base64-decoded and read as UTF-8; empty when the bytes are not UTF-8.
+    static QString decodeScheme(const QString &encoded);
+    // Fields "key=value" joined by the field separator; each split at its first "="; a piece without
+    // "=" is skipped; a later key replaces an earlier one. Values that are empty or "null" become
+    // empty texts.
+    static QVariantMap parseURLToDictionary(const QString &text);
+    // Percent escapes replaced, read as UTF-8, else ASCII, else Mac OS Roman; the text unchanged when
+    // an escape is malformed.
+    static QString parseURL(const QString &text);
+    // The first line as an http or https address ("www." gets "http://" in front), with the common
+    // percent escapes replaced; empty for anything else, including lines too short to tell.
+    static std::optional<QString> formatMutiURL(const QString &text);
+    // The leading integer of a text as a number-from-text conversion reads it (blanks, a sign,
+    // digits), held to the range of int; 0 when there are no digits.
+    static int intValue(const QString &text);
+
+private:
+    std::optional<double> m_lastPlainURL;
+};
