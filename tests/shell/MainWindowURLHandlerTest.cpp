@@ -254,11 +254,13 @@ TEST(MainWindowURLHandler, PlainAddressesWithinOneSecondAreTakenOnce)
     };
     const Step steps[] = {
         {0.25, plain, Kind::Download}, // the first is taken however early the clock reads
-        {0.75, plain, Kind::NotARequest},      {0.85, scheme, Kind::Download}, // requests of the scheme are never held
-                                                                               // back
-        {0.95, scheme, Kind::Download},        {1.125, plain, Kind::NotARequest}, {1.25, plain, Kind::Download},
+        {0.75, plain, Kind::NotARequest}, // within the second
+        {0.85, scheme, Kind::Download}, // the scheme is never held back
+        {0.95, scheme, Kind::Download}, // not even twice
+        {1.125, plain, Kind::NotARequest}, // still within the first second
+        {1.25, plain, Kind::Download}, // a second later
         {1.75, u"short"_s, Kind::NotARequest}, // too short: does not restart the second
-        {2.25, plain, Kind::Download},
+        {2.25, plain, Kind::Download}, // a second after the last taken one
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.at);
