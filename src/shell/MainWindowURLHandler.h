@@ -10,6 +10,7 @@
 // (one page or a playlist, Base64 text of fields) or a plain page address. No window here: the
 // controller drops events while a sheet or modal window is up, shows the Download page for every
 // event it passes on, and hands the resulting task to the Download page's list of running downloads.
+// Main thread only.
 class MainWindowURLHandler
 {
 public:
@@ -53,7 +54,9 @@ public:
     // The event's address text and the time it arrived, in seconds of a steady clock. Remembers the
     // time of the last accepted plain address.
     Outcome handleGetURLEvent(const QString &url, double nowSeconds);
-    // A playlist request: the text after the playlist marker.
+    // A playlist request: the text after the playlist marker. Without items the playlist's page goes
+    // on as written, as one download of the whole list (its page may be absent: the Download page
+    // settles that).
     static Outcome downloadAll(const QString &text);
 
     // The text after "drelvo://" Base64-decoded and read as UTF-8; empty when the bytes are not UTF-8.
