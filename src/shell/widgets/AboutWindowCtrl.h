@@ -1,0 +1,48 @@
+#pragma once
+
+#include "AboutWindowContent.h"
+#include "ObserverToken.h"
+
+#include <QWidget>
+
+class QLabel;
+class ZQUrlLabel;
+
+// The About window: the maker's brand, the application's name and version, the company's introduction,
+// an optional "learn more" line and links to the home page and the product page. It is an ordinary
+// window (close box only) that follows the theme while it is open.
+class AboutWindowCtrl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AboutWindowCtrl(const AboutWindowContent &content = AboutWindowContent::fromApplication(),
+                             QWidget *parent = nullptr);
+
+    // Brings the window to the front, shown.
+    void showWindow();
+    // Restyles every text in the current theme's colours.
+    void theme();
+
+    QLabel *brandField() const { return displayBrand_; }
+    QLabel *nameField() const { return displayName_; }
+    QLabel *versionField() const { return displayVersion_; }
+    QLabel *companyField() const { return companyInfo_; }
+    QLabel *learnMoreField() const { return learnMore_; }
+    QLabel *copyrightField() const { return copyright_; }
+    ZQUrlLabel *homePageLink() const { return homePage_; }
+    ZQUrlLabel *productPageLink() const { return productPage_; }
+
+private:
+    void layoutFields();
+
+    QLabel *iconImageView_ = nullptr;
+    QLabel *displayBrand_ = nullptr;
+    QLabel *displayName_ = nullptr;
+    QLabel *displayVersion_ = nullptr;
+    QLabel *companyInfo_ = nullptr;
+    QLabel *learnMore_ = nullptr;
+    QLabel *copyright_ = nullptr;
+    ZQUrlLabel *homePage_ = nullptr;
+    ZQUrlLabel *productPage_ = nullptr;
+    ObserverToken themeObserver_;
+};
