@@ -2,7 +2,6 @@
 
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
-#include "MainThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,24 +152,23 @@ QImage SlicesManager::readAtlas(const QString &path)
 
 void SlicesManager::preloadDefaultAtlases(const QStringList &sheetNames)
 {
-    QStringList paths;
-    {
-        const SlicesManager &manager = defaultManager();
-        std::lock_guard lock(manager.mutex_);
-        for (const QString &name : sheetNames) {
-            const auto sheet = manager.sheets_.constFind(name);
-            if (sheet != manager.sheets_.constEnd() && !sheet->atlasTried && !paths.contains(sheet->atlasPath))
-                paths << sheet->atlasPath;
+    SlicesManager &manager = defaultManager();
+    std::lock_guard lock(manager.mutex_);
+    QHash<QString, std::shared_future<QImage>> byPath;
+    for (const QString &name : sheetNames) {
+        const auto sheet = manager.sheets_.find(name);
+        if (sheet == manager.sheets_.end() || sheet->atlasTried || sheet->preloaded.valid())
+            continue;
+        if (!byPath.contains(sheet->atlasPath)) {
+            // The decode owns its task: a manager replaced meanwhile (tests) only drops its future.
+            auto task
+                = std::make_shared<std::packaged_task<QImage()>>([path = sheet->atlasPath] { return readAtlas(path); });
+            std::shared_future<QImage> future = task->get_future().share();
+            if (!GlobalQueue::async([task] { (*task)(); }))
+                continue;
+            byPath.insert(sheet->atlasPath, future);
         }
-    }
-    for (const QString &path : paths) {
-        // The result goes through the main thread: the process-wide manager may be replaced there
-        // (tests) while the picture is decoded.
-        GlobalQueue::async([path] {
-            const QImage atlas = readAtlas(path);
-            if (!atlas.isNull())
-                dispatchOnMainThread([path, atlas] { defaultManager().adoptAtlas(path, atlas); });
-        });
+        sheet->preloaded = byPath.value(sheet->atlasPath);
     }
 }
 
@@ -178,18 +176,11 @@ bool SlicesManager::isAtlasLoaded(const QString &sheetName) const
 {
     std::lock_guard lock(mutex_);
     const auto sheet = sheets_.constFind(sheetName);
-    return sheet != sheets_.constEnd() && !sheet->atlas.isNull();
-}
-
-void SlicesManager::adoptAtlas(const QString &atlasPath, const QImage &atlas)
-{
-    std::lock_guard lock(mutex_);
-    for (Sheet &sheet : sheets_) {
-        if (sheet.atlasPath == atlasPath && !sheet.atlasTried) {
-            sheet.atlasTried = true;
-            sheet.atlas = atlas;
-        }
-    }
+    if (sheet == sheets_.constEnd())
+        return false;
+    return !sheet->atlas.isNull()
+        || (sheet->preloaded.valid()
+            && sheet->preloaded.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
 }
 
 QImage SlicesManager::sliceNamed(const QString &sliceName, const QString &sheetName) const
@@ -205,7 +196,16 @@ QImage SlicesManager::sliceNamed(const QString &sliceName, const QString &sheetN
         return *hit;
     if (!sheet->atlasTried) {
         sheet->atlasTried = true;
-        sheet->atlas = readAtlas(sheet->atlasPath);
+        if (sheet->preloaded.valid()) {
+            try {
+                sheet->atlas = sheet->preloaded.get();
+            } catch (const std::future_error &) {
+                // The pool shut down before the decode ran.
+            }
+            sheet->preloaded = {};
+        }
+        if (sheet->atlas.isNull())
+            sheet->atlas = readAtlas(sheet->atlasPath);
     }
     if (sheet->atlas.isNull())
         return {};

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,8 +59,8 @@ public:
     QStringList configFiles() const;
 
     // Decodes the atlases of these sheets of the process-wide manager on a background thread, so that
-    // the first slices drawn from them do not wait for the pictures. A slice asked for before its atlas
-    // arrives reads the atlas itself; the late copy is then dropped.
+    // the first slices drawn from them do not decode the pictures on the caller's thread. A slice asked
+    // for while its atlas is being decoded waits for that decode rather than starting another.
     static void preloadDefaultAtlases(const QStringList &sheetNames);
     // Whether the sheet's atlas has been decoded (by a preload or a first slice).
     bool isAtlasLoaded(const QString &sheetName) const;
@@ -83,13 +84,12 @@ private:
         QStringList order;
         mutable QImage atlas; // loaded on first use
         mutable bool atlasTried = false;
+        mutable std::shared_future<QImage> preloaded; // a background decode under way or done
         mutable QHash<QString, QImage> cache;
     };
 
     static std::optional<Sheet> readSheet(const QString &path, QString *error);
     static QImage readAtlas(const QString &path);
-    // Takes a decoded atlas for the sheets drawn from that file that have not read it yet.
-    void adoptAtlas(const QString &atlasPath, const QImage &atlas);
 
     mutable std::mutex mutex_;
     QStringList files_;

@@ -91,7 +91,7 @@ TEST_F(SheetFixture, PreloadedAtlasIsDecodedInTheBackgroundAndUsedOnceItArrives)
     ASSERT_TRUE(m.addConfigFile(writeSheet(2)));
     ASSERT_TRUE(m.addConfigFile(writeSheet(1, QStringLiteral("Late"))));
     SlicesManager::preloadDefaultAtlases({QStringLiteral("Test"), QStringLiteral("Unknown")});
-    // The picture comes back through the main thread's event loop.
+    // The decode runs on the background pool.
     QElapsedTimer clock;
     clock.start();
     while (!m.isAtlasLoaded(QStringLiteral("Test")) && clock.elapsed() < 10000)
