@@ -15,7 +15,8 @@
 namespace {
 
 struct Route {
-    enum class Kind { File, Data, Fail, Stall } kind = Kind::Data;
+    enum class Kind { File, Data, Fail, Stall, Redirect } kind = Kind::Data;
+    QByteArray location;
     QString filePath;
     QByteArray body;
     QByteArray contentType;
@@ -33,6 +34,8 @@ QByteArray reason(int status)
     switch (status) {
     case 200: return "OK";
     case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
     case 404: return "Not Found";
     case 416: return "Range Not Satisfiable";
     case 500: return "Internal Server Error";
@@ -164,6 +167,10 @@ public:
             writeStatus(socket, route->status, {}, {});
             return;
         }
+        if (route->kind == Route::Kind::Redirect) {
+            writeStatus(socket, route->status, "Location: " + route->location + "\r\n", {});
+            return;
+        }
         QByteArray body = route->body;
         if (route->kind == Route::Kind::File || (route->kind == Route::Kind::Stall && !route->filePath.isEmpty())) {
             QFile f(route->filePath);
@@ -248,6 +255,16 @@ void LoopbackHttpServer::fail(const QString &urlPath, int status)
     Route r;
     r.kind = Route::Kind::Fail;
     r.status = status;
+    d->routes.insert(urlPath, r);
+}
+
+void LoopbackHttpServer::redirect(const QString &urlPath, const QString &location, int status)
+{
+    QMutexLocker lock(&d->mutex);
+    Route r;
+    r.kind = Route::Kind::Redirect;
+    r.status = status;
+    r.location = location.toUtf8();
     d->routes.insert(urlPath, r);
 }
 

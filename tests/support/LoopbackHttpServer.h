@@ -22,6 +22,8 @@ public:
     void serveData(const QString &urlPath, const QByteArray &body, const QByteArray &contentType);
     // Answers the path with the given status and an empty body.
     void fail(const QString &urlPath, int status);
+    // Answers the path with a redirection (301, 302...) to the location, a path or a full address.
+    void redirect(const QString &urlPath, const QString &location, int status = 302);
     // Sends the headers and the first bytes of the route, then keeps the connection open without
     // sending more until the server is destroyed or the route is changed.
     void stall(const QString &urlPath, qint64 afterBytes = 0);

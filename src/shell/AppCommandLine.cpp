@@ -1,0 +1,128 @@
+#include "AppCommandLine.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cstring>
+
+#ifndef VANTIQA_VERSION
+#define VANTIQA_VERSION "0.0.0"
+#endif
+
+namespace {
+
+bool isAddress(const QString &argument)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    return scheme.match(argument).hasMatch();
+}
+
+void addOperand(AppCommandLine &line, const QString &argument, const QString &workingFolder)
+{
+    if (isAddress(argument)) {
+        const QUrl url(argument);
+        if (url.isLocalFile())
+            line.files << QDir::cleanPath(url.toLocalFile());
+        else
+            line.addresses << argument;
+        return;
+    }
+    line.files << QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
+}
+
+} // namespace
+
+AppCommandLine AppCommandLine::parse(const QStringList &arguments, const QString &workingFolder)
+{
+    AppCommandLine line;
+    bool options = true;
+    for (const QString &argument : arguments) {
+        if (options && argument == QLatin1String("--")) {
+            options = false;
+            continue;
+        }
+        if (options && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+                line.action = Action::ShowHelp;
+                return line;
+            }
+            if (argument == QLatin1String("-v") || argument == QLatin1String("--version")) {
+                line.action = Action::ShowVersion;
+                return line;
+            }
+            line.action = Action::Fail;
+            line.error = QStringLiteral("unknown option: %1").arg(argument);
+            return line;
+        }
+        if (argument.isEmpty())
+            continue;
+        addOperand(line, argument, workingFolder);
+    }
+    return line;
+}
+
+AppCommandLine::Action AppCommandLine::earlyAction(int argc, const char *const *argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (std::strcmp(argument, "--") == 0)
+            break;
+        if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0)
+            return Action::ShowHelp;
+        if (std::strcmp(argument, "-v") == 0 || std::strcmp(argument, "--version") == 0)
+            return Action::ShowVersion;
+    }
+    return Action::Run;
+}
+
+QStringList AppCommandLine::forwardedArguments() const
+{
+    // Files after "--", so that a file named like an option stays a file.
+    QStringList out = addresses;
+    if (!files.isEmpty())
+        out << QStringLiteral("--") << files;
+    return out;
+}
+
+AppCommandLine AppCommandLine::fromForwarded(const QStringList &arguments)
+{
+    AppCommandLine line;
+    bool afterSeparator = false;
+    for (const QString &argument : arguments) {
+        if (!afterSeparator && argument == QLatin1String("--")) {
+            afterSeparator = true;
+            continue;
+        }
+        if (argument.isEmpty())
+            continue;
+        // Another program may write to the socket: only absolute paths are taken as files.
+        if (!afterSeparator && isAddress(argument))
+            addOperand(line, argument, QString());
+        else if (QDir::isAbsolutePath(argument))
+            line.files << QDir::cleanPath(argument);
+    }
+    return line;
+}
+
+QString AppCommandLine::helpText()
+{
+    return QStringLiteral(
+        "Usage: vantiqa [OPTION]... [FILE | ADDRESS]...\n"
+        "Convert, edit, download and play video and audio.\n"
+        "\n"
+        "Files (video, audio, DVD folders, disc images) are added to the conversion list. A\n"
+        "\"drelvo://\" download request or a web page address goes to the Download page. When\n"
+        "Vantiqa already runs on this display, they are handed to that window, which comes to\n"
+        "the front.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     show this help and exit\n"
+        "  -v, --version  show the version and exit\n"
+        "  --             end of options: what follows is a file\n");
+}
+
+QString AppCommandLine::versionText()
+{
+    return QStringLiteral("Vantiqa " VANTIQA_VERSION "\n");
+}

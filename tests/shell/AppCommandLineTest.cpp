@@ -1,0 +1,76 @@
+// The command line: options answered early, files made absolute for a running instance, addresses
+// kept, and what a running instance accepts from the socket.
+
+#include "AppCommandLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using Action = AppCommandLine::Action;
+
+TEST(AppCommandLine, ParsesOptionsFilesAndAddresses)
+{
+    const QString cwd = u"/home/u/Videos"_s;
+    const struct {
+        QStringList arguments;
+        Action action;
+        QStringList files;
+        QStringList addresses;
+    } cases[] = {
+        {{}, Action::Run, {}, {}},
+        {{u"clip.mp4"_s, u"../Music/a b.mp3"_s, u"/abs/x.mkv"_s},
+         Action::Run,
+         {u"/home/u/Videos/clip.mp4"_s, u"/home/u/Music/a b.mp3"_s, u"/abs/x.mkv"_s},
+         {}},
+        {{u"drelvo://cGFnZVVybD1odHRwOi8veA=="_s, u"https://example.org/watch?v=1"_s},
+         Action::Run,
+         {},
+         {u"drelvo://cGFnZVVybD1odHRwOi8veA=="_s, u"https://example.org/watch?v=1"_s}},
+        {{u"file:///tmp/a%20b.mp4"_s}, Action::Run, {u"/tmp/a b.mp4"_s}, {}},
+        {{u"--"_s, u"-odd name.mp4"_s, u"--help"_s},
+         Action::Run,
+         {u"/home/u/Videos/-odd name.mp4"_s, u"/home/u/Videos/--help"_s},
+         {}},
+        {{u"a.mp4"_s, u"--help"_s}, Action::ShowHelp, {}, {}},
+        {{u"-v"_s}, Action::ShowVersion, {}, {}},
+        {{u"--frobnicate"_s}, Action::Fail, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const AppCommandLine line = AppCommandLine::parse(c.arguments, cwd);
+        EXPECT_EQ(line.action, c.action);
+        if (c.action == Action::Run) {
+            EXPECT_EQ(line.files, c.files);
+            EXPECT_EQ(line.addresses, c.addresses);
+        }
+        if (c.action == Action::Fail)
+            EXPECT_TRUE(line.error.contains(u"--frobnicate"_s));
+    }
+}
+
+TEST(AppCommandLine, EarlyActionNeedsNoApplication)
+{
+    const char *help[] = {"vantiqa", "x.mp4", "--help"};
+    const char *version[] = {"vantiqa", "--version"};
+    const char *afterSeparator[] = {"vantiqa", "--", "--help"};
+    const char *plain[] = {"vantiqa", "-platform", "offscreen"};
+    EXPECT_EQ(AppCommandLine::earlyAction(3, help), Action::ShowHelp);
+    EXPECT_EQ(AppCommandLine::earlyAction(2, version), Action::ShowVersion);
+    EXPECT_EQ(AppCommandLine::earlyAction(3, afterSeparator), Action::Run);
+    EXPECT_EQ(AppCommandLine::earlyAction(3, plain), Action::Run);
+    EXPECT_TRUE(AppCommandLine::versionText().startsWith(u"Vantiqa "_s));
+}
+
+TEST(AppCommandLine, ForwardedArgumentsRoundTripAndRelativePathsAreRefused)
+{
+    const AppCommandLine line
+        = AppCommandLine::parse({u"drelvo://abc"_s, u"-"_s, u"x.mp4"_s, u"--"_s, u"-y.mp4"_s}, u"/w"_s);
+    ASSERT_EQ(line.action, Action::Run);
+    const AppCommandLine received = AppCommandLine::fromForwarded(line.forwardedArguments());
+    EXPECT_EQ(received.files, line.files);
+    EXPECT_EQ(received.addresses, line.addresses);
+
+    // Whatever else writes to the instance socket: relative paths mean nothing to the running app.
+    const AppCommandLine stray = AppCommandLine::fromForwarded({u"relative.mp4"_s, u"/abs/ok.mp4"_s});
+    EXPECT_EQ(stray.files, QStringList{u"/abs/ok.mp4"_s});
+}
