@@ -97,6 +97,32 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
+QString SingleInstance::sessionKey(const QString &base)
+{
+    return sessionKey(base, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+QString SingleInstance::sessionKey(const QString &base, const QString &x11Display, const QString &waylandDisplay)
+{
+    // Wayland first: a Wayland session also sets DISPLAY for its X11 clients.
+    QString session;
+    if (!waylandDisplay.isEmpty())
+        session = QStringLiteral("wayland-") + waylandDisplay;
+    else if (!x11Display.isEmpty()) {
+        // ":0" and ":0.0" are one display: the screen number after the last ':' does not count.
+        QString display = x11Display;
+        const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+        const qsizetype dot = display.indexOf(QLatin1Char('.'), colon + 1);
+        if (colon >= 0 && dot > colon)
+            display.truncate(dot);
+        session = QStringLiteral("x11-") + display;
+    }
+    else
+        session = QStringLiteral("nodisplay");
+    // sanitizedKey() turns ':' and '/' into '_' for the socket's file name.
+    return base + QLatin1Char('-') + session;
+}
+
 QString SingleInstance::socketPath(const QString &key)
 {
     return socketFolder() + QLatin1Char('/') + sanitizedKey(key) + QLatin1Char('-') + userId()

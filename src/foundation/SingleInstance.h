@@ -33,6 +33,12 @@ public:
     // them. Blocks for at most timeoutMs (it runs before the second instance has any window).
     bool forwardArguments(const QStringList &arguments, int timeoutMs = 5000);
 
+    // The key of one graphical session: the base with the display the process shows on (X11 or
+    // Wayland), so that a copy left running on another display (a virtual one, say) never takes
+    // the starts meant for this one. The user is part of the socket's path already.
+    static QString sessionKey(const QString &base);
+    static QString sessionKey(const QString &base, const QString &x11Display, const QString &waylandDisplay);
+
     // Where the socket for key lives for this user.
     static QString socketPath(const QString &key);
 

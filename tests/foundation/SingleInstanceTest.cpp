@@ -91,6 +91,22 @@ TEST(SingleInstance, KeysAreSeparateInstances)
               QFileInfo(SingleInstance::socketPath(QStringLiteral("Vantiqa"))).absolutePath());
 }
 
+TEST(SingleInstance, OneKeyPerGraphicalSession)
+{
+    const auto key = [](const char *x11, const char *wayland) {
+        return SingleInstance::sessionKey(QStringLiteral("Vantiqa"), QString::fromLatin1(x11),
+                                          QString::fromLatin1(wayland));
+    };
+    // The user's own display and a virtual one are separate instances; screens of one display are not.
+    EXPECT_NE(key(":0", ""), key(":99", ""));
+    EXPECT_EQ(key(":0", ""), key(":0.0", ""));
+    EXPECT_NE(key("localhost:10.0", ""), key(":10", ""));
+    EXPECT_NE(key(":0", "wayland-0"), key(":0", ""));
+    EXPECT_EQ(key(":0", "wayland-0"), key(":1", "wayland-0"));
+    EXPECT_NE(key("", ""), key(":0", ""));
+    EXPECT_NE(SingleInstance::socketPath(key(":0", "")), SingleInstance::socketPath(key(":99", "")));
+}
+
 TEST(SingleInstance, ForwardingWithoutAFirstInstanceFailsQuickly)
 {
     SingleInstance lonely(QStringLiteral("Vantiqa"));
