@@ -52,6 +52,9 @@ ConvertingViewCtrl::ConvertingViewCtrl(int listType, QObject *parent)
                     self->deleteItemsForDVDQuitNofificaion(path);
             });
         });
+    // Posted on the main thread while the application ends; handled inside the post.
+    m_quitObserver = center.addObserver(QStringLiteral("AppWillQuitNotification"), nullptr,
+                                        [this](const Notification &) { applicationWillQuit(); });
     getDefaultFormatID();
     QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(QStringLiteral("ConvertKeepMediaMetadata"));
 }
@@ -60,6 +63,7 @@ ConvertingViewCtrl::~ConvertingViewCtrl()
 {
     m_formatRemovedObserver.reset();
     m_discEjectObserver.reset();
+    m_quitObserver.reset();
     // Rows may outlive the list (someone still holds one): they must not call back into it.
     for (const auto &row : std::as_const(m_rows))
         row->setDelegate(nullptr);

@@ -225,6 +225,9 @@ public:
     bool addConvertTaskWithItem(MediaItemViewCtr &row, bool askRename);
     bool deleteConvertTaskWithItem(MediaItemViewCtr &row);
     void cancelConverterAll();
+    // The application quits: every task still working or paused is cancelled and waited for, so that
+    // no worker outlives the app and no partial output stays behind.
+    void applicationWillQuit();
     void clearConvertTaskManager();
     void clearMergerConvertTask();
     void resetMediaItemViewListStatus();
@@ -458,5 +461,6 @@ private:
     QHash<const IM_MediaItem *, QString> m_autoTestOutputDir;
     ObserverToken m_formatRemovedObserver;
     ObserverToken m_discEjectObserver;
+    ObserverToken m_quitObserver;
     QObject m_releaseContext; // holds removed rows and tasks until the event loop's next turn
 };

@@ -2,6 +2,7 @@
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
 #include "IM_MediaItemExtended.h"
+#include "NotificationCenter.h"
 #include "QelTranscodeKit.h"
 #include "tagEncodeParamEx.h"
 
@@ -349,6 +350,23 @@ TEST_F(ConvertingList, CancellingTheRunResetsWaitingRows)
     EXPECT_EQ(page.convertStates.last(), false);
     EXPECT_EQ(power->heldInhibitors(), 0);
     EXPECT_EQ(scheduledPosts, 0);
+}
+
+TEST_F(ConvertingList, QuittingCancelsWorkingAndPausedTasks)
+{
+    setDefault("ConvertTaskNumber", 3);
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4"), QStringLiteral("/src/c.mp4")});
+    list->startConverterAll();
+    taskOf(0)->fakeStart();
+    taskOf(1)->fakeStart();
+    taskOf(2)->fakeStart();
+    taskOf(2)->fakeEnd(IM_ConvertTask::Succeeded);
+    list->mediaItemwillPause(row(1));
+    NotificationCenter::defaultCenter().post(QStringLiteral("AppWillQuitNotification"));
+    EXPECT_EQ(taskOf(0)->cancelCount, 1);
+    EXPECT_EQ(taskOf(1)->cancelCount, 1); // paused work is cancelled too
+    EXPECT_EQ(taskOf(2)->cancelCount, 0); // finished work stays
+    EXPECT_FALSE(list->isHasTask());
 }
 
 TEST_F(ConvertingList, SameFolderAsSourceMarksTitlesForTheRun)
