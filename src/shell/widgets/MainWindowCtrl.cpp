@@ -140,6 +140,8 @@ MainWindowCtrl::~MainWindowCtrl()
     }
     if (m_mediaBrowserWnd)
         m_mediaBrowserWnd->removeEventFilter(this);
+    // The feedback window is a child of the main window as well as ours.
+    m_feedback.reset();
     m_window.reset();
 }
 

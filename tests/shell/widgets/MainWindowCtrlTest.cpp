@@ -5,14 +5,18 @@
 #include "MainWindowCtrl.h"
 
 #include "AddToTaskAnimationWnd.h"
+#include "AppPaths.h"
 #include "ConvertTestSupport.h"
 #include "ConvertViewCtrl.h"
 #include "DownloadViewCtrl.h"
 #include "DownloadedItem.h"
 #include "DownloadingViewCtr.h"
+#include "FeedBack.h"
 #include "KeyedArchiver.h"
 #include "MGPopupButton.h"
 #include "MainWindowNotifications.h"
+#include "ThemeColor.h"
+#include "ThemeManager.h"
 #include "ToolBoxViewCtrl.h"
 #include "TransferViewCtrl.h"
 #include "WidgetHelpers.h"
@@ -21,9 +25,12 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
 
 using namespace ConvertTestSupport;
 using namespace Qt::StringLiterals;
@@ -204,6 +211,39 @@ TEST_F(MainWindow, PagesAreMadeOnceAndKeepTheirState)
     main.gotoToolboxView(true);
     EXPECT_EQ(main.currentScene(), main.toolboxCtrl());
     EXPECT_EQ(main.contentView(), main.toolboxCtrl());
+}
+
+TEST_F(MainWindow, BodyTakesAViewFromAnotherThreadOnTheMainThread)
+{
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    QWidget page;
+    std::thread worker([&] { main.addSubviewToBodyView(&page); });
+    worker.join();
+    EXPECT_EQ(main.contentView(), main.convertCtrl());
+    ASSERT_TRUE(waitFor([&] { return main.contentView() == &page; }, 2000));
+    // Out of the body again before it goes.
+    main.gotoConvertView();
+    page.setParent(nullptr);
+}
+
+TEST_F(MainWindow, ThemeChangeReskinsTheWindow)
+{
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    main.clickFeedback();
+    ASSERT_NE(main.feedback(), nullptr);
+    EXPECT_TRUE(main.feedback()->productLogPaths().contains(AppPaths::logsFolder()));
+    main.feedback()->close();
+
+    const auto before = main.titleLabel()->palette().color(QPalette::WindowText);
+    ThemeManager::share().setTheme(ThemeManager::lightTheme());
+    ASSERT_TRUE(waitFor([&] { return ThemeManager::share().theme() == ThemeManager::lightTheme(); }, 2000));
+    const QColor after = main.titleLabel()->palette().color(QPalette::WindowText);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, QColor(ThemeColor::commonTextColor()));
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    ASSERT_TRUE(waitFor([&] { return ThemeManager::share().theme() == ThemeManager::darkTheme(); }, 2000));
 }
 
 TEST_F(MainWindow, ConvertLeadsBackFromAPageWithoutAnItem)
