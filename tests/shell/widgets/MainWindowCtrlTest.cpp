@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -446,6 +447,12 @@ TEST_F(MainWindow, MediaBrowserTogglesAndFeedsThePageOnShow)
     shown(main);
     ASSERT_NE(main.mediaBrowserWindow(), nullptr);
     EXPECT_FALSE(main.mediaBrowserWindow()->isVisible());
+    // The offscreen screen is narrower than both windows side by side: the browser waits at its right
+    // edge, hidden until asked for.
+    const QRect visible = main.window()->screen()->availableGeometry();
+    ASSERT_LT(visible.width(), main.window()->width() + 370);
+    EXPECT_EQ(main.mediaBrowserWindow()->x(), visible.x() + visible.width() - 320);
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(u"com.hidden.window.mediabrowser.app"_s));
     QTest::mouseClick(main.mediaBrowserButton(), Qt::LeftButton);
     EXPECT_TRUE(main.isMediaBrowserShown());
     EXPECT_TRUE(main.mediaBrowserWindow()->isVisible());
