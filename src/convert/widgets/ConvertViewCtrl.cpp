@@ -393,6 +393,17 @@ void ConvertViewCtrl::addFilesFromOtherModel(const QStringList &paths)
     m_waitLoadFileArray += paths;
 }
 
+void ConvertViewCtrl::loadMediaFromMediaBrowers(const MediaAdderInfoList &medias)
+{
+    QStringList paths;
+    for (const MediaAdderInfo &media : medias)
+        paths << media.urlString;
+    if (paths.isEmpty())
+        return;
+    switchDispalyContent(false);
+    m_converting->loaderDragFiles(paths);
+}
+
 void ConvertViewCtrl::addMediaItemFormDevice(const IM_MediaItemList &items)
 {
     switchDispalyContent(false);

@@ -3,6 +3,7 @@
 #include "ConvertingViewCtrlDelegate.h"
 #include "FormatSelectorDelegate.h"
 #include "IM_MediaItem.h"
+#include "MediaAdderInfo.h"
 #include "ObserverToken.h"
 
 #include <QPointer>
@@ -65,6 +66,8 @@ public:
     void startShowView();
     // Files from another page; loaded the next time this page is shown.
     void addFilesFromOtherModel(const QStringList &paths);
+    // Files picked in the media browser: the conversion list shows and loads them.
+    void loadMediaFromMediaBrowers(const MediaAdderInfoList &medias);
     void addMediaItemFormDevice(const IM_MediaItemList &items);
     void loaderDVDFilePath(const QString &path);
     bool isHasTask() const;

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "MainWindowURLHandler.h"
+#include "MediaBrowserControllerDelegate.h"
+#include "ObserverToken.h"
+#include "QMSimpleWindow.h"
+#include "ZQToolBarDelegate.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AddToTaskAnimationWnd;
+class BackgroundView;
+class ConvertViewCtrl;
+class DownloadViewCtrl;
+class FSTabIndicator;
+class FeedBack;
+class MGHoverButton;
+class MGPopupButton;
+class MediaBrowserController;
+class QLabel;
+class QMainWindow;
+class QStackedWidget;
+class ToolBoxViewCtrl;
+class TransferViewCtrl;
+class ZQToolBar;
+class ZQToolBarItem;
+struct Notification;
+
+// The controller of the one main window: the header strip (title, feedback and media-browser buttons),
+// the page toolbar with its tab indicator, and the body that shows one page at a time. Pages are made
+// on first use and kept, so each keeps its state between visits. It answers the requests pages post
+// to each other, the download addresses handed to the application and the page menu actions, owns the
+// floating media-browser window, and tells the shell whether anything runs or records.
+//
+// The toolbar tag is a page's number: 0 Convert, 1 Download, 2 Burn, 3 Transfer, 4 Toolbox, 5 Edit.
+// The toolbar shows Convert and, while the server switch is off, Download; Transfer and Toolbox are
+// reached through requests only. Main thread only, except addSubviewToBodyView.
+class MainWindowCtrl : public QObject, public ZQToolBarDelegate, public MediaBrowserControllerDelegate
+{
+    Q_OBJECT
+public:
+    explicit MainWindowCtrl(bool serverSwitchOn = false, QObject *parent = nullptr);
+    ~MainWindowCtrl() override;
+
+    // The first call builds the window (not shown) and runs the start-up sequence.
+    QMainWindow *window();
+    bool isWindowLoaded() const { return static_cast<bool>(m_window); }
+
+    // An empty title is ignored.
+    void setWindowTitle(const QString &title);
+    QString windowTitle() const;
+    // On: the Download item leaves the toolbar (and the Download page, if on show, gives way to Convert).
+    void setServerSwitchState(bool on);
+    bool allowDownload() const { return !m_serverSwitchOn; }
+    bool allowDVD() const { return false; }
+    bool isHasTask() const;
+    bool isScreenRecording() const;
+    bool isHasDVDBurnTask() const { return false; }
+
+    // An address handed to the application ("drelvo://..." or a page address). While a modal window or
+    // a sheet is up on the main window it waits, and runs in order once none is up any more.
+    void handleGetURLEvent(const QString &url);
+    int pendingURLEventCount() const { return int(m_pendingURLs.size()); }
+    // Files from the command line or a second start: queued on the Convert page, which is shown.
+    void openFiles(const QStringList &absolutePaths);
+    // Shows the window, un-minimised, raised and active.
+    void raiseWindow();
+
+    // Page menu routing: the page's menu target for a listed action it carries, else nullptr.
+    QObject *forwardingTargetForSelector(const QString &action) const;
+    bool validateMenuItem(const QString &action) const;
+    // A window-modal dialog is up on the main window.
+    bool hasAttachedSheet() const;
+    // Which object carries the menu actions of the page on show (the default asks the Convert page).
+    using MenuTargetResolver = std::function<QObject *(QObject *scene)>;
+    void setMenuTargetResolver(MenuTargetResolver resolver) { m_menuTargetResolver = std::move(resolver); }
+
+    // Pages: null until made.
+    ConvertViewCtrl *convertCtrl() const { return m_convertCtrl.get(); }
+    DownloadViewCtrl *downloadCtrl() const { return m_downloadCtrl.get(); }
+    TransferViewCtrl *transferCtrl() const { return m_transferCtrl.get(); }
+    ToolBoxViewCtrl *toolboxCtrl() const { return m_toolboxCtrl.get(); }
+    // The page on show; null before the first.
+    QObject *currentScene() const { return m_curScene; }
+
+    void gotoConvertView();
+    void gotoDownloadView();
+    void gotoBurnView() { }
+    void gotoTransferView();
+    // Makes the Toolbox page; shows it only when asked.
+    void gotoToolboxView(bool show);
+    void gotoEditView(bool show) { (void)show; }
+
+    // The action of every toolbar item: moves the tab indicator under it and shows its page.
+    void toolBarItemChanged(ZQToolBarItem *item);
+    bool toolBarShouldSelectItem(ZQToolBar *toolBar, ZQToolBarItem *item) override;
+    // The frame of the first item with the tag in the toolbar's coordinates; empty when there is none.
+    QRectF toolBarItemFrame(int tag) const;
+    // Puts a page view into the body; from another thread it hops to the main thread first.
+    void addSubviewToBodyView(QWidget *view);
+    void setContentView(QWidget *view);
+    // The view the body shows.
+    QWidget *contentView() const;
+    // Re-skins the window (start-up and every theme change).
+    void theme();
+
+    void clickFeedback();
+    void clickMediaBrowers();
+    bool isMediaBrowserShown() const { return m_mediaBrowserShown; }
+    void importMediasFromMediaBrowers(const MediaAdderInfoList &medias) override;
+
+    // Parts of the window, for the shell and tests.
+    ZQToolBar *mainToolBar() const { return m_mainToolBar; }
+    FSTabIndicator *tabIndicator() const { return m_lineTabView; }
+    QLabel *titleLabel() const { return m_lblWinTitle; }
+    MGHoverButton *feedbackButton() const { return m_btnFeedback; }
+    MGPopupButton *mediaBrowserButton() const { return m_mediaBrowserBtn; }
+    QMSimpleWindow *mediaBrowserWindow() const { return m_mediaBrowserWnd; }
+    MediaBrowserController *mediaBrowserController() const { return m_mediaBrowserCtl; }
+    AddToTaskAnimationWnd *animationWindow() const { return m_animationWnd.get(); }
+    FeedBack *feedback() const { return m_feedback.get(); }
+
+    // The page toolbar's labels, each also its item's identifier.
+    static QString convertLabel();
+    static QString downloadLabel();
+    static QString burnLabel();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void awakeFromNib();
+    void buildWindow();
+    void setupMainToolBar();
+    // Takes the bar's item of that label or makes one, and skins it for its page.
+    void addToolBarItem(const QString &label, int tag);
+    ZQToolBarItem *toolBarItemWithIdentifier(const QString &identifier, const QString &label, int tag);
+    void skinToolBarItem(ZQToolBarItem *item) const;
+    void layoutMainToolBarFrame();
+    void layoutHeader();
+    void setupTabIndicator();
+    void moveTabIndicatorToTag(int tag, bool animated);
+    void selectToolBarTag(int tag);
+    int currentSceneTag() const;
+    void setupMediaBrowser();
+    void placeMediaBrowser();
+    void closeMediaBrowser();
+    void rememberMediaBrowserFrame();
+    void setupWindowTitle();
+
+    ConvertViewCtrl &ensureConvertCtrl();
+    DownloadViewCtrl &ensureDownloadCtrl();
+    TransferViewCtrl &ensureTransferCtrl();
+    ToolBoxViewCtrl &ensureToolboxCtrl();
+
+    void addToConvertingCtrl(const Notification &notification);
+    void addToTransferCtrl(const Notification &notification);
+    // rectYUp in window coordinates with the origin at the bottom left.
+    void startAddAmintion(const QRectF &rectYUp, int tag);
+
+    void processURLEvent(const QString &url, double arrivedSeconds);
+    bool isModalUp() const;
+    void watchModalState(bool watch);
+    void scheduleURLFlush();
+    void flushPendingURLEvents();
+    void positionSheet(QWidget *sheet) const;
+
+    bool m_serverSwitchOn = false;
+    MainWindowURLHandler m_urlHandler;
+    QElapsedTimer m_clock;
+    struct PendingURL
+    {
+        QString url;
+        double arrivedSeconds = 0;
+    };
+    std::vector<PendingURL> m_pendingURLs;
+    QTimer m_modalCheck;
+    bool m_flushScheduled = false;
+    bool m_watchingApp = false;
+    MenuTargetResolver m_menuTargetResolver;
+
+    // Pages outlive the body that shows them: the destructor takes them out before the window goes.
+    std::unique_ptr<ConvertViewCtrl> m_convertCtrl;
+    std::unique_ptr<DownloadViewCtrl> m_downloadCtrl;
+    std::unique_ptr<TransferViewCtrl> m_transferCtrl;
+    std::unique_ptr<ToolBoxViewCtrl> m_toolboxCtrl;
+    QPointer<QObject> m_curScene;
+
+    std::unique_ptr<AddToTaskAnimationWnd> m_animationWnd;
+    std::unique_ptr<FeedBack> m_feedback;
+    std::unique_ptr<QMainWindow> m_window;
+    // Children of the window.
+    BackgroundView *m_headerView = nullptr;
+    BackgroundView *m_lineView = nullptr;
+    QLabel *m_lblWinTitle = nullptr;
+    QStackedWidget *m_boxWinBody = nullptr;
+    ZQToolBar *m_mainToolBar = nullptr;
+    FSTabIndicator *m_lineTabView = nullptr;
+    MGHoverButton *m_btnFeedback = nullptr;
+    MGPopupButton *m_mediaBrowserBtn = nullptr;
+    QPointer<QMSimpleWindow> m_mediaBrowserWnd;
+    MediaBrowserController *m_mediaBrowserCtl = nullptr; // a child of this controller
+    bool m_mediaBrowserShown = false;
+    QTimer m_mediaBrowserCloseTimer;
+
+    std::vector<ObserverToken> m_observers;
+};

@@ -1,0 +1,476 @@
+// The main window on the offscreen platform: its toolbar with the server switch, the page switching
+// rules, files handed to the Convert page, address events (also while a modal is up) and the page
+// menu routing.
+
+#include "MainWindowCtrl.h"
+
+#include "AddToTaskAnimationWnd.h"
+#include "AppPaths.h"
+#include "ConvertTestSupport.h"
+#include "ConvertViewCtrl.h"
+#include "DownloadViewCtrl.h"
+#include "DownloadedItem.h"
+#include "DownloadingViewCtr.h"
+#include "FeedBack.h"
+#include "KeyedArchiver.h"
+#include "MGPopupButton.h"
+#include "MainWindowNotifications.h"
+#include "ThemeColor.h"
+#include "ThemeManager.h"
+#include "ToolBoxViewCtrl.h"
+#include "TransferViewCtrl.h"
+#include "WidgetHelpers.h"
+#include "ZQToolBar.h"
+#include "ZQToolBarItem.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+using namespace ConvertTestSupport;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList labels(const ZQToolBar &bar)
+{
+    QStringList result;
+    for (ZQToolBarItem *item : bar.allBarItem())
+        result << item->label();
+    return result;
+}
+
+QVariant record(const QString &path)
+{
+    auto item = std::make_shared<DownloadedItem>();
+    item->setFilePath(path);
+    return keyedObjectVariant(item);
+}
+
+// "drelvo://" followed by the Base64 of the request's fields.
+QString schemeRequest(const QString &fields)
+{
+    return u"drelvo://"_s + QString::fromLatin1(fields.toUtf8().toBase64());
+}
+
+// Carries one page menu action.
+class UploadTarget : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void clickUploadingToYouTube() { }
+};
+
+class MainWindow : public ConvertFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConvertFixture::SetUp();
+        loader = new FakeMediaLoader;
+        ZQMediaLoader::setDefaultMediaLoader(std::unique_ptr<ZQMediaLoader>(loader));
+    }
+    void TearDown() override
+    {
+        ctrl.reset();
+        ConvertFixture::TearDown();
+    }
+
+    MainWindowCtrl &make(bool serverSwitchOn)
+    {
+        ctrl = std::make_unique<MainWindowCtrl>(serverSwitchOn);
+        return *ctrl;
+    }
+    QMainWindow &shown(MainWindowCtrl &main)
+    {
+        main.window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.window()));
+        return *main.window();
+    }
+    void clickItem(MainWindowCtrl &main, int tag)
+    {
+        ZQToolBar *bar = main.mainToolBar();
+        ZQToolBarItem *item = bar->toolBarItemWithTag(tag);
+        ASSERT_NE(item, nullptr);
+        bar->repaint(); // frames come from the last painting
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->getItemFrame(item).center().toPoint());
+    }
+    // An empty file the fake loader answers for as a clip of that length.
+    QString media(const QString &name, double length = 2.0)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        loader->setItems(path, {FakeMediaLoader::makeItem(path, length)});
+        return path;
+    }
+    QStringList waiting(MainWindowCtrl &main) const
+    {
+        return main.downloadCtrl() ? main.downloadCtrl()->downloadingViewCtr()->waitingTexts() : QStringList();
+    }
+
+    QTemporaryDir folder;
+    FakeMediaLoader *loader = nullptr;
+    std::unique_ptr<MainWindowCtrl> ctrl;
+};
+
+} // namespace
+
+TEST_F(MainWindow, ToolbarShowsDownloadOnlyWhileTheServerSwitchIsOff)
+{
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        MainWindowCtrl &main = make(on);
+        QMainWindow *window = main.window();
+        EXPECT_EQ(window, WidgetHelpers::applicationMainWindow());
+        EXPECT_EQ(main.allowDownload(), !on);
+        const QStringList expected = on ? QStringList {u"Convert"_s} : QStringList {u"Convert"_s, u"Download"_s};
+        EXPECT_EQ(labels(*main.mainToolBar()), expected);
+        // English: items 68 wide, 26 apart, the bar centred in the window.
+        shown(main);
+        const int width = on ? 68 : 162;
+        EXPECT_EQ(main.mainToolBar()->width(), width);
+        EXPECT_NEAR(main.mainToolBar()->x(), (main.window()->width() - width) / 2.0, 1.0);
+        // The start-up sequence showed Convert and made (but did not show) the Toolbox page.
+        EXPECT_EQ(main.currentScene(), main.convertCtrl());
+        EXPECT_NE(main.toolboxCtrl(), nullptr);
+        EXPECT_EQ(main.contentView(), main.convertCtrl());
+        EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 0);
+        EXPECT_FALSE(main.isHasTask());
+        EXPECT_FALSE(main.isScreenRecording());
+    }
+}
+
+TEST_F(MainWindow, ServerSwitchLaterTakesDownloadAwayAndBack)
+{
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    main.gotoDownloadView();
+    ASSERT_EQ(main.currentScene(), main.downloadCtrl());
+
+    main.setServerSwitchState(true);
+    EXPECT_EQ(labels(*main.mainToolBar()), QStringList {u"Convert"_s});
+    EXPECT_EQ(main.mainToolBar()->width(), 68);
+    EXPECT_NEAR(main.mainToolBar()->x(), (main.window()->width() - 68) / 2.0, 1.0);
+    // The Download page gave way to Convert.
+    EXPECT_EQ(main.currentScene(), main.convertCtrl());
+    EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 0);
+
+    main.setServerSwitchState(false);
+    EXPECT_EQ(labels(*main.mainToolBar()), (QStringList {u"Convert"_s, u"Download"_s}));
+    EXPECT_EQ(main.mainToolBar()->width(), 162);
+    EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 0);
+}
+
+TEST_F(MainWindow, PagesAreMadeOnceAndKeepTheirState)
+{
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    ConvertViewCtrl *convert = main.convertCtrl();
+    const QString a = media(u"a.mp4"_s, 2.0);
+
+    clickItem(main, 1);
+    DownloadViewCtrl *download = main.downloadCtrl();
+    ASSERT_NE(download, nullptr);
+    EXPECT_EQ(main.currentScene(), download);
+    EXPECT_EQ(main.contentView(), download);
+    download->changeToDownloadingView();
+    download->downloadingViewCtr()->addMediaDownloadTask(u"https://example.org/v"_s, {});
+
+    // Files queued while the Convert page is away load when it is shown again.
+    convert->addFilesFromOtherModel({a});
+    clickItem(main, 0);
+    EXPECT_EQ(main.currentScene(), convert);
+    ASSERT_TRUE(waitFor([&] { return titles(convert->convertingList()).size() == 1; }, 10000));
+
+    // Back on the Download page: the same page, still on its running list with its request.
+    main.gotoDownloadView();
+    EXPECT_EQ(main.downloadCtrl(), download);
+    EXPECT_TRUE(download->isShowingDownloadingView());
+    EXPECT_EQ(waiting(main), QStringList {u"Waiting: https://example.org/v"_s});
+    EXPECT_EQ(main.convertCtrl(), convert);
+
+    // The selected Convert item's action shows the page again, and queued files load again.
+    main.gotoConvertView();
+    const QString b = media(u"b.mp4"_s, 2.0);
+    convert->addFilesFromOtherModel({b});
+    main.toolBarItemChanged(main.mainToolBar()->toolBarItemWithTag(0));
+    ASSERT_TRUE(waitFor([&] { return titles(convert->convertingList()).size() == 2; }, 10000));
+
+    // Pages without a toolbar item: Toolbox shows only when asked; Burn and Edit do nothing.
+    main.gotoToolboxView(false);
+    EXPECT_EQ(main.currentScene(), convert);
+    main.gotoBurnView();
+    main.gotoEditView(true);
+    EXPECT_EQ(main.currentScene(), convert);
+    main.gotoToolboxView(true);
+    EXPECT_EQ(main.currentScene(), main.toolboxCtrl());
+    EXPECT_EQ(main.contentView(), main.toolboxCtrl());
+}
+
+TEST_F(MainWindow, BodyTakesAViewFromAnotherThreadOnTheMainThread)
+{
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    QWidget page;
+    std::thread worker([&] { main.addSubviewToBodyView(&page); });
+    worker.join();
+    EXPECT_EQ(main.contentView(), main.convertCtrl());
+    ASSERT_TRUE(waitFor([&] { return main.contentView() == &page; }, 2000));
+    // Out of the body again before it goes.
+    main.gotoConvertView();
+    page.setParent(nullptr);
+}
+
+TEST_F(MainWindow, ThemeChangeReskinsTheWindow)
+{
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    main.clickFeedback();
+    ASSERT_NE(main.feedback(), nullptr);
+    EXPECT_TRUE(main.feedback()->productLogPaths().contains(AppPaths::logsFolder()));
+    main.feedback()->close();
+
+    const auto before = main.titleLabel()->palette().color(QPalette::WindowText);
+    ThemeManager::share().setTheme(ThemeManager::lightTheme());
+    ASSERT_TRUE(waitFor([&] { return ThemeManager::share().theme() == ThemeManager::lightTheme(); }, 2000));
+    const QColor after = main.titleLabel()->palette().color(QPalette::WindowText);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, QColor(ThemeColor::commonTextColor()));
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    ASSERT_TRUE(waitFor([&] { return ThemeManager::share().theme() == ThemeManager::darkTheme(); }, 2000));
+}
+
+TEST_F(MainWindow, ConvertLeadsBackFromAPageWithoutAnItem)
+{
+    // With the switch on an address still shows the Download page, which has no item then; the
+    // Convert item must still lead back.
+    MainWindowCtrl &main = make(true);
+    shown(main);
+    main.handleGetURLEvent(u"https://example.org/watch?v=1"_s);
+    ASSERT_EQ(main.currentScene(), main.downloadCtrl());
+    clickItem(main, 0);
+    EXPECT_EQ(main.currentScene(), main.convertCtrl());
+
+    main.gotoTransferView();
+    ASSERT_EQ(main.currentScene(), main.transferCtrl());
+    clickItem(main, 0);
+    EXPECT_EQ(main.currentScene(), main.convertCtrl());
+}
+
+TEST_F(MainWindow, FilesHandedToConvertWaitUntilThePageShows)
+{
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    main.gotoDownloadView();
+    const QString a = media(u"first.mp4"_s), b = media(u"second.mkv"_s, 3.0);
+
+    NotificationCenter::defaultCenter().post(
+        MainWindowNotifications::AddToConverterNotification, nullptr,
+        {{MainWindowNotifications::itemsKey, QVariantList {record(a), record(b)}}});
+    // The page on show stays, a picture flies toward Convert, nothing is loaded yet.
+    EXPECT_EQ(main.currentScene(), main.downloadCtrl());
+    ASSERT_NE(main.animationWindow(), nullptr);
+    EXPECT_EQ(main.animationWindow()->layers().size(), 1u);
+    QTest::qWait(50);
+    EXPECT_TRUE(titles(main.convertCtrl()->convertingList()).isEmpty());
+
+    main.gotoConvertView();
+    ASSERT_TRUE(waitFor([&] { return titles(main.convertCtrl()->convertingList()).size() == 2; }, 10000));
+    EXPECT_EQ(titles(main.convertCtrl()->convertingList()), (QStringList {u"first"_s, u"second"_s}));
+
+    // To the Transfer page: the records whole, each once; the page is made but not shown.
+    const QVariant c = record(u"/media/c.mp4"_s);
+    for (int i = 0; i < 2; ++i)
+        NotificationCenter::defaultCenter().post(MainWindowNotifications::AddToTransferNotification, nullptr,
+                                                 {{MainWindowNotifications::itemsKey, QVariantList {c}}});
+    ASSERT_NE(main.transferCtrl(), nullptr);
+    EXPECT_EQ(main.transferCtrl()->waitingItems().size(), 1);
+    EXPECT_EQ(main.currentScene(), main.convertCtrl());
+    EXPECT_EQ(main.animationWindow()->layers().size(), 3u);
+}
+
+TEST_F(MainWindow, RequestBeforeTheWindowMakesThePageQuietly)
+{
+    MainWindowCtrl &main = make(false);
+    const QString a = media(u"early.mp4"_s, 2.0);
+    NotificationCenter::defaultCenter().post(MainWindowNotifications::AddToConverterNotification, nullptr,
+                                             {{MainWindowNotifications::itemsKey, QVariantList {record(a)}}});
+    ASSERT_NE(main.convertCtrl(), nullptr);
+    EXPECT_FALSE(main.isWindowLoaded());
+    // The start-up sequence shows the Convert page, which loads what waited.
+    shown(main);
+    ASSERT_TRUE(waitFor([&] { return titles(main.convertCtrl()->convertingList()).size() == 1; }, 10000));
+}
+
+TEST_F(MainWindow, AddressEventsReachTheDownloadList)
+{
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    main.handleGetURLEvent(schemeRequest(u"pageUrl=https://example.org/a-ZQ-GUES-resolution=MP3"_s));
+    EXPECT_EQ(main.currentScene(), main.downloadCtrl());
+    EXPECT_TRUE(main.downloadCtrl()->isShowingDownloadingView());
+    EXPECT_EQ(waiting(main), QStringList {u"Waiting: https://example.org/a"_s});
+    EXPECT_EQ(main.downloadCtrl()->downloadingViewCtr()->waitingParams().value(0).value(u"Contents"_s), 4);
+
+    // A second plain address within a second is the same event again.
+    main.gotoConvertView();
+    main.handleGetURLEvent(u"https://example.org/b"_s);
+    main.handleGetURLEvent(u"https://example.org/c"_s);
+    EXPECT_EQ(waiting(main).size(), 2);
+    // An address without a page still shows the page.
+    main.gotoConvertView();
+    main.handleGetURLEvent(schemeRequest(u"title=nothing"_s));
+    EXPECT_EQ(main.currentScene(), main.downloadCtrl());
+    EXPECT_EQ(waiting(main).size(), 2);
+}
+
+TEST_F(MainWindow, AddressEventsWaitWhileAModalIsUp)
+{
+    MainWindowCtrl &main = make(false);
+    QMainWindow &window = shown(main);
+    const QString first = schemeRequest(u"pageUrl=https://example.org/1"_s);
+    const QString second = schemeRequest(u"pageUrl=https://example.org/2"_s);
+
+    struct Case
+    {
+        const char *what;
+        Qt::WindowModality modality;
+        bool parented;
+    };
+    const Case cases[] = {
+        {"a sheet on the main window", Qt::WindowModal, true},
+        {"a modal window", Qt::ApplicationModal, false},
+    };
+    int expected = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        main.gotoConvertView();
+        QDialog dialog(c.parented ? &window : nullptr);
+        dialog.setWindowModality(c.modality);
+        dialog.resize(300, 120);
+        dialog.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(main.hasAttachedSheet(), c.parented);
+
+        main.handleGetURLEvent(first);
+        main.handleGetURLEvent(second);
+        QTest::qWait(50);
+        EXPECT_EQ(main.pendingURLEventCount(), 2);
+        EXPECT_EQ(main.currentScene(), main.convertCtrl());
+        EXPECT_EQ(waiting(main).size(), expected);
+
+        dialog.close();
+        ASSERT_TRUE(waitFor([&] { return main.pendingURLEventCount() == 0; }, 5000));
+        expected += 2;
+        ASSERT_EQ(waiting(main).size(), expected);
+        // In the order they came.
+        EXPECT_EQ(waiting(main).mid(expected - 2),
+                  (QStringList {u"Waiting: https://example.org/1"_s, u"Waiting: https://example.org/2"_s}));
+        EXPECT_EQ(main.currentScene(), main.downloadCtrl());
+    }
+}
+
+TEST_F(MainWindow, SheetsHangUnderTheToolbar)
+{
+    MainWindowCtrl &main = make(false);
+    QMainWindow &window = shown(main);
+    QDialog sheet(&window);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.resize(300, 120);
+    sheet.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    // Its top at the tab line, over the top of the page.
+    const QWidget *page = main.contentView();
+    const int pageTop = page->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_EQ(sheet.y(), pageTop - 2);
+    sheet.close();
+}
+
+TEST_F(MainWindow, PageMenuActionsGoToThePagesTarget)
+{
+    MainWindowCtrl &main = make(false);
+    QMainWindow &window = shown(main);
+    const QString upload = u"clickUploadingToYouTube:"_s;
+    // The conversion list does not carry the upload actions in this build: nothing answers them.
+    EXPECT_EQ(main.forwardingTargetForSelector(upload), nullptr);
+    EXPECT_FALSE(main.validateMenuItem(upload));
+
+    UploadTarget target;
+    main.setMenuTargetResolver(
+        [&](QObject *scene) { return scene == main.convertCtrl() ? static_cast<QObject *>(&target) : nullptr; });
+    EXPECT_EQ(main.forwardingTargetForSelector(upload), &target);
+    EXPECT_TRUE(main.validateMenuItem(upload));
+    EXPECT_EQ(main.forwardingTargetForSelector(u"clickUploadingToVimeo:"_s), nullptr);
+
+    QDialog sheet(&window);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_FALSE(main.validateMenuItem(upload));
+    sheet.close();
+    EXPECT_TRUE(main.validateMenuItem(upload));
+
+    // Another page on show has no target.
+    main.gotoDownloadView();
+    EXPECT_EQ(main.forwardingTargetForSelector(upload), nullptr);
+    EXPECT_FALSE(main.validateMenuItem(upload));
+}
+
+TEST_F(MainWindow, OpenFilesAndTitle)
+{
+    MainWindowCtrl &main = make(false);
+    const QString a = media(u"opened.mp4"_s, 2.0);
+    main.window();
+    main.gotoDownloadView();
+    main.openFiles({a});
+    EXPECT_EQ(main.currentScene(), main.convertCtrl());
+    ASSERT_TRUE(waitFor([&] { return titles(main.convertCtrl()->convertingList()).size() == 1; }, 10000));
+
+    main.raiseWindow();
+    EXPECT_TRUE(main.window()->isVisible());
+    main.setWindowTitle(u"Vantiqa Pro"_s);
+    main.setWindowTitle(QString());
+    EXPECT_EQ(main.windowTitle(), u"Vantiqa Pro"_s);
+    EXPECT_EQ(main.window()->windowTitle(), u"Vantiqa Pro"_s);
+}
+
+TEST_F(MainWindow, MediaBrowserTogglesAndFeedsThePageOnShow)
+{
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    ASSERT_NE(main.mediaBrowserWindow(), nullptr);
+    EXPECT_FALSE(main.mediaBrowserWindow()->isVisible());
+    // The offscreen screen is narrower than both windows side by side: the browser waits at its right
+    // edge, hidden until asked for.
+    const QRect visible = main.window()->screen()->availableGeometry();
+    ASSERT_LT(visible.width(), main.window()->width() + 370);
+    EXPECT_EQ(main.mediaBrowserWindow()->x(), visible.x() + visible.width() - 320);
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(u"com.hidden.window.mediabrowser.app"_s));
+    QTest::mouseClick(main.mediaBrowserButton(), Qt::LeftButton);
+    EXPECT_TRUE(main.isMediaBrowserShown());
+    EXPECT_TRUE(main.mediaBrowserWindow()->isVisible());
+    // Its close box fades it out; the window is kept.
+    main.mediaBrowserWindow()->close();
+    EXPECT_FALSE(main.isMediaBrowserShown());
+    ASSERT_TRUE(waitFor([&] { return !main.mediaBrowserWindow()->isVisible(); }, 2000));
+    EXPECT_NE(main.mediaBrowserWindow(), nullptr);
+
+    const QString a = media(u"browsed.mp4"_s, 2.0);
+    // Dropped while a page without a list is on show; loaded on the Convert page.
+    main.gotoDownloadView();
+    main.importMediasFromMediaBrowers({{a, u"Browsed"_s}});
+    main.gotoConvertView();
+    QTest::qWait(50);
+    EXPECT_TRUE(titles(main.convertCtrl()->convertingList()).isEmpty());
+    main.importMediasFromMediaBrowers({{a, u"Browsed"_s}});
+    ASSERT_TRUE(waitFor([&] { return titles(main.convertCtrl()->convertingList()).size() == 1; }, 10000));
+}
+
+#include "MainWindowCtrlTest.moc"
