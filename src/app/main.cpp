@@ -1,5 +1,6 @@
+#include "AppCommandLine.h"
+#include "AppDelegate.h"
 #include "CommonFunUI.h"
-#include "ConvertViewCtrl.h"
 #include "DefaultValueConfiger.h"
 #include "DownloadedItem.h"
 #include "FFmpegConvertTask.h"
@@ -9,12 +10,11 @@
 #include "SingleInstance.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
-#include "UIManager.h"
 #include "ViewAccessibility.h"
-#include "WidgetHelpers.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -39,63 +39,82 @@ void removeLeftoversOfEarlierRuns(const QDateTime &started)
 int main(int argc, char *argv[])
 {
     const QDateTime started = QDateTime::currentDateTime();
+    // Answered before anything that needs a display or asks a running instance.
+    switch (AppCommandLine::earlyAction(argc, argv)) {
+    case AppCommandLine::Action::ShowHelp:
+        std::fputs(qUtf8Printable(AppCommandLine::helpText()), stdout);
+        return 0;
+    case AppCommandLine::Action::ShowVersion:
+        std::fputs(qUtf8Printable(AppCommandLine::versionText()), stdout);
+        return 0;
+    default:
+        break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantiqa"));
     QApplication::setOrganizationName(QStringLiteral("Pelliqo"));
+    QApplication::setDesktopFileName(QStringLiteral("vantiqa"));
     // Media engines parse numbers with the C locale; Qt sets the user's locale at start-up.
     std::setlocale(LC_NUMERIC, "C");
 
-    // One instance per user: a later start (the desktop opening a "drelvo://" link, say) hands its
-    // arguments to the running one and leaves.
-    const QStringList arguments = QApplication::arguments().mid(1);
-    SingleInstance instance(QStringLiteral("Vantiqa"));
+    const AppCommandLine commandLine = AppCommandLine::parse(QApplication::arguments().mid(1), QDir::currentPath());
+    if (commandLine.action == AppCommandLine::Action::Fail) {
+        std::fprintf(stderr, "vantiqa: %s\nTry 'vantiqa --help' for more information.\n",
+                     qUtf8Printable(commandLine.error));
+        return 2;
+    }
+
+    AppDelegate::initialize();
+
+    // One instance per user and display: a later start (the desktop opening a "drelvo://" link or a
+    // file, say) hands its files and addresses to the running one, which comes to the front.
+    SingleInstance instance(SingleInstance::sessionKey(QStringLiteral("Vantiqa")));
     if (!instance.tryListen()) {
-        if (instance.forwardArguments(arguments))
+        if (instance.forwardArguments(commandLine.forwardedArguments()))
             return 0;
         const QString message = QStringLiteral("Vantiqa is already running but does not answer.");
         IM_Logger::error(message);
         std::fprintf(stderr, "%s\n", qUtf8Printable(message));
         return 1;
     }
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, [](const QStringList &received) {
-        IM_Logger::info(QStringLiteral("Arguments from another start: %1").arg(received.join(QLatin1Char(' '))));
-    });
-    IM_Logger::info(QStringLiteral("Vantiqa started with arguments: %1").arg(arguments.join(QLatin1Char(' '))));
+    IM_Logger::info(
+        QStringLiteral("Vantiqa started with arguments: %1").arg(QApplication::arguments().mid(1).join(u' ')));
     // SIGTERM and SIGINT quit as the Quit command does, so that work in progress is cancelled and
     // cleaned up.
     QuitOnSignals quitOnSignals;
 
-    // Settings, then the record classes that stored lists are read back with.
-    DefaultValueConfiger::initDefaultValues();
+    // The record classes that stored lists are read back with.
     DownloadedItem::registerArchiveClasses();
 
-    // The skin and the theme before the first window, so that it is drawn in the right colours.
-    UIManager::reloadConfigs();
-    UIManager::registerThemeChangeNotifications();
+    AppDelegate delegate;
+    delegate.applicationWillFinishLaunching();
+    // The theme before the first window, so that it is drawn in the right colours.
     ThemeManager::share().applyLastOrDefaultTheme();
     ThemeWindows::install();
     // Screen readers and UI tests find and press the self-drawn controls over AT-SPI.
     ViewAccessibility::install();
+    delegate.applicationDidFinishLaunching();
 
-    QMainWindow window;
-    WidgetHelpers::setApplicationMainWindow(&window);
-    window.setWindowTitle(QStringLiteral("Vantiqa"));
-    window.resize(1000, 650);
-    DefaultValueConfiger::initDefaultProductFolder();
-    // The Convert page is the first page the window shows.
-    auto *convertPage = new ConvertViewCtrl(&window);
-    window.setCentralWidget(convertPage);
-    window.show();
-    convertPage->startShowView();
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
+                     [&delegate](const QStringList &received) {
+                         IM_Logger::info(QStringLiteral("Arguments from another start: %1").arg(received.join(u' ')));
+                         delegate.applicationShouldHandleReopen();
+                         const AppCommandLine forwarded = AppCommandLine::fromForwarded(received);
+                         delegate.openArguments(forwarded.files, forwarded.addresses);
+                     });
+    delegate.openArguments(commandLine.files, commandLine.addresses);
     removeLeftoversOfEarlierRuns(started);
 
     // Start-up check for tests and scripts: report the shown window and leave.
     if (qEnvironmentVariableIsSet("VANTIQA_EXIT_WHEN_SHOWN")) {
-        QTimer::singleShot(0, &app, [&window] {
-            std::printf("shown: %s %s\n", window.isVisible() ? "visible" : "hidden",
-                        qUtf8Printable(window.windowTitle()));
+        QTimer::singleShot(0, &app, [&delegate] {
+            const QMainWindow *window = delegate.mainWindow();
+            const bool visible = window && window->isVisible();
+            std::printf("shown: %s %s\n", visible ? "visible" : "hidden",
+                        window ? qUtf8Printable(window->windowTitle()) : "");
             std::fflush(stdout);
-            QApplication::exit(window.isVisible() ? 0 : 1);
+            QApplication::exit(visible ? 0 : 1);
         });
     }
     const int rc = app.exec();

@@ -615,8 +615,8 @@ void ConvertingViewCtrl::cancelConverterAll()
 
 void ConvertingViewCtrl::applicationWillQuit()
 {
-    IM_Logger::info(QStringLiteral("ConvertingViewCtrl::applicationWillQuit running:%1")
-                        .arg(m_convertTaskManager->runningCount()));
+    IM_Logger::info(
+        QStringLiteral("ConvertingViewCtrl::applicationWillQuit running:%1").arg(m_convertTaskManager->runningCount()));
     if (m_mergerTask && (m_mergerTask->isActive() || m_mergerTask->isPaused()))
         m_mergerTask->syncCancel();
     m_convertTaskManager->syncCancel();

@@ -116,8 +116,7 @@ QString SingleInstance::sessionKey(const QString &base, const QString &x11Displa
         if (colon >= 0 && dot > colon)
             display.truncate(dot);
         session = QStringLiteral("x11-") + display;
-    }
-    else
+    } else
         session = QStringLiteral("nodisplay");
     // sanitizedKey() turns ':' and '/' into '_' for the socket's file name.
     return base + QLatin1Char('-') + session;

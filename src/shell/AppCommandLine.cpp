@@ -107,19 +107,18 @@ AppCommandLine AppCommandLine::fromForwarded(const QStringList &arguments)
 
 QString AppCommandLine::helpText()
 {
-    return QStringLiteral(
-        "Usage: vantiqa [OPTION]... [FILE | ADDRESS]...\n"
-        "Convert, edit, download and play video and audio.\n"
-        "\n"
-        "Files (video, audio, DVD folders, disc images) are added to the conversion list. A\n"
-        "\"drelvo://\" download request or a web page address goes to the Download page. When\n"
-        "Vantiqa already runs on this display, they are handed to that window, which comes to\n"
-        "the front.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help     show this help and exit\n"
-        "  -v, --version  show the version and exit\n"
-        "  --             end of options: what follows is a file\n");
+    return QStringLiteral("Usage: vantiqa [OPTION]... [FILE | ADDRESS]...\n"
+                          "Convert, edit, download and play video and audio.\n"
+                          "\n"
+                          "Files (video, audio, DVD folders, disc images) are added to the conversion list. A\n"
+                          "\"drelvo://\" download request or a web page address goes to the Download page. When\n"
+                          "Vantiqa already runs on this display, they are handed to that window, which comes to\n"
+                          "the front.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help     show this help and exit\n"
+                          "  -v, --version  show the version and exit\n"
+                          "  --             end of options: what follows is a file\n");
 }
 
 QString AppCommandLine::versionText()

@@ -46,8 +46,8 @@ bool FolderMigration::zipFolder(const QString &folder, const QString &archive)
     QProcess zip;
     zip.setWorkingDirectory(info.absolutePath());
     // Relative names inside the archive; links are stored as links, not followed.
-    zip.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-y"), archive,
-                                      info.fileName()});
+    zip.start(QStringLiteral("zip"),
+              {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-y"), archive, info.fileName()});
     if (!zip.waitForFinished(60000)) {
         zip.kill();
         zip.waitForFinished(5000);

@@ -25,8 +25,8 @@ class ServerSwitch : public QObject
 {
     Q_OBJECT
 public:
-    explicit ServerSwitch(const QString &riskStateAddress,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(30), QObject *parent = nullptr);
+    explicit ServerSwitch(const QString &riskStateAddress, std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                          QObject *parent = nullptr);
     ~ServerSwitch() override;
 
     // The state once worked out; empty while the request runs or before it was asked for.

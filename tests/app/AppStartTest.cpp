@@ -66,7 +66,7 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     first.process.setProcessEnvironment(appEnvironment());
     first.process.start(QStringLiteral(VANTIQA_EXECUTABLE), {});
     ASSERT_TRUE(first.process.waitForStarted(10000));
-    const QString socket = SingleInstance::socketPath(QStringLiteral("Vantiqa"));
+    const QString socket = SingleInstance::socketPath(SingleInstance::sessionKey(QStringLiteral("Vantiqa")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000)) << "the first start listens";
 
     const QString url = QStringLiteral("drelvo://download?url=https%3A%2F%2Fexample.org%2Fclip&title=Clip%20One");
@@ -80,6 +80,65 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     const QString received = QStringLiteral("Arguments from another start: ") + url;
     EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(received); }, 10000)) << qPrintable(logText());
     EXPECT_EQ(first.process.state(), QProcess::Running) << "the first instance keeps running";
+
+    // A file named relative to where the second start ran reaches the first as an absolute path
+    // (the first instance's own folder may be anywhere).
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QProcess third;
+    third.setProcessEnvironment(appEnvironment());
+    third.setWorkingDirectory(elsewhere.path());
+    third.start(QStringLiteral(VANTIQA_EXECUTABLE), {QStringLiteral("clip one.mp4")});
+    ASSERT_TRUE(third.waitForFinished(30000));
+    EXPECT_EQ(third.exitCode(), 0) << third.readAllStandardError().constData();
+    const QString absolute = QStringLiteral("Arguments from another start: -- ")
+        + QDir(elsewhere.path()).canonicalPath() + QStringLiteral("/clip one.mp4");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(absolute); }, 10000)) << qPrintable(logText());
+
+    // Help and version are answered by the new process itself, also while an instance runs.
+    QProcess help;
+    help.setProcessEnvironment(appEnvironment());
+    help.start(QStringLiteral(VANTIQA_EXECUTABLE), {QStringLiteral("--version")});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().startsWith("Vantiqa "));
+}
+
+// --help and --version print and succeed without any display; a wrong option says so and fails.
+TEST(AppStart, HelpAndVersionNeedNoDisplay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    const struct
+    {
+        QString argument;
+        int exitCode;
+        QByteArray out;
+    } cases[] = {
+        {QStringLiteral("--help"), 0, "Usage: vantiqa"},
+        {QStringLiteral("-h"), 0, "Usage: vantiqa"},
+        {QStringLiteral("--version"), 0, "Vantiqa "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        QProcess app;
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(VANTIQA_EXECUTABLE), {c.argument});
+        ASSERT_TRUE(app.waitForFinished(30000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), c.exitCode);
+        EXPECT_TRUE(app.readAllStandardOutput().startsWith(c.out));
+    }
+
+    QProcess wrong;
+    QProcessEnvironment offscreen = environment;
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    wrong.setProcessEnvironment(offscreen);
+    wrong.start(QStringLiteral(VANTIQA_EXECUTABLE), {QStringLiteral("--frobnicate")});
+    ASSERT_TRUE(wrong.waitForFinished(30000));
+    EXPECT_EQ(wrong.exitCode(), 2);
+    EXPECT_TRUE(wrong.readAllStandardError().contains("unknown option: --frobnicate"));
 }
 
 // Workers of a run that was killed leave hidden temporary files in the output folders; the next start

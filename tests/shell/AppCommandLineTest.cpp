@@ -11,7 +11,8 @@ using Action = AppCommandLine::Action;
 TEST(AppCommandLine, ParsesOptionsFilesAndAddresses)
 {
     const QString cwd = u"/home/u/Videos"_s;
-    const struct {
+    const struct
+    {
         QStringList arguments;
         Action action;
         QStringList files;
@@ -72,5 +73,5 @@ TEST(AppCommandLine, ForwardedArgumentsRoundTripAndRelativePathsAreRefused)
 
     // Whatever else writes to the instance socket: relative paths mean nothing to the running app.
     const AppCommandLine stray = AppCommandLine::fromForwarded({u"relative.mp4"_s, u"/abs/ok.mp4"_s});
-    EXPECT_EQ(stray.files, QStringList{u"/abs/ok.mp4"_s});
+    EXPECT_EQ(stray.files, QStringList {u"/abs/ok.mp4"_s});
 }

@@ -45,7 +45,7 @@ TEST(FolderMigration, MergesIntoAnExistingFolderWhereItsEntriesWin)
         return true;
     };
     EXPECT_EQ(FolderMigration::migrationFromOldDirectory(old, now, pack), FolderMigration::Done);
-    EXPECT_EQ(packed, (QStringList{old, old + u".zip"_s}));
+    EXPECT_EQ(packed, (QStringList {old, old + u".zip"_s}));
     EXPECT_EQ(read(now + u"/a.plist"_s), "old a");
     EXPECT_EQ(read(now + u"/sub/b.txt"_s), "old b");
     EXPECT_EQ(read(now + u"/shared.plist"_s), "new shared");

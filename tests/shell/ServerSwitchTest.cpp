@@ -43,7 +43,8 @@ TEST(ServerSwitch, OnOnlyForStatus200AtTheMarkedFinalAddress)
     server.redirect(u"/switch-off"_s, server.url(u"/002/876/off.json"_s).toString());
     server.fail(u"/error/002/876/on.json"_s, 500);
 
-    const struct {
+    const struct
+    {
         QString address;
         bool on;
     } cases[] = {
