@@ -411,9 +411,12 @@ void MainWindowCtrl::selectToolBarTag(int tag)
 {
     // A page without an item of its own leaves no item selected: a click on Convert must still lead
     // back from it, and the bar triggers only unselected items.
-    if (m_mainToolBar->toolBarItemWithTag(tag))
+    if (m_mainToolBar->toolBarItemWithTag(tag)) {
         m_mainToolBar->selectItemWithTag(tag);
-    else
+        // The bar under the items follows the page however it was reached (a file handed over from
+        // the Download page, say), not only after a click.
+        moveTabIndicatorToTag(tag, true);
+    } else
         m_mainToolBar->resetUnselect();
 }
 

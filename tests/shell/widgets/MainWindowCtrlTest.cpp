@@ -3,6 +3,7 @@
 // menu routing.
 
 #include "MainWindowCtrl.h"
+#include "FSTabIndicator.h"
 
 #include "AddToTaskAnimationWnd.h"
 #include "AppPaths.h"
@@ -262,6 +263,22 @@ TEST_F(MainWindow, ConvertLeadsBackFromAPageWithoutAnItem)
     ASSERT_EQ(main.currentScene(), main.transferCtrl());
     clickItem(main, 0);
     EXPECT_EQ(main.currentScene(), main.convertCtrl());
+}
+
+TEST_F(MainWindow, TheTabBarFollowsThePageHoweverItIsShown)
+{
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    const auto barUnder = [&](int tag) {
+        QTest::qWait(400); // the slide takes 0.2 s
+        const QRectF item = main.toolBarItemFrame(tag);
+        const QRect bar = main.tabIndicator()->indicatorView()->geometry();
+        return qAbs(bar.x() - int(item.x())) <= 1 && qAbs(bar.width() - int(item.width())) <= 1;
+    };
+    main.handleGetURLEvent(u"https://example.org/watch?v=1"_s);
+    EXPECT_TRUE(barUnder(1));
+    main.openFiles({}); // files from another start show the Convert page
+    EXPECT_TRUE(barUnder(0));
 }
 
 TEST_F(MainWindow, FilesHandedToConvertWaitUntilThePageShows)
