@@ -4,7 +4,7 @@
 # A launcher (gio) starts the installed entries, so a wrongly quoted Exec line shows as a wrong program.
 set -euo pipefail
 
-script=$1
+script=$(realpath -- "$1")
 program=$2
 resources=$(dirname -- "$(dirname -- "$(dirname -- "$program")")")/resources
 
@@ -49,6 +49,9 @@ leftovers=$(find "$root" -name '.vantiqa-install.*')
 # Installing again replaces the same files.
 "$script" --quiet "$program" >/dev/null || fail "a second install failed"
 [ "$(find "$XDG_DATA_HOME" -name 'vantiqa*' -type f | wc -l)" -eq 11 ] || fail "a second install added files"
+# A relative program path is taken from where the script is run.
+(cd "$(dirname -- "$program")" && "$script" --quiet ./vantiqa >/dev/null) || fail "a relative program path failed"
+grep -qxF "Exec=$program %U" "$entry" || fail "a relative program path gave $(grep '^Exec=' "$entry")"
 
 # --- Programs in folders whose names need quoting in an entry: the launcher must start exactly them,
 # with the opened file as a URL and a drelvo link unchanged.
