@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The system install (cmake --install), staged with DESTDIR in a temporary folder:
+#   cmake_install_test.sh <cmake> <build folder>
+# The installed program, started through its link in bin, must find its resources and show its window.
+set -euo pipefail
+
+cmake=$1
+build=$2
+
+root=$(mktemp -d)
+trap 'rm -rf -- "$root"' EXIT
+export HOME="$root/home"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
+export XDG_STATE_HOME="$HOME/.local/state" XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$root/runtime"
+unset VANTIQA_RESOURCE_DIR DISPLAY WAYLAND_DISPLAY
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+stage="$root/stage"
+DESTDIR="$stage" "$cmake" --install "$build" --prefix /usr >"$root/install.log" || {
+    cat "$root/install.log" >&2
+    exit 1
+}
+usr="$stage/usr"
+
+[ -L "$usr/bin/vantiqa" ] || fail "bin/vantiqa is not a link"
+[ "$(readlink "$usr/bin/vantiqa")" == "../libexec/vantiqa/vantiqa" ] || fail "bin/vantiqa is not a relative link"
+for program in vantiqa VAZIrod gifmill; do
+    [ -x "$usr/libexec/vantiqa/$program" ] || fail "$program is not installed beside the app"
+done
+desktop-file-validate "$usr/share/applications/vantiqa.desktop" || fail "the installed entry does not validate"
+grep -qx 'Exec=vantiqa %U' "$usr/share/applications/vantiqa.desktop" || fail "the entry does not start vantiqa from PATH"
+for size in 16 22 24 32 48 64 128 256 512; do
+    [ -s "$usr/share/icons/hicolor/${size}x$size/apps/vantiqa.png" ] || fail "no ${size}px icon"
+done
+[ -s "$usr/share/icons/hicolor/scalable/apps/vantiqa.svg" ] || fail "no scalable icon"
+[ -s "$usr/libexec/vantiqa/resources/skins/dark.thm/MainSlice.xml" ] || fail "the generated skin is not installed"
+
+# Started as a menu would, through the link: a missing resource shows as an error in the log.
+shown=$(QT_QPA_PLATFORM=offscreen VANTIQA_EXIT_WHEN_SHOWN=1 timeout 60 "$usr/bin/vantiqa" 2>"$root/app.err") ||
+    fail "the installed app failed: $(cat "$root/app.err")"
+[ "$shown" == "shown: visible Vantiqa" ] || fail "the installed app did not show its window: $shown"
+errors=$(grep -h '\[ERROR\]' "$XDG_STATE_HOME"/Vantiqa/Logs/*.log 2>/dev/null || true)
+[ -z "$errors" ] || fail "the installed app logged errors: $errors"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "cmake install: all checks passed"
