@@ -7,6 +7,7 @@
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "QuitOnSignals.h"
+#include "ResourcePaths.h"
 #include "SingleInstance.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QIcon>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -54,7 +56,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantiqa"));
     QApplication::setOrganizationName(QStringLiteral("Pelliqo"));
+    // The desktop matches the windows to the menu entry (and its icon) by this name.
     QApplication::setDesktopFileName(QStringLiteral("vantiqa"));
+    QIcon icon;
+    for (const QString &path : applicationIconPaths())
+        icon.addFile(path);
+    QApplication::setWindowIcon(icon);
     // Media engines parse numbers with the C locale; Qt sets the user's locale at start-up.
     std::setlocale(LC_NUMERIC, "C");
 
