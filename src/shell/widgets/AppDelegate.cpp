@@ -343,8 +343,12 @@ void AppDelegate::awakeFromNib()
 
     // Every title in the user's language (the English text where there is no translation).
     for (QAction *top : bar->actions()) {
-        if (QMenu *menu = top->menu())
+        if (QMenu *menu = top->menu()) {
             WidgetHelpers::localizeMenu(menu, true);
+            // A title's "&" is a character here, not the mark of a keyboard mnemonic.
+            for (QAction *item : menu->actions())
+                item->setText(item->text().replace(QLatin1Char('&'), QStringLiteral("&&")));
+        }
     }
     // Items this build does not offer: hidden items are neither shown nor reached by their keys.
     m_menuExport->menuAction()->setVisible(false);

@@ -53,6 +53,8 @@ TEST(AppDelegate, MenuTitlesAreLocalizedAndTheItemsNotOfferedAreHidden)
     EXPECT_EQ(delegate.menuItem(u"Minimize"_s)->text(), u"Minimieren"_s); // inside a submenu too
     ASSERT_TRUE(topMenu(bar, u"Fenster"_s));
     EXPECT_EQ(delegate.menuItem(u"Zoom"_s)->text(), u"Zoom"_s); // no translation: English stays
+    // "&" shows as itself, not as a mnemonic mark that swallows it.
+    EXPECT_EQ(delegate.menuItem(u"Tutorial & FAQ"_s)->text(), u"Tutorial && FAQ"_s);
 
     for (const QString &hidden : {u"New Feature Request"_s, u"Uninstall Virtual Sound Card"_s})
         EXPECT_FALSE(delegate.menuItem(hidden)->isVisible()) << hidden.toStdString();
