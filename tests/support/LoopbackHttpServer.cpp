@@ -27,6 +27,7 @@ struct Route {
 struct RequestLog {
     int count = 0;
     QHash<QByteArray, QByteArray> lastHeaders;
+    QList<QByteArray> bodies;
 };
 
 QByteArray reason(int status)
@@ -131,7 +132,6 @@ public:
         if (end < 0)
             return;
         const QList<QByteArray> lines = buf.left(end).split('\n');
-        buf.clear();
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         const QByteArray method = requestLine.value(0);
         QString path = QString::fromUtf8(requestLine.value(1));
@@ -144,12 +144,19 @@ public:
             if (colon > 0)
                 headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
+        // A request with a body (a POST) is answered once the whole body is in.
+        const qint64 bodyLength = headers.value("content-length").toLongLong();
+        if (buf.size() - (end + 4) < bodyLength)
+            return;
+        const QByteArray body = buf.mid(end + 4, bodyLength);
+        buf.clear();
         std::optional<Route> route;
         {
             QMutexLocker lock(&mutex);
             RequestLog &entry = log[path];
             ++entry.count;
             entry.lastHeaders = headers;
+            entry.bodies.append(body);
             if (routes.contains(path))
                 route = routes.value(path);
         }
@@ -297,4 +304,10 @@ QByteArray LoopbackHttpServer::lastRequestHeader(const QString &urlPath, const Q
 {
     QMutexLocker lock(&d->mutex);
     return d->log.value(urlPath).lastHeaders.value(name.toLower());
+}
+
+QList<QByteArray> LoopbackHttpServer::requestBodies(const QString &urlPath) const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->log.value(urlPath).bodies;
 }

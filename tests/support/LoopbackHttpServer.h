@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -34,6 +35,8 @@ public:
     int requestCount(const QString &urlPath) const;
     // The value of a header of the last request for a path, or empty.
     QByteArray lastRequestHeader(const QString &urlPath, const QByteArray &name) const;
+    // The bodies of the requests received for a path, in the order they came (empty for a GET).
+    QList<QByteArray> requestBodies(const QString &urlPath) const;
 
 private:
     class Impl;
