@@ -4,6 +4,7 @@
 #include "PlatformFunctions.h"
 #include "UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 
 namespace {
@@ -69,6 +70,14 @@ GaCollectManager &GaCollectManager::shareNewGaCollectManager()
         const QString pid = infoText("PID");
         config.appPid = pid.isEmpty() ? QStringLiteral("139") : pid;
         slot = std::make_unique<GaCollectManager>(std::move(config), UserDefaults::standard());
+        // The sender's thread and network objects go while the application object still exists,
+        // not among the static destructors after it.
+        if (slot->sendsToNetwork() && QCoreApplication::instance())
+            qAddPostRoutine([] {
+                std::unique_ptr<GaCollectManager> last;
+                std::lock_guard lock(sharedMutex());
+                last = std::exchange(sharedSlot(), nullptr);
+            });
     }
     return *slot;
 }

@@ -5,6 +5,7 @@
 #include "DefaultValueConfiger.h"
 #include "EncFormatMgr.h"
 #include "FolderMigration.h"
+#include "GaCollectManager.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "MGMessageBox.h"
@@ -120,6 +121,8 @@ void AppDelegate::applicationDidFinishLaunching()
         if (m_mainWinCtrl)
             m_mainWinCtrl->setServerSwitchState(on);
     });
+
+    GaCollectManager::shareNewGaCollectManager().sendCollect(QStringLiteral("Default"), QStringLiteral("Start"));
 }
 
 bool AppDelegate::applicationShouldHandleReopen()
@@ -132,6 +135,8 @@ bool AppDelegate::applicationShouldHandleReopen()
 void AppDelegate::applicationShouldTerminate()
 {
     IM_Logger::info(QStringLiteral("applicationShouldTerminate"));
+    // Bounded: a slow or unreachable analytics server never holds up quitting for long.
+    GaCollectManager::shareNewGaCollectManager().waitAllEventsSendFinished();
 }
 
 void AppDelegate::applicationWillTerminate()

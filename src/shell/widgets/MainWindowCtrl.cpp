@@ -5,10 +5,13 @@
 #include "BackgroundView.h"
 #include "CommonFunUI.h"
 #include "ConvertViewCtrl.h"
+#include "ConverteredViewCtrl.h"
+#include "ConvertingViewCtrl.h"
 #include "DownloadViewCtrl.h"
 #include "DownloadingViewCtr.h"
 #include "FSTabIndicator.h"
 #include "FeedBack.h"
+#include "GaCollectManager.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
@@ -458,7 +461,14 @@ void MainWindowCtrl::toolBarItemChanged(ZQToolBarItem *item)
 
 ConvertViewCtrl &MainWindowCtrl::ensureConvertCtrl()
 {
-    return ensurePage(m_convertCtrl);
+    const bool created = !m_convertCtrl;
+    ConvertViewCtrl &page = ensurePage(m_convertCtrl);
+    if (created) {
+        // The lists work out their usage events; the application's analytics client sends them.
+        page.convertingList().setAnalyticsSender(GaCollectManager::sender());
+        page.convertedList().setAnalyticsSender(GaCollectManager::sender());
+    }
+    return page;
 }
 
 DownloadViewCtrl &MainWindowCtrl::ensureDownloadCtrl()
