@@ -3,7 +3,9 @@
 
 #include "AppDelegate.h"
 
+#include "GaCollectManager.h"
 #include "Localizer.h"
+#include "LoopbackHttpServer.h"
 #include "MainWindowCtrl.h"
 #include "NotificationCenter.h"
 #include "Theme.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
@@ -120,4 +123,32 @@ TEST(AppDelegate, LaunchShowsTheTitledWindowAndQuitIsAnnouncedOnce)
     again.applicationWillFinishLaunching();
     again.applicationDidFinishLaunching();
     EXPECT_EQ(again.mainWindow()->geometry(), frame);
+}
+
+TEST(AppDelegate, LaunchReportsTheStartAndQuitSendsItWithinItsBound)
+{
+    LoopbackHttpServer server;
+    server.serveData(u"/collect"_s, {}, "text/plain");
+    GaCollectManager::Config config;
+    config.gaId = GaCollectManager::kPropertyId;
+    config.endpoint = server.url(u""_s);
+    GaCollectManager::installSharedForTesting(
+        std::make_unique<GaCollectManager>(config, UserDefaults::standard()));
+
+    AppDelegate delegate;
+    delegate.setServerSwitchAddress(QString());
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(GaCollectManager::shareNewGaCollectManager().pendingCount(), 1);
+    EXPECT_EQ(server.requestCount(u"/collect"_s), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    delegate.applicationShouldTerminate();
+    EXPECT_LE(timer.elapsed(), 3500);
+    ASSERT_EQ(server.requestCount(u"/collect"_s), 1);
+    const QByteArray body = server.requestBodies(u"/collect"_s).value(0);
+    EXPECT_TRUE(body.endsWith("&ea=Start&ec=Default&el=nil&ev=1")) << body.constData();
+    delegate.applicationWillTerminate();
+    GaCollectManager::installSharedForTesting(nullptr);
 }
