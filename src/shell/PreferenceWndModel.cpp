@@ -6,8 +6,11 @@
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <unistd.h>
 
 namespace {
 
@@ -238,6 +241,12 @@ QString PreferenceWndModel::defaultFolder(const QString &key)
     else
         return {};
     return QStringLiteral("%1/Pelliqo Vantiqa/%2").arg(AppPaths::moviesFolder(), sub);
+}
+
+bool PreferenceWndModel::isWritableFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir()
+        && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
 }
 
 void PreferenceWndModel::resetConvert()

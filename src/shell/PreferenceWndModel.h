@@ -82,6 +82,8 @@ public:
     static QString languageTitle(const QString &code);
     // The folder a Location row shows when nothing usable is remembered.
     static QString defaultFolder(const QString &key);
+    // Whether the user may create files in the folder (a chosen output folder must be).
+    static bool isWritableFolder(const QString &path);
 
     // "Reset Warnings": asks again every question the user turned off, on OK.
     void requestResetWarnings() { m_resetWarnings = true; }
