@@ -7,9 +7,11 @@
 #include "CommonFunUI.h"
 #include "DefaultValueConfiger.h"
 #include "NotificationCenter.h"
+#include "Unprivileged.h"
 #include "UserDefaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -305,4 +307,26 @@ TEST(PreferenceWndModel, LanguagesAreTitledApart)
         titles << Model::languageTitle(code);
     EXPECT_EQ(titles.size(), 9);
     EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), 9) << str(titles.join(u", "_s));
+}
+
+// A chosen output folder must take new files: a folder the user may only read is refused.
+TEST(PreferenceWndModel, OnlyFoldersTheUserMayWriteIntoAreAccepted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString readOnly = dir.filePath(u"ro"_s);
+    const QString writable = dir.filePath(u"rw"_s);
+    ASSERT_TRUE(QDir().mkdir(readOnly) && QDir().mkdir(writable));
+    Unprivileged::handOver(dir.path().toStdString());
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+    const struct
+    {
+        QString path;
+        bool accepted;
+    } cases[] = {{readOnly, false}, {writable, true}, {dir.filePath(u"missing"_s), false}, {QString(), false}};
+    for (const auto &c : cases) {
+        const Unprivileged::Result run
+            = Unprivileged::run([&](std::string &) { return Model::isWritableFolder(c.path) ? 1 : 0; });
+        EXPECT_EQ(run.status, c.accepted ? 1 : 0) << str(c.path) << run.output;
+    }
 }
