@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -267,8 +266,8 @@ void PreferenceWndCtr::choose(const QString &key, CMMenuItem *item)
                          item->tag() >= 0 && item->tag() < codes.size() ? codes.at(item->tag()) : QStringLiteral("en"));
     } else if (key == Model::kDownloadFormat) {
         m_model.setDownloadFormat(item->title());
-        // The quality list follows the type once the button has taken the choice.
-        QTimer::singleShot(0, this, [this] { rebuildQualityMenu(); });
+        // The quality list follows the type.
+        rebuildQualityMenu();
     } else if (key == Model::kQuality) {
         m_model.setValue(key, item->title());
     } else {

@@ -74,6 +74,9 @@ TEST(PreferenceWndCtr, ChangesMadeInTheWindowAreStoredOnOk)
     QTest::mouseClick(window.checkBox(Model::kRemoveSource), Qt::LeftButton);
     EXPECT_EQ(window.checkBox(Model::kRemoveSource)->state(), 1);
     chooseItem(window.pullDown(Model::kDownloadTasks), u"6"_s);
+    chooseItem(window.pullDown(Model::kDownloadFormat), u"Audio"_s);
+    EXPECT_EQ(window.pullDown(Model::kQuality)->itemTitles(), QStringList {u"320Kbps"_s});
+    EXPECT_EQ(window.pullDown(Model::kQuality)->titleOfSelectedItem(), u"320Kbps"_s);
     EXPECT_FALSE(defaults.hasStoredValue(Model::kRemoveSource)) << "nothing is stored before OK";
 
     QTest::mouseClick(window.okButton(), Qt::LeftButton);
@@ -81,6 +84,7 @@ TEST(PreferenceWndCtr, ChangesMadeInTheWindowAreStoredOnOk)
     EXPECT_EQ(updates, 1);
     EXPECT_TRUE(defaults.boolForKey(Model::kRemoveSource));
     EXPECT_EQ(defaults.integerForKey(Model::kDownloadTasks), 6);
+    EXPECT_EQ(defaults.stringForKey(Model::kQuality), u"320Kbps"_s);
     EXPECT_EQ(defaults.integerForKey(Model::kTaskNumber), 12) << "an untouched value it could not show is kept";
 }
 
