@@ -12,6 +12,7 @@
 #include "MainWindowCtrl.h"
 #include "NotificationCenter.h"
 #include "PlatformFunctions.h"
+#include "PreferenceWndCtr.h"
 #include "QelTranscodeKit.h"
 #include "ServerSwitch.h"
 #include "Theme.h"
@@ -407,7 +408,10 @@ void AppDelegate::notAvailable(const QString &englishText)
 
 void AppDelegate::clickPreferencesMenuItem()
 {
-    notAvailable(QStringLiteral("The preferences window is not available yet."));
+    if (!m_preferenceWndCtr)
+        m_preferenceWndCtr = std::make_unique<PreferenceWndCtr>(!riskSwitchState());
+    m_preferenceWndCtr->setupViewDefault();
+    m_preferenceWndCtr->showWindow();
 }
 
 void AppDelegate::clickNewFeatureRequestMenuItem()

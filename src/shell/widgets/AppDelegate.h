@@ -13,6 +13,7 @@
 #include <vector>
 
 class MainWindowCtrl;
+class PreferenceWndCtr;
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -112,6 +113,7 @@ private:
     QString m_serverSwitchAddress;
     bool m_serverSwitchAddressSet = false;
     AboutWindowHolder m_aboutWinCtrl;
+    std::unique_ptr<PreferenceWndCtr> m_preferenceWndCtr; // created on first use, kept
     Messenger m_messenger;
     bool m_terminated = false;
 
