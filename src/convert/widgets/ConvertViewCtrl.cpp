@@ -27,6 +27,7 @@
 #include "NotificationCenter.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
+#include "TimeSchedulerModel.h"
 #include "TurboAminWindowCtrl.h"
 #include "UIManager.h"
 
@@ -203,6 +204,7 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
     m_converting->setMergerAll(merge);
     setSaveConvertPathPopUpButton();
     m_converting->setAutoTest(false);
+    TimeSchedulerModel::share().addDelegate(this);
     applyTheme();
 }
 
@@ -336,6 +338,10 @@ void ConvertViewCtrl::buildLayout()
     m_cancelAllBtn = pageButton(Localizer::string(QStringLiteral("Cancel All")), QString(), m_bottomBar);
     for (MGHoverButton *button : {m_converterAllBtn, m_cancelAllBtn})
         button->setMinimumSize(110, 30);
+    m_btnTimeSchedule = pageButton(QString(), Localizer::string(QStringLiteral("When task is complete")), m_bottomBar);
+    m_btnTimeSchedule->setFixedSize(22, 22);
+    bar->addWidget(m_btnTimeSchedule);
+    bar->addSpacing(8);
     bar->addWidget(m_btnLightning);
     bar->addWidget(m_highSpeedLable);
     bar->addWidget(m_btnOpenHighSpeedMode);
@@ -352,6 +358,7 @@ void ConvertViewCtrl::buildLayout()
     m_cancelAllBtn->setVisible(false);
     connect(m_btnOpenHighSpeedMode, &QAbstractButton::clicked, this, &ConvertViewCtrl::clickHighSpeedMode);
     connect(m_btnLightning, &QAbstractButton::clicked, this, &ConvertViewCtrl::clickHighSpeedMode);
+    connect(m_btnTimeSchedule, &QAbstractButton::clicked, this, &ConvertViewCtrl::clickTimerScheduler);
     connect(m_isMergerBtn, &QAbstractButton::clicked, this, &ConvertViewCtrl::clickMergerAll);
     connect(m_openOutputBtn, &QAbstractButton::clicked, this, &ConvertViewCtrl::clickOutput);
     connect(m_converterAllBtn, &QAbstractButton::clicked, this, &ConvertViewCtrl::clickConverterAll);
@@ -360,6 +367,11 @@ void ConvertViewCtrl::buildLayout()
     m_convertedStrip = new PageBox("darkerBoxContentColor", "splitterLineColor", bottom);
     auto *strip = new QHBoxLayout(m_convertedStrip);
     strip->setContentsMargins(10, 6, 10, 6);
+    m_btnCtdTimeSchedule
+        = pageButton(QString(), Localizer::string(QStringLiteral("When task is complete")), m_convertedStrip);
+    m_btnCtdTimeSchedule->setFixedSize(22, 22);
+    connect(m_btnCtdTimeSchedule, &QAbstractButton::clicked, this, &ConvertViewCtrl::clickTimerScheduler);
+    strip->addWidget(m_btnCtdTimeSchedule);
     m_stateInfoLable = new QLabel(m_convertedStrip);
     m_searchField = new MGSearchField(m_convertedStrip);
     m_searchField->setAccessibleName(Localizer::string(QStringLiteral("Search")));
@@ -375,6 +387,25 @@ void ConvertViewCtrl::buildLayout()
     column->addWidget(bottom);
     m_actionStack = actions;
     m_bottomStack = bottom;
+}
+
+// --- The after-tasks choice ----------------------------------------------------------------------
+
+void ConvertViewCtrl::timeSchedulerValueDidChange(TimeSchedulerModel &scheduler)
+{
+    for (MGHoverButton *button : {m_btnTimeSchedule, m_btnCtdTimeSchedule}) {
+        scheduler.setupTimeSchedulerUI(button);
+        // The tool tip follows the choice; the name says what the button is for.
+        button->setAccessibleName(Localizer::string(QStringLiteral("When task is complete")));
+    }
+}
+
+void ConvertViewCtrl::clickTimerScheduler()
+{
+    MGHoverButton *button = isShowingConverted() ? m_btnCtdTimeSchedule : m_btnTimeSchedule;
+    // The bottom centre of the button, in the window's coordinates.
+    const QPoint point = button->mapTo(button->window(), QPoint(button->width() / 2, button->height()));
+    TimeSchedulerModel::share().showTimeScheduler(point);
 }
 
 // --- Page life -----------------------------------------------------------------------------------
@@ -801,5 +832,6 @@ void ConvertViewCtrl::applyTheme()
     setMergeSkin();
     setSpeedUPButton();
     setConverterChangedImage();
+    timeSchedulerValueDidChange(TimeSchedulerModel::share());
     update();
 }

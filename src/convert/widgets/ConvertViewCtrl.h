@@ -5,6 +5,7 @@
 #include "IM_MediaItem.h"
 #include "MediaAdderInfo.h"
 #include "ObserverToken.h"
+#include "TimeSchedulerDelegate.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -38,7 +39,10 @@ class QStackedWidget;
 // What the page asks the user goes through ConvertDialogs: the page's own message boxes and replace
 // dialog unless another answerer is installed (tests do). The high-speed explanation and the folder
 // chooser can be replaced for tests.
-class ConvertViewCtrl : public QWidget, public ConvertingViewCtrlDelegate, public FormatSelectorDelegate
+class ConvertViewCtrl : public QWidget,
+                        public ConvertingViewCtrlDelegate,
+                        public FormatSelectorDelegate,
+                        public TimeSchedulerDelegate
 {
     Q_OBJECT
 public:
@@ -89,6 +93,8 @@ public:
     void loaderMobileDevice();
     void loaderCameDevice();
     void loaderDVDWithType(int importType);
+    // Opens the after-tasks menu under the schedule button of the list on show.
+    void clickTimerScheduler();
     void sameAsSourceFolderSelect();
     void saveConvertPathSelect();
     void otherConvertPathSelect();
@@ -96,6 +102,12 @@ public:
     CMMenu &loadFileMenu();
     CMMenu &loadDVDMenu();
     MGPullDownButton &outputButton() const { return *m_outputBtn; }
+    // The after-tasks buttons of the conversion list's bar and of the Converted strip.
+    MGHoverButton &timeScheduleButton() const { return *m_btnTimeSchedule; }
+    MGHoverButton &convertedTimeScheduleButton() const { return *m_btnCtdTimeSchedule; }
+
+    // --- TimeSchedulerDelegate: both schedule buttons show the new choice --------------------------
+    void timeSchedulerValueDidChange(TimeSchedulerModel &scheduler) override;
 
     // --- ConvertingViewCtrlDelegate ------------------------------------------------------------------
     void convertingViewChangeConvertState(ConvertingViewCtrl &list, bool converting) override;
@@ -155,6 +167,8 @@ private:
     MGHoverButton *m_openOutputBtn = nullptr;
     MGHoverButton *m_converterAllBtn = nullptr;
     MGHoverButton *m_cancelAllBtn = nullptr;
+    MGHoverButton *m_btnTimeSchedule = nullptr;
+    MGHoverButton *m_btnCtdTimeSchedule = nullptr;
     MGSearchField *m_searchField = nullptr;
     QLabel *m_stateInfoLable = nullptr;
     QPointer<CMMenu> m_loadFileMenu;

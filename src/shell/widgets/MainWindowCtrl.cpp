@@ -2,6 +2,7 @@
 
 #include "AddToPageRequest.h"
 #include "AddToTaskAnimationWnd.h"
+#include "AfterTasksAction.h"
 #include "BackgroundView.h"
 #include "CommonFunUI.h"
 #include "ConvertViewCtrl.h"
@@ -15,6 +16,7 @@
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
+#include "MGMessageBox.h"
 #include "MGPopupButton.h"
 #include "MainThread.h"
 #include "MainWindowLayout.h"
@@ -27,6 +29,9 @@
 #include "QMSimpleWindow.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
+#include "TimeSchedulerModel.h"
+#include "TimeSchedulerViewCtrl.h"
+#include "TimingAlertWnd.h"
 #include "ToolBoxViewCtrl.h"
 #include "TransferViewCtrl.h"
 #include "UIManager.h"
@@ -36,6 +41,7 @@
 #include "ZQToolBarItem.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -128,6 +134,8 @@ MainWindowCtrl::MainWindowCtrl(bool serverSwitchOn, QObject *parent)
             if (m_window)
                 theme();
         }));
+    m_observers.push_back(center.addObserver(MainWindowNotifications::TimeForScheduledTask, nullptr,
+                                             [this](const Notification &) { showTimingWnd(); }));
 }
 
 MainWindowCtrl::~MainWindowCtrl()
@@ -145,6 +153,7 @@ MainWindowCtrl::~MainWindowCtrl()
         m_mediaBrowserWnd->removeEventFilter(this);
     // The feedback window is a child of the main window as well as ours.
     m_feedback.reset();
+    m_timeScheduler.reset();
     m_window.reset();
 }
 
@@ -208,6 +217,7 @@ void MainWindowCtrl::awakeFromNib()
     gotoConvertView();
     gotoToolboxView(false);
     setupMediaBrowser();
+    m_timeScheduler = std::make_unique<TimeSchedulerViewCtrl>(TimeSchedulerModel::share(), m_window.get());
     theme();
     setupWindowTitle();
 }
@@ -848,6 +858,90 @@ void MainWindowCtrl::flushPendingURLEvents()
     }
     if (m_pendingURLs.empty())
         watchModalState(false);
+}
+
+// --- The after-tasks action -------------------------------------------------------------------------
+
+void MainWindowCtrl::setTimingCountdown(qint64 seconds, int tickMilliseconds)
+{
+    m_countdownSeconds = seconds;
+    m_countdownTickMs = tickMilliseconds;
+}
+
+void MainWindowCtrl::showTimingWnd()
+{
+    // A queue that ends while another still works: the action waits for the last one.
+    if (isHasTask())
+        return;
+    // Sleep needs no releasing here: each queue holds its own inhibitor only while it works.
+    const qint64 code = TimeSchedulerModel::share().timeMode();
+    if (!TimeSchedulerModel::isCountedDown(code))
+        return;
+    AfterTasksAction::checkAvailable(code, this, [this, code](bool able, const QString &problem) {
+        if (!able) {
+            reportProblem(problem);
+            return;
+        }
+        // A task may have started while the system was asked.
+        if (!isHasTask())
+            startTimingCountdown(code);
+    });
+}
+
+void MainWindowCtrl::stopModalWindows()
+{
+    // Sheets on the main window and an application-modal window give way; none waits for an answer here.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *candidate : windows) {
+        if (candidate == m_window.get() || candidate == m_timingAlertWnd || !candidate->isVisible()
+            || candidate->windowModality() == Qt::NonModal)
+            continue;
+        if (auto *dialog = qobject_cast<QDialog *>(candidate))
+            dialog->reject();
+        else
+            candidate->close();
+    }
+}
+
+void MainWindowCtrl::startTimingCountdown(qint64 code)
+{
+    QMainWindow *w = window();
+    if (!m_timingAlertWnd) {
+        m_timingAlertWnd = new TimingAlertWnd(w);
+        m_timingAlertWnd->setDelegate(this);
+    }
+    stopModalWindows();
+    if (w->windowOpacity() < 1)
+        w->setWindowOpacity(1);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    m_timingAlertWnd->setTickInterval(m_countdownTickMs);
+    m_timingAlertWnd->countDownByCode(code, m_countdownSeconds, w);
+}
+
+void MainWindowCtrl::excuteTaskRightNowByCode(qint64 code)
+{
+    if (code == TimeSchedulerModel::Quit)
+        stopModalWindows();
+    std::function<void()> quit = m_quit;
+    if (!quit)
+        quit = [] {
+            // Through the application's own quit path: conversions are cancelled and state is saved.
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        };
+    AfterTasksAction::excute(code, this, quit, [this](const QString &problem) { reportProblem(problem); });
+}
+
+void MainWindowCtrl::reportProblem(const QString &problem)
+{
+    IM_Logger::error(QStringLiteral("After tasks: %1").arg(problem));
+    if (m_reportProblem) {
+        m_reportProblem(problem);
+        return;
+    }
+    MGMessageBox::beginSheetMessageDefaultButtonImageFrameSizeParentWindow(
+        problem, Localizer::string(QStringLiteral("OK")), QImage(), QSize(), window());
 }
 
 // --- Menu routing ------------------------------------------------------------------------------------

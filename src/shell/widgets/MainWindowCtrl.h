@@ -4,6 +4,8 @@
 #include "MediaBrowserControllerDelegate.h"
 #include "ObserverToken.h"
 #include "QMSimpleWindow.h"
+#include "TimingAlertWnd.h"
+#include "TimingAlertWndDelegate.h"
 #include "ZQToolBarDelegate.h"
 
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@ class MediaBrowserController;
 class QLabel;
 class QMainWindow;
 class QStackedWidget;
+class TimeSchedulerViewCtrl;
 class ToolBoxViewCtrl;
 class TransferViewCtrl;
 class ZQToolBar;
@@ -43,7 +46,10 @@ struct Notification;
 // The toolbar tag is a page's number: 0 Convert, 1 Download, 2 Burn, 3 Transfer, 4 Toolbox, 5 Edit.
 // The toolbar shows Convert and, while the server switch is off, Download; Transfer and Toolbox are
 // reached through requests only. Main thread only, except addSubviewToBodyView.
-class MainWindowCtrl : public QObject, public ZQToolBarDelegate, public MediaBrowserControllerDelegate
+class MainWindowCtrl : public QObject,
+                       public ZQToolBarDelegate,
+                       public MediaBrowserControllerDelegate,
+                       public TimingAlertWndDelegate
 {
     Q_OBJECT
 public:
@@ -117,6 +123,22 @@ public:
     bool isMediaBrowserShown() const { return m_mediaBrowserShown; }
     void importMediasFromMediaBrowers(const MediaAdderInfoList &medias) override;
 
+    // --- The after-tasks action ----------------------------------------------------------------------
+    // On "TimeForScheduledTask": unless a task still runs, counts down to the chosen action (shut down,
+    // sleep, quit) on a sheet of the main window. Where the system would not shut down or suspend, the
+    // user is told so instead of a countdown.
+    void showTimingWnd();
+    // The countdown ran out or the user pressed its commit button.
+    void excuteTaskRightNowByCode(qint64 code) override;
+    // The countdown's length in seconds and the length of one of its seconds (tests shorten both).
+    void setTimingCountdown(qint64 seconds, int tickMilliseconds);
+    // How the application quits (default: QCoreApplication::quit from the event loop).
+    void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
+    // How a problem with the action is shown (default: a message sheet on the main window).
+    void setProblemReporter(std::function<void(const QString &)> report) { m_reportProblem = std::move(report); }
+    TimingAlertWnd *timingAlertWnd() const { return m_timingAlertWnd; }
+    TimeSchedulerViewCtrl *timeSchedulerViewCtrl() const { return m_timeScheduler.get(); }
+
     // Parts of the window, for the shell and tests.
     ZQToolBar *mainToolBar() const { return m_mainToolBar; }
     FSTabIndicator *tabIndicator() const { return m_lineTabView; }
@@ -172,6 +194,9 @@ private:
     void scheduleURLFlush();
     void flushPendingURLEvents();
     void positionSheet(QWidget *sheet) const;
+    void startTimingCountdown(qint64 code);
+    void stopModalWindows();
+    void reportProblem(const QString &problem);
 
     bool m_serverSwitchOn = false;
     MainWindowURLHandler m_urlHandler;
@@ -210,6 +235,13 @@ private:
     MediaBrowserController *m_mediaBrowserCtl = nullptr; // a child of this controller
     bool m_mediaBrowserShown = false;
     QTimer m_mediaBrowserCloseTimer;
+
+    std::unique_ptr<TimeSchedulerViewCtrl> m_timeScheduler;
+    QPointer<TimingAlertWnd> m_timingAlertWnd; // a child of the window, made on first need
+    qint64 m_countdownSeconds = 30;
+    int m_countdownTickMs = 1000;
+    std::function<void()> m_quit;
+    std::function<void(const QString &)> m_reportProblem;
 
     std::vector<ObserverToken> m_observers;
 };

@@ -14,12 +14,20 @@
 #include "DownloadingViewCtr.h"
 #include "FeedBack.h"
 #include "KeyedArchiver.h"
+#include "MGHoverButton.h"
 #include "MGPopupButton.h"
 #include "MainWindowNotifications.h"
+#include "MediaItemViewCtr.h"
+#include "MenuItemView.h"
+#include "NotificationCenter.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
+#include "TimeSchedulerModel.h"
+#include "TimeSchedulerViewCtrl.h"
+#include "TimingAlertWnd.h"
 #include "ToolBoxViewCtrl.h"
 #include "TransferViewCtrl.h"
+#include "UserDefaults.h"
 #include "WidgetHelpers.h"
 #include "ZQToolBar.h"
 #include "ZQToolBarItem.h"
@@ -488,6 +496,175 @@ TEST_F(MainWindow, MediaBrowserTogglesAndFeedsThePageOnShow)
     EXPECT_TRUE(titles(main.convertCtrl()->convertingList()).isEmpty());
     main.importMediasFromMediaBrowers({{a, u"Browsed"_s}});
     ASSERT_TRUE(waitFor([&] { return titles(main.convertCtrl()->convertingList()).size() == 1; }, 10000));
+}
+
+// --- The after-tasks action ---------------------------------------------------------------------------
+
+namespace {
+
+class AfterTasks : public MainWindow
+{
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        TimeSchedulerModel::resetForTesting();
+        MainWindowCtrl &main = make(false);
+        shown(main);
+        main.setTimingCountdown(3, 20);
+        main.setQuitHandler([this] { ++quits; });
+        main.setProblemReporter([this](const QString &problem) { problems << problem; });
+    }
+    void TearDown() override
+    {
+        MainWindow::TearDown();
+        TimeSchedulerModel::resetForTesting();
+    }
+    // A choice made as the user makes it: the Convert page's button opens the menu, an item is clicked.
+    void choose(qint64 code)
+    {
+        ctrl->convertCtrl()->timeScheduleButton().click();
+        ASSERT_TRUE(ctrl->timeSchedulerViewCtrl()->isMenuShown());
+        MenuItemView *item = ctrl->timeSchedulerViewCtrl()->menuItem(code);
+        QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+        ASSERT_EQ(TimeSchedulerModel::share().timeMode(), code);
+    }
+    static void endOfTasks()
+    {
+        NotificationCenter::defaultCenter().post(MainWindowNotifications::TimeForScheduledTask);
+    }
+    int fired() const { return power->powerOffCalls + power->suspendCalls + quits; }
+    bool counting() const { return ctrl->timingAlertWnd() && ctrl->timingAlertWnd()->isVisible(); }
+
+    int quits = 0;
+    QStringList problems;
+};
+
+} // namespace
+
+TEST_F(AfterTasks, EachChosenActionFiresOnceWhenTheCountdownEnds)
+{
+    struct Row
+    {
+        qint64 code;
+        int powerOff, suspend, quit;
+        const char *commit;
+    };
+    const Row rows[] = {{2, 1, 0, 0, "Shutdown Now"}, {3, 0, 1, 0, "Sleep Now"}, {4, 0, 0, 1, "Quit Now"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.code);
+        power->powerOffCalls = power->suspendCalls = quits = 0;
+        choose(row.code);
+        endOfTasks();
+        ASSERT_TRUE(waitFor([&] { return counting(); }, 5000));
+        EXPECT_EQ(ctrl->timingAlertWnd()->nowButton()->title(), QLatin1String(row.commit));
+        EXPECT_EQ(ctrl->timingAlertWnd()->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(fired(), 0);
+        ASSERT_TRUE(waitFor([&] { return fired() > 0; }, 5000));
+        QTest::qWait(150); // several more ticks: nothing fires again
+        EXPECT_EQ(power->powerOffCalls, row.powerOff);
+        EXPECT_EQ(power->suspendCalls, row.suspend);
+        EXPECT_EQ(quits, row.quit);
+        EXPECT_FALSE(counting());
+    }
+    EXPECT_TRUE(problems.isEmpty());
+}
+
+TEST_F(AfterTasks, CancelKeepsTheChoiceAndFiresNothing)
+{
+    choose(TimeSchedulerModel::Sleep);
+    ctrl->setTimingCountdown(30, 1000);
+    endOfTasks();
+    ASSERT_TRUE(waitFor([&] { return counting(); }, 5000));
+    ctrl->timingAlertWnd()->cancelButton()->click();
+    EXPECT_FALSE(counting());
+    QTest::qWait(100);
+    EXPECT_EQ(fired(), 0);
+    EXPECT_EQ(TimeSchedulerModel::share().timeMode(), TimeSchedulerModel::Sleep);
+
+    // The next end of tasks counts down again.
+    ctrl->setTimingCountdown(1, 20);
+    endOfTasks();
+    ASSERT_TRUE(waitFor([&] { return power->suspendCalls == 1; }, 5000));
+}
+
+TEST_F(AfterTasks, NothingIsCountedWhileATaskRunsNorWithoutAnActingChoice)
+{
+    // Nothing chosen at a new start, and Do nothing: no countdown.
+    for (const qint64 code : {0, 1}) {
+        if (code)
+            choose(code);
+        endOfTasks();
+        QTest::qWait(100);
+        EXPECT_FALSE(counting());
+    }
+    EXPECT_EQ(power->canPowerOffCalls + power->canSuspendCalls, 0);
+
+    choose(TimeSchedulerModel::ShutDown);
+    UserDefaults::standard().setObject(u"GeneralAlertSound"_s, false);
+    FakeConvertTaskFactory factory;
+    ConvertingViewCtrl &list = ctrl->convertCtrl()->convertingList();
+    list.addMediaFiles({fakeItem(u"/src/a.mp4"_s)});
+    list.getMediaNodeArray().at(0)->clickStart();
+    ASSERT_EQ(factory.tasks.size(), 1);
+    factory.tasks.at(0)->fakeStart();
+    ASSERT_TRUE(ctrl->isHasTask());
+    EXPECT_EQ(power->heldInhibitors(), 1);
+    endOfTasks();
+    QTest::qWait(150);
+    EXPECT_FALSE(counting());
+    EXPECT_EQ(fired(), 0);
+
+    // When the last task ends the list itself says so, and the action follows.
+    factory.tasks.at(0)->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(power->heldInhibitors(), 0);
+    ASSERT_TRUE(waitFor([&] { return power->powerOffCalls == 1; }, 5000));
+}
+
+TEST_F(AfterTasks, APlatformThatCannotDoItIsSaidSoInsteadOfCounting)
+{
+    power->allowPowerOff = false;
+    choose(TimeSchedulerModel::ShutDown);
+    endOfTasks();
+    ASSERT_TRUE(waitFor([&] { return !problems.isEmpty(); }, 5000));
+    EXPECT_FALSE(counting());
+    EXPECT_EQ(power->powerOffCalls, 0);
+
+    // A request the system refuses is reported too.
+    power->allowPowerOff = true;
+    power->actionsSucceed = false;
+    problems.clear();
+    endOfTasks();
+    ASSERT_TRUE(waitFor([&] { return !problems.isEmpty(); }, 5000));
+    EXPECT_EQ(power->powerOffCalls, 1);
+}
+
+TEST_F(AfterTasks, ChoiceRestylesBothScheduleButtonsAndTheMenuStartsEmpty)
+{
+    for (qint64 code = 1; code <= 4; ++code)
+        EXPECT_FALSE(ctrl->timeSchedulerViewCtrl()->menuItem(code)->isSelected());
+    MGHoverButton &bar = ctrl->convertCtrl()->timeScheduleButton();
+    MGHoverButton &strip = ctrl->convertCtrl()->convertedTimeScheduleButton();
+    EXPECT_EQ(bar.normalSliceName(), u"Slice-picture-188_"_s);
+    choose(TimeSchedulerModel::Quit);
+    for (MGHoverButton *button : {&bar, &strip}) {
+        EXPECT_EQ(button->normalSliceName(), u"Slice-picture-1152_"_s);
+        EXPECT_EQ(button->toolTip(), u"Quit"_s);
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+    }
+    EXPECT_TRUE(ctrl->timeSchedulerViewCtrl()->menuItem(4)->isSelected());
+    EXPECT_FALSE(ctrl->timeSchedulerViewCtrl()->menuItem(2)->isSelected());
+}
+
+TEST(TimingAlert, TheLineCountsDownFromOneSecondLessThanTheDuration)
+{
+    TimingAlertWnd alert;
+    alert.setTickInterval(200);
+    alert.countDownByCode(4, 30, nullptr);
+    ASSERT_TRUE(waitFor([&] { return alert.remainingSeconds() == 29; }, 2000));
+    EXPECT_EQ(alert.countdownLabel()->text(), u"Quit Vantiqa in 29 seconds."_s);
+    alert.clickCancelButton();
+    EXPECT_FALSE(alert.isCounting());
 }
 
 #include "MainWindowCtrlTest.moc"
