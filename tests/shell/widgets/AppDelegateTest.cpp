@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 
+#include "AudioDriverInstaller.h"
 #include "Localizer.h"
 #include "MainWindowCtrl.h"
 #include "NotificationCenter.h"
@@ -120,4 +121,17 @@ TEST(AppDelegate, LaunchShowsTheTitledWindowAndQuitIsAnnouncedOnce)
     again.applicationWillFinishLaunching();
     again.applicationDidFinishLaunching();
     EXPECT_EQ(again.mainWindow()->geometry(), frame);
+}
+
+TEST(AppDelegate, VirtualSoundCardIsNeverPresentAndRemovalNeverClaimsSuccess)
+{
+    EXPECT_FALSE(AudioDriverInstaller::isInstallAudioDeviceWithClassName(AudioDriverInstaller::kDriverClassName));
+    EXPECT_FALSE(AudioDriverInstaller::unInstallAudioDevice(AudioDriverInstaller::kDriverFileName));
+
+    AppDelegate delegate;
+    QStringList messages;
+    delegate.setMessenger([&](const QString &text) { messages << text; });
+    EXPECT_FALSE(delegate.validateMenuItem(delegate.menuItem(u"Uninstall Virtual Sound Card"_s)));
+    delegate.uninstallSoundCard(); // no driver: no question, no report
+    EXPECT_TRUE(messages.isEmpty());
 }
