@@ -5,6 +5,8 @@
 #include "BackgroundView.h"
 #include "CommonFunUI.h"
 #include "ConvertViewCtrl.h"
+#include "ConvertingViewCtrl.h"
+#include "DockProcessSetter.h"
 #include "DownloadViewCtrl.h"
 #include "DownloadingViewCtr.h"
 #include "FSTabIndicator.h"
@@ -458,7 +460,10 @@ void MainWindowCtrl::toolBarItemChanged(ZQToolBarItem *item)
 
 ConvertViewCtrl &MainWindowCtrl::ensureConvertCtrl()
 {
-    return ensurePage(m_convertCtrl);
+    ConvertViewCtrl &page = ensurePage(m_convertCtrl);
+    // The icon's badge follows the conversion runs; the shared badge lives as long as the process.
+    page.convertingList().setDockProgress(&DockProcessSetter::sharedDockProcessSetter());
+    return page;
 }
 
 DownloadViewCtrl &MainWindowCtrl::ensureDownloadCtrl()
