@@ -10,6 +10,7 @@
 #include "MediaItemViewCtr.h"
 #include "MediaItemViewCtrDelegate.h"
 #include "ObserverToken.h"
+#include "PageMenuTarget.h"
 #include "ThumbnailTarget.h"
 
 #include <QHash>
@@ -64,7 +65,8 @@ class ConvertingViewCtrl : public QObject,
                            public IM_ConvertTaskManagerDelegate,
                            public IM_ConvertTaskDelegate,
                            public MediaImportFrontEndDelegate,
-                           public ThumbnailTarget
+                           public ThumbnailTarget,
+                           public PageMenuTarget
 {
     Q_OBJECT
 public:
@@ -313,6 +315,18 @@ public:
     static bool containVobFilePath(const QString &path, const QString &otherPath);
     // A folder of more than two entries that holds "VIDEO_TS.IFO", or one whose "VIDEO_TS" is one.
     static bool isDVDFolder(const QString &path);
+
+    // --- Uploading to a video site (ConvertingViewCtrl+Upload.cpp) ---------------------------------
+    // The Export menu's upload items. No upload window exists, so they start nothing.
+    Q_INVOKABLE void clickUploadingToYouTube() { clickUploadingToSocial(0); }
+    Q_INVOKABLE void clickUploadingToFacebook() { clickUploadingToSocial(1); }
+    Q_INVOKABLE void clickUploadingToVimeo() { clickUploadingToSocial(2); }
+    void clickUploadingToSocial(int site);
+    // The upload items are the list's own (isCare set) and enabled when it has rows and nothing
+    // waits, runs or is paused; other actions are left to others.
+    bool validateMenuItem(const QString &action, bool *isCare) const override;
+    // Whether engine reports go to an upload window instead of the rows: never, as none exists.
+    bool isBeginExportWndModalSession() const { return false; }
 
     // --- Automatic test mode ---------------------------------------------------------------------
     // The root folder and conditions (default: "AutoTestRootDir" and "AutoTestConditions" of the

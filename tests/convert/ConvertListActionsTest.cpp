@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace ConvertTestSupport;
+using namespace Qt::StringLiterals;
 using Action = ConvertListMenu::Action;
 
 namespace {
@@ -601,3 +602,31 @@ TEST_F(ConvertListActions, DroppedFilesLoadAfterTheDrop)
 }
 
 } // namespace
+
+TEST_F(ConvertListActions, UploadItemsNeedRowsAndNoRun)
+{
+    const auto state = [&](const QString &action) {
+        bool isCare = false;
+        const bool enabled = list->validateMenuItem(action, &isCare);
+        return std::pair {isCare, enabled};
+    };
+    const QString uploads[]
+        = {u"clickUploadingToYouTube:"_s, u"clickUploadingToFacebook:"_s, u"clickUploadingToVimeo:"_s};
+    for (const QString &action : uploads)
+        EXPECT_EQ(state(action), std::pair(true, false)) << "empty list";
+    EXPECT_EQ(state(u"clickRemove:"_s), std::pair(false, false)); // not the list's: left alone
+
+    add(2);
+    for (const QString &action : uploads)
+        EXPECT_EQ(state(action), std::pair(true, true)) << "rows, no run";
+    list->startConverterAll();
+    for (const QString &action : uploads)
+        EXPECT_EQ(state(action), std::pair(true, false)) << "running";
+
+    // The items reach the list by name, as the main window routes them, and start nothing.
+    const qsizetype tasks = factory.tasks.size();
+    for (const char *method : {"clickUploadingToYouTube", "clickUploadingToFacebook", "clickUploadingToVimeo"})
+        EXPECT_TRUE(QMetaObject::invokeMethod(list.get(), method)) << method;
+    EXPECT_EQ(factory.tasks.size(), tasks);
+    EXPECT_FALSE(list->isBeginExportWndModalSession());
+}

@@ -1,6 +1,7 @@
 #include "LoadSubtitleManager.h"
 
 #include "CMMenu.h"
+#include "EncodeOpenPanel.h"
 #include "EncodingPopUpButton.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
@@ -237,37 +238,13 @@ void LoadSubtitleManager::clickLoadSubtitleEx(CMMenuItem *entry)
         return;
     }
     QWidget *parentWindow = m_button ? m_button->window() : QApplication::activeWindow();
-    auto *panel = new QFileDialog(parentWindow);
-    panel->setOption(QFileDialog::DontUseNativeDialog, true);
-    panel->setOption(QFileDialog::DontResolveSymlinks, true);
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setAcceptMode(QFileDialog::AcceptOpen);
-    const QString load = Localizer::string(QStringLiteral("Load Subtitle"));
-    panel->setWindowTitle(load);
-    panel->setLabelText(QFileDialog::Accept, load);
-    panel->setLabelText(QFileDialog::FileName, load);
+    auto *panel = new EncodeOpenPanel(parentWindow);
     panel->setNameFilter(subtitleNameFilter());
     panel->setDirectory(SubtitleChoice::openPanelFolder());
     panel->setWindowModality(parentWindow ? Qt::WindowModal : Qt::ApplicationModal);
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
-
-    // The encoding accessory: a right-aligned label and the encoding pop-up.
-    auto *accessory = new QWidget(panel);
-    auto *row = new QHBoxLayout(accessory);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(Localizer::string(QStringLiteral("Encoding:")), accessory);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFixedWidth(100);
-    auto *encoding = new EncodingPopUpButton(accessory);
-    encoding->setFixedWidth(250);
-    label->setBuddy(encoding);
-    encoding->setEncodingEntries(SubtitleDefaultEncoding::menuEntries(SubtitleDefaultEncoding::defaultEncodingList(),
-                                                                      SubtitleDefaultEncoding::current()));
-    row->addWidget(label);
-    row->addWidget(encoding);
-    row->addStretch();
-    if (auto *grid = qobject_cast<QGridLayout *>(panel->layout()))
-        grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    panel->fillEncodings();
+    EncodingPopUpButton *encoding = panel->popBtnEncodeList();
     m_panel = panel;
     m_panelEncoding = encoding;
 

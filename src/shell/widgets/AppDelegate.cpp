@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppPaths.h"
+#include "AudioDriverInstaller.h"
 #include "CommonFunUI.h"
 #include "DefaultValueConfiger.h"
 #include "EncFormatMgr.h"
@@ -18,6 +19,7 @@
 #include "Theme.h"
 #include "ThemeManager.h"
 #include "UIManager.h"
+#include "UpdateAndHelpLinks.h"
 #include "UserDefaults.h"
 #include "WidgetHelpers.h"
 
@@ -91,6 +93,9 @@ void AppDelegate::applicationWillFinishLaunching()
     const QVariant pid = ValueForKeyInInfoPlist(QStringLiteral("PID"));
     if (pid.isValid())
         UserDefaults::standard().setObject(QStringLiteral("FirstStartPID"), pid);
+    UpdateAndHelpLinks &updates = UpdateAndHelpLinks::share();
+    updates.setDelegate(this);
+    updates.autoSaveUpdateReserveHelp();
     DefaultValueConfiger::initDefaultProductFolder();
     IM_Logger::info(
         QStringLiteral("%1 %2").arg(infoString("CFBundleDisplayName"), infoString("CFBundleShortVersionString")));
@@ -416,22 +421,22 @@ void AppDelegate::clickPreferencesMenuItem()
 
 void AppDelegate::clickNewFeatureRequestMenuItem()
 {
-    notAvailable(QStringLiteral("Feature requests are not available yet."));
+    UpdateAndHelpLinks::share().openNewFeatureRequestURL([this](const QString &text) { notAvailable(text); });
 }
 
 void AppDelegate::clickCheckUpdateMenuItem()
 {
-    notAvailable(QStringLiteral("Checking for updates is not available yet."));
+    UpdateAndHelpLinks::share().openCheckUpdates([this](const QString &text) { notAvailable(text); });
 }
 
 void AppDelegate::clickOnlineHelpMenuItem()
 {
-    notAvailable(QStringLiteral("The online help is not available yet."));
+    UpdateAndHelpLinks::share().openHelpOnlineURL([this](const QString &text) { notAvailable(text); });
 }
 
 void AppDelegate::clickOnSupportCenter()
 {
-    notAvailable(QStringLiteral("The support center is not available yet."));
+    UpdateAndHelpLinks::share().openSupportURL([this](const QString &text) { notAvailable(text); });
 }
 
 void AppDelegate::toggleTheme(QAction *sender)
@@ -455,8 +460,20 @@ void AppDelegate::flushThemeMenu()
 
 void AppDelegate::uninstallSoundCard()
 {
-    // The audio-capture driver is a kernel extension of another platform: it is never installed here,
-    // so there is nothing to remove (the item stays hidden and disabled).
+    if (!AudioDriverInstaller::isInstallAudioDeviceWithClassName(AudioDriverInstaller::kDriverClassName))
+        return;
+    const QMainWindow *window = mainWindow();
+    const QRect frame = window ? window->frameGeometry() : QRect();
+    const int answer = MGMessageBox::questionTitleDefaultButtonOtherButtonImageParentRect(
+        Localizer::string(QStringLiteral("Uninstall Virtual Sound Card?")),
+        Localizer::string(QStringLiteral("Uninstall Virtual Sound Card")),
+        Localizer::string(QStringLiteral("Uninstall")), Localizer::string(QStringLiteral("Cancel")), QImage(), frame);
+    if (answer != 1)
+        return;
+    if (AudioDriverInstaller::unInstallAudioDevice(AudioDriverInstaller::kDriverFileName))
+        notAvailable(QStringLiteral("Uninstall successed!"));
+    else
+        notAvailable(QStringLiteral("Uninstall failed!"));
 }
 
 bool AppDelegate::validateMenuItem(QAction *item) const
@@ -464,7 +481,8 @@ bool AppDelegate::validateMenuItem(QAction *item) const
     if (!item)
         return false;
     if (item == m_outlets.value(QStringLiteral("Uninstall Virtual Sound Card")))
-        return false; // needs the driver installed and nothing recording; the driver never is
+        return AudioDriverInstaller::isInstallAudioDeviceWithClassName(AudioDriverInstaller::kDriverClassName)
+            && !(m_mainWinCtrl && m_mainWinCtrl->isScreenRecording());
     const QString pageAction = item->property(pageActionProperty).toString();
     if (!pageAction.isEmpty())
         return m_mainWinCtrl && m_mainWinCtrl->validateMenuItem(pageAction);

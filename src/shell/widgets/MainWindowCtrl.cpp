@@ -8,6 +8,7 @@
 #include "ConvertViewCtrl.h"
 #include "ConverteredViewCtrl.h"
 #include "ConvertingViewCtrl.h"
+#include "DockProcessSetter.h"
 #include "DownloadViewCtrl.h"
 #include "DownloadingViewCtr.h"
 #include "FSTabIndicator.h"
@@ -477,6 +478,8 @@ ConvertViewCtrl &MainWindowCtrl::ensureConvertCtrl()
         // The lists work out their usage events; the application's analytics client sends them.
         page.convertingList().setAnalyticsSender(GaCollectManager::sender());
         page.convertedList().setAnalyticsSender(GaCollectManager::sender());
+        // The icon's badge follows the conversion runs; the shared badge lives as long as the process.
+        page.convertingList().setDockProgress(&DockProcessSetter::sharedDockProcessSetter());
     }
     return page;
 }

@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 
+#include "AudioDriverInstaller.h"
 #include "GaCollectManager.h"
 #include "Localizer.h"
 #include "LoopbackHttpServer.h"
@@ -151,4 +152,17 @@ TEST(AppDelegate, LaunchReportsTheStartAndQuitSendsItWithinItsBound)
     EXPECT_TRUE(body.endsWith("&ea=Start&ec=Default&el=nil&ev=1")) << body.constData();
     delegate.applicationWillTerminate();
     GaCollectManager::installSharedForTesting(nullptr);
+}
+
+TEST(AppDelegate, VirtualSoundCardIsNeverPresentAndRemovalNeverClaimsSuccess)
+{
+    EXPECT_FALSE(AudioDriverInstaller::isInstallAudioDeviceWithClassName(AudioDriverInstaller::kDriverClassName));
+    EXPECT_FALSE(AudioDriverInstaller::unInstallAudioDevice(AudioDriverInstaller::kDriverFileName));
+
+    AppDelegate delegate;
+    QStringList messages;
+    delegate.setMessenger([&](const QString &text) { messages << text; });
+    EXPECT_FALSE(delegate.validateMenuItem(delegate.menuItem(u"Uninstall Virtual Sound Card"_s)));
+    delegate.uninstallSoundCard(); // no driver: no question, no report
+    EXPECT_TRUE(messages.isEmpty());
 }

@@ -423,8 +423,8 @@ TEST_F(MainWindow, PageMenuActionsGoToThePagesTarget)
     MainWindowCtrl &main = make(false);
     QMainWindow &window = shown(main);
     const QString upload = u"clickUploadingToYouTube:"_s;
-    // The conversion list does not carry the upload actions in this build: nothing answers them.
-    EXPECT_EQ(main.forwardingTargetForSelector(upload), nullptr);
+    // The conversion list answers the upload actions; with no rows they are disabled.
+    EXPECT_EQ(main.forwardingTargetForSelector(upload), &main.convertCtrl()->convertingList());
     EXPECT_FALSE(main.validateMenuItem(upload));
 
     UploadTarget target;
