@@ -29,14 +29,14 @@ namespace {
 
 using Model = PreferenceWndModel;
 
-constexpr int kIndicatorHeight = 2;
+constexpr int kTabLineHeight = 2;
 
 QString tr_(const char *english)
 {
     return Localizer::string(QString::fromUtf8(english));
 }
 
-QFont systemFont(int pixelSize)
+QFont preferencesFont(int pixelSize)
 {
     QFont font;
     font.setPixelSize(pixelSize);
@@ -125,7 +125,7 @@ void PreferenceWndCtr::buildWindow()
     column->addWidget(bar);
 
     m_lineView = new FSColorView(this);
-    m_lineView->setFixedHeight(kIndicatorHeight);
+    m_lineView->setFixedHeight(kTabLineHeight);
     column->addWidget(m_lineView);
 
     m_tabs = new QStackedWidget(this);
@@ -192,8 +192,8 @@ void PreferenceWndCtr::buildToolBar()
         item->setTag(tag);
         item->setImagePosition(0);
         item->setImageHorMargin(2);
-        item->setLabelFont(systemFont(13));
-        item->setSelectedFont(systemFont(13));
+        item->setLabelFont(preferencesFont(13));
+        item->setSelectedFont(preferencesFont(13));
         connect(item, &ZQToolBarItem::triggered, this, &PreferenceWndCtr::toolBarItemChanged);
         m_toolBar->addItem(item);
         ++count;
@@ -206,7 +206,7 @@ void PreferenceWndCtr::buildToolBar()
 
     m_tabIndicator = new FSTabIndicator(count, 0, m_lineView);
     m_tabIndicator->setFixedWidth(m_toolBar->width());
-    m_tabIndicator->setFixedHeight(kIndicatorHeight);
+    m_tabIndicator->setFixedHeight(kTabLineHeight);
     // Centred like the bar above it.
     auto *lineRow = new QHBoxLayout(m_lineView);
     lineRow->setContentsMargins(0, 0, 0, 0);
