@@ -56,7 +56,6 @@ ConvertingViewCtrl::ConvertingViewCtrl(int listType, QObject *parent)
     m_quitObserver = center.addObserver(QStringLiteral("AppWillQuitNotification"), nullptr,
                                         [this](const Notification &) { applicationWillQuit(); });
     getDefaultFormatID();
-    QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(QStringLiteral("ConvertKeepMediaMetadata"));
 }
 
 ConvertingViewCtrl::~ConvertingViewCtrl()

@@ -148,6 +148,8 @@ TEST_F(ConvertingList, LongInsertionFillsOverSeveralTurnsInOrder)
 // The engine reads the list's "keep the source's tags" setting when it makes each task.
 TEST_F(ConvertingList, KeepMetadataSettingReachesTheEngine)
 {
+    // Start-up tells the engine which key to read; the list's setting is that key.
+    QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(QStringLiteral("ConvertKeepMediaMetadata"));
     for (const bool keep : {false, true, false}) {
         setDefault("ConvertKeepMediaMetadata", keep);
         EXPECT_EQ(QelTranscodeKit::keepMediaMetadata(), keep);

@@ -30,9 +30,9 @@
 #include "TimeSchedulerModel.h"
 #include "TurboAminWindowCtrl.h"
 #include "UIManager.h"
+#include "WidgetHelpers.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,20 +128,6 @@ void skinPullDown(MGPullDownButton *button)
     button->setDisabledTitleColor(ColorRef::theme(QStringLiteral("hBStrokeNormalTextColor")));
 }
 
-void runOpenPanel(QWidget *page, std::function<void(const QString &)> done)
-{
-    auto *dialog = new QFileDialog(page, Localizer::string(QStringLiteral("Choose")));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QFileDialog::finished, page, [dialog, done](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        done(result == QDialog::Accepted && chosen.size() == 1 ? chosen.first() : QString());
-    });
-    dialog->open();
-}
-
 } // namespace
 
 ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
@@ -153,7 +139,7 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
         window.setAminType(1);
         return window.showTurboWindow(page && page->window() ? page->window()->frameGeometry() : QRect());
     })
-    , m_chooseFolder(runOpenPanel)
+    , m_chooseFolder(WidgetHelpers::runFolderPanel)
     , m_ownDialogs(std::make_unique<ConvertPageDialogs>(this))
     , m_rowActions(std::make_unique<ConvertPageRowActions>(this))
 {

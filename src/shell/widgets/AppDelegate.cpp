@@ -361,11 +361,20 @@ void AppDelegate::awakeFromNib()
                 item->setText(item->text().replace(QLatin1Char('&'), QStringLiteral("&&")));
         }
     }
-    // Items this build does not offer: hidden items are neither shown nor reached by their keys.
-    m_menuExport->menuAction()->setVisible(false);
-    m_outlets.value(QStringLiteral("New Feature Request"))->setVisible(false);
-    m_outlets.value(QStringLiteral("Uninstall Virtual Sound Card"))->setVisible(false);
-    m_menuThemeItem->setVisible(false);
+    // Items this build does not offer: hidden, so neither shown nor reached by their keys, and taken
+    // out of their menus, because screen readers list a menu's hidden items too. The actions live on
+    // (their menus own them) for the code that still looks them up.
+    m_outlets.insert(QStringLiteral("Export"), m_menuExport->menuAction());
+    m_outlets.insert(QStringLiteral("Theme"), m_menuThemeItem);
+    for (QAction *item : std::initializer_list<QAction *> {
+             m_menuExport->menuAction(), m_outlets.value(QStringLiteral("New Feature Request")),
+             m_outlets.value(QStringLiteral("Uninstall Virtual Sound Card")), m_menuThemeItem}) {
+        item->setVisible(false);
+        for (QObject *holder : item->associatedObjects()) {
+            if (auto *widget = qobject_cast<QWidget *>(holder))
+                widget->removeAction(item);
+        }
+    }
     flushThemeMenu();
 
     // Enabling is decided each time a menu opens.

@@ -37,6 +37,7 @@
 #include "TransferViewCtrl.h"
 #include "UIManager.h"
 #include "UserDefaults.h"
+#include "ViewDrawing.h"
 #include "WidgetHelpers.h"
 #include "ZQToolBar.h"
 #include "ZQToolBarItem.h"
@@ -79,13 +80,6 @@ constexpr ItemSlices kItemSlices[] = {
     {BurnTag, "window-154_", "window-157_", "window-155_"},
     {ToolboxTag, "window-165_", "window-169_", "window-167_"},
 };
-
-QFont systemFont(int pixelSize)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 // A page is made on first use and kept for the life of the window.
 template<class Page> Page &ensurePage(std::unique_ptr<Page> &page)
@@ -228,7 +222,7 @@ void MainWindowCtrl::setupWindowTitle()
     WidgetHelpers::zoomButtonHidden(m_window.get(), true);
     m_headerView->setBoundsToMask(1);
     m_headerView->setCornerRadius(4);
-    m_lblWinTitle->setFont(systemFont(12));
+    m_lblWinTitle->setFont(ViewDrawing::systemFont(12));
     // Never smaller than the Convert page needs, below the header and the tab line.
     const QSize pageMinimum = m_convertCtrl ? m_convertCtrl->minimumSizeHint() : QSize();
     m_window->setMinimumSize(std::max(pageMinimum.width(), 640),
@@ -309,8 +303,8 @@ ZQToolBarItem *MainWindowCtrl::toolBarItemWithIdentifier(const QString &identifi
     item->setLabel(label);
     item->setLabelColor(ThemeColor::commonTextColor());
     item->setSelectedLabelColor(ThemeColor::color_A26EEA());
-    item->setLabelFont(systemFont(12));
-    item->setSelectedFont(systemFont(12));
+    item->setLabelFont(ViewDrawing::systemFont(12));
+    item->setSelectedFont(ViewDrawing::systemFont(12));
     item->setClickHideNewOrHot(false);
     item->setTag(tag);
     connect(item, &ZQToolBarItem::triggered, this, &MainWindowCtrl::toolBarItemChanged);
@@ -982,14 +976,20 @@ void MainWindowCtrl::positionSheet(QWidget *sheet) const
 bool MainWindowCtrl::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_window.get() && type == QEvent::Close) {
+    if (type == QEvent::Quit && watched == qApp) {
+        // The application closes every window before it quits and gives up when one refuses: the
+        // media browser, which only fades out on its close box, must let itself be closed now. When
+        // something else refused, the quit is over by the next turn of the event loop.
+        m_applicationQuitting = true;
+        QTimer::singleShot(0, this, [this] { m_applicationQuitting = false; });
+    } else if (watched == m_window.get() && type == QEvent::Close) {
         // The Convert page records its usage before the application goes.
         if (m_convertCtrl)
             m_convertCtrl->dataCollectConvertCount();
     } else if (watched == m_headerView && type == QEvent::Resize) {
         layoutHeader();
     } else if (m_mediaBrowserWnd && watched == m_mediaBrowserWnd) {
-        if (type == QEvent::Close) {
+        if (type == QEvent::Close && !m_applicationQuitting) {
             // Its close box only fades it out: the window is kept for the next time.
             event->ignore();
             if (m_mediaBrowserShown)

@@ -234,6 +234,7 @@ private:
     QPointer<QMSimpleWindow> m_mediaBrowserWnd;
     MediaBrowserController *m_mediaBrowserCtl = nullptr; // a child of this controller
     bool m_mediaBrowserShown = false;
+    bool m_applicationQuitting = false; // between the application's quit request and its end
     QTimer m_mediaBrowserCloseTimer;
 
     std::unique_ptr<TimeSchedulerViewCtrl> m_timeScheduler;

@@ -13,12 +13,12 @@
 #include "NotificationCenter.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
+#include "ViewDrawing.h"
 #include "WidgetHelpers.h"
 #include "ZQToolBar.h"
 #include "ZQToolBarItem.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,32 +36,11 @@ QString tr_(const char *english)
     return Localizer::string(QString::fromUtf8(english));
 }
 
-QFont preferencesFont(int pixelSize)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 int physicalCores()
 {
     return DefaultValueConfiger::physicalCoreCount(QStringLiteral("/sys/devices/system/cpu"),
                                                    QStringLiteral("/proc/cpuinfo"))
         .value_or(1);
-}
-
-void runFolderPanel(QWidget *window, std::function<void(const QString &)> done)
-{
-    auto *dialog = new QFileDialog(window, Localizer::string(QStringLiteral("Choose")));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QFileDialog::finished, window, [dialog, done](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        done(result == QDialog::Accepted && chosen.size() == 1 ? chosen.first() : QString());
-    });
-    dialog->open();
 }
 
 QList<std::pair<QString, int>> numberItems()
@@ -85,7 +64,7 @@ QList<std::pair<QString, int>> titleItems(const QStringList &titles)
 PreferenceWndCtr::PreferenceWndCtr(bool allowDownload, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_model(allowDownload, physicalCores())
-    , m_chooseFolder(runFolderPanel)
+    , m_chooseFolder(WidgetHelpers::runFolderPanel)
 {
     setObjectName(QStringLiteral("preference"));
     buildWindow();
@@ -192,8 +171,8 @@ void PreferenceWndCtr::buildToolBar()
         item->setTag(tag);
         item->setImagePosition(0);
         item->setImageHorMargin(2);
-        item->setLabelFont(preferencesFont(13));
-        item->setSelectedFont(preferencesFont(13));
+        item->setLabelFont(ViewDrawing::systemFont(13));
+        item->setSelectedFont(ViewDrawing::systemFont(13));
         connect(item, &ZQToolBarItem::triggered, this, &PreferenceWndCtr::toolBarItemChanged);
         m_toolBar->addItem(item);
         ++count;

@@ -1,11 +1,13 @@
 #include "WidgetHelpers.h"
 
 #include "AdaptFrame.h"
+#include "Localizer.h"
 #include "ThemeServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPalette>
@@ -248,6 +250,20 @@ QWidget *applicationMainWindow()
 void setApplicationMainWindow(QWidget *window)
 {
     mainWindow() = window;
+}
+
+void runFolderPanel(QWidget *window, std::function<void(const QString &)> done)
+{
+    auto *dialog = new QFileDialog(window, Localizer::string(QStringLiteral("Choose")));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        done(result == QDialog::Accepted && chosen.size() == 1 ? chosen.first() : QString());
+    });
+    dialog->open();
 }
 
 } // namespace WidgetHelpers

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QMenu;
 class QAction;
@@ -64,6 +66,10 @@ void fillBackground(QWidget &view, const QColor &color);
 // The view centred in another (for a view placed inside it).
 void moveToViewCenter(QWidget *view, const QWidget *other);
 void removeAllSubViews(QWidget *view);
+
+// Asks for one folder in a sheet on the window; `done` gets its path, or an empty string when the
+// user cancelled.
+void runFolderPanel(QWidget *window, std::function<void(const QString &)> done);
 
 // The window sheets and centring use as parent: the registered main window, else the active window.
 QWidget *applicationMainWindow();

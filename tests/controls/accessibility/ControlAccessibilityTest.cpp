@@ -256,7 +256,7 @@ TEST_F(ControlAccessibility, MenuItemsOfADropMenuRunTheirActionAndCloseIt)
     ASSERT_TRUE(actionsOf(copyItem).contains(QA::pressAction()));
     copyItem->actionInterface()->doAction(QA::pressAction());
     EXPECT_EQ(copied.count(), 0) << "the action runs from the event loop, not inside the request";
-    QTRY_COMPARE(copied.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copied.count() == 1; }, 5000));
     EXPECT_EQ(deleted.count(), 0);
     EXPECT_FALSE(menu->isVisible());
 }

@@ -13,6 +13,7 @@
 #include "ThemeManager.h"
 #include "UserDefaults.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,15 @@ QAction *topMenu(QMenuBar *bar, const QString &title)
             return action;
     }
     return nullptr;
+}
+
+// Starts the delegate as the application does, with no server switch to ask.
+QMainWindow *launch(AppDelegate &delegate)
+{
+    delegate.setServerSwitchAddress(QString());
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    return delegate.mainWindow();
 }
 
 } // namespace
@@ -60,13 +71,26 @@ TEST(AppDelegate, MenuTitlesAreLocalizedAndTheItemsNotOfferedAreHidden)
     // "&" shows as itself, not as a mnemonic mark that swallows it.
     EXPECT_EQ(delegate.menuItem(u"Tutorial & FAQ"_s)->text(), u"Tutorial && FAQ"_s);
 
-    for (const QString &hidden : {u"New Feature Request"_s, u"Uninstall Virtual Sound Card"_s})
-        EXPECT_FALSE(delegate.menuItem(hidden)->isVisible()) << hidden.toStdString();
-    for (const QString &menu : {u"Export"_s, u"Theme"_s}) {
-        QAction *item = topMenu(bar, menu);
-        ASSERT_TRUE(item) << menu.toStdString();
-        EXPECT_FALSE(item->isVisible()) << menu.toStdString();
+    // Items not offered are hidden and out of their menus, so a screen reader does not list them.
+    QStringList listed;
+    QAccessibleInterface *barAccess = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_TRUE(barAccess);
+    for (int i = 0; i < barAccess->childCount(); ++i)
+        listed << barAccess->child(i)->text(QAccessible::Name);
+    for (QAction *top : bar->actions()) {
+        if (top->menu()) {
+            for (QAction *item : top->menu()->actions())
+                listed << item->text();
+        }
     }
+    for (const QString &hidden :
+         {u"New Feature Request"_s, u"Uninstall Virtual Sound Card"_s, u"Export"_s, u"Theme"_s}) {
+        QAction *item = delegate.menuItem(hidden);
+        ASSERT_TRUE(item) << hidden.toStdString();
+        EXPECT_FALSE(item->isVisible()) << hidden.toStdString();
+        EXPECT_FALSE(listed.contains(hidden)) << hidden.toStdString();
+    }
+    EXPECT_TRUE(listed.contains(u"Fenster"_s));
     for (const QString &shown : {u"Quit Vantiqa"_s, u"Preferences…"_s, u"Paste"_s, u"Support Center"_s})
         EXPECT_TRUE(delegate.menuItem(shown)->isVisible()) << shown.toStdString();
     EXPECT_FALSE(delegate.validateMenuItem(delegate.menuItem(u"Uninstall Virtual Sound Card"_s)));
@@ -76,7 +100,7 @@ TEST(AppDelegate, MenuTitlesAreLocalizedAndTheItemsNotOfferedAreHidden)
 TEST(AppDelegate, ThemeMenuFollowsTheCurrentTheme)
 {
     AppDelegate delegate;
-    QAction *themeMenu = topMenu(delegate.mainMenu(), u"Theme"_s);
+    QAction *themeMenu = delegate.menuItem(u"Theme"_s);
     ASSERT_TRUE(themeMenu && themeMenu->menu());
     const auto items = themeMenu->menu()->actions();
     ASSERT_GE(items.size(), 2);
@@ -103,10 +127,7 @@ TEST(AppDelegate, LaunchShowsTheTitledWindowAndQuitIsAnnouncedOnce)
     QRect frame;
     {
         AppDelegate delegate;
-        delegate.setServerSwitchAddress(QString());
-        delegate.applicationWillFinishLaunching();
-        delegate.applicationDidFinishLaunching();
-        QMainWindow *window = delegate.mainWindow();
+        QMainWindow *window = launch(delegate);
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->menuBar(), delegate.mainMenu());
@@ -120,10 +141,7 @@ TEST(AppDelegate, LaunchShowsTheTitledWindowAndQuitIsAnnouncedOnce)
 
     // The next start puts the window where it was left.
     AppDelegate again;
-    again.setServerSwitchAddress(QString());
-    again.applicationWillFinishLaunching();
-    again.applicationDidFinishLaunching();
-    EXPECT_EQ(again.mainWindow()->geometry(), frame);
+    EXPECT_EQ(launch(again)->geometry(), frame);
 }
 
 TEST(AppDelegate, LaunchReportsTheStartAndQuitSendsItWithinItsBound)
@@ -133,13 +151,10 @@ TEST(AppDelegate, LaunchReportsTheStartAndQuitSendsItWithinItsBound)
     GaCollectManager::Config config;
     config.gaId = GaCollectManager::kPropertyId;
     config.endpoint = server.url(u""_s);
-    GaCollectManager::installSharedForTesting(
-        std::make_unique<GaCollectManager>(config, UserDefaults::standard()));
+    GaCollectManager::installSharedForTesting(std::make_unique<GaCollectManager>(config, UserDefaults::standard()));
 
     AppDelegate delegate;
-    delegate.setServerSwitchAddress(QString());
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    launch(delegate);
     EXPECT_EQ(GaCollectManager::shareNewGaCollectManager().pendingCount(), 1);
     EXPECT_EQ(server.requestCount(u"/collect"_s), 0);
 
@@ -165,4 +180,36 @@ TEST(AppDelegate, VirtualSoundCardIsNeverPresentAndRemovalNeverClaimsSuccess)
     EXPECT_FALSE(delegate.validateMenuItem(delegate.menuItem(u"Uninstall Virtual Sound Card"_s)));
     delegate.uninstallSoundCard(); // no driver: no question, no report
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Closing the main window ends the application even while the media browser window stays open, and
+// the frame it had is the one kept for the next start.
+TEST(AppDelegate, ClosingTheMainWindowQuitsEvenWithTheMediaBrowserOpen)
+{
+    // Only the application's own rule may end it here, not the toolkit's last-window rule.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    AppDelegate delegate;
+    QMainWindow *window = launch(delegate);
+    ASSERT_TRUE(window);
+    MainWindowCtrl *controller = delegate.mainWindowCtrl();
+    ASSERT_TRUE(controller);
+    if (!controller->isMediaBrowserShown())
+        controller->clickMediaBrowers();
+    ASSERT_TRUE(controller->mediaBrowserWindow());
+    ASSERT_TRUE(controller->mediaBrowserWindow()->isVisible());
+    window->setGeometry(140, 100, 1040, 690);
+    const QByteArray frame = window->saveGeometry();
+
+    // The close happens inside the running application, as a user's would; a quit ends exec() with 0,
+    // the guard ends it with 7 when nothing asked to quit.
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(7); });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_EQ(
+        QByteArray::fromBase64(UserDefaults::standard().stringForKey(AppDelegate::kMainWindowFrameKey).toLatin1()),
+        frame);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
 }
