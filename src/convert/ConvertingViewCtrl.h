@@ -84,6 +84,7 @@ public:
     void setDialogs(ConvertDialogs *dialogs) { m_dialogs = dialogs; }
     void setDockProgress(ConvertDockProgress *dock) { m_dock = dock; }
     void setAnalyticsSender(ConvertAnalytics::Sender sender) { m_analytics = std::move(sender); }
+    const ConvertAnalytics::Sender &analyticsSender() const { return m_analytics; }
     // Plays the sound "Finished" at the end of a run (default: FinishedSound::play).
     void setFinishedSoundPlayer(std::function<void()> player) { m_playSound = std::move(player); }
     // Makes the front end of each import (default: MediaLoaderCtr without panels or sheets).

@@ -63,6 +63,9 @@ void TimeSchedulerModel::chooseTimeMode(qint64 code)
     defaults.setObject(QStringLiteral("TimeSchedulerModeLable"),
                        Localizer::string(QString::fromLatin1(texts->menuTitle)));
     defaults.synchronize();
+    if (isCountedDown(code) && m_analytics)
+        m_analytics(QStringLiteral("Toolbox"), QStringLiteral("Tast_Schedule"), QString::fromLatin1(texts->menuTitle),
+                    0);
     Q_EMIT timeModeChanged(code);
     // A copy: a delegate may add another while being told.
     const auto delegates = m_delegates;

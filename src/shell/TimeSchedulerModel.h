@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     // The user picked a menu item: stores "TimeSchedulerMode" and "TimeSchedulerModeLable", then tells
     // every delegate in the order they were added. Codes outside 1 to 4 are ignored.
     void chooseTimeMode(qint64 code);
+
+    // Where a choice of an action (shut down, sleep, quit) is reported: category, action, label, value.
+    using AnalyticsSender = std::function<void(const QString &, const QString &, const QString &, int)>;
+    void setAnalyticsSender(AnalyticsSender sender) { m_analytics = std::move(sender); }
 
     // Objects implementing TimeSchedulerDelegate; null is ignored, others are skipped when gone.
     void addDelegate(QObject *delegate);
@@ -59,4 +64,5 @@ private:
 
     qint64 m_timeMode = NothingChosen;
     std::vector<QPointer<QObject>> m_delegates;
+    AnalyticsSender m_analytics;
 };

@@ -112,11 +112,25 @@ TEST_F(TimeScheduler, AChoiceIsStoredAndToldToLivePagesInOrder)
 
     // Codes no item has change nothing.
     log.clear();
+    QStringList events;
+    scheduler.setAnalyticsSender([&](const QString &category, const QString &action, const QString &label, int value) {
+        events << QStringLiteral("%1/%2/%3/%4").arg(category, action, label).arg(value);
+    });
     for (const qint64 code : {0, 5, -1}) {
         scheduler.chooseTimeMode(code);
         EXPECT_EQ(scheduler.timeMode(), 2);
     }
     EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+
+    // Choosing an action is reported; choosing to do nothing is not.
+    for (const qint64 code : {TimeSchedulerModel::DoNothing, TimeSchedulerModel::ShutDown, TimeSchedulerModel::Sleep,
+                              TimeSchedulerModel::Quit})
+        scheduler.chooseTimeMode(code);
+    EXPECT_EQ(events,
+              (QStringList {QStringLiteral("Toolbox/Tast_Schedule/Shutdown/0"),
+                            QStringLiteral("Toolbox/Tast_Schedule/Sleep/0"),
+                            QStringLiteral("Toolbox/Tast_Schedule/Quit/0")}));
 }
 
 TEST_F(TimeScheduler, ScheduleButtonShowsTheChoiceOrThePlainLook)

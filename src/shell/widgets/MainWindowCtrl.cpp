@@ -213,6 +213,7 @@ void MainWindowCtrl::awakeFromNib()
     gotoToolboxView(false);
     setupMediaBrowser();
     m_timeScheduler = std::make_unique<TimeSchedulerViewCtrl>(TimeSchedulerModel::share(), m_window.get());
+    TimeSchedulerModel::share().setAnalyticsSender(GaCollectManager::sender());
     theme();
     setupWindowTitle();
 }

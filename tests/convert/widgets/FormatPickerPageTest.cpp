@@ -9,6 +9,7 @@
 #include "ConvertingViewCtrl.h"
 #include "EnCodecParamsManager.h"
 #include "EncFormatMgr.h"
+#include "EncSettingSheet.h"
 #include "FormatDetailTCV.h"
 #include "FormatSelectViewCtrl.h"
 #include "FormatSelector.h"
@@ -162,3 +163,25 @@ TEST_F(PickerOnPage, DeletingACustomFormatMovesItsRowsToTheReplacement)
 }
 
 } // namespace
+
+// A format the user edits in the picker opened from the page is reported as the list's usage event.
+TEST_F(PickerOnPage, AnEditedFormatIsReportedThroughTheListsAnalytics)
+{
+    struct ConfirmingSheet : EncSettingSheet
+    {
+        void setFormatItem(const FormatItemPtr &, const tagEncodeParamEx &param) override { m_param = param; }
+        int runModal() override { return kConfirmCode; }
+        bool hasCustomInput() const override { return false; }
+        QString title() const override { return QString(); }
+        const tagEncodeParamEx &encodeParam() const override { return m_param; }
+        tagEncodeParamEx m_param {};
+    };
+    QStringList events;
+    page->convertingList().setAnalyticsSender([&](const QString &category, const QString &action, const QString &,
+                                                  int) { events << category + QLatin1Char('/') + action; });
+    clickFormatButton();
+    ASSERT_TRUE(picker().isShown());
+    picker().setSheetFactory([] { return std::make_unique<ConfirmingSheet>(); });
+    picker().enCodecParamsManager().editFormatForID(47, false);
+    EXPECT_EQ(events, QStringList {QStringLiteral("Convert/Customformat")});
+}
