@@ -411,7 +411,9 @@ void PreferenceWndCtr::theme()
     palette.setColor(QPalette::Window, ThemeColor::windowBackgroundColor());
     palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor());
     setPalette(palette);
-    m_toolBar->setBackgroundColor(ThemeColor::windowBackgroundColor());
+    // The bar's own background colour would also paint a selection stripe in the colour of the selected
+    // label; the view holding the bar takes the window's colour instead.
+    WidgetHelpers::fillBackground(*m_toolBar->parentWidget(), ThemeColor::windowBackgroundColor());
     for (ZQToolBarItem *item : m_toolBar->allBarItem()) {
         item->setLabelColor(ThemeColor::commonTextColor());
         item->setSelectedLabelColor(ThemeColor::controlTextHighlightColor());

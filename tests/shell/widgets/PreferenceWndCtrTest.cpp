@@ -146,3 +146,31 @@ TEST(PreferenceWndCtr, TheMenuItemOpensOneWindow)
     ASSERT_EQ(windows().size(), 1);
     EXPECT_EQ(windows().constFirst(), first) << "the same window comes back";
 }
+
+// The selected tab's title stays readable: drawn in its highlight colour on the window's background,
+// not on a stripe of the same colour.
+TEST(PreferenceWndCtr, TheSelectedTabsTitleStandsOutFromItsBackground)
+{
+    start();
+    PreferenceWndCtr window(true);
+    window.showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ZQToolBar *bar = window.toolBar();
+    ASSERT_TRUE(bar);
+    ZQToolBarItem *general = bar->allBarItem().value(0);
+    ASSERT_TRUE(general && general->isSelected());
+    const QImage picture = window.grab(QRect(bar->mapTo(&window, QPoint(0, 0)), QSize(100, 48))).toImage();
+    const QColor title = general->selectedLabelColor();
+    int titlePixels = 0;
+    int backgroundPixels = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            const int distance = std::abs(c.red() - title.red()) + std::abs(c.green() - title.green())
+                + std::abs(c.blue() - title.blue());
+            (distance < 60 ? titlePixels : backgroundPixels)++;
+        }
+    }
+    EXPECT_GT(titlePixels, 20) << "the title is drawn";
+    EXPECT_GT(backgroundPixels, picture.width() * picture.height() * 3 / 4) << "around it, another colour";
+}
