@@ -252,7 +252,7 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
              chooseExternal(*item, media->utf8Srt, QString());
              return item;
          },
-         {QStringLiteral("subtitles=filename=%1,").arg(awkward)},
+         {QStringLiteral("subtitles=filename=%1:force_style=").arg(awkward)},
          {QStringLiteral("charenc")}},
         {"embedded text stream",
          [] {
@@ -288,7 +288,8 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
              chooseExternal(*item, media->lateSrt, QString());
              return item;
          },
-         {QStringLiteral("setpts=PTS+1.000000/TB,subtitles=filename=%1,setpts=PTS-STARTPTS").arg(media->lateSrt)},
+         {QStringLiteral("setpts=PTS+1.000000/TB,subtitles=filename=%1:force_style=").arg(media->lateSrt),
+          QStringLiteral(",setpts=PTS-STARTPTS")},
          {}},
         {"a copied video is encoded to take the subtitle",
          [] {

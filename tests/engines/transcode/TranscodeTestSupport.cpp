@@ -79,12 +79,14 @@ QString clip()
 
 QString quadrantClip()
 {
-    return make("transcode-quadrant-320x240.mp4",
-                Args {"-f", "lavfi", "-i",
-                      "color=c=black:size=320x240:rate=25:duration=2,"
-                      "drawbox=x=0:y=0:w=160:h=120:color=white:t=fill,format=yuv420p"}
-                    + Args {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2,volume=0.5"},
-                kH264Aac);
+    return make(
+        "transcode-quadrant-320x240-stereo.mp4",
+        Args {"-f", "lavfi", "-i",
+              "color=c=black:size=320x240:rate=25:duration=2,"
+              "drawbox=x=0:y=0:w=160:h=120:color=white:t=fill,format=yuv420p"}
+            + Args {"-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=44100:duration=2,volume=0.5,aformat=channel_layouts=stereo"},
+        kH264Aac);
 }
 
 QString quietTone()
