@@ -30,20 +30,6 @@ constexpr int kMp3Format = 69;
 // A name with every character the filter graph treats specially in an argument.
 const QString kAwkwardName = QStringLiteral("it's: a, [sub];.srt");
 
-bool runFFmpeg(const QStringList &args, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  QStringList {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                               QStringLiteral("error"), QStringLiteral("-y")}
-                      + args);
-    if (!process.waitForFinished(60000))
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
