@@ -520,3 +520,18 @@ void IM_MediaItem::setValue(const QString &key, const QVariant &value)
     else
         m_values.remove(key);
 }
+
+bool IM_MediaItem::hasEffect() const
+{
+    const tagEffectData &e = m_info.effect;
+    return e.brightness != 0 || e.contrast != 0 || e.saturation != 0 || e.deinterlace != 0 || e.reserved != 0
+        || e.filterGuid[0] != 0;
+}
+
+bool IM_MediaItem::isCropped() const
+{
+    const tagRECT &r = m_info.cropRect;
+    if (r.right <= r.left || r.bottom <= r.top)
+        return false;
+    return r.left != 0 || r.top != 0 || r.right != m_info.width || r.bottom != m_info.height;
+}

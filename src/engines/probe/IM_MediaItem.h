@@ -236,6 +236,17 @@ public:
     tagExternalSubtitle &externalSubtitle() { return m_info.externalSubtitle; }
     const tagExternalSubtitle &externalSubtitle() const { return m_info.externalSubtitle; }
 
+    // What the edit records change. A fresh item changes nothing.
+    // An effect: brightness, contrast, saturation, deinterlace or the reserved field not 0, or a filter.
+    bool hasEffect() const;
+    // The automatic enhancement is on.
+    bool hasEnhance() const { return m_info.effect.enhance != 0; }
+    // The volume is not 100 %.
+    bool hasAudioChange() const { return m_info.effect.volume != 100; }
+    // The crop rectangle keeps less than the whole picture. An empty rectangle (a record never set)
+    // counts as the whole picture.
+    bool isCropped() const;
+
     // The watermark record seen field by field. Text setters return false (nothing changed) when the
     // text does not fit its field.
     bool enableWatermark() const { return m_info.watermark.enable != 0; }

@@ -6,8 +6,10 @@
 #include "IM_MediaItem.h"
 #include "ZQMediaFileInfo.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -17,6 +19,9 @@ namespace TranscodeTestSupport {
 // Generated once per build tree (1 s unless said, 25 fps, H.264 + AAC stereo 44.1 kHz in MP4).
 QString clip(); // 160x120
 QString clipSized(int width, int height); // another picture size
+// 2 s, 320x240: a white top-left quadrant on black, a 440 Hz tone at half scale.
+QString quadrantClip();
+QString quietTone(); // 3 s of an 880 Hz tone at 5 % of full scale, stereo WAV
 QString longClip(); // 5 s, 160x120
 QString twoSecondClip(); // 2 s, 160x120
 QString surroundClip(); // 160x120 with 5.1 AAC
@@ -36,6 +41,13 @@ void installCatalogue();
 IM_MediaItemPtr itemFor(const QString &path);
 // The item with format `formatId`'s defaults (fast encoder preset), without the copy decision.
 IM_MediaItemPtr itemWithFormat(const QString &path, int formatId);
+
+// Runs the ffmpeg program quietly with args (overwriting outputs); its standard output goes to
+// output when given. True when it ran and succeeded; a failure's messages are logged.
+bool runFFmpeg(const QStringList &args, QByteArray *output = nullptr);
+
+// Turns on the item's picture watermark: path, its place (fractions of the output) and opacity.
+void setWatermarkPicture(IM_MediaItem &item, const QString &path, const tagFRECT &where, int opacity = 100);
 
 // Probes an output file.
 ZQMediaFileInfoPtr probe(const QString &path);
