@@ -122,6 +122,7 @@ private:
     void setProperty(const char *name, const QString &value);
     void loadCurrentItem(double realStart);
     bool currentUsesEditList() const;
+    bool isCurrentLoad(std::int64_t playlistEntry) const;
     void seekMpv(double mpvTime);
     void setPaused(bool paused);
     void maybeReportStart();
@@ -150,7 +151,9 @@ private:
 
     // What mpv reported for the current load.
     std::uint64_t m_loadsIssued = 0;
-    std::uint64_t m_startsSeen = 0;
+    std::uint64_t m_loadRepliesSeen = 0;
+    std::int64_t m_expectedEntry = -1; // the playlist entry of the newest load, once mpv named it
+    std::int64_t m_currentEntry = -1; // the entry mpv is starting or playing
     bool m_fileLoaded = false;
     bool m_restarted = false;
     bool m_mpvPaused = true;
