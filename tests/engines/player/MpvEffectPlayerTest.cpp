@@ -172,15 +172,18 @@ TEST(MpvEffectPlayer, BrightnessChangesTheOutputPictureOnly)
         if (playing)
             player->play();
 
-        player->setBrightness(60);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 20; }, 5000));
+        // The first value adds the colour step; later ones change it in place (live while playing).
+        player->setBrightness(10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - (before + 25)) < 8; }, 5000));
+        player->setBrightness(40);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, 5000));
         EXPECT_NEAR(sourceLevel(*player), sourceBefore, 3);
-        EXPECT_EQ(item->effect().brightness, 60);
+        EXPECT_EQ(item->effect().brightness, 40);
 
-        // A seek rebuilds the graph: the value must survive it.
+        // A seek makes mpv build the graph again: the value must survive it.
         player->seekVirtualPlayTime(0.5);
         QTest::qWait(300);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 20; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, 5000));
 
         player->setBrightness(0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - before) < 3; }, 5000));
