@@ -320,6 +320,8 @@ void MpvEffectPlayer::freeRenderContext()
 {
     if (!m_render)
         return;
+    if (m_openGL && m_makeGLCurrent)
+        m_makeGLCurrent();
     mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
     mpv_render_context_free(m_render);
     m_render = nullptr;
@@ -461,6 +463,7 @@ void MpvEffectPlayer::setMediaItem(IM_MediaItemPtr item)
     m_externalAudioAdded = false;
     setItemMember(std::move(item));
     loadCurrentItem(0);
+    Q_EMIT mediaItemChanged();
 }
 
 void MpvEffectPlayer::setDecodeVideo(bool decodeVideo, bool decodeAudio)

@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct mpv_handle;
@@ -95,6 +96,9 @@ public:
     // Back to software rendering; call with the OpenGL context current.
     void detachOpenGL();
     bool usesOpenGL() const { return m_openGL; }
+    // Makes the OpenGL context mpv renders with current, so mpv can free its objects when the player
+    // goes away first. Set by the OpenGL renderer.
+    void setOpenGLCurrentHook(std::function<bool()> makeCurrent) { m_makeGLCurrent = std::move(makeCurrent); }
 
     // The filter graph given to mpv (empty: none).
     QString videoFilterGraph() const { return m_appliedGraph; }
@@ -102,6 +106,8 @@ public:
 Q_SIGNALS:
     // A new frame is ready: in currentFrame(), or for renderOpenGL().
     void frameChanged();
+    // setMediaItem() showed another item (or none).
+    void mediaItemChanged();
     // A snapshot file was written (ok) or could not be.
     void snapshotWritten(const QString &path, bool ok);
 
@@ -140,6 +146,7 @@ private:
     mpv_render_context *m_render = nullptr;
     std::unique_ptr<MpvWakeTarget> m_wake;
     bool m_openGL = false;
+    std::function<bool()> m_makeGLCurrent;
     QImage m_frame;
 
     TrimTimeline m_timeline;

@@ -27,6 +27,12 @@ QString greyClip()
     return generatedClip("player-grey.mp4", "color=c=0x808080:s=160x120:r=25:d=2");
 }
 
+QString topLightClip()
+{
+    return generatedClip("player-top-light.mp4",
+                         "color=c=black:s=160x120:r=25:d=2,drawbox=x=0:y=0:w=160:h=60:color=white:t=fill");
+}
+
 QString rampClip()
 {
     return generatedClip("player-ramp.mp4",

@@ -10,6 +10,8 @@ namespace PlayerTestSupport {
 
 // 2 s, 160x120, 25 fps, flat mid grey: a picture whose mean changes only with the edits.
 QString greyClip();
+// 2 s, 160x120, 25 fps: white above, black below, so an upside-down picture shows.
+QString topLightClip();
 // 2 s, 64x48, 25 fps, every frame one flat grey whose level is 4 x the frame number (frame n at
 // n / 25 s): the picture tells which source time is shown.
 QString rampClip();
