@@ -1,6 +1,7 @@
 #include "ConvertArgumentBuilder.h"
 
 #include "CodecTable.h"
+#include "EditFilterBuilder.h"
 #include "EncFormatMgr.h"
 #include "FFmpegCapabilities.h"
 #include "FileNameBytes.h"
@@ -27,6 +28,7 @@ struct Segment
     double start = 0; // seconds in the source file (the item's begin included)
     double length = 0;
     bool whole = false; // the whole item: no seeking
+    double itemStart = 0; // where the piece starts in the item's own time line
 };
 
 QString num(double value)
@@ -99,9 +101,16 @@ bool itemHasVideo(const IM_MediaItem &item)
     return item.hasVideo();
 }
 
+// The file whose sound replaces the item's own, or empty when the item keeps its sound.
+QString replacementAudioOf(const IM_MediaItem &item)
+{
+    const MediaInfo &info = item.mediaInfo();
+    return info.keepOriginalAudio ? QString() : info.replacementAudioPath();
+}
+
 bool itemHasAudio(const IM_MediaItem &item)
 {
-    return item.hasAudio() && item.indexOfSelectedAudioStream() >= 0;
+    return (item.hasAudio() && item.indexOfSelectedAudioStream() >= 0) || !replacementAudioOf(item).isEmpty();
 }
 
 QList<Segment> segmentsOf(const IM_MediaItem &item)
@@ -111,10 +120,10 @@ QList<Segment> segmentsOf(const IM_MediaItem &item)
     QList<Segment> list;
     for (const auto &section : item.trimSections()) {
         if (section && section->length() > kTimeEpsilon)
-            list.append({&item, origin + section->start(), section->length(), false});
+            list.append({&item, origin + section->start(), section->length(), false, section->start()});
     }
     if (list.isEmpty()) {
-        list.append({&item, origin, item.length(), origin <= 0});
+        list.append({&item, origin, item.length(), origin <= 0, 0.0});
     } else if (list.size() == 1 && list.first().start - origin < kTimeEpsilon
                && std::fabs(list.first().length - item.length()) < kTimeEpsilon) {
         list.first().whole = origin <= 0;
@@ -286,55 +295,27 @@ void appendMetadata(QStringList &args, const tagEncodeParamEx &p, bool keepSourc
                             : QString::number(m.discNumber));
 }
 
-// The scaling step of a picture chain: to exactly w x h, by the item's resize mode.
-QString scaleText(int resizeMode, int w, int h)
-{
-    const QString size = QStringLiteral("%1:%2").arg(w).arg(h);
-    switch (resizeMode) {
-    case 0: // full screen: stretch
-        return QStringLiteral("scale=%1,setsar=1").arg(size);
-    case 5: // pan and scan: fill, cut what sticks out
-        return QStringLiteral("scale=%1:force_original_aspect_ratio=increase,crop=%1,setsar=1").arg(size);
-    default: // keep the picture's shape, bars where it does not fill
-        return QStringLiteral("scale=%1:force_original_aspect_ratio=decrease:force_divisible_by=2,"
-                              "pad=%1:(ow-iw)/2:(oh-ih)/2,setsar=1")
-            .arg(size);
-    }
-}
-
-QString pictureChain(const IM_MediaItem &item, const tagEncodeParamEx &p, const QString &pixelFormat, bool always)
+// The picture filters of one source for an output of the record's size: the edits, then frame rate
+// and pixel format. With `always`, the fitting and frame-rate steps are written even where the
+// picture already matches (pieces that are joined must match).
+QString pictureChain(const IM_MediaItem &item, const tagEncodeParamEx &p, const QString &pixelFormat, bool always,
+                     const QString &subtitleFilter = {}, const QString &linkPrefix = QStringLiteral("wm"))
 {
     const MediaInfo &info = item.mediaInfo();
     const auto &v = p.VideoParam;
-    QStringList parts;
-    const auto *stream = LosslessDecision::selectedVideoStream(item);
-    const bool squarePixels
-        = !stream || stream->videoSrcInfo.sarNum == stream->videoSrcInfo.sarDen || stream->videoSrcInfo.sarNum <= 0;
-    if (always || v.VideoWidth != info.width || v.VideoHeight != info.height || !squarePixels)
-        parts << scaleText(info.imageResizeMode, v.VideoWidth, v.VideoHeight);
+    EditFilterOptions options;
+    options.outputSize = QSize(v.VideoWidth, v.VideoHeight);
+    options.burnSubtitles = false;
+    options.alwaysFit = always;
+    options.subtitleFilter = subtitleFilter;
+    options.linkPrefix = linkPrefix;
+    QStringList parts {EditFilterBuilder::videoChain(item, options)};
     if (v.VideoFramerate > 0 && (always || std::fabs(v.VideoFramerate - info.frameRate) > 0.001))
         parts << QStringLiteral("fps=") + ConvertArgumentBuilder::rateText(v.VideoFramerate);
     if (!pixelFormat.isEmpty())
         parts << QStringLiteral("format=") + pixelFormat;
+    parts.removeAll(QString());
     return parts.join(QLatin1Char(','));
-}
-
-// A value inside a filter graph given as one argument: escaped for the filter's option parser
-// (':' separates options) and then for the graph parser (',' ';' '[' ']' separate filters and
-// links); quotes and backslashes are special to both.
-QString filterGraphValue(const QString &value)
-{
-    const auto escape = [](const QString &text, QStringView special) {
-        QString out;
-        out.reserve(text.size() * 2);
-        for (const QChar c : text) {
-            if (special.contains(c))
-                out += QLatin1Char('\\');
-            out += c;
-        }
-        return out;
-    };
-    return escape(escape(value, u"\\':"), u"\\',;[]");
 }
 
 QString escapeConcatPath(const QString &path)
@@ -402,8 +383,9 @@ tagEncodeParamEx ConvertArgumentBuilder::effectiveParam(const IM_MediaItem &item
     if (!p.VideoDisable) {
         const MediaInfo &info = videoSource->mediaInfo();
         if (v.VideoWidth <= 0 || v.VideoHeight <= 0) {
-            v.VideoWidth = info.width;
-            v.VideoHeight = info.height;
+            const QSize size = EditFilterBuilder::automaticOutputSize(*videoSource);
+            v.VideoWidth = size.width();
+            v.VideoHeight = size.height();
         }
         if (v.VideoFramerate <= 0)
             v.VideoFramerate = info.frameRate > 0 ? info.frameRate : 25.0;
@@ -452,6 +434,8 @@ public:
         if (!readRecord())
             return m_job;
         collectPieces();
+        if (!checkEditFiles())
+            return m_job;
         decideBurnIn();
         decideCopies();
         if (!chooseEncoders())
@@ -513,6 +497,24 @@ private:
         m_sourceAudio = m_single ? LosslessDecision::selectedAudioStream(m_item) : nullptr;
     }
 
+    // Files the edits read (a watermark picture, a replacement sound) must be there: ffmpeg would
+    // otherwise fail late with a message that does not say which edit is at fault.
+    bool checkEditFiles()
+    {
+        for (const Segment &s : std::as_const(m_segments)) {
+            const IM_MediaItem &item = *s.item;
+            if (m_hasVideo && item.enableWatermark() && item.useImageWatermark()) {
+                const QString picture = item.watermarkImagePath();
+                if (!picture.isEmpty() && !QFileInfo(picture).isFile())
+                    return fail(QStringLiteral("The watermark picture \"%1\" cannot be found").arg(picture));
+            }
+            const QString sound = replacementAudioOf(item);
+            if (m_hasAudio && !sound.isEmpty() && !QFileInfo(sound).isFile())
+                return fail(QStringLiteral("The replacement sound \"%1\" cannot be found").arg(sound));
+        }
+        return true;
+    }
+
     // The one subtitle the user chose for the item (an embedded stream or an external file) is burnt
     // into the picture of an output with video. Keeping all tracks is the muxer's business (see
     // addSubtitles); a joined output has no single source the choice belongs to.
@@ -531,6 +533,7 @@ private:
                 return;
             }
             const auto &record = m_item.externalSubtitle();
+            m_burnStyle = EditFilterBuilder::externalSubtitleStyle(m_item);
             m_burnEncoding
                 = QString::fromLatin1(record.characterEncoding,
                                       qsizetype(strnlen(record.characterEncoding, sizeof(record.characterEncoding))));
@@ -585,11 +588,8 @@ private:
     // the drawing and forth again afterwards.
     QString textBurnFilter() const
     {
-        QString filter = QStringLiteral("subtitles=filename=") + filterGraphValue(m_burnSource);
-        if (!m_burnEncoding.isEmpty())
-            filter += QStringLiteral(":charenc=") + filterGraphValue(m_burnEncoding);
-        if (m_burnStreamPosition >= 0)
-            filter += QStringLiteral(":si=%1").arg(m_burnStreamPosition);
+        QString filter
+            = EditFilterBuilder::subtitlesFilter(m_burnSource, m_burnEncoding, m_burnStreamPosition, m_burnStyle);
         if (const double start = seekedStart(); start > 0)
             filter = QStringLiteral("setpts=PTS+%1/TB,%2,setpts=PTS-STARTPTS").arg(num(start), filter);
         return filter;
@@ -609,6 +609,7 @@ private:
         m_copyVideo = m_hasVideo && m_single && info.videoCopied && m_sourceVideo && m_burn == Burn::None
             && CodecTable::containerHoldsVideo(m_p.FourCC, m_sourceVideo->fourCC);
         m_copyAudio = m_hasAudio && m_single && info.audioCopied && m_sourceAudio
+            && replacementAudioOf(m_item).isEmpty()
             && CodecTable::containerHoldsAudio(m_p.FourCC, m_sourceAudio->fourCC);
         m_copyMerge = joinsChildren(m_item) && info.videoCopied && info.audioCopied && mergeCopiable();
     }
@@ -729,7 +730,30 @@ private:
                 m_args << QStringLiteral("-ss") << num(start);
             m_args << QStringLiteral("-i") << m_burnSource;
         }
+        addReplacementAudioInputs();
         return true;
+    }
+
+    // A piece whose item replaces its sound reads that file over the piece's stretch of the item's
+    // time line, as a further input after the sources (and the subtitle input).
+    void addReplacementAudioInputs()
+    {
+        m_replacementInputs.fill(-1, m_segments.size());
+        if (!m_hasAudio)
+            return;
+        int next = int(m_segments.size()) + (m_burnInput ? 1 : 0);
+        for (int k = 0; k < m_segments.size(); ++k) {
+            const Segment &s = m_segments.at(k);
+            const QString sound = replacementAudioOf(*s.item);
+            if (sound.isEmpty())
+                continue;
+            if (s.itemStart > 0)
+                m_args << QStringLiteral("-ss") << num(s.itemStart);
+            if (s.length > 0)
+                m_args << QStringLiteral("-t") << num(s.length);
+            m_args << QStringLiteral("-i") << sound;
+            m_replacementInputs[k] = next++;
+        }
     }
 
     // A DVD title or chapter is read from a pipe that the task feeds with the data of its own cells,
@@ -774,20 +798,21 @@ private:
 
     // The picture filters of one source on its way to the output: scaling to the output's size, frame
     // rate and pixel format. With `always`, every step is written (pieces that are joined must match).
-    QString videoFilters(const IM_MediaItem &source, bool always) const
+    QString videoFilters(const IM_MediaItem &source, bool always, int piece = 0) const
     {
-        return pictureChain(source, m_p, m_pixelFormat, always);
+        return pictureChain(source, m_p, m_pixelFormat, always, {}, QStringLiteral("wm%1").arg(piece));
     }
 
     // The sound filters of one source; pieces that are joined are brought to one rate and layout.
     QString audioFilters(const IM_MediaItem &source, bool joined) const
     {
-        Q_UNUSED(source);
-        if (!joined)
-            return {};
-        return QStringLiteral("asetpts=PTS-STARTPTS,aresample=%1,aformat=sample_rates=%1:channel_layouts=%2")
-            .arg(m_p.AudioParam.AudioSampleRate)
-            .arg(layoutFor(m_p.AudioParam.AudioChnanel));
+        QStringList parts {EditFilterBuilder::audioChain(source)};
+        if (joined)
+            parts << QStringLiteral("asetpts=PTS-STARTPTS,aresample=%1,aformat=sample_rates=%1:channel_layouts=%2")
+                         .arg(m_p.AudioParam.AudioSampleRate)
+                         .arg(layoutFor(m_p.AudioParam.AudioChnanel));
+        parts.removeAll(QString());
+        return parts.join(QLatin1Char(','));
     }
 
     // The stream maps stage, each stream with its filters and codec.
@@ -824,17 +849,9 @@ private:
                    << QStringLiteral("copy");
             return;
         }
-        QString chain;
-        if (m_burn == Burn::Text) {
-            // Drawn after the scaling, so that the text is as sharp as the output allows.
-            QStringList parts {pictureChain(m_item, m_p, QString(), false), textBurnFilter()};
-            if (!m_pixelFormat.isEmpty())
-                parts << QStringLiteral("format=") + m_pixelFormat;
-            parts.removeAll(QString());
-            chain = parts.join(QLatin1Char(','));
-        } else {
-            chain = videoFilters(m_item, false);
-        }
+        // Text subtitles are drawn after the scaling, so that they are as sharp as the output allows.
+        QString chain = m_burn == Burn::Text ? pictureChain(m_item, m_p, m_pixelFormat, false, textBurnFilter())
+                                             : videoFilters(m_item, false);
         if (m_job.accelerated)
             chain += QStringLiteral(",hwupload");
         if (m_burn == Burn::Overlay) {
@@ -875,6 +892,14 @@ private:
     {
         if (!m_hasAudio) {
             m_args << QStringLiteral("-an");
+            return true;
+        }
+        if (const int input = m_replacementInputs.value(0, -1); input >= 0) {
+            m_args << QStringLiteral("-map") << QStringLiteral("%1:a:0").arg(input);
+            const QString filters = audioFilters(m_item, false);
+            if (!filters.isEmpty())
+                m_args << QStringLiteral("-filter:a:0") << filters;
+            appendAudioCodecArgs(m_args, QStringLiteral(":0"), *m_audioSpec, m_audioEncoder, m_p);
             return true;
         }
         const auto tracks = audioTracks();
@@ -935,8 +960,8 @@ private:
             if (m_hasVideo) {
                 const QString label = QStringLiteral("[v%1]").arg(k);
                 if (itemHasVideo(*s.item)) {
-                    graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item)) + videoFilters(*s.item, true)
-                            + pieceTrim(s, false) + label;
+                    graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item))
+                            + videoFilters(*s.item, true, k) + pieceTrim(s, false) + label;
                 } else {
                     graph << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=%5")
                                  .arg(w)
@@ -948,7 +973,9 @@ private:
             }
             if (m_hasAudio) {
                 const QString label = QStringLiteral("[a%1]").arg(k);
-                if (itemHasAudio(*s.item)) {
+                if (const int input = m_replacementInputs.value(k, -1); input >= 0) {
+                    graph << QStringLiteral("[%1:a:0]").arg(input) + audioFilters(*s.item, true) + label;
+                } else if (itemHasAudio(*s.item)) {
                     graph << QStringLiteral("[%1:%2]").arg(k).arg(
                                  audioSpecifier(*s.item, LosslessDecision::selectedAudioStream(*s.item)))
                             + pieceTrim(s, true) + audioFilters(*s.item, true) + label;
@@ -1052,8 +1079,10 @@ private:
     QString m_burnSource; // the file the subtitles filter reads (the source or an external file)
     QString m_burnEncoding; // its text encoding (iconv name), empty to let the reader guess
     int m_burnStreamPosition = -1; // an embedded stream's place among the file's subtitle streams
+    QString m_burnStyle; // an external subtitle's style overrides
     QString m_burnStream; // the subtitle stream laid over the video ("0:3", "1:s:0")
     bool m_burnInput = false; // m_burnSource is a second input
+    QList<int> m_replacementInputs; // per piece: the input its replacement sound is read from, -1 none
 
     const VideoCodecSpec *m_videoSpec = nullptr;
     const AudioCodecSpec *m_audioSpec = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -12,6 +13,15 @@ struct EditFilterOptions
     bool preview = false; // for the preview player: no frame-rate/pixel-format steps, no subtitle burn-in when the
                           // player draws subtitles itself
     bool burnSubtitles = true; // include the external/burnt subtitle step
+
+    // Write the fitting step even when the picture already has the output size (pieces that are
+    // joined must all come out alike).
+    bool alwaysFit = false;
+    // When not empty, the subtitle step's filter (the conversion engine's own burn-in, which knows
+    // the stream and the seek); it is used even when burnSubtitles is false.
+    QString subtitleFilter;
+    // Prefix of the link labels the watermark step uses, so that several chains can share one graph.
+    QString linkPrefix = QStringLiteral("wm");
 };
 
 struct EditColourValues
@@ -20,12 +30,22 @@ struct EditColourValues
 }; // the eq filter's option values
 
 // The one place that turns a media item's edit records into FFmpeg filter text, used by the
-// conversion engine and by the preview player.
+// conversion engine and by the preview player. The picture steps always come in this order:
+// deinterlace, crop, rotation and flips, colour controls, automatic enhancement, the catalogue
+// filter, fitting to the output size by the resize mode, watermark, subtitle burn-in, square pixels.
+//
+// Paths and texts of the user enter the graph as escaped option values, never as graph text.
 class EditFilterBuilder
 {
 public:
+    // The colour controls' range; 0 leaves the picture as it is.
+    static constexpr int kColourMin = -100;
+    static constexpr int kColourMax = 100;
+
     // The picture chain for one input picture to one output picture (single-input, single-output
     // filter chain text, usable as ffmpeg -vf and as mpv's lavfi=[...]). Empty when nothing to do.
+    // With a watermark picture the chain is a small graph ("...[a];movie=...[b];[a][b]overlay...")
+    // whose only open pads are its first input and its last output.
     static QString videoChain(const IM_MediaItem &item, const EditFilterOptions &options);
     // The sound chain (volume); empty when the audio goes through unchanged.
     static QString audioChain(const IM_MediaItem &item);
@@ -34,4 +54,20 @@ public:
     static EditColourValues colourValues(const tagEffectData &effect);
     // The output size an automatic (0x0) request resolves to: cropped, rotated source size.
     static QSize automaticOutputSize(const IM_MediaItem &item);
+
+    // The crop rectangle as it is applied: inside the picture, even-sized where the picture allows;
+    // the whole picture when the item is not cropped.
+    static QRect effectiveCrop(const IM_MediaItem &item);
+
+    // The subtitles filter drawing a subtitle file (or the stream at streamPosition among the
+    // file's subtitle streams, -1 for the first), with its text encoding and style overrides.
+    static QString subtitlesFilter(const QString &file, const QString &encoding, int streamPosition,
+                                   const QString &forceStyle);
+    // The external subtitle record's style as the subtitles filter's style overrides.
+    static QString externalSubtitleStyle(const IM_MediaItem &item);
+
+    // A value inside a filter graph given as one argument: escaped for the filter's option parser
+    // (':' separates options) and then for the graph parser (',' ';' '[' ']' separate filters and
+    // links); quotes and backslashes are special to both.
+    static QString filterGraphValue(const QString &value);
 };

@@ -21,18 +21,6 @@ int clampToInt(qint64 value)
     return int(std::clamp<qint64>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-bool isNeutralEffect(const tagEffectData &e)
-{
-    return e.volume == 100 && e.brightness == 0 && e.contrast == 0 && e.saturation == 0 && e.reserved == 0
-        && e.enhance == 0 && e.filterGuid[0] == 0 && e.deinterlace == 0;
-}
-
-bool isWholePicture(const tagRECT &crop, const MediaInfo &info)
-{
-    const bool empty = crop.left == 0 && crop.top == 0 && crop.right == 0 && crop.bottom == 0;
-    return empty || (crop.left == 0 && crop.top == 0 && crop.right == info.width && crop.bottom == info.height);
-}
-
 // The picture's shape as shown: stored size stretched by the pixel aspect ratio.
 QSize displaySize(const IM_MediaItem &item)
 {
@@ -205,7 +193,7 @@ bool LosslessDecision::isAffectLossless(const IM_MediaItem &item)
     const auto &sections = item.trimSections();
     if (sections.size() > 1 || (sections.size() == 1 && std::fabs(sections.first()->length() - item.length()) > 1e-6))
         return true;
-    if (!isNeutralEffect(info.effect) || !isWholePicture(info.cropRect, info))
+    if (item.hasEffect() || item.hasEnhance() || item.hasAudioChange() || item.isCropped())
         return true;
     if (info.rotationData.rotateAngle != 0 || info.rotationData.flipFlags != 0)
         return true;

@@ -77,6 +77,22 @@ QString clip()
     return make("transcode-clip-160x120.mp4", picture(160, 120, 1) + sound(1), kH264Aac);
 }
 
+QString quadrantClip()
+{
+    return make("transcode-quadrant-320x240.mp4",
+                Args {"-f", "lavfi", "-i",
+                      "color=c=black:size=320x240:rate=25:duration=2,"
+                      "drawbox=x=0:y=0:w=160:h=120:color=white:t=fill,format=yuv420p"}
+                    + Args {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2,volume=0.5"},
+                kH264Aac);
+}
+
+QString quietTone()
+{
+    return make("transcode-quiet-tone.wav",
+                {"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=3,volume=0.05"}, {"-ac", "2"});
+}
+
 QString clipSized(int width, int height)
 {
     return make("transcode-clip-" + std::to_string(width) + "x" + std::to_string(height) + ".mp4",

@@ -17,6 +17,9 @@ namespace TranscodeTestSupport {
 // Generated once per build tree (1 s unless said, 25 fps, H.264 + AAC stereo 44.1 kHz in MP4).
 QString clip(); // 160x120
 QString clipSized(int width, int height); // another picture size
+// 2 s, 320x240: a white top-left quadrant on black, a 440 Hz tone at half scale.
+QString quadrantClip();
+QString quietTone(); // 3 s of an 880 Hz tone at 5 % of full scale, stereo WAV
 QString longClip(); // 5 s, 160x120
 QString twoSecondClip(); // 2 s, 160x120
 QString surroundClip(); // 160x120 with 5.1 AAC
