@@ -2,6 +2,7 @@
 
 #include "EditFilterBuilder.h"
 #include "EffectPlayerGeometry.h"
+#include "FourCC.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
@@ -53,6 +54,14 @@ std::int64_t loadedEntryId(int error, const mpv_event_command *reply)
             return map->values[i].u.int64;
     }
     return -1;
+}
+
+// Embedded subtitles the subtitles filter can draw (text, not pictures).
+bool isTextSubtitle(std::uint32_t fourCC)
+{
+    static const QStringList text {QStringLiteral("SRT"), QStringLiteral("ASS"), QStringLiteral("TX3G"),
+                                   QStringLiteral("VTT"), QStringLiteral("SAMI")};
+    return text.contains(FourCCToString(fourCC));
 }
 
 QString mpvNumber(double value)
@@ -697,14 +706,20 @@ QString MpvEffectPlayer::buildGraph() const
     options.outputSize = outputPictureSize();
     options.preview = true;
     // The picture mpv shows holds both previews, so subtitles cannot be left to mpv: they are burnt
-    // into the output picture as the conversion does.
+    // into the output picture as the conversion does (a chosen embedded text stream included).
     options.burnSubtitles = true;
+    const int internal = item->indexOfSelectedSubtitle();
+    if (!item->useExternalSubtitle() && internal >= 0 && internal < item->mediaInfo().subtitleStreamCount()
+        && isTextSubtitle(item->mediaInfo().subtitleStream(internal).fourCC))
+        options.subtitleFilter = EditFilterBuilder::subtitlesFilter(item->mediaPath(), QString(), internal,
+                                                                    EditFilterBuilder::externalSubtitleStyle(*item));
     const QString edit = EditFilterBuilder::videoChain(*item, options);
     const QSize box = EffectPlayerGeometry::fittedEvenSize(options.outputSize, m_settings.maxPictureSize);
     const QString fit = QStringLiteral("scale=%1:%2,setsar=1").arg(box.width()).arg(box.height());
     const QString output = edit.isEmpty() ? fit : edit + QLatin1Char(',') + fit;
-    // Stacking needs a plain chain to splice in; a graph of its own is shown without the source.
-    if (!hasSourceView() || edit.contains(QLatin1Char(';')))
+    // The chain may be a small graph, but its open pads are its first input and its last output, so
+    // it splices in between the split and the stack like a plain chain.
+    if (!hasSourceView())
         return output;
     return QStringLiteral("[in]split[vq_edit][vq_source];[vq_edit]") + output + QStringLiteral("[vq_out];[vq_source]")
         + fit + QStringLiteral("[vq_src];[vq_out][vq_src]hstack[out]");

@@ -173,12 +173,12 @@ TEST(MpvEffectPlayer, BrightnessChangesTheOutputPictureOnly)
             player->play();
 
         // The first value adds the colour step; later ones change it in place (live while playing).
-        player->setBrightness(10);
+        player->setBrightness(20);
         ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - (before + 25)) < 8; }, 5000));
-        player->setBrightness(40);
+        player->setBrightness(80);
         ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, 5000));
         EXPECT_NEAR(sourceLevel(*player), sourceBefore, 3);
-        EXPECT_EQ(item->effect().brightness, 40);
+        EXPECT_EQ(item->effect().brightness, 80);
 
         // A seek makes mpv build the graph again: the value must survive it.
         player->seekVirtualPlayTime(0.5);
