@@ -4,6 +4,7 @@
 #include "EffectPlayerGeometry.h"
 #include "FourCC.h"
 #include "GlobalQueue.h"
+#include "HighLevelSubWindow.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
 
@@ -147,6 +148,7 @@ MpvEffectPlayer::MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourc
         m_wake.get());
     // mpv needs a render context before a file starts, or it plays without a picture.
     createSoftwareContext();
+    connect(&HighLevelSubWindow::window(), &HighLevelSubWindow::refreshRequested, this, &MpvEffectPlayer::frameChanged);
 }
 
 MpvEffectPlayer::~MpvEffectPlayer()

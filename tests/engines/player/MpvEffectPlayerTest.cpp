@@ -1,4 +1,5 @@
 #include "MpvEffectPlayer.h"
+#include "HighLevelSubWindow.h"
 #include "IM_EffectPlayerDelegate.h"
 #include "IM_EffectPlayerLoadDelegate.h"
 #include "PlayerTestSupport.h"
@@ -286,4 +287,40 @@ TEST(MpvEffectPlayer, AFileThatCannotPlayStopsTheRequest)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (delegate.stops) == (1); }, 5000));
     EXPECT_TRUE(player->isStop());
     EXPECT_EQ(delegate.starts, 0);
+}
+
+TEST(MpvEffectPlayer, PictureEditsReachTheOutputPictureOnly)
+{
+    QTemporaryDir dir;
+    const QString markPath = dir.filePath(QStringLiteral("mark.png"));
+    QImage mark(16, 16, QImage::Format_RGB32);
+    mark.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(mark.save(markPath));
+
+    auto player = makePlayer();
+    IM_MediaItemPtr item = videoItem(greyClip(), 160, 120);
+    player->setMediaItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > 100; }, 5000));
+
+    // An image watermark over the left half of the output: green there, grey in the source.
+    player->setWatermarkType(1);
+    ASSERT_TRUE(player->setWatermarkImagePath(markPath));
+    ASSERT_TRUE(player->setWatermarkRect({0, 0, 80, 120}));
+    const auto leftHalf = [&] {
+        const QRect part = player->frameLayout().outputPart;
+        return meanLevel(player->currentFrame(), QRect(part.topLeft(), QSize(part.width() / 2, part.height())));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leftHalf() > 200; }, 5000));
+    EXPECT_NEAR(sourceLevel(*player), 128, 10);
+
+    // The subtitle overlay's refresh has the views draw the shown frame again.
+    QSignalSpy redraws(player.get(), &MpvEffectPlayer::frameChanged);
+    HighLevelSubWindow::window().reFresh();
+    EXPECT_EQ(redraws.size(), 1);
+
+    // A quarter turn makes the output portrait; the frame follows.
+    player->rotateRight();
+    EXPECT_EQ(player->outputPictureSize(), QSize(120, 160));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentFrame().size() == QSize(240, 160); }, 5000));
+    EXPECT_EQ(player->frameLayout().outputPart, QRect(0, 0, 120, 160));
 }
