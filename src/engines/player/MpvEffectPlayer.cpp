@@ -479,13 +479,16 @@ void MpvEffectPlayer::setMediaItem(IM_MediaItemPtr item)
 
 void MpvEffectPlayer::setDecodeVideo(bool decodeVideo, bool decodeAudio)
 {
-    const bool videoChanged = decodeVideo != m_decodeVideo;
-    m_decodeVideo = decodeVideo;
-    m_decodeAudio = decodeAudio;
-    setProperty("vid", decodeVideo ? QStringLiteral("auto") : QStringLiteral("no"));
-    setProperty("aid", decodeAudio ? QStringLiteral("auto") : QStringLiteral("no"));
-    if (videoChanged)
+    // Only changes go to mpv: choosing the audio track again would drop a replacement track.
+    if (decodeAudio != m_decodeAudio) {
+        m_decodeAudio = decodeAudio;
+        setProperty("aid", decodeAudio ? QStringLiteral("auto") : QStringLiteral("no"));
+    }
+    if (decodeVideo != m_decodeVideo) {
+        m_decodeVideo = decodeVideo;
+        setProperty("vid", decodeVideo ? QStringLiteral("auto") : QStringLiteral("no"));
         pushVideoFilter();
+    }
 }
 
 void MpvEffectPlayer::setTrimsPlayMode(bool trims)

@@ -88,7 +88,7 @@ TEST(MpvEffectPlayer, PlaysPausesSeeksAndStepsWithReportsOnTheMainThread)
 
     player->play();
     EXPECT_TRUE(player->isPlay());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (delegate.starts) == (1); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 1; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->realProgressTime() > 0.2; }, 5000));
     EXPECT_GT(delegate.progress, 0);
 
@@ -107,14 +107,14 @@ TEST(MpvEffectPlayer, PlaysPausesSeeksAndStepsWithReportsOnTheMainThread)
     // Playing to the end stops and says so once.
     player->seekRealPlayTime(1.8);
     player->play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (delegate.stops) == (1); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.stops == 1; }, 5000));
     EXPECT_TRUE(player->isStop());
     QTest::qWait(100);
     EXPECT_EQ(delegate.stops, 1);
 
     // Playing again after the end starts from the beginning.
     player->play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (delegate.starts) == (2); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 2; }, 5000));
     EXPECT_LT(player->realProgressTime(), 1.0);
     player->stop();
     EXPECT_TRUE(player->isStop());
@@ -203,7 +203,7 @@ TEST(MpvEffectPlayer, SnapshotWritesTheOutputPictureAsJpeg)
     EXPECT_FALSE(player->snapToFile(path, 2)) << "only JPEG";
     QSignalSpy written(player.get(), &MpvEffectPlayer::snapshotWritten);
     ASSERT_TRUE(player->snapToFile(path, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (written.size()) == (1); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() == 1; }, 5000));
     EXPECT_TRUE(written.first().at(1).toBool());
     QImageReader reader(path);
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
@@ -214,7 +214,7 @@ TEST(MpvEffectPlayer, SnapshotWritesTheOutputPictureAsJpeg)
     // A folder that does not exist: reported, no file.
     const QString nowhere = dir.filePath(QStringLiteral("missing/snap.jpg"));
     ASSERT_TRUE(player->snapToFile(nowhere, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (written.size()) == (2); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() == 2; }, 5000));
     EXPECT_FALSE(written.last().at(1).toBool());
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
@@ -230,13 +230,13 @@ TEST(MpvEffectPlayer, ReplacementAudioIsReportedOnce)
 
     // Asked before the item has loaded: the report comes once the file is in.
     ASSERT_TRUE(player->changedAudioFile(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp3))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (loads.errors.size()) == (1); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, 5000));
     EXPECT_EQ(loads.errors.first(), QString());
 
     // Asked again while playing: one more report.
     player->play();
     ASSERT_TRUE(player->changedAudioFile(QString::fromStdString(TestMedia::path(TestMedia::Kind::Wav))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (loads.errors.size()) == (2); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 2; }, 5000));
     EXPECT_EQ(loads.errors.last(), QString());
     player->clearAudioFile();
     QTest::qWait(200);
@@ -251,7 +251,7 @@ TEST(MpvEffectPlayer, DestroyingAPlayingPlayerIsQuiet)
         player->setDelegate(&delegate);
         player->setMediaItem(videoItem(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), 320, 240));
         player->play();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (delegate.starts) == (1); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 1; }, 5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.progress > 2; }, 5000));
     }
     const int progress = delegate.progress;
@@ -282,11 +282,17 @@ TEST(MpvEffectPlayer, AFileThatCannotPlayStopsTheRequest)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("this is not a video");
     file.close();
+    RecordingLoadDelegate loads;
+    player->setLoadDelegate(&loads);
     player->setMediaItem(videoItem(bogus, 320, 240));
+    // A replacement audio file waiting for the item is answered too, so nobody waits for ever.
+    ASSERT_TRUE(player->changedAudioFile(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp3))));
     player->play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (delegate.stops) == (1); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.stops == 1; }, 5000));
     EXPECT_TRUE(player->isStop());
     EXPECT_EQ(delegate.starts, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, 5000));
+    EXPECT_FALSE(loads.errors.first().isEmpty());
 }
 
 TEST(MpvEffectPlayer, PictureEditsReachTheOutputPictureOnly)
