@@ -33,6 +33,16 @@ struct MpvWakeTarget
     MpvEffectPlayer *player = nullptr;
     std::atomic<bool> eventsQueued {false};
     std::atomic<bool> renderQueued {false};
+
+    // One queued call per kind at a time: mpv may call back many times before the main thread runs.
+    void queue(std::atomic<bool> MpvWakeTarget::*pending)
+    {
+        if ((this->*pending).exchange(true))
+            return;
+        std::lock_guard lock(mutex);
+        if (player)
+            player->wake(pending == &MpvWakeTarget::renderQueued);
+    }
 };
 
 namespace {
@@ -135,16 +145,7 @@ MpvEffectPlayer::MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourc
     mpv_observe_property(m_mpv, PauseFlag, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(
-        m_mpv,
-        [](void *data) {
-            auto *wake = static_cast<MpvWakeTarget *>(data);
-            if (wake->eventsQueued.exchange(true))
-                return;
-            std::lock_guard lock(wake->mutex);
-            if (MpvEffectPlayer *player = wake->player)
-                QMetaObject::invokeMethod(
-                    player, [player] { player->drainEvents(); }, Qt::QueuedConnection);
-        },
+        m_mpv, [](void *data) { static_cast<MpvWakeTarget *>(data)->queue(&MpvWakeTarget::eventsQueued); },
         m_wake.get());
     // mpv needs a render context before a file starts, or it plays without a picture.
     createSoftwareContext();
@@ -167,6 +168,16 @@ MpvEffectPlayer::~MpvEffectPlayer()
 
 // ---------------------------------------------------------------------------------------------------
 // mpv plumbing
+
+void MpvEffectPlayer::wake(bool render)
+{
+    if (render)
+        QMetaObject::invokeMethod(
+            this, [this] { onRenderUpdate(); }, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { drainEvents(); }, Qt::QueuedConnection);
+}
 
 void MpvEffectPlayer::command(const QStringList &args, std::uint64_t reply)
 {
@@ -313,16 +324,7 @@ bool MpvEffectPlayer::createSoftwareContext()
     }
     m_openGL = false;
     mpv_render_context_set_update_callback(
-        m_render,
-        [](void *data) {
-            auto *wake = static_cast<MpvWakeTarget *>(data);
-            if (wake->renderQueued.exchange(true))
-                return;
-            std::lock_guard lock(wake->mutex);
-            if (MpvEffectPlayer *player = wake->player)
-                QMetaObject::invokeMethod(
-                    player, [player] { player->onRenderUpdate(); }, Qt::QueuedConnection);
-        },
+        m_render, [](void *data) { static_cast<MpvWakeTarget *>(data)->queue(&MpvWakeTarget::renderQueued); },
         m_wake.get());
     return true;
 }
@@ -393,16 +395,7 @@ bool MpvEffectPlayer::attachOpenGL(GetProcAddress getProcAddress, void *context)
     m_openGL = true;
     m_frame = QImage();
     mpv_render_context_set_update_callback(
-        m_render,
-        [](void *data) {
-            auto *wake = static_cast<MpvWakeTarget *>(data);
-            if (wake->renderQueued.exchange(true))
-                return;
-            std::lock_guard lock(wake->mutex);
-            if (MpvEffectPlayer *player = wake->player)
-                QMetaObject::invokeMethod(
-                    player, [player] { player->onRenderUpdate(); }, Qt::QueuedConnection);
-        },
+        m_render, [](void *data) { static_cast<MpvWakeTarget *>(data)->queue(&MpvWakeTarget::renderQueued); },
         m_wake.get());
     if (mediaItem())
         loadCurrentItem(resumeAt);

@@ -116,6 +116,10 @@ protected:
 
 private:
     enum class State { Stopped, Playing, Paused };
+    friend struct MpvWakeTarget;
+
+    // Called from mpv's threads: queues the event drain or the render on the main thread.
+    void wake(bool render);
 
     void drainEvents();
     void handleEvent(const mpv_event &event);

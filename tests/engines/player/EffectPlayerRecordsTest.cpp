@@ -13,38 +13,9 @@
 
 #include <memory>
 
+using namespace PlayerTestSupport;
+
 namespace {
-
-struct CountingDelegate : IM_EffectPlayerDelegate
-{
-    int starts = 0, progress = 0, stops = 0;
-    bool offMainThread = false;
-    std::function<void()> onStart;
-    void playerDidStartPlay(IM_EffectPlayer &) override
-    {
-        ++starts;
-        check();
-        if (onStart)
-            onStart();
-    }
-    void playerDidChangedProgress(IM_EffectPlayer &) override
-    {
-        ++progress;
-        check();
-    }
-    void playerDidStop(IM_EffectPlayer &) override
-    {
-        ++stops;
-        check();
-    }
-    void check() { offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread(); }
-};
-
-struct CountingLoadDelegate : IM_EffectPlayerLoadDelegate
-{
-    QStringList errors;
-    void playerDidLoadFile(IM_EffectPlayer &, const QString &error) override { errors.append(error); }
-};
 
 IM_MediaItemPtr hdItem()
 {
@@ -201,8 +172,8 @@ TEST(EffectPlayerDelegates, ReportsComeLaterOnTheMainThreadToLiveDelegatesOnly)
 {
     FakeEffectPlayer player;
     player.setMediaItem(hdItem());
-    CountingDelegate delegate;
-    auto effectDelegate = std::make_unique<CountingDelegate>();
+    RecordingDelegate delegate;
+    auto effectDelegate = std::make_unique<RecordingDelegate>();
     player.setDelegate(&delegate);
     player.setEffectDelegate(effectDelegate.get());
 
@@ -219,7 +190,7 @@ TEST(EffectPlayerDelegates, ReportsComeLaterOnTheMainThreadToLiveDelegatesOnly)
     EXPECT_EQ(delegate.stops, 1);
 
     // A delegate destroyed while a report is queued is skipped.
-    auto late = std::make_unique<CountingDelegate>();
+    auto late = std::make_unique<RecordingDelegate>();
     player.setDelegate(late.get());
     player.setEffectDelegate(nullptr);
     player.emitProgress();
@@ -229,7 +200,7 @@ TEST(EffectPlayerDelegates, ReportsComeLaterOnTheMainThreadToLiveDelegatesOnly)
     EXPECT_FALSE(delegate.offMainThread);
 
     // Reports queued by a player destroyed before they are delivered are dropped.
-    CountingDelegate survivor;
+    RecordingDelegate survivor;
     {
         FakeEffectPlayer gone;
         gone.setDelegate(&survivor);
@@ -238,7 +209,7 @@ TEST(EffectPlayerDelegates, ReportsComeLaterOnTheMainThreadToLiveDelegatesOnly)
     QCoreApplication::processEvents();
     EXPECT_EQ(survivor.starts, 0);
 
-    CountingLoadDelegate loads;
+    RecordingLoadDelegate loads;
     player.setLoadDelegate(&loads);
     player.emitLoad(QStringLiteral("broken"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, 2000));

@@ -22,34 +22,6 @@ using namespace PlayerTestSupport;
 
 namespace {
 
-struct RecordingDelegate : IM_EffectPlayerDelegate
-{
-    int starts = 0, progress = 0, stops = 0;
-    bool offMainThread = false;
-    void playerDidStartPlay(IM_EffectPlayer &) override
-    {
-        ++starts;
-        check();
-    }
-    void playerDidChangedProgress(IM_EffectPlayer &) override
-    {
-        ++progress;
-        check();
-    }
-    void playerDidStop(IM_EffectPlayer &) override
-    {
-        ++stops;
-        check();
-    }
-    void check() { offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread(); }
-};
-
-struct RecordingLoadDelegate : IM_EffectPlayerLoadDelegate
-{
-    QStringList errors;
-    void playerDidLoadFile(IM_EffectPlayer &, const QString &error) override { errors.append(error); }
-};
-
 std::unique_ptr<MpvEffectPlayer> makePlayer(bool withSource = true)
 {
     MpvEffectPlayer::Settings settings;

@@ -3,6 +3,8 @@
 #include "TestMedia.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,29 @@ QString generatedClip(const std::string &name, const std::string &source)
 }
 
 } // namespace
+
+void RecordingDelegate::playerDidStartPlay(IM_EffectPlayer &)
+{
+    ++starts;
+    check();
+}
+
+void RecordingDelegate::playerDidChangedProgress(IM_EffectPlayer &)
+{
+    ++progress;
+    check();
+}
+
+void RecordingDelegate::playerDidStop(IM_EffectPlayer &)
+{
+    ++stops;
+    check();
+}
+
+void RecordingDelegate::check()
+{
+    offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+}
 
 QString greyClip()
 {

@@ -1,12 +1,32 @@
 #pragma once
 
+#include "IM_EffectPlayerDelegate.h"
+#include "IM_EffectPlayerLoadDelegate.h"
 #include "IM_MediaItem.h"
 
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 namespace PlayerTestSupport {
+
+// Counts the reports a player sends and notes any that arrive off the main thread.
+struct RecordingDelegate : IM_EffectPlayerDelegate
+{
+    int starts = 0, progress = 0, stops = 0;
+    bool offMainThread = false;
+    void playerDidStartPlay(IM_EffectPlayer &) override;
+    void playerDidChangedProgress(IM_EffectPlayer &) override;
+    void playerDidStop(IM_EffectPlayer &) override;
+    void check();
+};
+
+struct RecordingLoadDelegate : IM_EffectPlayerLoadDelegate
+{
+    QStringList errors;
+    void playerDidLoadFile(IM_EffectPlayer &, const QString &error) override { errors.append(error); }
+};
 
 // 2 s, 160x120, 25 fps, flat mid grey: a picture whose mean changes only with the edits.
 QString greyClip();
