@@ -623,24 +623,24 @@ void MpvEffectPlayer::stop()
 
 void MpvEffectPlayer::forward()
 {
-    if (!m_fileLoaded)
-        return;
-    if (m_graphStale)
-        pushVideoFilter();
-    m_state = State::Paused;
-    m_startPending = false;
-    command({QStringLiteral("frame-step")});
+    step(QStringLiteral("frame-step"));
 }
 
 void MpvEffectPlayer::backwark()
+{
+    step(QStringLiteral("frame-back-step"));
+}
+
+void MpvEffectPlayer::step(const QString &stepCommand)
 {
     if (!m_fileLoaded)
         return;
     if (m_graphStale)
         pushVideoFilter();
+    // mpv pauses on a step.
     m_state = State::Paused;
     m_startPending = false;
-    command({QStringLiteral("frame-back-step")});
+    command({stepCommand});
 }
 
 void MpvEffectPlayer::seekMpv(double mpvTime)

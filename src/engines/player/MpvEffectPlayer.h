@@ -134,6 +134,7 @@ private:
     bool currentUsesEditList() const;
     bool isCurrentLoad(std::int64_t playlistEntry) const;
     void seekMpv(double mpvTime);
+    void step(const QString &stepCommand);
     void setPaused(bool paused);
     void maybeReportStart();
     void addReplacementAudio();
