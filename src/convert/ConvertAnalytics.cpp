@@ -61,21 +61,15 @@ QList<QPair<QString, QString>> usageEvents(const IM_MediaItem &item, bool accele
         events.append({tools, QStringLiteral("LosslessConversion")});
     if (!item.id3Info().artist.isEmpty() || !item.id3Info().title.isEmpty())
         events.append({tools, QStringLiteral("Metadata")});
-    const tagEffectData &effect = item.effect();
-    if (effect.enhance != 0)
+    if (item.hasEnhance())
         events.append({edit, QStringLiteral("Convert_Effect_EnhanceVideo")});
-    if (effect.brightness != 0 || effect.contrast != 0 || effect.saturation != 0 || effect.reserved != 0
-        || effect.deinterlace != 0 || effect.filterGuid[0] != 0)
+    if (item.hasEffect())
         events.append({edit, QStringLiteral("Convert_Effect")});
-    const tagRECT &crop = item.cropRect();
-    const bool noCrop = crop.left == 0 && crop.top == 0 && crop.right == 0 && crop.bottom == 0;
-    if (!noCrop
-        && (crop.left != 0 || crop.top != 0 || crop.right - crop.left != item.width()
-            || crop.bottom - crop.top != item.height()))
+    if (item.isCropped())
         events.append({edit, QStringLiteral("Convert_Crop")});
     if (item.enableWatermark())
         events.append({edit, QStringLiteral("Convert_Watermark")});
-    if (effect.volume != 100)
+    if (item.hasAudioChange())
         events.append({edit, QStringLiteral("Convert_Audio")});
     if (item.useExternalSubtitle() || item.indexOfSelectedSubtitle() >= 0)
         events.append({edit, QStringLiteral("Convert_Subtitle")});

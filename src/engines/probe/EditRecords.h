@@ -66,13 +66,15 @@ struct TEXTITEM
 struct tagEffectData
 {
     std::int32_t volume; // percent; 100 leaves the audio level unchanged
-    std::int32_t brightness; // 0 = unchanged
-    std::int32_t contrast; // 0 = unchanged
-    std::int32_t saturation; // 0 = unchanged
+    std::int32_t brightness; // -100..100, 0 = unchanged (EditFilterBuilder maps it to the picture)
+    std::int32_t contrast; // -100..100, 0 = unchanged
+    std::int32_t saturation; // -100..100, 0 = unchanged
     std::uint32_t reserved; // set by no tab; copied with the record, non-zero counts as an effect
     std::int32_t enhance; // automatic enhancement: 1 on, 0 off
     char32_t filterGuid[64]; // GUID of the chosen video filter; empty = no filter
-    std::int32_t deinterlace; // deinterlace style; 0 = none
+    // deinterlace style: 0 none, 1 repeat odd field, 2 repeat even field, 3 odd interpolate,
+    // 4 even interpolate (odd lines, counted from 1, form the top field)
+    std::int32_t deinterlace;
 };
 
 // A crop rectangle in pixels of the source video; width = right - left, height = bottom - top.
@@ -84,13 +86,14 @@ struct tagRECT
     std::int32_t bottom;
 };
 
-// Rotation and flip, changed only through the effect player and otherwise copied whole; the
-// effect player and the conversion engine give the fields their meaning.
+// Rotation and flip, changed only through the operations of RotationEdits.h (the effect player's
+// buttons) and otherwise copied whole. The picture is first turned `rotateAngle` quarter turns
+// clockwise, then mirrored; the all-zero record leaves it as it is.
 struct tagRotationData
 {
-    std::uint32_t rotateAngle;
-    std::int32_t flipFlags;
-    char modified;
+    std::uint32_t rotateAngle; // quarter turns clockwise, 0..3
+    std::int32_t flipFlags; // bit 0 mirror left-right, bit 1 mirror top-bottom (after the turn)
+    char modified; // non-zero once changed by an operation; reset clears it
     char reserved[3];
 };
 

@@ -326,7 +326,8 @@ QString EditFilterBuilder::videoChain(const IM_MediaItem &item, const EditFilter
     }
     chain.add(rotationSteps(item.rotation()).join(QLatin1Char(',')));
 
-    if (effect.brightness != 0 || effect.contrast != 0 || effect.saturation != 0) {
+    // The preview always has the colour step, so that the player can change it live.
+    if (options.preview || effect.brightness != 0 || effect.contrast != 0 || effect.saturation != 0) {
         const EditColourValues c = colourValues(effect);
         chain.add(QStringLiteral("eq=brightness=%1:contrast=%2:saturation=%3")
                       .arg(editNum(c.brightness), editNum(c.contrast), editNum(c.saturation)));

@@ -11,7 +11,9 @@ struct EditFilterOptions
 {
     QSize outputSize; // empty or 0x0: the cropped, rotated source size
     bool preview = false; // for the preview player: no frame-rate/pixel-format steps, no subtitle burn-in when the
-                          // player draws subtitles itself
+                          // player draws subtitles itself. The chain never has frame-rate or pixel-format
+                          // steps; a preview chain always has the colour step, even at identity, so that
+                          // the player can change it live.
     bool burnSubtitles = true; // include the external/burnt subtitle step
 
     // Write the fitting step even when the picture already has the output size (pieces that are

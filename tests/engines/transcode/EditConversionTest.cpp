@@ -139,10 +139,7 @@ TEST_F(EditConversion, OutputsHonourTheEdits)
              item->effect().brightness = 30;
              item->effect().deinterlace = 3;
              item->effect().enhance = 1;
-             item->setEnableWatermark(true);
-             item->setUseImageWatermark(true);
-             item->setWatermarkImagePath(mark);
-             item->watermarkEffect().position = tagFRECT {0.1f, 0.1f, 0.2f, 0.2f};
+             setWatermarkPicture(*item, mark, tagFRECT {0.1f, 0.1f, 0.2f, 0.2f});
              return item;
          },
          QSize(320, 240),
@@ -177,16 +174,10 @@ TEST_F(EditConversion, OutputsHonourTheEdits)
          [&] {
              auto first = quadrantItem();
              first->cropRect() = tagRECT {0, 0, 160, 120};
-             first->setEnableWatermark(true);
-             first->setUseImageWatermark(true);
-             first->setWatermarkImagePath(mark);
-             first->watermarkEffect().position = tagFRECT {0.5f, 0.5f, 0.7f, 0.7f};
+             setWatermarkPicture(*first, mark, tagFRECT {0.5f, 0.5f, 0.7f, 0.7f});
              auto second = quadrantItem();
              turnRight(*second);
-             second->setEnableWatermark(true);
-             second->setUseImageWatermark(true);
-             second->setWatermarkImagePath(mark);
-             second->watermarkEffect().position = tagFRECT {0.1f, 0.1f, 0.3f, 0.3f};
+             setWatermarkPicture(*second, mark, tagFRECT {0.1f, 0.1f, 0.3f, 0.3f});
              second->effect().volume = 50;
              auto parent = IM_MediaItem::create(first->mediaInfo());
              parent->setFormatId(kSameAsSourceMp4);

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -42,29 +41,6 @@ IM_MediaItemPtr plainItem(int width = 320, int height = 240)
     return IM_MediaItem::create(info);
 }
 
-void setWatermarkPicture(IM_MediaItem &item, const QString &path, tagFRECT where, int opacity)
-{
-    item.setEnableWatermark(true);
-    item.setUseImageWatermark(true);
-    ASSERT_TRUE(item.setWatermarkImagePath(path));
-    item.watermarkEffect().position = where;
-    item.setWatermarkOpacity(opacity);
-}
-
-bool runEditFFmpeg(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  QStringList {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                               QStringLiteral("error"), QStringLiteral("-y")}
-                      + args);
-    if (!process.waitForFinished(60000))
-        return false;
-    if (process.exitCode() != 0)
-        ADD_FAILURE() << process.readAllStandardError().toStdString();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // The frame at 0.5 s of source through chain, as a picture.
 QImage frameThrough(const QString &source, const QString &chain, const QString &folder)
 {
@@ -74,7 +50,7 @@ QImage frameThrough(const QString &source, const QString &chain, const QString &
     if (!chain.isEmpty())
         args << QStringLiteral("-vf") << chain;
     args << QStringLiteral("-frames:v") << QStringLiteral("1") << out;
-    if (!runEditFFmpeg(args))
+    if (!runFFmpeg(args))
         return {};
     return QImage(out);
 }
@@ -108,8 +84,12 @@ TEST_F(EditFilters, RecordsToFilterText)
     const EditFilterOptions automatic;
     EditFilterOptions vga;
     vga.outputSize = QSize(640, 480);
+    EditFilterOptions preview;
+    preview.preview = true;
     const QList<Case> cases {
         {"untouched", [](IM_MediaItem &) {}, automatic, QString()},
+        {"preview keeps a colour step to change live", [](IM_MediaItem &) {}, preview,
+         QStringLiteral("eq=brightness=0:contrast=1:saturation=1")},
         {"crop",
          [](IM_MediaItem &i) {
              i.cropRect() = tagRECT {10, 20, 170, 140};

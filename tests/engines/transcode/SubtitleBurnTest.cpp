@@ -30,20 +30,6 @@ constexpr int kMp3Format = 69;
 // A name with every character the filter graph treats specially in an argument.
 const QString kAwkwardName = QStringLiteral("it's: a, [sub];.srt");
 
-bool runFFmpeg(const QStringList &args, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  QStringList {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                               QStringLiteral("error"), QStringLiteral("-y")}
-                      + args);
-    if (!process.waitForFinished(60000))
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -252,7 +238,7 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
              chooseExternal(*item, media->utf8Srt, QString());
              return item;
          },
-         {QStringLiteral("subtitles=filename=%1,").arg(awkward)},
+         {QStringLiteral("subtitles=filename=%1:force_style=").arg(awkward)},
          {QStringLiteral("charenc")}},
         {"embedded text stream",
          [] {
@@ -288,7 +274,8 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
              chooseExternal(*item, media->lateSrt, QString());
              return item;
          },
-         {QStringLiteral("setpts=PTS+1.000000/TB,subtitles=filename=%1,setpts=PTS-STARTPTS").arg(media->lateSrt)},
+         {QStringLiteral("setpts=PTS+1.000000/TB,subtitles=filename=%1:force_style=").arg(media->lateSrt),
+          QStringLiteral(",setpts=PTS-STARTPTS")},
          {}},
         {"a copied video is encoded to take the subtitle",
          [] {

@@ -5,7 +5,9 @@
 #include "TestMedia.h"
 #include "tagEncodeParamEx.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QProcess>
 #include <QTest>
 
 #include <cstdio>
@@ -77,14 +79,42 @@ QString clip()
     return make("transcode-clip-160x120.mp4", picture(160, 120, 1) + sound(1), kH264Aac);
 }
 
+bool runFFmpeg(const QStringList &args, QByteArray *output)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"),
+                  QStringList {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                               QStringLiteral("error"), QStringLiteral("-y")}
+                      + args);
+    if (!process.waitForFinished(60000))
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!ok)
+        qWarning().noquote() << "ffmpeg failed:" << process.readAllStandardError();
+    return ok;
+}
+
+void setWatermarkPicture(IM_MediaItem &item, const QString &path, const tagFRECT &where, int opacity)
+{
+    item.setEnableWatermark(true);
+    item.setUseImageWatermark(true);
+    item.setWatermarkImagePath(path);
+    item.watermarkEffect().position = where;
+    item.setWatermarkOpacity(opacity);
+}
+
 QString quadrantClip()
 {
-    return make("transcode-quadrant-320x240.mp4",
-                Args {"-f", "lavfi", "-i",
-                      "color=c=black:size=320x240:rate=25:duration=2,"
-                      "drawbox=x=0:y=0:w=160:h=120:color=white:t=fill,format=yuv420p"}
-                    + Args {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2,volume=0.5"},
-                kH264Aac);
+    return make(
+        "transcode-quadrant-320x240-stereo.mp4",
+        Args {"-f", "lavfi", "-i",
+              "color=c=black:size=320x240:rate=25:duration=2,"
+              "drawbox=x=0:y=0:w=160:h=120:color=white:t=fill,format=yuv420p"}
+            + Args {"-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=44100:duration=2,volume=0.5,aformat=channel_layouts=stereo"},
+        kH264Aac);
 }
 
 QString quietTone()

@@ -6,8 +6,10 @@
 #include "IM_MediaItem.h"
 #include "ZQMediaFileInfo.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -39,6 +41,13 @@ void installCatalogue();
 IM_MediaItemPtr itemFor(const QString &path);
 // The item with format `formatId`'s defaults (fast encoder preset), without the copy decision.
 IM_MediaItemPtr itemWithFormat(const QString &path, int formatId);
+
+// Runs the ffmpeg program quietly with args (overwriting outputs); its standard output goes to
+// output when given. True when it ran and succeeded; a failure's messages are logged.
+bool runFFmpeg(const QStringList &args, QByteArray *output = nullptr);
+
+// Turns on the item's picture watermark: path, its place (fractions of the output) and opacity.
+void setWatermarkPicture(IM_MediaItem &item, const QString &path, const tagFRECT &where, int opacity = 100);
 
 // Probes an output file.
 ZQMediaFileInfoPtr probe(const QString &path);
