@@ -1,0 +1,12 @@
+#include "HighLevelSubWindow.h"
+
+HighLevelSubWindow &HighLevelSubWindow::window()
+{
+    static HighLevelSubWindow instance;
+    return instance;
+}
+
+void HighLevelSubWindow::reFresh()
+{
+    Q_EMIT refreshRequested();
+}

@@ -1,0 +1,935 @@
+#include "MpvEffectPlayer.h"
+
+#include "EditFilterBuilder.h"
+#include "EffectPlayerGeometry.h"
+#include "FourCC.h"
+#include "GlobalQueue.h"
+#include "HighLevelSubWindow.h"
+#include "IM_Logger.h"
+#include "MainThread.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMetaObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+#include <mpv/render_gl.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+// mpv's threads call the wake-up and render-update callbacks at any time until the instance and its
+// render context are gone. They only queue work for the main thread, and only while the player
+// lives: the destructor clears the target under the mutex before it shuts mpv down.
+struct MpvWakeTarget
+{
+    std::mutex mutex;
+    MpvEffectPlayer *player = nullptr;
+    std::atomic<bool> eventsQueued {false};
+    std::atomic<bool> renderQueued {false};
+
+    // One queued call per kind at a time: mpv may call back many times before the main thread runs.
+    void queue(std::atomic<bool> MpvWakeTarget::*pending)
+    {
+        if ((this->*pending).exchange(true))
+            return;
+        std::lock_guard lock(mutex);
+        if (player)
+            player->wake(pending == &MpvWakeTarget::renderQueued);
+    }
+};
+
+namespace {
+
+enum ObservedProperty : std::uint64_t { TimePos = 1, PauseFlag, EofReached };
+
+// Replies the player waits for; snapshots count upwards from kSnapshotReplyBase.
+constexpr std::uint64_t kAudioAddReply = 10;
+constexpr std::uint64_t kLoadReply = 11;
+constexpr std::uint64_t kSnapshotReplyBase = 1000;
+
+// The playlist entry a load request made, from its reply; -1 when it failed.
+std::int64_t loadedEntryId(int error, const mpv_event_command *reply)
+{
+    if (error < 0 || !reply || reply->result.format != MPV_FORMAT_NODE_MAP)
+        return -1;
+    const mpv_node_list *map = reply->result.u.list;
+    for (int i = 0; i < map->num; ++i) {
+        if (qstrcmp(map->keys[i], "playlist_entry_id") == 0 && map->values[i].format == MPV_FORMAT_INT64)
+            return map->values[i].u.int64;
+    }
+    return -1;
+}
+
+// Embedded subtitles the subtitles filter can draw (text, not pictures).
+bool isTextSubtitle(std::uint32_t fourCC)
+{
+    static const QStringList text {QStringLiteral("SRT"), QStringLiteral("ASS"), QStringLiteral("TX3G"),
+                                   QStringLiteral("VTT"), QStringLiteral("SAMI")};
+    return text.contains(FourCCToString(fourCC));
+}
+
+QString mpvNumber(double value)
+{
+    return QString::number(value, 'f', 6);
+}
+
+// The live colour values of a graph may differ while its shape is the same.
+QString graphShape(QString graph)
+{
+    static const QRegularExpression eqOptions(QStringLiteral("\\beq=[^,;\\[]*"));
+    return graph.replace(eqOptions, QStringLiteral("eq"));
+}
+
+bool graphHasEq(const QString &graph)
+{
+    static const QRegularExpression eqFilter(QStringLiteral("(^|[,;\\]])\\s*eq(=|,|;|\\[|$)"));
+    return eqFilter.match(graph).hasMatch();
+}
+
+} // namespace
+
+MpvEffectPlayer::MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourceViewSize, const Settings &settings,
+                                 QObject *parent)
+    : IM_EffectPlayer(outputViewSize, sourceViewSize, parent)
+    , m_settings(settings)
+    , m_wake(std::make_unique<MpvWakeTarget>())
+{
+    m_wake->player = this;
+    m_mpv = mpv_create();
+    if (!m_mpv) {
+        IM_Logger::error(QStringLiteral("MpvEffectPlayer: libmpv could not be created (is LC_NUMERIC \"C\"?)"));
+        return;
+    }
+    const QByteArray audioOutput = m_settings.audioOutput.toUtf8();
+    const std::vector<std::pair<const char *, const char *>> options = {
+        {"vo", "libmpv"},
+        {"ao", audioOutput.isEmpty() ? nullptr : audioOutput.constData()},
+        {"idle", "yes"},
+        {"keep-open", "yes"},
+        {"pause", "yes"},
+        {"hr-seek", "yes"},
+        {"keepaspect", "no"},
+        {"hwdec", "no"},
+        {"audio-display", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"volume-max", "1000"},
+        {"osc", "no"},
+        {"osd-level", "0"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"terminal", "no"},
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+    };
+    for (const auto &[name, value] : options) {
+        if (value && mpv_set_option_string(m_mpv, name, value) < 0)
+            IM_Logger::error(QStringLiteral("MpvEffectPlayer: option %1 refused").arg(QString::fromUtf8(name)));
+    }
+    mpv_request_log_messages(m_mpv, "warn");
+    if (mpv_initialize(m_mpv) < 0) {
+        IM_Logger::error(QStringLiteral("MpvEffectPlayer: libmpv could not be initialised"));
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, PauseFlag, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(
+        m_mpv, [](void *data) { static_cast<MpvWakeTarget *>(data)->queue(&MpvWakeTarget::eventsQueued); },
+        m_wake.get());
+    // mpv needs a render context before a file starts, or it plays without a picture.
+    createSoftwareContext();
+    connect(&HighLevelSubWindow::window(), &HighLevelSubWindow::refreshRequested, this, &MpvEffectPlayer::frameChanged);
+}
+
+MpvEffectPlayer::~MpvEffectPlayer()
+{
+    {
+        std::lock_guard lock(m_wake->mutex);
+        m_wake->player = nullptr;
+    }
+    if (!m_mpv)
+        return;
+    freeRenderContext();
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    // Stops playback and joins mpv's threads: no callback runs after this.
+    mpv_terminate_destroy(m_mpv);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// mpv plumbing
+
+void MpvEffectPlayer::wake(bool render)
+{
+    if (render)
+        QMetaObject::invokeMethod(
+            this, [this] { onRenderUpdate(); }, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { drainEvents(); }, Qt::QueuedConnection);
+}
+
+void MpvEffectPlayer::command(const QStringList &args, std::uint64_t reply)
+{
+    if (!m_mpv)
+        return;
+    std::vector<QByteArray> utf8;
+    utf8.reserve(args.size());
+    for (const QString &arg : args)
+        utf8.push_back(arg.toUtf8());
+    std::vector<const char *> argv;
+    for (const QByteArray &arg : utf8)
+        argv.push_back(arg.constData());
+    argv.push_back(nullptr);
+    const int error = mpv_command_async(m_mpv, reply, argv.data());
+    if (error < 0)
+        IM_Logger::error(QStringLiteral("MpvEffectPlayer: %1: %2")
+                             .arg(args.join(QLatin1Char(' ')), QString::fromUtf8(mpv_error_string(error))));
+}
+
+void MpvEffectPlayer::setProperty(const char *name, const QString &value)
+{
+    if (!m_mpv)
+        return;
+    const QByteArray utf8 = value.toUtf8();
+    const char *data = utf8.constData();
+    mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &data);
+}
+
+void MpvEffectPlayer::drainEvents()
+{
+    m_wake->eventsQueued.store(false);
+    while (m_mpv) {
+        mpv_event *event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvEffectPlayer::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        IM_Logger::error(QStringLiteral("mpv %1: %2")
+                             .arg(QString::fromUtf8(message->prefix), QString::fromUtf8(message->text).trimmed()));
+        break;
+    }
+    case MPV_EVENT_START_FILE:
+        m_currentEntry = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        // A load that an earlier request started and a newer one replaced does not count.
+        if (!isCurrentLoad(m_currentEntry))
+            break;
+        m_fileLoaded = true;
+        if (m_pendingSeek > 0)
+            seekMpv(m_pendingSeek);
+        m_pendingSeek = -1;
+        if (!m_audioFile.isEmpty())
+            addReplacementAudio();
+        maybeReportStart();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        if (end->reason != MPV_END_FILE_REASON_ERROR || !isCurrentLoad(end->playlist_entry_id))
+            break;
+        const QString error = QString::fromUtf8(mpv_error_string(end->error));
+        IM_Logger::error(QStringLiteral("MpvEffectPlayer: cannot play %1: %2")
+                             .arg(mediaItem() ? mediaItem()->mediaPath() : QString(), error));
+        m_fileLoaded = false;
+        finishAudioLoad(error);
+        if (m_state != State::Stopped || m_startPending) {
+            m_state = State::Stopped;
+            m_startPending = false;
+            reportStop();
+        }
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        m_restarted = true;
+        m_seekInFlight = false;
+        maybeReportStart();
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *property = static_cast<const mpv_event_property *>(event.data);
+        if (event.reply_userdata == TimePos && property->format == MPV_FORMAT_DOUBLE) {
+            if (!m_seekInFlight && m_fileLoaded) {
+                m_timePos = *static_cast<const double *>(property->data);
+                reportProgress();
+            }
+        } else if (event.reply_userdata == PauseFlag && property->format == MPV_FORMAT_FLAG) {
+            m_mpvPaused = *static_cast<const int *>(property->data) != 0;
+            maybeReportStart();
+        } else if (event.reply_userdata == EofReached && property->format == MPV_FORMAT_FLAG) {
+            m_eof = *static_cast<const int *>(property->data) != 0;
+            if (m_eof && m_fileLoaded && m_state == State::Playing) {
+                m_state = State::Stopped;
+                m_startPending = false;
+                reportStop();
+            }
+        }
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == kLoadReply) {
+            // Replies come in the order of the requests: the last one names the entry now wanted.
+            ++m_loadRepliesSeen;
+            const auto *reply = static_cast<const mpv_event_command *>(event.data);
+            if (m_loadRepliesSeen == m_loadsIssued)
+                m_expectedEntry = loadedEntryId(event.error, reply);
+        } else if (event.reply_userdata == kAudioAddReply) {
+            m_externalAudioAdded = event.error >= 0;
+            if (m_externalAudioAdded && m_audioFile.isEmpty()) {
+                // Cleared while it loaded.
+                command({QStringLiteral("audio-remove")});
+                m_externalAudioAdded = false;
+            }
+            finishAudioLoad(event.error >= 0 ? QString() : QString::fromUtf8(mpv_error_string(event.error)));
+        } else if (event.reply_userdata >= kSnapshotReplyBase) {
+            takeSnapshot(event);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Rendering
+
+bool MpvEffectPlayer::createSoftwareContext()
+{
+    if (!m_mpv || m_render)
+        return m_render != nullptr;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+        IM_Logger::error(QStringLiteral("MpvEffectPlayer: no software render context"));
+        m_render = nullptr;
+        return false;
+    }
+    m_openGL = false;
+    mpv_render_context_set_update_callback(
+        m_render, [](void *data) { static_cast<MpvWakeTarget *>(data)->queue(&MpvWakeTarget::renderQueued); },
+        m_wake.get());
+    return true;
+}
+
+void MpvEffectPlayer::freeRenderContext()
+{
+    if (!m_render)
+        return;
+    if (m_openGL && m_makeGLCurrent)
+        m_makeGLCurrent();
+    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+    mpv_render_context_free(m_render);
+    m_render = nullptr;
+}
+
+void MpvEffectPlayer::onRenderUpdate()
+{
+    m_wake->renderQueued.store(false);
+    if (!m_render)
+        return;
+    if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
+        return;
+    if (!m_openGL)
+        renderSoftware();
+    Q_EMIT frameChanged();
+}
+
+void MpvEffectPlayer::renderSoftware()
+{
+    const FrameLayout layout = frameLayout();
+    if (layout.frameSize.isEmpty())
+        return;
+    QImage frame(layout.frameSize, QImage::Format_RGBX8888);
+    int size[2] = {frame.width(), frame.height()};
+    std::size_t stride = static_cast<std::size_t>(frame.bytesPerLine());
+    int block = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("rgb0")},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
+        // Never wait for the frame's display time on the main thread.
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_render(m_render, params) >= 0)
+        m_frame = frame;
+}
+
+bool MpvEffectPlayer::attachOpenGL(GetProcAddress getProcAddress, void *context)
+{
+    if (!m_mpv || !getProcAddress)
+        return false;
+    const double resumeAt = realProgressTime();
+    freeRenderContext();
+    mpv_opengl_init_params init {getProcAddress, context};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+        IM_Logger::error(QStringLiteral("MpvEffectPlayer: no OpenGL render context; rendering in software"));
+        m_render = nullptr;
+        createSoftwareContext();
+        return false;
+    }
+    m_openGL = true;
+    m_frame = QImage();
+    mpv_render_context_set_update_callback(
+        m_render, [](void *data) { static_cast<MpvWakeTarget *>(data)->queue(&MpvWakeTarget::renderQueued); },
+        m_wake.get());
+    if (mediaItem())
+        loadCurrentItem(resumeAt);
+    return true;
+}
+
+void MpvEffectPlayer::renderOpenGL(int framebufferObject, const QSize &size, bool flipY)
+{
+    if (!m_render || !m_openGL || size.isEmpty())
+        return;
+    mpv_opengl_fbo fbo {framebufferObject, size.width(), size.height(), 0};
+    int flip = flipY ? 1 : 0;
+    int block = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+        {MPV_RENDER_PARAM_FLIP_Y, &flip},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(m_render, params);
+}
+
+void MpvEffectPlayer::detachOpenGL()
+{
+    if (!m_openGL)
+        return;
+    const double resumeAt = realProgressTime();
+    freeRenderContext();
+    createSoftwareContext();
+    if (mediaItem())
+        loadCurrentItem(resumeAt);
+}
+
+MpvEffectPlayer::FrameLayout MpvEffectPlayer::frameLayout() const
+{
+    FrameLayout layout;
+    const IM_MediaItemPtr &item = mediaItem();
+    if (!item || !item->hasVideo() || !m_decodeVideo)
+        return layout;
+    const QSize box = EffectPlayerGeometry::fittedEvenSize(outputPictureSize(), m_settings.maxPictureSize);
+    layout.outputPart = QRect(QPoint(0, 0), box);
+    if (m_graphStacked) {
+        layout.sourcePart = QRect(QPoint(box.width(), 0), box);
+        layout.frameSize = QSize(box.width() * 2, box.height());
+    } else {
+        layout.frameSize = box;
+    }
+    return layout;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Item and modes
+
+void MpvEffectPlayer::setRepeatPlayMode(bool repeat)
+{
+    setProperty("loop-file", repeat ? QStringLiteral("inf") : QStringLiteral("no"));
+}
+
+void MpvEffectPlayer::setSilentMode(bool silent)
+{
+    setProperty("mute", silent ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+void MpvEffectPlayer::setMediaItem(IM_MediaItemPtr item)
+{
+    // A replacement audio file belongs to the item it was chosen for.
+    finishAudioLoad(QStringLiteral("The item was replaced."));
+    m_audioFile.clear();
+    m_externalAudioAdded = false;
+    setItemMember(std::move(item));
+    loadCurrentItem(0);
+    Q_EMIT mediaItemChanged();
+}
+
+void MpvEffectPlayer::setDecodeVideo(bool decodeVideo, bool decodeAudio)
+{
+    // Only changes go to mpv: choosing the audio track again would drop a replacement track.
+    if (decodeAudio != m_decodeAudio) {
+        m_decodeAudio = decodeAudio;
+        setProperty("aid", decodeAudio ? QStringLiteral("auto") : QStringLiteral("no"));
+    }
+    if (decodeVideo != m_decodeVideo) {
+        m_decodeVideo = decodeVideo;
+        setProperty("vid", decodeVideo ? QStringLiteral("auto") : QStringLiteral("no"));
+        pushVideoFilter();
+    }
+}
+
+void MpvEffectPlayer::setTrimsPlayMode(bool trims)
+{
+    if (trims == trimsPlayMode())
+        return;
+    const double real = realProgressTime();
+    setTrimsPlayModeMember(trims);
+    if (mediaItem() && currentUsesEditList() != m_playingEditList)
+        loadCurrentItem(real);
+}
+
+void MpvEffectPlayer::updateTrimsInfo()
+{
+    const IM_MediaItemPtr &item = mediaItem();
+    if (!item)
+        return;
+    const double real = realProgressTime();
+    const TrimTimeline fresh(item->trimSections(), item->length());
+    const bool sameSpans = std::equal(
+        fresh.spans().cbegin(), fresh.spans().cend(), m_timeline.spans().cbegin(), m_timeline.spans().cend(),
+        [](const auto &a, const auto &b) { return a.start == b.start && a.length == b.length; });
+    if (sameSpans)
+        return;
+    m_timeline = fresh;
+    if (m_playingEditList || currentUsesEditList())
+        loadCurrentItem(real);
+}
+
+bool MpvEffectPlayer::isCurrentLoad(std::int64_t playlistEntry) const
+{
+    return m_expectedEntry >= 0 && playlistEntry == m_expectedEntry;
+}
+
+bool MpvEffectPlayer::currentUsesEditList() const
+{
+    const IM_MediaItemPtr &item = mediaItem();
+    if (!item || !trimsPlayMode())
+        return false;
+    return TrimTimeline(item->trimSections(), item->length()).isTrimmed();
+}
+
+void MpvEffectPlayer::loadCurrentItem(double realStart)
+{
+    m_fileLoaded = false;
+    m_restarted = false;
+    m_eof = false;
+    m_startPending = false;
+    m_seekInFlight = false;
+    m_pendingSeek = -1;
+    m_timePos = 0;
+    m_state = State::Stopped;
+    m_frame = QImage();
+    m_externalAudioAdded = false;
+    const IM_MediaItemPtr &item = mediaItem();
+    if (!item || item->mediaPath().isEmpty()) {
+        m_timeline = TrimTimeline();
+        m_playingEditList = false;
+        m_appliedGraph.clear();
+        command({QStringLiteral("stop")});
+        Q_EMIT frameChanged();
+        return;
+    }
+    m_timeline = TrimTimeline(item->trimSections(), item->length());
+    m_playingEditList = trimsPlayMode() && m_timeline.isTrimmed();
+    const QString url = m_playingEditList ? m_timeline.edlUrl(item->mediaPath()) : item->mediaPath();
+    setPaused(true);
+    pushVideoFilter(true);
+    applyVolume();
+    ++m_loadsIssued;
+    m_expectedEntry = -1;
+    command({QStringLiteral("loadfile"), url, QStringLiteral("replace")}, kLoadReply);
+    const double mpvStart = m_playingEditList ? m_timeline.virtualFromReal(realStart) : realStart;
+    if (mpvStart > 0) {
+        m_pendingSeek = mpvStart;
+        m_timePos = mpvStart;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Transport
+
+void MpvEffectPlayer::setPaused(bool paused)
+{
+    setProperty("pause", paused ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+void MpvEffectPlayer::maybeReportStart()
+{
+    if (m_startPending && m_fileLoaded && m_restarted && !m_mpvPaused && m_state == State::Playing) {
+        m_startPending = false;
+        reportStartPlay();
+    }
+}
+
+void MpvEffectPlayer::play()
+{
+    if (!mediaItem() || m_state == State::Playing)
+        return;
+    if (m_graphStale)
+        pushVideoFilter();
+    if (m_state == State::Stopped && m_eof)
+        seekMpv(0);
+    m_state = State::Playing;
+    m_startPending = true;
+    setPaused(false);
+    maybeReportStart();
+}
+
+void MpvEffectPlayer::pause()
+{
+    if (m_state != State::Playing)
+        return;
+    setPaused(true);
+    m_state = State::Paused;
+    m_startPending = false;
+}
+
+void MpvEffectPlayer::resume()
+{
+    if (m_state != State::Paused)
+        return;
+    if (m_graphStale)
+        pushVideoFilter();
+    setPaused(false);
+    m_state = State::Playing;
+}
+
+void MpvEffectPlayer::stop()
+{
+    if (!mediaItem())
+        return;
+    setPaused(true);
+    seekMpv(0);
+    m_state = State::Stopped;
+    m_startPending = false;
+    reportStop();
+}
+
+void MpvEffectPlayer::forward()
+{
+    step(QStringLiteral("frame-step"));
+}
+
+void MpvEffectPlayer::backwark()
+{
+    step(QStringLiteral("frame-back-step"));
+}
+
+void MpvEffectPlayer::step(const QString &stepCommand)
+{
+    if (!m_fileLoaded)
+        return;
+    if (m_graphStale)
+        pushVideoFilter();
+    // mpv pauses on a step.
+    m_state = State::Paused;
+    m_startPending = false;
+    command({stepCommand});
+}
+
+void MpvEffectPlayer::seekMpv(double mpvTime)
+{
+    if (!std::isfinite(mpvTime) || mpvTime < 0)
+        mpvTime = 0;
+    // A seek rebuilds mpv's filter graph from its text, so the live colour values go into it first.
+    if (m_graphStale)
+        pushVideoFilter();
+    m_timePos = mpvTime;
+    m_eof = false;
+    if (!m_fileLoaded) {
+        m_pendingSeek = mpvTime;
+        return;
+    }
+    m_seekInFlight = true;
+    command({QStringLiteral("seek"), mpvNumber(mpvTime),
+             m_seeking ? QStringLiteral("absolute+keyframes") : QStringLiteral("absolute+exact")});
+}
+
+void MpvEffectPlayer::seekVirtualPlayTime(double seconds)
+{
+    if (!mediaItem())
+        return;
+    const double virtualTime = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, m_timeline.virtualLength());
+    seekMpv(m_playingEditList ? virtualTime : m_timeline.realFromVirtual(virtualTime));
+}
+
+void MpvEffectPlayer::seekRealPlayTime(double seconds)
+{
+    if (!mediaItem())
+        return;
+    const double realTime = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, std::max(0.0, length()));
+    seekMpv(m_playingEditList ? m_timeline.virtualFromReal(realTime) : realTime);
+}
+
+double MpvEffectPlayer::virtualProgressTime() const
+{
+    return m_playingEditList ? m_timePos : m_timeline.virtualFromReal(m_timePos);
+}
+
+double MpvEffectPlayer::realProgressTime() const
+{
+    return m_playingEditList ? m_timeline.realFromVirtual(m_timePos) : m_timePos;
+}
+
+double MpvEffectPlayer::length() const
+{
+    return mediaItem() ? mediaItem()->length() : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Edits
+
+QString MpvEffectPlayer::buildGraph() const
+{
+    const IM_MediaItemPtr &item = mediaItem();
+    if (!item || !item->hasVideo() || !m_decodeVideo)
+        return {};
+    EditFilterOptions options;
+    options.outputSize = outputPictureSize();
+    options.preview = true;
+    // The picture mpv shows holds both previews, so subtitles cannot be left to mpv: they are burnt
+    // into the output picture as the conversion does (a chosen embedded text stream included).
+    options.burnSubtitles = true;
+    const int internal = item->indexOfSelectedSubtitle();
+    if (!item->useExternalSubtitle() && internal >= 0 && internal < item->mediaInfo().subtitleStreamCount()
+        && isTextSubtitle(item->mediaInfo().subtitleStream(internal).fourCC))
+        options.subtitleFilter = EditFilterBuilder::subtitlesFilter(item->mediaPath(), QString(), internal,
+                                                                    EditFilterBuilder::externalSubtitleStyle(*item));
+    const QString edit = EditFilterBuilder::videoChain(*item, options);
+    const QSize box = EffectPlayerGeometry::fittedEvenSize(options.outputSize, m_settings.maxPictureSize);
+    const QString fit = QStringLiteral("scale=%1:%2,setsar=1").arg(box.width()).arg(box.height());
+    const QString output = edit.isEmpty() ? fit : edit + QLatin1Char(',') + fit;
+    // The chain may be a small graph, but its open pads are its first input and its last output, so
+    // it splices in between the split and the stack like a plain chain.
+    if (!hasSourceView())
+        return output;
+    return QStringLiteral("[in]split[vq_edit][vq_source];[vq_edit]") + output + QStringLiteral("[vq_out];[vq_source]")
+        + fit + QStringLiteral("[vq_src];[vq_out][vq_src]hstack[out]");
+}
+
+void MpvEffectPlayer::pushVideoFilter(bool force)
+{
+    const QString graph = buildGraph();
+    if (!force && !m_graphStale && graph == m_appliedGraph)
+        return;
+    m_appliedGraph = graph;
+    m_graphStale = false;
+    m_graphStacked = graph.contains(QStringLiteral("hstack[out]"));
+    if (!m_mpv)
+        return;
+    const QByteArray graphText = graph.toUtf8();
+    char graphKey[] = "graph";
+    char *paramKeys[] = {graphKey};
+    mpv_node paramValues[1];
+    paramValues[0].format = MPV_FORMAT_STRING;
+    paramValues[0].u.string = const_cast<char *>(graphText.constData());
+    mpv_node_list params {1, paramValues, paramKeys};
+
+    char nameKey[] = "name", labelKey[] = "label", paramsKey[] = "params";
+    char *filterKeys[] = {nameKey, labelKey, paramsKey};
+    char lavfi[] = "lavfi", label[] = "vedit";
+    mpv_node filterValues[3];
+    filterValues[0].format = MPV_FORMAT_STRING;
+    filterValues[0].u.string = lavfi;
+    filterValues[1].format = MPV_FORMAT_STRING;
+    filterValues[1].u.string = label;
+    filterValues[2].format = MPV_FORMAT_NODE_MAP;
+    filterValues[2].u.list = &params;
+    mpv_node_list filterMap {3, filterValues, filterKeys};
+    mpv_node filter;
+    filter.format = MPV_FORMAT_NODE_MAP;
+    filter.u.list = &filterMap;
+
+    mpv_node_list chain {graph.isEmpty() ? 0 : 1, &filter, nullptr};
+    mpv_node value;
+    value.format = MPV_FORMAT_NODE_ARRAY;
+    value.u.list = &chain;
+    mpv_set_property_async(m_mpv, 0, "vf", MPV_FORMAT_NODE, &value);
+}
+
+void MpvEffectPlayer::sendColourCommands()
+{
+    const IM_MediaItemPtr &item = mediaItem();
+    const EditColourValues values = EditFilterBuilder::colourValues(item->effect());
+    // The graph answers a command with the last filter's answer, which is "not supported" for all but
+    // the colour filter, so the replies say nothing and are not asked for.
+    command({QStringLiteral("vf-command"), QStringLiteral("vedit"), QStringLiteral("brightness"),
+             mpvNumber(values.brightness)});
+    command({QStringLiteral("vf-command"), QStringLiteral("vedit"), QStringLiteral("contrast"),
+             mpvNumber(values.contrast)});
+    command({QStringLiteral("vf-command"), QStringLiteral("vedit"), QStringLiteral("saturation"),
+             mpvNumber(values.saturation)});
+}
+
+void MpvEffectPlayer::applyEdit(Edit edit)
+{
+    switch (edit) {
+    case Edit::Volume:
+        applyVolume();
+        return;
+    case Edit::Colour: {
+        const QString graph = buildGraph();
+        const bool sameShape = graphHasEq(graph) && graphShape(graph) == graphShape(m_appliedGraph);
+        if (sameShape && m_state == State::Playing && m_fileLoaded) {
+            // Live: the running graph takes the values at once; its text catches up before the next
+            // seek, pause or step (mpv rebuilds the graph from its text then).
+            sendColourCommands();
+            m_graphStale = true;
+            return;
+        }
+        // Paused or stopped: a new graph makes mpv filter the shown frame again.
+        pushVideoFilter(true);
+        return;
+    }
+    case Edit::Picture:
+        pushVideoFilter();
+        return;
+    }
+}
+
+void MpvEffectPlayer::applyVolume()
+{
+    const IM_MediaItemPtr &item = mediaItem();
+    const int percent = item ? item->effect().volume : 100;
+    // mpv's volume is cubic; this makes the gain the record's percentage.
+    const double mpvVolume = 100.0 * std::cbrt(std::max(0, percent) / 100.0);
+    setProperty("volume", mpvNumber(mpvVolume));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Audio replacement
+
+bool MpvEffectPlayer::changedAudioFile(const QString &path)
+{
+    if (!m_mpv || !mediaItem() || path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    // A load still running for an earlier file is answered first, so each accepted request is told once.
+    finishAudioLoad(QStringLiteral("Another audio file was chosen."));
+    m_audioFile = path;
+    m_audioLoadPending = true;
+    if (m_fileLoaded)
+        addReplacementAudio();
+    return true;
+}
+
+void MpvEffectPlayer::addReplacementAudio()
+{
+    if (m_externalAudioAdded) {
+        command({QStringLiteral("audio-remove")});
+        m_externalAudioAdded = false;
+    }
+    command({QStringLiteral("audio-add"), m_audioFile, QStringLiteral("select")}, kAudioAddReply);
+}
+
+void MpvEffectPlayer::finishAudioLoad(const QString &error)
+{
+    if (!m_audioLoadPending)
+        return;
+    m_audioLoadPending = false;
+    if (!error.isEmpty())
+        IM_Logger::error(QStringLiteral("MpvEffectPlayer: audio file %1 not loaded: %2").arg(m_audioFile, error));
+    reportLoad(error);
+}
+
+void MpvEffectPlayer::clearAudioFile()
+{
+    m_audioFile.clear();
+    if (m_externalAudioAdded) {
+        command({QStringLiteral("audio-remove")});
+        m_externalAudioAdded = false;
+        setProperty("aid", m_decodeAudio ? QStringLiteral("auto") : QStringLiteral("no"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Snapshots
+
+bool MpvEffectPlayer::snapToFile(const QString &path, int format)
+{
+    const IM_MediaItemPtr &item = mediaItem();
+    if (format != 1 || path.isEmpty() || !item || !item->hasVideo() || !m_fileLoaded)
+        return false;
+    const std::uint64_t reply = kSnapshotReplyBase + m_nextSnapshot++;
+    m_snapshots.insert(reply, path);
+    command({QStringLiteral("screenshot-raw"), QStringLiteral("video")}, reply);
+    return true;
+}
+
+void MpvEffectPlayer::takeSnapshot(const mpv_event &event)
+{
+    const QString path = m_snapshots.take(event.reply_userdata);
+    if (path.isEmpty())
+        return;
+    const auto *reply = static_cast<const mpv_event_command *>(event.data);
+    QImage picture;
+    if (event.error >= 0 && reply && reply->result.format == MPV_FORMAT_NODE_MAP) {
+        const mpv_node_list *map = reply->result.u.list;
+        qint64 w = 0, h = 0, stride = 0;
+        QByteArray pixelFormat;
+        const mpv_byte_array *data = nullptr;
+        for (int i = 0; i < map->num; ++i) {
+            const QByteArray key(map->keys[i]);
+            const mpv_node &value = map->values[i];
+            if (key == "w" && value.format == MPV_FORMAT_INT64)
+                w = value.u.int64;
+            else if (key == "h" && value.format == MPV_FORMAT_INT64)
+                h = value.u.int64;
+            else if (key == "stride" && value.format == MPV_FORMAT_INT64)
+                stride = value.u.int64;
+            else if (key == "format" && value.format == MPV_FORMAT_STRING)
+                pixelFormat = value.u.string;
+            else if (key == "data" && value.format == MPV_FORMAT_BYTE_ARRAY)
+                data = value.u.ba;
+        }
+        // "bgr0" is one little-endian 0xffRRGGBB word per pixel with the top byte unused.
+        if (pixelFormat == "bgr0" && data && w > 0 && h > 0 && stride >= w * 4
+            && static_cast<qint64>(data->size) >= stride * h)
+            picture = QImage(static_cast<const uchar *>(data->data), int(w), int(h), int(stride), QImage::Format_RGB32)
+                          .copy();
+    }
+    if (picture.isNull()) {
+        IM_Logger::error(QStringLiteral("MpvEffectPlayer: no picture for the snapshot %1").arg(path));
+        Q_EMIT snapshotWritten(path, false);
+        return;
+    }
+    if (m_graphStacked)
+        picture = picture.copy(0, 0, picture.width() / 2, picture.height());
+    const QSize outputSize = outputPictureSize();
+    if (!outputSize.isEmpty() && picture.size() != outputSize)
+        picture = picture.scaled(outputSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    QPointer<MpvEffectPlayer> self(this);
+    const bool queued = GlobalQueue::async([self, path, picture] {
+        QSaveFile file(path);
+        bool ok = file.open(QIODevice::WriteOnly);
+        if (ok) {
+            QImageWriter writer(&file, "jpg");
+            writer.setQuality(90);
+            ok = writer.write(picture) && file.commit();
+        }
+        if (!ok)
+            IM_Logger::error(QStringLiteral("MpvEffectPlayer: cannot write the snapshot %1").arg(path));
+        dispatchOnMainThread([self, path, ok] {
+            if (self)
+                Q_EMIT self->snapshotWritten(path, ok);
+        });
+    });
+    if (!queued)
+        Q_EMIT snapshotWritten(path, false);
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "IM_EffectPlayer.h"
+#include "TrimTimeline.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+struct mpv_handle;
+struct mpv_render_context;
+struct mpv_event;
+struct MpvWakeTarget;
+
+// The effect player over one libmpv instance.
+//
+// Pictures: one filter graph splits the decoded picture, applies the item's edit chain to one branch
+// and, when there is a source view, stacks the untouched picture to its right, so both previews come
+// from one decoded frame and stay in step. Both halves are rendered at one box size (the output
+// picture fitted into Settings::maxPictureSize); a view draws its half at its picture's aspect ratio.
+// Brightness, contrast and saturation reach a playing graph as filter commands; other edits rebuild
+// the graph (mpv re-filters the shown frame when paused).
+//
+// Rendering: through the software render API into currentFrame() by default (works without a
+// display); a view with an OpenGL context can take over with attachOpenGL(). Rendering and every call
+// happen on the main thread; mpv's own threads only wake the main thread, which drains mpv's events
+// there. No call waits for mpv except the destructor, which shuts the instance down.
+//
+// Trims: in trims play mode with trim sections the item plays as an mpv edit list of its sections, so
+// mpv's time is the virtual time; otherwise mpv plays the file and its time is the real time.
+class MpvEffectPlayer : public IM_EffectPlayer
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        QString audioOutput; // mpv's audio output ("null" in tests); empty: mpv's choice
+        QSize maxPictureSize {960, 540}; // the largest size a picture is rendered at
+    };
+
+    // Where the pictures sit in a rendered frame.
+    struct FrameLayout
+    {
+        QSize frameSize;
+        QRect outputPart;
+        QRect sourcePart; // empty without a source view
+    };
+
+    MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourceViewSize, const Settings &settings,
+                    QObject *parent = nullptr);
+    ~MpvEffectPlayer() override;
+
+    // False when libmpv could not be started (logged); the player then plays nothing.
+    bool isValid() const { return m_mpv != nullptr; }
+
+    void setRepeatPlayMode(bool repeat) override;
+    void setSilentMode(bool silent) override;
+    void setMediaItem(IM_MediaItemPtr item) override;
+    void setDecodeVideo(bool decodeVideo, bool decodeAudio) override;
+    void setTrimsPlayMode(bool trims) override;
+    void updateTrimsInfo() override;
+    void play() override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+    bool isPlay() const override { return m_state == State::Playing; }
+    bool isStop() const override { return m_state == State::Stopped; }
+    bool isPause() const override { return m_state == State::Paused; }
+    void forward() override;
+    void backwark() override;
+    void setSeeking(bool seeking) override { m_seeking = seeking; }
+    void seekVirtualPlayTime(double seconds) override;
+    void seekRealPlayTime(double seconds) override;
+    double virtualProgressTime() const override;
+    double realProgressTime() const override;
+    double virtualLength() const override { return m_timeline.virtualLength(); }
+    double length() const override;
+    bool changedAudioFile(const QString &path) override;
+    void clearAudioFile() override;
+    bool snapToFile(const QString &path, int format) override;
+
+    // --- Rendering
+    FrameLayout frameLayout() const;
+    // The newest software-rendered frame (null before the first one or while OpenGL renders).
+    QImage currentFrame() const { return m_frame; }
+    // Hands rendering to OpenGL: call with the context current; getProcAddress resolves GL functions.
+    // A shown item is reloaded at its place so mpv draws through the new context.
+    using GetProcAddress = void *(*)(void *context, const char *name);
+    bool attachOpenGL(GetProcAddress getProcAddress, void *context);
+    // Draws the newest frame into the framebuffer object (0 the default one) of the current context.
+    void renderOpenGL(int framebufferObject, const QSize &size, bool flipY);
+    // Back to software rendering; call with the OpenGL context current.
+    void detachOpenGL();
+    bool usesOpenGL() const { return m_openGL; }
+    // Makes the OpenGL context mpv renders with current, so mpv can free its objects when the player
+    // goes away first. Set by the OpenGL renderer.
+    void setOpenGLCurrentHook(std::function<bool()> makeCurrent) { m_makeGLCurrent = std::move(makeCurrent); }
+
+    // The filter graph given to mpv (empty: none).
+    QString videoFilterGraph() const { return m_appliedGraph; }
+
+Q_SIGNALS:
+    // A new frame is ready: in currentFrame(), or for renderOpenGL().
+    void frameChanged();
+    // setMediaItem() showed another item (or none).
+    void mediaItemChanged();
+    // A snapshot file was written (ok) or could not be.
+    void snapshotWritten(const QString &path, bool ok);
+
+protected:
+    void applyEdit(Edit edit) override;
+
+private:
+    enum class State { Stopped, Playing, Paused };
+    friend struct MpvWakeTarget;
+
+    // Called from mpv's threads: queues the event drain or the render on the main thread.
+    void wake(bool render);
+
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void onRenderUpdate();
+    void renderSoftware();
+    bool createSoftwareContext();
+    void freeRenderContext();
+
+    void command(const QStringList &args, std::uint64_t reply = 0);
+    void setProperty(const char *name, const QString &value);
+    void loadCurrentItem(double realStart);
+    bool currentUsesEditList() const;
+    bool isCurrentLoad(std::int64_t playlistEntry) const;
+    void seekMpv(double mpvTime);
+    void step(const QString &stepCommand);
+    void setPaused(bool paused);
+    void maybeReportStart();
+    void addReplacementAudio();
+    void finishAudioLoad(const QString &error);
+
+    QString buildGraph() const;
+    void pushVideoFilter(bool force = false);
+    void sendColourCommands();
+    void applyVolume();
+    void takeSnapshot(const mpv_event &event);
+
+    Settings m_settings;
+    mpv_handle *m_mpv = nullptr;
+    mpv_render_context *m_render = nullptr;
+    std::unique_ptr<MpvWakeTarget> m_wake;
+    bool m_openGL = false;
+    std::function<bool()> m_makeGLCurrent;
+    QImage m_frame;
+
+    TrimTimeline m_timeline;
+    bool m_playingEditList = false;
+    bool m_decodeVideo = true;
+    bool m_decodeAudio = true;
+    State m_state = State::Stopped;
+    bool m_seeking = false;
+
+    // What mpv reported for the current load.
+    std::uint64_t m_loadsIssued = 0;
+    std::uint64_t m_loadRepliesSeen = 0;
+    std::int64_t m_expectedEntry = -1; // the playlist entry of the newest load, once mpv named it
+    std::int64_t m_currentEntry = -1; // the entry mpv is starting or playing
+    bool m_fileLoaded = false;
+    bool m_restarted = false;
+    bool m_mpvPaused = true;
+    bool m_eof = false;
+    bool m_startPending = false;
+    bool m_seekInFlight = false;
+    double m_timePos = 0;
+    double m_pendingSeek = -1;
+
+    QString m_appliedGraph;
+    bool m_graphStacked = false;
+    bool m_graphStale = false;
+
+    QString m_audioFile;
+    bool m_audioLoadPending = false;
+    bool m_externalAudioAdded = false;
+
+    std::uint64_t m_nextSnapshot = 0;
+    QHash<std::uint64_t, QString> m_snapshots;
+};

@@ -1,0 +1,304 @@
+#include "MpvEffectPlayer.h"
+#include "HighLevelSubWindow.h"
+#include "IM_EffectPlayerDelegate.h"
+#include "IM_EffectPlayerLoadDelegate.h"
+#include "PlayerTestSupport.h"
+#include "TestMedia.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace PlayerTestSupport;
+
+namespace {
+
+std::unique_ptr<MpvEffectPlayer> makePlayer(bool withSource = true)
+{
+    MpvEffectPlayer::Settings settings;
+    settings.audioOutput = QStringLiteral("null");
+    return std::make_unique<MpvEffectPlayer>(QSize(320, 240), withSource ? QSize(320, 240) : QSize(), settings);
+}
+
+// Waits until the shown frame (after the last change) has the output part at the expected level.
+double outputLevel(const MpvEffectPlayer &player)
+{
+    return meanLevel(player.currentFrame(), player.frameLayout().outputPart);
+}
+
+double sourceLevel(const MpvEffectPlayer &player)
+{
+    return meanLevel(player.currentFrame(), player.frameLayout().sourcePart);
+}
+
+} // namespace
+
+TEST(MpvEffectPlayer, PlaysPausesSeeksAndStepsWithReportsOnTheMainThread)
+{
+    auto player = makePlayer();
+    ASSERT_TRUE(player->isValid());
+    RecordingDelegate delegate;
+    player->setDelegate(&delegate);
+    player->setMediaItem(videoItem(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), 320, 240));
+    player->setTrimsPlayMode(true);
+    EXPECT_TRUE(player->isStop());
+    EXPECT_DOUBLE_EQ(player->length(), 2.0);
+
+    // The first frame is shown while stopped, before anything plays.
+    QSignalSpy frames(player.get(), &MpvEffectPlayer::frameChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->currentFrame().isNull(); }, 5000));
+    EXPECT_EQ(player->currentFrame().size(), QSize(640, 240)); // output and source side by side
+
+    player->play();
+    EXPECT_TRUE(player->isPlay());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->realProgressTime() > 0.2; }, 5000));
+    EXPECT_GT(delegate.progress, 0);
+
+    player->pause();
+    EXPECT_TRUE(player->isPause());
+    player->seekVirtualPlayTime(1.0);
+    EXPECT_DOUBLE_EQ(player->virtualProgressTime(), 1.0);
+    QTest::qWait(300); // a paused player must stay where it was sought
+    EXPECT_NEAR(player->realProgressTime(), 1.0, 0.001);
+
+    player->forward();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->realProgressTime() > 1.02; }, 5000));
+    EXPECT_NEAR(player->realProgressTime(), 1.04, 0.011); // one frame at 25 fps
+    EXPECT_TRUE(player->isPause());
+
+    // Playing to the end stops and says so once.
+    player->seekRealPlayTime(1.8);
+    player->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.stops == 1; }, 5000));
+    EXPECT_TRUE(player->isStop());
+    QTest::qWait(100);
+    EXPECT_EQ(delegate.stops, 1);
+
+    // Playing again after the end starts from the beginning.
+    player->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 2; }, 5000));
+    EXPECT_LT(player->realProgressTime(), 1.0);
+    player->stop();
+    EXPECT_TRUE(player->isStop());
+    EXPECT_DOUBLE_EQ(player->realProgressTime(), 0.0);
+    EXPECT_FALSE(delegate.offMainThread);
+}
+
+TEST(MpvEffectPlayer, TrimsPlayTheSectionsEndToEnd)
+{
+    auto player = makePlayer();
+    IM_MediaItemPtr item = videoItem(rampClip(), 64, 48);
+    // Kept: 0.2..0.7 and 1.2..1.6 of the source.
+    item->addTrimSection(TrimSection::create(0.2, 0.5));
+    item->addTrimSection(TrimSection::create(1.2, 0.4));
+    player->setMediaItem(item);
+    player->setTrimsPlayMode(true);
+    EXPECT_NEAR(player->virtualLength(), 0.9, 1e-9);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->currentFrame().isNull(); }, 5000));
+    // Virtual 0.7 lies 0.2 s into the second section: source time 1.4, whose frame the picture shows.
+    player->seekVirtualPlayTime(0.7);
+    EXPECT_NEAR(player->realProgressTime(), 1.4, 1e-9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.4)) < 6; }, 5000));
+
+    // A real time that the trims leave out goes to the next kept part.
+    player->seekRealPlayTime(1.0);
+    EXPECT_NEAR(player->virtualProgressTime(), 0.5, 1e-9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.2)) < 6; }, 5000));
+
+    // Outside trims mode the whole source plays and real times are the source's own.
+    player->setTrimsPlayMode(false);
+    player->seekRealPlayTime(1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.0)) < 6; }, 5000));
+
+    // Changed sections are taken up.
+    player->setTrimsPlayMode(true);
+    item->removeAllTrimSections();
+    item->addTrimSection(TrimSection::create(1.0, 0.5));
+    player->updateTrimsInfo();
+    EXPECT_NEAR(player->virtualLength(), 0.5, 1e-9);
+    player->seekVirtualPlayTime(0.2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.2)) < 6; }, 5000));
+}
+
+TEST(MpvEffectPlayer, BrightnessChangesTheOutputPictureOnly)
+{
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        auto player = makePlayer();
+        IM_MediaItemPtr item = videoItem(greyClip(), 160, 120);
+        player->setRepeatPlayMode(true);
+        player->setMediaItem(item);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > 100; }, 5000));
+        const double before = outputLevel(*player);
+        const double sourceBefore = sourceLevel(*player);
+        if (playing)
+            player->play();
+
+        // The first value adds the colour step; later ones change it in place (live while playing).
+        player->setBrightness(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - (before + 25)) < 8; }, 5000));
+        player->setBrightness(80);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, 5000));
+        EXPECT_NEAR(sourceLevel(*player), sourceBefore, 3);
+        EXPECT_EQ(item->effect().brightness, 80);
+
+        // A seek makes mpv build the graph again: the value must survive it.
+        player->seekVirtualPlayTime(0.5);
+        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, 5000));
+
+        player->setBrightness(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - before) < 3; }, 5000));
+    }
+}
+
+TEST(MpvEffectPlayer, SnapshotWritesTheOutputPictureAsJpeg)
+{
+    QTemporaryDir dir;
+    auto player = makePlayer();
+    player->setMediaItem(videoItem(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), 320, 240));
+    const QString path = dir.filePath(QStringLiteral("snap_00000.jpg"));
+    EXPECT_FALSE(player->snapToFile(path, 1)) << "nothing loaded yet";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->currentFrame().isNull(); }, 5000));
+
+    EXPECT_FALSE(player->snapToFile(path, 2)) << "only JPEG";
+    QSignalSpy written(player.get(), &MpvEffectPlayer::snapshotWritten);
+    ASSERT_TRUE(player->snapToFile(path, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() == 1; }, 5000));
+    EXPECT_TRUE(written.first().at(1).toBool());
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(320, 240)); // the output picture alone, at its own size
+
+    // A folder that does not exist: reported, no file.
+    const QString nowhere = dir.filePath(QStringLiteral("missing/snap.jpg"));
+    ASSERT_TRUE(player->snapToFile(nowhere, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() == 2; }, 5000));
+    EXPECT_FALSE(written.last().at(1).toBool());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST(MpvEffectPlayer, ReplacementAudioIsReportedOnce)
+{
+    auto player = makePlayer(false);
+    RecordingLoadDelegate loads;
+    player->setLoadDelegate(&loads);
+    EXPECT_FALSE(player->changedAudioFile(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp3)))) << "no item";
+    player->setMediaItem(videoItem(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), 320, 240));
+    EXPECT_FALSE(player->changedAudioFile(QStringLiteral("/nonexistent/voice.mp3")));
+
+    // Asked before the item has loaded: the report comes once the file is in.
+    ASSERT_TRUE(player->changedAudioFile(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp3))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, 5000));
+    EXPECT_EQ(loads.errors.first(), QString());
+
+    // Asked again while playing: one more report.
+    player->play();
+    ASSERT_TRUE(player->changedAudioFile(QString::fromStdString(TestMedia::path(TestMedia::Kind::Wav))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 2; }, 5000));
+    EXPECT_EQ(loads.errors.last(), QString());
+    player->clearAudioFile();
+    QTest::qWait(200);
+    EXPECT_EQ(loads.errors.size(), 2);
+}
+
+TEST(MpvEffectPlayer, DestroyingAPlayingPlayerIsQuiet)
+{
+    RecordingDelegate delegate;
+    {
+        auto player = makePlayer();
+        player->setDelegate(&delegate);
+        player->setMediaItem(videoItem(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), 320, 240));
+        player->play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.progress > 2; }, 5000));
+    }
+    const int progress = delegate.progress;
+    QTest::qWait(300);
+    EXPECT_EQ(delegate.progress, progress);
+    EXPECT_EQ(delegate.stops, 0);
+
+    // The delegate may also go first.
+    auto player = makePlayer();
+    {
+        RecordingDelegate shortLived;
+        player->setDelegate(&shortLived);
+        player->setMediaItem(videoItem(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), 320, 240));
+        player->play();
+    }
+    EXPECT_EQ(player->delegate(), nullptr);
+    QTest::qWait(300);
+}
+
+TEST(MpvEffectPlayer, AFileThatCannotPlayStopsTheRequest)
+{
+    auto player = makePlayer();
+    RecordingDelegate delegate;
+    player->setDelegate(&delegate);
+    QTemporaryDir dir;
+    const QString bogus = dir.filePath(QStringLiteral("bogus.mp4"));
+    QFile file(bogus);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a video");
+    file.close();
+    RecordingLoadDelegate loads;
+    player->setLoadDelegate(&loads);
+    player->setMediaItem(videoItem(bogus, 320, 240));
+    // A replacement audio file waiting for the item is answered too, so nobody waits for ever.
+    ASSERT_TRUE(player->changedAudioFile(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp3))));
+    player->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.stops == 1; }, 5000));
+    EXPECT_TRUE(player->isStop());
+    EXPECT_EQ(delegate.starts, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, 5000));
+    EXPECT_FALSE(loads.errors.first().isEmpty());
+}
+
+TEST(MpvEffectPlayer, PictureEditsReachTheOutputPictureOnly)
+{
+    QTemporaryDir dir;
+    const QString markPath = dir.filePath(QStringLiteral("mark.png"));
+    QImage mark(16, 16, QImage::Format_RGB32);
+    mark.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(mark.save(markPath));
+
+    auto player = makePlayer();
+    IM_MediaItemPtr item = videoItem(greyClip(), 160, 120);
+    player->setMediaItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > 100; }, 5000));
+
+    // An image watermark over the left half of the output: green there, grey in the source.
+    player->setWatermarkType(1);
+    ASSERT_TRUE(player->setWatermarkImagePath(markPath));
+    ASSERT_TRUE(player->setWatermarkRect({0, 0, 80, 120}));
+    const auto leftHalf = [&] {
+        const QRect part = player->frameLayout().outputPart;
+        return meanLevel(player->currentFrame(), QRect(part.topLeft(), QSize(part.width() / 2, part.height())));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leftHalf() > 200; }, 5000));
+    EXPECT_NEAR(sourceLevel(*player), 128, 10);
+
+    // The subtitle overlay's refresh has the views draw the shown frame again.
+    QSignalSpy redraws(player.get(), &MpvEffectPlayer::frameChanged);
+    HighLevelSubWindow::window().reFresh();
+    EXPECT_EQ(redraws.size(), 1);
+
+    // A quarter turn makes the output portrait; the frame follows.
+    player->rotateRight();
+    EXPECT_EQ(player->outputPictureSize(), QSize(120, 160));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentFrame().size() == QSize(240, 160); }, 5000));
+    EXPECT_EQ(player->frameLayout().outputPart, QRect(0, 0, 120, 160));
+}
