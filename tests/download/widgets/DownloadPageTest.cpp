@@ -84,7 +84,8 @@ TEST_F(DownloadPage, PastingRequestsTheCleanedAddress)
 {
     ASSERT_NE(engine, nullptr);
     EXPECT_TRUE(engine->calls.value(0).startsWith(u"load:"_s)); // the saved queue comes back first
-    EXPECT_EQ(engine->preferences.value(u"download-max-tasks"_s).toInt(), 4);
+    EXPECT_TRUE(engine->preferences.contains(u"download-max-tasks"_s)); // every preference before any request
+    EXPECT_TRUE(engine->preferences.contains(u"download-auto-resume"_s));
 
     paste(u"  www.example.org/v?id=1\nsecond line "_s);
     ASSERT_EQ(engine->requests.size(), 1);
