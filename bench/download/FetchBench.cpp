@@ -63,7 +63,8 @@ int main(int argc, char **argv)
                 app.exit(1);
         }
         const auto tasks = engine.tasks();
-        if (delegate.finished || (added && !tasks.isEmpty() && ZQMediaDownloadTask::isFailed(tasks[0]->downloadStatus()))) {
+        if (delegate.finished
+            || (added && !tasks.isEmpty() && ZQMediaDownloadTask::isFailed(tasks[0]->downloadStatus()))) {
             status = delegate.finished ? 0 : 1;
             std::printf("%.3f %lld %lld %lld %s\n", double(wall.elapsed()) / 1000.0, start, peak, residentKilobytes(),
                         delegate.finished ? qPrintable(delegate.finished->targetFileName()) : "FAILED");

@@ -21,7 +21,8 @@ QString DownloadingTexts::fill(const QString &format, const QStringList &values)
 QString DownloadingTexts::downloadedSizeOfMediaSize(const ZQMediaDownloadTask &task)
 {
     return fill(Localizer::string(QStringLiteral("%@ of %@")),
-                {HumanReadable::stringWithFilesize(task.downloadedSize()), HumanReadable::stringWithFilesize(task.mediaSize())});
+                {HumanReadable::stringWithFilesize(task.downloadedSize()),
+                 HumanReadable::stringWithFilesize(task.mediaSize())});
 }
 
 QString DownloadingTexts::remainTimeWithSpeed(const ZQMediaDownloadTask &task, qint64 speed)

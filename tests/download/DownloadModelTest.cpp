@@ -61,11 +61,9 @@ TEST(DownloadURLText, PasteDialogRule)
         bool accepted;
     };
     const Case cases[] = {
-        {u"www.a.org"_s, true},   // 9 characters
-        {u"www.a.or"_s, false},   // 8
-        {u"HTTPS://a.org"_s, true},
-        {u"ftp://a.org/x"_s, false},
-        {u" http://a.org"_s, false}, // nothing is trimmed
+        {u"www.a.org"_s, true}, // 9 characters
+        {u"www.a.or"_s, false}, // 8
+        {u"HTTPS://a.org"_s, true},     {u"ftp://a.org/x"_s, false}, {u" http://a.org"_s, false}, // nothing is trimmed
         {u"http://a.org/v   "_s, true},
     };
     for (const Case &c : cases)
@@ -77,7 +75,8 @@ TEST(DownloadingTexts, SizesSpeedAndRemainingTime)
     ZQMediaDownloadTask task;
     task.setSizes(3000000, 10000000);
     EXPECT_EQ(DownloadingTexts::remainTimeWithSpeed(task, 700000), HumanReadable::stringWithSeconds(10));
-    const QString sizes = HumanReadable::stringWithFilesize(3000000) + u" of "_s + HumanReadable::stringWithFilesize(10000000);
+    const QString sizes
+        = HumanReadable::stringWithFilesize(3000000) + u" of "_s + HumanReadable::stringWithFilesize(10000000);
     EXPECT_EQ(DownloadingTexts::downloadedSizeOfMediaSize(task), sizes);
     EXPECT_EQ(DownloadingTexts::downloadingText(task, 700000),
               sizes + u" - "_s + HumanReadable::stringWithSpeed(700000) + u", "_s + HumanReadable::stringWithSeconds(10)

@@ -27,8 +27,8 @@
 namespace {
 
 // Sites whose pages the engine reaches only through the user's browser.
-const char *const kBrowserOnlySites[] = {"youtube.com", "facebook.com", "vimeo.com", "dailymotion.com",
-                                          "instagram.com", "twitter.com", "tiktok.com"};
+const char *const kBrowserOnlySites[]
+    = {"youtube.com", "facebook.com", "vimeo.com", "dailymotion.com", "instagram.com", "twitter.com", "tiktok.com"};
 
 QString rowText(const char *english)
 {
@@ -388,8 +388,8 @@ void DLoadingItemViewCtr::mediaDownloadSniffingDidCanceled(ZQMediaDownloadTask &
 
 void DLoadingItemViewCtr::mediaDownloadSniffingDidCompleted(ZQMediaDownloadTask &task)
 {
-    IM_Logger::debug(QStringLiteral("%1 %2").arg(task.pageUrl(), task.matchSubtitle() ? QStringLiteral("have subtitle")
-                                                                                      : QStringLiteral("have not subtitle")));
+    IM_Logger::debug(QStringLiteral("%1 %2").arg(
+        task.pageUrl(), task.matchSubtitle() ? QStringLiteral("have subtitle") : QStringLiteral("have not subtitle")));
     if (&task != m_task)
         return;
     refreshTitleAndPictures();
@@ -573,7 +573,8 @@ void DLoadingItemViewCtr::updateImages()
     };
     if (task.downloadContent() & ZQMediaDownloadTask::ContentAudio) {
         if (m_thumbnailView->pixmap().isNull())
-            m_thumbnailView->setPixmap(QPixmap::fromImage(UIManager::sliceNamedInIllustration(QStringLiteral("illustration-36_"))));
+            m_thumbnailView->setPixmap(
+                QPixmap::fromImage(UIManager::sliceNamedInIllustration(QStringLiteral("illustration-36_"))));
     } else {
         if (m_isDefautThum) {
             if (m_thumbnailPath.isEmpty() && !task.mediaThumbnail().isEmpty())
@@ -583,7 +584,8 @@ void DLoadingItemViewCtr::updateImages()
         }
         if (m_thumbnailView->pixmap().isNull() || m_isDefautThum)
             if (m_isDefautThum)
-                m_thumbnailView->setPixmap(QPixmap::fromImage(UIManager::sliceNamedInIllustration(QStringLiteral("illustration-38_"))));
+                m_thumbnailView->setPixmap(
+                    QPixmap::fromImage(UIManager::sliceNamedInIllustration(QStringLiteral("illustration-38_"))));
     }
     if (m_isDefautIcon) {
         if (m_webIconPath.isEmpty() && !task.mediaIcon().isEmpty())
@@ -681,15 +683,19 @@ void DLoadingItemViewCtr::setPlaylistInfo()
         if (ZQMediaDownloadTask::isRunning(state))
             ++running;
     }
-    QString info = DownloadingTexts::fill(QStringLiteral("%@: %@    %@: %@    "),
-                                          {rowText("Downloading"), rowText("%d Tasks").replace(QStringLiteral("%d"), QString::number(active)),
-                                           rowText("Downloaded"),
-                                           rowText("%d Tasks").replace(QStringLiteral("%d"), QString::number(m_finishCount))})
-                       .toHtmlEscaped();
+    QString info
+        = DownloadingTexts::fill(QStringLiteral("%@: %@    %@: %@    "),
+                                 {rowText("Downloading"),
+                                  rowText("%d Tasks").replace(QStringLiteral("%d"), QString::number(active)),
+                                  rowText("Downloaded"),
+                                  rowText("%d Tasks").replace(QStringLiteral("%d"), QString::number(m_finishCount))})
+              .toHtmlEscaped();
     if (failed > 0)
         info += QStringLiteral("<span style=\"color:%1\">%2</span>")
                     .arg(ColorRef::theme(QStringLiteral("orangeTextColor")).resolve().name(),
-                         rowText("Failed: %dTasks").replace(QStringLiteral("%d"), QString::number(failed)).toHtmlEscaped());
+                         rowText("Failed: %dTasks")
+                             .replace(QStringLiteral("%d"), QString::number(failed))
+                             .toHtmlEscaped());
     m_taskInfoField->setText(info);
     showRowButton(m_resumePlaylistButton, active > 0 && running == 0);
     showRowButton(m_pausePlaylistButton, active > 0 && running > 0);

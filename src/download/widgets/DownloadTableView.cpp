@@ -148,7 +148,8 @@ QRect DownloadTableView::rectOfRow(int row) const
 {
     if (row < 0 || row >= numberOfRows())
         return {};
-    return QRect(0, m_rowTops[row] - verticalScrollBar()->value(), viewport()->width(), m_rowTops[row + 1] - m_rowTops[row]);
+    return QRect(0, m_rowTops[row] - verticalScrollBar()->value(), viewport()->width(),
+                 m_rowTops[row + 1] - m_rowTops[row]);
 }
 
 bool DownloadTableView::isBlockedByModal() const

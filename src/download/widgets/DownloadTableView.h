@@ -7,7 +7,6 @@
 
 #include "CMMenu.h"
 
-
 class DownloadTableViewDataSource;
 
 // The table of the download lists: one column of rows whose views belong to row controllers. It keeps
@@ -45,6 +44,9 @@ public:
     // The menu to show for a right click at that point, selecting the row as it does; null for none.
     CMMenu *cmMenuForPoint(const QPoint &inViewport);
 
+    // A modal window, or a sheet on this table's window, is up: keys and menus do nothing.
+    bool isBlockedByModal() const;
+
 Q_SIGNALS:
     void selectionDidChange();
     void rowHovered(int row); // -1: over no row
@@ -58,7 +60,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    bool isBlockedByModal() const;
     void layoutRows();
     void paintBackgrounds();
 

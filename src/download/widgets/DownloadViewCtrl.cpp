@@ -68,7 +68,7 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     headRow->addWidget(m_pasteMenuButton);
     headRow->addStretch(1);
     for (QWidget *w : std::initializer_list<QWidget *> {m_startAllTaskBtn, m_pauseAllTaskBtn, m_deleteTaskBtn,
-                                                         m_lblTurboTask, m_turboTaskBtn})
+                                                        m_lblTurboTask, m_turboTaskBtn})
         headRow->addWidget(w);
     column->addWidget(head);
 
@@ -162,7 +162,8 @@ void DownloadViewCtrl::switchDispalyContent(bool downloading)
         m_finishedBadge = false;
         m_downloadedBtn->setTitle(Localizer::string(QStringLiteral("Finished")));
     }
-    for (QWidget *w : std::initializer_list<QWidget *> {m_startAllTaskBtn, m_pauseAllTaskBtn, m_lblTurboTask, m_turboTaskBtn})
+    for (QWidget *w :
+         std::initializer_list<QWidget *> {m_startAllTaskBtn, m_pauseAllTaskBtn, m_lblTurboTask, m_turboTaskBtn})
         w->setVisible(downloading);
     startShowView();
     downloadItemCountDidChanged();
@@ -287,12 +288,15 @@ void DownloadViewCtrl::downloadItemCountDidChanged()
     if (!m_downloading || !isShowingDownloadingView()) {
         setStateInfoLable(m_finishedFiles.isEmpty()
                               ? QString()
-                              : Localizer::string(QStringLiteral("%d items")).replace(QStringLiteral("%d"), QString::number(m_finishedFiles.size())));
+                              : Localizer::string(QStringLiteral("%d items"))
+                                    .replace(QStringLiteral("%d"), QString::number(m_finishedFiles.size())));
         return;
     }
     const int count = m_downloading->tasksCount();
-    setStateInfoLable(count < 1 ? QString()
-                                : Localizer::string(QStringLiteral("%d items")).replace(QStringLiteral("%d"), QString::number(count)));
+    setStateInfoLable(
+        count < 1
+            ? QString()
+            : Localizer::string(QStringLiteral("%d items")).replace(QStringLiteral("%d"), QString::number(count)));
     updateButtons();
 }
 
@@ -316,7 +320,8 @@ void DownloadViewCtrl::mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr
     item.setPlaylistIndex(task->indexInPlaylist());
     item.setAddDate(QDateTime::currentDateTimeUtc());
     if (DataBaseManager::defaultManager().insertDownloadedItem(item) < 0)
-        IM_Logger::error(QStringLiteral("The finished download could not be added to the library: %1").arg(task->targetFileName()));
+        IM_Logger::error(
+            QStringLiteral("The finished download could not be added to the library: %1").arg(task->targetFileName()));
     m_finishedFiles.append(task->targetFileName());
     m_finishedList->setText(m_finishedFiles.join(QLatin1Char('\n')));
     downloadItemCountDidChanged();

@@ -44,7 +44,8 @@ const QString kYouTubeHosts[] = {QStringLiteral("www.youtube.com"), QStringLiter
 
 bool isYouTubeAddress(const QString &url)
 {
-    return std::any_of(std::begin(kYouTubeHosts), std::end(kYouTubeHosts), [&](const QString &h) { return url.contains(h); });
+    return std::any_of(std::begin(kYouTubeHosts), std::end(kYouTubeHosts),
+                       [&](const QString &h) { return url.contains(h); });
 }
 
 bool needsConfirmation(int state)
@@ -81,12 +82,10 @@ DownloadingViewCtr::DownloadingViewCtr(QWidget *parent)
     NotificationCenter &center = NotificationCenter::defaultCenter();
     m_observations.push_back(center.addObserver(DownloadTableView::kDeleteNotification, nullptr,
                                                 [this](const Notification &n) { deleteItemWithKeyDown(n.object); }));
-    m_observations.push_back(center.addObserver(kPreferencesUpdate, nullptr, [this](const Notification &) {
-        preferencesDidUpdate();
-    }));
-    m_observations.push_back(center.addObserver(kAppWillQuitNotification, nullptr, [this](const Notification &) {
-        closeAllDownloadingTask();
-    }));
+    m_observations.push_back(
+        center.addObserver(kPreferencesUpdate, nullptr, [this](const Notification &) { preferencesDidUpdate(); }));
+    m_observations.push_back(center.addObserver(kAppWillQuitNotification, nullptr,
+                                                [this](const Notification &) { closeAllDownloadingTask(); }));
     m_observations.push_back(center.addObserver(DLoadingItemViewCtr::kRefreshDownlodingDisplayData, nullptr,
                                                 [this](const Notification &) { refreshDownloadingItem(); }));
 
@@ -119,11 +118,12 @@ ZQMediaDownloadTaskDispatcher *DownloadingViewCtr::mediaDownloadDispatcher()
 {
     if (!m_dispatcher) {
         const UserDefaults &defaults = UserDefaults::standard();
-        const QVariantMap options {
-            {QelFetchKit::kYtDlpPathKey,
-             FetchToolPaths::resolve(defaults.stringForKey(FetchToolPaths::kYtDlpDefaultsKey), QStringLiteral("yt-dlp"))},
-            {QelFetchKit::kFFmpegPathKey,
-             FetchToolPaths::resolve(defaults.stringForKey(FetchToolPaths::kFFmpegDefaultsKey), QStringLiteral("ffmpeg"))}};
+        const QVariantMap options {{QelFetchKit::kYtDlpPathKey,
+                                    FetchToolPaths::resolve(defaults.stringForKey(FetchToolPaths::kYtDlpDefaultsKey),
+                                                            QStringLiteral("yt-dlp"))},
+                                   {QelFetchKit::kFFmpegPathKey,
+                                    FetchToolPaths::resolve(defaults.stringForKey(FetchToolPaths::kFFmpegDefaultsKey),
+                                                            QStringLiteral("ffmpeg"))}};
         m_dispatcher = QelFetchKit().createMediaDownloadTaskDispatcherWithPreference(options);
         if (!m_dispatcher)
             return nullptr;
@@ -141,7 +141,8 @@ void DownloadingViewCtr::preferencesDidUpdate()
     if (!dispatcher)
         return;
     const UserDefaults &defaults = UserDefaults::standard();
-    dispatcher->setObjectForPreferenceKey(ThemeManager::share().theme()->isDark() ? 1 : 0, QStringLiteral("playlist-win-style"));
+    dispatcher->setObjectForPreferenceKey(ThemeManager::share().theme()->isDark() ? 1 : 0,
+                                          QStringLiteral("playlist-win-style"));
     dispatcher->setObjectForPreferenceKey(defaults.objectForKey(QStringLiteral("MaximumDownloadingTaskCount")),
                                           QStringLiteral("download-max-tasks"));
     dispatcher->setObjectForPreferenceKey(CommonFunUI::dirForPreferencesKey(QStringLiteral("DownloadDirectoryPath")),
@@ -199,7 +200,8 @@ ZQMediaDownloadTaskPtr DownloadingViewCtr::request(const QString &url, const QVa
     return dispatcher ? dispatcher->addMediaDownloadTask(url, params) : nullptr;
 }
 
-ZQMediaDownloadTaskPtr DownloadingViewCtr::addMediaDownloadTask(const std::optional<QString> &url, const QVariantMap &params)
+ZQMediaDownloadTaskPtr DownloadingViewCtr::addMediaDownloadTask(const std::optional<QString> &url,
+                                                                const QVariantMap &params)
 {
     return addMediaDownloadTaskIsShowOptions(url, params.isEmpty() ? std::nullopt : std::optional(params), false);
 }
@@ -234,13 +236,17 @@ ZQMediaDownloadTaskPtr DownloadingViewCtr::addMediaDownloadTaskIsShowOptions(con
         if (autoMode || oneMode) {
             int c = 2;
             if (!oneMode) {
-                c = defaults.stringForKey(QStringLiteral("DesiredDownloadFormat")) == Localizer::string(QStringLiteral("Audio")) ? 4 : 2;
+                c = defaults.stringForKey(QStringLiteral("DesiredDownloadFormat"))
+                        == Localizer::string(QStringLiteral("Audio"))
+                    ? 4
+                    : 2;
                 if (params && params->contains(contents))
                     c = params->value(contents).toInt();
             }
             if (oneMode || c == 2) {
                 if (defaults.boolForKey(QStringLiteral("AutoDownloadYouTubeCaptions"))) {
-                    request.insert(QStringLiteral("SubtitleCode"), defaults.stringForKey(QStringLiteral("SubtitleDefaultLanguage")));
+                    request.insert(QStringLiteral("SubtitleCode"),
+                                   defaults.stringForKey(QStringLiteral("SubtitleDefaultLanguage")));
                     c = 10;
                 } else {
                     c = 2;
@@ -607,13 +613,7 @@ QList<std::shared_ptr<DownloadNode>> DownloadingViewCtr::selectedNodes() const
 
 bool DownloadingViewCtr::isBlockedByModal() const
 {
-    if (QApplication::activeModalWidget())
-        return true;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowModality() == Qt::WindowModal && top->parentWidget()
-            && top->parentWidget()->window() == window())
-            return true;
-    return false;
+    return m_tableView->isBlockedByModal();
 }
 
 bool DownloadingViewCtr::validateMenuItem(Command command) const
@@ -697,7 +697,8 @@ void DownloadingViewCtr::perform(Command command)
     case Command::Delete: {
         QList<ZQMediaDownloadTaskPtr> tasks;
         const auto add = [&](const std::shared_ptr<DownloadNode> &node) {
-            if (auto task = std::dynamic_pointer_cast<ZQMediaDownloadTask>(node->mediaDownloadTask()); task && !tasks.contains(task))
+            if (auto task = std::dynamic_pointer_cast<ZQMediaDownloadTask>(node->mediaDownloadTask());
+                task && !tasks.contains(task))
                 tasks.append(task);
         };
         for (const auto &node : selected) {
@@ -713,9 +714,9 @@ void DownloadingViewCtr::perform(Command command)
     case Command::DeleteAll: {
         const bool ask = UserDefaults::standard().boolForKey(QStringLiteral("AlertWhenDeleteAllDownloading"))
             && std::any_of(m_downloadTaskNodeArray.begin(), m_downloadTaskNodeArray.end(), [](const auto &node) {
-                   const ZQMediaDownloadTask *task = taskOf(node);
-                   return task && needsConfirmation(task->downloadStatus());
-               });
+                             const ZQMediaDownloadTask *task = taskOf(node);
+                             return task && needsConfirmation(task->downloadStatus());
+                         });
         if (ask && runConfirm(2) != 0)
             return;
         if (m_dispatcher)
@@ -793,7 +794,8 @@ int DownloadingViewCtr::runConfirm(int type)
 void DownloadingViewCtr::deleteDownloadTask(const QList<ZQMediaDownloadTaskPtr> &tasks)
 {
     const bool ask = UserDefaults::standard().boolForKey(QStringLiteral("AlertWhenDeleteDownloading"))
-        && std::any_of(tasks.begin(), tasks.end(), [](const auto &task) { return needsConfirmation(task->downloadStatus()); });
+        && std::any_of(tasks.begin(), tasks.end(),
+                       [](const auto &task) { return needsConfirmation(task->downloadStatus()); });
     if (ask && runConfirm(m_tableView->selectedRowIndexes().size() > 1 ? 1 : 0) != 0)
         return;
     if (m_dispatcher)
@@ -831,7 +833,8 @@ QList<ZQMediaDownloadTaskPtr> collectPlaylistTasks(const QList<std::shared_ptr<D
 {
     QList<ZQMediaDownloadTaskPtr> tasks;
     const auto add = [&](const std::shared_ptr<DownloadNode> &node) {
-        if (auto task = std::dynamic_pointer_cast<ZQMediaDownloadTask>(node->mediaDownloadTask()); task && !tasks.contains(task))
+        if (auto task = std::dynamic_pointer_cast<ZQMediaDownloadTask>(node->mediaDownloadTask());
+            task && !tasks.contains(task))
             tasks.append(task);
     };
     for (const auto &node : nodes) {

@@ -55,7 +55,8 @@ public:
     // Requests. The address may be absent (a request the address clean-up refused): nothing is added.
     ZQMediaDownloadTaskPtr addMediaDownloadTask(const std::optional<QString> &url, const QVariantMap &params);
     ZQMediaDownloadTaskPtr addMediaDownloadTaskIsShowOptions(const std::optional<QString> &url,
-                                                             const std::optional<QVariantMap> &params, bool showOptions);
+                                                             const std::optional<QVariantMap> &params,
+                                                             bool showOptions);
     void addMediaDownloadTasks(const QList<QVariantMap> &items, const std::optional<QString> &from,
                                const QVariantMap &params);
 
@@ -82,7 +83,20 @@ public:
     bool isIntroduceShown() const;
 
     // Commands of the queue and its menu.
-    enum class Command { Pause, Resume, RetryAll, Delete, DeleteAll, CopyUrl, GotoPage, Expand, Collapse, Priority, PauseAll, ResumeAll };
+    enum class Command {
+        Pause,
+        Resume,
+        RetryAll,
+        Delete,
+        DeleteAll,
+        CopyUrl,
+        GotoPage,
+        Expand,
+        Collapse,
+        Priority,
+        PauseAll,
+        ResumeAll
+    };
     bool validateMenuItem(Command command) const;
     void perform(Command command);
     CMMenu *contextMenu() const { return m_menu; }

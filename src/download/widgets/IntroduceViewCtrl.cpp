@@ -16,7 +16,8 @@ IntroduceViewCtrl::IntroduceViewCtrl(QWidget *parent)
     column->addStretch(1);
     m_img2 = new QLabel(this);
     m_img2->setAlignment(Qt::AlignCenter);
-    m_lblText2 = new QLabel(Localizer::string(QStringLiteral("Copy Video URL then click Paste URL button to start downloading")), this);
+    m_lblText2 = new QLabel(
+        Localizer::string(QStringLiteral("Copy Video URL then click Paste URL button to start downloading")), this);
     m_lblText2->setAlignment(Qt::AlignCenter);
     m_lblText2->setWordWrap(true);
     column->addWidget(m_img2);

@@ -52,13 +52,17 @@ MediaOptionsWndCtrl::MediaOptionsWndCtrl(ZQMediaDownloadTaskDispatcher *dispatch
     column->addWidget(m_lblMediaDuration);
     column->addWidget(m_busy);
     column->addWidget(new QLabel(Localizer::string(QStringLiteral("Download Video")), this));
-    m_tvVideoSelect = makeChoiceTable(this, {QString(), Localizer::string(QStringLiteral("Format")),
-                                             Localizer::string(QStringLiteral("Resolution")), Localizer::string(QStringLiteral("Size"))});
+    m_tvVideoSelect
+        = makeChoiceTable(this,
+                          {QString(), Localizer::string(QStringLiteral("Format")),
+                           Localizer::string(QStringLiteral("Resolution")), Localizer::string(QStringLiteral("Size"))});
     m_tvVideoSelect->setAccessibleName(Localizer::string(QStringLiteral("Download Video")));
     column->addWidget(m_tvVideoSelect);
     column->addWidget(new QLabel(Localizer::string(QStringLiteral("Download Audio")), this));
-    m_tblvAudioSelect = makeChoiceTable(this, {QString(), Localizer::string(QStringLiteral("Format")),
-                                               Localizer::string(QStringLiteral("Bitrate")), Localizer::string(QStringLiteral("Size"))});
+    m_tblvAudioSelect
+        = makeChoiceTable(this,
+                          {QString(), Localizer::string(QStringLiteral("Format")),
+                           Localizer::string(QStringLiteral("Bitrate")), Localizer::string(QStringLiteral("Size"))});
     m_tblvAudioSelect->setAccessibleName(Localizer::string(QStringLiteral("Download Audio")));
     m_tblvAudioSelect->setMaximumHeight(60);
     column->addWidget(m_tblvAudioSelect);
@@ -73,7 +77,8 @@ MediaOptionsWndCtrl::MediaOptionsWndCtrl(ZQMediaDownloadTaskDispatcher *dispatch
     subtitles->addWidget(language);
     subtitles->addWidget(m_pullBtnLanguage, 1);
     column->addLayout(subtitles);
-    m_chkDefault720P = new MGCheckButton(Localizer::string(QStringLiteral("Set my choices as default and don't show me again.")), this);
+    m_chkDefault720P = new MGCheckButton(
+        Localizer::string(QStringLiteral("Set my choices as default and don't show me again.")), this);
     column->addWidget(m_chkDefault720P);
     auto *row = new QHBoxLayout;
     row->addStretch(1);

@@ -58,7 +58,8 @@ void QuitCheckDialogboxController::prepareForType(int type)
         m_cancelBtn->setFocus();
     } else if (type == 5) {
         m_checkbox->show();
-        m_text->setText(Localizer::string(QStringLiteral("Some tasks are in progress, are you sure you want to quit?")));
+        m_text->setText(
+            Localizer::string(QStringLiteral("Some tasks are in progress, are you sure you want to quit?")));
         m_okBtn->setTitle(Localizer::string(QStringLiteral("Quit")));
         m_returnConfirms = true;
         m_okBtn->setFocus();
@@ -83,9 +84,9 @@ QString QuitCheckDialogboxController::questionText() const
 void QuitCheckDialogboxController::clickQuit()
 {
     if (m_checkbox->state() == 1) {
-        const QString key = m_windowType == 5   ? QStringLiteral("isShowquitWhentaskRunning")
-                            : m_windowType == 2 ? QStringLiteral("AlertWhenDeleteAllDownloading")
-                                                : QStringLiteral("AlertWhenDeleteDownloading");
+        const QString key = m_windowType == 5 ? QStringLiteral("isShowquitWhentaskRunning")
+            : m_windowType == 2               ? QStringLiteral("AlertWhenDeleteAllDownloading")
+                                              : QStringLiteral("AlertWhenDeleteDownloading");
         UserDefaults::standard().setObject(key, false);
         UserDefaults::standard().synchronize();
     }

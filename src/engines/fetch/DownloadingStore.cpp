@@ -174,7 +174,8 @@ struct DownloadingStore::Connection
             IM_Logger::error(QStringLiteral("Downloading table: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
             return;
         }
-        const QByteArray resume = QJsonDocument(QJsonObject::fromVariantMap(r.resumeData)).toJson(QJsonDocument::Compact);
+        const QByteArray resume
+            = QJsonDocument(QJsonObject::fromVariantMap(r.resumeData)).toJson(QJsonDocument::Compact);
         sqlite3_bind_int(statement, 1, r.downloadID);
         bindStoreText(statement, 2, r.pageUrl);
         bindStoreText(statement, 3, QString());
@@ -201,7 +202,8 @@ struct DownloadingStore::Connection
     void remove(qint32 id)
     {
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "DELETE FROM Downloading WHERE DownloadID = ?", -1, &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "DELETE FROM Downloading WHERE DownloadID = ?", -1, &statement, nullptr)
+            != SQLITE_OK)
             return;
         sqlite3_bind_int(statement, 1, id);
         sqlite3_step(statement);

@@ -20,8 +20,8 @@ QelFetchKit::Factory &installedFactory()
 
 } // namespace
 
-std::unique_ptr<ZQMediaDownloadTaskDispatcher> QelFetchKit::createMediaDownloadTaskDispatcherWithPreference(
-    const QVariantMap &options) const
+std::unique_ptr<ZQMediaDownloadTaskDispatcher>
+QelFetchKit::createMediaDownloadTaskDispatcherWithPreference(const QVariantMap &options) const
 {
     Factory factory;
     {

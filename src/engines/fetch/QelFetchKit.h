@@ -20,8 +20,8 @@ public:
 
     // A new dispatcher over the yt-dlp and ffmpeg programs named in the options (or the installed
     // factory's, see below). The caller owns it; it lives on the main thread.
-    std::unique_ptr<ZQMediaDownloadTaskDispatcher> createMediaDownloadTaskDispatcherWithPreference(
-        const QVariantMap &options) const;
+    std::unique_ptr<ZQMediaDownloadTaskDispatcher>
+    createMediaDownloadTaskDispatcherWithPreference(const QVariantMap &options) const;
     // Tests put a fake engine in place; an empty factory restores the real one.
     static void setDispatcherFactoryForTesting(Factory factory);
 

@@ -32,13 +32,13 @@ QStringList YtDlpCommand::downloadArguments(const Request &request)
                            "%(progress.total_bytes_estimate)s %(progress.speed)s %(progress.status)s")
          << QStringLiteral("--dump-json") << QStringLiteral("--no-simulate") << QStringLiteral("--print")
          << QStringLiteral("after_move:VQF %(filepath)s") << QStringLiteral("--no-playlist")
-         << QStringLiteral("--continue") << QStringLiteral("-P") << request.workDir
-         << QStringLiteral("-o") << QStringLiteral("%(title).150B.%(ext)s");
+         << QStringLiteral("--continue") << QStringLiteral("-P") << request.workDir << QStringLiteral("-o")
+         << QStringLiteral("%(title).150B.%(ext)s");
     if (!request.ffmpegPath.isEmpty())
         args << QStringLiteral("--ffmpeg-location") << request.ffmpegPath;
     if (request.content & ZQMediaDownloadTask::ContentAudio) {
-        args << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("-x") << QStringLiteral("--audio-format")
-             << QStringLiteral("mp3");
+        args << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("-x")
+             << QStringLiteral("--audio-format") << QStringLiteral("mp3");
     } else {
         const QString height = request.quality > 0 ? QStringLiteral("[height<=%1]").arg(request.quality) : QString();
         const QString ext = request.format.isEmpty() ? QString() : QStringLiteral("[ext=%1]").arg(request.format);

@@ -21,8 +21,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
-#include <sys/prctl.h>
 #include <csignal>
+#include <sys/prctl.h>
 
 #include <algorithm>
 
@@ -195,14 +195,16 @@ int YtDlpTaskDispatcher::userSelectedContentOfURL(const QString &url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!parsed.isValid() || parsed.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return 0;
     if (QUrlQuery(parsed).hasQueryItem(QStringLiteral("list")) || parsed.path().contains(QStringLiteral("/playlist")))
         return ZQMediaDownloadTask::ContentPlaylist;
     return ZQMediaDownloadTask::ContentVideo;
 }
 
-std::unique_ptr<YtDlpTaskDispatcher::Entry> YtDlpTaskDispatcher::makeEntry(const QString &url, const QVariantMap &params)
+std::unique_ptr<YtDlpTaskDispatcher::Entry> YtDlpTaskDispatcher::makeEntry(const QString &url,
+                                                                           const QVariantMap &params)
 {
     auto entry = std::make_unique<Entry>();
     auto task = std::make_shared<ZQMediaDownloadTask>();
@@ -246,8 +248,8 @@ ZQMediaDownloadTaskDispatcher::TaskList YtDlpTaskDispatcher::addMediaDownloadTas
                                                                                    const QVariantMap &params)
 {
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString name = params.value(QStringLiteral("PlaylistName"), from.isEmpty() ? QStringLiteral("Playlist") : from)
-                             .toString();
+    const QString name
+        = params.value(QStringLiteral("PlaylistName"), from.isEmpty() ? QStringLiteral("Playlist") : from).toString();
     std::vector<std::unique_ptr<Entry>> made;
     TaskList tasks;
     QVariantMap one = params;
@@ -278,7 +280,7 @@ ZQMediaDownloadTaskDispatcher::TaskList YtDlpTaskDispatcher::addMediaDownloadTas
 }
 
 ZQMediaDownloadTaskPtr YtDlpTaskDispatcher::addMediaSnifferTask(const QString &url, const QString &browser,
-                                                                 const QList<ZQMediaDownloadTaskObserver *> &observers)
+                                                                const QList<ZQMediaDownloadTaskObserver *> &observers)
 {
     if (userSelectedContentOfURL(url) == 0)
         return nullptr;
@@ -496,7 +498,8 @@ void YtDlpTaskDispatcher::schedule()
         const int status = entry->task->downloadStatus();
         if (status != ZQMediaDownloadTask::Queued && status != ZQMediaDownloadTask::Analysed)
             continue;
-        const bool probe = (entry->task->downloadContent() & ZQMediaDownloadTask::ContentPlaylist) && !entry->playlistProbed;
+        const bool probe
+            = (entry->task->downloadContent() & ZQMediaDownloadTask::ContentPlaylist) && !entry->playlistProbed;
         startRun(*entry, probe ? RunKind::PlaylistProbe : RunKind::Full);
         ++running;
     }
@@ -506,8 +509,9 @@ void YtDlpTaskDispatcher::startRun(Entry &entry, RunKind kind)
 {
     ZQMediaDownloadTask &task = *entry.task;
     if (m_ytDlpPath.isEmpty()) {
-        fail(entry, {-1, QStringLiteral("The yt-dlp program was not found."),
-                     QStringLiteral("yt-dlp: not found beside the application or on PATH")});
+        fail(entry,
+             {-1, QStringLiteral("The yt-dlp program was not found."),
+              QStringLiteral("yt-dlp: not found beside the application or on PATH")});
         return;
     }
     if (!AppPaths::ensurePrivateFolder(entry.workDir)) {
@@ -632,7 +636,8 @@ void YtDlpTaskDispatcher::handleInfoLine(Entry &entry, const QByteArray &line)
         task.setDuration(result->duration);
         task.setSniffingResult(result);
     }
-    if (!(task.downloadContent() & ZQMediaDownloadTask::ContentAudio) && info.value(QStringLiteral("height")).toInt() > 0)
+    if (!(task.downloadContent() & ZQMediaDownloadTask::ContentAudio)
+        && info.value(QStringLiteral("height")).toInt() > 0)
         task.setMediaQuality(info.value(QStringLiteral("height")).toInt());
     const QJsonObject subtitles = info.value(QStringLiteral("requested_subtitles")).toObject();
     task.setMatchSubtitle(!subtitles.isEmpty());
@@ -741,7 +746,8 @@ void YtDlpTaskDispatcher::finishAnalysis(Entry &entry, const QByteArray &json)
     ZQMediaDownloadTask &task = *entry.task;
     std::optional<ZQMediaSniffingResult> result = ZQMediaSniffingResult::fromInfoJson(json);
     if (!result) {
-        fail(entry, {0, QStringLiteral("The page's information could not be read."), QString::fromUtf8(json.left(2000))});
+        fail(entry,
+             {0, QStringLiteral("The page's information could not be read."), QString::fromUtf8(json.left(2000))});
         return;
     }
     if (!result->mediaTitle.isEmpty())
@@ -762,7 +768,8 @@ void YtDlpTaskDispatcher::expandPlaylist(Entry &entry, const QByteArray &json)
     ZQMediaDownloadTaskPtr task = entry.task;
     const QJsonObject info = QJsonDocument::fromJson(json).object();
     const QJsonArray entries = info.value(QStringLiteral("entries")).toArray();
-    const bool isList = info.value(QStringLiteral("_type")).toString() == QStringLiteral("playlist") && !entries.isEmpty();
+    const bool isList
+        = info.value(QStringLiteral("_type")).toString() == QStringLiteral("playlist") && !entries.isEmpty();
     if (!isList || (m_delegate && !m_delegate->isPlaylistCouldAnalyst(task->pageUrl(), task->params()))) {
         // One video after all: download it as such.
         entry.playlistProbed = true;
@@ -928,7 +935,8 @@ void YtDlpTaskDispatcher::dropEntry(Entry &entry, bool deletePartialFiles)
 
 void YtDlpTaskDispatcher::writeCoreLog(const ZQMediaDownloadTask &task, const FetchError &error) const
 {
-    const QString folder = AppPaths::fromMacStylePath(QStringLiteral("~/Library/Application Support/QelFetchKit/aLogs"));
+    const QString folder
+        = AppPaths::fromMacStylePath(QStringLiteral("~/Library/Application Support/QelFetchKit/aLogs"));
     if (!AppPaths::ensurePrivateFolder(folder))
         return;
     const QString text = QStringLiteral("page: %1\nexit: %2\nerror: %3\n%4\n")
@@ -965,10 +973,11 @@ void YtDlpTaskDispatcher::fetchPictures(Entry &entry, const QString &thumbnailUr
         && !(task->downloadContent() & ZQMediaDownloadTask::ContentAudio)) {
         const QUrl url = page.resolved(QUrl(thumbnailUrl));
         const QString suffix = QFileInfo(url.path()).suffix().left(5);
-        wanted.append({url,
-                       QDir(support).filePath(QStringLiteral("Thumbnail/%1.%2")
-                                                  .arg(task->logFileID(), suffix.isEmpty() ? QStringLiteral("jpg") : suffix)),
-                       false});
+        wanted.append(
+            {url,
+             QDir(support).filePath(QStringLiteral("Thumbnail/%1.%2")
+                                        .arg(task->logFileID(), suffix.isEmpty() ? QStringLiteral("jpg") : suffix)),
+             false});
     }
     if (task->mediaIcon().isEmpty() && !page.host().isEmpty()) {
         QUrl icon = page;

@@ -39,7 +39,8 @@ public:
     virtual ZQMediaDownloadTaskPtr addMediaDownloadTask(const QString &url, const QVariantMap &params) = 0;
     // The entries of a playlist ("PageUrl", "Title", "Duration"), from the page "from".
     virtual TaskList addMediaDownloadTasks(const QList<QVariantMap> &items, const QString &from,
-                                           const QVariantMap &params) = 0;
+                                           const QVariantMap &params)
+        = 0;
     // A task that only analyses the page, for a window that lets the user choose; observers get the
     // analysis calls. It is not in the queue until snifferTaskStartDownload.
     virtual ZQMediaDownloadTaskPtr addMediaSnifferTask(const QString &url, const QString &browser,

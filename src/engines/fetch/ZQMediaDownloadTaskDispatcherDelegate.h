@@ -21,11 +21,11 @@ public:
         return true;
     }
     virtual bool mediaDownloadTaskCouldAdd(ZQMediaDownloadTask &) { return true; }
-    virtual void mediaDownloadTaskDidAdded(const ZQMediaDownloadTaskPtr &) {}
+    virtual void mediaDownloadTaskDidAdded(const ZQMediaDownloadTaskPtr &) { }
     virtual bool mediaDownloadTasksCouldAdd(const QList<ZQMediaDownloadTaskPtr> &) { return true; }
-    virtual void mediaDownloadTasksDidAdd(const QList<ZQMediaDownloadTaskPtr> &) {}
+    virtual void mediaDownloadTasksDidAdd(const QList<ZQMediaDownloadTaskPtr> &) { }
     virtual bool mediaDownloadTaskCouldLoad(ZQMediaDownloadTask &) { return true; }
-    virtual void mediaDownloadTaskDidLoad(const ZQMediaDownloadTaskPtr &) {}
-    virtual void mediaDownloadTaskWillbeRemoved(const ZQMediaDownloadTaskPtr &) {}
-    virtual void mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &) {}
+    virtual void mediaDownloadTaskDidLoad(const ZQMediaDownloadTaskPtr &) { }
+    virtual void mediaDownloadTaskWillbeRemoved(const ZQMediaDownloadTaskPtr &) { }
+    virtual void mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &) { }
 };

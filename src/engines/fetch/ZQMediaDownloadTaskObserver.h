@@ -15,20 +15,20 @@ class ZQMediaDownloadTaskObserver
 public:
     virtual ~ZQMediaDownloadTaskObserver() = default;
 
-    virtual void mediaDownloadDownloadDidReset(ZQMediaDownloadTask &) {}
-    virtual void mediaDownloadSniffingDidStarted(ZQMediaDownloadTask &) {}
+    virtual void mediaDownloadDownloadDidReset(ZQMediaDownloadTask &) { }
+    virtual void mediaDownloadSniffingDidStarted(ZQMediaDownloadTask &) { }
     virtual void mediaDownloadSniffingInProgress(ZQMediaDownloadTask &, double progress) { (void)progress; }
-    virtual void mediaDownloadSniffingDidCanceled(ZQMediaDownloadTask &) {}
-    virtual void mediaDownloadSniffingDidCompleted(ZQMediaDownloadTask &) {}
+    virtual void mediaDownloadSniffingDidCanceled(ZQMediaDownloadTask &) { }
+    virtual void mediaDownloadSniffingDidCompleted(ZQMediaDownloadTask &) { }
     // error is absent when a row replays the state.
     virtual void mediaDownloadSniffingDidFailed(ZQMediaDownloadTask &, const FetchError *error) { (void)error; }
-    virtual void mediaDownloadDownloadDidStarted(ZQMediaDownloadTask &) {}
+    virtual void mediaDownloadDownloadDidStarted(ZQMediaDownloadTask &) { }
     // speed in bytes per second; absent when a row replays the state.
     virtual void mediaDownloadDownloading(ZQMediaDownloadTask &, std::optional<qint64> speed) { (void)speed; }
     virtual void mediaDownloadDownloadDidFailed(ZQMediaDownloadTask &, const FetchError *error) { (void)error; }
-    virtual void mediaDownloadDownloadWillPause(ZQMediaDownloadTask &) {}
-    virtual void mediaDownloadDownloadDidPaused(ZQMediaDownloadTask &) {}
-    virtual void mediaDownloadDownloadDidCanceled(ZQMediaDownloadTask &) {}
-    virtual void mediaDownloadDownloadDidCompleted(ZQMediaDownloadTask &) {}
-    virtual void mediaDownloadDownloadDidFinished(ZQMediaDownloadTask &) {}
+    virtual void mediaDownloadDownloadWillPause(ZQMediaDownloadTask &) { }
+    virtual void mediaDownloadDownloadDidPaused(ZQMediaDownloadTask &) { }
+    virtual void mediaDownloadDownloadDidCanceled(ZQMediaDownloadTask &) { }
+    virtual void mediaDownloadDownloadDidCompleted(ZQMediaDownloadTask &) { }
+    virtual void mediaDownloadDownloadDidFinished(ZQMediaDownloadTask &) { }
 };

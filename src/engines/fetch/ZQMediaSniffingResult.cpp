@@ -61,12 +61,9 @@ QVariantMap ZQMediaSniffingResult::toVariant() const
     QVariantList subtitles;
     for (const QString &code : candidateSubtitles)
         subtitles.append(code);
-    return {{QStringLiteral("title"), mediaTitle},
-            {QStringLiteral("duration"), duration},
-            {QStringLiteral("medias"), medias},
-            {QStringLiteral("subtitles"), subtitles},
-            {QStringLiteral("thumbnail"), thumbnailUrl},
-            {QStringLiteral("playlist"), isPlaylist}};
+    return {{QStringLiteral("title"), mediaTitle},       {QStringLiteral("duration"), duration},
+            {QStringLiteral("medias"), medias},          {QStringLiteral("subtitles"), subtitles},
+            {QStringLiteral("thumbnail"), thumbnailUrl}, {QStringLiteral("playlist"), isPlaylist}};
 }
 
 std::optional<ZQMediaSniffingResult> ZQMediaSniffingResult::fromVariant(const QVariantMap &map)

@@ -66,10 +66,7 @@ protected:
         list->refreshDownloadingItem();
         return list->rowForDisplayIndex(index);
     }
-    ZQMediaDownloadTaskPtr add(const QString &url)
-    {
-        return list->addMediaDownloadTask(url, {});
-    }
+    ZQMediaDownloadTaskPtr add(const QString &url) { return list->addMediaDownloadTask(url, {}); }
 
     FakeMediaDownloadTaskDispatcher *engine = nullptr;
     std::unique_ptr<DownloadViewCtrl> page;
@@ -155,10 +152,11 @@ TEST_F(DownloadPage, RequestDictionariesFollowTheWayOfAdding)
     defaults.setObject(u"YouTubeAutoDownloadMode"_s, false);
     defaults.setObject(u"values.DownAndConvertOneMode"_s, false);
     int answer = 0;
-    list->setOptionsRunnerForTesting([&](const QString &, const QVariantMap &, QVariantMap &request, ZQMediaDownloadTaskPtr &) {
-        request.insert(u"Contents"_s, 4);
-        return answer;
-    });
+    list->setOptionsRunnerForTesting(
+        [&](const QString &, const QVariantMap &, QVariantMap &request, ZQMediaDownloadTaskPtr &) {
+            request.insert(u"Contents"_s, 4);
+            return answer;
+        });
     EXPECT_FALSE(list->addMediaDownloadTaskIsShowOptions(youtube, std::nullopt, true));
     EXPECT_EQ(engine->requests.size(), before);
     answer = 1;
@@ -243,8 +241,9 @@ TEST_F(DownloadPage, RowCommandsFollowTheState)
     r->clickResume(); // paused: retried
     task->setDownloadStatus(5);
     r->clickResume();
-    EXPECT_EQ(engine->taskCommands, (QList<QString> {u"cancel:https://example.org/v"_s, u"pause:https://example.org/v"_s,
-                                                     u"retry:https://example.org/v"_s, u"resume:https://example.org/v"_s}));
+    EXPECT_EQ(engine->taskCommands,
+              (QList<QString> {u"cancel:https://example.org/v"_s, u"pause:https://example.org/v"_s,
+                               u"retry:https://example.org/v"_s, u"resume:https://example.org/v"_s}));
     // The hover buttons: a failed task offers only Delete there.
     list->showActionViewForItem(list->displayNodeArray().value(0), 0);
     DownloadingActionViewCtrl *action = list->actionView();
@@ -290,7 +289,8 @@ TEST_F(DownloadPage, DownloadInPriorityMovesWaitingRowsToTheFront)
     EXPECT_EQ(shown, (QStringList {u"2"_s, u"5"_s, u"0"_s, u"1"_s, u"3"_s, u"4"_s}));
     EXPECT_TRUE(engine->rearranged.isEmpty()); // sent after the rebuild
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->rearranged.isEmpty(); }, 2000));
-    EXPECT_EQ(engine->rearranged.last(), (QList<ZQMediaDownloadTaskPtr> {tasks[2], tasks[5], tasks[0], tasks[1], tasks[3], tasks[4]}));
+    EXPECT_EQ(engine->rearranged.last(),
+              (QList<ZQMediaDownloadTaskPtr> {tasks[2], tasks[5], tasks[0], tasks[1], tasks[3], tasks[4]}));
     // Not while a chosen row downloads.
     tasks[0]->setDownloadStatus(5);
     list->tableView()->selectRowIndexes({0, 2}, false);
@@ -337,8 +337,10 @@ TEST_F(DownloadPage, PlaylistsShowAHeaderAndTheirRowsWhenExpanded)
     EXPECT_TRUE(list->isIntroduceShown());
     add(u"https://example.org/single"_s);
     EXPECT_FALSE(list->isIntroduceShown());
-    list->addMediaDownloadTasks({{{u"PageUrl"_s, u"https://a.org/1"_s}}, {{u"PageUrl"_s, u"https://a.org/2"_s}}}, u"A"_s, {});
-    list->addMediaDownloadTasks({{{u"PageUrl"_s, u"https://b.org/1"_s}}, {{u"PageUrl"_s, u"https://b.org/2"_s}}}, u"B"_s, {});
+    list->addMediaDownloadTasks({{{u"PageUrl"_s, u"https://a.org/1"_s}}, {{u"PageUrl"_s, u"https://a.org/2"_s}}},
+                                u"A"_s, {});
+    list->addMediaDownloadTasks({{{u"PageUrl"_s, u"https://b.org/1"_s}}, {{u"PageUrl"_s, u"https://b.org/2"_s}}},
+                                u"B"_s, {});
     list->refreshDownloadingItem();
     ASSERT_EQ(list->displayNodeArray().size(), 3);
     EXPECT_EQ(list->heightOfRow(0), 81);
@@ -351,8 +353,9 @@ TEST_F(DownloadPage, PlaylistsShowAHeaderAndTheirRowsWhenExpanded)
     QStringList shown;
     for (const auto &node : list->displayNodeArray())
         shown << qobject_cast<ZQMediaDownloadTask *>(node->mediaDownloadTask().get())->pageUrl();
-    EXPECT_EQ(shown, (QStringList {u"https://example.org/single"_s, u"https://a.org/1"_s, u"https://a.org/2"_s,
-                                   u"https://b.org/1"_s}));
+    EXPECT_EQ(shown,
+              (QStringList {u"https://example.org/single"_s, u"https://a.org/1"_s, u"https://a.org/2"_s,
+                            u"https://b.org/1"_s}));
     // A collapsed header whose tasks all failed offers Retry.
     DLoadingItemViewCtr *b = row(3);
     for (const auto &task : engine->tasks())

@@ -90,7 +90,8 @@ TEST_F(FetchEngine, FailuresSayWhatWentWrongAndWhichProgramVersion)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->ytDlpVersion().isEmpty(); }, 5000));
     auto analysis = engine->addMediaDownloadTask(u"http://127.0.0.1:9/bad"_s, {});
     auto download = engine->addMediaDownloadTask(u"http://127.0.0.1:9/dlfail"_s, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return analysis->downloadStatus() == 3 && download->downloadStatus() == 7; }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return analysis->downloadStatus() == 3 && download->downloadStatus() == 7; }, 15000));
     ASSERT_TRUE(analysis->lastError());
     EXPECT_EQ(analysis->lastError()->message, u"[generic] Unsupported URL: http://127.0.0.1:9/bad"_s);
     EXPECT_TRUE(analysis->lastError()->details.startsWith(u"yt-dlp 2099.01.01-fake"_s));

@@ -55,7 +55,8 @@ int main(int argc, char **argv)
         for (const auto &task : engine.tasks())
             if (task->downloadStatus() == ZQMediaDownloadTask::Downloading && task->downloadedSize() > 0)
                 ++downloading;
-        const QString state = QStringLiteral("STATE %1 %2 %3").arg(engine.tasks().size()).arg(downloading).arg(delegate.finished);
+        const QString state
+            = QStringLiteral("STATE %1 %2 %3").arg(engine.tasks().size()).arg(downloading).arg(delegate.finished);
         if (state != last) {
             last = state;
             std::printf("%s\n", qPrintable(state));

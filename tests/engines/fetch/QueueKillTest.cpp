@@ -1,5 +1,5 @@
-#include "LoopbackHttpServer.h"
 #include "FetchToolPaths.h"
+#include "LoopbackHttpServer.h"
 #include "TestMedia.h"
 
 #include <QDir>
@@ -75,7 +75,8 @@ TEST(QueueKill, SigkillLosesNoEntryAndResumesThePartialFiles)
 
     QProcess first;
     QByteArray out;
-    first.start(QStringLiteral(FETCH_QUEUE_PROBE), QStringList {db, downloads, ytdlp, QString::number(kRunning)} + pages);
+    first.start(QStringLiteral(FETCH_QUEUE_PROBE),
+                QStringList {db, downloads, ytdlp, QString::number(kRunning)} + pages);
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

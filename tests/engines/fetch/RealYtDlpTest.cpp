@@ -74,7 +74,9 @@ TEST_F(RealYtDlp, MediaAndPagesWithAVideoAreAnalysedAndDownloaded)
     auto direct = engine->addMediaDownloadTask(server.url(u"/media.mp4"_s).toString(), {});
     auto page = engine->addMediaDownloadTask(server.url(u"/page.html"_s).toString(), {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 2; }, 60000))
-        << qPrintable(direct->lastError() ? direct->lastError()->details : page->lastError() ? page->lastError()->details : QString());
+        << qPrintable(direct->lastError()     ? direct->lastError()->details
+                          : page->lastError() ? page->lastError()->details
+                                              : QString());
     const QByteArray expected = fileBytes(media);
     for (const auto &task : {direct, page}) {
         SCOPED_TRACE(qPrintable(task->pageUrl()));

@@ -1,5 +1,5 @@
-#include "QelFetchKit.h"
 #include "YtDlpCommand.h"
+#include "QelFetchKit.h"
 #include "ZQMediaSniffingResult.h"
 
 #include <gtest/gtest.h>

@@ -31,7 +31,10 @@ public:
     QVariantMap startedSnifferParams;
 
     void setDelegate(ZQMediaDownloadTaskDispatcherDelegate *delegate) override { m_delegate = delegate; }
-    void setObjectForPreferenceKey(const QVariant &value, const QString &key) override { preferences.insert(key, value); }
+    void setObjectForPreferenceKey(const QVariant &value, const QString &key) override
+    {
+        preferences.insert(key, value);
+    }
     void loadMediaDownloadTasksCompatibleDatabase(const QString &path) override
     {
         calls << QStringLiteral("load:") + path;
@@ -49,7 +52,8 @@ public:
             m_delegate->mediaDownloadTaskDidAdded(task);
         return task;
     }
-    TaskList addMediaDownloadTasks(const QList<QVariantMap> &items, const QString &from, const QVariantMap &params) override
+    TaskList addMediaDownloadTasks(const QList<QVariantMap> &items, const QString &from,
+                                   const QVariantMap &params) override
     {
         TaskList list;
         int index = 1;
