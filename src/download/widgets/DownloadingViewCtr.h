@@ -1,37 +1,183 @@
 #pragma once
 
+#include "DLoadingItemViewCtrDelegate.h"
+#include "DownloadTableViewDataSource.h"
+#include "ObserverToken.h"
+#include "ZQMediaDownloadTaskDispatcherDelegate.h"
+#include "ZQMediaDownloadTaskObserver.h"
+
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
-class QListWidget;
+class CMMenu;
+class DLoadingItemViewCtr;
+class DownloadNode;
+class DownloadTableView;
+class DownloadingActionViewCtrl;
+class DownloadingViewCtrDelegate;
+class QLabel;
+class QMimeData;
+class ZQMediaDownloadTaskDispatcher;
 
-// The Download page's list of running downloads. This build has no download engine behind it yet: the
-// list only shows each requested address as waiting, so that a user sees a request arrived.
-class DownloadingViewCtr : public QWidget
+// The list of running downloads: it owns the download engine's dispatcher, hands it every request
+// with its request dictionary, mirrors the engine's queue as nodes grouped by playlist, shows them
+// with one row per task, keeps the engine's settings in step with the preferences, offers the
+// commands on the queue and passes each finished download to the page.
+class DownloadingViewCtr : public QWidget,
+                           public ZQMediaDownloadTaskDispatcherDelegate,
+                           public ZQMediaDownloadTaskObserver,
+                           public DownloadTableViewDataSource,
+                           public DLoadingItemViewCtrDelegate
 {
     Q_OBJECT
 public:
-    explicit DownloadingViewCtr(QWidget *parent = nullptr);
+    // The quit notification the shell posts; the running programs stop and the queue stays.
+    static inline const QString kAppWillQuitNotification = QStringLiteral("AppWillQuitNotification");
+    static inline const QString kPreferencesUpdate = QStringLiteral("Noticication-Named-Preferences-Update");
+    static inline const QString kDragURLToMainApp = QStringLiteral("DragURLToMainApp");
+    static constexpr int kHeaderRowHeight = 117;
+    static constexpr int kRowHeight = 81;
 
-    // One page to download, without the download-options window. No address (refused by the clean-up)
-    // adds nothing.
-    void addMediaDownloadTask(const std::optional<QString> &url, const QVariantMap &params);
-    // The items of a playlist ("PageUrl", "Title", "Duration"), in order, from the playlist's page.
+    explicit DownloadingViewCtr(QWidget *parent = nullptr);
+    ~DownloadingViewCtr() override;
+
+    void setDelegate(DownloadingViewCtrDelegate *delegate) { m_delegate = delegate; }
+    ZQMediaDownloadTaskDispatcher *mediaDownloadDispatcher();
+    DownloadTableView *tableView() const { return m_tableView; }
+
+    // Requests. The address may be absent (a request the address clean-up refused): nothing is added.
+    ZQMediaDownloadTaskPtr addMediaDownloadTask(const std::optional<QString> &url, const QVariantMap &params);
+    ZQMediaDownloadTaskPtr addMediaDownloadTaskIsShowOptions(const std::optional<QString> &url,
+                                                             const std::optional<QVariantMap> &params,
+                                                             bool showOptions);
     void addMediaDownloadTasks(const QList<QVariantMap> &items, const std::optional<QString> &from,
                                const QVariantMap &params);
 
-    // What the list shows, in order ("Waiting: https://...").
-    QStringList waitingTexts() const;
-    // The parameters each waiting address came with, in the same order.
-    QList<QVariantMap> waitingParams() const { return m_params; }
+    int tasksCount() const { return int(m_downloadTaskNodeArray.size()); }
+    bool isAnyTaskRunning() const;
+    bool isAnyTaskDownloading() const;
+    int downloadingTaskCount() const;
+    bool isPauseAllEnabled() const;
+    bool isResumeAllEnabled() const;
+    void refreshDownloadingItem();
+    void updateUi();
+    void pauseAll();
+    void resumeAll();
+    void setTurboModeState(bool on);
+    void preferencesDidUpdate();
+    void checkDownloadDestPath();
+    void closeAllDownloadingTask();
+
+    // The nodes: one per task in queue order, and the rows shown.
+    QList<std::shared_ptr<DownloadNode>> downloadTaskNodeArray() const { return m_downloadTaskNodeArray; }
+    QList<std::shared_ptr<DownloadNode>> displayNodeArray() const { return m_displayNodeArray; }
+    // The row of a shown node, made when the table first shows it.
+    DLoadingItemViewCtr *rowForDisplayIndex(int row);
+    bool isIntroduceShown() const;
+
+    // Commands of the queue and its menu.
+    enum class Command {
+        Pause,
+        Resume,
+        RetryAll,
+        Delete,
+        DeleteAll,
+        CopyUrl,
+        GotoPage,
+        Expand,
+        Collapse,
+        Priority,
+        PauseAll,
+        ResumeAll
+    };
+    bool validateMenuItem(Command command) const;
+    void perform(Command command);
+    CMMenu *contextMenu() const { return m_menu; }
+    void pauseDownloadArray(const QList<std::shared_ptr<DownloadNode>> &nodes);
+    void resumeDownloadArray(const QList<std::shared_ptr<DownloadNode>> &nodes);
+    void deleteDownloadTask(const QList<ZQMediaDownloadTaskPtr> &tasks);
+    void deleteItemWithKeyDown(const void *table);
+    void showActionViewForItem(const std::shared_ptr<DownloadNode> &node, int row);
+    DownloadingActionViewCtrl *actionView() const { return m_actionView.get(); }
+
+    // The confirmation of a deletion (0 confirms); the dialog by default.
+    void setConfirmForTesting(std::function<int(int type)> confirm) { m_confirm = std::move(confirm); }
+    // The options window for a YouTube page: answers its code and fills the request; the window by
+    // default.
+    using OptionsRunner = std::function<int(const QString &url, const QVariantMap &caller, QVariantMap &request,
+                                            ZQMediaDownloadTaskPtr &analysed)>;
+    void setOptionsRunnerForTesting(OptionsRunner runner) { m_optionsRunner = std::move(runner); }
+
+    // The requests this list handed to the engine in this run, as "Waiting: <address>", and their
+    // dictionaries.
+    QStringList waitingTexts() const { return m_requestTexts; }
+    QList<QVariantMap> waitingParams() const { return m_requestParams; }
+
+    // Engine reports.
+    bool isPlaylistCouldAnalyst(const QString &url, const QVariantMap &params) override;
+    bool mediaDownloadTaskCouldAdd(ZQMediaDownloadTask &task) override;
+    void mediaDownloadTaskDidAdded(const ZQMediaDownloadTaskPtr &task) override;
+    bool mediaDownloadTasksCouldAdd(const QList<ZQMediaDownloadTaskPtr> &tasks) override;
+    void mediaDownloadTasksDidAdd(const QList<ZQMediaDownloadTaskPtr> &tasks) override;
+    void mediaDownloadTaskDidLoad(const ZQMediaDownloadTaskPtr &task) override;
+    void mediaDownloadTaskWillbeRemoved(const ZQMediaDownloadTaskPtr &task) override;
+    void mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &task) override;
+    void mediaDownloadSniffingDidFailed(ZQMediaDownloadTask &task, const FetchError *error) override;
+    void mediaDownloadDownloadDidFailed(ZQMediaDownloadTask &task, const FetchError *error) override;
+
+    // Table.
+    int numberOfRowsInTableView() const override { return int(m_displayNodeArray.size()); }
+    int heightOfRow(int row) const override;
+    QWidget *viewForRow(int row) override;
+
+    // Row requests.
+    void downloadingTaskWillDelete(const std::shared_ptr<DownloadNode> &node) override;
+    void downloadingTaskWillPausePlaylist(const std::shared_ptr<DownloadNode> &node) override;
+    void downloadingTaskWillResumePlaylist(const std::shared_ptr<DownloadNode> &node) override;
+
+Q_SIGNALS:
+    // After every updateUi: the page follows the pause-all and resume-all states.
+    void uiUpdated();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void addWaiting(const QString &url, const QVariantMap &params);
+    void addDownloadNodeWithTask(const ZQMediaDownloadTaskPtr &task);
+    void removeNodeOfTask(const ZQMediaDownloadTaskPtr &task);
+    void buildMenu();
+    void recordRequest(const QString &url, const QVariantMap &request);
+    ZQMediaDownloadTaskPtr request(const QString &url, const QVariantMap &params);
+    static ZQMediaDownloadTask *taskOf(const std::shared_ptr<DownloadNode> &node);
+    DLoadingItemViewCtr *rowOf(const std::shared_ptr<DownloadNode> &node) const;
+    QList<std::shared_ptr<DownloadNode>> selectedNodes() const;
+    bool isBlockedByModal() const;
+    int runConfirm(int type);
+    static std::optional<QString> droppedURL(const QMimeData *mime);
 
-    QListWidget *m_list = nullptr;
-    QList<QVariantMap> m_params;
+    DownloadingViewCtrDelegate *m_delegate = nullptr;
+    std::unique_ptr<ZQMediaDownloadTaskDispatcher> m_dispatcher;
+    DownloadTableView *m_tableView = nullptr;
+    QWidget *m_introduceView = nullptr;
+    CMMenu *m_menu = nullptr;
+    std::unique_ptr<DownloadingActionViewCtrl> m_actionView;
+    QList<std::shared_ptr<DownloadNode>> m_downloadTaskNodeArray;
+    QList<std::shared_ptr<DownloadNode>> m_displayNodeArray;
+    QList<std::shared_ptr<DownloadNode>> m_playlistNodeArray;
+    std::vector<ObserverToken> m_observations;
+    std::function<int(int)> m_confirm;
+    OptionsRunner m_optionsRunner;
+    QStringList m_requestTexts;
+    QList<QVariantMap> m_requestParams;
+    bool m_isTaskAdd = false;
+    int m_loadedCount = 0;
 };

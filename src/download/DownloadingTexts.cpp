@@ -1,0 +1,51 @@
+#include "DownloadingTexts.h"
+
+#include "HumanReadable.h"
+#include "Localizer.h"
+#include "ZQMediaDownloadTask.h"
+
+QString DownloadingTexts::fill(const QString &format, const QStringList &values)
+{
+    QString out;
+    qsizetype from = 0;
+    for (const QString &value : values) {
+        const qsizetype at = format.indexOf(QStringLiteral("%@"), from);
+        if (at < 0)
+            break;
+        out += format.mid(from, at - from) + value;
+        from = at + 2;
+    }
+    return out + format.mid(from);
+}
+
+QString DownloadingTexts::downloadedSizeOfMediaSize(const ZQMediaDownloadTask &task)
+{
+    return fill(Localizer::string(QStringLiteral("%@ of %@")),
+                {HumanReadable::stringWithFilesize(task.downloadedSize()),
+                 HumanReadable::stringWithFilesize(task.mediaSize())});
+}
+
+QString DownloadingTexts::remainTimeWithSpeed(const ZQMediaDownloadTask &task, qint64 speed)
+{
+    if (speed < 1 || task.mediaSize() <= task.downloadedSize())
+        return QString();
+    return HumanReadable::stringWithSeconds((task.mediaSize() - task.downloadedSize()) / speed);
+}
+
+QString DownloadingTexts::downloadingText(const ZQMediaDownloadTask &task, std::optional<qint64> speed)
+{
+    const qint64 bytesPerSecond = speed.value_or(0);
+    const QString sizes = downloadedSizeOfMediaSize(task);
+    const QString speedText = HumanReadable::stringWithSpeed(bytesPerSecond);
+    const QString remaining = remainTimeWithSpeed(task, bytesPerSecond);
+    if (!remaining.isEmpty())
+        return fill(Localizer::string(QStringLiteral("%@ - %@, %@ remaining")), {sizes, speedText, remaining});
+    return fill(QStringLiteral("%@ - %@"), {sizes, speedText});
+}
+
+double DownloadingTexts::share(const ZQMediaDownloadTask &task)
+{
+    if (task.mediaSize() < 1)
+        return 0;
+    return double(task.downloadedSize()) * 100.0 / double(task.mediaSize());
+}

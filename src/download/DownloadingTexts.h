@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class ZQMediaDownloadTask;
+
+// The texts a row of the running downloads shows.
+namespace DownloadingTexts {
+
+// Puts the values in place of the "%@" of a format, in order (values never count as places).
+QString fill(const QString &format, const QStringList &values);
+// "3 MB of 10 MB".
+QString downloadedSizeOfMediaSize(const ZQMediaDownloadTask &task);
+// The time left at that speed, "" when the speed is below 1 or the size is not above what is done.
+QString remainTimeWithSpeed(const ZQMediaDownloadTask &task, qint64 speed);
+// "3 MB of 10 MB - 700 KB/S, 00:00:10 remaining", or without the time when there is none.
+QString downloadingText(const ZQMediaDownloadTask &task, std::optional<qint64> speed);
+// The share done, 0-100; 0 while the size is not known.
+double share(const ZQMediaDownloadTask &task);
+
+} // namespace DownloadingTexts

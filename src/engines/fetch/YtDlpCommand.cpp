@@ -1,0 +1,137 @@
+#include "YtDlpCommand.h"
+
+#include "ZQMediaDownloadTask.h"
+
+#include <QList>
+
+namespace {
+
+const QByteArray kProgressTag = QByteArrayLiteral("VQP ");
+const QByteArray kFileTag = QByteArrayLiteral("VQF ");
+
+QStringList commonArguments()
+{
+    // The user's own configuration of the program must not change what we parse.
+    return {QStringLiteral("--ignore-config"), QStringLiteral("--no-warnings"), QStringLiteral("--no-color")};
+}
+
+qint64 progressNumber(const QByteArray &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && value > 0 ? qint64(value) : 0;
+}
+
+} // namespace
+
+QStringList YtDlpCommand::downloadArguments(const Request &request)
+{
+    QStringList args = commonArguments();
+    args << QStringLiteral("--newline") << QStringLiteral("--progress") << QStringLiteral("--progress-template")
+         << QStringLiteral("download:VQP %(progress.downloaded_bytes)s %(progress.total_bytes)s "
+                           "%(progress.total_bytes_estimate)s %(progress.speed)s %(progress.status)s")
+         << QStringLiteral("--dump-json") << QStringLiteral("--no-simulate") << QStringLiteral("--print")
+         << QStringLiteral("after_move:VQF %(filepath)s") << QStringLiteral("--no-playlist")
+         << QStringLiteral("--continue") << QStringLiteral("-P") << request.workDir << QStringLiteral("-o")
+         << QStringLiteral("%(title).150B.%(ext)s");
+    if (!request.ffmpegPath.isEmpty())
+        args << QStringLiteral("--ffmpeg-location") << request.ffmpegPath;
+    if (request.content & ZQMediaDownloadTask::ContentAudio) {
+        args << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("-x")
+             << QStringLiteral("--audio-format") << QStringLiteral("mp3");
+    } else {
+        const QString height = request.quality > 0 ? QStringLiteral("[height<=%1]").arg(request.quality) : QString();
+        const QString ext = request.format.isEmpty() ? QString() : QStringLiteral("[ext=%1]").arg(request.format);
+        QStringList choices;
+        if (!ext.isEmpty())
+            choices << QStringLiteral("bv*%1%2+ba/b%1%2").arg(height, ext);
+        choices << QStringLiteral("bv*%1+ba/b%1").arg(height) << QStringLiteral("bv*+ba/b");
+        args << QStringLiteral("-f") << choices.join(QLatin1Char('/'));
+    }
+    // Subtitles only when they were asked for.
+    if ((request.content & ZQMediaDownloadTask::ContentSubtitle) && !request.subtitleCode.isEmpty())
+        args << QStringLiteral("--write-subs") << QStringLiteral("--sub-langs") << request.subtitleCode;
+    if (request.speedup)
+        args << QStringLiteral("--concurrent-fragments") << QStringLiteral("3");
+    if (!request.cookiesFile.isEmpty())
+        args << QStringLiteral("--cookies") << request.cookiesFile;
+    // The address after "--", so that one starting with "-" is never read as an option.
+    args << QStringLiteral("--") << request.url;
+    return args;
+}
+
+QStringList YtDlpCommand::analysisArguments(const QString &url, bool playlist, const QString &cookiesFile)
+{
+    QStringList args = commonArguments();
+    args << QStringLiteral("--dump-single-json");
+    if (playlist)
+        args << QStringLiteral("--flat-playlist") << QStringLiteral("--yes-playlist");
+    else
+        args << QStringLiteral("--no-playlist");
+    if (!cookiesFile.isEmpty())
+        args << QStringLiteral("--cookies") << cookiesFile;
+    args << QStringLiteral("--") << url;
+    return args;
+}
+
+std::optional<YtDlpCommand::Progress> YtDlpCommand::parseProgressLine(const QByteArray &line)
+{
+    if (!line.startsWith(kProgressTag))
+        return std::nullopt;
+    const QList<QByteArray> fields = line.mid(kProgressTag.size()).trimmed().split(' ');
+    if (fields.size() < 5)
+        return std::nullopt;
+    Progress progress;
+    progress.downloaded = progressNumber(fields[0]);
+    progress.total = progressNumber(fields[1]);
+    if (progress.total == 0)
+        progress.total = progressNumber(fields[2]);
+    progress.speed = progressNumber(fields[3]);
+    progress.finished = fields[4] == "finished";
+    return progress;
+}
+
+std::optional<QString> YtDlpCommand::parseFinalFileLine(const QByteArray &line)
+{
+    if (!line.startsWith(kFileTag))
+        return std::nullopt;
+    QByteArray path = line.mid(kFileTag.size());
+    while (path.endsWith('\n') || path.endsWith('\r'))
+        path.chop(1);
+    return QString::fromUtf8(path);
+}
+
+QString YtDlpCommand::errorMessage(const QByteArray &standardError)
+{
+    const QList<QByteArray> lines = standardError.split('\n');
+    QString last;
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QByteArray line = it->trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith("ERROR:"))
+            return QString::fromUtf8(line.mid(6).trimmed());
+        if (last.isEmpty())
+            last = QString::fromUtf8(line);
+    }
+    return last;
+}
+
+QByteArray YtDlpCommand::netscapeCookies(const QString &cookieHeader, const QString &host)
+{
+    QByteArray file = "# Netscape HTTP Cookie File\n";
+    const QString domain = host.startsWith(QLatin1Char('.')) ? host : QLatin1Char('.') + host;
+    for (const QString &part : cookieHeader.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString name = part.left(eq).trimmed();
+        const QString value = part.mid(eq + 1).trimmed();
+        // Tabs and line ends would break the file's lines.
+        if (name.contains(QLatin1Char('\t')) || name.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\t'))
+            || value.contains(QLatin1Char('\n')))
+            continue;
+        file += domain.toUtf8() + "\tTRUE\t/\tFALSE\t0\t" + name.toUtf8() + '\t' + value.toUtf8() + '\n';
+    }
+    return file;
+}

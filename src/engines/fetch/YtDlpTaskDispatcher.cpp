@@ -1,0 +1,1023 @@
+#include "YtDlpTaskDispatcher.h"
+
+#include "AppPaths.h"
+#include "AtomicFile.h"
+#include "IM_Logger.h"
+#include "ZQMediaDownloadTaskDispatcherDelegate.h"
+#include "ZQMediaDownloadTaskObserver.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString kPartialFolder = QStringLiteral(".vantiqa-partial");
+constexpr qint64 kStderrTail = 16 * 1024;
+constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
+constexpr int kNotifyIntervalMs = 250;
+constexpr int kSaveIntervalMs = 2000;
+
+// Children stop with us, even when we are killed: a download left running would write into a partial
+// file that the next start continues.
+void stopWithParent()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+bool isMediaLeftover(const QFileInfo &info)
+{
+    const QString name = info.fileName();
+    return name.endsWith(QStringLiteral(".part")) || name.endsWith(QStringLiteral(".ytdl"))
+        || name == QStringLiteral("cookies.txt") || name.contains(QStringLiteral(".part-Frag"));
+}
+
+} // namespace
+
+struct YtDlpTaskDispatcher::Run
+{
+    std::unique_ptr<QProcess> process;
+    RunKind kind = RunKind::Full;
+    StopReason stop = StopReason::None;
+    QByteArray out;
+    QByteArray err;
+    bool infoSeen = false;
+    QString finalFile;
+    QElapsedTimer sinceNotify;
+    QElapsedTimer sinceSave;
+};
+
+struct YtDlpTaskDispatcher::Entry
+{
+    ZQMediaDownloadTaskPtr task;
+    std::unique_ptr<Run> run;
+    QString workDir;
+    QString destination;
+    QString cookies;
+    qint64 order = 0;
+    bool analysed = false;
+    bool playlistProbed = false;
+};
+
+YtDlpTaskDispatcher::YtDlpTaskDispatcher(const QString &ytDlpPath, const QString &ffmpegPath, QObject *parent)
+    : ZQMediaDownloadTaskDispatcher(parent)
+    , m_ytDlpPath(ytDlpPath)
+    , m_ffmpegPath(ffmpegPath)
+    , m_store(std::make_unique<DownloadingStore>())
+    , m_network(new QNetworkAccessManager(this))
+    , m_directory(AppPaths::moviesFolder())
+{
+    if (!m_ytDlpPath.isEmpty()) {
+        auto *probe = new QProcess(this);
+        connect(probe, &QProcess::finished, this, [this, probe](int code) {
+            if (code == 0)
+                m_version = QString::fromUtf8(probe->readAllStandardOutput()).trimmed();
+            probe->deleteLater();
+        });
+        connect(probe, &QProcess::errorOccurred, probe, [probe](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                probe->deleteLater();
+        });
+        probe->start(m_ytDlpPath, {QStringLiteral("--version")});
+    }
+}
+
+YtDlpTaskDispatcher::~YtDlpTaskDispatcher()
+{
+    cancelAllTasks();
+    m_store.reset(); // writes what is pending
+}
+
+// --- Preferences and loading ---------------------------------------------------------------------
+
+void YtDlpTaskDispatcher::setObjectForPreferenceKey(const QVariant &value, const QString &key)
+{
+    if (key == QLatin1String("download-max-tasks")) {
+        m_maxTasks = std::max(1, value.toInt());
+        schedule();
+    } else if (key == QLatin1String("download-directory")) {
+        if (!value.toString().isEmpty())
+            m_directory = value.toString();
+    } else if (key == QLatin1String("download-auto-resume")) {
+        m_autoResume = value.toBool();
+    } else if (key == QLatin1String("download-speedup")) {
+        m_speedup = value.toBool();
+    }
+}
+
+void YtDlpTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString &path)
+{
+    QPointer<YtDlpTaskDispatcher> self(this);
+    m_store->open(path, [self](const QList<DownloadingRecord> &records, qint32 maxID) {
+        if (!self)
+            return;
+        self->m_nextID = std::max(self->m_nextID, maxID + 1);
+        for (const DownloadingRecord &record : records) {
+            if (self->entryForID(record.downloadID))
+                continue;
+            auto entry = std::make_unique<Entry>();
+            auto task = std::make_shared<ZQMediaDownloadTask>();
+            task->setDispatcher(self);
+            task->setDownloadID(record.downloadID);
+            task->setPageUrl(record.pageUrl);
+            task->setMediaTitle(record.title);
+            task->setTargetFileName(record.filePath);
+            task->setMediaThumbnail(record.thumbnailPath);
+            task->setMediaIcon(record.webIconPath);
+            task->setSizes(record.downloadSize, record.size);
+            task->setAddDate(record.addDate);
+            task->setMediaQuality(record.resolution);
+            task->setDownloadContent(record.urlType);
+            task->setGuid(record.guid);
+            const QVariantMap &extra = record.resumeData;
+            task->setParams(extra.value(QStringLiteral("params")).toMap());
+            task->setPlaylist(extra.value(QStringLiteral("playlistName")).toString(),
+                              extra.value(QStringLiteral("playlistUUID")).toString(),
+                              extra.value(QStringLiteral("indexInPlaylist")).toInt());
+            task->setDuration(extra.value(QStringLiteral("duration")).toLongLong());
+            task->setMatchSubtitle(extra.value(QStringLiteral("matchSubtitle")).toBool());
+            entry->workDir = extra.value(QStringLiteral("workDir")).toString();
+            entry->destination = extra.value(QStringLiteral("destination")).toString();
+            entry->analysed = extra.value(QStringLiteral("analysed")).toBool();
+            entry->playlistProbed = extra.value(QStringLiteral("playlistProbed")).toBool();
+            entry->cookies = record.cookie;
+            entry->order = self->m_nextOrder++;
+            // A run that was under way when the program ended starts again (or waits, paused, when
+            // the user does not want that); what the user stopped stays stopped.
+            int status = record.status;
+            switch (status) {
+            case ZQMediaDownloadTask::Queued:
+            case ZQMediaDownloadTask::Analysing:
+                status = self->m_autoResume ? ZQMediaDownloadTask::Queued : ZQMediaDownloadTask::AnalysisStopped;
+                break;
+            case ZQMediaDownloadTask::Analysed:
+            case ZQMediaDownloadTask::Downloading:
+            case ZQMediaDownloadTask::Completing:
+            case ZQMediaDownloadTask::Finished:
+                status = self->m_autoResume ? ZQMediaDownloadTask::Analysed : ZQMediaDownloadTask::Paused;
+                break;
+            default:
+                break;
+            }
+            task->setDownloadStatus(status);
+            entry->task = task;
+            if (self->m_delegate && !self->m_delegate->mediaDownloadTaskCouldLoad(*task))
+                continue;
+            self->m_queue.push_back(std::move(entry));
+            self->save(*self->m_queue.back());
+            if (self->m_delegate)
+                self->m_delegate->mediaDownloadTaskDidLoad(task);
+        }
+        self->m_loaded = true;
+        self->schedule();
+    });
+}
+
+// --- Adding ----------------------------------------------------------------------------------------
+
+int YtDlpTaskDispatcher::userSelectedContentOfURL(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return 0;
+    if (QUrlQuery(parsed).hasQueryItem(QStringLiteral("list")) || parsed.path().contains(QStringLiteral("/playlist")))
+        return ZQMediaDownloadTask::ContentPlaylist;
+    return ZQMediaDownloadTask::ContentVideo;
+}
+
+std::unique_ptr<YtDlpTaskDispatcher::Entry> YtDlpTaskDispatcher::makeEntry(const QString &url,
+                                                                           const QVariantMap &params)
+{
+    auto entry = std::make_unique<Entry>();
+    auto task = std::make_shared<ZQMediaDownloadTask>();
+    task->setDispatcher(this);
+    task->setDownloadID(m_nextID++);
+    task->setGuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    task->setPageUrl(url);
+    task->setParams(params);
+    int content = params.value(QStringLiteral("Contents")).toInt();
+    if (!(content & (ZQMediaDownloadTask::ContentVideo | ZQMediaDownloadTask::ContentAudio)))
+        content |= ZQMediaDownloadTask::ContentVideo;
+    task->setDownloadContent(content);
+    task->setMediaQuality(params.value(QStringLiteral("Quality")).toInt());
+    task->setAddDate(QDateTime::currentDateTimeUtc());
+    entry->task = task;
+    entry->destination = m_directory;
+    entry->workDir = QDir(m_directory).filePath(kPartialFolder + QLatin1Char('/') + task->logFileID());
+    entry->cookies = params.value(QStringLiteral("Cookies")).toString();
+    entry->order = m_nextOrder++;
+    return entry;
+}
+
+ZQMediaDownloadTaskPtr YtDlpTaskDispatcher::addMediaDownloadTask(const QString &url, const QVariantMap &params)
+{
+    if (userSelectedContentOfURL(url) == 0)
+        return nullptr;
+    std::unique_ptr<Entry> entry = makeEntry(url, params);
+    ZQMediaDownloadTaskPtr task = entry->task;
+    if (m_delegate && !m_delegate->mediaDownloadTaskCouldAdd(*task))
+        return nullptr;
+    m_queue.push_back(std::move(entry));
+    save(*m_queue.back());
+    if (m_delegate)
+        m_delegate->mediaDownloadTaskDidAdded(task);
+    schedule();
+    return task;
+}
+
+ZQMediaDownloadTaskDispatcher::TaskList YtDlpTaskDispatcher::addMediaDownloadTasks(const QList<QVariantMap> &items,
+                                                                                   const QString &from,
+                                                                                   const QVariantMap &params)
+{
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name
+        = params.value(QStringLiteral("PlaylistName"), from.isEmpty() ? QStringLiteral("Playlist") : from).toString();
+    std::vector<std::unique_ptr<Entry>> made;
+    TaskList tasks;
+    QVariantMap one = params;
+    one.insert(QStringLiteral("Contents"),
+               params.value(QStringLiteral("Contents")).toInt() & ~int(ZQMediaDownloadTask::ContentPlaylist));
+    for (int i = 0; i < items.size(); ++i) {
+        const QString url = items[i].value(QStringLiteral("PageUrl")).toString();
+        if (userSelectedContentOfURL(url) == 0)
+            continue;
+        auto entry = makeEntry(url, one);
+        entry->task->setPlaylist(name, uuid, i + 1);
+        entry->task->setMediaTitle(items[i].value(QStringLiteral("Title")).toString());
+        entry->task->setDuration(items[i].value(QStringLiteral("Duration")).toLongLong());
+        entry->playlistProbed = true;
+        tasks.append(entry->task);
+        made.push_back(std::move(entry));
+    }
+    if (tasks.isEmpty() || (m_delegate && !m_delegate->mediaDownloadTasksCouldAdd(tasks)))
+        return {};
+    for (auto &entry : made) {
+        m_queue.push_back(std::move(entry));
+        save(*m_queue.back());
+    }
+    if (m_delegate)
+        m_delegate->mediaDownloadTasksDidAdd(tasks);
+    schedule();
+    return tasks;
+}
+
+ZQMediaDownloadTaskPtr YtDlpTaskDispatcher::addMediaSnifferTask(const QString &url, const QString &browser,
+                                                                const QList<ZQMediaDownloadTaskObserver *> &observers)
+{
+    if (userSelectedContentOfURL(url) == 0)
+        return nullptr;
+    std::unique_ptr<Entry> entry = makeEntry(url, {});
+    entry->task->setBrowser(browser);
+    for (ZQMediaDownloadTaskObserver *observer : observers)
+        entry->task->addObserver(observer);
+    entry->playlistProbed = true;
+    m_sniffers.push_back(std::move(entry));
+    Entry &added = *m_sniffers.back();
+    startRun(added, RunKind::Analysis);
+    return added.task;
+}
+
+void YtDlpTaskDispatcher::snifferTaskStartDownload(const ZQMediaDownloadTaskPtr &task, const QVariantMap &params)
+{
+    auto it = std::find_if(m_sniffers.begin(), m_sniffers.end(), [&](const auto &e) { return e->task == task; });
+    if (it == m_sniffers.end())
+        return;
+    std::unique_ptr<Entry> entry = std::move(*it);
+    m_sniffers.erase(it);
+    if (entry->run)
+        stopRun(*entry, StopReason::Remove);
+    task->setParams(params);
+    int content = params.value(QStringLiteral("Contents")).toInt();
+    if (!(content & (ZQMediaDownloadTask::ContentVideo | ZQMediaDownloadTask::ContentAudio)))
+        content |= ZQMediaDownloadTask::ContentVideo;
+    task->setDownloadContent(content);
+    if (params.contains(QStringLiteral("Quality")))
+        task->setMediaQuality(params.value(QStringLiteral("Quality")).toInt());
+    task->setDownloadStatus(entry->analysed ? ZQMediaDownloadTask::Analysed : ZQMediaDownloadTask::Queued);
+    if (m_delegate && !m_delegate->mediaDownloadTaskCouldAdd(*task))
+        return;
+    m_queue.push_back(std::move(entry));
+    save(*m_queue.back());
+    if (m_delegate)
+        m_delegate->mediaDownloadTaskDidAdded(task);
+    schedule();
+}
+
+// --- Commands --------------------------------------------------------------------------------------
+
+void YtDlpTaskDispatcher::pauseTask(ZQMediaDownloadTask &task)
+{
+    Entry *entry = entryFor(&task);
+    if (!entry)
+        return;
+    const int status = task.downloadStatus();
+    if (status == ZQMediaDownloadTask::Queued || status == ZQMediaDownloadTask::Analysing) {
+        cancelTask(task);
+        return;
+    }
+    if (status != ZQMediaDownloadTask::Analysed && status != ZQMediaDownloadTask::Downloading)
+        return;
+    task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadWillPause(task); });
+    if (entry->run) {
+        stopRun(*entry, StopReason::Pause);
+        return;
+    }
+    setStatus(*entry, ZQMediaDownloadTask::Paused);
+    task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidPaused(task); });
+}
+
+void YtDlpTaskDispatcher::cancelTask(ZQMediaDownloadTask &task)
+{
+    Entry *entry = entryFor(&task);
+    if (!entry)
+        return;
+    if (entry->run) {
+        stopRun(*entry, StopReason::Cancel);
+        return;
+    }
+    if (task.downloadStatus() == ZQMediaDownloadTask::Queued) {
+        setStatus(*entry, ZQMediaDownloadTask::AnalysisStopped);
+        task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadSniffingDidCanceled(task); });
+        schedule();
+    }
+}
+
+void YtDlpTaskDispatcher::resumeTask(ZQMediaDownloadTask &task)
+{
+    if (task.downloadStatus() != ZQMediaDownloadTask::Downloading)
+        retryTask(task);
+}
+
+void YtDlpTaskDispatcher::retryTask(ZQMediaDownloadTask &task)
+{
+    Entry *entry = entryFor(&task);
+    const int status = task.downloadStatus();
+    if (!entry || entry->run
+        || (status != ZQMediaDownloadTask::AnalysisStopped && status != ZQMediaDownloadTask::AnalysisFailed
+            && status != ZQMediaDownloadTask::Paused && status != ZQMediaDownloadTask::DownloadFailed))
+        return;
+    task.setLastError(std::nullopt);
+    setStatus(*entry, entry->analysed ? ZQMediaDownloadTask::Analysed : ZQMediaDownloadTask::Queued);
+    task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidReset(task); });
+    schedule();
+}
+
+void YtDlpTaskDispatcher::pauseTasks(const std::optional<TaskList> &tasks)
+{
+    const TaskList list = tasks.value_or(this->tasks());
+    for (const ZQMediaDownloadTaskPtr &task : list)
+        if (task && ZQMediaDownloadTask::isRunning(task->downloadStatus()))
+            pauseTask(*task);
+}
+
+void YtDlpTaskDispatcher::restartTasks(const std::optional<TaskList> &tasks)
+{
+    const TaskList list = tasks.value_or(this->tasks());
+    for (const ZQMediaDownloadTaskPtr &task : list) {
+        if (!task)
+            continue;
+        const int status = task->downloadStatus();
+        // "Resume all" resumes what was stopped; failures wait for an explicit retry.
+        if (status == ZQMediaDownloadTask::AnalysisStopped || status == ZQMediaDownloadTask::Paused
+            || (tasks && ZQMediaDownloadTask::isFailed(status)))
+            retryTask(*task);
+    }
+}
+
+void YtDlpTaskDispatcher::removeTasks(const std::optional<TaskList> &tasks)
+{
+    const TaskList list = tasks.value_or(this->tasks());
+    for (const ZQMediaDownloadTaskPtr &task : list) {
+        Entry *entry = task ? entryFor(task.get()) : nullptr;
+        if (!entry)
+            continue;
+        if (m_delegate)
+            m_delegate->mediaDownloadTaskWillbeRemoved(task);
+        dropEntry(*entry, true);
+    }
+    schedule();
+}
+
+void YtDlpTaskDispatcher::rearrange(const TaskList &tasks)
+{
+    std::vector<std::unique_ptr<Entry>> ordered;
+    for (const ZQMediaDownloadTaskPtr &task : tasks) {
+        auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const auto &e) { return e && e->task == task; });
+        if (it != m_queue.end())
+            ordered.push_back(std::move(*it));
+    }
+    for (auto &rest : m_queue)
+        if (rest)
+            ordered.push_back(std::move(rest));
+    m_queue = std::move(ordered);
+    for (auto &entry : m_queue) {
+        entry->order = m_nextOrder++;
+        save(*entry);
+    }
+    schedule();
+}
+
+void YtDlpTaskDispatcher::cancelAllTasks()
+{
+    // Quitting: the programs stop, the partial files and the rows stay as they are, so that the
+    // next start continues where this one ended.
+    m_quitting = true;
+    for (auto *list : {&m_queue, &m_sniffers})
+        for (auto &entry : *list)
+            if (entry->run)
+                stopRun(*entry, StopReason::Quit);
+    if (m_store)
+        m_store->flush();
+}
+
+void YtDlpTaskDispatcher::synchronize()
+{
+    for (const auto &entry : m_queue)
+        save(*entry);
+    m_store->flush();
+}
+
+ZQMediaDownloadTaskDispatcher::TaskList YtDlpTaskDispatcher::tasks() const
+{
+    TaskList list;
+    for (const auto &entry : m_queue)
+        list.append(entry->task);
+    return list;
+}
+
+int YtDlpTaskDispatcher::runningCount() const
+{
+    return int(std::count_if(m_queue.begin(), m_queue.end(),
+                             [](const auto &e) { return e->run && e->run->stop == StopReason::None; }));
+}
+
+// --- Runs ------------------------------------------------------------------------------------------
+
+YtDlpTaskDispatcher::Entry *YtDlpTaskDispatcher::entryFor(const ZQMediaDownloadTask *task) const
+{
+    return task ? entryForID(task->downloadID()) : nullptr;
+}
+
+YtDlpTaskDispatcher::Entry *YtDlpTaskDispatcher::entryForID(qint32 id) const
+{
+    for (auto *list : {&m_queue, &m_sniffers})
+        for (const auto &entry : *list)
+            if (entry && entry->task->downloadID() == id)
+                return entry.get();
+    return nullptr;
+}
+
+void YtDlpTaskDispatcher::schedule()
+{
+    if (m_quitting || !m_loaded)
+        return;
+    int running = runningCount();
+    for (auto &entry : m_queue) {
+        if (running >= m_maxTasks)
+            break;
+        if (entry->run)
+            continue;
+        const int status = entry->task->downloadStatus();
+        if (status != ZQMediaDownloadTask::Queued && status != ZQMediaDownloadTask::Analysed)
+            continue;
+        const bool probe
+            = (entry->task->downloadContent() & ZQMediaDownloadTask::ContentPlaylist) && !entry->playlistProbed;
+        startRun(*entry, probe ? RunKind::PlaylistProbe : RunKind::Full);
+        ++running;
+    }
+}
+
+void YtDlpTaskDispatcher::startRun(Entry &entry, RunKind kind)
+{
+    ZQMediaDownloadTask &task = *entry.task;
+    if (m_ytDlpPath.isEmpty()) {
+        fail(entry,
+             {-1, QStringLiteral("The yt-dlp program was not found."),
+              QStringLiteral("yt-dlp: not found beside the application or on PATH")});
+        return;
+    }
+    if (!AppPaths::ensurePrivateFolder(entry.workDir)) {
+        fail(entry, {-1, QStringLiteral("Cannot create the folder %1").arg(entry.workDir), QString()});
+        return;
+    }
+    QString cookiesFile;
+    if (!entry.cookies.isEmpty()) {
+        cookiesFile = QDir(entry.workDir).filePath(QStringLiteral("cookies.txt"));
+        if (writeFileAtomically(cookiesFile, YtDlpCommand::netscapeCookies(entry.cookies, QUrl(task.pageUrl()).host())))
+            QFile::setPermissions(cookiesFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        else
+            cookiesFile.clear();
+    }
+    QStringList args;
+    if (kind == RunKind::Full) {
+        YtDlpCommand::Request request;
+        const QVariantMap params = task.params();
+        request.url = task.pageUrl();
+        request.content = task.downloadContent();
+        request.quality = params.value(QStringLiteral("Quality")).toInt();
+        request.format = params.value(QStringLiteral("Format")).toString();
+        request.subtitleCode = params.value(QStringLiteral("SubtitleCode")).toString();
+        request.cookiesFile = cookiesFile;
+        request.workDir = entry.workDir;
+        request.ffmpegPath = m_ffmpegPath;
+        request.speedup = m_speedup;
+        args = YtDlpCommand::downloadArguments(request);
+    } else {
+        args = YtDlpCommand::analysisArguments(task.pageUrl(), kind == RunKind::PlaylistProbe, cookiesFile);
+    }
+
+    entry.run = std::make_unique<Run>();
+    Run &run = *entry.run;
+    run.kind = kind;
+    run.process = std::make_unique<QProcess>();
+    run.process->setProgram(m_ytDlpPath);
+    run.process->setArguments(args);
+    run.process->setWorkingDirectory(entry.workDir);
+    run.process->setChildProcessModifier(stopWithParent);
+    const qint32 id = task.downloadID();
+    connect(run.process.get(), &QProcess::readyReadStandardOutput, this, [this, id] { readOutput(id); });
+    connect(run.process.get(), &QProcess::readyReadStandardError, this, [this, id] {
+        if (Entry *e = entryForID(id); e && e->run) {
+            e->run->err += e->run->process->readAllStandardError();
+            if (e->run->err.size() > kStderrTail)
+                e->run->err = e->run->err.right(kStderrTail);
+        }
+    });
+    connect(run.process.get(), &QProcess::finished, this, [this, id](int code, QProcess::ExitStatus status) {
+        runFinished(id, code, status == QProcess::CrashExit);
+    });
+    connect(run.process.get(), &QProcess::errorOccurred, this, [this, id](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            runFinished(id, -1, false);
+    });
+    run.sinceNotify.start();
+    run.sinceSave.start();
+
+    if (kind != RunKind::Full || !entry.analysed) {
+        setStatus(entry, ZQMediaDownloadTask::Analysing);
+        task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadSniffingDidStarted(task); });
+    }
+    run.process->start();
+}
+
+void YtDlpTaskDispatcher::stopRun(Entry &entry, StopReason reason)
+{
+    if (!entry.run)
+        return;
+    entry.run->stop = reason;
+    QProcess &process = *entry.run->process;
+    if (reason == StopReason::Remove || reason == StopReason::Quit) {
+        // Nobody waits for this run any more: no report when it ends.
+        process.disconnect(this);
+        process.kill();
+        process.waitForFinished(2000);
+        entry.run.reset();
+        return;
+    }
+    // The program ends at once; what it downloaded stays in the partial file.
+    process.terminate();
+}
+
+void YtDlpTaskDispatcher::readOutput(qint32 id)
+{
+    Entry *entry = entryForID(id);
+    if (!entry || !entry->run)
+        return;
+    Run &run = *entry->run;
+    run.out += run.process->readAllStandardOutput();
+    if (run.kind != RunKind::Full)
+        return; // one JSON document, read at the end
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = run.out.indexOf('\n', start);
+        if (end < 0)
+            break;
+        const QByteArray line = run.out.mid(start, end - start);
+        start = end + 1;
+        if (auto progress = YtDlpCommand::parseProgressLine(line))
+            handleProgress(*entry, *progress);
+        else if (auto file = YtDlpCommand::parseFinalFileLine(line))
+            run.finalFile = *file;
+        else if (line.startsWith('{') && !run.infoSeen)
+            handleInfoLine(*entry, line);
+        if (!entry->run)
+            return;
+    }
+    run.out.remove(0, start);
+}
+
+void YtDlpTaskDispatcher::handleInfoLine(Entry &entry, const QByteArray &line)
+{
+    ZQMediaDownloadTask &task = *entry.task;
+    entry.run->infoSeen = true;
+    const QJsonObject info = QJsonDocument::fromJson(line).object();
+    std::optional<ZQMediaSniffingResult> result = ZQMediaSniffingResult::fromInfoJson(line);
+    if (result) {
+        if (!result->mediaTitle.isEmpty())
+            task.setMediaTitle(result->mediaTitle);
+        task.setDuration(result->duration);
+        task.setSniffingResult(result);
+    }
+    if (!(task.downloadContent() & ZQMediaDownloadTask::ContentAudio)
+        && info.value(QStringLiteral("height")).toInt() > 0)
+        task.setMediaQuality(info.value(QStringLiteral("height")).toInt());
+    const QJsonObject subtitles = info.value(QStringLiteral("requested_subtitles")).toObject();
+    task.setMatchSubtitle(!subtitles.isEmpty());
+    double size = info.value(QStringLiteral("filesize")).toDouble();
+    if (size <= 0)
+        size = info.value(QStringLiteral("filesize_approx")).toDouble();
+    if (size > 0 && task.mediaSize() <= 0)
+        task.setSizes(task.downloadedSize(), qint64(size));
+    const bool wasAnalysing = task.downloadStatus() == ZQMediaDownloadTask::Analysing;
+    entry.analysed = true;
+    if (wasAnalysing) {
+        setStatus(entry, ZQMediaDownloadTask::Analysed);
+        task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadSniffingDidCompleted(task); });
+    } else {
+        save(entry);
+    }
+    if (result)
+        fetchPictures(entry, result->thumbnailUrl);
+}
+
+void YtDlpTaskDispatcher::handleProgress(Entry &entry, const YtDlpCommand::Progress &progress)
+{
+    ZQMediaDownloadTask &task = *entry.task;
+    Run &run = *entry.run;
+    if (run.stop != StopReason::None)
+        return;
+    task.setSizes(progress.downloaded, progress.total > 0 ? progress.total : task.mediaSize());
+    task.setDownloadSpeed(progress.speed);
+    if (task.downloadStatus() != ZQMediaDownloadTask::Downloading) {
+        setStatus(entry, ZQMediaDownloadTask::Downloading);
+        task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidStarted(task); });
+    }
+    if (progress.finished || run.sinceNotify.elapsed() >= kNotifyIntervalMs) {
+        run.sinceNotify.restart();
+        const qint64 speed = progress.speed;
+        task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloading(task, speed); });
+    }
+    if (run.sinceSave.elapsed() >= kSaveIntervalMs) {
+        run.sinceSave.restart();
+        save(entry);
+    }
+}
+
+void YtDlpTaskDispatcher::runFinished(qint32 id, int exitCode, bool crashed)
+{
+    Entry *entry = entryForID(id);
+    if (!entry || !entry->run)
+        return;
+    readOutput(id);
+    if (!entry->run)
+        return;
+    ZQMediaDownloadTask &task = *entry->task;
+    std::unique_ptr<Run> run = std::move(entry->run);
+    run->process->disconnect(this);
+    // The process object may still be inside its own signal: let the event loop delete it.
+    run->process.release()->deleteLater();
+
+    switch (run->stop) {
+    case StopReason::Pause:
+    case StopReason::Cancel:
+        if (entry->analysed) {
+            setStatus(*entry, ZQMediaDownloadTask::Paused);
+            task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidPaused(task); });
+        } else {
+            setStatus(*entry, ZQMediaDownloadTask::AnalysisStopped);
+            task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadSniffingDidCanceled(task); });
+        }
+        schedule();
+        return;
+    case StopReason::Remove:
+    case StopReason::Quit:
+        return;
+    case StopReason::None:
+        break;
+    }
+
+    if (exitCode != 0 || crashed) {
+        FetchError error;
+        error.code = crashed ? -2 : exitCode;
+        error.message = exitCode == -1 ? QStringLiteral("The yt-dlp program could not be started.")
+                                       : YtDlpCommand::errorMessage(run->err);
+        error.details = QStringLiteral("yt-dlp %1\n%2\n%3")
+                            .arg(m_version.isEmpty() ? QStringLiteral("(version unknown)") : m_version, m_ytDlpPath,
+                                 QString::fromUtf8(run->err));
+        fail(*entry, error);
+        schedule();
+        return;
+    }
+    switch (run->kind) {
+    case RunKind::Full:
+        entry->run = std::move(run); // finishDownload reads the final file name
+        finishDownload(*entry);
+        break;
+    case RunKind::Analysis:
+        finishAnalysis(*entry, run->out);
+        break;
+    case RunKind::PlaylistProbe:
+        expandPlaylist(*entry, run->out);
+        break;
+    }
+    schedule();
+}
+
+void YtDlpTaskDispatcher::finishAnalysis(Entry &entry, const QByteArray &json)
+{
+    ZQMediaDownloadTask &task = *entry.task;
+    std::optional<ZQMediaSniffingResult> result = ZQMediaSniffingResult::fromInfoJson(json);
+    if (!result) {
+        fail(entry,
+             {0, QStringLiteral("The page's information could not be read."), QString::fromUtf8(json.left(2000))});
+        return;
+    }
+    if (!result->mediaTitle.isEmpty())
+        task.setMediaTitle(result->mediaTitle);
+    task.setDuration(result->duration);
+    task.setSniffingResult(result);
+    entry.analysed = true;
+    setStatus(entry, ZQMediaDownloadTask::Analysed);
+    task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadSniffingDidCompleted(task); });
+    // A window that asked and went away leaves a task nobody will start.
+    auto it = std::find_if(m_sniffers.begin(), m_sniffers.end(), [&](const auto &e) { return e.get() == &entry; });
+    if (it != m_sniffers.end() && task.observers().isEmpty())
+        m_sniffers.erase(it);
+}
+
+void YtDlpTaskDispatcher::expandPlaylist(Entry &entry, const QByteArray &json)
+{
+    ZQMediaDownloadTaskPtr task = entry.task;
+    const QJsonObject info = QJsonDocument::fromJson(json).object();
+    const QJsonArray entries = info.value(QStringLiteral("entries")).toArray();
+    const bool isList
+        = info.value(QStringLiteral("_type")).toString() == QStringLiteral("playlist") && !entries.isEmpty();
+    if (!isList || (m_delegate && !m_delegate->isPlaylistCouldAnalyst(task->pageUrl(), task->params()))) {
+        // One video after all: download it as such.
+        entry.playlistProbed = true;
+        setStatus(entry, ZQMediaDownloadTask::Queued);
+        task->notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidReset(*task); });
+        return;
+    }
+    QList<QVariantMap> items;
+    for (const QJsonValue &value : entries) {
+        const QJsonObject item = value.toObject();
+        QString url = item.value(QStringLiteral("url")).toString();
+        if (url.isEmpty())
+            url = item.value(QStringLiteral("webpage_url")).toString();
+        // Relative entries of a page resolve against the page.
+        url = QUrl(task->pageUrl()).resolved(QUrl(url)).toString();
+        items.append({{QStringLiteral("PageUrl"), url},
+                      {QStringLiteral("Title"), item.value(QStringLiteral("title")).toString()},
+                      {QStringLiteral("Duration"), qint64(item.value(QStringLiteral("duration")).toDouble())}});
+    }
+    QVariantMap params = task->params();
+    QString title = info.value(QStringLiteral("title")).toString();
+    params.insert(QStringLiteral("PlaylistName"), title.isEmpty() ? task->pageUrl() : title);
+    if (m_delegate)
+        m_delegate->mediaDownloadTaskWillbeRemoved(task);
+    dropEntry(entry, true);
+    addMediaDownloadTasks(items, task->pageUrl(), params);
+}
+
+void YtDlpTaskDispatcher::finishDownload(Entry &entry)
+{
+    ZQMediaDownloadTaskPtr task = entry.task;
+    setStatus(entry, ZQMediaDownloadTask::Completing);
+    task->notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidCompleted(*task); });
+
+    QString produced = entry.run ? entry.run->finalFile : QString();
+    entry.run.reset();
+    if (produced.isEmpty() || !QFileInfo::exists(produced)) {
+        // Take the largest finished file of the work folder.
+        qint64 largest = -1;
+        QDirIterator it(entry.workDir, QDir::Files);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (!isMediaLeftover(info) && info.size() > largest) {
+                largest = info.size();
+                produced = info.absoluteFilePath();
+            }
+        }
+    }
+    if (produced.isEmpty()) {
+        fail(entry, {0, QStringLiteral("The downloaded file is missing."), QString()});
+        return;
+    }
+    QDir().mkpath(entry.destination);
+    // The media and what came with it (subtitles) move into the download folder, never over a file.
+    QDirIterator it(entry.workDir, QDir::Files);
+    QString target;
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (isMediaLeftover(info))
+            continue;
+        const QString destination = uniqueDestination(entry.destination, info.fileName());
+        if (!QFile::rename(info.absoluteFilePath(), destination)) {
+            if (info.absoluteFilePath() == QFileInfo(produced).absoluteFilePath()) {
+                fail(entry, {0, QStringLiteral("Cannot move the file into %1").arg(entry.destination), destination});
+                return;
+            }
+            continue;
+        }
+        if (info.absoluteFilePath() == QFileInfo(produced).absoluteFilePath())
+            target = destination;
+    }
+    task->setTargetFileName(target);
+    const qint64 size = QFileInfo(target).size();
+    task->setSizes(size, size);
+    QDir(entry.workDir).removeRecursively();
+    setStatus(entry, ZQMediaDownloadTask::Finished);
+    task->notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidFinished(*task); });
+    if (m_delegate)
+        m_delegate->mediaDownloadTaskDidFinished(task);
+    // The delegate may have removed it already.
+    if (Entry *still = entryFor(task.get()))
+        dropEntry(*still, false);
+}
+
+void YtDlpTaskDispatcher::fail(Entry &entry, const FetchError &error)
+{
+    ZQMediaDownloadTask &task = *entry.task;
+    task.setLastError(error);
+    writeCoreLog(task, error);
+    IM_Logger::error(QStringLiteral("Download failed (%1): %2").arg(task.pageUrl(), error.message));
+    if (!entry.analysed) {
+        setStatus(entry, ZQMediaDownloadTask::AnalysisFailed);
+        task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadSniffingDidFailed(task, &error); });
+    } else {
+        setStatus(entry, ZQMediaDownloadTask::DownloadFailed);
+        task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidFailed(task, &error); });
+    }
+}
+
+void YtDlpTaskDispatcher::setStatus(Entry &entry, int status)
+{
+    entry.task->setDownloadStatus(status);
+    save(entry);
+}
+
+void YtDlpTaskDispatcher::save(const Entry &entry)
+{
+    // Tasks only analysed for a window are not part of the queue.
+    if (!m_store || std::none_of(m_queue.begin(), m_queue.end(), [&](const auto &e) { return e.get() == &entry; }))
+        return;
+    const ZQMediaDownloadTask &task = *entry.task;
+    DownloadingRecord r;
+    r.downloadID = task.downloadID();
+    r.pageUrl = task.pageUrl();
+    r.title = task.mediaTitle();
+    r.filePath = task.targetFileName();
+    r.thumbnailPath = task.mediaThumbnail();
+    r.webIconPath = task.mediaIcon();
+    r.status = task.downloadStatus();
+    r.size = task.mediaSize();
+    r.downloadSize = task.downloadedSize();
+    r.addDate = task.addDate();
+    r.resolution = task.mediaQuality();
+    r.cookie = entry.cookies;
+    r.urlType = task.downloadContent();
+    r.onlyAudio = task.downloadContent() & ZQMediaDownloadTask::ContentAudio;
+    r.guid = task.logFileID();
+    r.resumeData = {{QStringLiteral("order"), entry.order},
+                    {QStringLiteral("params"), task.params()},
+                    {QStringLiteral("playlistName"), task.playlistName()},
+                    {QStringLiteral("playlistUUID"), task.playlistUUID()},
+                    {QStringLiteral("indexInPlaylist"), task.indexInPlaylist()},
+                    {QStringLiteral("workDir"), entry.workDir},
+                    {QStringLiteral("destination"), entry.destination},
+                    {QStringLiteral("duration"), task.duration()},
+                    {QStringLiteral("matchSubtitle"), task.matchSubtitle()},
+                    {QStringLiteral("analysed"), entry.analysed},
+                    {QStringLiteral("playlistProbed"), entry.playlistProbed}};
+    m_store->save(r);
+}
+
+void YtDlpTaskDispatcher::dropEntry(Entry &entry, bool deletePartialFiles)
+{
+    if (entry.run)
+        stopRun(entry, StopReason::Remove);
+    const qint32 id = entry.task->downloadID();
+    const QString workDir = entry.workDir;
+    ZQMediaDownloadTaskPtr task = entry.task;
+    task->setDispatcher(nullptr);
+    for (auto *list : {&m_queue, &m_sniffers}) {
+        auto it = std::find_if(list->begin(), list->end(), [&](const auto &e) { return e.get() == &entry; });
+        if (it != list->end()) {
+            if (list == &m_queue)
+                m_store->remove(id);
+            list->erase(it);
+            break;
+        }
+    }
+    // Only our own work folder, never a folder the user named.
+    if (deletePartialFiles && workDir.contains(QLatin1Char('/') + kPartialFolder + QLatin1Char('/')))
+        QDir(workDir).removeRecursively();
+}
+
+void YtDlpTaskDispatcher::writeCoreLog(const ZQMediaDownloadTask &task, const FetchError &error) const
+{
+    const QString folder
+        = AppPaths::fromMacStylePath(QStringLiteral("~/Library/Application Support/QelFetchKit/aLogs"));
+    if (!AppPaths::ensurePrivateFolder(folder))
+        return;
+    const QString text = QStringLiteral("page: %1\nexit: %2\nerror: %3\n%4\n")
+                             .arg(task.pageUrl())
+                             .arg(error.code)
+                             .arg(error.message, error.details);
+    writeFileAtomically(QDir(folder).filePath(task.logFileID() + QStringLiteral("-core.log")), text.toUtf8());
+}
+
+QString YtDlpTaskDispatcher::uniqueDestination(const QString &folder, const QString &fileName) const
+{
+    const QFileInfo name(fileName);
+    const QString base = name.completeBaseName();
+    const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    QString candidate = QDir(folder).filePath(fileName);
+    for (int i = 1; QFileInfo::exists(candidate); ++i)
+        candidate = QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(i).arg(suffix));
+    return candidate;
+}
+
+void YtDlpTaskDispatcher::fetchPictures(Entry &entry, const QString &thumbnailUrl)
+{
+    ZQMediaDownloadTaskPtr task = entry.task;
+    const QString support = AppPaths::brandSupportFolder();
+    struct Wanted
+    {
+        QUrl url;
+        QString path;
+        bool icon;
+    };
+    QList<Wanted> wanted;
+    const QUrl page(task->pageUrl());
+    if (!thumbnailUrl.isEmpty() && task->mediaThumbnail().isEmpty()
+        && !(task->downloadContent() & ZQMediaDownloadTask::ContentAudio)) {
+        const QUrl url = page.resolved(QUrl(thumbnailUrl));
+        const QString suffix = QFileInfo(url.path()).suffix().left(5);
+        wanted.append(
+            {url,
+             QDir(support).filePath(QStringLiteral("Thumbnail/%1.%2")
+                                        .arg(task->logFileID(), suffix.isEmpty() ? QStringLiteral("jpg") : suffix)),
+             false});
+    }
+    if (task->mediaIcon().isEmpty() && !page.host().isEmpty()) {
+        QUrl icon = page;
+        icon.setPath(QStringLiteral("/favicon.ico"));
+        icon.setQuery(QString());
+        icon.setFragment(QString());
+        const QString path = QDir(support).filePath(QStringLiteral("Favicon/%1.ico").arg(page.host()));
+        if (QFileInfo::exists(path))
+            task->setMediaIcon(path);
+        else
+            wanted.append({icon, path, true});
+    }
+    const qint32 id = task->downloadID();
+    for (const Wanted &w : wanted) {
+        if (w.url.scheme() != QLatin1String("http") && w.url.scheme() != QLatin1String("https"))
+            continue;
+        QNetworkRequest request(w.url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setTransferTimeout(15000);
+        QNetworkReply *reply = m_network->get(request);
+        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received) {
+            if (received > kMaxPictureBytes)
+                reply->abort();
+        });
+        connect(reply, &QNetworkReply::finished, this, [this, reply, w, id] {
+            reply->deleteLater();
+            if (reply->error() != QNetworkReply::NoError)
+                return;
+            const QByteArray data = reply->readAll();
+            if (data.isEmpty() || !AppPaths::ensurePrivateFolder(QFileInfo(w.path).absolutePath())
+                || !writeFileAtomically(w.path, data))
+                return;
+            Entry *e = entryForID(id);
+            if (!e)
+                return;
+            if (w.icon)
+                e->task->setMediaIcon(w.path);
+            else
+                e->task->setMediaThumbnail(w.path);
+            save(*e);
+        });
+    }
+}

@@ -1,0 +1,385 @@
+// The Download page and its list of running downloads over a fake engine, offscreen: requests from
+// pasting, dropping and address events, the rows' texts per state, and the queue's commands.
+
+#include "DLoadingItemViewCtr.h"
+#include "DataBaseManager.h"
+#include "DownloadNode.h"
+#include "DownloadTableView.h"
+#include "DownloadViewCtrl.h"
+#include "DownloadedItem.h"
+#include "DownloadingActionViewCtrl.h"
+#include "DownloadingTexts.h"
+#include "DownloadingViewCtr.h"
+#include "FakeMediaDownloadTaskDispatcher.h"
+#include "HumanReadable.h"
+#include "MGHoverButton.h"
+#include "NotificationCenter.h"
+#include "QelFetchKit.h"
+#include "UserDefaults.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool buttonShown(const MGHoverButton *button)
+{
+    return !button->isHidden() && button->isEnabled();
+}
+
+class DownloadPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QelFetchKit::setDispatcherFactoryForTesting([this](const QVariantMap &) {
+            auto made = std::make_unique<FakeMediaDownloadTaskDispatcher>();
+            engine = made.get();
+            return made;
+        });
+        DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>());
+        page = std::make_unique<DownloadViewCtrl>();
+        page->resize(900, 600);
+        list = page->downloadingViewCtr();
+        list->setConfirmForTesting([this](int type) {
+            confirmations << type;
+            return confirmAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        page.reset();
+        QelFetchKit::setDispatcherFactoryForTesting({});
+    }
+    void paste(const QString &text, int type = 2)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        page->pasteUrl(type);
+    }
+    DLoadingItemViewCtr *row(int index)
+    {
+        list->refreshDownloadingItem();
+        return list->rowForDisplayIndex(index);
+    }
+    ZQMediaDownloadTaskPtr add(const QString &url) { return list->addMediaDownloadTask(url, {}); }
+
+    FakeMediaDownloadTaskDispatcher *engine = nullptr;
+    std::unique_ptr<DownloadViewCtrl> page;
+    DownloadingViewCtr *list = nullptr;
+    QList<int> confirmations;
+    int confirmAnswer = 1;
+};
+
+} // namespace
+
+TEST_F(DownloadPage, PastingRequestsTheCleanedAddress)
+{
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->calls.value(0).startsWith(u"load:"_s)); // the saved queue comes back first
+    EXPECT_TRUE(engine->preferences.contains(u"download-max-tasks"_s)); // every preference before any request
+    EXPECT_TRUE(engine->preferences.contains(u"download-auto-resume"_s));
+
+    paste(u"  www.example.org/v?id=1\nsecond line "_s);
+    ASSERT_EQ(engine->requests.size(), 1);
+    EXPECT_EQ(engine->requests[0].first, u"http://www.example.org/v?id=1"_s);
+    EXPECT_EQ(engine->requests[0].second, (QVariantMap {{u"Contents"_s, 2}}));
+    // A second click right after is the same click.
+    paste(u"https://example.org/other"_s);
+    EXPECT_EQ(engine->requests.size(), 1);
+    QTest::qWait(850);
+    paste(u"HTTPS://example.org/a%20b c"_s, 4);
+    ASSERT_EQ(engine->requests.size(), 2);
+    EXPECT_EQ(engine->requests[1].first, u"HTTPS://example.org/a%20b%20c"_s);
+    EXPECT_EQ(engine->requests[1].second, (QVariantMap {{u"Contents"_s, 4}}));
+    EXPECT_TRUE(page->isShowingDownloadingView());
+    EXPECT_EQ(page->stateInfoText(), u"2 items"_s);
+}
+
+TEST_F(DownloadPage, WithoutAnAddressThePasteDialogAsks)
+{
+    std::optional<QString> typed = u"https://example.org/typed"_s;
+    int asked = 0;
+    page->setPasteDialogForTesting([&] {
+        ++asked;
+        return typed;
+    });
+    paste(u"no address here"_s);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(engine->requests.size(), 1);
+    EXPECT_EQ(engine->requests[0].first, u"https://example.org/typed"_s);
+    QTest::qWait(850);
+    typed.reset(); // closed
+    paste(u"still nothing"_s);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(engine->requests.size(), 1);
+}
+
+TEST_F(DownloadPage, RequestDictionariesFollowTheWayOfAdding)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    const QString youtube = u"https://www.youtube.com/watch?v=abc"_s;
+    // Automatic mode, audio wanted, no caller contents: audio only, no subtitles.
+    defaults.setObject(u"YouTubeAutoDownloadMode"_s, true);
+    defaults.setObject(u"DesiredDownloadFormat"_s, u"Audio"_s);
+    list->addMediaDownloadTaskIsShowOptions(youtube, std::nullopt, true);
+    EXPECT_EQ(engine->requests.last().second, (QVariantMap {{u"Contents"_s, 4}}));
+    // Download-then-convert: video, with the default captions when they are on.
+    defaults.setObject(u"values.DownAndConvertOneMode"_s, true);
+    defaults.setObject(u"AutoDownloadYouTubeCaptions"_s, true);
+    defaults.setObject(u"SubtitleDefaultLanguage"_s, u"fr"_s);
+    list->addMediaDownloadTaskIsShowOptions(youtube, std::nullopt, true);
+    EXPECT_EQ(engine->requests.last().second, (QVariantMap {{u"Contents"_s, 10}, {u"SubtitleCode"_s, u"fr"_s}}));
+    defaults.setObject(u"AutoDownloadYouTubeCaptions"_s, false);
+    list->addMediaDownloadTaskIsShowOptions(youtube, std::nullopt, true);
+    EXPECT_EQ(engine->requests.last().second, (QVariantMap {{u"Contents"_s, 2}}));
+    // A playlist page from "Download MP3".
+    engine->contentOfURL.insert(u"https://a.org/list"_s, 16);
+    list->addMediaDownloadTask(u"https://a.org/list"_s, {{u"Contents"_s, 4}});
+    EXPECT_EQ(engine->requests.last().second, (QVariantMap {{u"Contents"_s, 20}}));
+    // Neither a video nor a playlist: nothing.
+    engine->contentOfURL.insert(u"https://a.org/none"_s, 0);
+    const qsizetype before = engine->requests.size();
+    EXPECT_FALSE(list->addMediaDownloadTask(u"https://a.org/none"_s, {}));
+    EXPECT_FALSE(list->addMediaDownloadTask(std::nullopt, {}));
+    EXPECT_EQ(engine->requests.size(), before);
+
+    // The options window: cancelled adds nothing; Download with no resolution asks for audio.
+    defaults.setObject(u"YouTubeAutoDownloadMode"_s, false);
+    defaults.setObject(u"values.DownAndConvertOneMode"_s, false);
+    int answer = 0;
+    list->setOptionsRunnerForTesting(
+        [&](const QString &, const QVariantMap &, QVariantMap &request, ZQMediaDownloadTaskPtr &) {
+            request.insert(u"Contents"_s, 4);
+            return answer;
+        });
+    EXPECT_FALSE(list->addMediaDownloadTaskIsShowOptions(youtube, std::nullopt, true));
+    EXPECT_EQ(engine->requests.size(), before);
+    answer = 1;
+    list->addMediaDownloadTaskIsShowOptions(youtube, std::nullopt, true);
+    EXPECT_EQ(engine->requests.last().second, (QVariantMap {{u"Contents"_s, 4}}));
+}
+
+TEST_F(DownloadPage, DroppedAndSchemeAddressesAreAdded)
+{
+    NotificationCenter::defaultCenter().post(DownloadingViewCtr::kDragURLToMainApp, nullptr,
+                                             {{u"URL"_s, u"https://example.org/dropped"_s}});
+    NotificationCenter::defaultCenter().post(DownloadingViewCtr::kDragURLToMainApp, nullptr, {{u"URL"_s, u"x"_s}});
+    ASSERT_EQ(engine->requests.size(), 1);
+    EXPECT_EQ(engine->requests[0].first, u"https://example.org/dropped"_s);
+    // A playlist handed over by an address event goes through whole.
+    list->addMediaDownloadTasks({{{u"PageUrl"_s, u"https://a.org/1"_s}, {u"Title"_s, u"One"_s}},
+                                 {{u"PageUrl"_s, u"https://a.org/2"_s}, {u"Title"_s, u"Two"_s}}},
+                                u"https://a.org/list"_s, {{u"Contents"_s, 16}});
+    EXPECT_EQ(list->tasksCount(), 3);
+    EXPECT_EQ(list->waitingTexts().size(), 3);
+}
+
+TEST_F(DownloadPage, RowsShowEachStateWithItsTexts)
+{
+    auto task = add(u"https://example.org/video"_s);
+    DLoadingItemViewCtr *r = row(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->titleText(), u"https://example.org/video"_s); // no title yet: the address
+    EXPECT_EQ(r->statusText(), u"Waiting for download..."_s);
+    EXPECT_TRUE(buttonShown(r->pauseButton()));
+    EXPECT_TRUE(buttonShown(r->stopButton()));
+
+    engine->fakeAnalysing(*task);
+    EXPECT_EQ(r->statusText(), u"Analyzing..."_s);
+    engine->fakeAnalysed(*task, u"My Video"_s);
+    EXPECT_EQ(r->titleText(), u"My Video"_s);
+    EXPECT_EQ(r->statusText(), u"Waiting for download..."_s);
+    EXPECT_EQ(r->progressText(), u"0.00%"_s);
+
+    engine->fakeDownloading(*task, 3000000, 10000000, 700000);
+    EXPECT_EQ(r->statusText(), DownloadingTexts::downloadingText(*task, 700000));
+    EXPECT_TRUE(r->statusText().endsWith(HumanReadable::stringWithSeconds(10) + u" remaining"_s));
+    EXPECT_EQ(r->progressText(), u"30.00%"_s);
+    EXPECT_TRUE(buttonShown(r->pauseButton()));
+    EXPECT_FALSE(buttonShown(r->stopButton()));
+    EXPECT_FALSE(buttonShown(r->deleteButton()));
+
+    engine->fakePaused(*task);
+    EXPECT_EQ(r->statusText(), DownloadingTexts::downloadedSizeOfMediaSize(*task) + u" - paused"_s);
+    EXPECT_TRUE(buttonShown(r->resumeButton()));
+    EXPECT_FALSE(buttonShown(r->pauseButton()));
+
+    engine->fakeFailed(*task, false);
+    EXPECT_EQ(r->statusText(), u"Failed to download. Click to record it."_s);
+    EXPECT_TRUE(buttonShown(r->retryButton()));
+    EXPECT_EQ(r->progressText(), QString());
+
+    // A page of a site reached through the browser gets the browser hint; the details keep the
+    // downloader's version.
+    auto site = add(u"https://www.vimeo.com/123"_s);
+    engine->fakeFailed(*site, true);
+    DLoadingItemViewCtr *siteRow = row(1);
+    EXPECT_EQ(siteRow->statusText(), u"Failed to download. Play the video on your broswer and try again."_s);
+    EXPECT_EQ(site->browser(), u"safari"_s);
+
+    // A row made for a task already in a state shows that state at once.
+    auto late = engine->fakeLoad(u"https://example.org/late"_s, 6);
+    late->setSizes(5, 10);
+    list->refreshDownloadingItem();
+    EXPECT_EQ(row(2)->statusText(), DownloadingTexts::downloadedSizeOfMediaSize(*late) + u" - paused"_s);
+    EXPECT_EQ(row(2)->progressText(), u"50.00%"_s);
+}
+
+TEST_F(DownloadPage, RowCommandsFollowTheState)
+{
+    auto task = add(u"https://example.org/v"_s);
+    DLoadingItemViewCtr *r = row(0);
+    r->clickPause(); // waiting: stopped
+    task->setDownloadStatus(5);
+    r->clickPause(); // downloading: paused
+    task->setDownloadStatus(6);
+    r->clickResume(); // paused: retried
+    task->setDownloadStatus(5);
+    r->clickResume();
+    EXPECT_EQ(engine->taskCommands,
+              (QList<QString> {u"cancel:https://example.org/v"_s, u"pause:https://example.org/v"_s,
+                               u"retry:https://example.org/v"_s, u"resume:https://example.org/v"_s}));
+    // The hover buttons: a failed task offers only Delete there.
+    list->showActionViewForItem(list->displayNodeArray().value(0), 0);
+    DownloadingActionViewCtrl *action = list->actionView();
+    action->setButtonStateWithTaskState(3);
+    EXPECT_TRUE(buttonShown(action->deleteButton()));
+    EXPECT_FALSE(buttonShown(action->retryButton()));
+    EXPECT_FALSE(buttonShown(action->pauseButton()));
+}
+
+TEST_F(DownloadPage, TurboMarkOnlyForItsSiteWhileOn)
+{
+    page->setTurboWindowForTesting([] { return 1; });
+    auto youtube = add(u"https://www.youtube.com/watch?v=1"_s);
+    auto other = add(u"https://example.org/v"_s);
+    engine->fakeDownloading(*youtube, 1, 10, 1);
+    engine->fakeDownloading(*other, 1, 10, 1);
+    EXPECT_FALSE(row(0)->isTurboIconShown());
+    page->clickSpeedUp();
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(u"AutoDownloadSpeedup"_s));
+    EXPECT_EQ(engine->preferences.value(u"download-speedup"_s), true);
+    EXPECT_TRUE(row(0)->isTurboIconShown());
+    EXPECT_FALSE(row(1)->isTurboIconShown());
+    engine->fakePaused(*youtube);
+    EXPECT_FALSE(row(0)->isTurboIconShown());
+    // Declining the explanation leaves turbo off.
+    page->clickSpeedUp();
+    page->setTurboWindowForTesting([] { return 0; });
+    page->clickSpeedUp();
+    EXPECT_FALSE(UserDefaults::standard().boolForKey(u"AutoDownloadSpeedup"_s));
+}
+
+TEST_F(DownloadPage, DownloadInPriorityMovesWaitingRowsToTheFront)
+{
+    QList<ZQMediaDownloadTaskPtr> tasks;
+    for (int i = 0; i < 6; ++i)
+        tasks << add(u"https://example.org/%1"_s.arg(i));
+    list->tableView()->selectRowIndexes({5, 2}, false);
+    EXPECT_TRUE(list->validateMenuItem(DownloadingViewCtr::Command::Priority));
+    list->perform(DownloadingViewCtr::Command::Priority);
+    QStringList shown;
+    for (const auto &node : list->displayNodeArray())
+        shown << qobject_cast<ZQMediaDownloadTask *>(node->mediaDownloadTask().get())->pageUrl().section(u'/', -1);
+    EXPECT_EQ(shown, (QStringList {u"2"_s, u"5"_s, u"0"_s, u"1"_s, u"3"_s, u"4"_s}));
+    EXPECT_TRUE(engine->rearranged.isEmpty()); // sent after the rebuild
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->rearranged.isEmpty(); }, 2000));
+    EXPECT_EQ(engine->rearranged.last(),
+              (QList<ZQMediaDownloadTaskPtr> {tasks[2], tasks[5], tasks[0], tasks[1], tasks[3], tasks[4]}));
+    // Not while a chosen row downloads.
+    tasks[0]->setDownloadStatus(5);
+    list->tableView()->selectRowIndexes({0, 2}, false);
+    EXPECT_FALSE(list->validateMenuItem(DownloadingViewCtr::Command::Priority));
+}
+
+TEST_F(DownloadPage, DeletingAsksOnlyWhenTheUserWantsIt)
+{
+    auto a = add(u"https://example.org/a"_s);
+    auto b = add(u"https://example.org/b"_s);
+    a->setDownloadStatus(5);
+    list->refreshDownloadingItem();
+    list->tableView()->selectRowIndexes({0}, false);
+    // Key absent: no question.
+    NotificationCenter::defaultCenter().post(DownloadTableView::kDeleteNotification, list->tableView());
+    EXPECT_TRUE(confirmations.isEmpty());
+    EXPECT_EQ(list->tasksCount(), 1);
+    // Key on: a running task asks; Cancel keeps it.
+    UserDefaults::standard().setObject(u"AlertWhenDeleteDownloading"_s, true);
+    b->setDownloadStatus(5);
+    list->tableView()->selectRowIndexes({0}, false);
+    list->perform(DownloadingViewCtr::Command::Delete);
+    EXPECT_EQ(confirmations, QList<int> {0});
+    EXPECT_EQ(list->tasksCount(), 1);
+    // Tasks that do not run never ask.
+    b->setDownloadStatus(3);
+    list->perform(DownloadingViewCtr::Command::Delete);
+    EXPECT_EQ(confirmations.size(), 1);
+    EXPECT_EQ(list->tasksCount(), 0);
+    EXPECT_TRUE(list->isIntroduceShown());
+}
+
+TEST_F(DownloadPage, QuittingStopsTheEngineAndKeepsTheQueue)
+{
+    add(u"https://example.org/a"_s);
+    NotificationCenter::defaultCenter().post(DownloadingViewCtr::kAppWillQuitNotification);
+    EXPECT_TRUE(engine->calls.contains(u"cancelAll"_s));
+    EXPECT_FALSE(engine->calls.contains(u"remove"_s));
+    EXPECT_EQ(list->tasksCount(), 1);
+}
+
+TEST_F(DownloadPage, PlaylistsShowAHeaderAndTheirRowsWhenExpanded)
+{
+    EXPECT_TRUE(list->isIntroduceShown());
+    add(u"https://example.org/single"_s);
+    EXPECT_FALSE(list->isIntroduceShown());
+    list->addMediaDownloadTasks({{{u"PageUrl"_s, u"https://a.org/1"_s}}, {{u"PageUrl"_s, u"https://a.org/2"_s}}},
+                                u"A"_s, {});
+    list->addMediaDownloadTasks({{{u"PageUrl"_s, u"https://b.org/1"_s}}, {{u"PageUrl"_s, u"https://b.org/2"_s}}},
+                                u"B"_s, {});
+    list->refreshDownloadingItem();
+    ASSERT_EQ(list->displayNodeArray().size(), 3);
+    EXPECT_EQ(list->heightOfRow(0), 81);
+    EXPECT_EQ(list->heightOfRow(1), 117);
+    DLoadingItemViewCtr *header = row(1);
+    EXPECT_TRUE(header->isPlaylistHeaderShown());
+    EXPECT_TRUE(header->taskInfoText().contains(u"Downloading: 2 Tasks"_s)) << qPrintable(header->taskInfoText());
+    EXPECT_TRUE(buttonShown(header->pausePlaylistButton()));
+    header->clickDisclosure(); // expands playlist A
+    QStringList shown;
+    for (const auto &node : list->displayNodeArray())
+        shown << qobject_cast<ZQMediaDownloadTask *>(node->mediaDownloadTask().get())->pageUrl();
+    EXPECT_EQ(shown,
+              (QStringList {u"https://example.org/single"_s, u"https://a.org/1"_s, u"https://a.org/2"_s,
+                            u"https://b.org/1"_s}));
+    // A collapsed header whose tasks all failed offers Retry.
+    DLoadingItemViewCtr *b = row(3);
+    for (const auto &task : engine->tasks())
+        if (task->pageUrl().startsWith(u"https://b.org"_s))
+            task->setDownloadStatus(7);
+    b->setDisplayWithPlaylistNode();
+    EXPECT_TRUE(buttonShown(b->retryPlaylistButton()));
+    EXPECT_FALSE(buttonShown(b->pausePlaylistButton()));
+    EXPECT_TRUE(b->taskInfoText().contains(u"Failed: 2Tasks"_s));
+}
+
+TEST_F(DownloadPage, AFinishedDownloadGoesToTheLibrary)
+{
+    auto task = add(u"https://example.org/a"_s);
+    task->setMediaTitle(u"A"_s);
+    engine->fakeFinish(task, u"/tmp/a.mp4"_s);
+    EXPECT_EQ(list->tasksCount(), 0);
+    EXPECT_TRUE(page->hasFinishedBadge());
+    const auto items = DataBaseManager::defaultManager().getAllDownloadedItems();
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_EQ(items->first()->filePath(), u"/tmp/a.mp4"_s);
+    EXPECT_EQ(page->stateInfoText(), QString()); // nothing left downloading
+    page->changeToDownloadedView();
+    EXPECT_FALSE(page->hasFinishedBadge());
+    EXPECT_EQ(page->stateInfoText(), u"1 items"_s);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A stand-in for the yt-dlp program, written by the test into a folder as a shell script. It answers
+// like the real program from the address it is given:
+//   "...playlist..."  analysis prints a playlist of two entries (<page>/one, <page>/two);
+//   "...bad..."       analysis and download fail with "ERROR: Unsupported URL";
+//   "...dlfail..."    the download prints the page's information and fails with an HTTP error;
+//   "...slow..."      the download waits until release() before it ends;
+//   anything else     prints the information, progress lines, writes "<title>.mp4" and ends.
+// Every run appends "<mode> <url>" to a log (mode "analyse" or "download").
+class FakeYtDlp
+{
+public:
+    explicit FakeYtDlp(const QString &folder);
+
+    QString program() const { return m_program; }
+    QStringList log() const;
+    void release() const;
+
+private:
+    QString m_folder;
+    QString m_program;
+};

@@ -1,0 +1,218 @@
+#include "AppPaths.h"
+#include "FakeYtDlp.h"
+#include "FetchRecorder.h"
+#include "YtDlpTaskDispatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FetchEngine : public ::testing::Test
+{
+protected:
+    QTemporaryDir root;
+    FakeYtDlp fake {root.filePath(u"bin"_s)};
+    FetchRecorder rec;
+
+    QString downloads() const { return root.filePath(u"dl"_s); }
+    QString db() const { return root.filePath(u"Library.db"_s); }
+
+    std::unique_ptr<YtDlpTaskDispatcher> makeEngine(int maxTasks = 4, bool autoResume = true)
+    {
+        auto engine = std::make_unique<YtDlpTaskDispatcher>(fake.program(), QString());
+        engine->setDelegate(&rec);
+        engine->setObjectForPreferenceKey(downloads(), u"download-directory"_s);
+        engine->setObjectForPreferenceKey(maxTasks, u"download-max-tasks"_s);
+        engine->setObjectForPreferenceKey(autoResume, u"download-auto-resume"_s);
+        engine->loadMediaDownloadTasksCompatibleDatabase(db());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isLoaded(); }, 5000));
+        return engine;
+    }
+    int storedRows()
+    {
+        sqlite3 *handle = nullptr;
+        int count = -1;
+        if (sqlite3_open_v2(db().toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *s = nullptr;
+            if (sqlite3_prepare_v2(handle, "SELECT count(*) FROM Downloading", -1, &s, nullptr) == SQLITE_OK
+                && sqlite3_step(s) == SQLITE_ROW)
+                count = sqlite3_column_int(s, 0);
+            sqlite3_finalize(s);
+        }
+        sqlite3_close_v2(handle);
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(FetchEngine, ADownloadGoesThroughItsStatesAndLandsInTheFolder)
+{
+    auto engine = makeEngine();
+    auto task = engine->addMediaDownloadTask(u"http://127.0.0.1:9/video"_s, {{u"Contents"_s, 2}});
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->downloadStatus(), 1); // started at once: a slot was free
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.finished.isEmpty(); }, 15000));
+    EXPECT_EQ(rec.statuses.first(), 1);
+    EXPECT_TRUE(rec.events.contains(u"sniff-done"_s));
+    EXPECT_TRUE(rec.events.contains(u"dl-start"_s));
+    const qsizetype completed = rec.events.indexOf(u"completed"_s);
+    ASSERT_GE(completed, 0);
+    EXPECT_LT(completed, rec.events.indexOf(u"finished"_s));
+    EXPECT_EQ(task->downloadStatus(), 9);
+    EXPECT_EQ(task->mediaTitle(), u"video"_s);
+    EXPECT_EQ(task->targetFileName(), QDir(downloads()).filePath(u"video.mp4"_s));
+    EXPECT_EQ(QFileInfo(task->targetFileName()).size(), 3000);
+    EXPECT_TRUE(engine->tasks().isEmpty());
+    engine->synchronize();
+    EXPECT_EQ(storedRows(), 0);
+
+    // The same page again never overwrites the first file.
+    engine->addMediaDownloadTask(u"http://127.0.0.1:9/video"_s, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 2; }, 15000));
+    EXPECT_EQ(rec.finished[1]->targetFileName(), QDir(downloads()).filePath(u"video (1).mp4"_s));
+    // Nothing of the work folders is left.
+    EXPECT_TRUE(QDir(QDir(downloads()).filePath(u".vantiqa-partial"_s)).isEmpty());
+}
+
+TEST_F(FetchEngine, FailuresSayWhatWentWrongAndWhichProgramVersion)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->ytDlpVersion().isEmpty(); }, 5000));
+    auto analysis = engine->addMediaDownloadTask(u"http://127.0.0.1:9/bad"_s, {});
+    auto download = engine->addMediaDownloadTask(u"http://127.0.0.1:9/dlfail"_s, {});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return analysis->downloadStatus() == 3 && download->downloadStatus() == 7; }, 15000));
+    ASSERT_TRUE(analysis->lastError());
+    EXPECT_EQ(analysis->lastError()->message, u"[generic] Unsupported URL: http://127.0.0.1:9/bad"_s);
+    EXPECT_TRUE(analysis->lastError()->details.startsWith(u"yt-dlp 2099.01.01-fake"_s));
+    EXPECT_EQ(download->lastError()->message, u"unable to download video data: HTTP Error 404: Not Found"_s);
+    EXPECT_TRUE(rec.events.contains(u"sniff-fail"_s));
+    EXPECT_TRUE(rec.events.contains(u"dl-fail"_s));
+    // The failure log of each task names it for a problem report.
+    QFile log(QDir(AppPaths::fromMacStylePath(u"~/Library/Application Support/QelFetchKit/aLogs"_s))
+                  .filePath(analysis->logFileID() + u"-core.log"_s));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << qPrintable(log.fileName());
+    EXPECT_TRUE(log.readAll().contains("2099.01.01-fake"));
+
+    // Retrying goes back to the start.
+    engine->retryTask(*analysis);
+    EXPECT_EQ(analysis->downloadStatus(), 1);
+    EXPECT_FALSE(analysis->lastError());
+}
+
+TEST_F(FetchEngine, APlaylistPageBecomesOneTaskPerEntry)
+{
+    auto engine = makeEngine();
+    EXPECT_EQ(engine->userSelectedContentOfURL(u"http://h/playlist?list=1"_s), 16);
+    EXPECT_EQ(engine->userSelectedContentOfURL(u"http://h/watch?v=1"_s), 2);
+    EXPECT_EQ(engine->userSelectedContentOfURL(u"ftp://h/x"_s), 0);
+    EXPECT_EQ(engine->userSelectedContentOfURL(u"not an address"_s), 0);
+
+    auto probe = engine->addMediaDownloadTask(u"http://127.0.0.1:9/playlist"_s, {{u"Contents"_s, 20}});
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 2; }, 15000));
+    EXPECT_EQ(rec.removed.value(0), probe);
+    EXPECT_TRUE(rec.events.contains(u"added-list:2"_s));
+    const auto first = rec.finished[0]->indexInPlaylist() == 1 ? rec.finished[0] : rec.finished[1];
+    EXPECT_EQ(first->playlistName(), u"My List"_s);
+    EXPECT_EQ(first->pageUrl(), u"http://127.0.0.1:9/playlist/one"_s);
+    EXPECT_EQ(first->playlistUUID(), rec.finished[1]->playlistUUID());
+    // The entries keep what was asked (audio), without the playlist bit.
+    EXPECT_EQ(first->downloadContent(), 4);
+    EXPECT_TRUE(fake.log().contains(u"analyse http://127.0.0.1:9/playlist"_s));
+
+    // A delegate that refuses playlists gets the page as one video.
+    rec.allowPlaylist = false;
+    auto single = engine->addMediaDownloadTask(u"http://127.0.0.1:9/playlist2"_s, {{u"Contents"_s, 16}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.contains(single); }, 15000));
+}
+
+TEST_F(FetchEngine, PrioritiesReorderTheQueueUnderTheRunningLimit)
+{
+    auto engine = makeEngine(1);
+    auto a = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, {});
+    auto b = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-b"_s, {});
+    auto c = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-c"_s, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->downloadStatus() == 5; }, 10000));
+    EXPECT_EQ(engine->runningCount(), 1);
+    EXPECT_EQ(b->downloadStatus(), 0);
+    engine->rearrange({a, c, b});
+    EXPECT_EQ(engine->tasks(), (QList<ZQMediaDownloadTaskPtr> {a, c, b}));
+    fake.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 3; }, 20000));
+    QStringList order;
+    for (const QString &line : fake.log())
+        order << line.section(u'-', -1);
+    EXPECT_EQ(order, (QStringList {u"a"_s, u"c"_s, u"b"_s}));
+}
+
+TEST_F(FetchEngine, PauseAndCancelStopTheProgramAndKeepTheTask)
+{
+    auto engine = makeEngine(2);
+    auto a = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->downloadStatus() == 5; }, 10000));
+    a->pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->downloadStatus() == 6; }, 5000));
+    EXPECT_TRUE(rec.events.contains(u"will-pause"_s));
+    EXPECT_EQ(engine->runningCount(), 0);
+    // A queued task that is stopped is an analysis stopped; resume retries it.
+    engine->setObjectForPreferenceKey(0, u"download-max-tasks"_s); // clamped to one
+    auto b = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-b"_s, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->downloadStatus() == 5; }, 10000));
+    auto c = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-c"_s, {});
+    EXPECT_EQ(c->downloadStatus(), 0);
+    c->pause();
+    EXPECT_EQ(c->downloadStatus(), 2);
+    c->resume();
+    EXPECT_EQ(c->downloadStatus(), 0);
+    // Resume all takes up the paused one again.
+    engine->restartTasks(std::nullopt);
+    EXPECT_EQ(a->downloadStatus(), 4);
+    fake.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 3; }, 20000));
+}
+
+TEST_F(FetchEngine, TheQueueOutlivesTheProgram)
+{
+    {
+        auto engine = makeEngine(1);
+        auto a = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, {{u"Cookies"_s, u"k=v"_s}});
+        engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-b"_s, {{u"Contents"_s, 4}});
+        auto c = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-c"_s, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a->downloadStatus() == 5; }, 10000));
+        c->pause(); // stopped by the user: stays stopped
+        engine->cancelAllTasks(); // quitting
+        EXPECT_EQ(engine->runningCount(), 0);
+    }
+    EXPECT_EQ(storedRows(), 3);
+    rec = FetchRecorder();
+    auto engine = makeEngine(1);
+    const auto tasks = engine->tasks();
+    ASSERT_EQ(tasks.size(), 3);
+    EXPECT_EQ(tasks[0]->pageUrl(), u"http://127.0.0.1:9/slow-a"_s);
+    EXPECT_EQ(tasks[1]->downloadContent(), 4);
+    EXPECT_EQ(tasks[2]->downloadStatus(), 2);
+    EXPECT_EQ(rec.events.count(u"loaded"_s), 3);
+    // The interrupted one runs again at once (analysed before, so it goes straight on).
+    EXPECT_EQ(engine->runningCount(), 1);
+    EXPECT_EQ(tasks[0]->mediaTitle(), u"slow_a"_s);
+    fake.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 2; }, 20000));
+    EXPECT_EQ(engine->tasks(), (QList<ZQMediaDownloadTaskPtr> {tasks[2]}));
+    // Cookies reached the program as a private file, never on its command line.
+    QFile args(root.filePath(u"bin/args.log"_s));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QByteArray all = args.readAll();
+    EXPECT_TRUE(all.contains("--cookies"));
+    EXPECT_FALSE(all.contains("k=v"));
+}
