@@ -9,6 +9,7 @@
 #include "IM_Logger.h"
 #include "MainThread.h"
 #include "MediaProbe.h"
+#include "StereoFrameFeeder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -341,6 +342,17 @@ QString FFmpegConvertTask::prepareDVDInputs()
             m_job.arguments[input.argumentIndex] = QStringLiteral("pipe:%1").arg(feeder->readEnd());
         m_feeders.push_back(std::move(feeder));
     }
+    for (const auto &input : std::as_const(m_job.stereoInputs)) {
+        QString why;
+        auto feeder = StereoFrameFeeder::create(input, &why);
+        if (!feeder) {
+            m_feeders.clear();
+            return why;
+        }
+        if (input.argumentIndex >= 0 && input.argumentIndex < m_job.arguments.size())
+            m_job.arguments[input.argumentIndex] = QStringLiteral("pipe:%1").arg(feeder->readEnd());
+        m_feeders.push_back(std::move(feeder));
+    }
     return {};
 }
 
@@ -396,9 +408,9 @@ void FFmpegConvertTask::setUpChild(QProcess &process, std::vector<int> pipeEnds)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
-        // The DVD pipes' read ends are the worker's inputs: they alone survive the exec.
+        // The read ends of the fed pipes are the worker's inputs: they alone survive the exec.
         for (int fd : pipeEnds)
-            DVDTitleFeeder::keepInChild(fd);
+            PipeFeeder::keepInChild(fd);
     });
 }
 
