@@ -10,7 +10,7 @@ rounds=${1:-3}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTIQA_BUILD_BENCH=ON \
     -DVANTIQA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_stereo vantiqa_resources >/dev/null
+cmake --build "$build" -j2 --target bench_stereo vantiqa_resources >/dev/null
 
 mkdir -p "$media/work"
 source="$media/depth-1080p-10s.mp4"

@@ -51,7 +51,8 @@ public:
 
     // The job last built (for tests and the log).
     const ConvertJob &job() const { return m_job; }
-    // DVD titles read through pipes: whether a feeding thread still runs, and the bytes it passed on.
+    // Inputs fed through pipes (DVD titles, a 3D picture): whether a feeding thread still runs, and the
+    // bytes they passed on.
     bool isFeedingDVD() const;
     std::int64_t dvdBytesFed() const;
     // Whether the worker has ended and the task waits for the feeding to stop before it ends.

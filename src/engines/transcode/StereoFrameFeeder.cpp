@@ -21,9 +21,9 @@ namespace {
 std::atomic<int> stereoFeeders {0};
 std::atomic<int> stereoFailAfter {-1};
 
-// The 2D-to-3D engine's generator: views from the depth of each frame, and from the motion between
-// frames where the picture pans.
-constexpr std::int64_t kStereoProfile = 0;
+// The 2D-to-3D engine's generator: views from the depth of each frame while the camera holds still,
+// and from the motion between frames (with the record's offset) while it pans.
+constexpr std::int64_t kStereoProfile = 3;
 // A depth map is estimated on every this many frames; the engine fades from one map to the next in
 // between, so the depth of a shot settles without the cost of a map per frame.
 constexpr int kDepthInterval = 4;
@@ -197,6 +197,14 @@ private:
         if (!m_graph && !buildGraph(error))
             return -1;
         m_decoded->pts = std::llround(std::max(at, 0.0) / av_q2d(stream->time_base));
+        // Where this picture ends: the chain's frame-rate step fills the output up to the end of the
+        // last picture, not only to its start.
+        std::int64_t duration = m_decoded->pkt_duration;
+        if (duration <= 0 && stream->avg_frame_rate.num > 0)
+            duration = av_rescale_q(1, av_inv_q(stream->avg_frame_rate), stream->time_base);
+        m_endPts = m_decoded->pts + std::max<std::int64_t>(duration, 0);
+        if (m_input.length > 0)
+            m_endPts = std::min<std::int64_t>(m_endPts, std::llround(m_input.length / av_q2d(stream->time_base)));
         const int rc = av_buffersrc_add_frame_flags(m_source, m_decoded.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
         if (rc < 0) {
             error = QStringLiteral("Cannot prepare the picture of %1 for 3D: %2")
@@ -213,7 +221,7 @@ private:
         m_flushed = true;
         if (!m_graph)
             return true; // nothing of the stretch was decoded: next() ends with no picture
-        const int rc = av_buffersrc_add_frame_flags(m_source, nullptr, 0);
+        const int rc = av_buffersrc_close(m_source, m_endPts, 0);
         if (rc < 0) {
             error = QStringLiteral("Cannot prepare the picture of %1 for 3D: %2")
                         .arg(m_input.sourcePath, FFmpeg::errorString(rc));
@@ -293,6 +301,7 @@ private:
     int m_stream = -1;
     double m_startTime = 0;
     double m_lastSeconds = 0;
+    std::int64_t m_endPts = 0; // the end of the last picture in the chain, in the stream's time base
     bool m_sourceEnded = false;
     bool m_flushed = false;
 };

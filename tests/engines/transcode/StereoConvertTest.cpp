@@ -273,7 +273,7 @@ TEST_F(StereoConvert, EachLayoutGivesTwoViewsWithTheSourcesLengthAndSound)
                   sourceProgram.audioStreamInfos.first().audioInfo.channels);
 
         const Pictures made = decode(task->outputFile(), kW, kH, type == 0);
-        ASSERT_NEAR(made.count(), sourceRgb.count(), 1);
+        ASSERT_EQ(made.count(), sourceRgb.count()) << "a picture for every source frame";
         const int frame = made.count() / 2;
         if (type == 0) {
             // Red from the left eye, green from the right: apart where the views are.
@@ -308,7 +308,7 @@ TEST_F(StereoConvert, TrimmedPictureStartsWhereTheSoundStarts)
     const auto info = probe(task->outputFile());
     EXPECT_NEAR(info->duration, 0.8, 0.1);
     const Pictures made = decode(task->outputFile(), kW, kH, false);
-    EXPECT_NEAR(made.count(), 20, 1);
+    EXPECT_EQ(made.count(), 20);
     const Pictures squeezed = decode(depthClip(), kW, kH, false, "scale=160:240,pad=320:240");
     // The first picture is the source's at 1 s (frame 25), not its first.
     const double atStart = meanDifference(made, 0, 16, 0, squeezed, 0, 16, 0, 128, kH);
