@@ -4,6 +4,7 @@
 // and the ratios of 3D to 2D within each round (goal: at most 2.0, the 3D step costing no more than
 // the encoding).
 // Usage: bench_stereo <source.mp4> <work folder> [rounds]
+#include "BenchRounds.h"
 #include "EncFormatMgr.h"
 #include "EngineWaiter.h"
 #include "IM_ConvertTaskManager.h"
@@ -24,26 +25,6 @@ namespace {
 
 constexpr int kVideoBitrate = 8000000;
 constexpr int kAudioBitrate = 128000;
-
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double medianRatio(const std::vector<double> &a, const std::vector<double> &b)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        ratios.push_back(b[i] > 0 ? a[i] / b[i] : 0);
-    return medianOf(ratios);
-}
-
-double loadAverageNow()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
-}
 
 // The clip to MP4 H.264 at the engine's speed 2 ("veryfast"); 3D of `type` unless it is negative.
 IM_MediaItemPtr stereoBenchItem(const QString &source, int type)
@@ -106,11 +87,13 @@ int main(int argc, char **argv)
         anaglyph.push_back(convertOnce(stereoBenchItem(source, 0), work.filePath(QStringLiteral("3d-anaglyph.mp4"))));
     }
     std::printf("job                              wall s   3D / 2D (goal <= 2.0)\n");
-    std::printf("2D H.264/AAC MP4               %8.2f\n", medianOf(flat));
-    std::printf("3D side by side                %8.2f   %.2f\n", medianOf(sideBySide), medianRatio(sideBySide, flat));
-    std::printf("3D red-cyan anaglyph           %8.2f   %.2f\n", medianOf(anaglyph), medianRatio(anaglyph, flat));
+    std::printf("2D H.264/AAC MP4               %8.2f\n", BenchRounds::median(flat));
+    std::printf("3D side by side                %8.2f   %.2f\n", BenchRounds::median(sideBySide),
+                BenchRounds::pairedRatio(sideBySide, flat));
+    std::printf("3D red-cyan anaglyph           %8.2f   %.2f\n", BenchRounds::median(anaglyph),
+                BenchRounds::pairedRatio(anaglyph, flat));
     std::printf("(medians of %d rounds, ratios within each round; %d bit/s video, %d bit/s audio; load average at "
                 "the end %.1f)\n",
-                rounds, kVideoBitrate, kAudioBitrate, loadAverageNow());
+                rounds, kVideoBitrate, kAudioBitrate, BenchRounds::loadAverage());
     return 0;
 }

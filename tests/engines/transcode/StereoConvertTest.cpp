@@ -27,49 +27,6 @@ namespace {
 
 constexpr int kW = 320, kH = 240;
 
-// Two seconds of a grey picture with depth to find: a textured background and a smaller pattern
-// moving across it, with a tone. Grey, so that red and cyan can only differ by the 3D step.
-QString depthClip()
-{
-    return QString::fromStdString(TestMedia::cached("transcode-depth-clip.mp4", [](const std::string &tmp) {
-        return TestMedia::run({"ffmpeg",
-                               "-nostdin",
-                               "-hide_banner",
-                               "-loglevel",
-                               "error",
-                               "-y",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "testsrc2=size=320x240:rate=25:duration=2",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "testsrc=size=96x96:rate=25:duration=2",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "sine=frequency=440:sample_rate=44100:duration=2,aformat=channel_layouts=stereo",
-                               "-filter_complex",
-                               "[0][1]overlay=x='10+t*90':y=100,hue=s=0[v]",
-                               "-map",
-                               "[v]",
-                               "-map",
-                               "2:a",
-                               "-c:v",
-                               "libx264",
-                               "-preset",
-                               "ultrafast",
-                               "-pix_fmt",
-                               "yuv420p",
-                               "-c:a",
-                               "aac",
-                               "-shortest",
-                               tmp})
-            == 0;
-    }));
-}
-
 // Pictures of a file decoded to raw samples: "gray" or "rgb24", after `filter` (may be empty).
 struct Pictures
 {
