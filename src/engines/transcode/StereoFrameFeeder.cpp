@@ -179,8 +179,8 @@ private:
         return false;
     }
 
-    // 1: the decoded picture went into the chain; 0: it lies before the stretch; -1: an error, or the
-    // stretch has ended (then the chain is flushed, and the source stops being read).
+    // 1: the decoded picture went into the chain, or it lies past the stretch (then the chain is
+    // flushed and the source is read no further); 0: it lies before the stretch; -1: an error.
     int keep(QString &error)
     {
         const AVStream *stream = m_format->streams[m_stream];
