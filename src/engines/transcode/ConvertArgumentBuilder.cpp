@@ -770,7 +770,7 @@ private:
         input.rate = ConvertArgumentBuilder::rateText(v.VideoFramerate);
         input.layout = m_p.type2Vov3E;
         input.offset = m_p.offset2Vov3E;
-        m_stereoInputIndex = m_burnInput ? 2 : 1;
+        m_stereoInputIndex = int(m_args.count(QStringLiteral("-i"))); // after every input added so far
         m_args << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-pixel_format")
                << QStringLiteral("yuv420p") << QStringLiteral("-video_size")
                << QStringLiteral("%1x%2").arg(input.width).arg(input.height) << QStringLiteral("-framerate")

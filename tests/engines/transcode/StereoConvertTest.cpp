@@ -310,3 +310,28 @@ TEST_F(StereoConvert, FeederFailureFailsTheTask)
     EXPECT_TRUE(task->failureReason().contains(QStringLiteral("after frame 5"))) << task->failureReason().toStdString();
     EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
 }
+
+// The picture chain runs before the 3D step: a chosen text subtitle is drawn into the views.
+TEST_F(StereoConvert, ChosenTextSubtitleIsBurntIntoTheViews)
+{
+    const auto convertWith = [&](bool subtitle) {
+        auto item = stereoItem(1, mkvWithSubtitles());
+        if (subtitle) {
+            item->setUseExternalSubtitle(false);
+            item->setIndexOfSelectedSubtitle(0);
+            item->setValue(QStringLiteral("isNoSubtitleKey"), false);
+        }
+        const auto task = convert(item, subtitle ? QStringLiteral("burnt.mp4") : QStringLiteral("plain.mp4"));
+        EXPECT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        return decode(task->outputFile(), kW, kH, false);
+    };
+    const Pictures plain = convertWith(false);
+    const Pictures burnt = convertWith(true);
+    ASSERT_GE(plain.count(), 5);
+    ASSERT_EQ(burnt.count(), plain.count());
+    int changed = 0; // the text is shown all along the short clip
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            changed += std::abs(plain.at(3, x, y) - burnt.at(3, x, y)) > 60;
+    EXPECT_GT(changed, 100);
+}
