@@ -27,9 +27,10 @@ class PipeFeeder;
 // DVD titles, and the picture of a 3D conversion, reach the worker through pipes fed by threads that
 // read the disc or decode the source (see DVDTitleFeeder, StereoFrameFeeder). When the worker has
 // ended, those threads are stopped and joined off the main thread (a read from a slow disc can take
-// seconds), and the task ends once they are done; a feeder that failed fails the task. Meanwhile, as while the output
-// is put in place, a cancel is reported when that is done, and syncCancel waits for it; a task released meanwhile
-// removes the output it never placed and leaves the join to the background.
+// seconds), and the task ends once they are done; a feeder that failed fails the task. Meanwhile, as
+// while the output is put in place, a cancel is reported when that is done, and syncCancel waits for
+// it; a task released meanwhile removes the output it never placed and leaves the join to the
+// background.
 //
 // The worker never outlives the app: it is killed when the thread that started it (the main thread)
 // ends, however the app ends, and a task still working when the application quits is cancelled.
@@ -122,7 +123,7 @@ private:
     QString reasonFromErrors(const QString &fallback) const;
     QString outputWriteError() const;
     void updateClock();
-    // DVD titles reach the worker through pipes: made before the worker starts (their read ends named
+    // Fed inputs reach the worker through pipes: made before the worker starts (their read ends named
     // in the arguments and kept by the child alone), fed once it runs, joined when it ended.
     using Feeders = std::vector<std::shared_ptr<PipeFeeder>>;
     QString prepareDVDInputs();
