@@ -7,6 +7,7 @@
 // ffmpeg command, so their ratio is only the engine's own overhead (starting the worker, following
 // its progress, the final rename); what the formats themselves give is measured by bench/formats.
 // Usage: bench_convert <source.mp4> <work folder> [rounds] [encode|remux|parallel]  (default: all three)
+#include "BenchRounds.h"
 #include "EncFormatMgr.h"
 #include "EngineWaiter.h"
 #include "IM_ConvertTaskManager.h"
@@ -27,33 +28,13 @@
 #include <cstdio>
 #include <vector>
 
+using namespace BenchRounds;
+
 namespace {
 
 constexpr int kVideoBitrate = 8000000;
 constexpr int kAudioBitrate = 128000;
 const char *kPreset = "veryfast"; // the engine's speed 2
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// Rounds run the two sides back to back, so a ratio taken within a round sees the same machine
-// load on both sides; the median of those ratios is what is reported.
-double pairedRatio(const std::vector<double> &a, const std::vector<double> &b)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        ratios.push_back(b[i] > 0 ? a[i] / b[i] : 0);
-    return median(ratios);
-}
-
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
-}
 
 IM_MediaItemPtr probeItem(const QString &path)
 {

@@ -2,15 +2,9 @@
 
 #include "DVDDisc.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <ctime>
-#include <fcntl.h>
-#include <pthread.h>
+#include <atomic>
 #include <set>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -92,40 +86,18 @@ private:
     std::set<int> m_started;
 };
 
-// Writes everything; false with errno set when the pipe or the write failed.
-bool writeAll(int fd, const std::uint8_t *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::unique_ptr<DVDTitleFeeder> DVDTitleFeeder::create(const QString &discPath, int titleNumber, double start,
                                                        double length, QString *error)
 {
-    int ends[2] = {-1, -1};
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
-        if (error)
-            *error = QStringLiteral("Cannot make a pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return {};
-    }
     std::unique_ptr<DVDTitleFeeder> feeder(new DVDTitleFeeder);
+    if (!feeder->openPipe(error))
+        return {};
     feeder->m_discPath = discPath;
     feeder->m_title = titleNumber;
     feeder->m_start = start;
     feeder->m_length = length;
-    feeder->m_readEnd = ends[0];
-    feeder->m_writeEnd = ends[1];
     return feeder;
 }
 
@@ -136,11 +108,7 @@ DVDTitleFeeder::DVDTitleFeeder()
 
 DVDTitleFeeder::~DVDTitleFeeder()
 {
-    // Without a reader a blocked write ends at once; close ours before waiting.
-    closeReadEnd();
-    join();
-    if (m_writeEnd >= 0)
-        ::close(m_writeEnd);
+    finish();
     --instances;
 }
 
@@ -154,113 +122,44 @@ void DVDTitleFeeder::setReadDelayForTesting(std::chrono::milliseconds delay)
     readDelayMs = delay.count();
 }
 
-void DVDTitleFeeder::keepInChild(int fd)
+void DVDTitleFeeder::feed()
 {
-    if (fd >= 0)
-        ::fcntl(fd, F_SETFD, 0);
-}
-
-void DVDTitleFeeder::closeReadEnd()
-{
-    if (m_readEnd >= 0) {
-        ::close(m_readEnd);
-        m_readEnd = -1;
-    }
-}
-
-void DVDTitleFeeder::start()
-{
-    if (m_thread.joinable() || m_writeEnd < 0)
-        return;
-    m_running = true;
-    m_thread = std::thread([this] { run(); });
-}
-
-void DVDTitleFeeder::stop()
-{
-    m_stop->store(true);
-}
-
-void DVDTitleFeeder::join()
-{
-    stop();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-QString DVDTitleFeeder::error() const
-{
-    std::lock_guard lock(m_errorMutex);
-    return m_error;
-}
-
-void DVDTitleFeeder::fail(const QString &why)
-{
-    std::lock_guard lock(m_errorMutex);
-    m_error = why;
-}
-
-void DVDTitleFeeder::run()
-{
-    // A write into a pipe whose reader has gone raises SIGPIPE on the writing thread; this thread
-    // takes it as the write's EPIPE instead.
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-
     MediaProbe::Limits limits;
-    limits.cancel = m_stop;
+    limits.cancel = stopFlag();
     FFmpeg::Interrupt interrupt(limits);
-    const int fd = m_writeEnd;
-    [&] {
-        auto disc = DVDDisc::open(m_discPath);
-        if (!disc) {
-            fail(QStringLiteral("Cannot read the disc %1").arg(m_discPath));
+    auto disc = DVDDisc::open(m_discPath);
+    if (!disc) {
+        fail(QStringLiteral("Cannot read the disc %1").arg(m_discPath));
+        return;
+    }
+    const DVDDisc::Title *title = disc->title(m_title);
+    if (!title) {
+        fail(QStringLiteral("The disc has no title %1").arg(m_title));
+        return;
+    }
+    const auto cells = m_length > 0 ? DVDDisc::cellsWithin(*title, m_start, m_length) : title->cells;
+    DVDDisc::TitleStream stream(*disc, *title, cells, interrupt);
+    if (!stream.isOpen()) {
+        fail(QStringLiteral("Cannot read title %1 of %2").arg(m_title).arg(m_discPath));
+        return;
+    }
+    std::vector<std::uint8_t> buffer(kChunkBytes);
+    LeadingPacketTrim trim;
+    const QString what = QStringLiteral("title %1").arg(m_title);
+    while (!stopRequested()) {
+        if (const std::int64_t delay = readDelayMs.load(); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        const int got = stream.read(buffer.data(), int(buffer.size()));
+        if (got == AVERROR_EOF || got == AVERROR_EXIT)
             return;
-        }
-        const DVDDisc::Title *title = disc->title(m_title);
-        if (!title) {
-            fail(QStringLiteral("The disc has no title %1").arg(m_title));
-            return;
-        }
-        const auto cells = m_length > 0 ? DVDDisc::cellsWithin(*title, m_start, m_length) : title->cells;
-        DVDDisc::TitleStream stream(*disc, *title, cells, interrupt);
-        if (!stream.isOpen()) {
+        if (got < 0) {
             fail(QStringLiteral("Cannot read title %1 of %2").arg(m_title).arg(m_discPath));
             return;
         }
-        std::vector<std::uint8_t> buffer(kChunkBytes);
-        LeadingPacketTrim trim;
-        while (!m_stop->load()) {
-            if (const std::int64_t delay = readDelayMs.load(); delay > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            const int got = stream.read(buffer.data(), int(buffer.size()));
-            if (got == AVERROR_EOF || got == AVERROR_EXIT)
-                return;
-            if (got < 0) {
-                fail(QStringLiteral("Cannot read title %1 of %2").arg(m_title).arg(m_discPath));
-                return;
-            }
-            // The stream reads whole sectors from the title's start, so the buffer holds whole ones.
-            for (int at = 0; at + kSector <= got; at += kSector)
-                trim.apply(buffer.data() + at);
-            if (!writeAll(fd, buffer.data(), std::size_t(got))) {
-                if (errno != EPIPE)
-                    fail(QStringLiteral("Cannot pass title %1 on: %2")
-                             .arg(m_title)
-                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
-                return; // EPIPE: the worker ended (finished, failed or cancelled) and decides
-            }
-            m_written += got;
-        }
-    }();
-    // The end of the data for the worker.
-    ::close(fd);
-    m_writeEnd = -1;
-    // Take the signal a closed pipe left pending, so it never reaches the process.
-    const timespec now {0, 0};
-    while (sigtimedwait(&pipeSignal, nullptr, &now) > 0) { }
-    m_finished = true;
-    m_running = false;
+        // The stream reads whole sectors from the title's start, so the buffer holds whole ones.
+        for (int at = 0; at + kSector <= got; at += kSector)
+            trim.apply(buffer.data() + at);
+        if (!writeAll(buffer.data(), std::size_t(got), what))
+            return;
+    }
 }

@@ -9,6 +9,7 @@
 #include "IM_CheckEncodeParam.h"
 #include "IM_MediaItem.h"
 #include "LosslessDecision.h"
+#include "StereoLayout.h"
 #include "WideString.h"
 
 #include <QFileInfo>
@@ -437,6 +438,8 @@ public:
         if (!checkEditFiles())
             return m_job;
         decideBurnIn();
+        if (!checkStereo())
+            return m_job;
         decideCopies();
         if (!chooseEncoders())
             return m_job;
@@ -470,6 +473,8 @@ private:
             return fail(QStringLiteral("The output would have neither video nor audio"));
         m_hasVideo = !m_p.VideoDisable;
         m_hasAudio = !m_p.AudioDisable;
+        // Without a picture (a sound-only format) there is nothing to make 3D.
+        m_stereo = m_hasVideo && m_p.bUse2Vov3E;
         return true;
     }
 
@@ -606,7 +611,7 @@ private:
     void decideCopies()
     {
         const MediaInfo &info = m_item.mediaInfo();
-        m_copyVideo = m_hasVideo && m_single && info.videoCopied && m_sourceVideo && m_burn == Burn::None
+        m_copyVideo = m_hasVideo && !m_stereo && m_single && info.videoCopied && m_sourceVideo && m_burn == Burn::None
             && CodecTable::containerHoldsVideo(m_p.FourCC, m_sourceVideo->fourCC);
         m_copyAudio = m_hasAudio && m_single && info.audioCopied && m_sourceAudio
             && replacementAudioOf(m_item).isEmpty()
@@ -731,6 +736,8 @@ private:
             m_args << QStringLiteral("-i") << m_burnSource;
         }
         addReplacementAudioInputs();
+        if (m_stereo)
+            addStereoInput();
         return true;
     }
 
@@ -754,6 +761,57 @@ private:
             m_args << QStringLiteral("-i") << sound;
             m_replacementInputs[k] = next++;
         }
+    }
+
+    // A record asking for 3D: the picture is made 3D in this process (see StereoFrameFeeder), which
+    // takes one stretch of one source file; sound and subtitles come from the source as usual.
+    bool checkStereo()
+    {
+        if (!m_stereo)
+            return true;
+        if (!StereoLayout::fromType(m_p.type2Vov3E))
+            return fail(QStringLiteral("Unknown 3D type %1").arg(m_p.type2Vov3E));
+        if (!m_single || m_item.ifoFileInfo())
+            return fail(QStringLiteral("A 3D conversion takes one stretch of one source file"));
+        if (m_burn == Burn::Overlay)
+            return fail(QStringLiteral("A picture subtitle cannot be burnt into a 3D conversion"));
+        return true;
+    }
+
+    // The 3D picture reaches the worker as raw frames of the output's size through a pipe, an input
+    // after the source's own.
+    void addStereoInput()
+    {
+        const Segment &s = m_segments.first();
+        const auto &v = m_p.VideoParam;
+        StereoInput input;
+        input.sourcePath = inputPathOf(m_item);
+        input.streamIndex = m_sourceVideo ? m_sourceVideo->index : -1;
+        input.start = seekedStart();
+        input.length = s.whole ? 0 : s.length;
+        input.width = v.VideoWidth;
+        input.height = v.VideoHeight;
+        input.rate = ConvertArgumentBuilder::rateText(v.VideoFramerate);
+        input.layout = m_p.type2Vov3E;
+        input.offset = m_p.offset2Vov3E;
+        m_stereoInputIndex = int(m_args.count(QStringLiteral("-i"))); // after every input added so far
+        m_args << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-pixel_format")
+               << QStringLiteral("yuv420p") << QStringLiteral("-video_size")
+               << QStringLiteral("%1x%2").arg(input.width).arg(input.height) << QStringLiteral("-framerate")
+               << input.rate << QStringLiteral("-i");
+        input.argumentIndex = int(m_args.size());
+        m_args << StereoInput::placeholder();
+        m_job.stereoInputs.append(input);
+    }
+
+    // The source's picture chain runs before the 3D step, in the feeder; the worker only brings the
+    // raw frames to the encoder's pixel format.
+    QString takeStereoChain(const QString &chain)
+    {
+        m_job.stereoInputs.last().filters = chain;
+        return m_pixelFormat.isEmpty() || m_pixelFormat == QLatin1String("yuv420p")
+            ? QString()
+            : QStringLiteral("format=") + m_pixelFormat;
     }
 
     // A DVD title or chapter is read from a pipe that the task feeds with the data of its own cells,
@@ -852,6 +910,8 @@ private:
         // Text subtitles are drawn after the scaling, so that they are as sharp as the output allows.
         QString chain = m_burn == Burn::Text ? pictureChain(m_item, m_p, m_pixelFormat, false, textBurnFilter())
                                              : videoFilters(m_item, false);
+        if (m_stereo)
+            chain = takeStereoChain(chain);
         if (m_job.accelerated)
             chain += QStringLiteral(",hwupload");
         if (m_burn == Burn::Overlay) {
@@ -861,7 +921,9 @@ private:
                     + (chain.isEmpty() ? QString() : QLatin1Char(',') + chain) + QStringLiteral("[vburnt]")
                    << QStringLiteral("-map") << QStringLiteral("[vburnt]");
         } else {
-            m_args << QStringLiteral("-map") << QStringLiteral("0:") + videoSpecifier(m_item);
+            m_args << QStringLiteral("-map")
+                   << (m_stereo ? QStringLiteral("%1:0").arg(m_stereoInputIndex)
+                                : QStringLiteral("0:") + videoSpecifier(m_item));
             if (!chain.isEmpty())
                 m_args << QStringLiteral("-vf") << chain;
         }
@@ -1072,6 +1134,8 @@ private:
     bool m_copyVideo = false;
     bool m_copyAudio = false;
     bool m_copyMerge = false;
+    bool m_stereo = false; // the record asks for 3D (see checkStereo)
+    int m_stereoInputIndex = -1;
 
     // The chosen subtitle burnt into the picture.
     enum class Burn { None, Text, Overlay };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DVDTitleInput.h"
+#include "StereoInput.h"
 #include "tagEncodeParamEx.h"
 
 #include <QList>
@@ -21,6 +22,7 @@ struct ConvertJob
     QStringList scratchFiles; // files the job needs while it runs (a concat list), removed afterwards
     QList<QPair<QString, QByteArray>> scratchContents; // scratch files to write before starting
     QList<DVDTitleInput> dvdInputs; // inputs read from pipes fed with DVD titles
+    QList<StereoInput> stereoInputs; // the 3D picture, read from a pipe fed by this process
     double duration = 0; // seconds of output, for the progress
     QList<double> sourceEnds; // merge: output time at which each source ends, in order
     bool accelerated = false; // a hardware encoder is used

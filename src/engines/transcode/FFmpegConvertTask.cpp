@@ -9,6 +9,7 @@
 #include "IM_Logger.h"
 #include "MainThread.h"
 #include "MediaProbe.h"
+#include "StereoFrameFeeder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -330,16 +331,26 @@ std::int64_t FFmpegConvertTask::dvdBytesFed() const
 QString FFmpegConvertTask::prepareDVDInputs()
 {
     m_feeders.clear();
-    for (const auto &input : std::as_const(m_job.dvdInputs)) {
-        QString why;
-        auto feeder = DVDTitleFeeder::create(input.discPath, input.title, input.start, input.length, &why);
+    QString why;
+    // Each fed input's placeholder becomes the name of its pipe's read end.
+    const auto take = [this](std::shared_ptr<PipeFeeder> feeder, int argumentIndex) {
         if (!feeder) {
             m_feeders.clear();
-            return why;
+            return false;
         }
-        if (input.argumentIndex >= 0 && input.argumentIndex < m_job.arguments.size())
-            m_job.arguments[input.argumentIndex] = QStringLiteral("pipe:%1").arg(feeder->readEnd());
+        if (argumentIndex >= 0 && argumentIndex < m_job.arguments.size())
+            m_job.arguments[argumentIndex] = QStringLiteral("pipe:%1").arg(feeder->readEnd());
         m_feeders.push_back(std::move(feeder));
+        return true;
+    };
+    for (const auto &input : std::as_const(m_job.dvdInputs)) {
+        if (!take(DVDTitleFeeder::create(input.discPath, input.title, input.start, input.length, &why),
+                  input.argumentIndex))
+            return why;
+    }
+    for (const auto &input : std::as_const(m_job.stereoInputs)) {
+        if (!take(StereoFrameFeeder::create(input, &why), input.argumentIndex))
+            return why;
     }
     return {};
 }
@@ -396,9 +407,9 @@ void FFmpegConvertTask::setUpChild(QProcess &process, std::vector<int> pipeEnds)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
-        // The DVD pipes' read ends are the worker's inputs: they alone survive the exec.
+        // The read ends of the fed pipes are the worker's inputs: they alone survive the exec.
         for (int fd : pipeEnds)
-            DVDTitleFeeder::keepInChild(fd);
+            PipeFeeder::keepInChild(fd);
     });
 }
 

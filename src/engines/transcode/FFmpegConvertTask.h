@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-class DVDTitleFeeder;
+class PipeFeeder;
 
 // A conversion run by one ffmpeg process, started with an argument list (never through a shell) in
 // a process group of its own. Progress comes from "-progress pipe:1"; pausing stops the group
@@ -24,11 +24,13 @@ class DVDTitleFeeder;
 // the output (off the main thread) only when ffmpeg succeeded, so a failed or cancelled task leaves
 // nothing behind. The last lines of ffmpeg's error output are the failure reason.
 //
-// DVD titles reach the worker through pipes fed by threads that read the disc. When the worker has
+// DVD titles, and the picture of a 3D conversion, reach the worker through pipes fed by threads that
+// read the disc or decode the source (see DVDTitleFeeder, StereoFrameFeeder). When the worker has
 // ended, those threads are stopped and joined off the main thread (a read from a slow disc can take
-// seconds), and the task ends once they are done. Meanwhile, as while the output is put in place, a
-// cancel is reported when that is done, and syncCancel waits for it; a task released meanwhile
-// removes the output it never placed and leaves the join to the background.
+// seconds), and the task ends once they are done; a feeder that failed fails the task. Meanwhile, as
+// while the output is put in place, a cancel is reported when that is done, and syncCancel waits for
+// it; a task released meanwhile removes the output it never placed and leaves the join to the
+// background.
 //
 // The worker never outlives the app: it is killed when the thread that started it (the main thread)
 // ends, however the app ends, and a task still working when the application quits is cancelled.
@@ -50,7 +52,8 @@ public:
 
     // The job last built (for tests and the log).
     const ConvertJob &job() const { return m_job; }
-    // DVD titles read through pipes: whether a feeding thread still runs, and the bytes it passed on.
+    // Inputs fed through pipes (DVD titles, a 3D picture): whether a feeding thread still runs, and the
+    // bytes they passed on.
     bool isFeedingDVD() const;
     std::int64_t dvdBytesFed() const;
     // Whether the worker has ended and the task waits for the feeding to stop before it ends.
@@ -120,9 +123,9 @@ private:
     QString reasonFromErrors(const QString &fallback) const;
     QString outputWriteError() const;
     void updateClock();
-    // DVD titles reach the worker through pipes: made before the worker starts (their read ends named
+    // Fed inputs reach the worker through pipes: made before the worker starts (their read ends named
     // in the arguments and kept by the child alone), fed once it runs, joined when it ended.
-    using Feeders = std::vector<std::shared_ptr<DVDTitleFeeder>>;
+    using Feeders = std::vector<std::shared_ptr<PipeFeeder>>;
     QString prepareDVDInputs();
     void startDVDInputs();
     // Joins the feeders (blocking: off the main thread) and returns the first failure.

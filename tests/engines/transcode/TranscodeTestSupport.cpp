@@ -139,6 +139,13 @@ QString twoSecondClip()
     return make("transcode-clip-2s.mp4", picture(160, 120, 2) + sound(2), kH264Aac);
 }
 
+QString depthClip()
+{
+    const Args foreground = {"-f", "lavfi", "-i", "testsrc=size=96x96:rate=25:duration=2"};
+    const Args grey = {"-filter_complex", "[0][1]overlay=x='10+t*90':y=100,hue=s=0[v]", "-map", "[v]", "-map", "2:a"};
+    return make("transcode-depth-clip.mp4", picture(320, 240, 2) + foreground + sound(2), grey + kH264Aac);
+}
+
 QString surroundClip()
 {
     return make("transcode-clip-51.mp4", picture(160, 120, 1) + sound(1, "5.1"), kH264Aac);

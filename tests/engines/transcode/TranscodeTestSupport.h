@@ -24,6 +24,8 @@ QString quadrantClip();
 QString quietTone(); // 3 s of an 880 Hz tone at 5 % of full scale, stereo WAV
 QString longClip(); // 5 s, 160x120
 QString twoSecondClip(); // 2 s, 160x120
+// 2 s, 320x240, grey: a textured background with a smaller pattern moving across it (depth to find).
+QString depthClip();
 QString surroundClip(); // 160x120 with 5.1 AAC
 QString ac3Clip(); // 160x120 H.264 with AC-3 audio, in MKV
 QString mkvWithSubtitles(); // 160x120 H.264 + AAC + an SRT track, in MKV

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+// Figures of a whole-job benchmark run in rounds.
+namespace BenchRounds {
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Rounds run the two sides back to back, so a ratio taken within a round sees the same machine
+// load on both sides; the median of those ratios is what is reported.
+inline double pairedRatio(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+    return median(ratios);
+}
+
+inline double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+} // namespace BenchRounds
