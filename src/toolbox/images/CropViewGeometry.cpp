@@ -31,7 +31,7 @@ QRectF CropViewGeometry::maxRect() const
 double CropViewGeometry::scale() const
 {
     const QRectF area = maxRect();
-    if (area.width() <= 0 || m_maxSize.width() <= 0)
+    if (area.width() <= 0 || m_maxSize.width() <= 0 || m_maxSize.height() <= 0)
         return 1;
     return m_maxSize.width() / area.width();
 }

@@ -113,6 +113,8 @@ void IM_ImageItem::load()
         return;
     }
     const int orientation = orientationOfTransformation(reader.transformation());
+    m_format = reader.format();
+    m_uti = ImageIOHelper::typeForFormat(m_format);
     // The thumbnail comes from a reduced decode where the format allows it (JPEG decodes at 1/8).
     reader.setScaledSize(boundedSize(stored, kThumbnailMaxPixelSize));
     const QImage small = reader.read();
@@ -122,8 +124,6 @@ void IM_ImageItem::load()
         m_error = true;
         return;
     }
-    m_format = reader.format();
-    m_uti = ImageIOHelper::typeForFormat(m_format);
     m_thumbnail = CGRotatedAndFlipedImage(small, orientation);
 
     QVariantMap properties;
