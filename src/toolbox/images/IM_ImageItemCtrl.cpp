@@ -207,11 +207,37 @@ QImage IM_ImageItemCtrl::createEffectedImage() const
 
 void IM_ImageItemCtrl::recacheThumbnail()
 {
-    const QImage edited = createEffectedImage();
-    if (edited.isNull())
-        return;
-    m_thumbnail
-        = CGResizeImage(edited, thumbnailSizeOf(edited.size()).width(), thumbnailSizeOf(edited.size()).height());
+    const QImage thumbnail = createThumbnail(m_imageItem, currentEdit());
+    if (!thumbnail.isNull())
+        m_thumbnail = thumbnail;
+}
+
+IM_ImageItemCtrl::EditParams IM_ImageItemCtrl::currentEdit() const
+{
+    return EditParams {m_contrast, m_brightness, m_saturation, m_imageOrientation, m_cropRect};
+}
+
+QImage IM_ImageItemCtrl::createThumbnail(const IM_ImageItemPtr &image, const EditParams &edit)
+{
+    if (!image)
+        return {};
+    const QRectF whole = image->orignalRect();
+    const QRectF crop = edit.cropRect.isEmpty() ? whole : edit.cropRect;
+    // Enough pixels for a sharp 128-pixel thumbnail of the crop, and no more.
+    const double f = std::min(1.0, 512.0 / std::max(1.0, std::max(crop.width(), crop.height())));
+    const QSize decodeSize(std::max(1, int(std::lround(whole.width() * f))),
+                           std::max(1, int(std::lround(whole.height() * f))));
+    QImage picture = image->createNSImage(decodeSize);
+    if (picture.isNull())
+        return {};
+    const double sx = picture.width() / std::max(1.0, whole.width());
+    const double sy = picture.height() / std::max(1.0, whole.height());
+    if (crop != whole)
+        picture = cropImage(picture, QRectF(crop.x() * sx, crop.y() * sy, crop.width() * sx, crop.height() * sy));
+    picture = CGRotatedAndFlipedImage(picture, edit.imageOrientation);
+    const QSize bounded = thumbnailSizeOf(picture.size());
+    picture = CGResizeImage(picture, bounded.width(), bounded.height());
+    return ImageFilter::applyColorControls(picture, edit.brightness, edit.contrast, edit.saturation);
 }
 
 QImage IM_ImageItemCtrl::thumbnail() const

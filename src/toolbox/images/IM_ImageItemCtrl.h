@@ -37,6 +37,7 @@ public:
         double saturation = 1;
         int imageOrientation = 1;
         QRectF cropRect;
+        bool operator==(const EditParams &) const = default;
     };
 
     explicit IM_ImageItemCtrl(IM_ImageItemPtr imageItem);
@@ -101,6 +102,11 @@ public:
     QImage createEffectedImage() const;
     // Remakes the edited thumbnail (at most 128 pixels on either side).
     void recacheThumbnail();
+    // The edit state now, and the edited thumbnail of an image with an edit state: reads nothing else,
+    // so it can run on a worker while the image is edited. The file is decoded at a reduced size.
+    EditParams currentEdit() const;
+    static QImage createThumbnail(const IM_ImageItemPtr &image, const EditParams &edit);
+    void setThumbnail(const QImage &thumbnail) { m_thumbnail = thumbnail; }
     // The edited thumbnail, else the image item's.
     QImage thumbnail() const;
     // The image as it will be written: the edited image at the output size.
