@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs a command and reports its wall time and the peak of the summed resident memory of the command
-and every process it starts (sampled every 5 ms from /proc), so a batch of parallel processes is
+and every process it starts (sampled every 10 ms from /proc), so a batch of parallel processes is
 measured the same way as one process with threads. Prints: seconds peak_kib exit_status"""
 import os
 import subprocess
@@ -41,7 +41,7 @@ def main():
     peak = 0
     while proc.poll() is None:
         peak = max(peak, tree_rss_kib(proc.pid))
-        time.sleep(0.005)
+        time.sleep(0.01)
     elapsed = time.monotonic() - start
     print(f'{elapsed:.3f} {peak} {proc.returncode}')
 

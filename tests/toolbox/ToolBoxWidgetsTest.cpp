@@ -22,7 +22,9 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTest>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -277,7 +279,8 @@ TEST(ImageConverterWndCtrl, EditorOkKeepsTheCropAndCancelPutsItBack)
         editor->cropWidthField()->setText(QStringLiteral("80"));
         editor->cropHeightField()->setText(QStringLiteral("40"));
         editor->controlTextDidEndEditing(editor->cropWidthField());
-        editor->findChildren<MGCheckButton *>().first()->click(); // the crop page's "Apply to all"
+        editor->cropApplyToAllBox()->click();
+        EXPECT_TRUE(editor->isCropApplyToAll());
         editor->clickBtnOk();
         return editor->result();
     };

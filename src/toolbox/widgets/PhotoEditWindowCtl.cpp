@@ -199,7 +199,14 @@ PhotoEditWindowCtl::PhotoEditWindowCtl(QWidget *parent)
     setCropControlsEnabled(false);
 }
 
-PhotoEditWindowCtl::~PhotoEditWindowCtl() = default;
+PhotoEditWindowCtl::~PhotoEditWindowCtl()
+{
+    // The fields report the end of editing when they lose focus as the window's children go; by then
+    // this object is half gone, and its image must not be touched.
+    for (QObject *control :
+         std::initializer_list<QObject *> {m_tfCropWidth, m_tfCropHeight, m_sliders[0], m_sliders[1], m_sliders[2]})
+        control->disconnect(this);
+}
 
 void PhotoEditWindowCtl::setImageItemCtrl(IM_ImageItemCtrlPtr item)
 {

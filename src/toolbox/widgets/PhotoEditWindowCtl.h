@@ -60,6 +60,7 @@ public:
     QLineEdit *cropWidthField() const { return m_tfCropWidth; }
     QLineEdit *cropHeightField() const { return m_tfCropHeight; }
     QLabel *originalSizeField() const { return m_tfOriginalSize; }
+    MGCheckButton *cropApplyToAllBox() const { return m_btnCropApplyToAll; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -102,6 +102,13 @@ QualitySettingWndCtrl::QualitySettingWndCtrl(QWidget *parent)
     flush(nullptr);
 }
 
+QualitySettingWndCtrl::~QualitySettingWndCtrl()
+{
+    // The fields report the end of editing as they go with the window; nothing is left to edit then.
+    for (QObject *control : std::initializer_list<QObject *> {m_txtQuality, m_txtWidth, m_txtHeight, m_sldQuality})
+        control->disconnect(this);
+}
+
 void QualitySettingWndCtrl::setKeepAspectRatio(bool keep)
 {
     g_keepAspectRatio = keep;

@@ -16,6 +16,7 @@ class QualitySettingWndCtrl : public QDialog
     Q_OBJECT
 public:
     explicit QualitySettingWndCtrl(QWidget *parent = nullptr);
+    ~QualitySettingWndCtrl() override;
 
     void setMetadata(const QVariantMap &options);
     QVariantMap metadata() const { return m_metadata; }
