@@ -5,6 +5,8 @@
 # JPEG quality 80 at half size. Each side is timed from start to end and its peak memory is the sum
 # of the resident memory of all its processes (measure.py). Usage: bench/images/run.sh [jobs]
 # (default: the number of processors, for xargs -P; the converter uses one queue per processor).
+# For the half-size JPEGs the PSNR of the first five outputs against a lossless half-size reference
+# (ImageMagick's own resize of the source) is printed beside the sizes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/bench-images"
@@ -56,4 +58,14 @@ for job in png jpeg80-half; do
     awk -v a="$app_s" -v i="$im_s" -v am="$app_m" -v im="$im_m" \
         'BEGIN { printf "  speed ratio %.2fx ImageMagick, memory ratio %.2f\n", i / a, am / im }'
     echo "  output bytes: converter $(du -sb "$out-app" | cut -f1), imagemagick $(du -sb "$out-im" | cut -f1)"
+    if [ "$job" = jpeg80-half ]; then
+        # Quality of the first five against ImageMagick's own half-size resize of the source, kept lossless.
+        for f in "${files[@]:0:5}"; do
+            ref="$media/ref-${f%.jpg}.png"
+            [ -f "$ref" ] || convert "$media/src/$f" -resize 50% "$ref"
+            a=$(compare -metric PSNR "$ref" "$out-app/${f%.jpg}.jpeg" null: 2>&1 || true)
+            b=$(compare -metric PSNR "$ref" "$out-im/$f.jpg" null: 2>&1 || true)
+            echo "  PSNR $f: converter $a dB, imagemagick $b dB"
+        done
+    fi
 done
