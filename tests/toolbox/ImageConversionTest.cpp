@@ -72,7 +72,8 @@ struct RecordingBatchDelegate : ImageConverterManagerDelegate
     }
 };
 
-// Holds every queue of the shared pool until released, so that jobs queued meanwhile wait.
+// Holds every queue of the shared pool until released, so that jobs queued meanwhile wait. The jobs
+// share the gate's state, which outlives the gate until the last of them has woken.
 class PoolGate
 {
 public:
@@ -80,24 +81,28 @@ public:
     {
         YYDispatchQueuePool &pool = YYDispatchQueuePool::defaultPoolForQOS(4);
         for (int i = 0; i < pool.queueCount(); ++i) {
-            pool.queue().async([this] {
-                std::unique_lock lock(m_mutex);
-                m_cv.wait(lock, [this] { return m_open; });
+            pool.queue().async([state = m_state] {
+                std::unique_lock lock(state->mutex);
+                state->cv.wait(lock, [&] { return state->open; });
             });
         }
     }
     ~PoolGate() { open(); }
     void open()
     {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_cv.notify_all();
+        std::lock_guard lock(m_state->mutex);
+        m_state->open = true;
+        m_state->cv.notify_all();
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_open = false;
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace
