@@ -1,15 +1,70 @@
 #pragma once
 
+#include "ObserverToken.h"
+
+#include <QHash>
+#include <QVariantMap>
 #include <QWidget>
 
-// The Toolbox page as the main window uses it: it lays out its tools and tells whether its recorder
-// runs. The tools are not in this build: the page says so.
+#include <functional>
+
+class QDialog;
+class QLabel;
+class ToolBoxItemView;
+
+// The Toolbox page: a tile per tool under "Media Tools" and "Assistant Tools". A tile's click, or the
+// notification "ToolBoxSwitchViewNotification" from any page, opens that tool. The image converter
+// opens here; the GIF maker, metadata editor, video compressor and VR converter are not in this build
+// and say so; the tools that are to come show a reminder.
 class ToolBoxViewCtrl : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ToolBoxViewCtrl(QWidget *parent = nullptr);
+    static inline const QString ToolBoxSwitchViewNotification = QStringLiteral("ToolBoxSwitchViewNotification");
+    static inline const QString kToolbarItemTypeKey = QStringLiteral("toolbar item type");
+    static inline const QString kMediaItemKey = QStringLiteral("media item");
+    static inline const QString kOriginImageKey = QStringLiteral("origin image");
+    static inline const QString kSyncKey = QStringLiteral("sync");
+    static constexpr int kTileCount = 10;
 
+    // What the page shows or runs; tests answer instead.
+    struct Hooks
+    {
+        std::function<int(QDialog &tool)> runModal;
+        std::function<void(QWidget *parent, const QString &title, const QString &message)> remind;
+        // The usage event of each opening (category "Toolbox"); none by default.
+        std::function<void(const QString &category, const QString &action)> sendEvent;
+    };
+
+    explicit ToolBoxViewCtrl(QWidget *parent = nullptr);
+    ~ToolBoxViewCtrl() override;
+
+    void setHooks(Hooks hooks);
+    // Places the tiles' background in the middle of the page.
     void setup();
-    bool isRecording() const { return false; }
+    // The server switch hides the metadata and CD tiles.
+    void setRiskSwitchState(bool on);
+    bool riskSwitchState() const { return m_riskSwitchState; }
+    bool isRecording() const;
+
+    // A tile of a type (0 to 9); null for none.
+    ToolBoxItemView *toolboxItem(int type) const { return m_toolboxItems.value(type); }
+    void toolItemClick(ToolBoxItemView *tile);
+    // Opens the tool a request names; sender is the object that asked (the page for a tile click).
+    void toolItemNofityHandle(const QVariantMap &userInfo, const void *sender);
+
+private:
+    void setupToolItemViews();
+    void layout();
+    void theme();
+
+    Hooks m_hooks;
+    bool m_riskSwitchState = false;
+    QWidget *m_viewToolkitBg = nullptr;
+    QLabel *m_lblMediaTools = nullptr;
+    QLabel *m_lblOtherTools = nullptr;
+    QHash<int, ToolBoxItemView *> m_toolboxItems;
+    QHash<int, QRectF> m_slots; // each tile's frame before the layout
+    ObserverToken m_switchObserver;
+    ObserverToken m_themeObserver;
 };

@@ -1,0 +1,298 @@
+#include "IM_ImageItem.h"
+
+#include "GifEncoder.h"
+#include "IM_Logger.h"
+#include "ImageDrawing.h"
+#include "ImageIOHelper.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// The file's orientation value (1 to 8) from the reader's transformation.
+int orientationOfTransformation(QImageIOHandler::Transformations t)
+{
+    switch (int(t)) {
+    case QImageIOHandler::TransformationMirror:
+        return 2;
+    case QImageIOHandler::TransformationRotate180:
+        return 3;
+    case QImageIOHandler::TransformationFlip:
+        return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90:
+        return 5;
+    case QImageIOHandler::TransformationRotate90:
+        return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90:
+        return 7;
+    case QImageIOHandler::TransformationRotate270:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+bool isTurnedOrientation(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+// A size no larger than bound on either side, keeping the shape, never below 1 x 1.
+QSize boundedSize(const QSize &size, int bound)
+{
+    if (size.width() <= bound && size.height() <= bound)
+        return size;
+    const double scale = double(bound) / double(std::max(size.width(), size.height()));
+    return QSize(std::clamp(int(std::lround(size.width() * scale)), 1, bound),
+                 std::clamp(int(std::lround(size.height() * scale)), 1, bound));
+}
+
+// Formats without transparency show a transparent picture on white rather than on whatever colour
+// the clear pixels happen to hold.
+QImage flattenedOnWhite(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, image);
+    return out;
+}
+
+bool writeGif(const QImage &image, QSaveFile &file, QString *errorText)
+{
+    const QImage rgba = flattenedOnWhite(image).convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.width() > GifEncoder::kMaxSide || rgba.height() > GifEncoder::kMaxSide) {
+        *errorText = QStringLiteral("The image is too large for a GIF file.");
+        return false;
+    }
+    RgbaImage frame(rgba.width(), rgba.height());
+    for (int y = 0; y < rgba.height(); ++y)
+        std::copy_n(rgba.constScanLine(y), frame.stride(), frame.row(y));
+    std::string error;
+    const auto bytes = GifEncoder::encode({std::move(frame)}, 0, &error);
+    if (!bytes) {
+        *errorText = QString::fromStdString(error);
+        return false;
+    }
+    if (file.write(reinterpret_cast<const char *>(bytes->data()), qint64(bytes->size())) != qint64(bytes->size())) {
+        *errorText = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+IM_ImageItem::IM_ImageItem(const QString &imagePath)
+    : m_imagePath(imagePath)
+    , m_displayName(QFileInfo(imagePath).fileName())
+    , m_dstTitle(QFileInfo(imagePath).completeBaseName())
+{
+}
+
+void IM_ImageItem::load()
+{
+    QImageReader reader(m_imagePath);
+    reader.setAutoTransform(false);
+    const QSize stored = reader.canRead() ? reader.size() : QSize();
+    if (!stored.isValid() || stored.isEmpty()) {
+        m_valid = false;
+        m_error = true;
+        return;
+    }
+    const int orientation = orientationOfTransformation(reader.transformation());
+    m_format = reader.format();
+    m_uti = ImageIOHelper::typeForFormat(m_format);
+    // The thumbnail comes from a reduced decode where the format allows it (JPEG decodes at 1/8).
+    reader.setScaledSize(boundedSize(stored, kThumbnailMaxPixelSize));
+    const QImage small = reader.read();
+    if (small.isNull()) {
+        IM_Logger::error(QStringLiteral("Cannot decode %1: %2").arg(m_imagePath, reader.errorString()));
+        m_valid = false;
+        m_error = true;
+        return;
+    }
+    m_thumbnail = CGRotatedAndFlipedImage(small, orientation);
+
+    QVariantMap properties;
+    properties[kPixelWidth] = stored.width();
+    properties[kPixelHeight] = stored.height();
+    properties[kOrientation] = orientation;
+    properties[kFileSize] = QFileInfo(m_imagePath).size();
+    if (small.dotsPerMeterX() > 0)
+        properties[kDPIWidth] = std::round(small.dotsPerMeterX() * 0.0254);
+    if (small.dotsPerMeterY() > 0)
+        properties[kDPIHeight] = std::round(small.dotsPerMeterY() * 0.0254);
+    m_metadata = properties;
+    m_valid = true;
+    m_error = false;
+}
+
+int IM_ImageItem::orientation() const
+{
+    const int value = m_metadata.value(kOrientation, 1).toInt();
+    return value >= 1 && value <= 8 ? value : 1;
+}
+
+int IM_ImageItem::pixelProperty(const QString &key) const
+{
+    const int value = m_metadata.value(key).toInt();
+    return value > 0 ? value : 72;
+}
+
+int IM_ImageItem::width() const
+{
+    return pixelProperty(isTurnedOrientation(orientation()) ? kPixelHeight : kPixelWidth);
+}
+
+int IM_ImageItem::height() const
+{
+    return pixelProperty(isTurnedOrientation(orientation()) ? kPixelWidth : kPixelHeight);
+}
+
+qint64 IM_ImageItem::fileSize() const
+{
+    if (m_metadata.contains(kFileSize))
+        return m_metadata.value(kFileSize).toLongLong();
+    return QFileInfo(m_imagePath).size();
+}
+
+float IM_ImageItem::dpiWidth() const
+{
+    const float value = m_metadata.value(kDPIWidth).toFloat();
+    return value > 0 ? value : 72.f;
+}
+
+float IM_ImageItem::dpiHeight() const
+{
+    const float value = m_metadata.value(kDPIHeight).toFloat();
+    return value > 0 ? value : 72.f;
+}
+
+int IM_ImageItem::saturation() const
+{
+    return m_valid ? m_metadata.value(kSaturation, 0).toInt() : 0;
+}
+
+QImage IM_ImageItem::createNSImage(const QSize &targetSize) const
+{
+    if (!m_valid)
+        return {};
+    QImageReader reader(m_imagePath, m_format);
+    reader.setAutoTransform(false);
+    const int turn = orientation();
+    if (targetSize.isValid() && !targetSize.isEmpty() && targetSize.width() < width()
+        && targetSize.height() < height()) {
+        reader.setScaledSize(isTurnedOrientation(turn) ? targetSize.transposed() : targetSize);
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        IM_Logger::error(QStringLiteral("Cannot decode %1: %2").arg(m_imagePath, reader.errorString()));
+        return {};
+    }
+    return CGRotatedAndFlipedImage(image, turn);
+}
+
+bool IM_ImageItem::writeImage(const QImage &image, const QString &path, const QString &type, const QVariantMap &options,
+                              QString *errorText) const
+{
+    QString ignored;
+    QString &error = errorText ? *errorText : ignored;
+    if (!m_valid)
+        return false;
+    if (image.isNull()) {
+        error = QStringLiteral("There is no image to write.");
+        return false;
+    }
+    const bool gif = ImageIOHelper::isGif(type);
+    const QByteArray format = ImageIOHelper::writerFormat(type);
+    if (!gif && format.isEmpty()) {
+        error = QStringLiteral("Images of type %1 cannot be written.").arg(type);
+        return false;
+    }
+    try {
+        // A unique temporary file beside the destination, renamed into place only when complete.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            error = file.errorString();
+            return false;
+        }
+        bool written = false;
+        if (gif) {
+            written = writeGif(image, file, &error);
+        } else {
+            QImageWriter writer(&file, format);
+            if (ImageIOHelper::hasLossyQuality(type)) {
+                const double quality = std::clamp(
+                    options.value(QStringLiteral("kCGImageDestinationLossyCompressionQuality"), 1.0).toDouble(), 0.0,
+                    1.0);
+                writer.setQuality(int(std::lround(quality * 100)));
+            }
+            const bool opaqueOnly = format == "jpeg" || format == "bmp";
+            written = writer.write(opaqueOnly ? flattenedOnWhite(image) : image);
+            if (!written)
+                error = writer.errorString();
+        }
+        if (!written) {
+            file.cancelWriting();
+            return false;
+        }
+        if (!file.commit()) {
+            error = file.errorString();
+            return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        IM_Logger::error(QStringLiteral("Exception raised when convert image:%1").arg(QString::fromUtf8(e.what())));
+        error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QString IM_ImageItem::dstTitle() const
+{
+    QMutexLocker lock(&m_nameLock);
+    return m_dstTitle;
+}
+
+void IM_ImageItem::setDstTitle(const QString &title)
+{
+    QMutexLocker lock(&m_nameLock);
+    m_dstTitle = title;
+}
+
+QString IM_ImageItem::dstName() const
+{
+    QMutexLocker lock(&m_nameLock);
+    return m_dstName;
+}
+
+void IM_ImageItem::setDstName(const QString &name)
+{
+    QMutexLocker lock(&m_nameLock);
+    m_dstName = name;
+}
+
+QString IM_ImageItem::dstFilePath() const
+{
+    QMutexLocker lock(&m_nameLock);
+    return m_dstFilePath;
+}
+
+void IM_ImageItem::setDstFilePath(const QString &path)
+{
+    QMutexLocker lock(&m_nameLock);
+    m_dstFilePath = path;
+}

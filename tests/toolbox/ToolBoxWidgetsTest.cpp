@@ -1,0 +1,446 @@
+#include "CropView.h"
+#include "ICCollectionViewItem.h"
+#include "IM_ImageItem.h"
+#include "ImageAttributeWndCtrl.h"
+#include "ImageConverterWndCtrl.h"
+#include "ImageEffectView.h"
+#include "ImageFixtures.h"
+#include "ImagePreviewWndCtrl.h"
+#include "MGCheckButton.h"
+#include "MGHoverButton.h"
+#include "NotificationCenter.h"
+#include "PhotoEditWindowCtl.h"
+#include "QualitySettingWndCtrl.h"
+#include "TempHome.h"
+#include "ToolBoxItemView.h"
+#include "ToolBoxLayout.h"
+#include "ToolBoxViewCtrl.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+#include <QValidator>
+
+#include <gtest/gtest.h>
+
+using namespace ImageFixtures;
+
+namespace {
+
+QString folderInHome(const QString &name)
+{
+    const QString path = QString::fromStdString(TempHome::path()) + QLatin1Char('/') + name;
+    QDir().mkpath(path);
+    return path;
+}
+
+QString savedImage(const QImage &image, const QString &path)
+{
+    QImageWriter writer(path);
+    return writer.write(image) ? path : QString();
+}
+
+IM_ImageItemCtrlPtr loadedCtrl(const QString &path)
+{
+    auto item = std::make_shared<IM_ImageItem>(path);
+    item->load();
+    return IM_ImageItemCtrl::imageItemCtrl(item);
+}
+
+// A converter window whose questions are answered by the test.
+struct ConverterHarness
+{
+    ImageConverterWndCtrl window;
+    QStringList chosen;
+    bool answer = true;
+    int questions = 0;
+    QStringList warnings;
+    QStringList revealed;
+    std::function<int(QDialog &)> tool = [](QDialog &) { return 0; };
+
+    ConverterHarness()
+    {
+        ImageConverterWndCtrl::Prompts p;
+        p.confirm = [this](QWidget *, const QString &) {
+            ++questions;
+            return answer;
+        };
+        p.warn = [this](QWidget *, const QString &message) { warnings << message; };
+        p.chooseImages = [this](QWidget *) { return chosen; };
+        p.chooseFolder = [](QWidget *) { return QString(); };
+        p.reveal = [this](const QString &path, bool) { revealed << path; };
+        p.runModal = [this](QDialog &dialog) { return tool(dialog); };
+        window.setPrompts(p);
+        window.resize(820, 600);
+    }
+
+    void addImages(const QStringList &paths)
+    {
+        const qsizetype before = window.imgItems().size();
+        chosen = paths;
+        window.loadFiles();
+        ASSERT_TRUE(waitFor([&] { return !window.isLoading(); }));
+        (void)before;
+    }
+};
+
+} // namespace
+
+// --- Tool page ----------------------------------------------------------------------------------------------
+
+TEST(ToolBoxLayout, VisibleTilesCloseUpWithinTheirGroupAndAreCentred)
+{
+    QList<std::optional<ToolBoxLayout::Tile>> tiles;
+    for (int type = 0; type < 10; ++type) {
+        const int index = type < 3 ? type : type - 3;
+        const QRectF frame((index % 3) * 100, (type < 3 ? 0 : 100) + (index / 3) * 100, 90, 90);
+        tiles << ToolBoxLayout::Tile {frame, true};
+    }
+    // The server switch on: 2, 3 and 6 to 9 hidden.
+    for (int hidden : {2, 3, 6, 7, 8, 9})
+        tiles[hidden]->visible = false;
+    const auto frames = ToolBoxLayout::layout(tiles, QRectF(0, 0, 290, 190));
+    // 4 and 5 move into the frames of 3 and 4; 0 and 1 stay in the first row.
+    const QPointF shift = frames[0]->topLeft() - tiles[0]->frame.topLeft();
+    EXPECT_EQ(frames[4]->topLeft() - shift, tiles[3]->frame.topLeft());
+    EXPECT_EQ(frames[5]->topLeft() - shift, tiles[4]->frame.topLeft());
+    EXPECT_EQ(frames[1]->topLeft() - shift, tiles[1]->frame.topLeft());
+    // Centred: the visible block (190 x 190) sits in the middle of 290 x 190.
+    EXPECT_EQ(shift, QPointF(50, 0));
+    tiles[3].reset(); // a type without a tile is skipped
+    EXPECT_FALSE(ToolBoxLayout::layout(tiles, QRectF(0, 0, 290, 190))[3].has_value());
+}
+
+TEST(ToolBoxViewCtrl, ShowsTheToolsOfTheBuildAndAnswersEveryRequest)
+{
+    ToolBoxViewCtrl page;
+    page.resize(900, 700);
+    page.setup();
+    QStringList reminders;
+    QList<QDialog *> opened;
+    ToolBoxViewCtrl::Hooks hooks;
+    hooks.runModal = [&](QDialog &tool) {
+        opened << &tool;
+        EXPECT_NE(qobject_cast<ImageConverterWndCtrl *>(&tool), nullptr);
+        return 0;
+    };
+    hooks.remind = [&](QWidget *, const QString &, const QString &message) { reminders << message; };
+    page.setHooks(hooks);
+
+    const auto shown = [&] {
+        QList<int> types;
+        for (int type = 0; type < 10; ++type) {
+            if (!page.toolboxItem(type)->isHidden())
+                types << type;
+        }
+        return types;
+    };
+    EXPECT_EQ(shown(), (QList<int> {0, 1, 3, 4, 5, 6}));
+    page.setRiskSwitchState(true);
+    EXPECT_EQ(shown(), (QList<int> {0, 1, 4, 5}));
+    page.setRiskSwitchState(false);
+    EXPECT_FALSE(page.isRecording());
+
+    // The image converter's tile opens the converter.
+    QTest::mouseClick(page.toolboxItem(0), Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(reminders.isEmpty());
+    // The same through the notification another page posts.
+    NotificationCenter::defaultCenter().post(ToolBoxViewCtrl::ToolBoxSwitchViewNotification, &page,
+                                             {{ToolBoxViewCtrl::kToolbarItemTypeKey, 0}});
+    EXPECT_EQ(opened.size(), 2);
+
+    const struct
+    {
+        QVariantMap info;
+        const void *sender;
+        const char *reminder; // nullptr: nothing happens
+    } cases[] = {
+        {{}, &page, nullptr},
+        {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 2}}, &page, "Soon to come, please wait..."},
+        {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 6}}, &page, "Soon to come, please wait..."},
+        {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 11}}, &page, "Soon to come, please wait..."},
+        {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 10}}, &page, nullptr},
+        {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 3}}, nullptr, nullptr},
+        {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 1}}, &page, "This tool is not available in this build."},
+    };
+    for (const auto &c : cases) {
+        reminders.clear();
+        page.toolItemNofityHandle(c.info, c.sender);
+        if (c.reminder)
+            EXPECT_EQ(reminders, QStringList {QString::fromLatin1(c.reminder)});
+        else
+            EXPECT_TRUE(reminders.isEmpty());
+    }
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(page.toolboxItem(0)->text(), QStringLiteral("Image Converter"));
+}
+
+// --- Converter window ---------------------------------------------------------------------------------------
+
+TEST(ImageConverterWndCtrl, AddChooseTypeConvertAndClear)
+{
+    const QString in = folderInHome(QStringLiteral("in"));
+    const QString out = folderInHome(QStringLiteral("out"));
+    UserDefaults::standard().setObject(QStringLiteral("imagePath"), out);
+    const QStringList files {savedImage(quarters(64, 48), in + QStringLiteral("/a.png")),
+                             savedImage(quarters(64, 48), in + QStringLiteral("/b.jpg")),
+                             in + QStringLiteral("/notes.txt")};
+    QFile(files[2]).open(QIODevice::WriteOnly);
+
+    ConverterHarness h;
+    EXPECT_TRUE(h.window.isStartViewShown());
+    EXPECT_FALSE(h.window.convertAllEnabled());
+    EXPECT_FALSE(h.window.deleteAllEnabled());
+    EXPECT_FALSE(h.window.settingsEnabled());
+    EXPECT_FALSE(h.window.selectAllVisible());
+    EXPECT_EQ(h.window.outputPath(), out);
+
+    h.addImages(files);
+    ASSERT_EQ(h.window.imgItems().size(), 2); // the text file is not offered to the loader
+    EXPECT_FALSE(h.window.isStartViewShown());
+    EXPECT_TRUE(h.window.convertAllEnabled());
+    EXPECT_TRUE(h.window.selectAllOn());
+
+    // Choosing the type in force keeps the statuses; another type resets them.
+    h.window.imgItems()[0]->setStatus(IM_ImageItemCtrl::Converted);
+    h.window.selectOutputFormat(h.window.outputFormat());
+    EXPECT_EQ(h.window.imgItems()[0]->status(), IM_ImageItemCtrl::Converted);
+    h.window.selectOutputFormat(QStringLiteral("public.png"));
+    EXPECT_EQ(h.window.imgItems()[0]->status(), IM_ImageItemCtrl::Ready);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("kICOutputFormat")), QStringLiteral("public.png"));
+    EXPECT_EQ(h.window.cellAt(1)->outputLine()->text(), QStringLiteral("jpg -> png(64 * 48)"));
+
+    // Check marks: one off turns Select All off; all off disables Convert All.
+    h.window.cellAt(0)->checkBox()->click();
+    EXPECT_FALSE(h.window.imgItems()[0]->checked());
+    EXPECT_FALSE(h.window.selectAllOn());
+    EXPECT_TRUE(h.window.convertAllEnabled());
+    h.window.cellAt(1)->checkBox()->click();
+    EXPECT_FALSE(h.window.convertAllEnabled());
+    h.window.clickBtnCheckAll(true);
+    EXPECT_TRUE(h.window.selectAllOn());
+
+    // "Clear converted task" with nothing converted asks nothing.
+    h.window.clearConvertedTask();
+    EXPECT_EQ(h.questions, 0);
+
+    h.window.clickBtnConvertAll();
+    EXPECT_TRUE(h.window.isProgressShown());
+    ASSERT_TRUE(waitFor([&] { return !h.revealed.isEmpty(); }));
+    EXPECT_FALSE(h.window.isProgressShown());
+    EXPECT_EQ(h.revealed, QStringList {out});
+    EXPECT_EQ(h.window.progressCount(), QStringLiteral("2/2"));
+    for (const auto &item : h.window.imgItems())
+        EXPECT_EQ(item->status(), IM_ImageItemCtrl::Converted) << item->error().toStdString();
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a.png")));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/b.png")));
+    EXPECT_FALSE(h.window.cellAt(0)->statusBadge()->isHidden());
+
+    h.window.clearConvertedTask();
+    EXPECT_EQ(h.questions, 1);
+    EXPECT_TRUE(h.window.imgItems().isEmpty());
+    EXPECT_TRUE(h.window.isStartViewShown());
+}
+
+TEST(ImageConverterWndCtrl, EditorOkKeepsTheCropAndCancelPutsItBack)
+{
+    const QString in = folderInHome(QStringLiteral("in"));
+    ConverterHarness h;
+    h.addImages({savedImage(quarters(200, 100), in + QStringLiteral("/a.png")),
+                 savedImage(quarters(200, 100), in + QStringLiteral("/b.png"))});
+    ASSERT_EQ(h.window.imgItems().size(), 2);
+    EXPECT_TRUE(h.window.supportCropApplyAll());
+    const IM_ImageItemCtrlPtr first = h.window.imgItems()[0];
+    const IM_ImageItemCtrlPtr second = h.window.imgItems()[1];
+
+    // Cancel: a turn made in the editor does not survive.
+    h.tool = [](QDialog &dialog) {
+        auto *editor = qobject_cast<PhotoEditWindowCtl *>(&dialog);
+        EXPECT_NE(editor, nullptr);
+        EXPECT_EQ(editor->currentPage(), 1); // the effect button opens the Effect page
+        editor->clickRotateBtn(0);
+        return 0;
+    };
+    h.window.cellAt(0)->commandButton(3)->click();
+    EXPECT_EQ(first->imageOrientation(), 1);
+
+    // OK: the typed crop stays, the output size follows it, and "Apply to all" copies it.
+    h.tool = [](QDialog &dialog) {
+        auto *editor = qobject_cast<PhotoEditWindowCtl *>(&dialog);
+        EXPECT_EQ(editor->currentPage(), 0);
+        editor->show();
+        EXPECT_TRUE(waitFor([&] { return editor->isImageLoaded(); }));
+        editor->cropWidthField()->setText(QStringLiteral("80"));
+        editor->cropHeightField()->setText(QStringLiteral("40"));
+        editor->controlTextDidEndEditing(editor->cropWidthField());
+        editor->cropApplyToAllBox()->click();
+        EXPECT_TRUE(editor->isCropApplyToAll());
+        editor->clickBtnOk();
+        return editor->result();
+    };
+    h.window.cellAt(0)->commandButton(2)->click();
+    EXPECT_EQ(first->cropRect().size(), QSizeF(80, 40));
+    EXPECT_EQ(first->outputSize(), QSize(80, 40));
+    EXPECT_EQ(second->cropRect(), first->cropRect());
+    EXPECT_EQ(second->outputSize(), QSize(80, 40));
+    // The thumbnails are remade off the main thread and arrive a moment later.
+    EXPECT_TRUE(waitFor([&] { return first->thumbnail().size() == QSize(128, 64); }));
+}
+
+// --- Editor ---------------------------------------------------------------------------------------------------
+
+TEST(PhotoEditWindowCtl, PagesTypedSizesAndTheCropViewFollowTheRules)
+{
+    const IM_ImageItemCtrlPtr item
+        = loadedCtrl(savedImage(quarters(200, 100), folderInHome(QStringLiteral("in")) + QStringLiteral("/a.png")));
+    for (const auto &[asked, page] : std::vector<std::pair<int, int>> {{5, 1}, {1, 1}, {0, 0}, {-3, 0}}) {
+        PhotoEditWindowCtl editor;
+        editor.setBeginIndex(asked);
+        EXPECT_EQ(editor.currentPage(), page) << asked;
+    }
+
+    PhotoEditWindowCtl editor;
+    editor.setImageItemCtrl(item);
+    editor.resize(900, 560);
+    editor.show();
+    ASSERT_TRUE(waitFor([&] { return editor.isImageLoaded(); }));
+    EXPECT_EQ(editor.originalSizeField()->text(), QStringLiteral("200*100"));
+    EXPECT_TRUE(editor.cropView()->isVisible());
+    editor.selectBox(1);
+    EXPECT_FALSE(editor.cropView()->isVisible());
+    editor.selectBox(0);
+    EXPECT_TRUE(editor.cropView()->isVisible());
+
+    // Larger than the image: the image's width, written back, at x 0.
+    item->setCropRect(QRectF(50, 10, 60, 60));
+    editor.flush();
+    editor.cropWidthField()->setText(QStringLiteral("500"));
+    editor.controlTextDidEndEditing(editor.cropWidthField());
+    EXPECT_EQ(editor.cropWidthField()->text(), QStringLiteral("200"));
+    EXPECT_EQ(item->cropRect().x(), 0);
+    EXPECT_EQ(item->cropRect().width(), 200);
+    // "0" is raised to the minimum.
+    editor.cropHeightField()->setText(QStringLiteral("0"));
+    editor.controlTextDidEndEditing(editor.cropHeightField());
+    EXPECT_EQ(editor.cropHeightField()->text(), QStringLiteral("16"));
+    // The size fields refuse what is no number.
+    QString text = QStringLiteral("12.25");
+    int pos = 0;
+    EXPECT_EQ(editor.cropWidthField()->validator()->validate(text, pos), QValidator::Invalid);
+
+    // A drag on the crop view moves the rectangle and tells the image when it ends.
+    item->setCropRect(QRectF(0, 0, 100, 50));
+    editor.flush();
+    CropView *view = editor.cropView();
+    const QRect box = view->toWidget(view->geometryModel().cropRect()).toRect();
+    QTest::mousePress(view, Qt::LeftButton, {}, box.center());
+    QTest::mouseMove(view, box.center() + QPoint(400, -400));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, box.center() + QPoint(400, -400));
+    EXPECT_NEAR(item->cropRect().x(), 100, 1.5);
+    EXPECT_NEAR(item->cropRect().y(), 50, 1.5);
+
+    // Turning shows in the output preview.
+    editor.clickRotateBtn(1);
+    EXPECT_EQ(item->imageOrientation(), 6);
+    const QImage shown = editor.effectView()->shownImage();
+    EXPECT_GT(shown.height(), shown.width());
+}
+
+// --- Sheets ------------------------------------------------------------------------------------------------------
+
+TEST(QualitySettingWndCtrl, TypedValuesAreBoundAndCancelRestoresTheSharedChoice)
+{
+    QualitySettingWndCtrl::setKeepAspectRatio(false);
+    QualitySettingWndCtrl sheet;
+    sheet.setMetadata({{IM_ImageItemCtrl::kQualityKey, 1},
+                       {IM_ImageItemCtrl::kPixelWidthKey, 4000},
+                       {IM_ImageItemCtrl::kPixelHeightKey, 3000}});
+    sheet.setSrcPixelWidth(4000);
+    sheet.setSrcPixelHeight(3000);
+    sheet.save();
+    EXPECT_EQ(sheet.qualityField()->text(), QStringLiteral("100"));
+
+    sheet.widthField()->setText(QStringLiteral("3"));
+    sheet.widthTextDidEndEditing();
+    EXPECT_EQ(sheet.metadata().value(IM_ImageItemCtrl::kPixelWidthKey).toInt(), 9);
+    sheet.clickAspectRadio(true);
+    sheet.widthField()->setText(QStringLiteral("800"));
+    sheet.widthTextDidEndEditing();
+    EXPECT_EQ(sheet.metadata().value(IM_ImageItemCtrl::kPixelHeightKey).toInt(), 600);
+    EXPECT_EQ(sheet.heightField()->text(), QStringLiteral("600"));
+    sheet.qualityField()->setText(QStringLiteral("150"));
+    sheet.qualityTextDidEndEditing();
+    EXPECT_EQ(sheet.metadata().value(IM_ImageItemCtrl::kQualityKey).toDouble(), 1.0);
+    sheet.qualitySlider()->setValue(35);
+    EXPECT_DOUBLE_EQ(sheet.metadata().value(IM_ImageItemCtrl::kQualityKey).toDouble(), 0.35);
+    EXPECT_EQ(sheet.qualityField()->text(), QStringLiteral("35"));
+    sheet.clickOriginalSize(true);
+    EXPECT_EQ(sheet.metadata().value(IM_ImageItemCtrl::kPixelWidthKey).toInt(), 4000);
+
+    EXPECT_TRUE(QualitySettingWndCtrl::keepAspectRatio());
+    sheet.restore();
+    EXPECT_FALSE(QualitySettingWndCtrl::keepAspectRatio());
+}
+
+TEST(ImageConverterWndCtrl, SettingsForOneImageAndForAll)
+{
+    const QString in = folderInHome(QStringLiteral("in"));
+    ConverterHarness h;
+    h.addImages({savedImage(quarters(200, 100), in + QStringLiteral("/a.png")),
+                 savedImage(quarters(100, 100), in + QStringLiteral("/b.png"))});
+    ASSERT_EQ(h.window.imgItems().size(), 2);
+    h.tool = [](QDialog &dialog) {
+        auto *sheet = qobject_cast<QualitySettingWndCtrl *>(&dialog);
+        EXPECT_NE(sheet, nullptr);
+        sheet->clickOriginalSize(false);
+        sheet->widthField()->setText(QStringLiteral("50"));
+        sheet->widthTextDidEndEditing();
+        sheet->qualitySlider()->setValue(80);
+        return 1;
+    };
+    h.window.cellAt(1)->commandButton(1)->click(); // this image only
+    EXPECT_EQ(h.window.imgItems()[1]->outputSize(), QSize(50, 100));
+    EXPECT_EQ(h.window.imgItems()[0]->outputSize(), QSize(200, 100));
+    h.window.clickBtnSettings(nullptr); // all images
+    for (const auto &item : h.window.imgItems()) {
+        EXPECT_DOUBLE_EQ(item->convertOpts().value(IM_ImageItemCtrl::kQualityKey).toDouble(), 0.8);
+        EXPECT_EQ(item->outputSize().width(), 50);
+    }
+    // Cancel changes nothing.
+    h.tool = [](QDialog &dialog) {
+        qobject_cast<QualitySettingWndCtrl *>(&dialog)->qualitySlider()->setValue(10);
+        return 0;
+    };
+    h.window.clickBtnSettings(nullptr);
+    EXPECT_DOUBLE_EQ(h.window.imgItems()[0]->convertOpts().value(IM_ImageItemCtrl::kQualityKey).toDouble(), 0.8);
+}
+
+TEST(ImagePreviewWndCtrl, ShowsTheImageAsItWillBeWritten)
+{
+    const QString in = folderInHome(QStringLiteral("in"));
+    const IM_ImageItemCtrlPtr item = loadedCtrl(savedImage(quarters(200, 100), in + QStringLiteral("/a.png")));
+    item->setCropRect(QRectF(0, 0, 100, 100));
+    QVariantMap opts = item->convertOpts();
+    opts[IM_ImageItemCtrl::kKeepOriginalSizeKey] = false;
+    opts[IM_ImageItemCtrl::kPixelWidthKey] = 50;
+    opts[IM_ImageItemCtrl::kPixelHeightKey] = 50;
+    item->setConvertOpts(opts);
+    ImagePreviewWndCtrl preview;
+    preview.setImageItemCtrl(item);
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("a.png"));
+    ASSERT_TRUE(waitFor([&] { return !preview.shownImage().isNull(); }));
+    EXPECT_EQ(preview.shownImage().size(), QSize(50, 50));
+    EXPECT_TRUE(near(preview.shownImage().pixelColor(25, 25), Qt::blue)); // the bottom-left quarter
+
+    ImageAttributeWndCtrl attributes;
+    attributes.setImageItem(item->imageItem());
+    EXPECT_EQ(attributes.valueText(0), QStringLiteral("a.png"));
+    EXPECT_EQ(attributes.valueText(1), QStringLiteral("public.png"));
+    EXPECT_EQ(attributes.valueText(3), QStringLiteral("200*100"));
+}
