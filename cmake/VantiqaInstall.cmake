@@ -6,6 +6,10 @@ include(GNUInstallDirs)
 set(VANTIQA_INSTALL_APPDIR "${CMAKE_INSTALL_LIBEXECDIR}/vantiqa")
 
 install(TARGETS vantiqa VAZIrod gifmill RUNTIME DESTINATION "${VANTIQA_INSTALL_APPDIR}")
+# The 2D-to-3D library the conversions load is private to the application: it sits beside the
+# executables, which find it through their run path.
+install(TARGETS TriDepth LIBRARY DESTINATION "${VANTIQA_INSTALL_APPDIR}" NAMELINK_SKIP)
+set_target_properties(vantiqa VAZIrod gifmill PROPERTIES INSTALL_RPATH "\$ORIGIN")
 # The build tree's resources hold the generated artwork (skins, icons) besides the copied files.
 install(DIRECTORY "${VANTIQA_RESOURCE_DIR}/" DESTINATION "${VANTIQA_INSTALL_APPDIR}/resources")
 install(FILES "${CMAKE_SOURCE_DIR}/resources/vantiqa.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

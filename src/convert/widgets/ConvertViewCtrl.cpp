@@ -13,6 +13,7 @@
 #include "ConverteredViewCtrl.h"
 #include "ConvertingListView.h"
 #include "ConvertingViewCtrl.h"
+#include "EnCodecParamsManager.h"
 #include "FormatSelector.h"
 #include "IM_Logger.h"
 #include "LoadDVDPreferencesWndCtrl.h"
@@ -505,6 +506,8 @@ void ConvertViewCtrl::openFormatPicker(int formatID, bool forRow)
 {
     FormatSelector &picker = FormatSelector::sharedFormatSelector();
     picker.setDelegate(this);
+    // A custom format chosen in the picker is a usage event of the list it is chosen for.
+    picker.enCodecParamsManager().setAnalyticsSender(m_converting->analyticsSender());
     picker.setFormatID(formatID);
     QWidget *parentWindow = window();
     picker.popupAtLocation(FormatSelector::popupLocation(parentWindow->frameGeometry(), forRow), parentWindow);

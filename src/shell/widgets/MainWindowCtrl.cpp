@@ -359,6 +359,9 @@ void MainWindowCtrl::setServerSwitchState(bool on)
     if (on == m_serverSwitchOn)
         return;
     m_serverSwitchOn = on;
+    // The switch also takes tools away from the Toolbox page.
+    if (m_toolboxCtrl)
+        m_toolboxCtrl->setRiskSwitchState(on);
     if (!m_window)
         return;
     m_mainToolBar->removeAllBarItem();
@@ -491,7 +494,11 @@ TransferViewCtrl &MainWindowCtrl::ensureTransferCtrl()
 
 ToolBoxViewCtrl &MainWindowCtrl::ensureToolboxCtrl()
 {
-    return ensurePage(m_toolboxCtrl);
+    const bool created = !m_toolboxCtrl;
+    ToolBoxViewCtrl &page = ensurePage(m_toolboxCtrl);
+    if (created)
+        page.setRiskSwitchState(m_serverSwitchOn);
+    return page;
 }
 
 void MainWindowCtrl::gotoConvertView()

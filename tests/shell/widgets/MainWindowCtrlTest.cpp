@@ -163,7 +163,9 @@ TEST_F(MainWindow, ServerSwitchLaterTakesDownloadAwayAndBack)
     main.gotoDownloadView();
     ASSERT_EQ(main.currentScene(), main.downloadCtrl());
 
+    main.gotoToolboxView(false); // made, not shown
     main.setServerSwitchState(true);
+    EXPECT_TRUE(main.toolboxCtrl()->riskSwitchState()) << "the Toolbox page follows the switch";
     EXPECT_EQ(labels(*main.mainToolBar()), QStringList {u"Convert"_s});
     EXPECT_EQ(main.mainToolBar()->width(), 68);
     EXPECT_NEAR(main.mainToolBar()->x(), (main.window()->width() - 68) / 2.0, 1.0);
@@ -172,6 +174,7 @@ TEST_F(MainWindow, ServerSwitchLaterTakesDownloadAwayAndBack)
     EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 0);
 
     main.setServerSwitchState(false);
+    EXPECT_FALSE(main.toolboxCtrl()->riskSwitchState());
     EXPECT_EQ(labels(*main.mainToolBar()), (QStringList {u"Convert"_s, u"Download"_s}));
     EXPECT_EQ(main.mainToolBar()->width(), 162);
     EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 0);
