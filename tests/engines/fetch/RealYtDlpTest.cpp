@@ -86,6 +86,8 @@ TEST_F(RealYtDlp, MediaAndPagesWithAVideoAreAnalysedAndDownloaded)
     }
     EXPECT_TRUE(page->mediaTitle().startsWith(u"Loopback Page"_s)) << qPrintable(page->mediaTitle());
     EXPECT_EQ(direct->mediaTitle(), u"media"_s);
+    // Named after the title, with no number while nothing of that name is in the folder.
+    EXPECT_EQ(QFileInfo(direct->targetFileName()).fileName(), u"media.mp4"_s);
 }
 
 TEST_F(RealYtDlp, PauseThenResumeContinuesThePartialFile)
