@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
+#include <QString>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 // Figures of a whole-job benchmark run in rounds.
@@ -28,6 +33,27 @@ inline double loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// The arguments every whole-job benchmark takes: <source> <work folder> [rounds], rounds 3 unless
+// given. Nothing (and the usage printed) when they are missing.
+struct Arguments
+{
+    QString source;
+    QDir work;
+    int rounds = 3;
+};
+
+inline std::optional<Arguments> readArguments(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <source.mp4> <work folder> [rounds]\n", argv[0]);
+        return std::nullopt;
+    }
+    Arguments arguments {QString::fromLocal8Bit(argv[1]), QDir(QString::fromLocal8Bit(argv[2])), 3};
+    if (argc > 3)
+        arguments.rounds = std::max(1, std::atoi(argv[3]));
+    return arguments;
 }
 
 } // namespace BenchRounds

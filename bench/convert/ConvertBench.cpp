@@ -128,13 +128,10 @@ QStringList encodeJob(const QString &source, const QString &output)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <source.mp4> <work folder> [rounds]\n", argv[0]);
+    const auto arguments = BenchRounds::readArguments(argc, argv);
+    if (!arguments)
         return 2;
-    }
-    const QString source = QString::fromLocal8Bit(argv[1]);
-    const QDir work(QString::fromLocal8Bit(argv[2]));
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const auto &[source, work, rounds] = *arguments;
     const QString only = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     const auto wanted = [&](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
     EncFormatMgr::sharedManager();

@@ -99,13 +99,10 @@ double feedOnce(const QString &source, const ZQStreamInfo &video, int type, std:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <source.mp4> <work folder> [rounds]\n", argv[0]);
+    const auto arguments = BenchRounds::readArguments(argc, argv);
+    if (!arguments)
         return 2;
-    }
-    const QString source = QString::fromLocal8Bit(argv[1]);
-    const QDir work(QString::fromLocal8Bit(argv[2]));
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const auto &[source, work, rounds] = *arguments;
     const auto probed = MediaProbe::probeFile(source);
     if (!probed || probed->programInfos.isEmpty() || probed->programInfos.first().videoStreamInfos.isEmpty()) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
