@@ -59,4 +59,7 @@ public:
     // The delete confirmations of the finished lists: true when the user confirmed.
     virtual bool confirmDeleteItems() { return false; }
     virtual bool confirmDeleteAllItems() { return false; }
+    // The delete dialog of the download library: 0 Cancel, 1 remove the entries, 2 remove them and
+    // move their files to the trash.
+    virtual int deleteItemsChoice() { return 0; }
 };

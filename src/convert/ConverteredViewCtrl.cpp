@@ -751,6 +751,11 @@ QString ConverteredViewCtrl::previousItem()
     return record ? record->filePath() : QString();
 }
 
+QString ConverteredViewCtrl::foldedForSearch(const QString &text)
+{
+    return folded(text);
+}
+
 QStringList ConverteredViewCtrl::getExternalSubtitleWithFile(const QString &mediaPath)
 {
     const QFileInfo media(mediaPath);

@@ -142,6 +142,8 @@ public:
     static QString rightFileNameLength(const QString &name);
     // Not blank and free of * | : " < > ? \ /.
     static bool isRightFileName(const QString &name);
+    // The form of a text the searches compare: without case and accents.
+    static QString foldedForSearch(const QString &text);
 
 Q_SIGNALS:
     // The shown entries changed; the table reloads.

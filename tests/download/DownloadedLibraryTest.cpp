@@ -1,0 +1,573 @@
+// The library of finished downloads on a temporary database: measuring and storing finished downloads,
+// playlists, search and sort, the row actions and download-then-convert with the real engine.
+
+#include "ConvertDialogs.h"
+#include "DataBaseManager.h"
+#include "DownloadedUI.h"
+#include "DownloadedViewCtrl.h"
+#include "EncFormatMgr.h"
+#include "FakeMediaLoader.h"
+#include "KeyedArchiver.h"
+#include "NotificationCenter.h"
+#include "ObserverToken.h"
+#include "TestMedia.h"
+#include "UserDefaults.h"
+#include "tagEncodeParamEx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ScriptedDialogs : ConvertDialogs
+{
+    int deleteAnswer = 1;
+    int questionAnswer = 0;
+    int question3Answer = 3;
+    QStringList warnings;
+    QStringList messages;
+    int deleteItemsChoice() override { return deleteAnswer; }
+    int question(const QString &, const QString &, const QString &) override { return questionAnswer; }
+    int question3(const QString &, const QString &, const QString &, const QString &, const QString &) override
+    {
+        return question3Answer;
+    }
+    void showWarning(const QString &text, const QString &) override { warnings << text; }
+    void showMessage(const QString &text) override { messages << text; }
+};
+
+class DownloadedLibrary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>(dir.filePath(u"db"_s)));
+        UserDefaults::standard().removeObjectForKey(u"SortByKey"_s);
+        UserDefaults::standard().removeObjectForKey(u"SortByOrder"_s);
+        UserDefaults::standard().removeObjectForKey(u"values.DownAndConvertOneMode"_s);
+        UserDefaults::standard().removeObjectForKey(u"OneModeConvertSetingParam"_s);
+    }
+    void TearDown() override
+    {
+        list.reset();
+        ZQMediaLoader::setDefaultMediaLoader(nullptr);
+        DataBaseManager::installDefaultForTesting(nullptr);
+    }
+
+    // A file of the given size in the temporary folder.
+    QString file(const QString &name, int bytes = 10)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+        return path;
+    }
+    std::shared_ptr<DownloadedItem> record(const QString &path, const QString &playlist = {}, int index = 0)
+    {
+        auto item = std::make_shared<DownloadedItem>();
+        item->setFilePath(path);
+        item->setAddDate(QDateTime::currentDateTime());
+        if (!playlist.isEmpty()) {
+            item->setPlaylistName(playlist);
+            item->setPlaylistUId(playlist + u"-id"_s);
+            item->setPlaylistIndex(index);
+        }
+        return item;
+    }
+    // A list whose loader answers from scripts; the records are added directly (already measured).
+    DownloadedViewCtrl &makeList()
+    {
+        auto loader = std::make_unique<FakeMediaLoader>();
+        fakeLoader = loader.get();
+        ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
+        list = std::make_unique<DownloadedViewCtrl>();
+        list->setDialogs(&dialogs);
+        return *list;
+    }
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (const auto &node : list->displayNodeArr())
+            names << DownloadedViewCtrl::recordOf(node)->fileName();
+        return names;
+    }
+    QList<std::shared_ptr<DownloadedItem>> stored()
+    {
+        list->waitForStore();
+        return DataBaseManager::defaultManager().getAllDownloadedItems().value_or(
+            QList<std::shared_ptr<DownloadedItem>>());
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FakeMediaLoader *fakeLoader = nullptr;
+    std::unique_ptr<DownloadedViewCtrl> list;
+};
+
+TEST_F(DownloadedLibrary, FinishedDownloadsAreMeasuredThenStoredAtTheTop)
+{
+    DownloadedViewCtrl &lib = makeList();
+    const QString first = file(u"first.mp4"_s);
+    const QString second = file(u"second.mp4"_s);
+    fakeLoader->setItems(first, {FakeMediaLoader::makeItem(first, 12.5)});
+    fakeLoader->setItems(second, {FakeMediaLoader::makeItem(second, 3)});
+    int scheduled = 0;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        u"TimeForScheduledTask"_s, nullptr, [&scheduled](const Notification &) { ++scheduled; });
+
+    lib.addDownloadedItem(record(first));
+    lib.addDownloadedItem(record(second));
+    // Nothing is listed before its measurement ends.
+    EXPECT_TRUE(lib.downloadedNodeArr().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 2 && !lib.isMeasuring(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scheduled == 2; }));
+    // Newest first in the unsorted order; measured from the probe.
+    const auto top = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
+    EXPECT_EQ(top->filePath(), second);
+    EXPECT_EQ(top->time(), 3);
+    EXPECT_EQ(top->resolution(), 240);
+
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0)->filePath(), first);
+    EXPECT_EQ(qint64(rows.at(0)->time()), 12);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top->downloadID() > 0; }));
+
+    // Read back by a new list, in table order.
+    list.reset();
+    DownloadedViewCtrl &again = makeList();
+    again.loadLibrary();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !again.isLoadingLibrary(); }));
+    ASSERT_EQ(again.downloadedNodeArr().size(), 2);
+    EXPECT_EQ(DownloadedViewCtrl::recordOf(again.downloadedNodeArr().first())->filePath(), first);
+}
+
+TEST_F(DownloadedLibrary, DownloadsThatCannotBeMeasuredAreKeptAndMeasuredLater)
+{
+    DownloadedViewCtrl &lib = makeList();
+    const QString missing = dir.filePath(u"gone.mp4"_s);
+    const QString unreadable = file(u"unreadable.mp4"_s);
+    const QString waiting = file(u"waiting.mp4"_s);
+
+    // A missing file enters at once, unmeasured; one the probe cannot read is kept all the same.
+    lib.addDownloadedItem(record(missing));
+    EXPECT_EQ(lib.downloadedNodeArr().size(), 1);
+    lib.addDownloadedItem(record(unreadable));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 2 && !lib.isMeasuring(); }));
+
+    // One still waiting for its probe when the program quits is stored too.
+    fakeLoader->setItems(waiting, {FakeMediaLoader::makeItem(waiting, 7)});
+    lib.addDownloadedItem(record(waiting));
+    lib.saveStausWhenWindowClose();
+    ASSERT_EQ(stored().size(), 3);
+
+    // At the next start the unmeasured records whose files are there are measured.
+    fakeLoader->setItems(unreadable, {FakeMediaLoader::makeItem(unreadable, 9)});
+    list.reset();
+    DownloadedViewCtrl &again = makeList();
+    fakeLoader->setItems(unreadable, {FakeMediaLoader::makeItem(unreadable, 9)});
+    fakeLoader->setItems(waiting, {FakeMediaLoader::makeItem(waiting, 7)});
+    again.loadLibrary();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto a = again.findDownloadedItembyVideoPath(unreadable);
+        const auto b = again.findDownloadedItembyVideoPath(waiting);
+        return a && b && a->time() == 9 && b->time() == 7 && !again.isMeasuring();
+    }));
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 3);
+    for (const auto &row : rows) {
+        if (row->filePath() == waiting)
+            EXPECT_DOUBLE_EQ(row->time(), 7);
+    }
+}
+
+TEST_F(DownloadedLibrary, PlaylistsShowOneHeaderRowAndItsItemsWhenExpanded)
+{
+    DownloadedViewCtrl &lib = makeList();
+    for (int i = 3; i >= 1; --i)
+        lib.addDownloadNodeWithItem(record(file(u"part%1.mp4"_s.arg(i)), u"Trip"_s, i));
+    lib.addDownloadNodeWithItem(record(file(u"single.mp4"_s)));
+    lib.refreshDownloadedTableView();
+
+    EXPECT_EQ(lib.displayNodeArr().size(), 2);
+    EXPECT_EQ(lib.displayItemCount(), 4);
+    EXPECT_EQ(lib.getPlaylistCountByID(u"Trip-id"_s), 3);
+    const qsizetype header = shownNames().indexOf(u"part1"_s);
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(lib.heightOfRow(int(header)), DownloadedViewCtrl::kPlaylistRowHeight);
+    EXPECT_EQ(lib.heightOfRow(int(1 - header)), DownloadedViewCtrl::kRowHeight);
+
+    lib.setPlaylistExpanded(lib.displayNodeArr().at(header), true);
+    EXPECT_EQ(lib.displayItemCount(), 4);
+    const QStringList names = shownNames();
+    ASSERT_EQ(names.size(), 4);
+    EXPECT_EQ(names.mid(names.indexOf(u"part1"_s), 3), (QStringList {u"part1"_s, u"part2"_s, u"part3"_s}));
+
+    // A search that matches only the second item makes it the playlist's row.
+    lib.setSearchText(u"  part2\t"_s);
+    EXPECT_EQ(shownNames(), QStringList {u"part2"_s});
+    EXPECT_TRUE(lib.displayNodeArr().first()->isPlaylistNode());
+    EXPECT_EQ(lib.displayItemCount(), 1);
+}
+
+TEST_F(DownloadedLibrary, SearchIsAPlainSubstringWithoutCaseOrAccents)
+{
+    DownloadedViewCtrl &lib = makeList();
+    for (const QString name : {u"it's here"_s, u"back\\slash"_s, u"100% Café"_s, u"other"_s})
+        lib.addDownloadNodeWithItem(record(dir.filePath(name + u".mp4"_s)));
+    const struct
+    {
+        QString search;
+        QStringList shown;
+    } cases[] = {
+        {u"'s"_s, {u"it's here"_s}},
+        {u"k\\s"_s, {u"back\\slash"_s}},
+        {u"% cafe"_s, {u"100% Café"_s}},
+        {u"   "_s, {}}, // blanks only: everything
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.search));
+        lib.setSearchText(c.search);
+        if (c.shown.isEmpty())
+            EXPECT_EQ(lib.displayNodeArr().size(), 4);
+        else
+            EXPECT_EQ(shownNames(), c.shown);
+    }
+}
+
+TEST_F(DownloadedLibrary, SortsByEveryFieldBothWaysAndKeepsTheSelection)
+{
+    DownloadedViewCtrl &lib = makeList();
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct
+    {
+        QString name;
+        int ageDays;
+        double seconds;
+        qint64 size;
+        QString page;
+    } rows[] = {
+        {u"b"_s, 1, 10.9, 300, u"https://beta.org/x"_s},
+        {u"a"_s, 3, 30, 100, u"https://alpha.org/y"_s},
+        {u"c"_s, 2, 20, 200, QString()},
+    };
+    for (const auto &r : rows) {
+        auto item = record(dir.filePath(r.name + u".mp4"_s));
+        item->setAddDate(now.addDays(-r.ageDays));
+        item->setTime(r.seconds);
+        item->setVideoSize(r.size);
+        item->setPageURL(r.page);
+        lib.addDownloadNodeWithItem(item);
+    }
+    // No stored choice: newest first, and the choice is written.
+    lib.refreshDownloadedTableView();
+    EXPECT_EQ(shownNames(), (QStringList {u"b"_s, u"c"_s, u"a"_s}));
+    EXPECT_EQ(UserDefaults::standard().stringForKey(u"SortByKey"_s), u"Date"_s);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(u"SortByOrder"_s), u"Descending"_s);
+
+    const struct
+    {
+        DownloadedViewCtrl::SortField field;
+        QStringList ascending;
+    } cases[] = {
+        {DownloadedViewCtrl::SortField::Name, {u"a"_s, u"b"_s, u"c"_s}},
+        {DownloadedViewCtrl::SortField::Date, {u"a"_s, u"c"_s, u"b"_s}},
+        {DownloadedViewCtrl::SortField::Length, {u"b"_s, u"c"_s, u"a"_s}},
+        {DownloadedViewCtrl::SortField::Size, {u"a"_s, u"c"_s, u"b"_s}},
+        // Rows without a host go last in either direction.
+        {DownloadedViewCtrl::SortField::Site, {u"a"_s, u"b"_s, u"c"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(DownloadedViewCtrl::sortTitle(c.field)));
+        lib.setSortAscending(true);
+        lib.sortBy(c.field);
+        EXPECT_EQ(shownNames(), c.ascending);
+        lib.setSelectedRows({0});
+        lib.setSortAscending(false);
+        QStringList descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        if (c.field == DownloadedViewCtrl::SortField::Site)
+            descending = {u"b"_s, u"a"_s, u"c"_s};
+        EXPECT_EQ(shownNames(), descending);
+        // The selected row stays selected at its new place.
+        ASSERT_EQ(lib.selectedRows().size(), 1);
+        EXPECT_EQ(shownNames().at(lib.selectedRows().first()), c.ascending.first());
+    }
+    // A stored choice that is not a field falls back to newest first.
+    UserDefaults::standard().setObject(u"SortByKey"_s, u"Format"_s);
+    EXPECT_EQ(DownloadedViewCtrl::getSortDescriptor().field, DownloadedViewCtrl::SortField::Date);
+    EXPECT_FALSE(DownloadedViewCtrl::getSortDescriptor().ascending);
+}
+
+TEST_F(DownloadedLibrary, RenameKeepsNamesValidAndFree)
+{
+    DownloadedViewCtrl &lib = makeList();
+    const QString clip = file(u"Clip.mp4"_s);
+    file(u"taken.mp4"_s);
+    const auto node = lib.addDownloadNodeWithItem(record(clip));
+    const auto item = DownloadedViewCtrl::recordOf(node);
+    lib.refreshDownloadedTableView();
+
+    lib.changeDidEnd(node, u"   "_s); // blanks: nothing, no message
+    lib.changeDidEnd(node, u"Clip"_s); // the same name: nothing
+    lib.changeDidEnd(node, u"a:b"_s);
+    lib.changeDidEnd(node, u"taken"_s);
+    EXPECT_EQ(item->filePath(), clip);
+    EXPECT_EQ(dialogs.warnings.size(), 2);
+
+    // Only the case changes.
+    lib.changeDidEnd(node, u"clip"_s);
+    EXPECT_EQ(item->filePath(), dir.filePath(u"clip.mp4"_s));
+    EXPECT_TRUE(QFileInfo::exists(item->filePath()));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
+
+    // Long names are cut to 200 characters.
+    lib.changeDidEnd(node, QString(250, u'n'));
+    EXPECT_EQ(QFileInfo(item->filePath()).completeBaseName().size(), 200);
+    EXPECT_TRUE(QFileInfo::exists(item->filePath()));
+    list->waitForStore();
+}
+
+TEST_F(DownloadedLibrary, DeletingAskedWithFilesTrashesAWholeCollapsedPlaylist)
+{
+    DownloadedViewCtrl &lib = makeList();
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) {
+        files << file(u"p%1.mp4"_s.arg(i));
+        lib.addDownloadedItem(record(files.last(), u"List"_s, i));
+    }
+    const QString busyFile = file(u"busy.mp4"_s);
+    for (const QString &f : files + QStringList {busyFile})
+        fakeLoader->setItems(f, {FakeMediaLoader::makeItem(f, 2)});
+    lib.addDownloadedItem(record(busyFile));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 4 && !lib.isMeasuring(); }));
+    ASSERT_EQ(stored().size(), 4);
+
+    // A record being converted is never deleted, whatever asks for it.
+    const auto busy = lib.findDownloadedNodebyVideoPath(busyFile);
+    DownloadedViewCtrl::recordOf(busy)->setStatus(1);
+    dialogs.deleteAnswer = 2;
+    lib.downloadedItemWillDelete(busy);
+    lib.deleteAll();
+    EXPECT_TRUE(QFileInfo::exists(busyFile));
+    EXPECT_TRUE(lib.findDownloadedNodebyVideoPath(busyFile));
+    // Everything else went, the playlist header taking its whole playlist with it.
+    EXPECT_EQ(lib.downloadedNodeArr().size(), 1);
+    for (const QString &f : files)
+        EXPECT_FALSE(QFileInfo::exists(f)) << qPrintable(f);
+    EXPECT_EQ(stored().size(), 1);
+    EXPECT_TRUE(lib.playlistNodeArray().isEmpty());
+
+    // Cancel deletes nothing.
+    DownloadedViewCtrl::recordOf(busy)->setStatus(0);
+    dialogs.deleteAnswer = 0;
+    lib.deleteAll();
+    EXPECT_EQ(lib.downloadedNodeArr().size(), 1);
+}
+
+TEST_F(DownloadedLibrary, MenuRulesFollowTheSelection)
+{
+    DownloadedViewCtrl &lib = makeList();
+    lib.addDownloadNodeWithItem(record(file(u"one.mp4"_s)));
+    lib.addDownloadNodeWithItem(record(file(u"two.mp4"_s)));
+    lib.refreshDownloadedTableView();
+    using A = DownloadedViewCtrl::MenuAction;
+    lib.setSelectedRows({0, 1});
+    for (const A a : {A::Rename, A::CopyURL, A::GoToSourcePage, A::ShowInFinder})
+        EXPECT_FALSE(lib.validateMenuItem(a));
+    EXPECT_TRUE(lib.validateMenuItem(A::Play));
+    EXPECT_TRUE(lib.validateMenuItem(A::Delete));
+    DownloadedViewCtrl::recordOf(lib.displayNodeArr().at(1))->setStatus(2);
+    EXPECT_FALSE(lib.validateMenuItem(A::Play));
+    EXPECT_FALSE(lib.validateMenuItem(A::Delete));
+    EXPECT_FALSE(lib.validateMenuItem(A::DeleteAll));
+    lib.setSelectedRows({0});
+    EXPECT_TRUE(lib.validateMenuItem(A::Rename));
+    EXPECT_TRUE(lib.validateMenuItem(A::AddToConvert));
+}
+
+TEST_F(DownloadedLibrary, SendsRecordsToOtherPagesAndPlaysInLibraryOrder)
+{
+    DownloadedViewCtrl &lib = makeList();
+    QStringList files;
+    for (const QString name : {u"x"_s, u"y"_s, u"z"_s}) {
+        files << file(name + u".mp4"_s);
+        lib.addDownloadNodeWithItem(record(files.last()));
+    }
+    lib.refreshDownloadedTableView();
+    QStringList sent;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        u"AddToConverterNotification"_s, nullptr, [&sent](const Notification &n) {
+            for (const QVariant &v : n.userInfo.value(u"Items"_s).toList())
+                sent << keyedObjectCast<DownloadedItem>(v)->filePath();
+            EXPECT_TRUE(n.userInfo.contains(u"AminFrame"_s));
+        });
+    lib.downloadedItemAddToConverter(lib.findDownloadedNodebyVideoPath(files.at(1)), QRectF(1, 2, 3, 4));
+    EXPECT_EQ(sent, QStringList {files.at(1)});
+
+    QStringList played;
+    lib.setPlayer([&played](const QString &path, const QStringList &) { played << path; });
+    lib.playWillStart(lib.findDownloadedNodebyVideoPath(files.at(2)));
+    EXPECT_EQ(played, QStringList {files.at(2)});
+    EXPECT_FALSE(lib.nextPlayItemEnabled());
+    EXPECT_EQ(lib.nextPlayItem(), files.at(0)); // wraps to the first
+    EXPECT_EQ(lib.previousItem(), files.at(2));
+}
+
+// --- Download then convert, with the real engine ------------------------------------------------------
+
+class ConvertAfterDownload : public DownloadedLibrary
+{
+protected:
+    void SetUp() override
+    {
+        DownloadedLibrary::SetUp();
+        EncFormatMgr::installSharedManagerForTesting(std::make_unique<EncFormatMgr>(
+            QStringLiteral(VANTIQA_SOURCE_CATALOGUE), EncFormatMgr::defaultCustomFormatFile()));
+    }
+    void TearDown() override
+    {
+        list.reset();
+        EncFormatMgr::installSharedManagerForTesting(nullptr);
+        DownloadedLibrary::TearDown();
+    }
+    // The settings the download page stores for a target format.
+    static QVariantMap target(const QString &title)
+    {
+        for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
+            if (format->title() != title)
+                continue;
+            tagEncodeParamEx param {};
+            format->getDefaultSettings(&param);
+            for (const std::uint32_t bit : {2u, 4u, 8u, 64u, 32u, 16u})
+                SetAutomaticOfEncParam(&param, bit, true);
+            return {{u"formatID"_s, format->iD()},
+                    {u"encParam"_s, QByteArray(reinterpret_cast<const char *>(&param), sizeof(param))},
+                    {u"FormatTitle"_s, title}};
+        }
+        ADD_FAILURE() << "no format " << qPrintable(title);
+        return {};
+    }
+    DownloadedViewCtrl &makeRealList()
+    {
+        ZQMediaLoader::setDefaultMediaLoader(nullptr);
+        list = std::make_unique<DownloadedViewCtrl>();
+        list->setDialogs(&dialogs);
+        return *list;
+    }
+    QString copyOfClip(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), path));
+        return path;
+    }
+};
+
+TEST_F(ConvertAfterDownload, EachFinishedDownloadIsConvertedAndReplacedByItsOutput)
+{
+    UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
+    UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
+    DownloadedViewCtrl &lib = makeRealList();
+    // Downloads in another container, so the outputs can take their names.
+    const QString first = copyOfClip(u"first.mkv"_s);
+    const QString second = copyOfClip(u"second.mkv"_s);
+    lib.addDownloadedItem(record(first));
+    lib.addDownloadedItem(record(second));
+
+    // The outputs take the downloads' names; the downloads went to the trash.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 2; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto &node : lib.downloadedNodeArr()) {
+                if (DownloadedViewCtrl::recordOf(node)->status() != DownloadedItem::StatusFinished)
+                    return false;
+            }
+            return true;
+        },
+        60000));
+    QStringList names;
+    for (const auto &node : lib.downloadedNodeArr()) {
+        const auto item = DownloadedViewCtrl::recordOf(node);
+        names << QFileInfo(item->filePath()).fileName();
+        EXPECT_TRUE(QFileInfo::exists(item->filePath()));
+        EXPECT_GT(item->videoSize(), 0);
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList {u"first.mp4"_s, u"second.mp4"_s}));
+    // Nothing else is left beside them: no "_320x240_MP4" output, no partial file.
+    QStringList left = QDir(dir.path()).entryList({u"*.mp4"_s}, QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, names);
+    EXPECT_TRUE(QDir(dir.path()).entryList({u"*.mkv"_s}, QDir::Files).isEmpty());
+    // The stored rows follow.
+    for (const auto &row : stored())
+        EXPECT_EQ(row->status(), DownloadedItem::StatusFinished);
+}
+
+TEST_F(ConvertAfterDownload, UnusableSettingsAreRefusedAndAStopLeavesAPlainDownload)
+{
+    DownloadedViewCtrl &lib = makeRealList();
+    const QString clip = copyOfClip(u"clip.mp4"_s);
+    const auto node = lib.addDownloadNodeWithItem(record(clip));
+    const auto item = DownloadedViewCtrl::recordOf(node);
+
+    // A record of the wrong size (or an unknown format) never starts a conversion.
+    QVariantMap bad = target(u"MP4"_s);
+    bad[u"encParam"_s] = QByteArray(100, '\0');
+    UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, bad);
+    lib.downloadedItemStartConverter(node);
+    EXPECT_EQ(item->status(), 0);
+    EXPECT_EQ(item->taskStatus(), DownloadedItem::TaskFailed);
+    EXPECT_FALSE(lib.isHasConvertingTask());
+
+    // Started, then stopped: the download is untouched and free to delete again.
+    UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
+    lib.downloadedItemStartConverter(node);
+    EXPECT_EQ(item->status(), 1);
+    EXPECT_TRUE(lib.isHasConvertingTask());
+    lib.taskItemWillDelete(node);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item->converterItem() && item->status() == 0; }, 20000));
+    EXPECT_FALSE(lib.isHasConvertingTask());
+    EXPECT_TRUE(QFileInfo::exists(clip));
+    EXPECT_EQ(QDir(dir.path()).entryList({u"*.mp4"_s}, QDir::Files), QStringList {u"clip.mp4"_s});
+}
+
+TEST(ConvertAfterDownloadNaming, OutputsCarryTheSizeAndFormatAndNeverOverwrite)
+{
+    QTemporaryDir dir;
+    EncFormatMgr::installSharedManagerForTesting(std::make_unique<EncFormatMgr>(
+        QStringLiteral(VANTIQA_SOURCE_CATALOGUE), EncFormatMgr::defaultCustomFormatFile()));
+    int mp4 = -1, mp3 = -1;
+    for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
+        if (format->title() == u"MP4"_s && mp4 < 0)
+            mp4 = format->iD();
+        if (format->title() == u"MP3"_s && mp3 < 0)
+            mp3 = format->iD();
+    }
+    ASSERT_GE(mp4, 0);
+    ASSERT_GE(mp3, 0);
+    const QString clip = dir.filePath(u"clip.webm"_s);
+    EXPECT_EQ(DownloadedViewCtrl::targetFilePathWith(clip, QSize(1280, 720), mp4),
+              dir.filePath(u"clip_1280x720_MP4.mp4"_s));
+    QFile(dir.filePath(u"clip_1280x720_MP4.mp4"_s)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(DownloadedViewCtrl::targetFilePathWith(clip, QSize(1280, 720), mp4),
+              dir.filePath(u"clip_1280x720(1)_MP4.mp4"_s));
+    const QString song = dir.filePath(u"song.m4a"_s);
+    EXPECT_EQ(DownloadedViewCtrl::targetFilePathWith(song, QSize(0, 0), mp3), dir.filePath(u"song_MP3.mp3"_s));
+    QFile(dir.filePath(u"song_MP3.mp3"_s)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(DownloadedViewCtrl::targetFilePathWith(song, QSize(0, 0), mp3), dir.filePath(u"song(1)_MP3.mp3"_s));
+    EXPECT_TRUE(DownloadedViewCtrl::currentFormatIsHttpMP4(u"HD MP4"_s));
+    EXPECT_FALSE(DownloadedViewCtrl::currentFormatIsHttpMP4(u"mp4"_s));
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
+
+} // namespace
