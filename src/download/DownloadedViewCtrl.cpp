@@ -67,8 +67,10 @@ DownloadedViewCtrl::DownloadedViewCtrl(QObject *parent)
 DownloadedViewCtrl::~DownloadedViewCtrl()
 {
     for (const auto &node : std::as_const(m_downloadedNodeArr)) {
-        if (const auto item = recordOf(node))
+        if (const auto item = recordOf(node)) {
             item->removeDelegate(node.get());
+            item->removeDelegate(this);
+        }
     }
     if (m_converterTaskManager)
         m_converterTaskManager->setDelegate(nullptr);
@@ -168,8 +170,9 @@ DownloadedViewCtrl::Node DownloadedViewCtrl::addDownloadNodeWithItem(const std::
     } else {
         node = DownloadNode::create(item);
     }
-    // The node follows its record's conversion; the list redraws the row when it changes.
+    // The node follows its record's conversion, and the list redraws the row when it changes.
     item->addDelegate(node.get());
+    item->addDelegate(this);
     if (addFront && !m_downloadedNodeArr.isEmpty())
         m_downloadedNodeArr.insert(0, node);
     else
@@ -188,8 +191,10 @@ int DownloadedViewCtrl::getPlaylistCountByID(const QString &playlistID) const
 
 void DownloadedViewCtrl::removeNode(const Node &node)
 {
-    if (const auto item = recordOf(node))
+    if (const auto item = recordOf(node)) {
         item->removeDelegate(node.get());
+        item->removeDelegate(this);
+    }
     m_downloadedNodeArr.removeAll(node);
     if (const Node parent = node->parentNode()) {
         parent->removeChildrenNode(node);
@@ -1390,6 +1395,21 @@ void DownloadedViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbna
         Q_EMIT entryChanged(node);
     } else {
         m_thumbnailDic.insert(mediaPath, target);
+    }
+}
+
+void DownloadedViewCtrl::taskDidChangeProgress(DownloadedItem &item, int)
+{
+    taskDidChangeState(item);
+}
+
+void DownloadedViewCtrl::taskDidChangeState(DownloadedItem &item)
+{
+    for (const auto &node : std::as_const(m_downloadedNodeArr)) {
+        if (node->downloadItem().get() == &item) {
+            Q_EMIT entryChanged(node);
+            return;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "DownloadNode.h"
 #include "DownloadedItem.h"
+#include "DownloadedItemDelegate.h"
 #include "IM_ConvertTaskManagerDelegate.h"
 #include "ThumbnailTarget.h"
 #include "ZQMediaDownloadTask.h"
@@ -41,7 +42,10 @@ class IM_ConvertTaskManager;
 //
 // The database is written on a queue of its own; the list in memory is the truth while the program
 // runs. Main thread only. A widget shows displayNodeArr() and calls these operations.
-class DownloadedViewCtrl : public QObject, public ZQMediaLoaderDelegate, public ThumbnailTarget
+class DownloadedViewCtrl : public QObject,
+                           public ZQMediaLoaderDelegate,
+                           public ThumbnailTarget,
+                           public DownloadedItemDelegate
 {
     Q_OBJECT
 public:
@@ -206,6 +210,9 @@ public:
     void delayGetThumbnail();
     void onThumbnailEnd(const QString &mediaPath, double thumbnailTime, int programID) override;
     static QString thumbnailFolder();
+    // A record's conversion moved on: its row redraws.
+    void taskDidChangeProgress(DownloadedItem &item, int percent) override;
+    void taskDidChangeState(DownloadedItem &item) override;
     // The program quits: downloads still being measured are stored unmeasured, conversions stop, and
     // the database writes are done before it returns.
     void saveStausWhenWindowClose();

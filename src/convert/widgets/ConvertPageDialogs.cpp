@@ -3,52 +3,15 @@
 #include "Localizer.h"
 #include "MGMessageBox.h"
 #include "ReplaceConfirmWndCtl.h"
-#include "WidgetHelpers.h"
 
 #include <QImage>
 
 ConvertPageDialogs::ConvertPageDialogs(QWidget *window)
-    : m_window(window)
+    : MessageBoxDialogs(window)
 {
 }
 
 ConvertPageDialogs::~ConvertPageDialogs() = default;
-
-QWidget *ConvertPageDialogs::hostWindow() const
-{
-    QWidget *w = m_window ? m_window.data() : WidgetHelpers::applicationMainWindow();
-    return w ? w->window() : nullptr;
-}
-
-QRect ConvertPageDialogs::hostRect() const
-{
-    const QWidget *w = hostWindow();
-    return w ? w->frameGeometry() : QRect();
-}
-
-void ConvertPageDialogs::showMessage(const QString &text)
-{
-    MGMessageBox::beginSheetMessageDefaultButtonImageFrameSizeParentWindow(
-        text, Localizer::string(QStringLiteral("OK")), QImage(), QSize(), hostWindow());
-}
-
-void ConvertPageDialogs::showWarning(const QString &text, const QString &title)
-{
-    MGMessageBox::warning(text, title, QString(), Localizer::string(QStringLiteral("OK")), QImage(), hostRect());
-}
-
-int ConvertPageDialogs::question(const QString &text, const QString &defaultButton, const QString &otherButton)
-{
-    return MGMessageBox::questionTitleDefaultButtonOtherButtonImageParentRect(text, QString(), defaultButton,
-                                                                              otherButton, QImage(), hostRect());
-}
-
-int ConvertPageDialogs::question3(const QString &text, const QString &note, const QString &defaultButton,
-                                  const QString &otherButton, const QString &thirdButton)
-{
-    return MGMessageBox::questionTitleNoteDefaultButtonOtherButtonThreeButtonImageParentRect(
-        text, QString(), note, defaultButton, otherButton, thirdButton, QImage(), hostRect());
-}
 
 ReplaceConfirmWndCtl &ConvertPageDialogs::replaceConfirmWndCtl()
 {

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "ConvertDialogs.h"
-
-#include <QPointer>
-#include <QRect>
-#include <QWidget>
+#include "MessageBoxDialogs.h"
 
 #include <memory>
 
@@ -14,7 +10,7 @@ class ReplaceConfirmWndCtl;
 // themed message box (modal over the page's window, or a sheet on it for plain messages) and the
 // replace dialog. The page installs one (ConvertingViewCtrl::setDialogs, ConverteredViewCtrl::
 // setDialogs) and keeps it as long as the lists.
-class ConvertPageDialogs : public ConvertDialogs
+class ConvertPageDialogs : public MessageBoxDialogs
 {
 public:
     // window: the window the boxes cover; without one (or once it is gone) the application's main
@@ -22,11 +18,6 @@ public:
     explicit ConvertPageDialogs(QWidget *window = nullptr);
     ~ConvertPageDialogs() override;
 
-    void showMessage(const QString &text) override;
-    void showWarning(const QString &text, const QString &title) override;
-    int question(const QString &text, const QString &defaultButton, const QString &otherButton) override;
-    int question3(const QString &text, const QString &note, const QString &defaultButton, const QString &otherButton,
-                  const QString &thirdButton) override;
     int replaceConfirm(const QString &message, bool offerApplyToAll) override;
     bool confirmDeleteItems() override;
     bool confirmDeleteAllItems() override;
@@ -35,10 +26,7 @@ public:
     ReplaceConfirmWndCtl &replaceConfirmWndCtl();
 
 private:
-    QWidget *hostWindow() const;
-    QRect hostRect() const;
     bool confirmDelete(const QString &question);
 
-    QPointer<QWidget> m_window;
     std::unique_ptr<ReplaceConfirmWndCtl> m_replace;
 };

@@ -7,21 +7,32 @@
 #include "DownloadTableView.h"
 #include "DownloadURLText.h"
 #include "DownloadedItem.h"
+#include "DownloadedListView.h"
+#include "DownloadedViewCtrl.h"
 #include "DownloadingViewCtr.h"
+#include "EncFormatMgr.h"
+#include "FormatItemFormatSelector.h"
+#include "FormatSelector.h"
+#include "GolobFun.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
+#include "MessageBoxDialogs.h"
 #include "NotificationCenter.h"
 #include "PasteURLWndCtrl.h"
+#include "TimeSchedulerModel.h"
 #include "TurboAminWindowCtrl.h"
 #include "UserDefaults.h"
+#include "tagEncodeParamEx.h"
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -38,6 +49,8 @@ MGHoverButton *makePageButton(QWidget *parent, const QString &title)
 }
 
 const QString kTurboKey = QStringLiteral("AutoDownloadSpeedup");
+const QString kOneModeKey = QStringLiteral("values.DownAndConvertOneMode");
+const QString kOneModeParamKey = QStringLiteral("OneModeConvertSetingParam");
 
 } // namespace
 
@@ -64,11 +77,20 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     m_turboTaskBtn->setAccessibleName(Localizer::string(QStringLiteral("Turbo Mode:")));
     m_turboTaskBtn->setCheckable(true);
     m_turboTaskBtn->setMinimumSize(44, 22);
+    m_oneConverterBtn = makePageButton(head, QString());
+    m_oneConverterBtn->setCheckable(true);
+    m_oneConverterBtn->setMinimumSize(44, 22);
+    m_oneConverterBtn->setAccessibleName(Localizer::string(QStringLiteral("Download then Convert")));
+    m_lblConverted = new QLabel(head);
+    m_btnTimeSchedule = makePageButton(head, QString());
+    m_btnTimeSchedule->setMinimumSize(30, 26);
+    m_btnTimeSchedule->setAccessibleName(Localizer::string(QStringLiteral("When task is complete")));
     headRow->addWidget(m_pasteButton);
     headRow->addWidget(m_pasteMenuButton);
     headRow->addStretch(1);
-    for (QWidget *w : std::initializer_list<QWidget *> {m_startAllTaskBtn, m_pauseAllTaskBtn, m_deleteTaskBtn,
-                                                        m_lblTurboTask, m_turboTaskBtn})
+    for (QWidget *w :
+         std::initializer_list<QWidget *> {m_lblConverted, m_oneConverterBtn, m_startAllTaskBtn, m_pauseAllTaskBtn,
+                                           m_deleteTaskBtn, m_btnTimeSchedule, m_lblTurboTask, m_turboTaskBtn})
         headRow->addWidget(w);
     column->addWidget(head);
 
@@ -89,15 +111,41 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     m_downloading->setDelegate(this);
     m_finishedView = new QWidget(m_bodyBox);
     auto *finished = new QVBoxLayout(m_finishedView);
-    m_finishedList = new QLabel(m_finishedView);
-    m_finishedList->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_finishedList->setAccessibleName(Localizer::string(QStringLiteral("Finished")));
-    finished->addWidget(m_finishedList);
+    finished->setContentsMargins(0, 0, 0, 0);
+    finished->setSpacing(0);
+    m_downloadedHeadBox = new QWidget(m_finishedView);
+    auto *libraryRow = new QHBoxLayout(m_downloadedHeadBox);
+    libraryRow->setContentsMargins(10, 4, 10, 4);
+    m_searchField = new QLineEdit(m_downloadedHeadBox);
+    m_searchField->setPlaceholderText(Localizer::string(QStringLiteral("Search")));
+    m_searchField->setAccessibleName(Localizer::string(QStringLiteral("Search")));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setMaximumWidth(240);
+    m_deleteItemBtn = makePageButton(m_downloadedHeadBox, Localizer::string(QStringLiteral("Delete")));
+    m_openItemPathBtn = makePageButton(m_downloadedHeadBox, Localizer::string(QStringLiteral("Show in Finder")));
+    m_converterItemBtn = makePageButton(m_downloadedHeadBox, Localizer::string(QStringLiteral("Add to Convert List")));
+    m_transferItemBtn = makePageButton(m_downloadedHeadBox, Localizer::string(QStringLiteral("Transfer")));
+    libraryRow->addWidget(m_searchField);
+    libraryRow->addStretch(1);
+    for (MGHoverButton *b : {m_deleteItemBtn, m_openItemPathBtn, m_converterItemBtn, m_transferItemBtn})
+        libraryRow->addWidget(b);
+    finished->addWidget(m_downloadedHeadBox);
+    m_library = new DownloadedViewCtrl(this);
+    m_library->setDelegate(this);
+    m_dialogs = std::make_unique<MessageBoxDialogs>(this);
+    m_library->setDialogs(m_dialogs.get());
+    m_library->setURLOpener([](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
+    m_library->setClipboard([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
+    m_libraryView = new DownloadedListView(*m_library, m_finishedView);
+    m_libraryView->setDialogs(m_dialogs.get());
+    m_libraryView->setSearchFeild(m_searchField);
+    finished->addWidget(m_libraryView, 1);
+
     m_bodyBox->addWidget(m_downloading);
     m_bodyBox->addWidget(m_finishedView);
     column->addWidget(m_bodyBox, 1);
 
-    for (QLabel *label : {m_lblTurboTask, m_stateInfoLable, m_finishedList}) {
+    for (QLabel *label : {m_lblTurboTask, m_stateInfoLable, m_lblConverted}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, ColorRef::theme(QStringLiteral("commonTextColor")).resolve());
         label->setPalette(palette);
@@ -113,7 +161,25 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     connect(m_downloadingBtn, &MGHoverButton::clicked, this, [this] { switchDispalyContent(true); });
     connect(m_downloadedBtn, &MGHoverButton::clicked, this, [this] { switchDispalyContent(false); });
     connect(m_downloading, &DownloadingViewCtr::uiUpdated, this, &DownloadViewCtrl::updateButtons);
+    connect(m_oneConverterBtn, &MGHoverButton::clicked, this, &DownloadViewCtrl::oneClickConverter);
+    connect(m_btnTimeSchedule, &MGHoverButton::clicked, this, &DownloadViewCtrl::clickTimeShedule);
+    connect(m_deleteItemBtn, &MGHoverButton::clicked, this, [this] { m_library->deleteItem(); });
+    connect(m_openItemPathBtn, &MGHoverButton::clicked, this, [this] { m_library->showInFinder(); });
+    connect(m_converterItemBtn, &MGHoverButton::clicked, this, [this] { m_library->addToConverterItem(); });
+    connect(m_transferItemBtn, &MGHoverButton::clicked, this, [this] { m_library->transferItem(); });
+    connect(m_library, &DownloadedViewCtrl::libraryLoaded, this, [this] {
+        // Opens on the library when nothing is downloading and there is something to show.
+        if (m_downloading->tasksCount() == 0 && !m_library->downloadedNodeArr().isEmpty())
+            switchDispalyContent(false);
+    });
+    TimeSchedulerModel::share().addDelegate(this);
+    timeSchedulerValueDidChange(TimeSchedulerModel::share());
 
+    m_quitObservation = NotificationCenter::defaultCenter().addObserver(DownloadingViewCtr::kAppWillQuitNotification,
+                                                                        nullptr, [this](const Notification &) {
+                                                                            if (m_library)
+                                                                                m_library->saveStausWhenWindowClose();
+                                                                        });
     m_dragObservation = NotificationCenter::defaultCenter().addObserver(
         DownloadingViewCtr::kDragURLToMainApp, nullptr,
         [this](const Notification &n) { dragURLtoApp(n.userInfo.value(QStringLiteral("URL")).toString()); });
@@ -121,11 +187,16 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     if (!UserDefaults::standard().hasStoredValue(QStringLiteral("values.DownAndConvertOneMode")))
         UserDefaults::standard().setObject(QStringLiteral("values.DownAndConvertOneMode"), false);
     reSetTurboBtn();
+    resetOneConverterBtn();
+    m_library->loadLibrary();
     switchDispalyContent(true);
     updateButtons();
 }
 
-DownloadViewCtrl::~DownloadViewCtrl() = default;
+DownloadViewCtrl::~DownloadViewCtrl()
+{
+    FormatSelector::forgetDelegate(this);
+}
 
 void DownloadViewCtrl::changeToDownloadingView()
 {
@@ -144,7 +215,7 @@ bool DownloadViewCtrl::isShowingDownloadingView() const
 
 bool DownloadViewCtrl::isHasTask() const
 {
-    return m_downloading && m_downloading->isAnyTaskRunning();
+    return (m_downloading && m_downloading->isAnyTaskRunning()) || (m_library && m_library->isHasConvertingTask());
 }
 
 void DownloadViewCtrl::startShowView()
@@ -152,6 +223,9 @@ void DownloadViewCtrl::startShowView()
     if (isShowingDownloadingView()) {
         m_downloading->tableView()->setFocus();
         m_downloading->refreshDownloadingItem();
+    } else {
+        m_libraryView->setFocus();
+        m_library->refreshDownloadedTableView();
     }
 }
 
@@ -165,6 +239,7 @@ void DownloadViewCtrl::switchDispalyContent(bool downloading)
     for (QWidget *w :
          std::initializer_list<QWidget *> {m_startAllTaskBtn, m_pauseAllTaskBtn, m_lblTurboTask, m_turboTaskBtn})
         w->setVisible(downloading);
+    m_deleteTaskBtn->setVisible(downloading);
     startShowView();
     downloadItemCountDidChanged();
 }
@@ -285,19 +360,23 @@ QString DownloadViewCtrl::stateInfoText() const
 
 void DownloadViewCtrl::downloadItemCountDidChanged()
 {
+    const auto counter = [](int count) {
+        return count < 1
+            ? QString()
+            : Localizer::string(QStringLiteral("%d items")).replace(QStringLiteral("%d"), QString::number(count));
+    };
     if (!m_downloading || !isShowingDownloadingView()) {
-        setStateInfoLable(m_finishedFiles.isEmpty()
-                              ? QString()
-                              : Localizer::string(QStringLiteral("%d items"))
-                                    .replace(QStringLiteral("%d"), QString::number(m_finishedFiles.size())));
+        setStateInfoLable(counter(m_library ? m_library->displayItemCount() : 0));
         return;
     }
-    const int count = m_downloading->tasksCount();
-    setStateInfoLable(
-        count < 1
-            ? QString()
-            : Localizer::string(QStringLiteral("%d items")).replace(QStringLiteral("%d"), QString::number(count)));
+    setStateInfoLable(counter(m_downloading->tasksCount()));
     updateButtons();
+}
+
+void DownloadViewCtrl::downloadedItemCountDidChange()
+{
+    if (!isShowingDownloadingView())
+        downloadItemCountDidChanged();
 }
 
 void DownloadViewCtrl::mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &task)
@@ -306,23 +385,96 @@ void DownloadViewCtrl::mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr
         m_finishedBadge = true;
         m_downloadedBtn->setTitle(Localizer::string(QStringLiteral("Finished")) + QStringLiteral(" \u25CF"));
     }
-    // The library keeps the finished file.
-    DownloadedItem item;
-    item.setPageURL(task->pageUrl());
-    item.setFilePath(task->targetFileName());
-    item.setThumbnailPath(task->mediaThumbnail());
-    item.setWebIconPath(task->mediaIcon());
-    item.setVideoSize(QFileInfo(task->targetFileName()).size());
-    item.setTime(double(task->duration()));
-    item.setResolution(task->mediaQuality());
-    item.setPlaylistName(task->playlistName());
-    item.setPlaylistUId(task->playlistUUID());
-    item.setPlaylistIndex(task->indexInPlaylist());
-    item.setAddDate(QDateTime::currentDateTimeUtc());
-    if (DataBaseManager::defaultManager().insertDownloadedItem(item) < 0)
-        IM_Logger::error(
-            QStringLiteral("The finished download could not be added to the library: %1").arg(task->targetFileName()));
-    m_finishedFiles.append(task->targetFileName());
-    m_finishedList->setText(m_finishedFiles.join(QLatin1Char('\n')));
+    m_library->addNodeByMediaDownloadTask(task);
     downloadItemCountDidChanged();
+}
+
+// --- Download then convert -----------------------------------------------------------------------------
+
+void DownloadViewCtrl::oneClickConverter()
+{
+    if (DownloadedViewCtrl::isDownAndConvertOneMode())
+        closeOneClick();
+    else
+        openOneClick();
+    resetOneConverterBtn();
+}
+
+void DownloadViewCtrl::openOneClick()
+{
+    FormatSelector &picker = FormatSelector::sharedFormatSelector();
+    picker.setDelegate(this);
+    const QVariantMap stored = UserDefaults::standard().objectForKey(kOneModeParamKey).toMap();
+    picker.setFormatID(stored.value(QStringLiteral("formatID"), 0).toInt());
+    picker.popupAtLocation(FormatSelector::popupLocation(window()->frameGeometry(), false), window());
+}
+
+void DownloadViewCtrl::closeOneClick()
+{
+    GolobFun::setInfoValue(false, QStringLiteral("DownAndConvertOneMode"));
+    UserDefaults::standard().setObject(kOneModeKey, false);
+    UserDefaults::standard().synchronize();
+    resetOneConverterBtn();
+}
+
+void DownloadViewCtrl::formatSelectorDidSelectItem(int formatID)
+{
+    EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+    const FormatItemPtr format = catalogue ? catalogue->formatItemForID(formatID) : nullptr;
+    if (!format)
+        return;
+    // The target's own settings, with every size and rate left to each source.
+    tagEncodeParamEx param {};
+    format->getDefaultSettings(&param);
+    for (const std::uint32_t bit : {EncAutoBit::Resolution, EncAutoBit::FrameRate, EncAutoBit::VideoBitrate,
+                                    EncAutoBit::AudioBitrate, EncAutoBit::Channels, EncAutoBit::SampleRate})
+        SetAutomaticOfEncParam(&param, bit, true);
+    const QString title = FormatItemFormatSelector::displayName(*format);
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setObject(
+        kOneModeParamKey,
+        QVariantMap {{QStringLiteral("encParam"), QByteArray(reinterpret_cast<const char *>(&param), sizeof(param))},
+                     {QStringLiteral("formatID"), formatID},
+                     {QStringLiteral("FormatTitle"), title}});
+    GolobFun::setInfoValue(true, QStringLiteral("DownAndConvertOneMode"));
+    defaults.setObject(kOneModeKey, true);
+    defaults.synchronize();
+    resetOneConverterBtn();
+}
+
+void DownloadViewCtrl::resetOneConverterBtn()
+{
+    const bool on = DownloadedViewCtrl::isDownAndConvertOneMode();
+    m_oneConverterBtn->setChecked(on);
+    m_oneConverterBtn->setTitle(on ? Localizer::string(QStringLiteral("On"))
+                                   : Localizer::string(QStringLiteral("Off")));
+    const QString title = UserDefaults::standard()
+                              .objectForKey(kOneModeParamKey)
+                              .toMap()
+                              .value(QStringLiteral("FormatTitle"))
+                              .toString();
+    m_lblConverted->setText(
+        on && !title.isEmpty()
+            ? Localizer::string(QStringLiteral("Download then Convert to %@")).replace(QStringLiteral("%@"), title)
+            : Localizer::string(QStringLiteral("Download then Convert")));
+    QPalette palette = m_lblConverted->palette();
+    palette.setColor(QPalette::WindowText,
+                     on ? ColorRef::theme(QStringLiteral("commonTextColor")).resolve()
+                        : ColorRef::theme(QStringLiteral("color_7F7F7F")).resolve());
+    m_lblConverted->setPalette(palette);
+}
+
+// --- Schedule ------------------------------------------------------------------------------------------
+
+void DownloadViewCtrl::timeSchedulerValueDidChange(TimeSchedulerModel &scheduler)
+{
+    scheduler.setupTimeSchedulerUI(m_btnTimeSchedule);
+    m_btnTimeSchedule->setAccessibleName(Localizer::string(QStringLiteral("When task is complete")));
+}
+
+void DownloadViewCtrl::clickTimeShedule()
+{
+    const QPoint point
+        = m_btnTimeSchedule->mapTo(window(), QPoint(m_btnTimeSchedule->width() / 2, m_btnTimeSchedule->height()));
+    TimeSchedulerModel::share().showTimeScheduler(point);
 }

@@ -1,25 +1,38 @@
 #pragma once
 
+#include "DownloadedViewCtrlDelegate.h"
 #include "DownloadingViewCtrDelegate.h"
+#include "FormatSelectorDelegate.h"
 #include "ObserverToken.h"
+#include "TimeSchedulerDelegate.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class DownloadedListView;
+class DownloadedViewCtrl;
 class DownloadingViewCtr;
 class MGHoverButton;
+class MessageBoxDialogs;
 class QLabel;
+class QLineEdit;
 class QStackedWidget;
 
-// The Download page of the main window: the list of running downloads and the finished side under
-// two tabs, with "Paste URL" (and its "Download MP3"), "Resume All", "Pause All", delete all, the
-// turbo switch and the item counter. It turns pasted and dropped addresses into requests and hands
-// finished downloads on to the library.
-class DownloadViewCtrl : public QWidget, public DownloadingViewCtrDelegate
+// The Download page of the main window: the list of running downloads and the library of finished
+// ones under two tabs, with "Paste URL" (and its "Download MP3"), "Resume All", "Pause All", delete
+// all, the turbo switch, the download-then-convert switch with its target format, the schedule
+// button, the item counter, and on the library's side its search field and item buttons. It turns
+// pasted and dropped addresses into requests and hands finished downloads on to the library.
+class DownloadViewCtrl : public QWidget,
+                         public DownloadingViewCtrDelegate,
+                         public DownloadedViewCtrlDelegate,
+                         public FormatSelectorDelegate,
+                         public TimeSchedulerDelegate
 {
     Q_OBJECT
 public:
@@ -27,6 +40,8 @@ public:
     ~DownloadViewCtrl() override;
 
     DownloadingViewCtr *downloadingViewCtr() const { return m_downloading; }
+    DownloadedViewCtrl *downloadedViewCtrl() const { return m_library; }
+    DownloadedListView *downloadedListView() const { return m_libraryView; }
     void changeToDownloadingView();
     void changeToDownloadedView();
     bool isShowingDownloadingView() const;
@@ -56,7 +71,25 @@ public:
     MGHoverButton *turboButton() const { return m_turboTaskBtn; }
     MGHoverButton *downloadingTab() const { return m_downloadingBtn; }
     MGHoverButton *finishedTab() const { return m_downloadedBtn; }
+    MGHoverButton *oneConverterButton() const { return m_oneConverterBtn; }
+    QLabel *oneConverterLabel() const { return m_lblConverted; }
+    MGHoverButton *timeScheduleButton() const { return m_btnTimeSchedule; }
+    QLineEdit *searchField() const { return m_searchField; }
+    MGHoverButton *deleteItemButton() const { return m_deleteItemBtn; }
+    MGHoverButton *openItemButton() const { return m_openItemPathBtn; }
+    MGHoverButton *converterItemButton() const { return m_converterItemBtn; }
+    MGHoverButton *transferItemButton() const { return m_transferItemBtn; }
 
+    // Download then convert: the switch, choosing the target, and turning it off.
+    void oneClickConverter();
+    void openOneClick();
+    void closeOneClick();
+    // The target chosen in the format picker: stored with its default settings, the mode goes on.
+    void formatSelectorDidSelectItem(int formatID) override;
+    void timeSchedulerValueDidChange(TimeSchedulerModel &scheduler) override;
+    void clickTimeShedule();
+    // The library's count changed.
+    void downloadedItemCountDidChange() override;
     // From the list.
     void downloadItemCountDidChanged() override;
     void mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &task) override;
@@ -64,11 +97,23 @@ public:
 private:
     void switchDispalyContent(bool downloading);
     void reSetTurboBtn();
+    void resetOneConverterBtn();
     void updateButtons();
 
     QPointer<DownloadingViewCtr> m_downloading;
     QWidget *m_finishedView = nullptr;
-    QLabel *m_finishedList = nullptr;
+    DownloadedViewCtrl *m_library = nullptr; // a child of the page
+    DownloadedListView *m_libraryView = nullptr;
+    std::unique_ptr<MessageBoxDialogs> m_dialogs;
+    QWidget *m_downloadedHeadBox = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    MGHoverButton *m_deleteItemBtn = nullptr;
+    MGHoverButton *m_openItemPathBtn = nullptr;
+    MGHoverButton *m_converterItemBtn = nullptr;
+    MGHoverButton *m_transferItemBtn = nullptr;
+    MGHoverButton *m_oneConverterBtn = nullptr;
+    QLabel *m_lblConverted = nullptr;
+    MGHoverButton *m_btnTimeSchedule = nullptr;
     QStackedWidget *m_bodyBox = nullptr;
     MGHoverButton *m_pasteButton = nullptr;
     MGHoverButton *m_pasteMenuButton = nullptr;
@@ -86,5 +131,5 @@ private:
     std::function<std::optional<QString>()> m_pasteDialog;
     std::function<int()> m_turboWindow;
     ObserverToken m_dragObservation;
-    QStringList m_finishedFiles;
+    ObserverToken m_quitObservation;
 };

@@ -1,5 +1,5 @@
 #include "ConvertTestSupport.h"
-#include "ConvertedListModel.h"
+#include "FinishedListModel.h"
 #include "ConverteredListView.h"
 #include "DownloadedActionViewCtrl.h"
 #include "DownloadedItemViewCtrl.h"

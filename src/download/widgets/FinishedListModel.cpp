@@ -1,37 +1,38 @@
-#include "ConvertedListModel.h"
+#include "FinishedListModel.h"
 
-#include "ConverteredViewCtrl.h"
+#include "DownloadNode.h"
 #include "DownloadedItem.h"
 #include "TextFormatting.h"
 
-ConvertedListModel::ConvertedListModel(ConverteredViewCtrl &list, QObject *parent)
+FinishedListModel::FinishedListModel(Nodes nodes, QObject *parent)
     : QAbstractTableModel(parent)
-    , list_(list)
-    , rows_(int(list.displayItemArray().size()))
+    , nodes_(std::move(nodes))
+    , rows_(int(nodes_().size()))
 {
 }
 
-int ConvertedListModel::rowCount(const QModelIndex &parent) const
+int FinishedListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : rows_;
 }
 
-int ConvertedListModel::columnCount(const QModelIndex &parent) const
+int FinishedListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : 1;
 }
 
-std::shared_ptr<DownloadNode> ConvertedListModel::nodeAt(int row) const
+FinishedListModel::Node FinishedListModel::nodeAt(int row) const
 {
     // The model's row count only changes in reload(), so a row of the view is always in the list.
-    if (row < 0 || row >= rows_ || row >= list_.displayItemArray().size())
+    if (row < 0 || row >= rows_ || row >= nodes_().size())
         return nullptr;
-    return list_.displayItemArray().at(row);
+    return nodes_().at(row);
 }
 
-QVariant ConvertedListModel::data(const QModelIndex &index, int role) const
+QVariant FinishedListModel::data(const QModelIndex &index, int role) const
 {
-    const auto record = ConverteredViewCtrl::recordOf(nodeAt(index.row()));
+    const Node node = nodeAt(index.row());
+    const auto record = node ? node->downloadItem() : nullptr;
     if (!record || index.column() != 0)
         return {};
     switch (role) {
@@ -52,21 +53,21 @@ QVariant ConvertedListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-Qt::ItemFlags ConvertedListModel::flags(const QModelIndex &index) const
+Qt::ItemFlags FinishedListModel::flags(const QModelIndex &index) const
 {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void ConvertedListModel::reload()
+void FinishedListModel::reload()
 {
     beginResetModel();
-    rows_ = int(list_.displayItemArray().size());
+    rows_ = int(nodes_().size());
     endResetModel();
 }
 
-void ConvertedListModel::entryChanged(const std::shared_ptr<DownloadNode> &node)
+void FinishedListModel::entryChanged(const Node &node)
 {
-    const qsizetype row = list_.displayItemArray().indexOf(node);
+    const qsizetype row = nodes_().indexOf(node);
     if (row >= 0 && row < rows_)
         Q_EMIT dataChanged(index(int(row), 0), index(int(row), 0));
 }

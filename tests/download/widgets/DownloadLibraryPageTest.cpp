@@ -1,0 +1,175 @@
+// The library side of the Download page, offscreen: finished downloads appear as rows, the context
+// menu and its sort submenu, playlist rows, and the download-then-convert switch with its target.
+
+#include "DataBaseManager.h"
+#include "DownloadNode.h"
+#include "DownloadViewCtrl.h"
+#include "DownloadedItem.h"
+#include "DownloadedListView.h"
+#include "DownloadedViewCtrl.h"
+#include "DownloadingViewCtr.h"
+#include "EncFormatMgr.h"
+#include "FakeMediaDownloadTaskDispatcher.h"
+#include "FinishedListModel.h"
+#include "MGHoverButton.h"
+#include "QelFetchKit.h"
+#include "TestMedia.h"
+#include "UserDefaults.h"
+#include "ZQCustomTableView.h"
+#include "tagEncodeParamEx.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DownloadLibraryPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const QString key :
+             {u"values.DownAndConvertOneMode"_s, u"OneModeConvertSetingParam"_s, u"SortByKey"_s, u"SortByOrder"_s})
+            UserDefaults::standard().removeObjectForKey(key);
+        QelFetchKit::setDispatcherFactoryForTesting(
+            [](const QVariantMap &) { return std::make_unique<FakeMediaDownloadTaskDispatcher>(); });
+        DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>(dir.filePath(u"db"_s)));
+        page = std::make_unique<DownloadViewCtrl>();
+        page->resize(900, 600);
+        page->show();
+        library = page->downloadedViewCtrl();
+        view = page->downloadedListView();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !library->isLoadingLibrary(); }));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        QelFetchKit::setDispatcherFactoryForTesting({});
+        DataBaseManager::installDefaultForTesting(nullptr);
+    }
+    std::shared_ptr<DownloadedItem> record(const QString &name, const QString &playlist = {}, int index = 0)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        auto item = std::make_shared<DownloadedItem>();
+        item->setFilePath(path);
+        item->setAddDate(QDateTime::currentDateTime());
+        item->setPlaylistName(playlist);
+        item->setPlaylistUId(playlist);
+        item->setPlaylistIndex(index);
+        return item;
+    }
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            titles << view->model()->index(row, 0).data().toString();
+        return titles;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<DownloadViewCtrl> page;
+    DownloadedViewCtrl *library = nullptr;
+    DownloadedListView *view = nullptr;
+};
+
+} // namespace
+
+TEST_F(DownloadLibraryPage, AFinishedDownloadBecomesARowOfTheLibrary)
+{
+    const QString clip = dir.filePath(u"clip.mp4"_s);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), clip));
+    auto task = std::make_shared<ZQMediaDownloadTask>();
+    task->setTargetFileName(clip);
+    task->setPageUrl(u"http://127.0.0.1/page"_s);
+    page->mediaDownloadTaskDidFinished(task);
+    EXPECT_TRUE(page->hasFinishedBadge());
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return rowTitles() == QStringList {u"clip"_s}; }, 10000));
+    // Measured by the real probe before it was listed.
+    EXPECT_EQ(qint64(DownloadedViewCtrl::recordOf(library->displayNodeArr().first())->time()), 2);
+    page->finishedTab()->click();
+    EXPECT_EQ(page->stateInfoText(), u"1 items"_s);
+    EXPECT_FALSE(page->searchField()->isHidden());
+    page->searchField()->setText(u"nothing like it"_s);
+    EXPECT_TRUE(rowTitles().isEmpty());
+}
+
+TEST_F(DownloadLibraryPage, MenuSortAndPlaylistRows)
+{
+    for (int i = 1; i <= 2; ++i)
+        library->addDownloadNodeWithItem(record(u"song%1.mp4"_s.arg(i), u"Album"_s, i));
+    auto big = record(u"big.mp4"_s);
+    big->setVideoSize(1 << 20);
+    library->addDownloadNodeWithItem(big);
+    library->refreshDownloadedTableView();
+    ASSERT_EQ(view->model()->rowCount(), 2);
+
+    // The playlist's row is taller, and a click on its band expands it.
+    const int header = int(rowTitles().indexOf(u"song1"_s));
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(view->tableView()->rowHeight(header), DownloadedViewCtrl::kPlaylistRowHeight);
+    view->togglePlaylistAt(header);
+    EXPECT_EQ(view->model()->rowCount(), 3);
+
+    // Sorting from the submenu checks the field and the order.
+    view->sortAction(u"Ascending"_s)->trigger();
+    view->sortAction(u"Size"_s)->trigger();
+    EXPECT_TRUE(view->sortAction(u"Size"_s)->isChecked());
+    EXPECT_FALSE(view->sortAction(u"Date"_s)->isChecked());
+    EXPECT_EQ(rowTitles().last(), u"big"_s);
+
+    // Two rows selected: renaming and the page address are off, play stays on.
+    view->tableView()->selectRow(0);
+    view->tableView()->selectionModel()->select(view->model()->index(1, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->validateMenu();
+    EXPECT_FALSE(view->menuAction(u"Rename"_s)->isEnabled());
+    EXPECT_FALSE(view->menuAction(u"Copy URL"_s)->isEnabled());
+    EXPECT_TRUE(view->menuAction(u"Play"_s)->isEnabled());
+    EXPECT_TRUE(view->menuAction(u"Collapse Playlist"_s)->isEnabled());
+}
+
+TEST_F(DownloadLibraryPage, DownloadThenConvertStoresTheChosenTarget)
+{
+    int mp4 = -1;
+    for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
+        if (format->title() == u"MP4"_s) {
+            mp4 = format->iD();
+            break;
+        }
+    }
+    ASSERT_GE(mp4, 0);
+    EXPECT_EQ(page->oneConverterLabel()->text(), u"Download then Convert"_s);
+    EXPECT_FALSE(page->oneConverterButton()->isChecked());
+
+    page->formatSelectorDidSelectItem(mp4);
+    EXPECT_TRUE(DownloadedViewCtrl::isDownAndConvertOneMode());
+    const QVariantMap stored = UserDefaults::standard().objectForKey(u"OneModeConvertSetingParam"_s).toMap();
+    EXPECT_EQ(stored.value(u"formatID"_s).toInt(), mp4);
+    const QByteArray record = stored.value(u"encParam"_s).toByteArray();
+    ASSERT_EQ(record.size(), qsizetype(sizeof(tagEncodeParamEx)));
+    const auto *param = reinterpret_cast<const tagEncodeParamEx *>(record.constData());
+    EXPECT_TRUE(IsAutomaticOfEncParam(param, EncAutoBit::AllFields));
+    EXPECT_TRUE(page->oneConverterButton()->isChecked());
+    EXPECT_TRUE(page->oneConverterLabel()->text().startsWith(u"Download then Convert to "_s));
+
+    // The switch turns it off; the target stays for the next time.
+    page->oneConverterButton()->click();
+    EXPECT_FALSE(DownloadedViewCtrl::isDownAndConvertOneMode());
+    EXPECT_EQ(page->oneConverterLabel()->text(), u"Download then Convert"_s);
+    EXPECT_EQ(
+        UserDefaults::standard().objectForKey(u"OneModeConvertSetingParam"_s).toMap().value(u"formatID"_s).toInt(),
+        mp4);
+}
