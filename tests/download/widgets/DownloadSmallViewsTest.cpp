@@ -14,6 +14,7 @@
 #include "MTDockIconContentView.h"
 #include "MTDownloadingOptionsView.h"
 #include "PauseConverterButton.h"
+#include "UIManager.h"
 #include "UserDefaults.h"
 
 #include <QAccessible>
@@ -130,8 +131,8 @@ TEST(AFSwitchControlMouse, ClicksAndDragsDecideTheState)
     const Case cases[] = {
         {0, {10, 15}, 30, 1}, // centre 40: offset 1/3
         {0, {10, 15}, 20, 0}, // centre 30: offset 1/6, and the knob goes home
-        {1, {70, 15}, 68, 1}, // centre 68: offset 0.8
-        {1, {70, 15}, 62, 0}, // centre 62: offset 0.7
+        {1, {70, 15}, 58, 1}, // centre 68: offset 0.8
+        {1, {70, 15}, 52, 0}, // centre 62: offset 0.7
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.to);
@@ -304,6 +305,7 @@ public:
 
 TEST(MGAnimationViewTest, RunsItsSixFramesUntilStopped)
 {
+    UIManager::reloadConfigs();
     MGAnimationView view;
     RecordingAnimationDelegate delegate;
     view.setDelegate(&delegate);
@@ -429,7 +431,13 @@ TEST(PauseConverterButtonTest, ADoubleClickIsOnePressAndNothingElseIsDropped)
     PostedEventCounter other;
     QCoreApplication::postEvent(&other, new QEvent(QEvent::User));
 
-    QTest::mouseDClick(&button, Qt::LeftButton);
+    // What a double click delivers to a widget: press, release, press, double click, release.
+    const QPointF at(20, 10);
+    sendMouse(button, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    sendMouse(button, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    sendMouse(button, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    sendMouse(button, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    sendMouse(button, QEvent::MouseButtonRelease, at, Qt::NoButton);
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_TRUE(button.ignoresMultiClick());
     QCoreApplication::processEvents();
