@@ -41,6 +41,20 @@ void forEachScreenshotSample(const MTIntelligentScreenshot::ImageRep &rep, qint6
     }
 }
 
+// A filter passes when at most limit samples meet its rule; a rejection is logged.
+bool passesScreenshotFilter(const MTIntelligentScreenshot::ImageRep *rep,
+                            int (*count)(const MTIntelligentScreenshot::ImageRep &), int limit,
+                            const QString &rejectLog)
+{
+    if (!rep)
+        return false;
+    if (count(*rep) > limit) {
+        IM_Logger::info(rejectLog);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<MTIntelligentScreenshot::ImageRep> MTIntelligentScreenshot::imageRepFromImage(const QImage &image)
@@ -133,35 +147,17 @@ int MTIntelligentScreenshot::distinctColourCount(const ImageRep &rep)
 
 bool MTIntelligentScreenshot::filterDarkWithImageRep(const ImageRep *rep)
 {
-    if (!rep)
-        return false;
-    if (darkSampleCount(*rep) > kDarkLimit) {
-        IM_Logger::info(QStringLiteral("截图暗色过滤"));
-        return false;
-    }
-    return true;
+    return passesScreenshotFilter(rep, &darkSampleCount, kDarkLimit, QStringLiteral("截图暗色过滤"));
 }
 
 bool MTIntelligentScreenshot::filterHighlightWithImageRep(const ImageRep *rep)
 {
-    if (!rep)
-        return false;
-    if (brightSampleCount(*rep) > kHighlightLimit) {
-        IM_Logger::info(QStringLiteral("高亮过滤"));
-        return false;
-    }
-    return true;
+    return passesScreenshotFilter(rep, &brightSampleCount, kHighlightLimit, QStringLiteral("高亮过滤"));
 }
 
 bool MTIntelligentScreenshot::filterLowChromaticAberrationWithImageRep(const ImageRep *rep)
 {
-    if (!rep)
-        return false;
-    if (closeToAverageSampleCount(*rep) > kCloseLimit) {
-        IM_Logger::info(QStringLiteral("低色差过滤"));
-        return false;
-    }
-    return true;
+    return passesScreenshotFilter(rep, &closeToAverageSampleCount, kCloseLimit, QStringLiteral("低色差过滤"));
 }
 
 bool MTIntelligentScreenshot::filterLowColorRichnessWithImageRep(const ImageRep *rep)
