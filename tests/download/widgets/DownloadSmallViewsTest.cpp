@@ -8,12 +8,16 @@
 #include "AKDrawStringAlignedInFrame.h"
 #include "ContextMenuFromParent.h"
 #include "ContextMenuSource.h"
+#include "DataBaseManager.h"
 #include "DownloadedView.h"
+#include "DownloadingViewCtr.h"
+#include "FakeMediaDownloadTaskDispatcher.h"
 #include "MGAnimationView.h"
 #include "MGAnimationViewDelegate.h"
 #include "MTDockIconContentView.h"
 #include "MTDownloadingOptionsView.h"
 #include "PauseConverterButton.h"
+#include "QelFetchKit.h"
 #include "UIManager.h"
 #include "UserDefaults.h"
 
@@ -402,6 +406,38 @@ TEST(MTDockIconContentViewTest, AnIdleDownloaderLeavesTheIconAlone)
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown.last().pixmap(128, 128).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
               MTDockIconContentView::drawIcon(logo, 0.0f, 0));
+}
+
+TEST(MTDockIconContentViewTest, TheQueueShowsItsRunningDownloadsOnTheIcon)
+{
+    QelFetchKit::setDispatcherFactoryForTesting(
+        [](const QVariantMap &) { return std::make_unique<FakeMediaDownloadTaskDispatcher>(); });
+    DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>());
+    QList<QIcon> shown;
+    MTDockIconContentView::installForTesting(
+        std::make_unique<MTDockIconContentView>(QImage(), 0.0f, 0, [&](const QIcon &icon) { shown << icon; }));
+    MTDockIconContentView &badge = MTDockIconContentView::shareDockIconContentView();
+    {
+        DownloadingViewCtr list;
+        const ZQMediaDownloadTaskPtr a = list.addMediaDownloadTask(u"https://example.org/a"_s, {});
+        const ZQMediaDownloadTaskPtr b = list.addMediaDownloadTask(u"https://example.org/b"_s, {});
+        ASSERT_TRUE(a && b);
+        list.updateUi();
+        EXPECT_EQ(badge.num(), 2); // queued downloads count as running
+        a->setDownloadStatus(5);
+        a->setSizes(50, 100);
+        b->setDownloadStatus(5);
+        b->setSizes(0, 100);
+        list.updateDockIconProgress();
+        EXPECT_FLOAT_EQ(badge.progress(), 0.25f);
+        b->setDownloadStatus(7);
+        a->setDownloadStatus(6);
+        list.updateDockIconProgress();
+        EXPECT_EQ(badge.num(), 0);
+        EXPECT_GE(shown.size(), 3);
+    }
+    MTDockIconContentView::installForTesting(nullptr);
+    QelFetchKit::setDispatcherFactoryForTesting({});
 }
 
 namespace {
