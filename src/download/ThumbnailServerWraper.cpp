@@ -4,6 +4,7 @@
 #include "ThumbnailCenterCapture.h"
 #include "ThumbnailServerWraperDelegate.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -42,8 +43,13 @@ ThumbnailServerWraper::~ThumbnailServerWraper()
 ThumbnailServerWraper &ThumbnailServerWraper::share()
 {
     auto &server = sharedThumbnailServer();
-    if (!server)
+    if (!server) {
         server = std::make_unique<ThumbnailServerWraper>(nullptr);
+        // The shared queue outlives the application object: its timer and captures end with the run.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, server.get(),
+                             &ThumbnailServerWraper::terminateThumbnailProc);
+    }
     return *server;
 }
 

@@ -31,7 +31,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
-#include <QTimer>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -426,7 +425,7 @@ void DownloadingViewCtr::updateDockIconProgress()
         }
     }
     MTDockIconContentView::shareDockIconContentView().setProgressNum(total > 0 ? float(double(done) / total) : 0.0f,
-                                                                      running);
+                                                                     running);
     if (running > 0 && !m_dockTimer->isActive())
         m_dockTimer->start();
     else if (running == 0)
