@@ -1,5 +1,7 @@
 #include "MTDockIconContentView.h"
 
+#include "ResourcePaths.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -42,7 +44,13 @@ MTDockIconContentView &MTDockIconContentView::shareDockIconContentView()
 {
     auto &view = sharedDockIconView();
     if (!view) {
-        const QImage logo = QGuiApplication::windowIcon().pixmap(kIconSize, kIconSize).toImage();
+        // From the icon files, not the window icon: that may carry another badge at this moment.
+        QIcon plain;
+        for (const QString &path : applicationIconPaths())
+            plain.addFile(path);
+        if (plain.isNull())
+            plain = QGuiApplication::windowIcon();
+        const QImage logo = plain.pixmap(kIconSize, kIconSize).toImage();
         view = std::make_unique<MTDockIconContentView>(logo, 0.0f, 0);
     }
     return *view;

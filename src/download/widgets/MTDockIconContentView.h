@@ -25,7 +25,7 @@ public:
     // sink: where the drawn icon goes (the application's window icon by default).
     MTDockIconContentView(const QImage &logoImage, float progress, qint64 num, IconSink sink = {});
 
-    // The shared one, made on first use from the application's icon, with progress 0 and count 0.
+    // The shared one, made on first use from the application's plain icon, with progress 0 and count 0.
     static MTDockIconContentView &shareDockIconContentView();
     // Replaces the shared one (tests); null gives a fresh default one on next use.
     static void installForTesting(std::unique_ptr<MTDockIconContentView> view);
