@@ -8,6 +8,7 @@
 #include "FetchError.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
+#include "MGAnimationView.h"
 #include "MGHoverButton.h"
 #include "MGProgressIndicator.h"
 #include "NotificationCenter.h"
@@ -25,6 +26,16 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Shown and animating while the playlist has a running download; a running animation is left alone.
+void showPlaylistAnimation(MGAnimationView *view, bool running)
+{
+    view->setVisible(running);
+    if (!running)
+        view->stopAnimation();
+    else if (!view->isAnimating())
+        view->startAnimation();
+}
 
 // Sites whose pages the engine reaches only through the user's browser.
 const char *const kBrowserOnlySites[]
@@ -120,7 +131,8 @@ void DLoadingItemViewCtr::buildView()
     badge.setColor(QPalette::Window, ColorRef::theme(QStringLiteral("color_7B4DBC")).resolve());
     m_playlistCountLable->setPalette(badge);
     m_playlistCountLable->hide();
-    m_animationView = new QLabel(m_playlistbox);
+    m_animationView = new MGAnimationView(m_playlistbox);
+    m_animationView->setFixedSize(m_animationView->sizeHint());
     m_animationView->hide();
     band->addWidget(m_disclosureButton);
     band->addWidget(m_playlistNameTxtField);
@@ -640,7 +652,7 @@ void DLoadingItemViewCtr::setDisplayWithPlaylistNode()
         m_playlistCountLable->hide();
         for (MGHoverButton *b : {m_pausePlaylistButton, m_resumePlaylistButton, m_retryPlaylistButton})
             showRowButton(b, false);
-        m_animationView->setVisible(isHaveRuningTask());
+        showPlaylistAnimation(m_animationView, isHaveRuningTask());
         replay();
         return;
     }
@@ -700,7 +712,7 @@ void DLoadingItemViewCtr::setPlaylistInfo()
     showRowButton(m_resumePlaylistButton, active > 0 && running == 0);
     showRowButton(m_pausePlaylistButton, active > 0 && running > 0);
     showRowButton(m_retryPlaylistButton, active == 0);
-    m_animationView->setVisible(running > 0);
+    showPlaylistAnimation(m_animationView, running > 0);
 }
 
 bool DLoadingItemViewCtr::isHaveRuningTask() const

@@ -14,6 +14,7 @@ class DownloadNode;
 class DownloadingActionViewCtrl;
 class MGHoverButton;
 class MGProgressIndicator;
+class MGAnimationView;
 class QLabel;
 class ZQMediaDownloadTask;
 class ZQUrlLabel;
@@ -67,6 +68,8 @@ public:
     MGHoverButton *stopButton() const { return m_stopButton; }
     MGHoverButton *deleteButton() const { return m_deleteButton; }
     MGProgressIndicator *progressIndicator() const { return m_progress; }
+    // The playlist header's animation, running while a download of the playlist runs.
+    MGAnimationView *animationView() const { return m_animationView; }
     QString titleText() const;
     QString statusText() const;
     bool isStatusVisible() const;
@@ -148,5 +151,5 @@ private:
     MGHoverButton *m_pausePlaylistButton = nullptr;
     MGHoverButton *m_resumePlaylistButton = nullptr;
     MGHoverButton *m_retryPlaylistButton = nullptr;
-    QLabel *m_animationView = nullptr;
+    MGAnimationView *m_animationView = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "IntroduceViewCtrl.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
+#include "MTDockIconContentView.h"
 #include "MediaOptionsWndCtrl.h"
 #include "NotificationCenter.h"
 #include "QelFetchKit.h"
@@ -80,6 +81,10 @@ DownloadingViewCtr::DownloadingViewCtr(QWidget *parent)
     connect(m_tableView, &DownloadTableView::mouseExited, this, [this] { m_actionView->hide(); });
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
+    m_dockTimer = new QTimer(this);
+    m_dockTimer->setInterval(1000);
+    connect(m_dockTimer, &QTimer::timeout, this, &DownloadingViewCtr::updateDockIconProgress);
+
     m_observations.push_back(center.addObserver(DownloadTableView::kDeleteNotification, nullptr,
                                                 [this](const Notification &n) { deleteItemWithKeyDown(n.object); }));
     m_observations.push_back(
@@ -402,7 +407,29 @@ void DownloadingViewCtr::refreshDownloadingItem()
 void DownloadingViewCtr::updateUi()
 {
     refreshDownloadingItem();
+    updateDockIconProgress();
     Q_EMIT uiUpdated();
+}
+
+void DownloadingViewCtr::updateDockIconProgress()
+{
+    qint64 running = 0, done = 0, total = 0;
+    for (const auto &node : m_downloadTaskNodeArray) {
+        const ZQMediaDownloadTask *task = taskOf(node);
+        if (!task || !ZQMediaDownloadTask::isRunning(task->downloadStatus()))
+            continue;
+        ++running;
+        if (task->mediaSize() > 0) {
+            done += std::clamp<qint64>(task->downloadedSize(), 0, task->mediaSize());
+            total += task->mediaSize();
+        }
+    }
+    MTDockIconContentView::shareDockIconContentView().setProgressNum(total > 0 ? float(double(done) / total) : 0.0f,
+                                                                     running);
+    if (running > 0 && !m_dockTimer->isActive())
+        m_dockTimer->start();
+    else if (running == 0)
+        m_dockTimer->stop();
 }
 
 bool DownloadingViewCtr::isIntroduceShown() const

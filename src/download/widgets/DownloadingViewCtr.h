@@ -24,6 +24,7 @@ class DownloadingActionViewCtrl;
 class DownloadingViewCtrDelegate;
 class QLabel;
 class QMimeData;
+class QTimer;
 class ZQMediaDownloadTaskDispatcher;
 
 // The list of running downloads: it owns the download engine's dispatcher, hands it every request
@@ -68,6 +69,9 @@ public:
     bool isResumeAllEnabled() const;
     void refreshDownloadingItem();
     void updateUi();
+    // The application icon's badge: the number of running downloads and their progress together.
+    // Refreshed with the list, and every second while downloads run.
+    void updateDockIconProgress();
     void pauseAll();
     void resumeAll();
     void setTurboModeState(bool on);
@@ -165,6 +169,7 @@ private:
     static std::optional<QString> droppedURL(const QMimeData *mime);
 
     DownloadingViewCtrDelegate *m_delegate = nullptr;
+    QTimer *m_dockTimer = nullptr;
     std::unique_ptr<ZQMediaDownloadTaskDispatcher> m_dispatcher;
     DownloadTableView *m_tableView = nullptr;
     QWidget *m_introduceView = nullptr;

@@ -12,6 +12,7 @@
 #include "DownloadingViewCtr.h"
 #include "FakeMediaDownloadTaskDispatcher.h"
 #include "HumanReadable.h"
+#include "MGAnimationView.h"
 #include "MGHoverButton.h"
 #include "NotificationCenter.h"
 #include "QelFetchKit.h"
@@ -349,6 +350,7 @@ TEST_F(DownloadPage, PlaylistsShowAHeaderAndTheirRowsWhenExpanded)
     EXPECT_TRUE(header->isPlaylistHeaderShown());
     EXPECT_TRUE(header->taskInfoText().contains(u"Downloading: 2 Tasks"_s)) << qPrintable(header->taskInfoText());
     EXPECT_TRUE(buttonShown(header->pausePlaylistButton()));
+    EXPECT_TRUE(header->animationView()->isAnimating());
     header->clickDisclosure(); // expands playlist A
     QStringList shown;
     for (const auto &node : list->displayNodeArray())
@@ -364,6 +366,7 @@ TEST_F(DownloadPage, PlaylistsShowAHeaderAndTheirRowsWhenExpanded)
     b->setDisplayWithPlaylistNode();
     EXPECT_TRUE(buttonShown(b->retryPlaylistButton()));
     EXPECT_FALSE(buttonShown(b->pausePlaylistButton()));
+    EXPECT_FALSE(b->animationView()->isAnimating());
     EXPECT_TRUE(b->taskInfoText().contains(u"Failed: 2Tasks"_s));
 }
 
