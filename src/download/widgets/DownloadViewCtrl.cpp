@@ -1,5 +1,6 @@
 #include "DownloadViewCtrl.h"
 
+#include "AFSwitchControl.h"
 #include "CMMenu.h"
 #include "CMMenuItem.h"
 #include "ColorRef.h"
@@ -77,10 +78,11 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     m_turboTaskBtn->setAccessibleName(Localizer::string(QStringLiteral("Turbo Mode:")));
     m_turboTaskBtn->setCheckable(true);
     m_turboTaskBtn->setMinimumSize(44, 22);
-    m_oneConverterBtn = makePageButton(head, QString());
-    m_oneConverterBtn->setCheckable(true);
-    m_oneConverterBtn->setMinimumSize(44, 22);
-    m_oneConverterBtn->setAccessibleName(Localizer::string(QStringLiteral("Download then Convert")));
+    m_oneConverterSwitchControl = new AFSwitchControl(head);
+    m_oneConverterSwitchControl->setFixedSize(75, 23);
+    m_oneConverterSwitchControl->setAccessibleName(Localizer::string(QStringLiteral("Download then Convert")));
+    m_oneConverterSwitchControl->bind(QStringLiteral("value"), UserDefaults::standard(), kOneModeKey);
+    m_oneConverterSwitchControl->setDelegate(this);
     m_lblConverted = new QLabel(head);
     m_btnTimeSchedule = makePageButton(head, QString());
     m_btnTimeSchedule->setMinimumSize(30, 26);
@@ -88,9 +90,9 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     headRow->addWidget(m_pasteButton);
     headRow->addWidget(m_pasteMenuButton);
     headRow->addStretch(1);
-    for (QWidget *w :
-         std::initializer_list<QWidget *> {m_lblConverted, m_oneConverterBtn, m_startAllTaskBtn, m_pauseAllTaskBtn,
-                                           m_deleteTaskBtn, m_btnTimeSchedule, m_lblTurboTask, m_turboTaskBtn})
+    for (QWidget *w : std::initializer_list<QWidget *> {m_lblConverted, m_oneConverterSwitchControl, m_startAllTaskBtn,
+                                                        m_pauseAllTaskBtn, m_deleteTaskBtn, m_btnTimeSchedule,
+                                                        m_lblTurboTask, m_turboTaskBtn})
         headRow->addWidget(w);
     column->addWidget(head);
 
@@ -161,7 +163,6 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     connect(m_downloadingBtn, &MGHoverButton::clicked, this, [this] { switchDispalyContent(true); });
     connect(m_downloadedBtn, &MGHoverButton::clicked, this, [this] { switchDispalyContent(false); });
     connect(m_downloading, &DownloadingViewCtr::uiUpdated, this, &DownloadViewCtrl::updateButtons);
-    connect(m_oneConverterBtn, &MGHoverButton::clicked, this, &DownloadViewCtrl::oneClickConverter);
     connect(m_btnTimeSchedule, &MGHoverButton::clicked, this, &DownloadViewCtrl::clickTimeShedule);
     connect(m_deleteItemBtn, &MGHoverButton::clicked, this, [this] { m_library->deleteItem(); });
     connect(m_openItemPathBtn, &MGHoverButton::clicked, this, [this] { m_library->showInFinder(); });
@@ -400,6 +401,21 @@ void DownloadViewCtrl::oneClickConverter()
     resetOneConverterBtn();
 }
 
+bool DownloadViewCtrl::switchWillChangeStatus(AFSwitchControl &)
+{
+    // The mode goes on only once a target is chosen.
+    openOneClick();
+    return true;
+}
+
+void DownloadViewCtrl::switchChangedStatus(AFSwitchControl &sender)
+{
+    if (sender.state() == 0 && UserDefaults::standard().hasStoredValue(kOneModeKey))
+        closeOneClick();
+    else
+        resetOneConverterBtn();
+}
+
 void DownloadViewCtrl::openOneClick()
 {
     FormatSelector &picker = FormatSelector::sharedFormatSelector();
@@ -445,9 +461,6 @@ void DownloadViewCtrl::formatSelectorDidSelectItem(int formatID)
 void DownloadViewCtrl::resetOneConverterBtn()
 {
     const bool on = DownloadedViewCtrl::isDownAndConvertOneMode();
-    m_oneConverterBtn->setChecked(on);
-    m_oneConverterBtn->setTitle(on ? Localizer::string(QStringLiteral("On"))
-                                   : Localizer::string(QStringLiteral("Off")));
     const QString title = UserDefaults::standard()
                               .objectForKey(kOneModeParamKey)
                               .toMap()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AFSwitchControlDelegate.h"
 #include "DownloadedViewCtrlDelegate.h"
 #include "DownloadingViewCtrDelegate.h"
 #include "FormatSelectorDelegate.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class AFSwitchControl;
 class DownloadedListView;
 class DownloadedViewCtrl;
 class DownloadingViewCtr;
@@ -32,7 +34,8 @@ class DownloadViewCtrl : public QWidget,
                          public DownloadingViewCtrDelegate,
                          public DownloadedViewCtrlDelegate,
                          public FormatSelectorDelegate,
-                         public TimeSchedulerDelegate
+                         public TimeSchedulerDelegate,
+                         public AFSwitchControlDelegate
 {
     Q_OBJECT
 public:
@@ -71,7 +74,7 @@ public:
     MGHoverButton *turboButton() const { return m_turboTaskBtn; }
     MGHoverButton *downloadingTab() const { return m_downloadingBtn; }
     MGHoverButton *finishedTab() const { return m_downloadedBtn; }
-    MGHoverButton *oneConverterButton() const { return m_oneConverterBtn; }
+    AFSwitchControl *oneConverterSwitch() const { return m_oneConverterSwitchControl; }
     QLabel *oneConverterLabel() const { return m_lblConverted; }
     MGHoverButton *timeScheduleButton() const { return m_btnTimeSchedule; }
     QLineEdit *searchField() const { return m_searchField; }
@@ -87,6 +90,9 @@ public:
     // The target chosen in the format picker: stored with its default settings, the mode goes on.
     void formatSelectorDidSelectItem(int formatID) override;
     void timeSchedulerValueDidChange(TimeSchedulerModel &scheduler) override;
+    // The switch: turning it on asks for the target first; turning it off ends the mode.
+    bool switchWillChangeStatus(AFSwitchControl &sender) override;
+    void switchChangedStatus(AFSwitchControl &sender) override;
     void clickTimeShedule();
     // The library's count changed.
     void downloadedItemCountDidChange() override;
@@ -111,7 +117,7 @@ private:
     MGHoverButton *m_openItemPathBtn = nullptr;
     MGHoverButton *m_converterItemBtn = nullptr;
     MGHoverButton *m_transferItemBtn = nullptr;
-    MGHoverButton *m_oneConverterBtn = nullptr;
+    AFSwitchControl *m_oneConverterSwitchControl = nullptr;
     QLabel *m_lblConverted = nullptr;
     MGHoverButton *m_btnTimeSchedule = nullptr;
     QStackedWidget *m_bodyBox = nullptr;

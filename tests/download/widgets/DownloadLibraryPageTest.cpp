@@ -1,6 +1,7 @@
 // The library side of the Download page, offscreen: finished downloads appear as rows, the context
 // menu and its sort submenu, playlist rows, and the download-then-convert switch with its target.
 
+#include "AFSwitchControl.h"
 #include "DataBaseManager.h"
 #include "DownloadNode.h"
 #include "DownloadViewCtrl.h"
@@ -11,6 +12,7 @@
 #include "EncFormatMgr.h"
 #include "FakeMediaDownloadTaskDispatcher.h"
 #include "FinishedListModel.h"
+#include "FormatSelector.h"
 #include "MGHoverButton.h"
 #include "QelFetchKit.h"
 #include "TestMedia.h"
@@ -152,7 +154,13 @@ TEST_F(DownloadLibraryPage, DownloadThenConvertStoresTheChosenTarget)
     }
     ASSERT_GE(mp4, 0);
     EXPECT_EQ(page->oneConverterLabel()->text(), u"Download then Convert"_s);
-    EXPECT_FALSE(page->oneConverterButton()->isChecked());
+    EXPECT_EQ(page->oneConverterSwitch()->state(), 0);
+
+    // A click on the switch asks for the target first; the mode stays off meanwhile.
+    QTest::mouseClick(page->oneConverterSwitch(), Qt::LeftButton, {}, QPoint(10, 11));
+    EXPECT_TRUE(FormatSelector::sharedFormatSelector().isShown());
+    EXPECT_FALSE(DownloadedViewCtrl::isDownAndConvertOneMode());
+    FormatSelector::sharedFormatSelector().dismiss();
 
     page->formatSelectorDidSelectItem(mp4);
     EXPECT_TRUE(DownloadedViewCtrl::isDownAndConvertOneMode());
@@ -162,11 +170,11 @@ TEST_F(DownloadLibraryPage, DownloadThenConvertStoresTheChosenTarget)
     ASSERT_EQ(record.size(), qsizetype(sizeof(tagEncodeParamEx)));
     const auto *param = reinterpret_cast<const tagEncodeParamEx *>(record.constData());
     EXPECT_TRUE(IsAutomaticOfEncParam(param, EncAutoBit::AllFields));
-    EXPECT_TRUE(page->oneConverterButton()->isChecked());
+    EXPECT_EQ(page->oneConverterSwitch()->state(), 1);
     EXPECT_TRUE(page->oneConverterLabel()->text().startsWith(u"Download then Convert to "_s));
 
     // The switch turns it off; the target stays for the next time.
-    page->oneConverterButton()->click();
+    page->oneConverterSwitch()->setState(0);
     EXPECT_FALSE(DownloadedViewCtrl::isDownAndConvertOneMode());
     EXPECT_EQ(page->oneConverterLabel()->text(), u"Download then Convert"_s);
     EXPECT_EQ(
