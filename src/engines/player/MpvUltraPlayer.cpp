@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 namespace {
 
@@ -424,7 +426,7 @@ QString MpvUltraPlayer::vrFilter(int mode, float yaw, float pitch, float roll, f
         const QString stereo = mode == 3 ? QStringLiteral("sbs") : mode == 5 ? QStringLiteral("tb") : QStringLiteral("2d");
         // Zooming in narrows the field of view; the vertical one keeps a 16:9 window.
         const double horizontal = std::clamp(90.0 / std::clamp(double(scale), 0.2, 1.2), 10.0, 359.0);
-        const double vertical = 2.0 * std::atan(std::tan(horizontal * M_PI / 360.0) * 9.0 / 16.0) * 180.0 / M_PI;
+        const double vertical = 2.0 * std::atan(std::tan(horizontal * std::numbers::pi / 360.0) * 9.0 / 16.0) * 180.0 / std::numbers::pi;
         return QStringLiteral("v360=input=e:output=flat:in_stereo=%1:out_stereo=2d:w=1280:h=720:yaw=%2:pitch=%3:roll=%4:"
                               "h_fov=%5:v_fov=%6")
             .arg(stereo)

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QtMath>
 
+#include <algorithm>
+#include <cmath>
+
 MediaPlayerBackgroundView::MediaPlayerBackgroundView(QWidget *parent)
     : QWidget(parent)
 {

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 
 MediaPlayerProgressIndicator::MediaPlayerProgressIndicator(QWidget *parent)

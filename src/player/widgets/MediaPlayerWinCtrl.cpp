@@ -4,7 +4,9 @@
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
+#include "MainThread.h"
 #include "MGMessageBox.h"
+#include "MediaPlayerAccessibility.h"
 #include "MediaPlayerBackgroundView.h"
 #include "MediaPlayerCompressPreview.h"
 #include "MediaPlayerControlBarView.h"
@@ -38,7 +40,9 @@
 #include <QStandardPaths>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 // One load of a list's file: it carries the play item it was made for, and reports its result only
 // while it is still the window's current load. A newer load replaces it (the loader forgets a
@@ -105,6 +109,7 @@ MediaPlayerWinCtrl::MediaPlayerWinCtrl(EngineFactory engineFactory, ViewFactory 
     , m_engineFactory(std::move(engineFactory))
     , m_viewFactory(std::move(viewFactory))
 {
+    MediaPlayerAccessibility::install();
     setWindowTitle(Localizer::string(QStringLiteral("Player")));
     setAccessibleName(Localizer::string(QStringLiteral("Player")));
     setMinimumSize(640, 400);
@@ -154,8 +159,15 @@ MediaPlayerWinCtrl &MediaPlayerWinCtrl::shared()
                 auto *mpv = qobject_cast<MpvUltraPlayer *>(&engine);
                 return mpv ? UltraPlayerView::create(mpv, parent) : nullptr;
             });
+        // A window must go while the application object still exists.
+        runWhenTheApplicationEnds([] { sharedPlayerWindow().reset(); });
     }
     return *window;
+}
+
+MediaPlayerWinCtrl *MediaPlayerWinCtrl::sharedIfExists()
+{
+    return sharedPlayerWindow().get();
 }
 
 void MediaPlayerWinCtrl::release()
@@ -1198,7 +1210,7 @@ void MediaPlayerWinCtrl::flushTask()
     if (!m_convertTask)
         return;
     const int state = m_convertTask->state();
-    if (state == IM_ConvertTask::Preparing || state == IM_ConvertTask::Converting || state == IM_ConvertTask::Cancelled) {
+    if (state == IM_ConvertTask::Preparing || state == IM_ConvertTask::Converting) {
         m_converterBox->setText(Localizer::string(QStringLiteral("Converting, please wait")) + QStringLiteral("..."));
         m_converterBox->setStyleSheet(QString());
         m_converterBox->show();

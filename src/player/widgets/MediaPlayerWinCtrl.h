@@ -52,6 +52,8 @@ public:
 
     // The shared window over the real engine, made on first use.
     static MediaPlayerWinCtrl &shared();
+    // The shared window when it was made, else null.
+    static MediaPlayerWinCtrl *sharedIfExists();
     // Closes and frees the shared window when it exists and is visible.
     static void release();
 
