@@ -4,6 +4,7 @@
 #include "MediaPlayerFileList.h"
 #include "MediaPlayerSnapshot.h"
 #include "MediaPlayerTrackMenus.h"
+#include "MediaPlayerVRControl.h"
 #include "TrimSection.h"
 #include "tagEncodeParamEx.h"
 
@@ -171,4 +172,20 @@ TEST(MediaPlayerFileList, WalksAndWrapsAndStopsAtTheEnd)
     MediaPlayerFileList empty({}, 0);
     EXPECT_TRUE(empty.nextPlayItem()->isNull());
     EXPECT_FALSE(empty.nextPlayItemEnabled());
+}
+
+TEST(MediaPlayerVRControl, DragsTurnAndScrollsZoom)
+{
+    struct Drag
+    {
+        float dx, dy, y, z;
+    };
+    for (const Drag &d : {Drag {1, 5, 0, 5}, Drag {5, 1, -5, 1}, Drag {-8, 0, 8, 0}, Drag {0, -6, 0, -6}}) {
+        const auto rotation = MediaPlayerVRControl::dragRotation(d.dx, d.dy);
+        EXPECT_FLOAT_EQ(rotation.y, d.y) << d.dx << "," << d.dy;
+        EXPECT_FLOAT_EQ(rotation.z, d.z) << d.dx << "," << d.dy;
+    }
+    EXPECT_FALSE(MediaPlayerVRControl::scaleAfterScroll(1.2f, 10).has_value());
+    EXPECT_FLOAT_EQ(*MediaPlayerVRControl::scaleAfterScroll(0.5f, 100), 1.0f);
+    EXPECT_FLOAT_EQ(*MediaPlayerVRControl::scaleAfterScroll(0.3f, -100), 0.2f);
 }

@@ -69,6 +69,8 @@ MpvUltraPlayer::MpvUltraPlayer(const Settings &settings, QObject *parent)
     m_client->observe(UltraSeekable, "seekable", MPV_FORMAT_FLAG);
     m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
     m_client->setFrameHandler([this] {
+        if (m_views == 0 && !m_client->usesOpenGL())
+            m_client->renderSoftware(QSize(16, 16));
         if (!m_firstFrameSeen && m_loaded) {
             m_firstFrameSeen = true;
             Q_EMIT firstFrameRendered();

@@ -66,6 +66,10 @@ public:
     void renderOpenGL(int framebufferObject, const QSize &size, bool flipY);
     void detachOpenGL();
     bool usesOpenGL() const;
+    // Views that draw the frames tell the player they are there; without one the player draws each
+    // frame itself into a small buffer, since mpv waits for a frame to be drawn before it goes on.
+    void addView() { ++m_views; }
+    void removeView() { --m_views; }
     void setOpenGLCurrentHook(std::function<bool()> makeCurrent);
 
     // mpv's own counters of frames dropped since the file opened: by the decoder and by the output.
@@ -104,6 +108,7 @@ private:
     bool m_eof = false;
     bool m_firstFrameSeen = false;
     bool m_restarted = false;
+    int m_views = 0;
     double m_position = 0;
     double m_duration = 0;
     bool m_seekable = false;

@@ -53,9 +53,9 @@ void MediaPlayerProgressIndicator::mousePressEvent(QMouseEvent *event)
         // A click jumps to the place clicked, then the drag follows the mouse.
         const double x = std::clamp(event->position().x() - 6, 0.0, double(width() - 12));
         const int target = minimum() + int(std::lround(x / std::max(1, width() - 12) * (maximum() - minimum())));
-        setSliderDown(true);
+        // The position first, so the press reports the place clicked.
         setSliderPosition(target);
-        triggerAction(SliderMove);
+        setSliderDown(true);
     }
     QSlider::mousePressEvent(event);
 }

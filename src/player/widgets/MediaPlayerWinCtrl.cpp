@@ -15,6 +15,7 @@
 #include "MediaPlayerProgressIndicator.h"
 #include "MediaPlayerSnapshot.h"
 #include "MediaPlayerTrackMenus.h"
+#include "MediaPlayerVRControl.h"
 #include "MediaPlayerVolumeSlider.h"
 #include "MpvUltraPlayer.h"
 #include "PopupWindow.h"
@@ -23,6 +24,7 @@
 #include "TimeString.h"
 #include "UIManager.h"
 #include "UltraPlayerView.h"
+#include "VideoModeSettingWndCtrl.h"
 #include "ZQHoverButton.h"
 #include "ZQMediaLoader.h"
 
@@ -244,6 +246,7 @@ void MediaPlayerWinCtrl::buildControlBar()
     connect(m_snapButton, &QAbstractButton::clicked, this, [this] { clickSnapshot(); });
     connect(m_subtitleButton, &QAbstractButton::clicked, this, [this] { clickSubtitle(); });
     connect(m_audioButton, &QAbstractButton::clicked, this, [this] { clickAudio(); });
+    connect(m_videoModeButton, &QAbstractButton::clicked, this, [this] { clickVideoMode(); });
     connect(m_fullscreenButton, &QAbstractButton::clicked, this, [this] { clickFullscreen(); });
     connect(m_progress, &QSlider::sliderPressed, this,
             [this] { progressIndicatorDidStartToDrag(m_progress->sliderPosition() / 1000.0); });
@@ -469,8 +472,8 @@ void MediaPlayerWinCtrl::applyItemTracks(const IM_MediaItem &item)
         m_engine->setSubtitleStream(item.indexOfSelectedSubtitle(), {});
     else
         m_engine->setSubtitleStream(-1, {});
-    if (item.vrModeForPlayer() > 0)
-        m_engine->setVRShowMode(item.vrModeForPlayer());
+    if (const int vr = Extended::getVRMode(item); vr > 0)
+        m_engine->setVRShowMode(vr);
 }
 
 void MediaPlayerWinCtrl::playItemWithDevice(const MediaPlayerItem &item, const std::optional<MediaCastDevice> &device)
@@ -742,6 +745,7 @@ void MediaPlayerWinCtrl::progressIndicatorDidStartToDrag(double value)
     } else {
         m_seek2 = value;
     }
+    m_progress->setDoubleValue(value);
     m_playedTimeLabel->setText(GetTimeString(value));
 }
 
@@ -758,6 +762,7 @@ void MediaPlayerWinCtrl::progressIndicatorDidDrag(double value)
     } else {
         m_seek2 = value;
     }
+    m_progress->setDoubleValue(value);
     m_playedTimeLabel->setText(GetTimeString(value));
 }
 
@@ -1160,6 +1165,35 @@ void MediaPlayerWinCtrl::clickAudio()
              });
 }
 
+void MediaPlayerWinCtrl::clickVideoMode()
+{
+    if (!m_currentMediaItem)
+        return;
+    const int mode = Extended::getVRMode(*m_currentMediaItem);
+    const int projection = m_currentMediaItem->vrProjectForPlayer();
+    VideoModeSettingWndCtrl dialog(2, this);
+    dialog.setVideoMode(mode);
+    dialog.setProjection(projection);
+    if (dialog.runModal(this) != VideoModeSettingWndCtrl::kAbortResponse || !m_currentMediaItem)
+        return;
+    applyVideoMode(dialog.videoMode(), dialog.projection());
+}
+
+void MediaPlayerWinCtrl::applyVideoMode(int mode, int projection)
+{
+    if (!m_currentMediaItem)
+        return;
+    const int oldMode = Extended::getVRMode(*m_currentMediaItem);
+    const int oldProjection = m_currentMediaItem->vrProjectForPlayer();
+    m_currentMediaItem->setVrProjectForPlayer(projection);
+    Extended::setVRMode(*m_currentMediaItem, mode);
+    if (mode == oldMode && projection == oldProjection)
+        return;
+    // The view changes live: the v360 filter of the engine follows the new mode without a reopen.
+    if (m_engine)
+        m_engine->setVRShowMode(Extended::getVRMode(*m_currentMediaItem));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Compression preview
 
@@ -1324,33 +1358,25 @@ void MediaPlayerWinCtrl::mouseMoveEvent(QMouseEvent *event)
     }
     // Dragging over the picture turns the view of a 360 video.
     if ((event->buttons() & Qt::LeftButton) && m_engine && m_isMPlayerMode && m_currentMediaItem
-        && m_currentMediaItem->vrModeForPlayer() > 0) {
+        && Extended::getVRMode(*m_currentMediaItem) > 0) {
         const QPoint point = event->position().toPoint();
-        const float dx = float(point.x() - m_lastDragPoint.x());
-        const float dy = float(point.y() - m_lastDragPoint.y());
+        const auto rotation = MediaPlayerVRControl::dragRotation(float(point.x() - m_lastDragPoint.x()),
+                                                                 float(point.y() - m_lastDragPoint.y()));
         m_lastDragPoint = point;
-        float y = -dx;
-        if (std::fabs(dx) < 2 && -dx < dy)
-            y = 0;
-        float z = dy;
-        if (std::fabs(dy) < 2 && dy < y)
-            z = 0;
-        m_engine->setVRRotateAngle(0, y, z);
+        m_engine->setVRRotateAngle(0, rotation.y, rotation.z);
     }
     QWidget::mouseMoveEvent(event);
 }
 
 void MediaPlayerWinCtrl::wheelEvent(QWheelEvent *event)
 {
-    if (!m_engine || !m_isMPlayerMode || !m_currentMediaItem || m_currentMediaItem->vrModeForPlayer() == 0) {
+    if (!m_engine || !m_isMPlayerMode || !m_currentMediaItem || Extended::getVRMode(*m_currentMediaItem) == 0) {
         QWidget::wheelEvent(event);
         return;
     }
-    const float delta = std::clamp(float(event->angleDelta().y()) / 8.0f, -20.0f, 20.0f);
-    const float current = m_engine->getVRShowScale();
-    const float scale = std::clamp(current + delta / 40.0f, 0.2f, 1.2f);
-    if (scale != current)
-        m_engine->setVRShowScale(scale);
+    if (const std::optional<float> scale
+        = MediaPlayerVRControl::scaleAfterScroll(m_engine->getVRShowScale(), float(event->angleDelta().y()) / 8.0f))
+        m_engine->setVRShowScale(*scale);
 }
 
 void MediaPlayerWinCtrl::clickFullscreen()

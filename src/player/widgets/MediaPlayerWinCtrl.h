@@ -108,6 +108,10 @@ public:
     void clickSnapshot();
     void clickSubtitle();
     void clickAudio();
+    // The VR view dialog (modal), and what its answer changes: the item's mode and projection, and
+    // the engine's view.
+    void clickVideoMode();
+    void applyVideoMode(int mode, int projection);
 
     // Snapshots (the snapshot menu's first row). Returns the path asked for; empty when none.
     QString snapShot();

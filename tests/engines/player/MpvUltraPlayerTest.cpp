@@ -88,7 +88,9 @@ TEST(MpvUltraPlayer, OpensPlaysSeeksAndEndsWithTheFilesTracks)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.finishedSeeks.isEmpty(); }, 5000));
     EXPECT_NEAR(recorder.finishedSeeks.first(), 1.0, 0.05);
     player->resume();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, 10000));
+    const bool endedDebug = QTest::qWaitFor([&] { return recorder.ended == 1; }, 10000);
+    fprintf(stderr, "DEBUG status %d pos %f progress %d resumed %d\n", player->playStatus(), player->position(), recorder.progress, recorder.resumed);
+    ASSERT_TRUE(endedDebug);
     EXPECT_EQ(recorder.resumed, 1);
     EXPECT_GT(recorder.progress, 0);
     EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusStopped);

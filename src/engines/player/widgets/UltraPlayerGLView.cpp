@@ -21,12 +21,16 @@ UltraPlayerGLView::UltraPlayerGLView(MpvUltraPlayer *player, QWidget *parent)
     , m_player(player)
 {
     setAccessibleName(Localizer::string(QStringLiteral("Video")));
-    if (player)
+    if (player) {
+        player->addView();
         connect(player, &MpvUltraPlayer::frameReady, this, qOverload<>(&QWidget::update));
+    }
 }
 
 UltraPlayerGLView::~UltraPlayerGLView()
 {
+    if (m_player)
+        m_player->removeView();
     if (m_player && m_attached) {
         makeCurrent();
         m_player->setOpenGLCurrentHook({});

@@ -13,8 +13,16 @@ UltraPlayerView::UltraPlayerView(MpvUltraPlayer *player, QWidget *parent)
 {
     setAccessibleName(Localizer::string(QStringLiteral("Video")));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (player)
+    if (player) {
+        player->addView();
         connect(player, &MpvUltraPlayer::frameReady, this, &UltraPlayerView::renderNow);
+    }
+}
+
+UltraPlayerView::~UltraPlayerView()
+{
+    if (m_player)
+        m_player->removeView();
 }
 
 QWidget *UltraPlayerView::create(MpvUltraPlayer *player, QWidget *parent)

@@ -13,6 +13,7 @@ class UltraPlayerView : public QWidget
     Q_OBJECT
 public:
     explicit UltraPlayerView(MpvUltraPlayer *player, QWidget *parent = nullptr);
+    ~UltraPlayerView() override;
 
     // The view for the player: OpenGL where a context can be made, else software.
     static QWidget *create(MpvUltraPlayer *player, QWidget *parent);
