@@ -140,8 +140,9 @@ TEST_F(MediaPlayerWindow, ALateLoadResultIsNotOpened)
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/b.mp4"); }, 5000));
     QTest::qWait(100);
     for (const auto &e : engines) {
-        if (e)
+        if (e) {
             EXPECT_NE(e->openedPath, QStringLiteral("/v/a.mp4"));
+        }
     }
     EXPECT_EQ(window->windowTitle(), QStringLiteral("b.mp4"));
 }
