@@ -10,8 +10,9 @@ QString MediaPlayerSnapshot::defaultFolder()
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const QFileInfo parent(pictures);
-    const QString folder = QDir(parent.exists() ? parent.canonicalFilePath() : pictures)
-                               .filePath(QStringLiteral("%1 %2").arg(QStringLiteral("Pelliqo"), QStringLiteral("Vantiqa")));
+    const QString folder
+        = QDir(parent.exists() ? parent.canonicalFilePath() : pictures)
+              .filePath(QStringLiteral("%1 %2").arg(QStringLiteral("Pelliqo"), QStringLiteral("Vantiqa")));
     const QFileInfo info(folder);
     return info.exists() ? info.canonicalFilePath() : folder;
 }

@@ -37,8 +37,8 @@ int MediaPlayerTrackMenus::itemSubtitleSelectedRow(int externalCount, int descri
     return externalCount + descriptionCount;
 }
 
-MediaPlayerTrackMenus::SubtitleChoice MediaPlayerTrackMenus::itemSubtitleChoice(int externalCount,
-                                                                                int descriptionCount, int row)
+MediaPlayerTrackMenus::SubtitleChoice MediaPlayerTrackMenus::itemSubtitleChoice(int externalCount, int descriptionCount,
+                                                                                int row)
 {
     SubtitleChoice choice;
     if (row >= 0 && row < externalCount)

@@ -39,9 +39,9 @@ TEST(MediaPlayerSnapshot, NamesCountUpAndFillGaps)
     EXPECT_EQ(MediaPlayerSnapshot::getSnapshotName(folder, QStringLiteral("Clip"), QStringLiteral(".jpg")),
               folder + QStringLiteral("/Clip_00002.jpg"));
     QFile::remove(folder + QStringLiteral("/Clip_00000.jpg"));
-    EXPECT_EQ(MediaPlayerSnapshot::getSnapshotName(folder + QLatin1Char('/'), QStringLiteral("Clip"),
-                                                   QStringLiteral(".jpg")),
-              folder + QStringLiteral("/Clip_00000.jpg"));
+    EXPECT_EQ(
+        MediaPlayerSnapshot::getSnapshotName(folder + QLatin1Char('/'), QStringLiteral("Clip"), QStringLiteral(".jpg")),
+        folder + QStringLiteral("/Clip_00000.jpg"));
     EXPECT_EQ(MediaPlayerSnapshot::getSnapshotName(folder, QString(), QStringLiteral(".jpg")),
               folder + QStringLiteral("/snapshot_00000.jpg"));
 }
@@ -117,7 +117,8 @@ TEST(MediaPlayerTrackMenus, FileSubtitlesAndAudioRows)
     EXPECT_EQ(none.innerId, -1);
     EXPECT_TRUE(none.externalFile.isEmpty());
 
-    EXPECT_EQ(MediaPlayerTrackMenus::audioRows({}, QStringLiteral("No Audio")), QStringList {QStringLiteral("No Audio")});
+    EXPECT_EQ(MediaPlayerTrackMenus::audioRows({}, QStringLiteral("No Audio")),
+              QStringList {QStringLiteral("No Audio")});
     EXPECT_EQ(MediaPlayerTrackMenus::audioSelectedRow(0, -1), 0);
     EXPECT_EQ(MediaPlayerTrackMenus::audioSelectedRow(2, 1), 1);
     EXPECT_EQ(MediaPlayerTrackMenus::audioSelectedRow(2, -1), 2);

@@ -112,12 +112,11 @@ TEST_F(MediaPlayerWindow, AListsFileIsProbedAndPlayedWithTheControlsOn)
     EXPECT_TRUE(engine().calls.contains(QStringLiteral("play")));
     EXPECT_EQ(engine().volume, window->volumeSlider()->value());
     EXPECT_FALSE(window->playButtonShowsPlay());
-    for (QWidget *control : {static_cast<QWidget *>(window->playButton()), static_cast<QWidget *>(window->nextButton()),
-                             static_cast<QWidget *>(window->previousButton()),
-                             static_cast<QWidget *>(window->progressIndicator()),
-                             static_cast<QWidget *>(window->snapshotButton()),
-                             static_cast<QWidget *>(window->subtitleButton()),
-                             static_cast<QWidget *>(window->audioButton())})
+    for (QWidget *control :
+         {static_cast<QWidget *>(window->playButton()), static_cast<QWidget *>(window->nextButton()),
+          static_cast<QWidget *>(window->previousButton()), static_cast<QWidget *>(window->progressIndicator()),
+          static_cast<QWidget *>(window->snapshotButton()), static_cast<QWidget *>(window->subtitleButton()),
+          static_cast<QWidget *>(window->audioButton())})
         EXPECT_TRUE(control->isEnabled()) << control->accessibleName().toStdString();
     EXPECT_FALSE(window->castButton()->isVisible());
     EXPECT_EQ(window->durationText(), QStringLiteral("00:00:10"));

@@ -45,12 +45,22 @@ MpvClient::MpvClient(const Options &options, const QString &logName, QObject *pa
         return;
     }
     Options all = {
-        {"vo", "libmpv"},        {"idle", "yes"},          {"keep-open", "yes"},
-        {"pause", "yes"},        {"hr-seek", "yes"},       {"hwdec", "no"},
-        {"sub-auto", "no"},      {"audio-file-auto", "no"}, {"osc", "no"},
-        {"osd-level", "0"},      {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"}, {"terminal", "no"},  {"config", "no"},
-        {"load-scripts", "no"},  {"ytdl", "no"},
+        {"vo", "libmpv"},
+        {"idle", "yes"},
+        {"keep-open", "yes"},
+        {"pause", "yes"},
+        {"hr-seek", "yes"},
+        {"hwdec", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"osc", "no"},
+        {"osd-level", "0"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"terminal", "no"},
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
     };
     all.insert(all.end(), options.begin(), options.end());
     for (const auto &[name, value] : all) {
@@ -65,8 +75,7 @@ MpvClient::MpvClient(const Options &options, const QString &logName, QObject *pa
         return;
     }
     mpv_set_wakeup_callback(
-        m_mpv,
-        [](void *data) { static_cast<MpvClientWakeTarget *>(data)->queue(&MpvClientWakeTarget::eventsQueued); },
+        m_mpv, [](void *data) { static_cast<MpvClientWakeTarget *>(data)->queue(&MpvClientWakeTarget::eventsQueued); },
         m_wake.get());
     createSoftwareContext();
 }

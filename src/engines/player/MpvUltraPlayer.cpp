@@ -163,9 +163,11 @@ void MpvUltraPlayer::fileLoaded()
                 const QString type = ultraNodeString(track, "type");
                 const mpv_node *external = ultraNodeValue(track, "external");
                 const mpv_node *albumArt = ultraNodeValue(track, "albumart");
-                if (type == QLatin1String("video") && !(albumArt && albumArt->format == MPV_FORMAT_FLAG && albumArt->u.flag))
+                if (type == QLatin1String("video")
+                    && !(albumArt && albumArt->format == MPV_FORMAT_FLAG && albumArt->u.flag))
                     m_hasVideo = true;
-                if (type == QLatin1String("sub") && !(external && external->format == MPV_FORMAT_FLAG && external->u.flag)) {
+                if (type == QLatin1String("sub")
+                    && !(external && external->format == MPV_FORMAT_FLAG && external->u.flag)) {
                     QString name = ultraNodeString(track, "title");
                     const QString language = ultraNodeString(track, "lang");
                     if (name.isEmpty())
@@ -425,12 +427,16 @@ QString MpvUltraPlayer::vrFilter(int mode, float yaw, float pitch, float roll, f
     case 1:
     case 3:
     case 5: {
-        const QString stereo = mode == 3 ? QStringLiteral("sbs") : mode == 5 ? QStringLiteral("tb") : QStringLiteral("2d");
+        const QString stereo = mode == 3 ? QStringLiteral("sbs")
+            : mode == 5                  ? QStringLiteral("tb")
+                                         : QStringLiteral("2d");
         // Zooming in narrows the field of view; the vertical one keeps a 16:9 window.
         const double horizontal = std::clamp(90.0 / std::clamp(double(scale), 0.2, 1.2), 10.0, 359.0);
-        const double vertical = 2.0 * std::atan(std::tan(horizontal * std::numbers::pi / 360.0) * 9.0 / 16.0) * 180.0 / std::numbers::pi;
-        return QStringLiteral("v360=input=e:output=flat:in_stereo=%1:out_stereo=2d:w=1280:h=720:yaw=%2:pitch=%3:roll=%4:"
-                              "h_fov=%5:v_fov=%6")
+        const double vertical
+            = 2.0 * std::atan(std::tan(horizontal * std::numbers::pi / 360.0) * 9.0 / 16.0) * 180.0 / std::numbers::pi;
+        return QStringLiteral(
+                   "v360=input=e:output=flat:in_stereo=%1:out_stereo=2d:w=1280:h=720:yaw=%2:pitch=%3:roll=%4:"
+                   "h_fov=%5:v_fov=%6")
             .arg(stereo)
             .arg(double(yaw), 0, 'f', 2)
             .arg(double(pitch), 0, 'f', 2)

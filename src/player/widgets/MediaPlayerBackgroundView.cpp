@@ -72,8 +72,10 @@ void MediaPlayerBackgroundView::showConnectAnimation(const QString &deviceName)
     QPointer<MediaPlayerBackgroundView> self(this);
     dispatchOnMainThread([self, deviceName] {
         if (self)
-            self->setState(State::Connect, Localizer::string(QStringLiteral("Connecting to %@")).replace(QStringLiteral("%@"), deviceName),
-                           QStringLiteral("illustration-32_"));
+            self->setState(
+                State::Connect,
+                Localizer::string(QStringLiteral("Connecting to %@")).replace(QStringLiteral("%@"), deviceName),
+                QStringLiteral("illustration-32_"));
     });
 }
 

@@ -74,7 +74,8 @@ void MediaPlayerProgressIndicator::paintEvent(QPaintEvent *)
     const QRectF bar(0, (h - 3) / 2, width(), 3);
     p.fillRect(bar, QColor(45, 41, 42));
     const double knob = knobX(value(), minimum(), maximum(), width());
-    p.fillRect(QRectF(bar.x(), bar.y(), knob, bar.height()), ThemeColor::orangeLineHighliteColor().resolvedThemeColor());
+    p.fillRect(QRectF(bar.x(), bar.y(), knob, bar.height()),
+               ThemeColor::orangeLineHighliteColor().resolvedThemeColor());
     const QImage picture = UIManager::sliceNamedInMain(QStringLiteral("Player_Knob"));
     const QRectF knobRect(knob, 0, 12, h);
     if (!picture.isNull()) {

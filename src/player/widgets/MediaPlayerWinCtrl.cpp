@@ -4,8 +4,8 @@
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
-#include "MainThread.h"
 #include "MGMessageBox.h"
+#include "MainThread.h"
 #include "MediaPlayerAccessibility.h"
 #include "MediaPlayerBackgroundView.h"
 #include "MediaPlayerCompressPreview.h"
@@ -298,9 +298,11 @@ void MediaPlayerWinCtrl::setPlayButtonStateON(bool playLook)
 {
     m_playLook = playLook;
     if (playLook)
-        setButtonSlices(m_playButton, QStringLiteral("Slice-picture-639_"), {}, QStringLiteral("Slice-picture-1075_"), {});
+        setButtonSlices(m_playButton, QStringLiteral("Slice-picture-639_"), {}, QStringLiteral("Slice-picture-1075_"),
+                        {});
     else
-        setButtonSlices(m_playButton, QStringLiteral("Slice-picture-641_"), {}, QStringLiteral("Slice-picture-1077_"), {});
+        setButtonSlices(m_playButton, QStringLiteral("Slice-picture-641_"), {}, QStringLiteral("Slice-picture-1077_"),
+                        {});
     m_playButton->setAccessibleName(playLook ? Localizer::string(QStringLiteral("Play"))
                                              : Localizer::string(QStringLiteral("Pause")));
 }
@@ -1127,14 +1129,15 @@ void MediaPlayerWinCtrl::clickSubtitle()
     if (!m_engine)
         return;
     const QStringList inner = m_engine->innerSubtitles();
-    const int selected = MediaPlayerTrackMenus::fileSubtitleSelectedRow(
-        m_playItem.externalSubtitles, int(inner.size()), m_playItem.selectedInnerSubtitleId,
-        m_playItem.selectedExternalSubtitle);
+    const int selected = MediaPlayerTrackMenus::fileSubtitleSelectedRow(m_playItem.externalSubtitles, int(inner.size()),
+                                                                        m_playItem.selectedInnerSubtitleId,
+                                                                        m_playItem.selectedExternalSubtitle);
     showList(MediaPlayerTrackMenus::fileSubtitleRows(m_playItem.externalSubtitles, inner, noSubtitle), selected,
              [this, count = int(inner.size())](int row) {
                  if (!m_engine)
                      return;
-                 const auto choice = MediaPlayerTrackMenus::fileSubtitleChoice(m_playItem.externalSubtitles, count, row);
+                 const auto choice
+                     = MediaPlayerTrackMenus::fileSubtitleChoice(m_playItem.externalSubtitles, count, row);
                  m_playItem.selectedInnerSubtitleId = choice.innerId;
                  m_playItem.selectedExternalSubtitle = choice.externalFile;
                  m_engine->setSubtitleStream(choice.innerId, choice.externalFile);
@@ -1219,13 +1222,15 @@ void MediaPlayerWinCtrl::previewCompressItem(const IM_MediaItemPtr &item, const 
     }
     const QString folder = MediaPlayerCompressPreview::workingFolder();
     const IM_MediaItemPtr prepared = MediaPlayerCompressPreview::prepareItem(*item, comDic);
-    IM_Logger::info(QStringLiteral("CompressionInfo : %1")
-                        .arg(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(comDic)).toJson(QJsonDocument::Compact))));
+    IM_Logger::info(
+        QStringLiteral("CompressionInfo : %1")
+            .arg(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(comDic)).toJson(QJsonDocument::Compact))));
     const QString output = QDir(folder).filePath(QFileInfo(prepared->dstName()).fileName());
     m_convertTask = folder.isEmpty() ? nullptr : QelTranscodeKit::createConvertTask(prepared, output, this, true);
     m_converterBox->show();
     if (!m_convertTask) {
-        m_converterBox->setText(Localizer::string(QStringLiteral("Conversion failed, please reset the size and try again.")));
+        m_converterBox->setText(
+            Localizer::string(QStringLiteral("Conversion failed, please reset the size and try again.")));
         return;
     }
     m_convertTask->setHttpMp4Repair(false);
@@ -1236,7 +1241,8 @@ void MediaPlayerWinCtrl::previewCompressItem(const IM_MediaItemPtr &item, const 
 
 QString MediaPlayerWinCtrl::converterText() const
 {
-    return m_converterBox->isVisible() || m_converterBox->isVisibleTo(m_background) ? m_converterBox->text() : QString();
+    return m_converterBox->isVisible() || m_converterBox->isVisibleTo(m_background) ? m_converterBox->text()
+                                                                                    : QString();
 }
 
 void MediaPlayerWinCtrl::flushTask()
@@ -1249,9 +1255,10 @@ void MediaPlayerWinCtrl::flushTask()
         m_converterBox->setStyleSheet(QString());
         m_converterBox->show();
     } else if (state == IM_ConvertTask::Failed) {
-        m_converterBox->setText(Localizer::string(QStringLiteral("Conversion failed, please reset the size and try again.")));
-        m_converterBox->setStyleSheet(QStringLiteral("color: %1;").arg(
-            ThemeColor::controlTextHighlightColor().resolvedThemeColor().name()));
+        m_converterBox->setText(
+            Localizer::string(QStringLiteral("Conversion failed, please reset the size and try again.")));
+        m_converterBox->setStyleSheet(
+            QStringLiteral("color: %1;").arg(ThemeColor::controlTextHighlightColor().resolvedThemeColor().name()));
         m_converterBox->show();
     } else if (state == IM_ConvertTask::Succeeded) {
         playItemWithDevice(MediaPlayerItem::playItemWithFilePath(m_convertTask->outputFile()));

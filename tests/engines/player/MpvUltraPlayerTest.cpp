@@ -89,7 +89,8 @@ TEST(MpvUltraPlayer, OpensPlaysSeeksAndEndsWithTheFilesTracks)
     EXPECT_NEAR(recorder.finishedSeeks.first(), 1.0, 0.05);
     player->resume();
     const bool endedDebug = QTest::qWaitFor([&] { return recorder.ended == 1; }, 10000);
-    fprintf(stderr, "DEBUG status %d pos %f progress %d resumed %d\n", player->playStatus(), player->position(), recorder.progress, recorder.resumed);
+    fprintf(stderr, "DEBUG status %d pos %f progress %d resumed %d\n", player->playStatus(), player->position(),
+            recorder.progress, recorder.resumed);
     ASSERT_TRUE(endedDebug);
     EXPECT_EQ(recorder.resumed, 1);
     EXPECT_GT(recorder.progress, 0);
@@ -116,8 +117,8 @@ TEST(MpvUltraPlayer, ALateOpenResultIsDropped)
     auto player = makeUltraPlayer(recorder);
     int firstHandler = 0, secondHandler = 0;
     player->open(twoAudioClip(), -1, ZQUltraPlayer::PlayLocal, 1, [&] { ++firstHandler; });
-    player->open(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), -1, ZQUltraPlayer::PlayLocal,
-                 1, [&] { ++secondHandler; });
+    player->open(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), -1, ZQUltraPlayer::PlayLocal, 1,
+                 [&] { ++secondHandler; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return secondHandler == 1; }, 10000));
     QTest::qWait(200);
     EXPECT_EQ(firstHandler, 0);
