@@ -33,6 +33,26 @@ struct MpvClientWakeTarget
     }
 };
 
+namespace {
+
+// The reply id of load requests; far from the small ids the players use for their own replies.
+constexpr std::uint64_t kClientLoadReply = 0xffff0001u;
+
+// The playlist entry a load request made, from its reply; -1 when it failed.
+std::int64_t clientEntryOfReply(int error, const mpv_event_command *reply)
+{
+    if (error < 0 || !reply || reply->result.format != MPV_FORMAT_NODE_MAP)
+        return -1;
+    const mpv_node_list *map = reply->result.u.list;
+    for (int i = 0; i < map->num; ++i) {
+        if (qstrcmp(map->keys[i], "playlist_entry_id") == 0 && map->values[i].format == MPV_FORMAT_INT64)
+            return map->values[i].u.int64;
+    }
+    return -1;
+}
+
+} // namespace
+
 MpvClient::MpvClient(const Options &options, const QString &logName, QObject *parent)
     : QObject(parent)
     , m_logName(logName)
@@ -142,6 +162,24 @@ void MpvClient::observe(std::uint64_t id, const char *name, int format)
         mpv_observe_property(m_mpv, id, name, static_cast<mpv_format>(format));
 }
 
+void MpvClient::loadFile(const QStringList &args)
+{
+    ++m_loadsIssued;
+    m_expectedEntry = -1;
+    command(args, kClientLoadReply);
+}
+
+void MpvClient::forgetLoads()
+{
+    ++m_loadsIssued;
+    m_expectedEntry = -1;
+}
+
+bool MpvClient::isCurrentLoad(std::int64_t playlistEntry) const
+{
+    return m_expectedEntry >= 0 && playlistEntry == m_expectedEntry;
+}
+
 void MpvClient::drainEvents()
 {
     m_wake->eventsQueued.store(false);
@@ -157,6 +195,15 @@ void MpvClient::drainEvents()
                                  .arg(QString::fromUtf8(message->prefix), QString::fromUtf8(message->text).trimmed()));
             continue;
         }
+        if (event->event_id == MPV_EVENT_COMMAND_REPLY && event->reply_userdata == kClientLoadReply) {
+            // Replies come in the order of the requests: the last one names the entry now wanted.
+            ++m_loadRepliesSeen;
+            if (m_loadRepliesSeen == m_loadsIssued)
+                m_expectedEntry = clientEntryOfReply(event->error, static_cast<const mpv_event_command *>(event->data));
+            continue;
+        }
+        if (event->event_id == MPV_EVENT_START_FILE)
+            m_currentEntry = static_cast<const mpv_event_start_file *>(event->data)->playlist_entry_id;
         if (m_eventHandler)
             m_eventHandler(*event);
     }

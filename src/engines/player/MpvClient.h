@@ -53,6 +53,16 @@ public:
     // format is an mpv_format.
     void observe(std::uint64_t id, const char *name, int format);
 
+    // --- Loads. Each loadFile() replaces what plays; a later one makes the earlier ones stale.
+    // isCurrentLoad() says whether a playlist entry (from a start, loaded or end event) belongs to
+    // the newest load; currentEntry() is the entry mpv last started. The load replies are handled
+    // here and never reach the event handler.
+    void loadFile(const QStringList &args);
+    // Makes every load issued so far stale (after a stop).
+    void forgetLoads();
+    bool isCurrentLoad(std::int64_t playlistEntry) const;
+    std::int64_t currentEntry() const { return m_currentEntry; }
+
     // --- Rendering
     // The newest frame drawn in software at size (rgb0 in RGBX8888); null on failure or with OpenGL.
     QImage renderSoftware(const QSize &size);
@@ -87,4 +97,9 @@ private:
     std::function<bool()> m_makeGLCurrent;
     EventHandler m_eventHandler;
     std::function<void()> m_frameHandler;
+
+    std::uint64_t m_loadsIssued = 0;
+    std::uint64_t m_loadRepliesSeen = 0;
+    std::int64_t m_expectedEntry = -1; // the playlist entry of the newest load, once mpv named it
+    std::int64_t m_currentEntry = -1; // the entry mpv is starting or playing
 };

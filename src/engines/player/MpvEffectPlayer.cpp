@@ -29,21 +29,7 @@ enum ObservedProperty : std::uint64_t { TimePos = 1, PauseFlag, EofReached };
 
 // Replies the player waits for; snapshots count upwards from kSnapshotReplyBase.
 constexpr std::uint64_t kAudioAddReply = 10;
-constexpr std::uint64_t kLoadReply = 11;
 constexpr std::uint64_t kSnapshotReplyBase = 1000;
-
-// The playlist entry a load request made, from its reply; -1 when it failed.
-std::int64_t loadedEntryId(int error, const mpv_event_command *reply)
-{
-    if (error < 0 || !reply || reply->result.format != MPV_FORMAT_NODE_MAP)
-        return -1;
-    const mpv_node_list *map = reply->result.u.list;
-    for (int i = 0; i < map->num; ++i) {
-        if (qstrcmp(map->keys[i], "playlist_entry_id") == 0 && map->values[i].format == MPV_FORMAT_INT64)
-            return map->values[i].u.int64;
-    }
-    return -1;
-}
 
 // Embedded subtitles the subtitles filter can draw (text, not pictures).
 bool isTextSubtitle(std::uint32_t fourCC)
@@ -111,12 +97,9 @@ void MpvEffectPlayer::setProperty(const char *name, const QString &value)
 void MpvEffectPlayer::handleEvent(const mpv_event &event)
 {
     switch (event.event_id) {
-    case MPV_EVENT_START_FILE:
-        m_currentEntry = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
-        break;
     case MPV_EVENT_FILE_LOADED:
         // A load that an earlier request started and a newer one replaced does not count.
-        if (!isCurrentLoad(m_currentEntry))
+        if (!m_client->isCurrentLoad(m_client->currentEntry()))
             break;
         m_fileLoaded = true;
         if (m_pendingSeek > 0)
@@ -128,7 +111,7 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (end->reason != MPV_END_FILE_REASON_ERROR || !isCurrentLoad(end->playlist_entry_id))
+        if (end->reason != MPV_END_FILE_REASON_ERROR || !m_client->isCurrentLoad(end->playlist_entry_id))
             break;
         const QString error = QString::fromUtf8(mpv_error_string(end->error));
         IM_Logger::error(QStringLiteral("MpvEffectPlayer: cannot play %1: %2")
@@ -168,13 +151,7 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:
-        if (event.reply_userdata == kLoadReply) {
-            // Replies come in the order of the requests: the last one names the entry now wanted.
-            ++m_loadRepliesSeen;
-            const auto *reply = static_cast<const mpv_event_command *>(event.data);
-            if (m_loadRepliesSeen == m_loadsIssued)
-                m_expectedEntry = loadedEntryId(event.error, reply);
-        } else if (event.reply_userdata == kAudioAddReply) {
+        if (event.reply_userdata == kAudioAddReply) {
             m_externalAudioAdded = event.error >= 0;
             if (m_externalAudioAdded && m_audioFile.isEmpty()) {
                 // Cleared while it loaded.
@@ -329,11 +306,6 @@ void MpvEffectPlayer::updateTrimsInfo()
         loadCurrentItem(real);
 }
 
-bool MpvEffectPlayer::isCurrentLoad(std::int64_t playlistEntry) const
-{
-    return m_expectedEntry >= 0 && playlistEntry == m_expectedEntry;
-}
-
 bool MpvEffectPlayer::currentUsesEditList() const
 {
     const IM_MediaItemPtr &item = mediaItem();
@@ -369,9 +341,7 @@ void MpvEffectPlayer::loadCurrentItem(double realStart)
     setPaused(true);
     pushVideoFilter(true);
     applyVolume();
-    ++m_loadsIssued;
-    m_expectedEntry = -1;
-    command({QStringLiteral("loadfile"), url, QStringLiteral("replace")}, kLoadReply);
+    m_client->loadFile({QStringLiteral("loadfile"), url, QStringLiteral("replace")});
     const double mpvStart = m_playingEditList ? m_timeline.virtualFromReal(realStart) : realStart;
     if (mpvStart > 0) {
         m_pendingSeek = mpvStart;

@@ -122,7 +122,6 @@ private:
     void setProperty(const char *name, const QString &value);
     void loadCurrentItem(double realStart);
     bool currentUsesEditList() const;
-    bool isCurrentLoad(std::int64_t playlistEntry) const;
     void seekMpv(double mpvTime);
     void step(const QString &stepCommand);
     void setPaused(bool paused);
@@ -148,10 +147,6 @@ private:
     bool m_seeking = false;
 
     // What mpv reported for the current load.
-    std::uint64_t m_loadsIssued = 0;
-    std::uint64_t m_loadRepliesSeen = 0;
-    std::int64_t m_expectedEntry = -1; // the playlist entry of the newest load, once mpv named it
-    std::int64_t m_currentEntry = -1; // the entry mpv is starting or playing
     bool m_fileLoaded = false;
     bool m_restarted = false;
     bool m_mpvPaused = true;

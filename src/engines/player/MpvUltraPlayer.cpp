@@ -19,20 +19,7 @@ namespace {
 
 enum UltraProperty : std::uint64_t { UltraTimePos = 1, UltraEof, UltraDuration, UltraSeekable };
 
-constexpr std::uint64_t kUltraLoadReply = 11;
 constexpr std::uint64_t kUltraSnapshotBase = 1000;
-
-std::int64_t ultraEntryOf(int error, const mpv_event_command *reply)
-{
-    if (error < 0 || !reply || reply->result.format != MPV_FORMAT_NODE_MAP)
-        return -1;
-    const mpv_node_list *map = reply->result.u.list;
-    for (int i = 0; i < map->num; ++i) {
-        if (qstrcmp(map->keys[i], "playlist_entry_id") == 0 && map->values[i].format == MPV_FORMAT_INT64)
-            return map->values[i].u.int64;
-    }
-    return -1;
-}
 
 const mpv_node *ultraNodeValue(const mpv_node &map, const char *key)
 {
@@ -129,18 +116,11 @@ void MpvUltraPlayer::open(const QString &path, int programID, int playType, int 
 
 void MpvUltraPlayer::issueLoad(double start)
 {
-    ++m_loadsIssued;
-    m_expectedEntry = -1;
     m_restarted = false;
     QStringList args {QStringLiteral("loadfile"), m_path, QStringLiteral("replace")};
     if (start > 0)
         args << QStringLiteral("start=%1").arg(MpvClient::number(start));
-    m_client->command(args, kUltraLoadReply);
-}
-
-bool MpvUltraPlayer::isCurrentEntry(std::int64_t entry) const
-{
-    return m_expectedEntry >= 0 && entry == m_expectedEntry;
+    m_client->loadFile(args);
 }
 
 void MpvUltraPlayer::fileLoaded()
@@ -205,16 +185,13 @@ void MpvUltraPlayer::fileLoaded()
 void MpvUltraPlayer::handleEvent(const mpv_event &event)
 {
     switch (event.event_id) {
-    case MPV_EVENT_START_FILE:
-        m_currentEntry = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
-        break;
     case MPV_EVENT_FILE_LOADED:
-        if (isCurrentEntry(m_currentEntry))
+        if (m_client->isCurrentLoad(m_client->currentEntry()))
             fileLoaded();
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (end->reason != MPV_END_FILE_REASON_ERROR || !isCurrentEntry(end->playlist_entry_id))
+        if (end->reason != MPV_END_FILE_REASON_ERROR || !m_client->isCurrentLoad(end->playlist_entry_id))
             break;
         const QString error = QString::fromUtf8(mpv_error_string(end->error));
         IM_Logger::error(QStringLiteral("MpvUltraPlayer: cannot play %1: %2").arg(m_path, error));
@@ -265,12 +242,7 @@ void MpvUltraPlayer::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:
-        if (event.reply_userdata == kUltraLoadReply) {
-            // Replies come in the order of the requests: the last one names the entry now wanted.
-            ++m_loadRepliesSeen;
-            if (m_loadRepliesSeen == m_loadsIssued)
-                m_expectedEntry = ultraEntryOf(event.error, static_cast<const mpv_event_command *>(event.data));
-        } else if (event.reply_userdata >= kUltraSnapshotBase) {
+        if (event.reply_userdata >= kUltraSnapshotBase) {
             const QString path = m_snapshots.take(event.reply_userdata);
             if (!path.isEmpty()) {
                 const bool ok = event.error >= 0 && QFileInfo(path).size() > 0;
@@ -387,8 +359,7 @@ void MpvUltraPlayer::close()
     m_loaded = false;
     m_status = StatusClosed;
     // A load still on its way no longer counts.
-    ++m_loadsIssued;
-    m_expectedEntry = -1;
+    m_client->forgetLoads();
     m_client->command({QStringLiteral("stop")});
 }
 

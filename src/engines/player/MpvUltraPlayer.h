@@ -92,7 +92,6 @@ private:
     void handleEvent(const mpv_event &event);
     void fileLoaded();
     void issueLoad(double start);
-    bool isCurrentEntry(std::int64_t entry) const;
     void applyVideoFilter();
     void reportLater(std::function<void(ZQUltraPlayerDelegate &)> report);
 
@@ -115,11 +114,6 @@ private:
     bool m_hasVideo = false;
     QStringList m_subtitleNames;
     QString m_addedSubtitle;
-
-    std::uint64_t m_loadsIssued = 0;
-    std::uint64_t m_loadRepliesSeen = 0;
-    std::int64_t m_expectedEntry = -1;
-    std::int64_t m_currentEntry = -1;
 
     int m_vrMode = 0;
     float m_yaw = 0, m_pitch = 0, m_roll = 0, m_vrScale = 1;
