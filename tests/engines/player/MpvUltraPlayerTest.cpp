@@ -81,6 +81,8 @@ TEST(MpvUltraPlayer, OpensPlaysSeeksAndEndsWithTheFilesTracks)
     // Switching tracks while playing keeps playing.
     player->setAudioStreamID(1);
     player->setSubtitleStream(0, {});
+    const int progressBefore = recorder.progress;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.progress > progressBefore + 2; }, 5000));
     player->pause();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.paused == 1; }, 5000));
     EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusPaused);
@@ -88,10 +90,7 @@ TEST(MpvUltraPlayer, OpensPlaysSeeksAndEndsWithTheFilesTracks)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.finishedSeeks.isEmpty(); }, 5000));
     EXPECT_NEAR(recorder.finishedSeeks.first(), 1.0, 0.05);
     player->resume();
-    const bool endedDebug = QTest::qWaitFor([&] { return recorder.ended == 1; }, 10000);
-    fprintf(stderr, "DEBUG status %d pos %f progress %d resumed %d\n", player->playStatus(), player->position(),
-            recorder.progress, recorder.resumed);
-    ASSERT_TRUE(endedDebug);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, 10000));
     EXPECT_EQ(recorder.resumed, 1);
     EXPECT_GT(recorder.progress, 0);
     EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusStopped);
