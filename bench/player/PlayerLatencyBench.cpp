@@ -82,21 +82,12 @@ int main(int argc, char **argv)
     std::size_t nextSeek = 0;
     std::function<void()> seekOnce;
 
+    bool rewinding = false;
     seekOnce = [&] {
         if (nextSeek >= seekTargets.size()) {
             std::printf("seek_median_ms %.1f\n", median(seekTimes));
             // Playback from the start for the dropped-frame count.
-            delegate.seekFinished = [&] {
-                delegate.seekFinished = nullptr;
-                player.resume();
-                QTimer::singleShot(playSeconds * 1000, &app, [&] {
-                    const MpvUltraPlayer::DroppedFrames dropped = player.droppedFrames();
-                    std::printf("played_seconds %d\n", playSeconds);
-                    std::printf("dropped_decoder %lld\n", static_cast<long long>(dropped.decoder));
-                    std::printf("dropped_output %lld\n", static_cast<long long>(dropped.output));
-                    QCoreApplication::quit();
-                });
-            };
+            rewinding = true;
             player.seek(0);
             return;
         }
@@ -104,6 +95,18 @@ int main(int argc, char **argv)
         player.seek(seekTargets[nextSeek++]);
     };
     delegate.seekFinished = [&] {
+        if (rewinding) {
+            rewinding = false;
+            player.resume();
+            QTimer::singleShot(playSeconds * 1000, &app, [&] {
+                const MpvUltraPlayer::DroppedFrames dropped = player.droppedFrames();
+                std::printf("played_seconds %d\n", playSeconds);
+                std::printf("dropped_decoder %lld\n", static_cast<long long>(dropped.decoder));
+                std::printf("dropped_output %lld\n", static_cast<long long>(dropped.output));
+                QCoreApplication::quit();
+            });
+            return;
+        }
         seekTimes.push_back(clock.nsecsElapsed() / 1e6);
         QTimer::singleShot(100, &app, [&] { seekOnce(); });
     };

@@ -7,10 +7,11 @@ import json, os, socket, subprocess, sys, tempfile, time
 path = sys.argv[1]
 seconds = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 vo = sys.argv[3] if len(sys.argv) > 3 else "gpu"
+extra = sys.argv[4:]
 sock_path = os.path.join(tempfile.mkdtemp(), "mpv.sock")
 proc = subprocess.Popen(["mpv", "--no-config", "--idle=yes", "--force-window=yes", "--geometry=1280x720",
                          "--vo=" + vo, "--hwdec=no", "--ao=null", "--keep-open=yes", "--hr-seek=yes",
-                         "--osc=no", "--input-ipc-server=" + sock_path],
+                         "--osc=no", "--input-ipc-server=" + sock_path] + extra,
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 for _ in range(100):
     if os.path.exists(sock_path):

@@ -4,6 +4,7 @@
 # seek latency and the frames dropped over 10 s of playback (mpv's own counters on both sides). Both
 # draw with OpenGL into a 1280x720 window, so run it on a display (or under Xvfb).
 # Usage: bench/player/run.sh [playback-seconds]
+# MPV_BENCH_OPTIONS: more options for the mpv program (under Xvfb: --gpu-context=x11egl).
 # VANTIQA_BENCH_BUILD=<existing build dir> reuses that build instead of a Release build of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,7 +31,8 @@ echo "== engine player"
 ours=$("$build/bench/player/bench_player_latency" "$media" "$seconds")
 echo "$ours"
 echo "== mpv program"
-peer=$(python3 "$root/bench/player/mpv_ipc_bench.py" "$media" "$seconds" gpu)
+# Under Xvfb mpv finds its OpenGL context only through EGL.
+peer=$(python3 "$root/bench/player/mpv_ipc_bench.py" "$media" "$seconds" gpu ${MPV_BENCH_OPTIONS:-})
 echo "$peer"
 value() { echo "$1" | awk -v k="$2" '$1 == k { print $2 }'; }
 for key in open_to_first_frame_ms seek_median_ms; do
