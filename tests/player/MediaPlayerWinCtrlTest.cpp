@@ -65,7 +65,7 @@ protected:
             m_loader->setItems(path, {FakeMediaLoader::makeItem(path, 10)});
         window = std::make_unique<MediaPlayerWinCtrl>([this] {
             auto engine = std::make_unique<FakeUltraPlayer>();
-            engines.append(engine.get());
+            engine->openLog = &openLog;
             return engine;
         });
         window->setErrorAdvanceDelay(50);
@@ -95,7 +95,7 @@ protected:
     }
 
     FakeMediaLoader *m_loader = nullptr;
-    QList<QPointer<FakeUltraPlayer>> engines;
+    QStringList openLog; // every file any engine of the window opened
     std::unique_ptr<MediaPlayerWinCtrl> window;
 };
 
@@ -138,11 +138,7 @@ TEST_F(MediaPlayerWindow, ALateLoadResultIsNotOpened)
     window->playItem(MediaPlayerItem::playItemWithFilePath(QStringLiteral("/v/b.mp4")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/b.mp4"); }, 5000));
     QTest::qWait(100);
-    for (const auto &e : engines) {
-        if (e) {
-            EXPECT_NE(e->openedPath, QStringLiteral("/v/a.mp4"));
-        }
-    }
+    EXPECT_EQ(openLog, QStringList {QStringLiteral("/v/b.mp4")});
     EXPECT_EQ(window->windowTitle(), QStringLiteral("b.mp4"));
 }
 

@@ -27,6 +27,8 @@ public:
     QList<int> audioChoices;
     QStringList captures;
     int volume = -1;
+    // Where every open is noted too (outlives the engine; null: nowhere).
+    QStringList *openLog = nullptr;
 
     // Runs the handler of the last open (as the real engine does once the file is open).
     void finishOpen()
@@ -40,6 +42,8 @@ public:
     {
         calls << QStringLiteral("open");
         openedPath = path;
+        if (openLog)
+            openLog->append(path);
         m_handler = std::move(handler);
         m_status = StatusOpening;
     }
