@@ -1,12 +1,46 @@
 #include "ConvertPageRowActions.h"
 
+#include "ConverteredPlayList.h"
+#include "ConverteredViewCtrl.h"
+#include "IM_MediaItemExtended.h"
 #include "MediaInfomationWinCtrl.h"
+#include "MediaPlayerWinCtrl.h"
 #include "VCompressWndCtrl.h"
 #include "WidgetHelpers.h"
 
 ConvertPageRowActions::ConvertPageRowActions(QWidget *page)
     : m_page(page)
 {
+}
+
+ConvertPageRowActions::~ConvertPageRowActions()
+{
+    // The shared player outlives the page: it must not keep asking a list that is gone.
+    if (MediaPlayerWinCtrl *player = MediaPlayerWinCtrl::sharedIfExists();
+        player && m_convertedPlayList && player->listDelegate() == m_convertedPlayList.get())
+        player->setListDelegate(nullptr);
+}
+
+bool ConvertPageRowActions::playMediaItem(const IM_MediaItemPtr &item)
+{
+    if (!item)
+        return false;
+    MediaPlayerWinCtrl &player = MediaPlayerWinCtrl::shared();
+    player.setListDelegate(nullptr);
+    player.setOriginVRMode(Extended::getVRMode(*item));
+    player.setCastPlayBtnHidden(true);
+    player.playMediaItemByMPlayer(item);
+    player.setPlayItem(MediaPlayerItem::playItemWithFilePath(item->mediaPath()));
+    return true;
+}
+
+void ConvertPageRowActions::installConvertedListPlayer(ConverteredViewCtrl &list)
+{
+    m_convertedPlayList = std::make_unique<ConverteredPlayList>(list);
+    ConverteredPlayList *playList = m_convertedPlayList.get();
+    list.setPlayer([playList](const QString &filePath, const QStringList &externalSubtitles) {
+        playList->play(filePath, externalSubtitles);
+    });
 }
 
 std::optional<int> ConvertPageRowActions::runCompressDialog(const IM_MediaItemPtr &item, QVariantMap &settings)

@@ -4,22 +4,33 @@
 
 #include <QPointer>
 
+#include <memory>
+
+class ConverteredPlayList;
+class ConverteredViewCtrl;
 class MediaInfomationWinCtrl;
 class QWidget;
 
-// The windows the convert page opens for its rows: the compression dialog and the media-information
-// window now; the player and the editors answer "not available" until they exist.
+// The windows the convert page opens for its rows: the compression dialog, the media-information
+// window and the player; the editors answer "not available" until they exist.
 class ConvertPageRowActions : public ConvertRowActionOpener
 {
 public:
     explicit ConvertPageRowActions(QWidget *page);
+    ~ConvertPageRowActions() override;
 
     std::optional<int> runCompressDialog(const IM_MediaItemPtr &item, QVariantMap &settings) override;
     // Runs the one information window of the page (made on first use, owned by the page) modally for
     // the item, centred on the main window.
     bool showMediaInformation(const IM_MediaItemPtr &item) override;
+    // Plays the item in the shared player window (without a play list).
+    bool playMediaItem(const IM_MediaItemPtr &item) override;
+    // Makes the converted list play its files in the shared player window, next and previous walking
+    // the list.
+    void installConvertedListPlayer(ConverteredViewCtrl &list);
 
 private:
     QPointer<QWidget> m_page;
     QPointer<MediaInfomationWinCtrl> m_infoWindow;
+    std::unique_ptr<ConverteredPlayList> m_convertedPlayList;
 };

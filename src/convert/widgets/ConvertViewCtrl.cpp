@@ -148,6 +148,7 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
     m_converting->setDelegate(this);
     m_converting->setMedialistType(0);
     m_converting->setRowActionOpener(m_rowActions.get());
+    m_rowActions->installConvertedListPlayer(*m_converted);
     m_converting->setImportFrontEndFactory([this] {
         auto presenter = std::make_unique<MediaLoaderSheetPresenter>(this);
         presenter->setDVDChoiceRunner([](QWidget *parent, const QString &, std::function<void()> done) {

@@ -7,6 +7,7 @@
 #include "HighLevelSubWindow.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
+#include "MpvClient.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -19,31 +20,8 @@
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
 
-#include <atomic>
 #include <cmath>
-#include <mutex>
 #include <vector>
-
-// mpv's threads call the wake-up and render-update callbacks at any time until the instance and its
-// render context are gone. They only queue work for the main thread, and only while the player
-// lives: the destructor clears the target under the mutex before it shuts mpv down.
-struct MpvWakeTarget
-{
-    std::mutex mutex;
-    MpvEffectPlayer *player = nullptr;
-    std::atomic<bool> eventsQueued {false};
-    std::atomic<bool> renderQueued {false};
-
-    // One queued call per kind at a time: mpv may call back many times before the main thread runs.
-    void queue(std::atomic<bool> MpvWakeTarget::*pending)
-    {
-        if ((this->*pending).exchange(true))
-            return;
-        std::lock_guard lock(mutex);
-        if (player)
-            player->wake(pending == &MpvWakeTarget::renderQueued);
-    }
-};
 
 namespace {
 
@@ -51,21 +29,7 @@ enum ObservedProperty : std::uint64_t { TimePos = 1, PauseFlag, EofReached };
 
 // Replies the player waits for; snapshots count upwards from kSnapshotReplyBase.
 constexpr std::uint64_t kAudioAddReply = 10;
-constexpr std::uint64_t kLoadReply = 11;
 constexpr std::uint64_t kSnapshotReplyBase = 1000;
-
-// The playlist entry a load request made, from its reply; -1 when it failed.
-std::int64_t loadedEntryId(int error, const mpv_event_command *reply)
-{
-    if (error < 0 || !reply || reply->result.format != MPV_FORMAT_NODE_MAP)
-        return -1;
-    const mpv_node_list *map = reply->result.u.list;
-    for (int i = 0; i < map->num; ++i) {
-        if (qstrcmp(map->keys[i], "playlist_entry_id") == 0 && map->values[i].format == MPV_FORMAT_INT64)
-            return map->values[i].u.int64;
-    }
-    return -1;
-}
 
 // Embedded subtitles the subtitles filter can draw (text, not pictures).
 bool isTextSubtitle(std::uint32_t fourCC)
@@ -73,11 +37,6 @@ bool isTextSubtitle(std::uint32_t fourCC)
     static const QStringList text {QStringLiteral("SRT"), QStringLiteral("ASS"), QStringLiteral("TX3G"),
                                    QStringLiteral("VTT"), QStringLiteral("SAMI")};
     return text.contains(FourCCToString(fourCC));
-}
-
-QString mpvNumber(double value)
-{
-    return QString::number(value, 'f', 6);
 }
 
 // The live colour values of a graph may differ while its shape is the same.
@@ -99,139 +58,48 @@ MpvEffectPlayer::MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourc
                                  QObject *parent)
     : IM_EffectPlayer(outputViewSize, sourceViewSize, parent)
     , m_settings(settings)
-    , m_wake(std::make_unique<MpvWakeTarget>())
 {
-    m_wake->player = this;
-    m_mpv = mpv_create();
-    if (!m_mpv) {
-        IM_Logger::error(QStringLiteral("MpvEffectPlayer: libmpv could not be created (is LC_NUMERIC \"C\"?)"));
+    m_client = std::make_unique<MpvClient>(MpvClient::Options {{"ao", m_settings.audioOutput.toUtf8()},
+                                                               {"keepaspect", "no"},
+                                                               {"volume-max", "1000"},
+                                                               {"audio-display", "no"}},
+                                           QStringLiteral("MpvEffectPlayer"));
+    if (!m_client->isValid())
         return;
-    }
-    const QByteArray audioOutput = m_settings.audioOutput.toUtf8();
-    const std::vector<std::pair<const char *, const char *>> options = {
-        {"vo", "libmpv"},
-        {"ao", audioOutput.isEmpty() ? nullptr : audioOutput.constData()},
-        {"idle", "yes"},
-        {"keep-open", "yes"},
-        {"pause", "yes"},
-        {"hr-seek", "yes"},
-        {"keepaspect", "no"},
-        {"hwdec", "no"},
-        {"audio-display", "no"},
-        {"sub-auto", "no"},
-        {"audio-file-auto", "no"},
-        {"volume-max", "1000"},
-        {"osc", "no"},
-        {"osd-level", "0"},
-        {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"},
-        {"terminal", "no"},
-        {"config", "no"},
-        {"load-scripts", "no"},
-        {"ytdl", "no"},
-    };
-    for (const auto &[name, value] : options) {
-        if (value && mpv_set_option_string(m_mpv, name, value) < 0)
-            IM_Logger::error(QStringLiteral("MpvEffectPlayer: option %1 refused").arg(QString::fromUtf8(name)));
-    }
-    mpv_request_log_messages(m_mpv, "warn");
-    if (mpv_initialize(m_mpv) < 0) {
-        IM_Logger::error(QStringLiteral("MpvEffectPlayer: libmpv could not be initialised"));
-        mpv_terminate_destroy(m_mpv);
-        m_mpv = nullptr;
-        return;
-    }
-    mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, PauseFlag, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_set_wakeup_callback(
-        m_mpv, [](void *data) { static_cast<MpvWakeTarget *>(data)->queue(&MpvWakeTarget::eventsQueued); },
-        m_wake.get());
-    // mpv needs a render context before a file starts, or it plays without a picture.
-    createSoftwareContext();
+    m_client->observe(TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    m_client->observe(PauseFlag, "pause", MPV_FORMAT_FLAG);
+    m_client->observe(EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
+    m_client->setFrameHandler([this] { onRenderUpdate(); });
     connect(&HighLevelSubWindow::window(), &HighLevelSubWindow::refreshRequested, this, &MpvEffectPlayer::frameChanged);
 }
 
-MpvEffectPlayer::~MpvEffectPlayer()
+MpvEffectPlayer::~MpvEffectPlayer() = default;
+
+bool MpvEffectPlayer::isValid() const
 {
-    {
-        std::lock_guard lock(m_wake->mutex);
-        m_wake->player = nullptr;
-    }
-    if (!m_mpv)
-        return;
-    freeRenderContext();
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    // Stops playback and joins mpv's threads: no callback runs after this.
-    mpv_terminate_destroy(m_mpv);
+    return m_client->isValid();
 }
 
 // ---------------------------------------------------------------------------------------------------
 // mpv plumbing
 
-void MpvEffectPlayer::wake(bool render)
-{
-    if (render)
-        QMetaObject::invokeMethod(
-            this, [this] { onRenderUpdate(); }, Qt::QueuedConnection);
-    else
-        QMetaObject::invokeMethod(
-            this, [this] { drainEvents(); }, Qt::QueuedConnection);
-}
-
 void MpvEffectPlayer::command(const QStringList &args, std::uint64_t reply)
 {
-    if (!m_mpv)
-        return;
-    std::vector<QByteArray> utf8;
-    utf8.reserve(args.size());
-    for (const QString &arg : args)
-        utf8.push_back(arg.toUtf8());
-    std::vector<const char *> argv;
-    for (const QByteArray &arg : utf8)
-        argv.push_back(arg.constData());
-    argv.push_back(nullptr);
-    const int error = mpv_command_async(m_mpv, reply, argv.data());
-    if (error < 0)
-        IM_Logger::error(QStringLiteral("MpvEffectPlayer: %1: %2")
-                             .arg(args.join(QLatin1Char(' ')), QString::fromUtf8(mpv_error_string(error))));
+    m_client->command(args, reply);
 }
 
 void MpvEffectPlayer::setProperty(const char *name, const QString &value)
 {
-    if (!m_mpv)
-        return;
-    const QByteArray utf8 = value.toUtf8();
-    const char *data = utf8.constData();
-    mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &data);
-}
-
-void MpvEffectPlayer::drainEvents()
-{
-    m_wake->eventsQueued.store(false);
-    while (m_mpv) {
-        mpv_event *event = mpv_wait_event(m_mpv, 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            break;
-        handleEvent(*event);
-    }
+    m_client->setProperty(name, value);
 }
 
 void MpvEffectPlayer::handleEvent(const mpv_event &event)
 {
     switch (event.event_id) {
-    case MPV_EVENT_LOG_MESSAGE: {
-        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
-        IM_Logger::error(QStringLiteral("mpv %1: %2")
-                             .arg(QString::fromUtf8(message->prefix), QString::fromUtf8(message->text).trimmed()));
-        break;
-    }
-    case MPV_EVENT_START_FILE:
-        m_currentEntry = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
-        break;
     case MPV_EVENT_FILE_LOADED:
         // A load that an earlier request started and a newer one replaced does not count.
-        if (!isCurrentLoad(m_currentEntry))
+        if (!m_client->isCurrentLoad(m_client->currentEntry()))
             break;
         m_fileLoaded = true;
         if (m_pendingSeek > 0)
@@ -243,7 +111,7 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (end->reason != MPV_END_FILE_REASON_ERROR || !isCurrentLoad(end->playlist_entry_id))
+        if (end->reason != MPV_END_FILE_REASON_ERROR || !m_client->isCurrentLoad(end->playlist_entry_id))
             break;
         const QString error = QString::fromUtf8(mpv_error_string(end->error));
         IM_Logger::error(QStringLiteral("MpvEffectPlayer: cannot play %1: %2")
@@ -283,13 +151,7 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:
-        if (event.reply_userdata == kLoadReply) {
-            // Replies come in the order of the requests: the last one names the entry now wanted.
-            ++m_loadRepliesSeen;
-            const auto *reply = static_cast<const mpv_event_command *>(event.data);
-            if (m_loadRepliesSeen == m_loadsIssued)
-                m_expectedEntry = loadedEntryId(event.error, reply);
-        } else if (event.reply_userdata == kAudioAddReply) {
+        if (event.reply_userdata == kAudioAddReply) {
             m_externalAudioAdded = event.error >= 0;
             if (m_externalAudioAdded && m_audioFile.isEmpty()) {
                 // Cleared while it loaded.
@@ -309,45 +171,9 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
 // ---------------------------------------------------------------------------------------------------
 // Rendering
 
-bool MpvEffectPlayer::createSoftwareContext()
-{
-    if (!m_mpv || m_render)
-        return m_render != nullptr;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
-        IM_Logger::error(QStringLiteral("MpvEffectPlayer: no software render context"));
-        m_render = nullptr;
-        return false;
-    }
-    m_openGL = false;
-    mpv_render_context_set_update_callback(
-        m_render, [](void *data) { static_cast<MpvWakeTarget *>(data)->queue(&MpvWakeTarget::renderQueued); },
-        m_wake.get());
-    return true;
-}
-
-void MpvEffectPlayer::freeRenderContext()
-{
-    if (!m_render)
-        return;
-    if (m_openGL && m_makeGLCurrent)
-        m_makeGLCurrent();
-    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-    mpv_render_context_free(m_render);
-    m_render = nullptr;
-}
-
 void MpvEffectPlayer::onRenderUpdate()
 {
-    m_wake->renderQueued.store(false);
-    if (!m_render)
-        return;
-    if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
-        return;
-    if (!m_openGL)
+    if (!m_client->usesOpenGL())
         renderSoftware();
     Q_EMIT frameChanged();
 }
@@ -357,46 +183,17 @@ void MpvEffectPlayer::renderSoftware()
     const FrameLayout layout = frameLayout();
     if (layout.frameSize.isEmpty())
         return;
-    QImage frame(layout.frameSize, QImage::Format_RGBX8888);
-    int size[2] = {frame.width(), frame.height()};
-    std::size_t stride = static_cast<std::size_t>(frame.bytesPerLine());
-    int block = 0;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, size},
-        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("rgb0")},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
-        // Never wait for the frame's display time on the main thread.
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_render(m_render, params) >= 0)
-        m_frame = frame;
+    QImage frame = m_client->renderSoftware(layout.frameSize);
+    if (!frame.isNull())
+        m_frame = std::move(frame);
 }
 
 bool MpvEffectPlayer::attachOpenGL(GetProcAddress getProcAddress, void *context)
 {
-    if (!m_mpv || !getProcAddress)
-        return false;
     const double resumeAt = realProgressTime();
-    freeRenderContext();
-    mpv_opengl_init_params init {getProcAddress, context};
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
-        IM_Logger::error(QStringLiteral("MpvEffectPlayer: no OpenGL render context; rendering in software"));
-        m_render = nullptr;
-        createSoftwareContext();
+    if (!m_client->attachOpenGL(getProcAddress, context))
         return false;
-    }
-    m_openGL = true;
     m_frame = QImage();
-    mpv_render_context_set_update_callback(
-        m_render, [](void *data) { static_cast<MpvWakeTarget *>(data)->queue(&MpvWakeTarget::renderQueued); },
-        m_wake.get());
     if (mediaItem())
         loadCurrentItem(resumeAt);
     return true;
@@ -404,29 +201,27 @@ bool MpvEffectPlayer::attachOpenGL(GetProcAddress getProcAddress, void *context)
 
 void MpvEffectPlayer::renderOpenGL(int framebufferObject, const QSize &size, bool flipY)
 {
-    if (!m_render || !m_openGL || size.isEmpty())
-        return;
-    mpv_opengl_fbo fbo {framebufferObject, size.width(), size.height(), 0};
-    int flip = flipY ? 1 : 0;
-    int block = 0;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-        {MPV_RENDER_PARAM_FLIP_Y, &flip},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(m_render, params);
+    m_client->renderOpenGL(framebufferObject, size, flipY);
 }
 
 void MpvEffectPlayer::detachOpenGL()
 {
-    if (!m_openGL)
+    if (!m_client->usesOpenGL())
         return;
     const double resumeAt = realProgressTime();
-    freeRenderContext();
-    createSoftwareContext();
+    m_client->detachOpenGL();
     if (mediaItem())
         loadCurrentItem(resumeAt);
+}
+
+bool MpvEffectPlayer::usesOpenGL() const
+{
+    return m_client->usesOpenGL();
+}
+
+void MpvEffectPlayer::setOpenGLCurrentHook(std::function<bool()> makeCurrent)
+{
+    m_client->setOpenGLCurrentHook(std::move(makeCurrent));
 }
 
 MpvEffectPlayer::FrameLayout MpvEffectPlayer::frameLayout() const
@@ -511,11 +306,6 @@ void MpvEffectPlayer::updateTrimsInfo()
         loadCurrentItem(real);
 }
 
-bool MpvEffectPlayer::isCurrentLoad(std::int64_t playlistEntry) const
-{
-    return m_expectedEntry >= 0 && playlistEntry == m_expectedEntry;
-}
-
 bool MpvEffectPlayer::currentUsesEditList() const
 {
     const IM_MediaItemPtr &item = mediaItem();
@@ -551,9 +341,7 @@ void MpvEffectPlayer::loadCurrentItem(double realStart)
     setPaused(true);
     pushVideoFilter(true);
     applyVolume();
-    ++m_loadsIssued;
-    m_expectedEntry = -1;
-    command({QStringLiteral("loadfile"), url, QStringLiteral("replace")}, kLoadReply);
+    m_client->loadFile({QStringLiteral("loadfile"), url, QStringLiteral("replace")});
     const double mpvStart = m_playingEditList ? m_timeline.virtualFromReal(realStart) : realStart;
     if (mpvStart > 0) {
         m_pendingSeek = mpvStart;
@@ -657,7 +445,7 @@ void MpvEffectPlayer::seekMpv(double mpvTime)
         return;
     }
     m_seekInFlight = true;
-    command({QStringLiteral("seek"), mpvNumber(mpvTime),
+    command({QStringLiteral("seek"), MpvClient::number(mpvTime),
              m_seeking ? QStringLiteral("absolute+keyframes") : QStringLiteral("absolute+exact")});
 }
 
@@ -731,7 +519,7 @@ void MpvEffectPlayer::pushVideoFilter(bool force)
     m_appliedGraph = graph;
     m_graphStale = false;
     m_graphStacked = graph.contains(QStringLiteral("hstack[out]"));
-    if (!m_mpv)
+    if (!isValid())
         return;
     const QByteArray graphText = graph.toUtf8();
     char graphKey[] = "graph";
@@ -760,7 +548,7 @@ void MpvEffectPlayer::pushVideoFilter(bool force)
     mpv_node value;
     value.format = MPV_FORMAT_NODE_ARRAY;
     value.u.list = &chain;
-    mpv_set_property_async(m_mpv, 0, "vf", MPV_FORMAT_NODE, &value);
+    mpv_set_property_async(m_client->handle(), 0, "vf", MPV_FORMAT_NODE, &value);
 }
 
 void MpvEffectPlayer::sendColourCommands()
@@ -770,11 +558,11 @@ void MpvEffectPlayer::sendColourCommands()
     // The graph answers a command with the last filter's answer, which is "not supported" for all but
     // the colour filter, so the replies say nothing and are not asked for.
     command({QStringLiteral("vf-command"), QStringLiteral("vedit"), QStringLiteral("brightness"),
-             mpvNumber(values.brightness)});
+             MpvClient::number(values.brightness)});
     command({QStringLiteral("vf-command"), QStringLiteral("vedit"), QStringLiteral("contrast"),
-             mpvNumber(values.contrast)});
+             MpvClient::number(values.contrast)});
     command({QStringLiteral("vf-command"), QStringLiteral("vedit"), QStringLiteral("saturation"),
-             mpvNumber(values.saturation)});
+             MpvClient::number(values.saturation)});
 }
 
 void MpvEffectPlayer::applyEdit(Edit edit)
@@ -809,7 +597,7 @@ void MpvEffectPlayer::applyVolume()
     const int percent = item ? item->effect().volume : 100;
     // mpv's volume is cubic; this makes the gain the record's percentage.
     const double mpvVolume = 100.0 * std::cbrt(std::max(0, percent) / 100.0);
-    setProperty("volume", mpvNumber(mpvVolume));
+    setProperty("volume", MpvClient::number(mpvVolume));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -817,7 +605,7 @@ void MpvEffectPlayer::applyVolume()
 
 bool MpvEffectPlayer::changedAudioFile(const QString &path)
 {
-    if (!m_mpv || !mediaItem() || path.isEmpty() || !QFileInfo(path).isFile())
+    if (!isValid() || !mediaItem() || path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     // A load still running for an earlier file is answered first, so each accepted request is told once.
     finishAudioLoad(QStringLiteral("Another audio file was chosen."));

@@ -11,10 +11,8 @@
 #include <functional>
 #include <memory>
 
-struct mpv_handle;
-struct mpv_render_context;
 struct mpv_event;
-struct MpvWakeTarget;
+class MpvClient;
 
 // The effect player over one libmpv instance.
 //
@@ -55,7 +53,7 @@ public:
     ~MpvEffectPlayer() override;
 
     // False when libmpv could not be started (logged); the player then plays nothing.
-    bool isValid() const { return m_mpv != nullptr; }
+    bool isValid() const;
 
     void setRepeatPlayMode(bool repeat) override;
     void setSilentMode(bool silent) override;
@@ -95,10 +93,10 @@ public:
     void renderOpenGL(int framebufferObject, const QSize &size, bool flipY);
     // Back to software rendering; call with the OpenGL context current.
     void detachOpenGL();
-    bool usesOpenGL() const { return m_openGL; }
+    bool usesOpenGL() const;
     // Makes the OpenGL context mpv renders with current, so mpv can free its objects when the player
     // goes away first. Set by the OpenGL renderer.
-    void setOpenGLCurrentHook(std::function<bool()> makeCurrent) { m_makeGLCurrent = std::move(makeCurrent); }
+    void setOpenGLCurrentHook(std::function<bool()> makeCurrent);
 
     // The filter graph given to mpv (empty: none).
     QString videoFilterGraph() const { return m_appliedGraph; }
@@ -116,23 +114,14 @@ protected:
 
 private:
     enum class State { Stopped, Playing, Paused };
-    friend struct MpvWakeTarget;
-
-    // Called from mpv's threads: queues the event drain or the render on the main thread.
-    void wake(bool render);
-
-    void drainEvents();
     void handleEvent(const mpv_event &event);
     void onRenderUpdate();
     void renderSoftware();
-    bool createSoftwareContext();
-    void freeRenderContext();
 
     void command(const QStringList &args, std::uint64_t reply = 0);
     void setProperty(const char *name, const QString &value);
     void loadCurrentItem(double realStart);
     bool currentUsesEditList() const;
-    bool isCurrentLoad(std::int64_t playlistEntry) const;
     void seekMpv(double mpvTime);
     void step(const QString &stepCommand);
     void setPaused(bool paused);
@@ -147,11 +136,7 @@ private:
     void takeSnapshot(const mpv_event &event);
 
     Settings m_settings;
-    mpv_handle *m_mpv = nullptr;
-    mpv_render_context *m_render = nullptr;
-    std::unique_ptr<MpvWakeTarget> m_wake;
-    bool m_openGL = false;
-    std::function<bool()> m_makeGLCurrent;
+    std::unique_ptr<MpvClient> m_client;
     QImage m_frame;
 
     TrimTimeline m_timeline;
@@ -162,10 +147,6 @@ private:
     bool m_seeking = false;
 
     // What mpv reported for the current load.
-    std::uint64_t m_loadsIssued = 0;
-    std::uint64_t m_loadRepliesSeen = 0;
-    std::int64_t m_expectedEntry = -1; // the playlist entry of the newest load, once mpv named it
-    std::int64_t m_currentEntry = -1; // the entry mpv is starting or playing
     bool m_fileLoaded = false;
     bool m_restarted = false;
     bool m_mpvPaused = true;

@@ -1,0 +1,199 @@
+#include "MpvUltraPlayer.h"
+#include "TestMedia.h"
+#include "ZQUltraPlayerDelegate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct UltraRecorder : ZQUltraPlayerDelegate
+{
+    int started = 0, paused = 0, resumed = 0, progress = 0, stopped = 0, ended = 0, infos = 0;
+    QList<double> finishedSeeks;
+    QStringList errors;
+    double lastPosition = -1;
+    void mediaPlayDidStarted() override { ++started; }
+    void mediaPlayDidPause() override { ++paused; }
+    void mediaPlayDidResume() override { ++resumed; }
+    void mediaPlayDidProgress(double position) override
+    {
+        ++progress;
+        lastPosition = position;
+    }
+    void mediaPlayDidStoped() override { ++stopped; }
+    void mediaPlayDidEnd() override { ++ended; }
+    void mediaPlayDidFinishSeek(double position) override { finishedSeeks << position; }
+    void mediaInfoDidLoaded() override { ++infos; }
+    void mediaPlayDidError(const QString &error) override { errors << error; }
+};
+
+std::unique_ptr<MpvUltraPlayer> makeUltraPlayer(UltraRecorder &recorder)
+{
+    MpvUltraPlayer::Settings settings;
+    settings.audioOutput = QStringLiteral("null");
+    auto player = std::make_unique<MpvUltraPlayer>(settings);
+    player->setDelegate(&recorder);
+    return player;
+}
+
+QString twoAudioClip()
+{
+    return QString::fromStdString(TestMedia::path(TestMedia::Kind::MkvTwoAudioSrt));
+}
+
+} // namespace
+
+TEST(MpvUltraPlayer, OpensPlaysSeeksAndEndsWithTheFilesTracks)
+{
+    UltraRecorder recorder;
+    auto player = makeUltraPlayer(recorder);
+    ASSERT_TRUE(player->isValid());
+    bool opened = false;
+    player->open(twoAudioClip(), -1, ZQUltraPlayer::PlayLocal, 1, [&] {
+        opened = true;
+        player->setVolume(50);
+        player->play();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, 10000));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(recorder.infos, 1);
+    EXPECT_NEAR(player->duration(), 2.0, 0.1);
+    EXPECT_TRUE(player->seekabled());
+    EXPECT_TRUE(player->videoEnabled());
+    EXPECT_EQ(player->innerSubtitles().size(), 1);
+    EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusPlaying);
+
+    // The picture is drawn in software at the size asked for.
+    QSignalSpy frames(player.get(), &MpvUltraPlayer::frameReady);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 5000));
+    const QImage frame = player->renderFrame(QSize(320, 240));
+    EXPECT_EQ(frame.size(), QSize(320, 240));
+
+    // Switching tracks while playing keeps playing.
+    player->setAudioStreamID(1);
+    player->setSubtitleStream(0, {});
+    const int progressBefore = recorder.progress;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.progress > progressBefore + 2; }, 5000));
+    player->pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.paused == 1; }, 5000));
+    EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusPaused);
+    player->seek(1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.finishedSeeks.isEmpty(); }, 5000));
+    EXPECT_NEAR(recorder.finishedSeeks.first(), 1.0, 0.05);
+    player->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, 10000));
+    EXPECT_EQ(recorder.resumed, 1);
+    EXPECT_GT(recorder.progress, 0);
+    EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusStopped);
+    EXPECT_TRUE(recorder.errors.isEmpty());
+}
+
+TEST(MpvUltraPlayer, StopIsNotTheEndOfTheMedia)
+{
+    UltraRecorder recorder;
+    auto player = makeUltraPlayer(recorder);
+    player->open(twoAudioClip(), -1, ZQUltraPlayer::PlayLocal, 1, [&] { player->play(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, 10000));
+    player->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.stopped == 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(recorder.ended, 0);
+    EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusStopped);
+}
+
+TEST(MpvUltraPlayer, ALateOpenResultIsDropped)
+{
+    UltraRecorder recorder;
+    auto player = makeUltraPlayer(recorder);
+    int firstHandler = 0, secondHandler = 0;
+    player->open(twoAudioClip(), -1, ZQUltraPlayer::PlayLocal, 1, [&] { ++firstHandler; });
+    player->open(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), -1, ZQUltraPlayer::PlayLocal, 1,
+                 [&] { ++secondHandler; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondHandler == 1; }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(firstHandler, 0);
+    EXPECT_EQ(recorder.infos, 1);
+    // The second file has no subtitle track: the information is the second file's.
+    EXPECT_TRUE(player->innerSubtitles().isEmpty());
+}
+
+TEST(MpvUltraPlayer, AnUnreadableFileIsAnError)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.mp4"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    UltraRecorder recorder;
+    auto player = makeUltraPlayer(recorder);
+    bool opened = false;
+    player->open(bad, -1, ZQUltraPlayer::PlayLocal, 1, [&] { opened = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 10000));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusIdle);
+}
+
+TEST(MpvUltraPlayer, SnapshotsAndTheExternalSubtitleWhilePlaying)
+{
+    QTemporaryDir dir;
+    const QString srt = dir.filePath(QStringLiteral("clip.srt"));
+    QFile subtitle(srt);
+    ASSERT_TRUE(subtitle.open(QIODevice::WriteOnly));
+    subtitle.write("1\n00:00:00,000 --> 00:00:02,000\nHello\n");
+    subtitle.close();
+
+    UltraRecorder recorder;
+    auto player = makeUltraPlayer(recorder);
+    player->open(twoAudioClip(), -1, ZQUltraPlayer::PlayLocal, 1, [&] {
+        player->setSubtitleStream(-1, srt);
+        player->play();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, 10000));
+    player->pause();
+    QSignalSpy written(player.get(), &MpvUltraPlayer::snapshotWritten);
+    const QString shot = dir.filePath(QStringLiteral("clip_00000.jpg"));
+    ASSERT_TRUE(player->captureImage2File(shot));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !written.isEmpty(); }, 10000));
+    EXPECT_TRUE(written.first().at(1).toBool());
+    QImageReader reader(shot);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    EXPECT_EQ(reader.size(), QSize(320, 240));
+}
+
+TEST(MpvUltraPlayer, VRFilterChains)
+{
+    EXPECT_TRUE(MpvUltraPlayer::vrFilter(0, 0, 0, 0, 1).isEmpty());
+    EXPECT_EQ(MpvUltraPlayer::vrFilter(2, 0, 0, 0, 1), QStringLiteral("crop=iw/2:ih:0:0"));
+    EXPECT_EQ(MpvUltraPlayer::vrFilter(4, 0, 0, 0, 1), QStringLiteral("crop=iw:ih/2:0:0"));
+    const QString sphere = MpvUltraPlayer::vrFilter(3, 30, -10, 0, 0.5f);
+    EXPECT_TRUE(sphere.startsWith(QStringLiteral("v360=input=e:output=flat:in_stereo=sbs")));
+    EXPECT_TRUE(sphere.contains(QStringLiteral("yaw=30.00:pitch=-10.00")));
+    // Zooming out (a smaller scale) widens the field of view.
+    EXPECT_TRUE(sphere.contains(QStringLiteral("h_fov=180.00")));
+}
+
+TEST(MpvUltraPlayer, TheVRViewPlays)
+{
+    UltraRecorder recorder;
+    auto player = makeUltraPlayer(recorder);
+    player->open(twoAudioClip(), -1, ZQUltraPlayer::PlayLocal, 1, [&] {
+        player->setVRShowMode(1);
+        player->play();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, 10000));
+    player->setVRRotateAngle(0, 20, 5);
+    player->setVRShowScale(1.2f);
+    EXPECT_FLOAT_EQ(player->getVRShowScale(), 1.2f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, 10000));
+    EXPECT_TRUE(recorder.errors.isEmpty());
+}

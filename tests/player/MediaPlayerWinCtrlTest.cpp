@@ -1,0 +1,371 @@
+#include "MediaPlayerWinCtrl.h"
+
+#include "MediaPlayerBackgroundView.h"
+#include "MediaPlayerListView.h"
+#include "MediaPlayerProgressIndicator.h"
+#include "MediaPlayerSnapshot.h"
+#include "MediaPlayerVolumeSlider.h"
+#include "ZQHoverButton.h"
+
+#include "FakeMediaLoader.h"
+#include "FakeUltraPlayer.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A list that counts what the window asks.
+struct CountingList : MediaPlayerListDelegate
+{
+    QStringList files;
+    int index = 0;
+    bool enabled = true;
+    bool answersMediaItems = false;
+    int nextAsked = 0, previousAsked = 0, mediaAsked = 0;
+
+    std::optional<MediaPlayerItem> nextPlayItem() override
+    {
+        ++nextAsked;
+        if (index + 1 >= files.size())
+            return MediaPlayerItem();
+        return MediaPlayerItem::playItemWithFilePath(files.at(++index));
+    }
+    std::optional<MediaPlayerItem> previousItem() override
+    {
+        ++previousAsked;
+        if (index <= 0)
+            return MediaPlayerItem();
+        return MediaPlayerItem::playItemWithFilePath(files.at(--index));
+    }
+    std::optional<IM_MediaItemPtr> nextMediaItem() override
+    {
+        if (!answersMediaItems)
+            return std::nullopt;
+        ++mediaAsked;
+        if (index + 1 >= files.size())
+            return IM_MediaItemPtr();
+        return FakeMediaLoader::makeItem(files.at(++index), 10);
+    }
+    bool nextPlayItemEnabled() override { return enabled && index + 1 < files.size(); }
+};
+
+class MediaPlayerWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto loader = std::make_unique<FakeMediaLoader>();
+        m_loader = loader.get();
+        ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
+        for (const QString &path : {QStringLiteral("/v/a.mp4"), QStringLiteral("/v/b.mp4"), QStringLiteral("/v/c.mp4")})
+            m_loader->setItems(path, {FakeMediaLoader::makeItem(path, 10)});
+        window = std::make_unique<MediaPlayerWinCtrl>([this] {
+            auto engine = std::make_unique<FakeUltraPlayer>();
+            engine->openLog = &openLog;
+            return engine;
+        });
+        window->setErrorAdvanceDelay(50);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ZQMediaLoader::setDefaultMediaLoader(nullptr);
+    }
+
+    FakeUltraPlayer &engine() { return *static_cast<FakeUltraPlayer *>(window->engine()); }
+
+    // Opens a list's file and waits until the engine was asked to open it; then lets it open and play.
+    void openAndPlay(const QString &path)
+    {
+        window->playItem(MediaPlayerItem::playItemWithFilePath(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == path; }, 5000));
+        engine().finishOpen();
+        window->mediaInfoDidLoaded();
+        window->mediaPlayDidStarted();
+    }
+
+    void key(int code)
+    {
+        QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &event);
+    }
+
+    FakeMediaLoader *m_loader = nullptr;
+    QStringList openLog; // every file any engine of the window opened
+    std::unique_ptr<MediaPlayerWinCtrl> window;
+};
+
+} // namespace
+
+TEST_F(MediaPlayerWindow, AListsFileIsProbedAndPlayedWithTheControlsOn)
+{
+    CountingList list;
+    window->setListDelegate(&list);
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("a.mp4"));
+    EXPECT_TRUE(window->isMPlayerMode());
+    EXPECT_TRUE(engine().calls.contains(QStringLiteral("play")));
+    EXPECT_EQ(engine().volume, window->volumeSlider()->value());
+    EXPECT_FALSE(window->playButtonShowsPlay());
+    for (QWidget *control :
+         {static_cast<QWidget *>(window->playButton()), static_cast<QWidget *>(window->nextButton()),
+          static_cast<QWidget *>(window->previousButton()), static_cast<QWidget *>(window->progressIndicator()),
+          static_cast<QWidget *>(window->snapshotButton()), static_cast<QWidget *>(window->subtitleButton()),
+          static_cast<QWidget *>(window->audioButton())})
+        EXPECT_TRUE(control->isEnabled()) << control->accessibleName().toStdString();
+    EXPECT_FALSE(window->castButton()->isVisible());
+    EXPECT_EQ(window->durationText(), QStringLiteral("00:00:10"));
+
+    window->mediaPlayDidProgress(4.2);
+    EXPECT_EQ(window->playedTimeText(), QStringLiteral("00:00:04"));
+    EXPECT_DOUBLE_EQ(window->progressIndicator()->doubleValue(), 4.2);
+
+    // Space pauses and plays again.
+    key(Qt::Key_Space);
+    EXPECT_EQ(engine().playStatus(), ZQUltraPlayer::StatusPaused);
+    key(Qt::Key_Space);
+    EXPECT_EQ(engine().playStatus(), ZQUltraPlayer::StatusPlaying);
+}
+
+TEST_F(MediaPlayerWindow, ALateLoadResultIsNotOpened)
+{
+    window->playItem(MediaPlayerItem::playItemWithFilePath(QStringLiteral("/v/a.mp4")));
+    window->playItem(MediaPlayerItem::playItemWithFilePath(QStringLiteral("/v/b.mp4")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/b.mp4"); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(openLog, QStringList {QStringLiteral("/v/b.mp4")});
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("b.mp4"));
+}
+
+TEST_F(MediaPlayerWindow, NextAndPreviousAskTheListOncePerClick)
+{
+    CountingList list;
+    list.files = {QStringLiteral("/v/a.mp4"), QStringLiteral("/v/b.mp4"), QStringLiteral("/v/c.mp4")};
+    list.answersMediaItems = true;
+    window->setListDelegate(&list);
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+    window->clickNext();
+    EXPECT_EQ(list.mediaAsked + list.nextAsked, 1);
+    EXPECT_EQ(list.index, 1);
+    EXPECT_EQ(engine().openedPath, QStringLiteral("/v/b.mp4"));
+
+    // A list that answers only with files.
+    list.answersMediaItems = false;
+    window->clickNext();
+    EXPECT_EQ(list.nextAsked, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/c.mp4"); }, 5000));
+    window->clickPrevious();
+    EXPECT_EQ(list.previousAsked, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/b.mp4"); }, 5000));
+}
+
+TEST_F(MediaPlayerWindow, OnlyTheEndOfTheMediaOrAnErrorMovesOn)
+{
+    CountingList list;
+    list.files = {QStringLiteral("/v/a.mp4"), QStringLiteral("/v/b.mp4"), QStringLiteral("/v/c.mp4")};
+    window->setListDelegate(&list);
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+
+    window->mediaPlayDidStoped();
+    QTest::qWait(100);
+    EXPECT_EQ(list.nextAsked, 0);
+
+    window->mediaPlayDidEnd();
+    EXPECT_EQ(list.nextAsked, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/b.mp4"); }, 5000));
+    engine().finishOpen();
+
+    // An error moves on after its delay...
+    window->mediaPlayDidError(QStringLiteral("broken"));
+    EXPECT_EQ(window->backgroundView()->state(), MediaPlayerBackgroundView::State::Error);
+    EXPECT_EQ(window->backgroundView()->tipText(), QStringLiteral("The file is invalid!"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.nextAsked == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/c.mp4"); }, 5000));
+
+    // ...unless a new open came in between.
+    list.index = 0;
+    window->mediaPlayDidError(QStringLiteral("broken"));
+    window->playItemWithDevice(MediaPlayerItem::playItemWithFilePath(QStringLiteral("/v/a.mp4")));
+    QTest::qWait(200);
+    EXPECT_EQ(list.nextAsked, 2);
+}
+
+TEST_F(MediaPlayerWindow, AnErrorStaysWhenTheListDoesNotGoOn)
+{
+    CountingList list;
+    list.files = {QStringLiteral("/v/a.mp4"), QStringLiteral("/v/b.mp4")};
+    list.enabled = false;
+    window->setListDelegate(&list);
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+    window->mediaPlayDidError(QStringLiteral("broken"));
+    QTest::qWait(200);
+    EXPECT_EQ(list.nextAsked, 0);
+    EXPECT_EQ(window->backgroundView()->state(), MediaPlayerBackgroundView::State::Error);
+
+    // The end of the last item leaves the window in stand-by with play, next and previous on.
+    window->mediaPlayDidEnd();
+    EXPECT_EQ(window->backgroundView()->state(), MediaPlayerBackgroundView::State::StandBy);
+    EXPECT_TRUE(window->playButton()->isEnabled());
+    EXPECT_TRUE(window->nextButton()->isEnabled());
+}
+
+TEST_F(MediaPlayerWindow, DraggingTheSeekBarSeeksAndResumesAtTheEndOfTheDrag)
+{
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+    FakeUltraPlayer &e = engine();
+    window->progressIndicatorDidStartToDrag(2.0);
+    EXPECT_EQ(e.playStatus(), ZQUltraPlayer::StatusPaused);
+    EXPECT_EQ(e.seeks, QList<double>({2.0}));
+    // Three quick drags during the running seek: only the last is kept for later.
+    window->progressIndicatorDidDrag(3.0);
+    window->progressIndicatorDidDrag(4.0);
+    window->progressIndicatorDidDrag(5.0);
+    EXPECT_EQ(e.seeks.size(), 1);
+    EXPECT_DOUBLE_EQ(window->pendingSeek(), 5.0);
+    // Progress while the bar is held does not move it.
+    window->mediaPlayDidProgress(9.0);
+    EXPECT_NE(window->progressIndicator()->doubleValue(), 9.0);
+
+    window->mediaPlayDidFinishSeek(2.0);
+    EXPECT_EQ(e.seeks, QList<double>({2.0, 5.0}));
+    window->mediaPlayDidFinishSeek(5.0);
+    EXPECT_FALSE(window->isSeeking());
+    // Still held: still paused.
+    EXPECT_EQ(e.playStatus(), ZQUltraPlayer::StatusPaused);
+
+    // Letting go plays on.
+    window->progressIndicatorDidEndToDrag();
+    EXPECT_EQ(e.playStatus(), ZQUltraPlayer::StatusPlaying);
+}
+
+TEST_F(MediaPlayerWindow, ASeekFromAPausedPlayerStaysPaused)
+{
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+    window->clickPause();
+    EXPECT_EQ(engine().playStatus(), ZQUltraPlayer::StatusPaused);
+    window->progressIndicatorDidStartToDrag(3.0);
+    window->mediaPlayDidFinishSeek(3.0);
+    window->progressIndicatorDidEndToDrag();
+    EXPECT_EQ(engine().playStatus(), ZQUltraPlayer::StatusPaused);
+
+    // Keys seek too, parking the target while a seek runs.
+    key(Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(engine().seeks.last(), 8.0);
+    key(Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(window->pendingSeek(), 3.0);
+}
+
+TEST_F(MediaPlayerWindow, NothingSeeksOrPausesOnAStreamWithoutLength)
+{
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+    engine().fakeDuration = 0;
+    window->progressIndicatorDidStartToDrag(2.0);
+    window->clickPause();
+    EXPECT_TRUE(engine().seeks.isEmpty());
+    EXPECT_EQ(engine().playStatus(), ZQUltraPlayer::StatusPlaying);
+}
+
+TEST_F(MediaPlayerWindow, VolumeKeysStopAtTheEnds)
+{
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+    struct Case
+    {
+        int start, key, want;
+    };
+    for (const Case &c : {Case {98, Qt::Key_Up, 100}, Case {3, Qt::Key_Down, 0}, Case {50, Qt::Key_Up, 55}}) {
+        window->volumeSlider()->setValue(c.start);
+        key(c.key);
+        EXPECT_EQ(window->volumeSlider()->value(), c.want);
+        EXPECT_EQ(engine().volume, c.want);
+    }
+}
+
+TEST_F(MediaPlayerWindow, SubtitleAndAudioMenusSwitchWhilePlaying)
+{
+    IM_MediaItemPtr item = FakeMediaLoader::makeItem(QStringLiteral("/v/a.mp4"), 10);
+    item->setExternalSubtitlePathArray({QStringLiteral("/v/a.srt")});
+    window->playMediaItemByMPlayer(item);
+    engine().finishOpen();
+    window->mediaPlayDidStarted();
+
+    window->clickSubtitle();
+    MediaPlayerListView *list = window->shownList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->titles(), QStringList({QStringLiteral("a.srt"), QStringLiteral("No Subtitle")}));
+    EXPECT_EQ(list->selectedItemIndex(), 1);
+    list->clickRow(0);
+    EXPECT_EQ(engine().subtitleChoices.last(), qMakePair(-1, QStringLiteral("/v/a.srt")));
+    EXPECT_EQ(window->currentMediaItem()->externalSubtitlePathIndexInArray(), 0);
+    EXPECT_EQ(engine().calls.count(QStringLiteral("open")), 1);
+
+    window->clickAudio();
+    list = window->shownList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->titles().size(), 2);
+    EXPECT_EQ(list->selectedItemIndex(), 0);
+    list->clickRow(1);
+    EXPECT_EQ(engine().audioChoices.last(), -1);
+}
+
+TEST_F(MediaPlayerWindow, NoAudioIsIgnoredForAnItemWithoutPicture)
+{
+    window->playMediaItemByMPlayer(FakeMediaLoader::makeItem(QStringLiteral("/v/song.mp3"), 10, false, true));
+    engine().finishOpen();
+    EXPECT_EQ(window->backgroundView()->state(), MediaPlayerBackgroundView::State::Music);
+    const int before = engine().audioChoices.size();
+    window->clickAudio();
+    ASSERT_TRUE(window->shownList());
+    window->shownList()->clickRow(1);
+    EXPECT_EQ(engine().audioChoices.size(), before);
+    EXPECT_EQ(window->currentMediaItem()->indexOfSelectedAudioStream(), 0);
+}
+
+TEST_F(MediaPlayerWindow, SnapshotsAreNumberedAfterTheFile)
+{
+    window->playItemWithDevice(MediaPlayerItem::playItemWithFilePath(QStringLiteral("/v/Clip.mp4")));
+    engine().finishOpen();
+    const QString first = window->snapShot();
+    EXPECT_EQ(first, MediaPlayerSnapshot::defaultFolder() + QStringLiteral("/Clip_00000.jpg"));
+    QFile file(first);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(window->snapShot(), MediaPlayerSnapshot::defaultFolder() + QStringLiteral("/Clip_00001.jpg"));
+    EXPECT_EQ(engine().captures.size(), 2);
+}
+
+TEST_F(MediaPlayerWindow, EnginePlayerModeReopensAfterAStopAndResetsAtTheEndOfTheList)
+{
+    CountingList list;
+    list.files = {QStringLiteral("/v/a.mp4")};
+    window->setListDelegate(&list);
+    window->playItemWithDevice(MediaPlayerItem::playItemWithFilePath(QStringLiteral("/v/a.mp4")));
+    engine().finishOpen();
+    EXPECT_FALSE(window->isMPlayerMode());
+    engine().setStatus(ZQUltraPlayer::StatusStopped);
+    const QPointer<FakeUltraPlayer> stopped = &engine();
+    window->clickPlay();
+    EXPECT_NE(&engine(), stopped.data());
+    EXPECT_EQ(engine().openedPath, QStringLiteral("/v/a.mp4"));
+
+    window->clickNext();
+    EXPECT_EQ(list.nextAsked, 1);
+    EXPECT_TRUE(engine().openedPath.isEmpty());
+    EXPECT_FALSE(window->playButton()->isEnabled());
+    EXPECT_EQ(window->playedTimeText(), QStringLiteral("00:00:00"));
+}
+
+TEST_F(MediaPlayerWindow, PlayFilesWalksItsOwnList)
+{
+    window->playFiles({QStringLiteral("/v/a.mp4"), QStringLiteral("/v/b.mp4"), QStringLiteral("/v/c.mp4")}, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/b.mp4"); }, 5000));
+    engine().finishOpen();
+    window->clickNext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/c.mp4"); }, 5000));
+    window->clickPrevious();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/b.mp4"); }, 5000));
+}
