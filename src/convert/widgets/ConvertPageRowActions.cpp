@@ -1,9 +1,9 @@
 #include "ConvertPageRowActions.h"
 
-#include "ConverteredPlayList.h"
 #include "ConverteredViewCtrl.h"
 #include "IM_MediaItemExtended.h"
 #include "MediaInfomationWinCtrl.h"
+#include "MediaPlayerPathList.h"
 #include "MediaPlayerWinCtrl.h"
 #include "VCompressWndCtrl.h"
 #include "WidgetHelpers.h"
@@ -36,8 +36,11 @@ bool ConvertPageRowActions::playMediaItem(const IM_MediaItemPtr &item)
 
 void ConvertPageRowActions::installConvertedListPlayer(ConverteredViewCtrl &list)
 {
-    m_convertedPlayList = std::make_unique<ConverteredPlayList>(list);
-    ConverteredPlayList *playList = m_convertedPlayList.get();
+    m_convertedPlayList = std::make_unique<MediaPlayerPathList>(MediaPlayerPathList::Source {
+        [&list] { return list.nextPlayItem(); }, [&list] { return list.previousItem(); },
+        [&list] { return list.nextPlayItemEnabled(); },
+        [](const QString &path) { return ConverteredViewCtrl::getExternalSubtitleWithFile(path); }});
+    MediaPlayerPathList *playList = m_convertedPlayList.get();
     list.setPlayer([playList](const QString &filePath, const QStringList &externalSubtitles) {
         playList->play(filePath, externalSubtitles);
     });

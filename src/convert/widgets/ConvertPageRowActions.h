@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class ConverteredPlayList;
+class MediaPlayerPathList;
 class ConverteredViewCtrl;
 class MediaInfomationWinCtrl;
 class QWidget;
@@ -32,5 +32,5 @@ public:
 private:
     QPointer<QWidget> m_page;
     QPointer<MediaInfomationWinCtrl> m_infoWindow;
-    std::unique_ptr<ConverteredPlayList> m_convertedPlayList;
+    std::unique_ptr<MediaPlayerPathList> m_convertedPlayList;
 };

@@ -18,6 +18,7 @@
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
+#include "MediaPlayerPathList.h"
 #include "MessageBoxDialogs.h"
 #include "NotificationCenter.h"
 #include "PasteURLWndCtrl.h"
@@ -138,6 +139,15 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     m_library->setDialogs(m_dialogs.get());
     m_library->setURLOpener([](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
     m_library->setClipboard([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
+    // The library's next and previous walk the library in its own order; those files play without
+    // looking for subtitles beside them.
+    m_playList = std::make_unique<MediaPlayerPathList>(
+        MediaPlayerPathList::Source {[this] { return m_library->nextPlayItem(); },
+                                     [this] { return m_library->previousItem(); },
+                                     [this] { return m_library->nextPlayItemEnabled(); },
+                                     {}});
+    m_library->setPlayer(
+        [this](const QString &path, const QStringList &subtitles) { m_playList->play(path, subtitles); });
     m_libraryView = new DownloadedListView(*m_library, m_finishedView);
     m_libraryView->setDialogs(m_dialogs.get());
     m_libraryView->setSearchFeild(m_searchField);

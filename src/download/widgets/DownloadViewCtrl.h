@@ -20,6 +20,7 @@ class DownloadedListView;
 class DownloadedViewCtrl;
 class DownloadingViewCtr;
 class MGHoverButton;
+class MediaPlayerPathList;
 class MessageBoxDialogs;
 class QLabel;
 class QLineEdit;
@@ -111,6 +112,7 @@ private:
     DownloadedViewCtrl *m_library = nullptr; // a child of the page
     DownloadedListView *m_libraryView = nullptr;
     std::unique_ptr<MessageBoxDialogs> m_dialogs;
+    std::unique_ptr<MediaPlayerPathList> m_playList;
     QWidget *m_downloadedHeadBox = nullptr;
     QLineEdit *m_searchField = nullptr;
     MGHoverButton *m_deleteItemBtn = nullptr;
