@@ -1,6 +1,7 @@
 #include "ConvertPageRowActions.h"
 
 #include "MediaInfomationWinCtrl.h"
+#include "TrimWindowController.h"
 #include "VCompressWndCtrl.h"
 #include "WidgetHelpers.h"
 
@@ -30,4 +31,15 @@ bool ConvertPageRowActions::showMediaInformation(const IM_MediaItemPtr &item)
         mainWindow = m_page->window();
     m_infoWindow->runModalWithMediaItem(item, mainWindow ? mainWindow->frameGeometry() : QRect());
     return true;
+}
+
+std::optional<int> ConvertPageRowActions::runTrimWindow(const IM_MediaItemPtr &item, bool editList)
+{
+    if (!item)
+        return std::nullopt;
+    const QWidget *mainWindow = WidgetHelpers::applicationMainWindow();
+    if (!mainWindow && m_page)
+        mainWindow = m_page->window();
+    TrimWindowController window(m_page ? m_page->window() : nullptr);
+    return window.runModalWithMediaItem(item, mainWindow ? mainWindow->frameGeometry() : QRect(), editList);
 }
