@@ -12,6 +12,7 @@
 #include "TrimWindowController.h"
 #include "TrimWindowTestSupport.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -285,4 +286,26 @@ TEST_F(TrimWindow, FitLimitsZoomingOutAndTheSliderFollows)
     // The whole timeline fits the visible width after fitting.
     window->fitClick();
     EXPECT_LE(t.timelineLengthToPixel(), t.scrollView()->viewport()->width());
+}
+
+TEST_F(TrimWindow, ClipsAndTimeScaleAreReachableByAssistiveTools)
+{
+    open(item(10.0, {{0.0, 2.0}, {3.0, 2.0}}));
+    ClipView *second = timeline().allClipViews().value(1);
+    ASSERT_TRUE(second);
+    QAccessibleInterface *clip = QAccessible::queryAccessibleInterface(second);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->role(), QAccessible::ListItem);
+    EXPECT_FALSE(clip->state().selected);
+    ASSERT_TRUE(clip->actionInterface());
+    clip->actionInterface()->doAction(clip->actionInterface()->actionNames().value(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->focus(); }, 2000));
+    EXPECT_EQ(timeline().curVernierTime(), 2000); // the play head went to the selected clip
+
+    QAccessibleInterface *scale = QAccessible::queryAccessibleInterface(timeline().scaleAndVernierView());
+    ASSERT_TRUE(scale && scale->valueInterface());
+    EXPECT_EQ(scale->role(), QAccessible::Slider);
+    scale->valueInterface()->setCurrentValue(1500.0);
+    EXPECT_EQ(timeline().curVernierTime(), 1500);
+    EXPECT_DOUBLE_EQ(scale->valueInterface()->maximumValue().toDouble(), 3999.0);
 }

@@ -5,7 +5,9 @@
 #include "MainThread.h"
 #include "NotificationCenter.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdlib>
 
 namespace {

@@ -5,9 +5,11 @@
 #include "SlicesManager.h"
 #include "TimelineViewController.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>

@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 TimelineView::TimelineView(QWidget *parent)
     : QWidget(parent)

@@ -785,7 +785,7 @@ void TimelineViewController::addNeedDisplayLaterView(ClipView *view)
 
 void TimelineViewController::removeDisplayedView(ClipView *view)
 {
-    m_arrNeedDisplayLaterViews.removeAll(view);
+    m_arrNeedDisplayLaterViews.removeIf([view](const QPointer<ClipView> &queued) { return queued == view; });
     if (m_arrNeedDisplayLaterViews.isEmpty())
         invalidateTimer();
 }
@@ -797,7 +797,7 @@ void TimelineViewController::invalidateTimer()
 
 void TimelineViewController::timerToDisplayView()
 {
-    m_arrNeedDisplayLaterViews.removeAll(nullptr);
+    m_arrNeedDisplayLaterViews.removeIf([](const QPointer<ClipView> &queued) { return queued.isNull(); });
     if (m_arrNeedDisplayLaterViews.isEmpty()) {
         invalidateTimer();
         return;

@@ -11,6 +11,7 @@
 #include "TimeString.h"
 #include "TimelineTime.h"
 #include "TimelineViewController.h"
+#include "TrimAccessibility.h"
 #include "TrimTimeFields.h"
 #include "UserDefaults.h"
 
@@ -59,6 +60,7 @@ QLineEdit *trimTimeField(int maximum, const QString &name, QWidget *parent)
 TrimWindowController::TrimWindowController(QWidget *parent)
     : QDialog(parent)
 {
+    TrimAccessibility::install();
     setObjectName(QStringLiteral("TrimWindowController"));
     setModal(true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
