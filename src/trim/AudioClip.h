@@ -5,7 +5,7 @@
 #include <QList>
 #include <QPointer>
 
-class IM_WaveformPlot;
+#include "IM_WaveformPlot.h"
 
 // A clip of an audio track: it draws its item's waveform from the track's plot (shared by every clip
 // of the track and by copies).

@@ -4,6 +4,7 @@
 #include "DragFlagView.h"
 #include "FakeMediaLoader.h"
 #include "MarkDstView.h"
+#include "ScaleAndVernierView.h"
 #include "TestMedia.h"
 #include "TimelineView.h"
 #include "TimelineViewController.h"

@@ -1,13 +1,16 @@
 // From the convert page's row to the files: the trim window opened through the page's row actions
 // cuts a generated clip, and the real conversion then writes one merged file or one file per segment
 // with the lengths of the kept segments.
+#include "ClipView.h"
 #include "CommonFunUI.h"
 #include "ConvertPageRowActions.h"
 #include "ConvertTestSupport.h"
 #include "FakeEffectPlayer.h"
+#include "MGCheckButton.h"
 #include "PlayerViewController.h"
 #include "TimelineViewController.h"
 #include "TrimWindowController.h"
+#include "tagEncodeParamEx.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,7 +91,10 @@ TEST_F(TrimConversion, MergedSegmentsGiveOneFileOfTheirTotalLength)
 {
     editRowInTrimWindow([](TrimWindowController &window) {
         cutAt(window, 600);
-        cutAt(window, 1200); // the middle piece 0.6 .. 1.2 s is now focused
+        cutAt(window, 1200);
+        TimelineViewController &timeline = *window.timelineViewCtrl();
+        ASSERT_EQ(timeline.allClipViews().size(), 3);
+        timeline.setFocusView(*timeline.allClipViews().at(1)); // the middle piece, 0.6 .. 1.2 s
         window.deleteClick();
         window.mergeCheckButton()->setState(1);
         window.OKClick();

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class DragFlagView;
+#include "DragFlagView.h"
 class TimelineViewController;
 
 // One clip on its track: its thumbnails or waveform (drawn by the controller), its name, and, while

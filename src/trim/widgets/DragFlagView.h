@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class MarkDstView;
+#include "MarkDstView.h"
 
 // The marker of a clip edge being trimmed (flag type 2) or of clips being dragged (flag type 1). A
 // move marker owns the drop-place view that shows where the clips will land; releasing the marker

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 class ClipView;
-class DragFlagView;
+#include "DragFlagView.h"
 class MarkDstView;
-class SeekTimePositionView;
+#include "SeekTimePositionView.h"
 class TimelineViewController;
 class TrackView;
 

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 class ClipView;
-class PlayerViewController;
+#include "PlayerViewController.h"
 class QPainter;
 class QScrollArea;
 class ScaleAndVernierView;

@@ -13,11 +13,11 @@
 
 class MGCheckButton;
 class MGHoverButton;
-class PlayerViewController;
+#include "PlayerViewController.h"
 class QLabel;
 class QLineEdit;
 class QSlider;
-class TimelineViewController;
+#include "TimelineViewController.h"
 
 // The modal window in which the user cuts one media item into segments: the preview on top, the time
 // read-out with four editable fields, the tools (Cut, Delete, Reset, fit, zoom), the timeline, and
