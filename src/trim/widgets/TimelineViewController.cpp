@@ -13,6 +13,7 @@
 #include "TimelineViewControllerDelegate.h"
 #include "TrackView.h"
 #include "VideoClip.h"
+#include "WaveformSteps.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -735,12 +736,9 @@ void TimelineViewController::drawAudioClipView(ClipView &view, QPainter &painter
     }
     removeDisplayedView(&view);
     const qint64 count = samples.size();
-    // Each sample covers at least a millisecond, so a short clip with many samples never divides by
-    // zero; the steps read only samples that exist.
-    const qint64 perSample = std::max<qint64>(1, end / count);
-    const qint64 twoPixels = std::max<qint64>(1, m_scaleAndVernierView->ruler().pixelToTime(2));
-    const qint64 step = std::max(perSample, twoPixels);
-    const qint64 perStep = std::max<qint64>(1, step / perSample);
+    const WaveformSteps steps = WaveformSteps::compute(end, count, m_scaleAndVernierView->ruler().pixelToTime(2));
+    const qint64 perSample = steps.perSample;
+    const qint64 perStep = steps.perStep;
     const int bottom = rect.y() + rect.height();
     const int amplitude = std::max(0, rect.height() - 8);
     auto yOf = [&](int value) { return bottom - (value * amplitude / 255 + 4); };
@@ -756,9 +754,7 @@ void TimelineViewController::drawAudioClipView(ClipView &view, QPainter &painter
         const qint64 time = i * perSample - begin;
         if (time < leftTime)
             continue;
-        int peak = 0;
-        for (qint64 j = i; j < std::min(count, i + perStep); ++j)
-            peak = std::max(peak, samples.at(j));
+        const int peak = WaveformSteps::peakOf(samples, i, perStep);
         path.lineTo(penX, yOf(peak));
         lastValue = peak;
         penX = std::min<double>(right, timeToPixel(time));
