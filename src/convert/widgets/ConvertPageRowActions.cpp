@@ -5,6 +5,7 @@
 #include "MediaInfomationWinCtrl.h"
 #include "MediaPlayerPathList.h"
 #include "MediaPlayerWinCtrl.h"
+#include "TrimWindowController.h"
 #include "VCompressWndCtrl.h"
 #include "WidgetHelpers.h"
 
@@ -67,4 +68,15 @@ bool ConvertPageRowActions::showMediaInformation(const IM_MediaItemPtr &item)
         mainWindow = m_page->window();
     m_infoWindow->runModalWithMediaItem(item, mainWindow ? mainWindow->frameGeometry() : QRect());
     return true;
+}
+
+std::optional<int> ConvertPageRowActions::runTrimWindow(const IM_MediaItemPtr &item, bool editList)
+{
+    if (!item)
+        return std::nullopt;
+    const QWidget *mainWindow = WidgetHelpers::applicationMainWindow();
+    if (!mainWindow && m_page)
+        mainWindow = m_page->window();
+    TrimWindowController window(m_page ? m_page->window() : nullptr);
+    return window.runModalWithMediaItem(item, mainWindow ? mainWindow->frameGeometry() : QRect(), editList);
 }

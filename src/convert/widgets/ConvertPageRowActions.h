@@ -12,7 +12,7 @@ class MediaInfomationWinCtrl;
 class QWidget;
 
 // The windows the convert page opens for its rows: the compression dialog, the media-information
-// window and the player; the editors answer "not available" until they exist.
+// window, the player and the trim window; the other editors answer "not available" until they exist.
 class ConvertPageRowActions : public ConvertRowActionOpener
 {
 public:
@@ -28,6 +28,8 @@ public:
     // Makes the converted list play its files in the shared player window, next and previous walking
     // the list.
     void installConvertedListPlayer(ConverteredViewCtrl &list);
+    // Runs the trim window modally on the item, centred on the main window: 0, 1 or 2.
+    std::optional<int> runTrimWindow(const IM_MediaItemPtr &item, bool editList) override;
 
 private:
     QPointer<QWidget> m_page;

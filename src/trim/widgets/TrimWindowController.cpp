@@ -1,0 +1,591 @@
+#include "TrimWindowController.h"
+
+#include "IM_Logger.h"
+#include "Localizer.h"
+#include "MGCheckButton.h"
+#include "MGHoverButton.h"
+#include "MGMessageBox.h"
+#include "NotificationCenter.h"
+#include "OnlyIntegerValueFormatter2.h"
+#include "PlayerViewController.h"
+#include "TimeString.h"
+#include "TimelineTime.h"
+#include "TimelineViewController.h"
+#include "TrimAccessibility.h"
+#include "TrimTimeFields.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kMergeStateKey = QStringLiteral("TrimMergeCheckBtnState");
+constexpr double kSliderScale = 100.0; // the slider counts hundredths of a zoom step
+
+MGHoverButton *trimToolButton(const QString &title, QWidget *parent)
+{
+    auto *button = new MGHoverButton(parent);
+    button->setTitle(title);
+    button->setAccessibleName(title);
+    button->setMinimumWidth(64);
+    button->setFixedHeight(24);
+    return button;
+}
+
+QLineEdit *trimTimeField(int maximum, const QString &name, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setValidator(new OnlyIntegerValueFormatter2(0, maximum, 2, field));
+    field->setFixedWidth(28);
+    field->setAlignment(Qt::AlignCenter);
+    field->setAccessibleName(name);
+    field->setText(TrimTimeFields::twoDigits(0));
+    return field;
+}
+
+} // namespace
+
+TrimWindowController::TrimWindowController(QWidget *parent)
+    : QDialog(parent)
+{
+    TrimAccessibility::install();
+    setObjectName(QStringLiteral("TrimWindowController"));
+    setModal(true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    resize(900, 640);
+    buildWindow();
+    m_changedObserver = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("TimelineViewDidChangedNotification"), nullptr,
+        [this](const Notification &note) { timelineChanged(note.userInfo); });
+}
+
+TrimWindowController::~TrimWindowController()
+{
+    IM_Logger::debug(QStringLiteral("%1 Enter").arg(QStringLiteral("TrimWindowController::~TrimWindowController")));
+    m_changedObserver.reset();
+    if (m_timelineViewCtrl) {
+        m_timelineViewCtrl->setDelegate(nullptr);
+        m_timelineViewCtrl->setPlayerCtrl(nullptr);
+    }
+    if (m_playerViewCtrl)
+        m_playerViewCtrl->setDelegate(nullptr);
+    m_saveTrimArray.clear();
+    IM_Logger::debug(QStringLiteral("%1 Leave").arg(QStringLiteral("TrimWindowController::~TrimWindowController")));
+}
+
+void TrimWindowController::buildWindow()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_playerViewCtrl = new PlayerViewController(this);
+    m_playerViewCtrl->setDelegate(this);
+    m_playerViewCtrl->initPlayerWithOptionHeight(40, true);
+    if (QWidget *player = m_playerViewCtrl->view()) {
+        player->setParent(this);
+        layout->addWidget(player, 3);
+    }
+
+    // Time read-out and tools.
+    auto *tools = new QWidget(this);
+    auto *toolsLayout = new QHBoxLayout(tools);
+    toolsLayout->setContentsMargins(10, 6, 10, 6);
+    m_currentTime = new QLabel(QStringLiteral("00:00:00:00"), tools);
+    m_currentTime->setAccessibleName(QStringLiteral("Current time"));
+    toolsLayout->addWidget(m_currentTime);
+    m_txtTrimHour = trimTimeField(99, QStringLiteral("Hours"), tools);
+    m_txtTrimMinute = trimTimeField(59, QStringLiteral("Minutes"), tools);
+    m_txtTrimSecond = trimTimeField(59, QStringLiteral("Seconds"), tools);
+    m_txtTrimMillisecond = trimTimeField(24, QStringLiteral("Frames"), tools);
+    const QList<QLineEdit *> fields = timeFields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            toolsLayout->addWidget(new QLabel(QStringLiteral(":"), tools));
+        toolsLayout->addWidget(fields.at(i));
+        connect(fields.at(i), &QLineEdit::editingFinished, this, [this] {
+            if (m_bPlayerInited)
+                acceptTrimPeriod();
+        });
+    }
+    m_btnRedTime = trimToolButton(QStringLiteral("-"), tools);
+    m_btnRedTime->setMinimumWidth(24);
+    m_btnRedTime->setAccessibleName(QStringLiteral("Step back"));
+    m_btnIncTime = trimToolButton(QStringLiteral("+"), tools);
+    m_btnIncTime->setMinimumWidth(24);
+    m_btnIncTime->setAccessibleName(QStringLiteral("Step forward"));
+    for (MGHoverButton *arrow : {m_btnRedTime, m_btnIncTime})
+        arrow->setFocusPolicy(Qt::NoFocus); // the field being edited decides the step
+    connect(m_btnRedTime, &QAbstractButton::clicked, this, [this] { clickRedTrimTime(); });
+    connect(m_btnIncTime, &QAbstractButton::clicked, this, [this] { clickIncTrimTime(); });
+    toolsLayout->addWidget(m_btnRedTime);
+    toolsLayout->addWidget(m_btnIncTime);
+    m_totalTime = new QLabel(QStringLiteral("/ ") + GetTimeString(0), tools);
+    m_totalTime->setAccessibleName(QStringLiteral("Total time"));
+    toolsLayout->addWidget(m_totalTime);
+    toolsLayout->addStretch(1);
+
+    m_splitButton = trimToolButton(Localizer::string(QStringLiteral("Cut")), tools);
+    m_deleteButton = trimToolButton(Localizer::string(QStringLiteral("Delete")), tools);
+    m_resetButton = trimToolButton(Localizer::string(QStringLiteral("Reset")), tools);
+    m_fitButton = trimToolButton(QStringLiteral("Fit"), tools);
+    connect(m_splitButton, &QAbstractButton::clicked, this, [this] { splitClick(); });
+    connect(m_deleteButton, &QAbstractButton::clicked, this, [this] { deleteClick(); });
+    connect(m_resetButton, &QAbstractButton::clicked, this, [this] { resetClick(); });
+    connect(m_fitButton, &QAbstractButton::clicked, this, [this] { fitClick(); });
+    for (MGHoverButton *button : {m_splitButton, m_deleteButton, m_resetButton, m_fitButton})
+        toolsLayout->addWidget(button);
+    toolsLayout->addWidget(new QLabel(Localizer::string(QStringLiteral("Zoom")), tools));
+    m_decTimelineScaleButton = trimToolButton(QStringLiteral("-"), tools);
+    m_decTimelineScaleButton->setMinimumWidth(24);
+    m_decTimelineScaleButton->setAccessibleName(QStringLiteral("Zoom out"));
+    m_decTimelineScaleButton->setImageName(QStringLiteral("MainSlice"));
+    m_decTimelineScaleButton->setNormalSliceName(QStringLiteral("Slice-picture-368_"));
+    m_incTimelineScaleButton = trimToolButton(QStringLiteral("+"), tools);
+    m_incTimelineScaleButton->setMinimumWidth(24);
+    m_incTimelineScaleButton->setAccessibleName(QStringLiteral("Zoom in"));
+    m_incTimelineScaleButton->setImageName(QStringLiteral("MainSlice"));
+    m_incTimelineScaleButton->setNormalSliceName(QStringLiteral("Slice-picture-370_"));
+    m_timelineScaleSlider = new QSlider(Qt::Horizontal, tools);
+    m_timelineScaleSlider->setRange(0, int(TimelineViewController::kZoomRange * kSliderScale));
+    m_timelineScaleSlider->setFixedWidth(140);
+    m_timelineScaleSlider->setAccessibleName(Localizer::string(QStringLiteral("Zoom")));
+    connect(m_timelineScaleSlider, &QSlider::valueChanged, this, [this] { changeTimelineScale(); });
+    connect(m_decTimelineScaleButton, &QAbstractButton::clicked, this, [this] { decTimelineScale(); });
+    connect(m_incTimelineScaleButton, &QAbstractButton::clicked, this, [this] { incTimelineScale(); });
+    toolsLayout->addWidget(m_decTimelineScaleButton);
+    toolsLayout->addWidget(m_timelineScaleSlider);
+    toolsLayout->addWidget(m_incTimelineScaleButton);
+    layout->addWidget(tools);
+
+    m_timelineViewCtrl = new TimelineViewController(CommonTimeline::defaultCommonTimeline(), this);
+    m_timelineViewCtrl->setDelegate(this);
+    m_timelineViewCtrl->setPlayerCtrl(m_playerViewCtrl);
+    m_timelineViewCtrl->setMinimumHeight(140);
+    layout->addWidget(m_timelineViewCtrl, 2);
+    setSliderValue(m_timelineViewCtrl->timelineScaleValue());
+
+    auto *bar = new QWidget(this);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(10, 8, 10, 8);
+    m_mergeCheckBtn = new MGCheckButton(Localizer::string(QStringLiteral("Merge All Segments")), bar);
+    m_mergeCheckBtn->setCheckBoxStyle(0);
+    m_mergeCheckBtn->setAccessibleName(Localizer::string(QStringLiteral("Merge All Segments")));
+    barLayout->addWidget(m_mergeCheckBtn);
+    barLayout->addStretch(1);
+    m_cancelBtn = trimToolButton(Localizer::string(QStringLiteral("Cancel")), bar);
+    m_OKBtn = trimToolButton(Localizer::string(QStringLiteral("Save")), bar);
+    connect(m_cancelBtn, &QAbstractButton::clicked, this, [this] { cancelClick(); });
+    connect(m_OKBtn, &QAbstractButton::clicked, this, [this] { OKClick(); });
+    barLayout->addWidget(m_cancelBtn);
+    barLayout->addWidget(m_OKBtn);
+    layout->addWidget(bar);
+}
+
+QList<QLineEdit *> TrimWindowController::timeFields() const
+{
+    return {m_txtTrimHour, m_txtTrimMinute, m_txtTrimSecond, m_txtTrimMillisecond};
+}
+
+QString TrimWindowController::currentTimeText() const
+{
+    return m_currentTime->text();
+}
+
+QString TrimWindowController::totalTimeText() const
+{
+    return m_totalTime->text();
+}
+
+int TrimWindowController::runModalWithMediaItem(const IM_MediaItemPtr &item, const QRect &parentRect, bool isEditList)
+{
+    beginRun(item, parentRect, isEditList);
+    exec();
+    return endRun();
+}
+
+void TrimWindowController::beginRun(const IM_MediaItemPtr &item, const QRect &parentRect, bool isEditList)
+{
+    m_closing = false;
+    if (parentRect.isEmpty()) {
+        if (const QScreen *screen = QApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    } else {
+        move(parentRect.x() + (parentRect.width() - width()) / 2,
+             parentRect.y() + (parentRect.height() - height()) / 2);
+    }
+    show();
+    raise();
+    m_bEditList = isEditList;
+    m_item = item;
+    if (!m_item)
+        return;
+    if (m_item->trimSections().isEmpty())
+        m_item->addTrimSection(TrimSection::create(0, m_item->length()));
+    m_iReturn = 0;
+    m_saveTrimArray.clear();
+    for (const TrimSectionPtr &section : m_item->trimSections())
+        m_saveTrimArray.append(section->copy());
+    if (m_saveTrimArray.size() < 2) {
+        m_deleteButton->setEnabled(false);
+        m_mergeCheckBtn->setState(UserDefaults::standard().integerForKey(kMergeStateKey) != 0 ? 1 : 0);
+    } else {
+        m_mergeCheckBtn->setState(1);
+        m_deleteButton->setEnabled(true);
+    }
+    m_saveMergeCheckBtnState = m_mergeCheckBtn->state();
+
+    m_playerViewCtrl->resetMediaItem(m_item);
+    m_timelineViewCtrl->resetMediaItem(m_item);
+    m_timelineViewCtrl->fitTimeline();
+    setSliderMinimum(m_timelineViewCtrl->timelineScaleValue());
+    setSliderValue(m_timelineViewCtrl->timelineScaleValue());
+    resetTimeRead();
+    m_totalTime->setText(QStringLiteral("/ ") + GetTimeString(m_playerViewCtrl->length()));
+    setWindowTitle(QStringLiteral("%1 - %2").arg(Localizer::string(QStringLiteral("Clip")), m_item->dstTitle()));
+    m_bPlayerInited = false;
+    QPointer<TrimWindowController> self(this);
+    QTimer::singleShot(1000, this, [self] {
+        if (self && self->isVisible() && !self->m_closing)
+            self->playerDidFinishInit();
+    });
+}
+
+int TrimWindowController::endRun()
+{
+    if (m_timelineViewCtrl)
+        m_timelineViewCtrl->clearOnExit();
+    return m_iReturn;
+}
+
+void TrimWindowController::playerDidFinishInit()
+{
+    if (m_bPlayerInited)
+        return;
+    m_playerViewCtrl->playOrPause();
+    m_bPlayerInited = true;
+}
+
+void TrimWindowController::resetTimeRead()
+{
+    m_currentTime->setText(QStringLiteral("00:00:00:00"));
+    for (QLineEdit *field : timeFields())
+        field->setText(TrimTimeFields::twoDigits(0));
+}
+
+// --- Save and cancel
+
+void TrimWindowController::OKClick()
+{
+    if (m_playerViewCtrl->isFullScreen() || !m_bPlayerInited)
+        return;
+    saveExit();
+    windowWillClose();
+}
+
+void TrimWindowController::saveExit()
+{
+    if (m_mergeCheckBtn->state() != m_saveMergeCheckBtnState)
+        UserDefaults::standard().setObject(kMergeStateKey, m_mergeCheckBtn->state());
+    m_playerViewCtrl->stopAndClear();
+    const qsizetype saved = m_saveTrimArray.size();
+    m_saveTrimArray.clear();
+    const bool mergeOn = m_mergeCheckBtn->state() == 1;
+    if (!m_timelineViewCtrl->isChanged() && mergeOn == (saved > 1))
+        m_iReturn = 0;
+    else
+        m_iReturn = mergeOn ? 1 : 2;
+}
+
+void TrimWindowController::cancelClick()
+{
+    if (m_playerViewCtrl->isFullScreen() || !m_bPlayerInited)
+        return;
+    if (askIsCancelExit())
+        windowWillClose();
+}
+
+bool TrimWindowController::askIsCancelExit()
+{
+    if (m_timelineViewCtrl->isChanged() || m_mergeCheckBtn->state() != m_saveMergeCheckBtnState) {
+        const QString message = Localizer::string(QStringLiteral("Do you want to save the changes before you cancel?"));
+        const int answer = m_cancelQuestion ? m_cancelQuestion(frameGeometry())
+                                            : MGMessageBox::messageTitleQuestionDefaultButtonOtherButtonImageParentRect(
+                                                message, QString(), QString(), Localizer::string(QStringLiteral("No")),
+                                                Localizer::string(QStringLiteral("Save")), QImage(), frameGeometry());
+        if (answer == MGMessageBox::OtherButton) {
+            saveExit();
+            return true;
+        }
+        if (answer != MGMessageBox::DefaultButton)
+            return false; // closed without a choice: everything stays
+    }
+    m_playerViewCtrl->stopAndClear();
+    if (m_item) {
+        m_item->removeAllTrimSections();
+        m_item->addTrimSections(m_saveTrimArray);
+    }
+    m_saveTrimArray.clear();
+    m_iReturn = 0;
+    return true;
+}
+
+void TrimWindowController::windowWillClose()
+{
+    m_closing = true;
+    m_timelineScaleSlider->setMinimum(0);
+    hide();
+    done(m_iReturn);
+}
+
+void TrimWindowController::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    cancelClick();
+}
+
+void TrimWindowController::reject()
+{
+    if (m_closing)
+        return QDialog::reject();
+    cancelClick();
+}
+
+// --- Tools
+
+void TrimWindowController::splitClick()
+{
+    m_timelineViewCtrl->splitFocusClips();
+}
+
+void TrimWindowController::fitClick()
+{
+    m_timelineViewCtrl->fitTimeline();
+    setSliderValue(m_timelineViewCtrl->timelineScaleValue());
+}
+
+void TrimWindowController::deleteClick()
+{
+    m_timelineViewCtrl->deleteFocusClips();
+}
+
+void TrimWindowController::resetClick()
+{
+    IM_Logger::debug(QStringLiteral("%1 Enter").arg(QStringLiteral("TrimWindowController::resetClick")));
+    if (!m_item)
+        return;
+    m_playerViewCtrl->stop();
+    m_item->removeAllTrimSections();
+    for (const TrimSectionPtr &section : m_saveTrimArray)
+        m_item->addTrimSection(section->copy());
+    m_mergeCheckBtn->setState(m_saveTrimArray.size() > 1 ? 1 : 0);
+    m_deleteButton->setEnabled(m_saveTrimArray.size() >= 2);
+    m_timelineViewCtrl->resetMediaItem(m_item);
+    m_timelineViewCtrl->fitTimeline();
+    setSliderMinimum(m_timelineViewCtrl->timelineScaleValue());
+    setSliderValue(m_timelineViewCtrl->timelineScaleValue());
+    m_timelineViewCtrl->resetMaxZoomValue();
+    m_playerViewCtrl->playOrPause();
+    resetTimeRead();
+    timelineUpdateTrimed();
+    IM_Logger::debug(QStringLiteral("%1 Leave").arg(QStringLiteral("TrimWindowController::resetClick")));
+}
+
+void TrimWindowController::timelineChanged(const QVariantMap &userInfo)
+{
+    if (!m_item || !isVisible())
+        return;
+    IM_Logger::debug(QStringLiteral("%1 Enter").arg(QStringLiteral("TrimWindowController::timelineChanged")));
+    m_timelineViewCtrl->reloadDataFromTimeline();
+    m_deleteButton->setEnabled(m_item->trimSections().size() > 1);
+    m_timelineViewCtrl->resetMaxZoomValue();
+    if (userInfo.value(QStringLiteral("NeedPlay")).toBool())
+        m_playerViewCtrl->playOrPause();
+    timelineUpdateTrimed();
+    IM_Logger::debug(QStringLiteral("%1 Leave").arg(QStringLiteral("TrimWindowController::timelineChanged")));
+}
+
+// --- Zoom
+
+double TrimWindowController::sliderValue() const
+{
+    return m_timelineScaleSlider->value() / kSliderScale;
+}
+
+void TrimWindowController::setSliderValue(double value)
+{
+    const QSignalBlocker block(m_timelineScaleSlider);
+    m_timelineScaleSlider->setValue(int(std::lround(value * kSliderScale)));
+}
+
+void TrimWindowController::setSliderMinimum(double minimum)
+{
+    const QSignalBlocker block(m_timelineScaleSlider);
+    m_timelineScaleSlider->setMinimum(int(std::ceil(minimum * kSliderScale - 1e-6)));
+}
+
+void TrimWindowController::changeTimelineScale()
+{
+    if (std::abs(sliderValue() - m_timelineViewCtrl->timelineScaleValue()) > 0.0001)
+        m_timelineViewCtrl->setTimelineScaleValue(sliderValue());
+    m_timelineScaleSlider->update();
+}
+
+void TrimWindowController::incTimelineScale()
+{
+    m_timelineViewCtrl->setTimelineScaleValue(m_timelineViewCtrl->timelineScaleValue() + 1);
+    setSliderValue(m_timelineViewCtrl->timelineScaleValue());
+}
+
+void TrimWindowController::decTimelineScale()
+{
+    m_timelineViewCtrl->setTimelineScaleValue(m_timelineViewCtrl->timelineScaleValue() - 1);
+    setSliderValue(m_timelineViewCtrl->timelineScaleValue());
+}
+
+void TrimWindowController::timelineScaleValueChanged()
+{
+    setSliderValue(m_timelineViewCtrl->timelineScaleValue());
+}
+
+void TrimWindowController::timelineScaleMinValueChanged(double minimum)
+{
+    setSliderMinimum(minimum);
+}
+
+void TrimWindowController::timelineUpdateSplitEnabled(bool enabled)
+{
+    if (m_splitButton->isEnabled() != enabled)
+        m_splitButton->setEnabled(enabled);
+}
+
+void TrimWindowController::timelineUpdateTrimed()
+{
+    m_totalTime->setText(QStringLiteral("/ ") + GetTimeString(m_playerViewCtrl->length()));
+    m_playerViewCtrl->updateCoverImgViewInfo();
+}
+
+// --- Time read-out
+
+void TrimWindowController::playerViewCtrlChangedProgressTime(PlayerViewController &, double seconds)
+{
+    m_timelineViewCtrl->playerChangedProgressTime(seconds);
+    updateTrimTimeText(seconds);
+}
+
+void TrimWindowController::updateTrimTimeText(double seconds)
+{
+    const TrimTimeFields f = TrimTimeFields::fromSeconds(seconds);
+    m_txtTrimHour->setText(TrimTimeFields::twoDigits(f.hours));
+    m_txtTrimMinute->setText(TrimTimeFields::twoDigits(f.minutes));
+    m_txtTrimSecond->setText(TrimTimeFields::twoDigits(f.seconds));
+    m_txtTrimMillisecond->setText(TrimTimeFields::twoDigits(f.frames));
+    m_currentTime->setText(QStringLiteral("%1:%2:%3:%4")
+                               .arg(TrimTimeFields::twoDigits(f.hours), TrimTimeFields::twoDigits(f.minutes),
+                                    TrimTimeFields::twoDigits(f.seconds), TrimTimeFields::twoDigits(f.frames)));
+}
+
+void TrimWindowController::acceptTrimPeriod()
+{
+    IM_EffectPlayer *player = m_playerViewCtrl->effectPlayer();
+    if (!player || !m_item)
+        return;
+    TrimTimeFields typed;
+    typed.hours = m_txtTrimHour->text().toInt();
+    typed.minutes = m_txtTrimMinute->text().toInt();
+    typed.seconds = m_txtTrimSecond->text().toInt();
+    typed.frames = m_txtTrimMillisecond->text().toInt();
+    double t = typed.toSeconds();
+    const double length = player->virtualLength();
+    const double clamped = std::clamp(t, 0.0, std::max(0.0, length));
+    if (clamped != t) {
+        t = clamped;
+        updateTrimTimeText(t);
+    }
+    if (std::abs(t - player->virtualProgressTime()) > 0.039)
+        m_timelineViewCtrl->seekPlayerToPosition(TimelineTime::toMs(t), false);
+}
+
+void TrimWindowController::setTrimPeriodRelative(int direction)
+{
+    IM_EffectPlayer *player = m_playerViewCtrl->effectPlayer();
+    if (!player || !m_item)
+        return;
+    double step = direction > 0 ? double(0.05f) : double(0.03f);
+    QWidget *editing = QApplication::focusWidget();
+    if (editing == m_txtTrimHour)
+        step = 3600;
+    else if (editing == m_txtTrimMinute)
+        step = 60;
+    else if (editing == m_txtTrimSecond)
+        step = 1;
+    const double t = player->virtualProgressTime() + (direction > 0 ? step : -step);
+    updateTrimTimeText(t);
+    const double target = std::clamp(t, 0.0, std::max(0.0, player->virtualLength()));
+    m_timelineViewCtrl->seekPlayerToPosition(TimelineTime::toMs(target), false);
+}
+
+void TrimWindowController::clickIncTrimTime()
+{
+    setTrimPeriodRelative(1);
+}
+
+void TrimWindowController::clickRedTrimTime()
+{
+    setTrimPeriodRelative(-1);
+}
+
+// --- Window events
+
+void TrimWindowController::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_bPlayerInited) {
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        m_playerViewCtrl->playOrPause();
+        break;
+    case Qt::Key_Left:
+        m_playerViewCtrl->backFrame();
+        break;
+    case Qt::Key_Right:
+        m_playerViewCtrl->nextFrame();
+        break;
+    case Qt::Key_Escape:
+        cancelClick();
+        break;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TrimWindowController::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (!m_bPlayerInited || !m_timelineViewCtrl)
+        return;
+    m_playerViewCtrl->resetOptionWindowAndTrackRect();
+    m_timelineViewCtrl->fitTimeline();
+    setSliderMinimum(m_timelineViewCtrl->timelineScaleValue());
+    setSliderValue(m_timelineViewCtrl->timelineScaleValue());
+    m_timelineViewCtrl->resetMaxZoomValue();
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "IM_MediaItem.h"
+#include "ObserverToken.h"
+#include "PlayerViewControllerDelegate.h"
+#include "TimelineViewControllerDelegate.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+class MGCheckButton;
+class MGHoverButton;
+#include "PlayerViewController.h"
+class QLabel;
+class QLineEdit;
+class QSlider;
+#include "TimelineViewController.h"
+
+// The modal window in which the user cuts one media item into segments: the preview on top, the time
+// read-out with four editable fields, the tools (Cut, Delete, Reset, fit, zoom), the timeline, and
+// "Merge All Segments" with Cancel and Save. Edits go straight into the item's trim sections; the
+// window keeps copies of the sections as they were at opening for Reset and Cancel.
+//
+// The run answers 0 (nothing changed, or cancelled: the sections are back as they were), 1 (changed,
+// one merged output) or 2 (changed, one output per segment).
+class TrimWindowController : public QDialog,
+                             private PlayerViewControllerDelegate,
+                             private TimelineViewControllerDelegate
+{
+    Q_OBJECT
+public:
+    // The save question's answer, as the message box gives it: 1 "No", 2 "Save", 0 closed.
+    using CancelQuestion = std::function<int(const QRect &windowFrame)>;
+
+    explicit TrimWindowController(QWidget *parent = nullptr);
+    ~TrimWindowController() override;
+
+    // Runs the window modally over the calling window's frame (empty: centred) and returns 0, 1 or 2.
+    int runModalWithMediaItem(const IM_MediaItemPtr &item, const QRect &parentRect, bool isEditList);
+    // The steps before the modal run (shown, item given to the preview and the timeline) and after it;
+    // runModalWithMediaItem is beginRun, exec and endRun.
+    void beginRun(const IM_MediaItemPtr &item, const QRect &parentRect, bool isEditList);
+    int endRun();
+    int result() const { return m_iReturn; }
+
+    // Actions.
+    void cancelClick();
+    void OKClick();
+    void splitClick();
+    void fitClick();
+    void deleteClick();
+    void resetClick();
+    void changeTimelineScale();
+    void incTimelineScale();
+    void decTimelineScale();
+    void clickIncTrimTime();
+    void clickRedTrimTime();
+    // Marks the preview started and starts playing (a second after opening).
+    void playerDidFinishInit();
+    bool isPlayerInited() const { return m_bPlayerInited; }
+    void acceptTrimPeriod();
+    void updateTrimTimeText(double seconds);
+
+    // Tests answer the save question instead of the user.
+    void setCancelQuestion(CancelQuestion question) { m_cancelQuestion = std::move(question); }
+
+    PlayerViewController *playerViewCtrl() const { return m_playerViewCtrl; }
+    TimelineViewController *timelineViewCtrl() const { return m_timelineViewCtrl; }
+    MGHoverButton *splitButton() const { return m_splitButton; }
+    MGHoverButton *deleteButton() const { return m_deleteButton; }
+    MGHoverButton *resetButton() const { return m_resetButton; }
+    MGHoverButton *okButton() const { return m_OKBtn; }
+    MGHoverButton *cancelButton() const { return m_cancelBtn; }
+    MGCheckButton *mergeCheckButton() const { return m_mergeCheckBtn; }
+    QSlider *timelineScaleSlider() const { return m_timelineScaleSlider; }
+    QList<QLineEdit *> timeFields() const;
+    QString currentTimeText() const;
+    QString totalTimeText() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void reject() override;
+
+private:
+    void playerViewCtrlChangedProgressTime(PlayerViewController &player, double seconds) override;
+    void timelineScaleValueChanged() override;
+    void timelineScaleMinValueChanged(double minimum) override;
+    void timelineUpdateSplitEnabled(bool enabled) override;
+    void timelineUpdateTrimed() override;
+
+    void buildWindow();
+    void timelineChanged(const QVariantMap &userInfo);
+    void saveExit();
+    bool askIsCancelExit();
+    void windowWillClose();
+    void setTrimPeriodRelative(int direction);
+    void setSliderValue(double value);
+    void setSliderMinimum(double minimum);
+    double sliderValue() const;
+    void resetTimeRead();
+
+    QPointer<PlayerViewController> m_playerViewCtrl;
+    QPointer<TimelineViewController> m_timelineViewCtrl;
+    QLabel *m_currentTime = nullptr;
+    QLabel *m_totalTime = nullptr;
+    QLineEdit *m_txtTrimHour = nullptr;
+    QLineEdit *m_txtTrimMinute = nullptr;
+    QLineEdit *m_txtTrimSecond = nullptr;
+    QLineEdit *m_txtTrimMillisecond = nullptr;
+    MGHoverButton *m_btnIncTime = nullptr;
+    MGHoverButton *m_btnRedTime = nullptr;
+    MGHoverButton *m_splitButton = nullptr;
+    MGHoverButton *m_fitButton = nullptr;
+    MGHoverButton *m_deleteButton = nullptr;
+    MGHoverButton *m_resetButton = nullptr;
+    MGHoverButton *m_incTimelineScaleButton = nullptr;
+    MGHoverButton *m_decTimelineScaleButton = nullptr;
+    QSlider *m_timelineScaleSlider = nullptr;
+    MGCheckButton *m_mergeCheckBtn = nullptr;
+    MGHoverButton *m_cancelBtn = nullptr;
+    MGHoverButton *m_OKBtn = nullptr;
+
+    IM_MediaItemPtr m_item;
+    QList<TrimSectionPtr> m_saveTrimArray;
+    int m_iReturn = 0;
+    bool m_bPlayerInited = false;
+    int m_saveMergeCheckBtnState = 0;
+    bool m_bEditList = false;
+    bool m_closing = false;
+    CancelQuestion m_cancelQuestion;
+    ObserverToken m_changedObserver;
+};

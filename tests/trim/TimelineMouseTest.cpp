@@ -1,0 +1,184 @@
+// Mouse editing on the timeline: trimming an edge, moving clips with the drop marker, focus clicks,
+// and the waveform of an audio item drawn once its peaks are decoded.
+#include "ClipView.h"
+#include "DragFlagView.h"
+#include "FakeMediaLoader.h"
+#include "MarkDstView.h"
+#include "ScaleAndVernierView.h"
+#include "TestMedia.h"
+#include "TimelineView.h"
+#include "TimelineViewController.h"
+#include "TrimTestItems.h"
+#include "TrimWindowController.h"
+#include "TrimWindowTestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+using TrimTestItems::item;
+using TrimTestItems::sectionsMs;
+using Spans = QList<QPair<qint64, qint64>>;
+
+namespace {
+
+void sendMouse(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods = {})
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, mods);
+    QApplication::sendEvent(target, &event);
+}
+
+class TimelineMouse : public TrimWindowFixture
+{
+protected:
+    void open(const IM_MediaItemPtr &media)
+    {
+        media_ = media;
+        window = std::make_unique<TrimWindowController>();
+        window->resize(900, 640);
+        window->beginRun(media, QRect(), false);
+        window->playerDidFinishInit();
+    }
+    TimelineViewController &timeline() { return *window->timelineViewCtrl(); }
+    ClipView *clipView(int index) { return timeline().allClipViews().value(index); }
+    // Presses at from (in the clip view), moves in steps to to, and releases there.
+    void drag(ClipView *view, QPoint from, QPoint to, const std::function<void()> &whileHeld = {})
+    {
+        QPointer<ClipView> guard(view);
+        sendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int step = 1; step <= 40; ++step)
+            sendMouse(view, QEvent::MouseMove, from + (to - from) * step / 40, Qt::LeftButton);
+        if (whileHeld)
+            whileHeld();
+        ASSERT_TRUE(guard);
+        sendMouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    IM_MediaItemPtr media_;
+    std::unique_ptr<TrimWindowController> window;
+};
+
+} // namespace
+
+TEST_F(TimelineMouse, DraggingAnEdgeTrimsTheClipWhenReleased)
+{
+    open(item(10.0, {{0.0, 2.0}, {3.0, 2.0}, {6.0, 2.0}}));
+    ClipView *first = clipView(0);
+    ASSERT_TRUE(first && first->focus());
+    const int dx = timeline().timeToPixel(600);
+    const int y = first->height() / 2;
+    drag(first, QPoint(first->width() - 3, y), QPoint(first->width() - 3 - dx, y), [&] {
+        ASSERT_TRUE(first->trimMarker());
+        EXPECT_LT(first->trimMarker()->width(), first->width());
+        EXPECT_EQ(sectionsMs(*media_).first(), (QPair<qint64, qint64> {0, 2000})); // not before release
+    });
+    const Spans sections = sectionsMs(*media_);
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_NEAR(sections.at(0).second, 1400, 60);
+    EXPECT_EQ(sections.at(0).second % 40, 0); // the free edge falls on the 40 ms grid
+    EXPECT_EQ(sections.mid(1), (Spans {{3000, 2000}, {6000, 2000}}));
+    EXPECT_EQ(timeline().timelineObj().timelineLength(), 4000 + sections.at(0).second);
+
+    // The left edge of the second clip dragged far left stops at its section's start in the item.
+    ClipView *second = clipView(1);
+    sendMouse(second, QEvent::MouseButtonPress, QPoint(second->width() / 2, y), Qt::LeftButton);
+    sendMouse(second, QEvent::MouseButtonRelease, QPoint(second->width() / 2, y), Qt::NoButton);
+    second = clipView(1);
+    ASSERT_TRUE(second && second->focus());
+    drag(second, QPoint(3, y), QPoint(3 - timeline().timeToPixel(8000), y));
+    EXPECT_EQ(sectionsMs(*media_).at(1), (QPair<qint64, qint64> {0, 5000}));
+}
+
+TEST_F(TimelineMouse, DraggingAClipMovesItWhereTheMarkerShows)
+{
+    open(item(10.0, {{0.0, 2.0}, {3.0, 2.0}, {6.0, 2.0}}));
+    ClipView *first = clipView(0);
+    const int y = first->height() / 2;
+    // Drop the first clip's start into the second half of the (then first) clip B.
+    const QPoint from(first->width() / 2, y);
+    const QPoint to = from + QPoint(timeline().timeToPixel(1500), 0);
+    drag(first, from, to, [&] {
+        TimelineView *view = timeline().timelineView();
+        ASSERT_TRUE(view->moveMarker());
+        ASSERT_TRUE(view->moveMarker()->markDstView());
+        // After B, which now lies at 0 .. 2000 ms.
+        EXPECT_NEAR(view->moveMarker()->markDstView()->x() + 1, timeline().timeToPixel(2000), 1);
+    });
+    EXPECT_FALSE(timeline().timelineView()->moveMarker());
+    EXPECT_EQ(sectionsMs(*media_), (Spans {{3000, 2000}, {0, 2000}, {6000, 2000}}));
+    EXPECT_TRUE(timeline().isChanged());
+    ASSERT_TRUE(clipView(1));
+    EXPECT_TRUE(clipView(1)->focus());
+    EXPECT_EQ(timeline().curVernierTime(), 2000);
+
+    // Dragged far past the end: clamped to the timeline, the clip goes last.
+    ClipView *moved = clipView(0);
+    drag(moved, QPoint(moved->width() / 2, y), QPoint(moved->width() / 2 + 2000, y));
+    EXPECT_EQ(sectionsMs(*media_), (Spans {{0, 2000}, {6000, 2000}, {3000, 2000}}));
+}
+
+TEST_F(TimelineMouse, PlainClickFocusesOneClipAndSeeksWhereClicked)
+{
+    open(item(10.0, {{0.0, 2.0}, {3.0, 2.0}, {6.0, 2.0}}));
+    timeline().timelineObj().setIndexClipFocus(1, true, 0, 0, false);
+    timeline().reloadDataFromTimeline();
+    ClipView *third = clipView(2);
+    const int y = third->height() / 2;
+    sendMouse(third, QEvent::MouseButtonPress, QPoint(20, y), Qt::LeftButton);
+    sendMouse(third, QEvent::MouseButtonRelease, QPoint(20, y), Qt::NoButton);
+    QList<bool> focus;
+    for (ClipView *view : timeline().allClipViews())
+        focus.append(view->focus());
+    EXPECT_EQ(focus, (QList<bool> {false, false, true}));
+    EXPECT_EQ(timeline().curVernierTime(), 4000); // the play head went to the clip's start
+
+    // A second click on the focused clip seeks to the clicked place (4 px left of the pointer).
+    const int x = 60;
+    sendMouse(third, QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton);
+    sendMouse(third, QEvent::MouseButtonRelease, QPoint(x, y), Qt::NoButton);
+    const qint64 expected = timeline().scaleAndVernierView()->ruler().pixelToTime(third->x() + x - 4);
+    EXPECT_EQ(timeline().curVernierTime(), expected);
+
+    // Ctrl-click adds a clip to the selection; Delete removes the focused clips.
+    ClipView *first = clipView(0);
+    sendMouse(first, QEvent::MouseButtonPress, QPoint(20, y), Qt::LeftButton, Qt::ControlModifier);
+    sendMouse(first, QEvent::MouseButtonRelease, QPoint(20, y), Qt::NoButton, Qt::ControlModifier);
+    EXPECT_TRUE(clipView(0)->focus() && clipView(2)->focus());
+    QTest::keyClick(timeline().timelineView(), Qt::Key_Delete);
+    EXPECT_EQ(sectionsMs(*media_), (Spans {{3000, 2000}}));
+}
+
+TEST_F(TimelineMouse, AudioClipDrawsItsWaveformOnceDecoded)
+{
+    const QString wav = QString::fromStdString(TestMedia::path(TestMedia::Kind::Wav));
+    IM_MediaItemPtr audio = FakeMediaLoader::makeItem(wav, 2.0, false, true);
+    open(audio);
+    EXPECT_EQ(timeline().timelineObj().mediaTrackType(), 1);
+    ClipView *view = clipView(0);
+    ASSERT_TRUE(view);
+    // The peaks are decoded in the background; until then the clip is queued for a redraw.
+    view->grab();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->grab();
+            return timeline().needDisplayLaterCount() == 0;
+        },
+        10000));
+    const QImage picture = view->grab().toImage();
+    int waveformPixels = 0;
+    for (int x = 10; x < picture.width() - 10; x += 3)
+        for (int y = 24; y < picture.height() - 12; ++y)
+            if (picture.pixelColor(x, y).blue() > picture.pixelColor(x, y).red() + 20)
+                ++waveformPixels;
+    EXPECT_GT(waveformPixels, 50);
+    // At the most detailed zoom (more samples than pixels) and on a 40 ms sliver it still draws.
+    timeline().setTimelineScaleValue(780);
+    view = clipView(0);
+    view->grab();
+    timeline().timelineObj().leftTrimClip(timeline().timelineObj().selectedClip(), 1960);
+    timeline().reloadDataFromTimeline();
+    clipView(0)->grab();
+    EXPECT_EQ(sectionsMs(*audio), (Spans {{1960, 40}}));
+}

@@ -1,0 +1,19 @@
+#include "TrimWindowTestSupport.h"
+
+#include "AppPaths.h"
+
+void TrimWindowFixture::SetUp()
+{
+    UserDefaults::installStandardForTesting(std::make_unique<UserDefaults>(AppPaths::configFile()));
+    PlayerViewController::setEngineFactoryForTesting([this] {
+        auto fake = std::make_unique<FakeEffectPlayer>();
+        player = fake.get();
+        return fake;
+    });
+}
+
+void TrimWindowFixture::TearDown()
+{
+    PlayerViewController::setEngineFactoryForTesting({});
+    player = nullptr;
+}

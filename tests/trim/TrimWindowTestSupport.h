@@ -1,0 +1,19 @@
+#pragma once
+
+#include "FakeEffectPlayer.h"
+#include "IM_MediaItem.h"
+#include "PlayerViewController.h"
+#include "UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+// A fresh user-defaults store and the fake preview engine for every trim window test; the last fake
+// made is kept for the test to look at.
+class TrimWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    FakeEffectPlayer *player = nullptr;
+};
