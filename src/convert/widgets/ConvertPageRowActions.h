@@ -18,6 +18,8 @@ public:
     // Runs the one information window of the page (made on first use, owned by the page) modally for
     // the item, centred on the main window.
     bool showMediaInformation(const IM_MediaItemPtr &item) override;
+    // Runs the toolbox's metadata editor on the row's item, modally; the row hears of its picture.
+    bool openMetadataEditor(MediaItemViewCtr &row) override;
 
 private:
     QPointer<QWidget> m_page;

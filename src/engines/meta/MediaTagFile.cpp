@@ -181,7 +181,8 @@ QString extractArtwork(const QByteArray &data, const QString &folder)
         return {};
     QBuffer buffer;
     buffer.setData(data);
-    QByteArray format = QImageReader::imageFormat(&buffer);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
     if (format.isEmpty())
         return {};
     const QString path = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
@@ -207,6 +208,7 @@ std::optional<ArtworkBytes> artworkBytes(const QString &path)
     const QByteArray data = file.readAll();
     QBuffer buffer;
     buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
     const QByteArray format = QImageReader::imageFormat(&buffer);
     if (format == "jpeg" || format == "jpg")
         return ArtworkBytes {data, false};
@@ -409,7 +411,8 @@ const char *const kRatingEmail = "Vantiqa";
 MediaMetaDataPtr readMpeg(const QString &path, const QString &artworkFolder)
 {
     TagLib::MPEG::File file(QFile::encodeName(path).constData());
-    if (!file.isValid())
+    // TagLib accepts any bytes as an MPEG file; one without a single audio frame is not one.
+    if (!file.isValid() || !file.audioProperties() || file.audioProperties()->sampleRate() <= 0)
         return nullptr;
     auto music = std::make_shared<AudioMediaMetaData>();
     if (file.audioProperties())
