@@ -54,7 +54,13 @@ MTImageDownloaderCenter::MTImageDownloaderCenter(int maxConcurrent, QObject *par
 {
 }
 
-MTImageDownloaderCenter::~MTImageDownloaderCenter() = default;
+MTImageDownloaderCenter::~MTImageDownloaderCenter()
+{
+    // Replies aborted by the network manager's end report no more and start nothing new.
+    m_closing = true;
+    m_pending.clear();
+    m_network.reset();
+}
 
 MTImageDownloaderCenter &MTImageDownloaderCenter::shareInstance()
 {
@@ -191,6 +197,8 @@ void MTImageDownloaderCenter::start(const Request &request)
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, request, tooLarge] {
         reply->deleteLater();
+        if (m_closing)
+            return;
         --m_running;
         ++m_recvCount;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

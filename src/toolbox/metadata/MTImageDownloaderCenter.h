@@ -68,6 +68,7 @@ private:
     void finish(const Request &request, const QByteArray &data, bool ok);
     QString folderPath() const;
 
+    bool m_closing = false;
     int m_maxConcurrent = 1;
     int m_running = 0;
     int m_sendCount = 0;

@@ -101,7 +101,7 @@ QString MTWebImageView::saveImage()
 
 bool MTWebImageView::isDownloading() const
 {
-    return m_overlay && m_overlay->isVisible();
+    return m_overlay && !m_overlay->isHidden();
 }
 
 void MTWebImageView::imageDownloaderDidStartDownloadImage(const QString &)

@@ -490,7 +490,7 @@ QString MetaDataInfoWndCtrl::langurage() const
 
 bool MetaDataInfoWndCtrl::isBusy() const
 {
-    return m_maskView && m_maskView->isVisible();
+    return m_maskView && !m_maskView->isHidden();
 }
 
 void MetaDataInfoWndCtrl::setMetaDataChanged(bool changed)
@@ -1004,14 +1004,14 @@ void MetaDataInfoWndCtrl::addMaskEffectWithTitle(const QString &title)
         m_maskView->setTitle(title);
         m_maskView->hide();
     }
-    if (!m_maskView->isVisible()) {
+    if (m_maskView->isHidden()) {
         m_maskView->setGeometry(rect());
         m_maskView->show();
         m_maskView->raise();
         m_maskView->startAnimation();
         // The overlay never stays longer than half a minute.
         QTimer::singleShot(30000, m_maskView, [mask = m_maskView] {
-            if (mask && mask->isVisible())
+            if (mask && !mask->isHidden())
                 mask->hide();
         });
         m_btnOK->setEnabled(false);
