@@ -32,14 +32,14 @@
 
 namespace {
 
-QString editorText(const char *english)
+QString metaText(const char *english)
 {
     return Localizer::string(QString::fromUtf8(english));
 }
 
-QLabel *editorLabel(const char *english, QWidget *parent)
+QLabel *metaLabel(const char *english, QWidget *parent)
 {
-    auto *label = new QLabel(editorText(english), parent);
+    auto *label = new QLabel(metaText(english), parent);
     return label;
 }
 
@@ -85,12 +85,12 @@ MetaDataInfoWndCtrl::MetaDataInfoWndCtrl(int style, QWidget *parent)
         QStringList patterns;
         for (const QString &type : FormatSupportUtil::mediaInfoSupportTypes())
             patterns << QStringLiteral("*.") + type;
-        return QFileDialog::getOpenFileName(parent, editorText("Load"), QString(),
+        return QFileDialog::getOpenFileName(parent, metaText("Load"), QString(),
                                             QStringLiteral("Media (%1)").arg(patterns.join(QLatin1Char(' '))));
     };
     m_prompts.confirm = [](QWidget *parent, const QString &question) {
         return MGMessageBox::questionTitleDefaultButtonOtherButtonImageParentRect(
-                   question, QString(), editorText("Yes"), editorText("No"), QImage(), parent->frameGeometry())
+                   question, QString(), metaText("Yes"), metaText("No"), QImage(), parent->frameGeometry())
             == MGMessageBox::DefaultButton;
     };
     m_prompts.warn = [](QWidget *parent, const QString &message, const QString &note, const QString &button) {
@@ -98,13 +98,13 @@ MetaDataInfoWndCtrl::MetaDataInfoWndCtrl(int style, QWidget *parent)
     };
     m_prompts.rejectNumber = [](QWidget *parent, const QString &text) {
         return MGMessageBox::messageTitleNoteDefaultButtonOtherButtonParentRect(
-                   editorText("The value “%1” is invalid.").arg(text), QString(),
-                   editorText("Please provide a valid value."), editorText("OK"), editorText("Discard Change"),
+                   metaText("The value “%1” is invalid.").arg(text), QString(),
+                   metaText("Please provide a valid value."), metaText("OK"), metaText("Discard Change"),
                    parent->frameGeometry())
             == MGMessageBox::OtherButton;
     };
     m_prompts.alert = [](QWidget *parent, const QString &message) {
-        MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(message, QString(), QString(), editorText("OK"),
+        MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(message, QString(), QString(), metaText("OK"),
                                                                    QImage(), parent->frameGeometry());
     };
     m_prompts.beep = [] { QApplication::beep(); };
@@ -143,7 +143,7 @@ QLineEdit *MetaDataInfoWndCtrl::addLineEdit(QWidget *parent, const QString &acce
 
 void MetaDataInfoWndCtrl::buildWindow()
 {
-    setWindowTitle(editorText("Fix Video Metadata"));
+    setWindowTitle(metaText("Fix Video Metadata"));
     setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
     setModal(true);
     auto *root = new QVBoxLayout(this);
@@ -151,13 +151,13 @@ void MetaDataInfoWndCtrl::buildWindow()
     // General: file, language, type, name, season, episode, search.
     auto *general = new QGridLayout;
     root->addLayout(general);
-    m_lblChooseFile = editorLabel("Choose file:", this);
+    m_lblChooseFile = metaLabel("Choose file:", this);
     m_edtMediaFilePath = new QLineEdit(this);
     m_edtMediaFilePath->setReadOnly(true);
-    m_edtMediaFilePath->setAccessibleName(editorText("Choose file:"));
+    m_edtMediaFilePath->setAccessibleName(metaText("Choose file:"));
     m_btnChooseFile = new MGHoverButton(this);
-    m_btnChooseFile->setTitle(editorText("Load"));
-    m_btnChooseFile->setAccessibleName(editorText("Load"));
+    m_btnChooseFile->setTitle(metaText("Load"));
+    m_btnChooseFile->setAccessibleName(metaText("Load"));
     connect(m_btnChooseFile, &QAbstractButton::clicked, this, [this] {
         const QString path = m_prompts.chooseFile ? m_prompts.chooseFile(this) : QString();
         if (path.isEmpty()) {
@@ -176,33 +176,33 @@ void MetaDataInfoWndCtrl::buildWindow()
     m_btnChooseFile->setVisible(showChooser);
 
     m_pdbLanguage = new QComboBox(this);
-    m_pdbLanguage->setAccessibleName(editorText("Language:"));
+    m_pdbLanguage->setAccessibleName(metaText("Language:"));
     for (const MTMetaDataConfig::Language &language : MTMetaDataConfig::languages())
         m_pdbLanguage->addItem(language.title, language.code);
     m_pdbType = new QComboBox(this);
-    m_pdbType->setAccessibleName(editorText("Type:"));
+    m_pdbType->setAccessibleName(metaText("Type:"));
     for (int tag : {9, 10, 0, 8})
         m_pdbType->addItem(MTMetaDataConfig::titleForTypeTag(tag), tag);
     connect(m_pdbType, &QComboBox::activated, this, [this] {
         typeChanged();
         markChanged();
     });
-    general->addWidget(editorLabel("Language:", this), 1, 0);
+    general->addWidget(metaLabel("Language:", this), 1, 0);
     general->addWidget(m_pdbLanguage, 1, 1);
-    general->addWidget(editorLabel("Type:", this), 1, 2);
+    general->addWidget(metaLabel("Type:", this), 1, 2);
     general->addWidget(m_pdbType, 1, 3);
 
-    m_edtShowName = addLineEdit(this, editorText("Name:"));
-    m_lblSeason = editorLabel("Season:", this);
-    m_edtSeason = addLineEdit(this, editorText("Season:"));
-    m_lblEpisode = editorLabel("Episode:", this);
-    m_edtEpisode = addLineEdit(this, editorText("Episode:"));
+    m_edtShowName = addLineEdit(this, metaText("Name:"));
+    m_lblSeason = metaLabel("Season:", this);
+    m_edtSeason = addLineEdit(this, metaText("Season:"));
+    m_lblEpisode = metaLabel("Episode:", this);
+    m_edtEpisode = addLineEdit(this, metaText("Episode:"));
     m_btnSearch = new MGHoverButton(this);
-    m_btnSearch->setTitle(editorText("Search"));
-    m_btnSearch->setAccessibleName(editorText("Search"));
+    m_btnSearch->setTitle(metaText("Search"));
+    m_btnSearch->setAccessibleName(metaText("Search"));
     connect(m_btnSearch, &QAbstractButton::clicked, this, [this] { search(); });
     connect(m_edtShowName, &QLineEdit::returnPressed, this, [this] { search(); });
-    general->addWidget(editorLabel("Name:", this), 2, 0);
+    general->addWidget(metaLabel("Name:", this), 2, 0);
     general->addWidget(m_edtShowName, 2, 1, 1, 3);
     general->addWidget(m_btnSearch, 2, 5);
     auto *seasonRow = new QHBoxLayout;
@@ -216,7 +216,7 @@ void MetaDataInfoWndCtrl::buildWindow()
     auto *middle = new QHBoxLayout;
     root->addLayout(middle);
     m_tbMediaTable = new QListWidget(this);
-    m_tbMediaTable->setAccessibleName(editorText("Search results"));
+    m_tbMediaTable->setAccessibleName(metaText("Search results"));
     m_tbMediaTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tbMediaTable->setMaximumHeight(140);
     connect(m_tbMediaTable, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -233,14 +233,14 @@ void MetaDataInfoWndCtrl::buildWindow()
     root->addWidget(m_scvID3Info, 1);
     m_viewVideoID3Info = new QWidget(m_scvID3Info);
     auto *video = new QGridLayout(m_viewVideoID3Info);
-    m_edtEpisodeName = addLineEdit(m_viewVideoID3Info, editorText("Episode Name:"));
-    m_tokenFieldActors = addLineEdit(m_viewVideoID3Info, editorText("Actors:"));
-    m_tokenFieldDerectors = addLineEdit(m_viewVideoID3Info, editorText("Directors:"));
-    m_tokenFieldScreenwriters = addLineEdit(m_viewVideoID3Info, editorText("screenwriters:"));
-    m_edtTagline = addLineEdit(m_viewVideoID3Info, editorText("Tagline:"));
+    m_edtEpisodeName = addLineEdit(m_viewVideoID3Info, metaText("Episode Name:"));
+    m_tokenFieldActors = addLineEdit(m_viewVideoID3Info, metaText("Actors:"));
+    m_tokenFieldDerectors = addLineEdit(m_viewVideoID3Info, metaText("Directors:"));
+    m_tokenFieldScreenwriters = addLineEdit(m_viewVideoID3Info, metaText("screenwriters:"));
+    m_edtTagline = addLineEdit(m_viewVideoID3Info, metaText("Tagline:"));
     m_edtTagline->setMaxLength(250);
     m_edtDescription = new QPlainTextEdit(m_viewVideoID3Info);
-    m_edtDescription->setAccessibleName(editorText("Description:"));
+    m_edtDescription->setAccessibleName(metaText("Description:"));
     m_edtDescription->setMaximumHeight(80);
     connect(m_edtDescription, &QPlainTextEdit::textChanged, this, [this] {
         // The description keeps at most 250 characters, as the comments do.
@@ -251,7 +251,7 @@ void MetaDataInfoWndCtrl::buildWindow()
         }
         markChanged();
     });
-    m_edtComment = addLineEdit(m_viewVideoID3Info, editorText("Comment:"));
+    m_edtComment = addLineEdit(m_viewVideoID3Info, metaText("Comment:"));
     m_edtComment->setMaxLength(250);
     int row = 0;
     for (const auto &[label, field] :
@@ -262,40 +262,40 @@ void MetaDataInfoWndCtrl::buildWindow()
                                                                     {"Tagline:", m_edtTagline},
                                                                     {"Description:", m_edtDescription},
                                                                     {"Comment:", m_edtComment}}) {
-        video->addWidget(editorLabel(label, m_viewVideoID3Info), row, 0);
+        video->addWidget(metaLabel(label, m_viewVideoID3Info), row, 0);
         video->addWidget(field, row++, 1);
     }
     m_scvID3Info->addWidget(m_viewVideoID3Info);
 
     m_viewAudioID3Info = new QWidget(m_scvID3Info);
     auto *audio = new QGridLayout(m_viewAudioID3Info);
-    m_edtArtist = addLineEdit(m_viewAudioID3Info, editorText("Artist:"));
-    m_edtAlbum = addLineEdit(m_viewAudioID3Info, editorText("Album:"));
-    m_edtAlbumArtist = addLineEdit(m_viewAudioID3Info, editorText("Album Artist:"));
-    m_edtYear = addLineEdit(m_viewAudioID3Info, editorText("Year:"));
-    m_edtTrackNumber = addLineEdit(m_viewAudioID3Info, editorText("Track:"));
-    m_edtTrackCount = addLineEdit(m_viewAudioID3Info, editorText("Of"));
-    m_edtDiscNumber = addLineEdit(m_viewAudioID3Info, editorText("Disc number:"));
-    m_edtDiscCount = addLineEdit(m_viewAudioID3Info, editorText("Of"));
-    m_edtAudioComment = addLineEdit(m_viewAudioID3Info, editorText("Comments:"));
+    m_edtArtist = addLineEdit(m_viewAudioID3Info, metaText("Artist:"));
+    m_edtAlbum = addLineEdit(m_viewAudioID3Info, metaText("Album:"));
+    m_edtAlbumArtist = addLineEdit(m_viewAudioID3Info, metaText("Album Artist:"));
+    m_edtYear = addLineEdit(m_viewAudioID3Info, metaText("Year:"));
+    m_edtTrackNumber = addLineEdit(m_viewAudioID3Info, metaText("Track:"));
+    m_edtTrackCount = addLineEdit(m_viewAudioID3Info, metaText("Of"));
+    m_edtDiscNumber = addLineEdit(m_viewAudioID3Info, metaText("Disc number:"));
+    m_edtDiscCount = addLineEdit(m_viewAudioID3Info, metaText("Of"));
+    m_edtAudioComment = addLineEdit(m_viewAudioID3Info, metaText("Comments:"));
     m_edtAudioComment->setMaxLength(250);
-    audio->addWidget(editorLabel("Artist:", m_viewAudioID3Info), 0, 0);
+    audio->addWidget(metaLabel("Artist:", m_viewAudioID3Info), 0, 0);
     audio->addWidget(m_edtArtist, 0, 1, 1, 3);
-    audio->addWidget(editorLabel("Album:", m_viewAudioID3Info), 1, 0);
+    audio->addWidget(metaLabel("Album:", m_viewAudioID3Info), 1, 0);
     audio->addWidget(m_edtAlbum, 1, 1, 1, 3);
-    audio->addWidget(editorLabel("Album Artist:", m_viewAudioID3Info), 2, 0);
+    audio->addWidget(metaLabel("Album Artist:", m_viewAudioID3Info), 2, 0);
     audio->addWidget(m_edtAlbumArtist, 2, 1, 1, 3);
-    audio->addWidget(editorLabel("Year:", m_viewAudioID3Info), 3, 0);
+    audio->addWidget(metaLabel("Year:", m_viewAudioID3Info), 3, 0);
     audio->addWidget(m_edtYear, 3, 1);
-    audio->addWidget(editorLabel("Track:", m_viewAudioID3Info), 4, 0);
+    audio->addWidget(metaLabel("Track:", m_viewAudioID3Info), 4, 0);
     audio->addWidget(m_edtTrackNumber, 4, 1);
-    audio->addWidget(editorLabel("Of", m_viewAudioID3Info), 4, 2);
+    audio->addWidget(metaLabel("Of", m_viewAudioID3Info), 4, 2);
     audio->addWidget(m_edtTrackCount, 4, 3);
-    audio->addWidget(editorLabel("Disc number:", m_viewAudioID3Info), 5, 0);
+    audio->addWidget(metaLabel("Disc number:", m_viewAudioID3Info), 5, 0);
     audio->addWidget(m_edtDiscNumber, 5, 1);
-    audio->addWidget(editorLabel("Of", m_viewAudioID3Info), 5, 2);
+    audio->addWidget(metaLabel("Of", m_viewAudioID3Info), 5, 2);
     audio->addWidget(m_edtDiscCount, 5, 3);
-    audio->addWidget(editorLabel("Comments:", m_viewAudioID3Info), 6, 0);
+    audio->addWidget(metaLabel("Comments:", m_viewAudioID3Info), 6, 0);
     audio->addWidget(m_edtAudioComment, 6, 1, 1, 3);
     m_scvID3Info->addWidget(m_viewAudioID3Info);
 
@@ -308,48 +308,48 @@ void MetaDataInfoWndCtrl::buildWindow()
     // rate and rating (music).
     auto *publish = new QGridLayout;
     root->addLayout(publish);
-    m_edtReleaseDate = addLineEdit(this, editorText("Release Date:"));
+    m_edtReleaseDate = addLineEdit(this, metaText("Release Date:"));
     m_cbxGenre = new QComboBox(this);
     m_cbxGenre->setEditable(true);
-    m_cbxGenre->setAccessibleName(editorText("Genre:"));
+    m_cbxGenre->setAccessibleName(metaText("Genre:"));
     m_cbxGenre->addItems(MTMetaDataConfig::genres());
     m_cbxGenre->setCurrentIndex(-1);
     connect(m_cbxGenre, &QComboBox::currentTextChanged, this, [this] { markChanged(); });
-    publish->addWidget(editorLabel("Release Date:", this), 0, 0);
+    publish->addWidget(metaLabel("Release Date:", this), 0, 0);
     publish->addWidget(m_edtReleaseDate, 0, 1);
-    publish->addWidget(editorLabel("Genre:", this), 0, 2);
+    publish->addWidget(metaLabel("Genre:", this), 0, 2);
     publish->addWidget(m_cbxGenre, 0, 3);
     m_boxPublishInfo = new QStackedWidget(this);
     publish->addWidget(m_boxPublishInfo, 1, 0, 1, 4);
     auto *videoPublish = new QWidget(m_boxPublishInfo);
     auto *videoPublishLayout = new QHBoxLayout(videoPublish);
     m_pdbContentRating = new QComboBox(videoPublish);
-    m_pdbContentRating->setAccessibleName(editorText("Comment Rating:"));
+    m_pdbContentRating->setAccessibleName(metaText("Comment Rating:"));
     m_pdbDefinition = new QComboBox(videoPublish);
-    m_pdbDefinition->setAccessibleName(editorText("Definition:"));
-    m_pdbDefinition->addItem(editorText("SD"), 0);
-    m_pdbDefinition->addItem(editorText("HD"), 1);
+    m_pdbDefinition->setAccessibleName(metaText("Definition:"));
+    m_pdbDefinition->addItem(metaText("SD"), 0);
+    m_pdbDefinition->addItem(metaText("HD"), 1);
     for (QComboBox *box : {m_pdbContentRating, m_pdbDefinition})
         connect(box, &QComboBox::activated, this, [this] { markChanged(); });
-    videoPublishLayout->addWidget(editorLabel("Comment Rating:", videoPublish));
+    videoPublishLayout->addWidget(metaLabel("Comment Rating:", videoPublish));
     videoPublishLayout->addWidget(m_pdbContentRating);
-    videoPublishLayout->addWidget(editorLabel("Definition:", videoPublish));
+    videoPublishLayout->addWidget(metaLabel("Definition:", videoPublish));
     videoPublishLayout->addWidget(m_pdbDefinition);
     m_boxPublishInfo->addWidget(videoPublish);
     auto *audioPublish = new QWidget(m_boxPublishInfo);
     auto *audioPublishLayout = new QHBoxLayout(audioPublish);
     m_edtBitRate = new QLabel(audioPublish);
-    m_edtBitRate->setAccessibleName(editorText("BitRate:"));
+    m_edtBitRate->setAccessibleName(metaText("BitRate:"));
     m_lvRating = new QSpinBox(audioPublish);
     m_lvRating->setRange(0, 5);
-    m_lvRating->setAccessibleName(editorText("Rating:"));
+    m_lvRating->setAccessibleName(metaText("Rating:"));
     connect(m_lvRating, &QSpinBox::valueChanged, this, [this](int value) {
         if (!m_filling)
             setRating(value);
     });
-    audioPublishLayout->addWidget(editorLabel("BitRate:", audioPublish));
+    audioPublishLayout->addWidget(metaLabel("BitRate:", audioPublish));
     audioPublishLayout->addWidget(m_edtBitRate);
-    audioPublishLayout->addWidget(editorLabel("Rating:", audioPublish));
+    audioPublishLayout->addWidget(metaLabel("Rating:", audioPublish));
     audioPublishLayout->addWidget(m_lvRating);
     m_boxPublishInfo->addWidget(audioPublish);
 
@@ -357,10 +357,10 @@ void MetaDataInfoWndCtrl::buildWindow()
     root->addLayout(buttons);
     buttons->addStretch();
     m_btnCancel = new MGHoverButton(this);
-    m_btnCancel->setTitle(editorText("Cancel"));
-    m_btnCancel->setAccessibleName(editorText("Cancel"));
+    m_btnCancel->setTitle(metaText("Cancel"));
+    m_btnCancel->setAccessibleName(metaText("Cancel"));
     m_btnOK = new MGHoverButton(this);
-    const QString okTitle = m_style == 1 ? editorText("Save") : editorText("OK");
+    const QString okTitle = m_style == 1 ? metaText("Save") : metaText("OK");
     m_btnOK->setTitle(okTitle);
     m_btnOK->setAccessibleName(okTitle);
     for (MGHoverButton *button : {m_btnChooseFile, m_btnSearch, m_btnCancel, m_btnOK})
@@ -573,17 +573,17 @@ void MetaDataInfoWndCtrl::refreshContentRatingMenu(int typeTag)
         return;
     const QSignalBlocker blocker(m_pdbContentRating);
     m_pdbContentRating->clear();
-    m_pdbContentRating->addItem(editorText("NO rated"), 0);
+    m_pdbContentRating->addItem(metaText("NO rated"), 0);
     static const char *const kMovieRatings[] = {"G", "PG", "PG-13", "R", "NC-17"};
     static const char *const kTVRatings[] = {"TV-Y", "TV-Y7", "TV-G", "TV-PG", "TV-14", "TV-MA"};
     if (typeTag == 9) {
         for (int i = 0; i < 5; ++i)
-            m_pdbContentRating->addItem(editorText(kMovieRatings[i]), i + 1);
+            m_pdbContentRating->addItem(metaText(kMovieRatings[i]), i + 1);
     } else {
         for (int i = 0; i < 6; ++i)
-            m_pdbContentRating->addItem(editorText(kTVRatings[i]), i + 7);
+            m_pdbContentRating->addItem(metaText(kTVRatings[i]), i + 7);
     }
-    m_pdbContentRating->addItem(editorText("Unrated"), 6);
+    m_pdbContentRating->addItem(metaText("Unrated"), 6);
     m_pdbContentRating->setCurrentIndex(0);
 }
 
@@ -669,17 +669,17 @@ QString MetaDataInfoWndCtrl::errMsg(int code, bool audio)
 {
     switch (code) {
     case 0:
-        return editorText("Media file service was interrupted by unknown exceptions.");
+        return metaText("Media file service was interrupted by unknown exceptions.");
     case 1:
-        return editorText("File does not exist.");
+        return metaText("File does not exist.");
     case 2:
-        return editorText("Unsupported file format.");
+        return metaText("Unsupported file format.");
     case 3:
-        return editorText("Please add file before searching for the metadata.");
+        return metaText("Please add file before searching for the metadata.");
     case 4:
-        return audio ? editorText("Audio metadata save failed.") : editorText("Video metadata save failed.");
+        return audio ? metaText("Audio metadata save failed.") : metaText("Video metadata save failed.");
     default:
-        return editorText("Unknown error.");
+        return metaText("Unknown error.");
     }
 }
 
@@ -687,7 +687,7 @@ void MetaDataInfoWndCtrl::mediaFileDidFailed(MediaFileItem &item, int code)
 {
     const auto errorBox = [this, code] {
         if (m_prompts.warn)
-            m_prompts.warn(this, editorText("Error occured"), errMsg(code, m_bAudio), editorText("Ok"));
+            m_prompts.warn(this, metaText("Error occured"), errMsg(code, m_bAudio), metaText("Ok"));
     };
     switch (code) {
     case 1:
@@ -710,7 +710,7 @@ void MetaDataInfoWndCtrl::mediaFileDidFailed(MediaFileItem &item, int code)
         break;
     case 0:
         if (m_prompts.warn)
-            m_prompts.warn(this, errMsg(0, false), QString(), editorText("Close"));
+            m_prompts.warn(this, errMsg(0, false), QString(), metaText("Close"));
         close();
         break;
     default:
@@ -786,8 +786,7 @@ void MetaDataInfoWndCtrl::fullSearch()
         IM_Logger::error(QStringLiteral("Invalid search type......"));
         return;
     }
-    addMaskEffectWithTitle(tag == 8 ? editorText("Searching audio metadata…")
-                                    : editorText("Searching video metadata…"));
+    addMaskEffectWithTitle(tag == 8 ? metaText("Searching audio metadata…") : metaText("Searching video metadata…"));
     // Only the latest search may fill the list: an older one that answers late is dropped, and so are
     // the detail requests of the list it replaces.
     const quint64 generation = ++m_searchGeneration;
@@ -804,7 +803,7 @@ void MetaDataInfoWndCtrl::fullSearch()
         } else {
             self->fillFromMetadata(nullptr);
             if (self->m_mediaItem && self->m_mediaItem->isDVDTitle() && self->m_prompts.alert)
-                self->m_prompts.alert(self, editorText("Please make sure the Show Name is completely correct. "));
+                self->m_prompts.alert(self, metaText("Please make sure the Show Name is completely correct. "));
         }
     };
     m_searcher->setLanguage(code);
@@ -956,7 +955,7 @@ void MetaDataInfoWndCtrl::save()
         IM_Logger::info(QStringLiteral("Is saving......"));
         return;
     }
-    if (!m_prompts.confirm || !m_prompts.confirm(this, editorText("Do you want to save the change?")))
+    if (!m_prompts.confirm || !m_prompts.confirm(this, metaText("Do you want to save the change?")))
         return;
     const MediaMetaDataPtr meta = m_mediaFileItem->metaData();
     if (!meta)
