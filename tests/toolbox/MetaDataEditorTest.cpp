@@ -3,13 +3,14 @@
 #include "IM_MediaItem.h"
 #include "LoopbackHttpServer.h"
 #include "MGHoverButton.h"
+#include "MTImageDownloaderCenter.h"
 #include "MediaInfo.h"
 #include "MetaDataInfoWndCtrl.h"
 #include "MetaDataInfoWndCtrlDelegate.h"
-#include "ToolBoxItemView.h"
 #include "MetaTestSupport.h"
 #include "NotificationCenter.h"
 #include "OnlineMetaSearcher.h"
+#include "ToolBoxItemView.h"
 #include "ToolBoxViewCtrl.h"
 #include "VideoMediaMetaData.h"
 
@@ -361,4 +362,24 @@ TEST(MetaDataInfoWndCtrl, TheToolboxOpensItForAFileOrForAConversionItem)
     EXPECT_EQ(opened[1].first, 0);
     EXPECT_EQ(opened[1].second, item);
     EXPECT_EQ(page.metaDataInfoWndCtrl()->mediaItem(), item);
+}
+
+TEST(MTWebImageView, NeverWritesOverThePicturesOfTheUser)
+{
+    const QString own = writeFile(QDir::homePath() + QStringLiteral("/Pictures/own.png"), pictureBytes(Qt::red, "PNG"));
+    const QByteArray before = fileBytes(own);
+    MTWebImageView view;
+    view.setImagePath(own);
+    ASSERT_FALSE(view.image().isNull());
+    // Shown as it is: the file itself is the artwork.
+    EXPECT_EQ(view.saveImage(), own);
+    // A picture dropped onto the view goes into a new private file; the user's file stays.
+    QImage dropped(8, 8, QImage::Format_RGB32);
+    dropped.fill(Qt::yellow);
+    view.setImage(dropped);
+    const QString saved = view.saveImage();
+    EXPECT_NE(saved, own);
+    EXPECT_TRUE(MTImageDownloaderCenter::shareInstance().isTemporaryImage(saved)) << saved.toStdString();
+    EXPECT_EQ(QImage(saved).pixelColor(0, 0), QColor(Qt::yellow));
+    EXPECT_EQ(fileBytes(own), before);
 }
