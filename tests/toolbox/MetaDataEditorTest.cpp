@@ -14,6 +14,8 @@
 #include "ToolBoxViewCtrl.h"
 #include "VideoMediaMetaData.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -282,7 +284,9 @@ TEST(MetaDataInfoWndCtrl, OkKeepsTheTagsWhenTheWindowClosesAndCancelRestores)
         EXPECT_TRUE(editor.okButton()->isEnabled()); // style 0: the first edit enables OK
         editor.show();
         editor.ok();
-        editor.close(); // the window's close must not undo OK
+        // A close from the window system that arrives after OK must not undo it.
+        QCloseEvent close;
+        QApplication::sendEvent(&editor, &close);
     }
     EXPECT_EQ(kept->id3Info().title, QStringLiteral("Older"));
     EXPECT_EQ(recorder.names.last(), QStringLiteral("Older"));
