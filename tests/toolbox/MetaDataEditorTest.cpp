@@ -33,12 +33,13 @@ struct Answers
     QStringList warnings;
     int beeps = 0;
     bool discard = false;
+    QString chosen;
 };
 
 void answerFor(MetaDataInfoWndCtrl &editor, Answers &answers)
 {
     MetaDataInfoWndCtrl::Prompts prompts;
-    prompts.chooseFile = [](QWidget *) { return QString(); };
+    prompts.chooseFile = [&answers](QWidget *, std::function<void(const QString &)> done) { done(answers.chosen); };
     prompts.confirm = [](QWidget *, const QString &) { return true; };
     prompts.warn = [&answers](QWidget *, const QString &message, const QString &note, const QString &) {
         answers.warnings << message + QStringLiteral(": ") + note;
@@ -195,7 +196,9 @@ TEST(MetaDataInfoWndCtrl, AFailedSaveLeavesTheFileIntactAndSaysSo)
     MetaDataInfoWndCtrl editor(1);
     Answers answers;
     answerFor(editor, answers);
-    editor.loadMediaMetaDataWithPath(path);
+    // Chosen with the editor's own file chooser.
+    answers.chosen = path;
+    editor.chooseFileButton()->click();
     ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Loaded));
     QTest::keyClicks(editor.showNameField(), QStringLiteral("New name"));
     {

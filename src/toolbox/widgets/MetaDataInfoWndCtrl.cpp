@@ -81,12 +81,17 @@ MetaDataInfoWndCtrl::MetaDataInfoWndCtrl(int style, QWidget *parent)
     : QDialog(parent)
     , m_style(style)
 {
-    m_prompts.chooseFile = [](QWidget *parent) {
+    m_prompts.chooseFile = [](QWidget *parent, std::function<void(const QString &path)> done) {
         QStringList patterns;
         for (const QString &type : FormatSupportUtil::mediaInfoSupportTypes())
             patterns << QStringLiteral("*.") + type;
-        return QFileDialog::getOpenFileName(parent, metaText("Load"), QString(),
-                                            QStringLiteral("Media (%1)").arg(patterns.join(QLatin1Char(' '))));
+        auto *chooser = new QFileDialog(parent, metaText("Load"));
+        chooser->setAttribute(Qt::WA_DeleteOnClose);
+        chooser->setFileMode(QFileDialog::ExistingFile);
+        chooser->setLabelText(QFileDialog::Accept, metaText("Load"));
+        chooser->setNameFilter(QStringLiteral("Media (%1)").arg(patterns.join(QLatin1Char(' '))));
+        QObject::connect(chooser, &QFileDialog::fileSelected, chooser, [done](const QString &path) { done(path); });
+        chooser->open();
     };
     m_prompts.confirm = [](QWidget *parent, const QString &question) {
         return MGMessageBox::questionTitleDefaultButtonOtherButtonImageParentRect(
@@ -159,13 +164,19 @@ void MetaDataInfoWndCtrl::buildWindow()
     m_btnChooseFile->setTitle(metaText("Load"));
     m_btnChooseFile->setAccessibleName(metaText("Load"));
     connect(m_btnChooseFile, &QAbstractButton::clicked, this, [this] {
-        const QString path = m_prompts.chooseFile ? m_prompts.chooseFile(this) : QString();
-        if (path.isEmpty()) {
-            IM_Logger::info(QStringLiteral("no media file selected!!!!!"));
+        if (!m_prompts.chooseFile)
             return;
-        }
-        m_edtMediaFilePath->setText(path);
-        loadMediaMetaDataWithPath(path);
+        const QPointer<MetaDataInfoWndCtrl> self(this);
+        m_prompts.chooseFile(this, [self](const QString &path) {
+            if (!self)
+                return;
+            if (path.isEmpty()) {
+                IM_Logger::info(QStringLiteral("no media file selected!!!!!"));
+                return;
+            }
+            self->m_edtMediaFilePath->setText(path);
+            self->loadMediaMetaDataWithPath(path);
+        });
     });
     general->addWidget(m_lblChooseFile, 0, 0);
     general->addWidget(m_edtMediaFilePath, 0, 1, 1, 4);

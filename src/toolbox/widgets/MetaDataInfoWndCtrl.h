@@ -49,7 +49,8 @@ public:
     // What the window asks of the person; tests answer instead.
     struct Prompts
     {
-        std::function<QString(QWidget *parent)> chooseFile;
+        // Opens the file chooser as a sheet on the editor; done gets the chosen path (empty: none).
+        std::function<void(QWidget *parent, std::function<void(const QString &path)> done)> chooseFile;
         std::function<bool(QWidget *parent, const QString &question)> confirm; // Yes: true
         // The error box ("Error occured" with the reason as note) and the warning that closes the window.
         std::function<void(QWidget *parent, const QString &message, const QString &note, const QString &button)> warn;
@@ -108,6 +109,7 @@ public:
     QComboBox *contentRatingButton() const { return m_pdbContentRating; }
     QListWidget *resultsTable() const { return m_tbMediaTable; }
     MGHoverButton *okButton() const { return m_btnOK; }
+    MGHoverButton *chooseFileButton() const { return m_btnChooseFile; }
     MGHoverButton *searchButton() const { return m_btnSearch; }
     MTWebImageView *artworkView() const { return m_webImageView; }
     bool isBusy() const;
