@@ -3,8 +3,11 @@
 #include "ConverteredViewCtrl.h"
 #include "IM_MediaItemExtended.h"
 #include "MediaInfomationWinCtrl.h"
+#include "MediaItemViewCtr.h"
 #include "MediaPlayerPathList.h"
 #include "MediaPlayerWinCtrl.h"
+#include "MetaDataInfoWndCtrl.h"
+#include "MetaDataInfoWndCtrlDelegate.h"
 #include "TrimWindowController.h"
 #include "VCompressWndCtrl.h"
 #include "WidgetHelpers.h"
@@ -79,4 +82,39 @@ std::optional<int> ConvertPageRowActions::runTrimWindow(const IM_MediaItemPtr &i
         mainWindow = m_page->window();
     TrimWindowController window(m_page ? m_page->window() : nullptr);
     return window.runModalWithMediaItem(item, mainWindow ? mainWindow->frameGeometry() : QRect(), editList);
+}
+
+namespace {
+// The row shows the picture the editor gives it (and gets its own back when the editing is cancelled).
+class RowMetaDataDelegate : public MetaDataInfoWndCtrlDelegate
+{
+public:
+    explicit RowMetaDataDelegate(MediaItemViewCtr &row)
+        : m_row(row)
+    {
+    }
+    bool wantsPicture() const override { return true; }
+    void metaDataInfoCtrlId3PictureDidChanged(const QImage &picture) override
+    {
+        m_row.metaDataInfoCtrlId3PictureDidChanged(picture);
+    }
+
+private:
+    MediaItemViewCtr &m_row;
+};
+} // namespace
+
+bool ConvertPageRowActions::openMetadataEditor(MediaItemViewCtr &row)
+{
+    if (!row.mediaItem())
+        return false;
+    RowMetaDataDelegate delegate(row);
+    MetaDataInfoWndCtrl editor(0, m_page ? m_page->window() : nullptr);
+    editor.setDelegate(&delegate);
+    editor.setOriginImage(row.mediaItem()->thumbnailPath());
+    editor.setMediaItem(row.mediaItem());
+    const QWidget *mainWindow = WidgetHelpers::applicationMainWindow();
+    WidgetHelpers::moveWindowToCenter(&editor, mainWindow ? mainWindow->frameGeometry() : QRect());
+    editor.exec();
+    return true;
 }

@@ -12,7 +12,8 @@ class MediaInfomationWinCtrl;
 class QWidget;
 
 // The windows the convert page opens for its rows: the compression dialog, the media-information
-// window, the player and the trim window; the other editors answer "not available" until they exist.
+// window, the player, the trim window and the metadata editor; the video editor answers "not
+// available" until it exists.
 class ConvertPageRowActions : public ConvertRowActionOpener
 {
 public:
@@ -30,6 +31,8 @@ public:
     void installConvertedListPlayer(ConverteredViewCtrl &list);
     // Runs the trim window modally on the item, centred on the main window: 0, 1 or 2.
     std::optional<int> runTrimWindow(const IM_MediaItemPtr &item, bool editList) override;
+    // Runs the toolbox's metadata editor on the row's item, modally; the row hears of its picture.
+    bool openMetadataEditor(MediaItemViewCtr &row) override;
 
 private:
     QPointer<QWidget> m_page;

@@ -4,6 +4,7 @@
 #include "Localizer.h"
 #include "MGMessageBox.h"
 #include "MainThread.h"
+#include "MetaDataInfoWndCtrl.h"
 #include "NotificationCenter.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
@@ -208,14 +209,17 @@ void ToolBoxViewCtrl::toolItemNofityHandle(const QVariantMap &userInfo, const vo
         m_hooks.runModal(converter);
         break;
     }
-    case 1:
     case 3:
+        if (!sender)
+            return;
+        sendEvent("Toolbox_FixVideoMetadata");
+        goToMediaInfoView(userInfo, sender);
+        break;
+    case 1:
     case 4:
     case 5: {
         static const char *const actions[]
             = {"", "Toolbox_GIF Maker", "", "Toolbox_FixVideoMetadata", "Toolbox_Compress", "Toolbox_VR Converter"};
-        if (type == 3 && !sender)
-            return;
         sendEvent(actions[type]);
         m_hooks.remind(this, toolText("Reminder"), toolText("This tool is not available in this build."));
         break;
@@ -226,4 +230,17 @@ void ToolBoxViewCtrl::toolItemNofityHandle(const QVariantMap &userInfo, const vo
         m_hooks.remind(this, toolText("Reminder"), toolText("Soon to come, please wait..."));
         break;
     }
+}
+
+void ToolBoxViewCtrl::goToMediaInfoView(const QVariantMap &userInfo, const void *sender)
+{
+    if (!sender)
+        return;
+    // A new editor for every opening: a tile click edits a file chosen in the editor (style 1), a
+    // request from another page edits the item it names (style 0).
+    m_metaDataInfoWndCtrl.reset();
+    m_metaDataInfoWndCtrl = std::make_unique<MetaDataInfoWndCtrl>(sender == this ? 1 : 0, this);
+    m_metaDataInfoWndCtrl->setOriginImage(userInfo.value(kOriginImageKey).toString());
+    m_metaDataInfoWndCtrl->setMediaItem(userInfo.value(kMediaItemKey).value<IM_MediaItemPtr>());
+    m_hooks.runModal(*m_metaDataInfoWndCtrl);
 }

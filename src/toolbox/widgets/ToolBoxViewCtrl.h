@@ -7,15 +7,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class MetaDataInfoWndCtrl;
 class QDialog;
 class QLabel;
 class ToolBoxItemView;
 
 // The Toolbox page: a tile per tool under "Media Tools" and "Assistant Tools". A tile's click, or the
 // notification "ToolBoxSwitchViewNotification" from any page, opens that tool. The image converter
-// opens here; the GIF maker, metadata editor, video compressor and VR converter are not in this build
-// and say so; the tools that are to come show a reminder.
+// and the metadata editor open here; the GIF maker, video compressor and VR converter are not in this
+// build and say so; the tools that are to come show a reminder.
 class ToolBoxViewCtrl : public QWidget
 {
     Q_OBJECT
@@ -52,11 +54,14 @@ public:
     void toolItemClick(ToolBoxItemView *tile);
     // Opens the tool a request names; sender is the object that asked (the page for a tile click).
     void toolItemNofityHandle(const QVariantMap &userInfo, const void *sender);
+    // The metadata editor last opened (kept until the next opening); null before.
+    MetaDataInfoWndCtrl *metaDataInfoWndCtrl() const { return m_metaDataInfoWndCtrl.get(); }
 
 private:
     void setupToolItemViews();
     void layout();
     void theme();
+    void goToMediaInfoView(const QVariantMap &userInfo, const void *sender);
 
     Hooks m_hooks;
     bool m_riskSwitchState = false;
@@ -67,4 +72,5 @@ private:
     QHash<int, QRectF> m_slots; // each tile's frame before the layout
     ObserverToken m_switchObserver;
     ObserverToken m_themeObserver;
+    std::unique_ptr<MetaDataInfoWndCtrl> m_metaDataInfoWndCtrl;
 };

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "MediaMetaData.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Looks titles up online. Every call returns at once; its handler runs later on the main thread, once.
+// A failed search answers an empty list, a failed detail request a null object. Results of movies and
+// TV shows are VideoMediaMetaData (TV results have media type 10), of music AudioMediaMetaData.
+class MediaMetaSearcher
+{
+public:
+    using ResultsHandler = std::function<void(const QList<MediaMetaDataPtr> &results)>;
+    // The result filled with its details (a new object), or null.
+    using DetailsHandler = std::function<void(const MediaMetaDataPtr &filled)>;
+
+    virtual ~MediaMetaSearcher() = default;
+
+    // The language code ("en", "fr"...) of the next requests.
+    void setLanguage(const QString &code) { m_language = code; }
+    QString language() const { return m_language; }
+
+    virtual void searchMoviesWithKeyword(const QString &keyword, ResultsHandler handler) = 0;
+    virtual void searchTVSeriesWithKeyword(const QString &keyword, ResultsHandler handler) = 0;
+    virtual void searchMusicWithKeyword(const QString &keyword, ResultsHandler handler) = 0;
+    virtual void requestMovieDetailsMetaDataWithAndFill(const MediaMetaDataPtr &result, DetailsHandler handler) = 0;
+    virtual void requestTVShowDetailsMetaDataWithAndFill(const MediaMetaDataPtr &result, const QString &season,
+                                                         const QString &episode, DetailsHandler handler)
+        = 0;
+    virtual void requestMusicDetailsMetaDataWithAndFill(const MediaMetaDataPtr &result, DetailsHandler handler) = 0;
+
+private:
+    QString m_language = QStringLiteral("en");
+};

@@ -1,0 +1,607 @@
+#include "MediaTagFile.h"
+
+#include "AppPaths.h"
+#include "AudioMediaMetaData.h"
+#include "MediaMetaRating.h"
+#include "VideoMediaMetaData.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryFile>
+#include <QUuid>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <attachedpictureframe.h>
+#include <commentsframe.h>
+#include <id3v2tag.h>
+#include <mp4file.h>
+#include <mpegfile.h>
+#include <popularimeterframe.h>
+#include <textidentificationframe.h>
+
+#include <cstdio>
+
+namespace {
+
+enum class TagKind { None, Mp4Video, Mp4Audio, Mpeg };
+
+TagKind tagKindOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("mp3"))
+        return TagKind::Mpeg;
+    if (suffix == QLatin1String("m4a") || suffix == QLatin1String("m4b") || suffix == QLatin1String("m4r")
+        || suffix == QLatin1String("m4p"))
+        return TagKind::Mp4Audio;
+    if (suffix == QLatin1String("mp4") || suffix == QLatin1String("m4v") || suffix == QLatin1String("mov"))
+        return TagKind::Mp4Video;
+    return TagKind::None;
+}
+
+TagLib::String tagString(const QString &text)
+{
+    return TagLib::String(text.toStdString(), TagLib::String::UTF8);
+}
+
+QString qtString(const TagLib::String &text)
+{
+    return QString::fromStdString(text.to8Bit(true));
+}
+
+// Atom keys. The © sign is one Latin-1 byte in TagLib's keys.
+const char *const kTitle = "\251nam";
+const char *const kArtist = "\251ART";
+const char *const kAlbum = "\251alb";
+const char *const kAlbumArtist = "aART";
+const char *const kGenre = "\251gen";
+const char *const kDate = "\251day";
+const char *const kComment = "\251cmt";
+const char *const kDescription = "desc";
+const char *const kLongDescription = "ldes";
+const char *const kShow = "tvsh";
+const char *const kSeason = "tvsn";
+const char *const kEpisode = "tves";
+const char *const kEpisodeId = "tven";
+const char *const kMediaKind = "stik";
+const char *const kHD = "hdvd";
+const char *const kTrack = "trkn";
+const char *const kDisc = "disk";
+const char *const kCover = "covr";
+// Freeform atoms: the content rating ("mpaa|PG-13|300|"), the cast as a property list, the tagline
+// and the rating of a song.
+const char *const kExtendedRating = "----:com.apple.iTunes:iTunEXTC";
+const char *const kMovieInfo = "----:com.apple.iTunes:iTunMOVI";
+const char *const kTagline = "----:com.apple.iTunes:TAGLINE";
+const char *const kSongRating = "----:com.apple.iTunes:RATING";
+
+QString mp4Text(const TagLib::MP4::Tag &tag, const char *key)
+{
+    if (!tag.contains(key))
+        return {};
+    const TagLib::StringList list = tag.item(key).toStringList();
+    return list.isEmpty() ? QString() : qtString(list.front());
+}
+
+void setMp4Text(TagLib::MP4::Tag &tag, const char *key, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        tag.removeItem(key);
+    else
+        tag.setItem(key, TagLib::StringList(tagString(text)));
+}
+
+// Extended rating: "system|rating|code|" (mpaa for films, us-tv for TV).
+int ratingTagFromExtended(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('|'));
+    return parts.size() >= 2 ? MediaMetaRating::movieRatingFromStr(parts.at(1)) : 0;
+}
+
+QString extendedFromRatingTag(int tag)
+{
+    static const int kCodes[] = {0, 100, 200, 300, 400, 500, 900, 100, 200, 300, 400, 500, 600};
+    const QString text = MediaMetaRating::movieRatingToStr(tag);
+    if (text.isEmpty())
+        return {};
+    const QString system = MediaMetaRating::isTVRating(tag) ? QStringLiteral("us-tv") : QStringLiteral("mpaa");
+    return QStringLiteral("%1|%2|%3|").arg(system, text).arg(kCodes[tag]);
+}
+
+// The cast property list: a dictionary with the arrays "cast", "directors" and "screenwriters" of
+// dictionaries holding "name".
+QString movieInfoPlist(const VideoMediaMetaData &video)
+{
+    QString out;
+    QXmlStreamWriter xml(&out);
+    xml.writeStartDocument();
+    xml.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+    xml.writeStartElement(QStringLiteral("plist"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    xml.writeStartElement(QStringLiteral("dict"));
+    const std::pair<const char *, const QStringList *> lists[]
+        = {{"cast", &video.actors}, {"directors", &video.directors}, {"screenwriters", &video.screenWriters}};
+    for (const auto &[key, names] : lists) {
+        if (names->isEmpty())
+            continue;
+        xml.writeTextElement(QStringLiteral("key"), QLatin1String(key));
+        xml.writeStartElement(QStringLiteral("array"));
+        for (const QString &name : *names) {
+            xml.writeStartElement(QStringLiteral("dict"));
+            xml.writeTextElement(QStringLiteral("key"), QStringLiteral("name"));
+            xml.writeTextElement(QStringLiteral("string"), name);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+void readMovieInfoPlist(const QString &text, VideoMediaMetaData &video)
+{
+    QXmlStreamReader xml(text);
+    QStringList *current = nullptr;
+    int depth = 0; // of dict elements
+    QString lastKey;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("dict"))
+                ++depth;
+            else if (xml.name() == QLatin1String("key")) {
+                lastKey = xml.readElementText();
+                if (depth == 1) {
+                    current = lastKey == QLatin1String("cast")      ? &video.actors
+                        : lastKey == QLatin1String("directors")     ? &video.directors
+                        : lastKey == QLatin1String("screenwriters") ? &video.screenWriters
+                                                                    : nullptr;
+                }
+            } else if (xml.name() == QLatin1String("string")) {
+                const QString value = xml.readElementText();
+                if (depth == 2 && current && lastKey == QLatin1String("name"))
+                    current->append(value);
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("dict")) {
+            --depth;
+        }
+    }
+}
+
+// Writes embedded artwork into the private folder; the path, or empty.
+QString extractArtwork(const QByteArray &data, const QString &folder)
+{
+    if (data.isEmpty() || folder.isEmpty() || !AppPaths::ensurePrivateFolder(folder))
+        return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format.isEmpty())
+        return {};
+    const QString path = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        + QLatin1Char('.') + QString::fromLatin1(format);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return {};
+    return path;
+}
+
+// The artwork to embed: JPEG and PNG as they are, any other picture re-encoded as PNG.
+struct ArtworkBytes
+{
+    QByteArray data;
+    bool png = false;
+};
+
+std::optional<ArtworkBytes> artworkBytes(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = file.readAll();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format == "jpeg" || format == "jpg")
+        return ArtworkBytes {data, false};
+    if (format == "png")
+        return ArtworkBytes {data, true};
+    QImage image;
+    if (!image.loadFromData(data))
+        return std::nullopt;
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (!image.save(&out, "PNG"))
+        return std::nullopt;
+    return ArtworkBytes {png, true};
+}
+
+int mediaTypeFromKind(const TagLib::MP4::Tag &tag)
+{
+    if (!tag.contains(kMediaKind))
+        return 0; // unknown: the editor shows it as a movie
+    switch (tag.item(kMediaKind).toByte()) {
+    case 1:
+        return MediaMetaData::MediaTypeMusic;
+    case 9:
+        return MediaMetaData::MediaTypeMovie;
+    case 10:
+        return MediaMetaData::MediaTypeTVShow;
+    default:
+        return MediaMetaData::MediaTypeOther;
+    }
+}
+
+unsigned char kindFromMediaType(int mediaType)
+{
+    switch (mediaType) {
+    case MediaMetaData::MediaTypeMusic:
+        return 1;
+    case MediaMetaData::MediaTypeMovie:
+        return 9;
+    case MediaMetaData::MediaTypeTVShow:
+        return 10;
+    default:
+        return 0; // home video
+    }
+}
+
+MediaMetaDataPtr readMp4(const QString &path, bool audio, const QString &artworkFolder)
+{
+    TagLib::MP4::File file(QFile::encodeName(path).constData());
+    if (!file.isValid() || !file.tag())
+        return nullptr;
+    const TagLib::MP4::Tag &tag = *file.tag();
+    QByteArray cover;
+    if (tag.contains(kCover)) {
+        const TagLib::MP4::CoverArtList covers = tag.item(kCover).toCoverArtList();
+        if (!covers.isEmpty())
+            cover = QByteArray(covers.front().data().data(), int(covers.front().data().size()));
+    }
+    if (audio) {
+        auto music = std::make_shared<AudioMediaMetaData>();
+        music->title = mp4Text(tag, kTitle);
+        music->genre = mp4Text(tag, kGenre);
+        music->releaseDate = mp4Text(tag, kDate);
+        music->year = music->releaseDate.left(4).toInt();
+        music->artist = mp4Text(tag, kArtist);
+        music->album = mp4Text(tag, kAlbum);
+        music->albumArtist = mp4Text(tag, kAlbumArtist);
+        music->comment = mp4Text(tag, kComment);
+        if (tag.contains(kTrack)) {
+            music->trackNumber = tag.item(kTrack).toIntPair().first;
+            music->trackCount = tag.item(kTrack).toIntPair().second;
+        }
+        if (tag.contains(kDisc)) {
+            music->discNumber = tag.item(kDisc).toIntPair().first;
+            music->discCount = tag.item(kDisc).toIntPair().second;
+        }
+        music->rating = mp4Text(tag, kSongRating).toInt();
+        if (file.audioProperties())
+            music->bitrate = file.audioProperties()->bitrate();
+        music->artworkUrl = extractArtwork(cover, artworkFolder);
+        return music;
+    }
+    auto video = std::make_shared<VideoMediaMetaData>();
+    video->mediaType = mediaTypeFromKind(tag);
+    video->title = mp4Text(tag, kTitle);
+    video->genre = mp4Text(tag, kGenre);
+    video->releaseDate = mp4Text(tag, kDate);
+    video->tvname = mp4Text(tag, kShow);
+    if (tag.contains(kSeason))
+        video->season = QString::number(tag.item(kSeason).toUInt());
+    if (tag.contains(kEpisode))
+        video->episode = QString::number(tag.item(kEpisode).toUInt());
+    video->overview = mp4Text(tag, kLongDescription);
+    if (video->overview.isEmpty())
+        video->overview = mp4Text(tag, kDescription);
+    video->comment = mp4Text(tag, kComment);
+    video->tagLine = mp4Text(tag, kTagline);
+    video->contentRating = MediaMetaRating::movieRatingToStr(ratingTagFromExtended(mp4Text(tag, kExtendedRating)));
+    video->hdVideo = tag.contains(kHD) && tag.item(kHD).toBool() ? 1 : 0;
+    readMovieInfoPlist(mp4Text(tag, kMovieInfo), *video);
+    video->banner = extractArtwork(cover, artworkFolder);
+    video->artworkPath = video->banner;
+    return video;
+}
+
+void writeMp4(TagLib::MP4::Tag &tag, const MediaMetaData &meta)
+{
+    setMp4Text(tag, kTitle, meta.title);
+    setMp4Text(tag, kGenre, meta.genre);
+    setMp4Text(tag, kDate, meta.releaseDate);
+    QString artwork;
+    if (const auto *music = dynamic_cast<const AudioMediaMetaData *>(&meta)) {
+        if (music->releaseDate.isEmpty() && music->year > 0)
+            setMp4Text(tag, kDate, QString::number(music->year));
+        setMp4Text(tag, kArtist, music->artist);
+        setMp4Text(tag, kAlbum, music->album);
+        setMp4Text(tag, kAlbumArtist, music->albumArtist);
+        setMp4Text(tag, kComment, music->comment);
+        if (music->trackNumber > 0 || music->trackCount > 0)
+            tag.setItem(kTrack, TagLib::MP4::Item(music->trackNumber, music->trackCount));
+        else
+            tag.removeItem(kTrack);
+        if (music->discNumber > 0 || music->discCount > 0)
+            tag.setItem(kDisc, TagLib::MP4::Item(music->discNumber, music->discCount));
+        else
+            tag.removeItem(kDisc);
+        setMp4Text(tag, kSongRating, music->rating > 0 ? QString::number(music->rating) : QString());
+        tag.setItem(kMediaKind, TagLib::MP4::Item(static_cast<unsigned char>(1)));
+        artwork = music->artworkPath;
+    } else if (const auto *video = dynamic_cast<const VideoMediaMetaData *>(&meta)) {
+        setMp4Text(tag, kShow, video->tvname);
+        const int season = video->season.toInt(), episode = video->episode.toInt();
+        if (season > 0)
+            tag.setItem(kSeason, TagLib::MP4::Item(static_cast<unsigned int>(season)));
+        else
+            tag.removeItem(kSeason);
+        if (episode > 0)
+            tag.setItem(kEpisode, TagLib::MP4::Item(static_cast<unsigned int>(episode)));
+        else
+            tag.removeItem(kEpisode);
+        if (video->mediaType == MediaMetaData::MediaTypeTVShow && season > 0 && episode > 0)
+            setMp4Text(
+                tag, kEpisodeId,
+                QStringLiteral("S%1E%2").arg(season, 2, 10, QLatin1Char('0')).arg(episode, 2, 10, QLatin1Char('0')));
+        // The short description holds at most 255 characters; the long one the whole text.
+        setMp4Text(tag, kDescription, video->overview.left(255));
+        setMp4Text(tag, kLongDescription, video->overview);
+        setMp4Text(tag, kComment, video->comment);
+        setMp4Text(tag, kTagline, video->tagLine);
+        setMp4Text(tag, kExtendedRating,
+                   extendedFromRatingTag(MediaMetaRating::movieRatingFromStr(video->contentRating)));
+        tag.setItem(kHD, TagLib::MP4::Item(video->hdVideo > 0));
+        tag.setItem(kMediaKind, TagLib::MP4::Item(kindFromMediaType(video->mediaType)));
+        if (video->actors.isEmpty() && video->directors.isEmpty() && video->screenWriters.isEmpty())
+            tag.removeItem(kMovieInfo);
+        else
+            setMp4Text(tag, kMovieInfo, movieInfoPlist(*video));
+        artwork = video->artworkPath;
+    }
+    if (const std::optional<ArtworkBytes> bytes = artworkBytes(artwork)) {
+        TagLib::MP4::CoverArtList covers;
+        covers.append(TagLib::MP4::CoverArt(bytes->png ? TagLib::MP4::CoverArt::PNG : TagLib::MP4::CoverArt::JPEG,
+                                            TagLib::ByteVector(bytes->data.constData(), uint(bytes->data.size()))));
+        tag.setItem(kCover, TagLib::MP4::Item(covers));
+    }
+}
+
+QString id3Text(const TagLib::ID3v2::Tag &tag, const char *frame)
+{
+    const TagLib::ID3v2::FrameList frames = tag.frameListMap()[frame];
+    return frames.isEmpty() ? QString() : qtString(frames.front()->toString());
+}
+
+void setId3Text(TagLib::ID3v2::Tag &tag, const char *frame, const QString &text)
+{
+    tag.removeFrames(frame);
+    if (text.trimmed().isEmpty())
+        return;
+    auto *added = new TagLib::ID3v2::TextIdentificationFrame(frame, TagLib::String::UTF8);
+    added->setText(tagString(text));
+    tag.addFrame(added); // the tag owns its frames
+}
+
+// "n/m" of a track or disc frame.
+std::pair<int, int> numberPair(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    return {parts.value(0).trimmed().toInt(), parts.value(1).trimmed().toInt()};
+}
+
+QString pairText(int number, int count)
+{
+    if (number <= 0 && count <= 0)
+        return {};
+    return count > 0 ? QStringLiteral("%1/%2").arg(number).arg(count) : QString::number(number);
+}
+
+const char *const kRatingEmail = "Vantiqa";
+
+MediaMetaDataPtr readMpeg(const QString &path, const QString &artworkFolder)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData());
+    // TagLib accepts any bytes as an MPEG file; one without a single audio frame is not one.
+    if (!file.isValid() || !file.audioProperties() || file.audioProperties()->sampleRate() <= 0)
+        return nullptr;
+    auto music = std::make_shared<AudioMediaMetaData>();
+    if (file.audioProperties())
+        music->bitrate = file.audioProperties()->bitrate();
+    const TagLib::ID3v2::Tag *tag = file.ID3v2Tag(false);
+    if (!tag)
+        return music;
+    music->title = qtString(tag->title());
+    music->artist = qtString(tag->artist());
+    music->album = qtString(tag->album());
+    music->genre = qtString(tag->genre());
+    music->comment = qtString(tag->comment());
+    music->albumArtist = id3Text(*tag, "TPE2");
+    music->releaseDate = id3Text(*tag, "TDRC");
+    music->year = music->releaseDate.left(4).toInt();
+    std::tie(music->trackNumber, music->trackCount) = numberPair(id3Text(*tag, "TRCK"));
+    std::tie(music->discNumber, music->discCount) = numberPair(id3Text(*tag, "TPOS"));
+    for (TagLib::ID3v2::Frame *frame : tag->frameListMap()["POPM"]) {
+        const auto *popularity = dynamic_cast<TagLib::ID3v2::PopularimeterFrame *>(frame);
+        if (popularity && popularity->email() == kRatingEmail)
+            music->rating = (popularity->rating() + 25) / 51;
+    }
+    const TagLib::ID3v2::FrameList pictures = tag->frameListMap()["APIC"];
+    if (!pictures.isEmpty()) {
+        if (const auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(pictures.front())) {
+            const TagLib::ByteVector data = picture->picture();
+            music->artworkUrl = extractArtwork(QByteArray(data.data(), int(data.size())), artworkFolder);
+        }
+    }
+    return music;
+}
+
+void writeMpeg(TagLib::ID3v2::Tag &tag, const MediaMetaData &meta)
+{
+    setId3Text(tag, "TIT2", meta.title);
+    setId3Text(tag, "TCON", meta.genre);
+    const auto *music = dynamic_cast<const AudioMediaMetaData *>(&meta);
+    QString date = meta.releaseDate;
+    if (music && music->year > 0 && date.left(4).toInt() != music->year)
+        date = QString::number(music->year);
+    setId3Text(tag, "TDRC", date);
+    if (!music)
+        return;
+    setId3Text(tag, "TPE1", music->artist);
+    setId3Text(tag, "TALB", music->album);
+    setId3Text(tag, "TPE2", music->albumArtist);
+    setId3Text(tag, "TRCK", pairText(music->trackNumber, music->trackCount));
+    setId3Text(tag, "TPOS", pairText(music->discNumber, music->discCount));
+    tag.removeFrames("COMM");
+    if (!music->comment.trimmed().isEmpty()) {
+        auto *comment = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF8);
+        comment->setText(tagString(music->comment));
+        tag.addFrame(comment);
+    }
+    for (TagLib::ID3v2::Frame *frame : tag.frameListMap()["POPM"]) {
+        const auto *popularity = dynamic_cast<TagLib::ID3v2::PopularimeterFrame *>(frame);
+        if (popularity && popularity->email() == kRatingEmail)
+            tag.removeFrame(frame);
+    }
+    if (music->rating > 0) {
+        auto *popularity = new TagLib::ID3v2::PopularimeterFrame();
+        popularity->setEmail(kRatingEmail);
+        popularity->setRating(qBound(0, music->rating, 5) * 51);
+        tag.addFrame(popularity);
+    }
+    if (const std::optional<ArtworkBytes> bytes = artworkBytes(music->artworkPath)) {
+        tag.removeFrames("APIC");
+        auto *picture = new TagLib::ID3v2::AttachedPictureFrame();
+        picture->setMimeType(bytes->png ? "image/png" : "image/jpeg");
+        picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+        picture->setPicture(TagLib::ByteVector(bytes->data.constData(), uint(bytes->data.size())));
+        tag.addFrame(picture);
+    }
+}
+
+bool tagCopy(const QString &copy, TagKind kind, const MediaMetaData &meta)
+{
+    if (kind == TagKind::Mpeg) {
+        TagLib::MPEG::File file(QFile::encodeName(copy).constData());
+        if (!file.isValid())
+            return false;
+        writeMpeg(*file.ID3v2Tag(true), meta);
+        return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                         TagLib::File::DoNotDuplicate);
+    }
+    TagLib::MP4::File file(QFile::encodeName(copy).constData());
+    if (!file.isValid() || !file.tag())
+        return false;
+    writeMp4(*file.tag(), meta);
+    return file.save();
+}
+
+// What a blank text is written as: nothing.
+QString writtenText(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
+// The copy must read back with what was written.
+bool verifyCopy(const QString &copy, TagKind kind, const MediaMetaData &meta)
+{
+    const MediaMetaDataPtr back
+        = kind == TagKind::Mpeg ? readMpeg(copy, QString()) : readMp4(copy, kind == TagKind::Mp4Audio, QString());
+    if (!back || back->title != writtenText(meta.title))
+        return false;
+    if (const auto *music = dynamic_cast<const AudioMediaMetaData *>(&meta)) {
+        const auto *musicBack = dynamic_cast<const AudioMediaMetaData *>(back.get());
+        return musicBack && musicBack->artist == writtenText(music->artist)
+            && musicBack->album == writtenText(music->album);
+    }
+    if (const auto *video = dynamic_cast<const VideoMediaMetaData *>(&meta)) {
+        const auto *videoBack = dynamic_cast<const VideoMediaMetaData *>(back.get());
+        return videoBack && videoBack->tvname == writtenText(video->tvname) && videoBack->actors == video->actors;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MediaTagFile::isSupported(const QString &path)
+{
+    return tagKindOf(path) != TagKind::None;
+}
+
+MediaMetaDataPtr MediaTagFile::read(const QString &path, const QString &artworkFolder, int *error)
+{
+    const auto fail = [error](int code) {
+        if (error)
+            *error = code;
+        return MediaMetaDataPtr();
+    };
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return fail(ErrorNotFound);
+    const TagKind kind = tagKindOf(path);
+    MediaMetaDataPtr meta;
+    if (kind == TagKind::Mpeg)
+        meta = readMpeg(path, artworkFolder);
+    else if (kind != TagKind::None)
+        meta = readMp4(path, kind == TagKind::Mp4Audio, artworkFolder);
+    if (!meta)
+        return fail(ErrorUnsupported);
+    if (error)
+        *error = NoError;
+    return meta;
+}
+
+bool MediaTagFile::write(const QString &path, const MediaMetaData &meta, QString *reason)
+{
+    const auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    const TagKind kind = tagKindOf(path);
+    const QFileInfo info(path);
+    if (kind == TagKind::None)
+        return fail(QStringLiteral("unsupported file type"));
+    if (!info.isFile())
+        return fail(QStringLiteral("the file does not exist"));
+
+    // The copy sits beside the original, so that the final rename stays on one file system.
+    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName()
+                        + QStringLiteral(".tags-XXXXXX.") + info.suffix());
+    QFile original(path);
+    if (!copy.open())
+        return fail(QStringLiteral("cannot create a copy beside the file: %1").arg(copy.errorString()));
+    if (!original.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read the file: %1").arg(original.errorString()));
+    QByteArray chunk;
+    while (!(chunk = original.read(1 << 20)).isEmpty()) {
+        if (copy.write(chunk) != chunk.size())
+            return fail(QStringLiteral("cannot write the copy: %1").arg(copy.errorString()));
+    }
+    if (original.error() != QFile::NoError)
+        return fail(QStringLiteral("cannot read the file: %1").arg(original.errorString()));
+    if (!copy.flush())
+        return fail(QStringLiteral("cannot write the copy: %1").arg(copy.errorString()));
+    copy.close();
+    const QString copyPath = copy.fileName();
+
+    if (!tagCopy(copyPath, kind, meta))
+        return fail(QStringLiteral("the tags could not be written"));
+    if (QFileInfo(copyPath).size() <= 0 || !verifyCopy(copyPath, kind, meta))
+        return fail(QStringLiteral("the tags did not read back as written"));
+    QFile::setPermissions(copyPath, original.permissions());
+    original.close();
+    if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QStringLiteral("the tagged copy could not replace the file"));
+    copy.setAutoRemove(false);
+    return true;
+}

@@ -1,0 +1,392 @@
+#include "FakeMediaMetaSearcher.h"
+#include "FileSizeLimit.h"
+#include "IM_MediaItem.h"
+#include "LoopbackHttpServer.h"
+#include "MGHoverButton.h"
+#include "MTImageDownloaderCenter.h"
+#include "MediaInfo.h"
+#include "MetaDataInfoWndCtrl.h"
+#include "MetaDataInfoWndCtrlDelegate.h"
+#include "MetaTestSupport.h"
+#include "NotificationCenter.h"
+#include "OnlineMetaSearcher.h"
+#include "ToolBoxItemView.h"
+#include "ToolBoxViewCtrl.h"
+#include "VideoMediaMetaData.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace MetaTestSupport;
+
+namespace {
+
+struct Answers
+{
+    QStringList warnings;
+    int beeps = 0;
+    bool discard = false;
+    QString chosen;
+};
+
+void answerFor(MetaDataInfoWndCtrl &editor, Answers &answers)
+{
+    MetaDataInfoWndCtrl::Prompts prompts;
+    prompts.chooseFile = [&answers](QWidget *, std::function<void(const QString &)> done) { done(answers.chosen); };
+    prompts.confirm = [](QWidget *, const QString &) { return true; };
+    prompts.warn = [&answers](QWidget *, const QString &message, const QString &note, const QString &) {
+        answers.warnings << message + QStringLiteral(": ") + note;
+    };
+    prompts.rejectNumber = [&answers](QWidget *, const QString &) { return answers.discard; };
+    prompts.alert = [](QWidget *, const QString &) {};
+    prompts.beep = [&answers] { ++answers.beeps; };
+    editor.setPrompts(prompts);
+}
+
+bool waitStatus(MetaDataInfoWndCtrl &editor, int status)
+{
+    return QTest::qWaitFor([&] { return editor.mediaFileStatu() == status; }, 20000);
+}
+
+void selectType(MetaDataInfoWndCtrl &editor, int tag)
+{
+    editor.typeButton()->setCurrentIndex(editor.typeButton()->findData(tag));
+    editor.typeChanged();
+}
+
+IM_MediaItemPtr videoItem()
+{
+    MediaInfo info;
+    info.mediaLength = 2;
+    info.videoIndicator = 1;
+    auto item = IM_MediaItem::create(info);
+    item->setDstTitle(QStringLiteral("clip"));
+    item->id3Info().title = QStringLiteral("Old");
+    item->setHasLoadID3Info(true);
+    return item;
+}
+
+struct NameRecorder : MetaDataInfoWndCtrlDelegate
+{
+    QStringList names;
+    bool wantsShowName() const override { return true; }
+    void metaDataInfoCtrlShowNameDidChanged(const QString &name) override { names << name; }
+};
+
+} // namespace
+
+// Search a movie, a TV episode and a song at a loopback provider, pick a result, and save what it
+// filled into a generated MP4 or MP3; ffprobe reads the tags back.
+TEST(MetaDataInfoWndCtrl, SearchesPicksAResultAndSavesItIntoTheFile)
+{
+    LoopbackHttpServer server;
+    server.serveData(QStringLiteral("/art/poster.jpg"), pictureBytes(Qt::darkGreen, "PNG"), "image/jpeg");
+    const QString art = server.url(QStringLiteral("/art/poster.jpg")).toString();
+    const struct
+    {
+        const char *label;
+        TestMedia::Kind kind;
+        const char *file;
+        int typeTag;
+        const char *keyword;
+        const char *results;
+        const char *details;
+        QVariantMap tags; // as ffprobe reads them
+        QString shownName;
+    } cases[] = {
+        {"movie",
+         TestMedia::Kind::Mp4H264Aac,
+         "movie.mp4",
+         9,
+         "arrival",
+         R"({"results":[{"id":"m1","title":"Arrival","releaseDate":"2016-11-11"},{"id":"m2","title":"Arrival II"}]})",
+         R"({"id":"m2","title":"Arrival II","releaseDate":"2016-11-11","genre":"Drama","tagline":"Why?",
+             "overview":"Shapes come.","actors":["Amy Example"],"contentRating":"PG-13","hd":1,"artwork":"%ART%"})",
+         {{QStringLiteral("title"), QStringLiteral("Arrival II")},
+          {QStringLiteral("genre"), QStringLiteral("Drama")},
+          {QStringLiteral("media_type"), QStringLiteral("9")},
+          {QStringLiteral("hd_video"), QStringLiteral("1")}},
+         QStringLiteral("Arrival II")},
+        {"tv",
+         TestMedia::Kind::Mp4H264Aac,
+         "episode.mp4",
+         10,
+         "northern",
+         R"({"results":[{"id":"s1","title":"Northern Lights","releaseDate":"2017-01-02"}]})",
+         R"({"id":"s1e5","title":"The Long Night","show":"Northern Lights","season":2,"episode":5,
+             "genre":"Drama","artwork":"%ART%"})",
+         {{QStringLiteral("title"), QStringLiteral("The Long Night")},
+          {QStringLiteral("show"), QStringLiteral("Northern Lights")},
+          {QStringLiteral("season_number"), QStringLiteral("2")},
+          {QStringLiteral("episode_sort"), QStringLiteral("5")},
+          {QStringLiteral("media_type"), QStringLiteral("10")}},
+         QStringLiteral("Northern Lights")},
+        {"song",
+         TestMedia::Kind::Mp3,
+         "song.mp3",
+         8,
+         "blue hour",
+         R"({"results":[{"id":"t1","title":"Blue Hour","artist":"The Examples"}]})",
+         R"({"id":"t1","title":"Blue Hour","artist":"The Examples","album":"Colours","albumArtist":"Various",
+             "year":2004,"trackNumber":3,"trackCount":12,"rating":4,"artwork":"%ART%"})",
+         {{QStringLiteral("title"), QStringLiteral("Blue Hour")},
+          {QStringLiteral("artist"), QStringLiteral("The Examples")},
+          {QStringLiteral("album"), QStringLiteral("Colours")},
+          {QStringLiteral("track"), QStringLiteral("3/12")},
+          {QStringLiteral("date"), QStringLiteral("2004")}},
+         QStringLiteral("Blue Hour")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString base = QStringLiteral("/") + QString::fromLatin1(c.label);
+        server.serveData(base + QStringLiteral("/search"), QByteArray(c.results), "application/json");
+        server.serveData(base + QStringLiteral("/details"), QByteArray(c.details).replace("%ART%", art.toUtf8()),
+                         "application/json");
+        const QString path = copyOf(c.kind, QString::fromLatin1(c.file));
+
+        MetaDataInfoWndCtrl editor(1);
+        Answers answers;
+        answerFor(editor, answers);
+        editor.setSearcher(std::make_unique<OnlineMetaSearcher>(server.url(base)));
+        editor.loadMediaMetaDataWithPath(path);
+        ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Loaded));
+        EXPECT_FALSE(editor.okButton()->isEnabled()); // nothing changed yet
+        // A music file offers only the Music type; a video file the three video types.
+        EXPECT_EQ(editor.typeButton()->count(), c.typeTag == 8 ? 1 : 3);
+        selectType(editor, c.typeTag);
+        editor.showNameField()->setText(QString::fromLatin1(c.keyword));
+        if (c.typeTag == 10) {
+            editor.seasonField()->setText(QStringLiteral("2"));
+            editor.episodeField()->setText(QStringLiteral("5"));
+        }
+        editor.search();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return server.requestCount(base + QStringLiteral("/details")) == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.fields().name == c.shownName; }, 10000));
+        if (editor.tableDataSource().size() > 1) {
+            // Picking another result fetches its details.
+            editor.resultsTable()->setCurrentRow(1);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestCount(base + QStringLiteral("/details")) == 2; }));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.artworkView()->image().isNull(); }, 10000));
+        EXPECT_TRUE(editor.metaDataChanged());
+        EXPECT_TRUE(editor.okButton()->isEnabled());
+
+        editor.save();
+        ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Saved));
+        EXPECT_TRUE(answers.warnings.isEmpty()) << answers.warnings.join(QLatin1Char('\n')).toStdString();
+        const QVariantMap tags = ffprobeTags(path);
+        for (auto it = c.tags.begin(); it != c.tags.end(); ++it)
+            EXPECT_EQ(tags.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+        EXPECT_EQ(attachedPictures(path), 1);
+    }
+}
+
+TEST(MetaDataInfoWndCtrl, AFailedSaveLeavesTheFileIntactAndSaysSo)
+{
+    const QString path = copyOf(TestMedia::Kind::Mp4H264Aac, QStringLiteral("keep.mp4"));
+    const QByteArray before = fileBytes(path);
+    MetaDataInfoWndCtrl editor(1);
+    Answers answers;
+    answerFor(editor, answers);
+    // Chosen with the editor's own file chooser.
+    answers.chosen = path;
+    editor.chooseFileButton()->click();
+    ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Loaded));
+    QTest::keyClicks(editor.showNameField(), QStringLiteral("New name"));
+    {
+        FileSizeLimit full(rlim_t(before.size() / 2));
+        editor.save();
+        ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::FailedAfterLoad));
+    }
+    EXPECT_EQ(answers.warnings, QStringList {QStringLiteral("Error occured: Video metadata save failed.")});
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList {QStringLiteral("keep.mp4")});
+    // The editor stays usable: saving again works.
+    editor.save();
+    ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Saved));
+    EXPECT_EQ(ffprobeTags(path).value(QStringLiteral("title")).toString(), QStringLiteral("New name"));
+}
+
+TEST(MetaDataInfoWndCtrl, OnlyTheLatestSearchFillsTheList)
+{
+    MetaDataInfoWndCtrl editor(0);
+    Answers answers;
+    answerFor(editor, answers);
+    auto owned = std::make_unique<FakeMediaMetaSearcher>();
+    FakeMediaMetaSearcher &searcher = *owned;
+    editor.setSearcher(std::move(owned));
+    selectType(editor, 9);
+
+    editor.showNameField()->setText(QStringLiteral("   "));
+    editor.search();
+    EXPECT_EQ(answers.beeps, 1);
+    EXPECT_TRUE(searcher.calls.isEmpty());
+
+    const auto movie = [](const char *title) {
+        auto result = std::make_shared<VideoMediaMetaData>();
+        result->mediaType = 9;
+        result->title = QString::fromLatin1(title);
+        return MediaMetaDataPtr(result);
+    };
+    editor.showNameField()->setText(QStringLiteral("first"));
+    editor.search();
+    editor.showNameField()->setText(QStringLiteral("second"));
+    editor.search();
+    ASSERT_EQ(searcher.what(), (QStringList {QStringLiteral("movies"), QStringLiteral("movies")}));
+    EXPECT_TRUE(editor.isBusy());
+    searcher.calls[1].results({movie("Second")});
+    // The first search answers late: its results are dropped.
+    searcher.calls[0].results({movie("First A"), movie("First B")});
+    ASSERT_EQ(editor.tableDataSource().size(), 1);
+    EXPECT_EQ(editor.tableDataSource()[0]->title, QStringLiteral("Second"));
+    EXPECT_FALSE(editor.isBusy());
+    // The first row is selected, which fetches its details.
+    ASSERT_EQ(searcher.what().size(), 3);
+    EXPECT_EQ(searcher.calls[2].what, QStringLiteral("movieDetails"));
+    auto filled = std::make_shared<VideoMediaMetaData>();
+    filled->mediaType = 9;
+    filled->title = QStringLiteral("Second");
+    filled->tagLine = QStringLiteral("details");
+    searcher.calls[2].details(filled);
+    EXPECT_EQ(editor.fields().tagline, QStringLiteral("details"));
+    EXPECT_TRUE(editor.metaDataChanged());
+
+    // Search again with the same type and name: the selected row's details, no new search.
+    editor.showNameField()->setText(QStringLiteral("second"));
+    editor.search();
+    EXPECT_EQ(searcher.what().mid(3), QStringList {QStringLiteral("movieDetails")});
+    // A new type searches anew, even with a row selected.
+    selectType(editor, 10);
+    editor.search();
+    EXPECT_EQ(searcher.what().last(), QStringLiteral("tv"));
+    // Its late answer to the older detail request is dropped too.
+    searcher.calls[3].details(movie("Stale"));
+    EXPECT_EQ(editor.fields().tagline, QStringLiteral("details"));
+}
+
+TEST(MetaDataInfoWndCtrl, OkKeepsTheTagsWhenTheWindowClosesAndCancelRestores)
+{
+    NameRecorder recorder;
+    const IM_MediaItemPtr kept = videoItem();
+    {
+        MetaDataInfoWndCtrl editor(0);
+        editor.setDelegate(&recorder);
+        editor.setMediaItem(kept);
+        EXPECT_EQ(editor.fields().name, QStringLiteral("Old"));
+        EXPECT_FALSE(editor.okButton()->isEnabled());
+        QTest::keyClicks(editor.showNameField(), QStringLiteral("er"));
+        EXPECT_TRUE(editor.okButton()->isEnabled()); // style 0: the first edit enables OK
+        editor.show();
+        editor.ok();
+        // A close from the window system that arrives after OK must not undo it.
+        QCloseEvent close;
+        QApplication::sendEvent(&editor, &close);
+    }
+    EXPECT_EQ(kept->id3Info().title, QStringLiteral("Older"));
+    EXPECT_EQ(recorder.names.last(), QStringLiteral("Older"));
+
+    recorder.names.clear();
+    const IM_MediaItemPtr cancelled = videoItem();
+    {
+        MetaDataInfoWndCtrl editor(0);
+        editor.setDelegate(&recorder);
+        editor.setMediaItem(cancelled);
+        QTest::keyClicks(editor.showNameField(), QStringLiteral("er"));
+        editor.show();
+        editor.close();
+    }
+    EXPECT_EQ(cancelled->id3Info().title, QStringLiteral("Old"));
+    EXPECT_EQ(recorder.names, QStringList {QStringLiteral("clip")});
+}
+
+TEST(MetaDataInfoWndCtrl, RejectedNumbersAndTheSaveButton)
+{
+    MetaDataInfoWndCtrl editor(1);
+    Answers answers;
+    answerFor(editor, answers);
+    selectType(editor, 10);
+    // Typing before a file has loaded leaves Save disabled.
+    QTest::keyClicks(editor.showNameField(), QStringLiteral("x"));
+    EXPECT_TRUE(editor.metaDataChanged());
+    EXPECT_FALSE(editor.okButton()->isEnabled());
+
+    MetaDataFields fields = editor.fields();
+    fields.season = QStringLiteral("3");
+    editor.setFields(fields);
+    const struct
+    {
+        bool discard;
+        const char *shown;
+    } cases[] = {{true, "3"}, {false, "3x"}};
+    for (const auto &c : cases) {
+        editor.seasonField()->setText(QStringLiteral("3x"));
+        answers.discard = c.discard;
+        editor.numberFieldEdited(editor.seasonField());
+        EXPECT_EQ(editor.seasonField()->text(), QString::fromLatin1(c.shown)) << c.discard;
+    }
+
+    // Setting the rating it already has is no change.
+    MetaDataInfoWndCtrl music(0);
+    music.setRating(0);
+    EXPECT_FALSE(music.metaDataChanged());
+    music.setRating(3);
+    EXPECT_TRUE(music.metaDataChanged());
+}
+
+TEST(MetaDataInfoWndCtrl, TheToolboxOpensItForAFileOrForAConversionItem)
+{
+    ToolBoxViewCtrl page;
+    QList<std::pair<int, IM_MediaItemPtr>> opened;
+    ToolBoxViewCtrl::Hooks hooks;
+    hooks.runModal = [&opened](QDialog &tool) {
+        auto *editor = qobject_cast<MetaDataInfoWndCtrl *>(&tool);
+        EXPECT_NE(editor, nullptr);
+        if (editor)
+            opened << std::pair {editor->style(), editor->mediaItem()};
+        return 0;
+    };
+    hooks.remind = [](QWidget *, const QString &, const QString &message) { ADD_FAILURE() << message.toStdString(); };
+    page.setHooks(hooks);
+    QTest::mouseClick(page.toolboxItem(3), Qt::LeftButton);
+    const IM_MediaItemPtr item = videoItem();
+    const int requester = 0;
+    NotificationCenter::defaultCenter().post(ToolBoxViewCtrl::ToolBoxSwitchViewNotification, &requester,
+                                             {{ToolBoxViewCtrl::kToolbarItemTypeKey, 3},
+                                              {ToolBoxViewCtrl::kMediaItemKey, QVariant::fromValue(item)},
+                                              {ToolBoxViewCtrl::kSyncKey, true}});
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].first, 1);
+    EXPECT_EQ(opened[0].second, nullptr);
+    EXPECT_EQ(opened[1].first, 0);
+    EXPECT_EQ(opened[1].second, item);
+    EXPECT_EQ(page.metaDataInfoWndCtrl()->mediaItem(), item);
+}
+
+TEST(MTWebImageView, NeverWritesOverThePicturesOfTheUser)
+{
+    const QString own = writeFile(QDir::homePath() + QStringLiteral("/Pictures/own.png"), pictureBytes(Qt::red, "PNG"));
+    const QByteArray before = fileBytes(own);
+    MTWebImageView view;
+    view.setImagePath(own);
+    ASSERT_FALSE(view.image().isNull());
+    // Shown as it is: the file itself is the artwork.
+    EXPECT_EQ(view.saveImage(), own);
+    // A picture dropped onto the view goes into a new private file; the user's file stays.
+    QImage dropped(8, 8, QImage::Format_RGB32);
+    dropped.fill(Qt::yellow);
+    view.setImage(dropped);
+    const QString saved = view.saveImage();
+    EXPECT_NE(saved, own);
+    EXPECT_TRUE(MTImageDownloaderCenter::shareInstance().isTemporaryImage(saved)) << saved.toStdString();
+    EXPECT_EQ(QImage(saved).pixelColor(0, 0), QColor(Qt::yellow));
+    EXPECT_EQ(fileBytes(own), before);
+}
