@@ -1,5 +1,6 @@
 #include "CropRectGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace CropRectGeometry {
@@ -63,7 +64,7 @@ bool holds(const QRectF &r, const QPointF &p)
 int hitTest(const QPointF &p, const QSizeF &size)
 {
     if (!holds(QRectF(QPointF(0, 0), size), p))
-        return None;
+        return NoPart;
     const QList<QRectF> squares = hitSquares(size);
     for (int i = 0; i < squares.size(); ++i) {
         if (holds(squares.at(i), p))

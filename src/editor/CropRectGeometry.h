@@ -18,7 +18,7 @@ constexpr double kMinimumSide = 21;
 // Parts of the rectangle a press can grab: -1 none, 0 the body, 1..8 the handles (1 lower left,
 // 2 middle left, 3 upper left, 4 middle bottom, 5 middle top, 6 lower right, 7 middle right,
 // 8 upper right).
-enum Part { None = -1, Body = 0 };
+enum Part { NoPart = -1, Body = 0 };
 
 // The area of the displayed picture (a tagRECT in view pixels, origin top left) as a rectangle in
 // a window of the given height.

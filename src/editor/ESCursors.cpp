@@ -1,6 +1,7 @@
 #include "ESCursors.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QTransform>
 
 #include <cmath>

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <utility>
 
 PlayerViewController::PlayerViewController(QObject *parent)
     : QObject(parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IM_EffectPlayer.h"
 #include "IM_EffectPlayerDelegate.h"
 #include "IM_MediaItem.h"
 
@@ -8,7 +9,6 @@
 
 #include <memory>
 
-class IM_EffectPlayer;
 class PlayerViewControllerDelegate;
 
 // Drives one effect player for the editor's previews: the shown item and the list that previous and

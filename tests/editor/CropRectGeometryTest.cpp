@@ -51,7 +51,7 @@ TEST(CropRectGeometry, PressesFindTheHandleOrTheBody)
         int part;
     } cases[] = {
         {{14, 14}, 1},  {{186, 86}, Body}, {{2, 50}, 2},   {{2, 95}, 3},   {{100, 2}, 4}, {{100, 95}, 5},
-        {{195, 2}, 6},  {{195, 50}, 7},    {{195, 95}, 8}, {{100, 50}, Body}, {{-1, 50}, None}, {{200, 50}, None},
+        {{195, 2}, 6},  {{195, 50}, 7},    {{195, 95}, 8}, {{100, 50}, Body}, {{-1, 50}, NoPart}, {{200, 50}, NoPart},
     };
     for (const auto &c : cases)
         EXPECT_EQ(hitTest(c.at, size), c.part) << c.at.x() << "," << c.at.y();
@@ -79,7 +79,7 @@ TEST(CropRectGeometry, DragsStayInsideTheAreaAndAboveTheMinimum)
         {"lower left corner", 1, {-10, -10}, QRectF(40, 40, 110, 70)},
         {"upper right corner", 8, {20, 500}, QRectF(50, 50, 120, 160)},
         {"upper edge keeps 21", 5, {0, -100}, QRectF(50, 50, 100, 21)},
-        {"no part", None, {30, 30}, start},
+        {"no part", NoPart, {30, 30}, start},
     };
     for (const auto &c : cases)
         EXPECT_EQ(dragFrame(c.part, start, c.delta, area), c.expected) << c.name << " " << show(dragFrame(c.part, start, c.delta, area));

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <utility>
 
 using EditTabParts::tr;
 

@@ -43,7 +43,7 @@ WatermarkViewController::WatermarkViewController(QWidget *parent)
         m_radios[i] = EditTabParts::radioButton(tr(titles[i]), this);
         connect(m_radios[i], &QAbstractButton::clicked, this, [this, i] { clickKind(Kind(i)); });
     }
-    grid->addWidget(m_radios[None], 0, 0);
+    grid->addWidget(m_radios[NoWatermark], 0, 0);
     grid->addWidget(m_radios[Image], 1, 0);
     m_txtImagePath = new QLineEdit(this);
     m_txtImagePath->setReadOnly(true);
@@ -101,7 +101,7 @@ WatermarkViewController::Kind WatermarkViewController::kind() const
         return Image;
     if (m_radios[Text]->state() == 1)
         return Text;
-    return None;
+    return NoWatermark;
 }
 
 void WatermarkViewController::setTransValue(int value)
@@ -121,7 +121,7 @@ void WatermarkViewController::initWaterMarkFromMediaItem()
     if (shown->enableWatermark())
         clickKind(shown->useImageWatermark() ? Image : Text);
     else
-        clickKind(None);
+        clickKind(NoWatermark);
     m_changed = false;
 }
 
@@ -150,7 +150,7 @@ void WatermarkViewController::selectWaterMarkType()
         return;
     const Kind k = kind();
     const QSignalBlocker quiet(m_sldTransparency);
-    if (k == None) {
+    if (k == NoWatermark) {
         m_btnLoadImage->setEnabled(false);
         m_btnFont->setEnabled(false);
         m_txtWaterMark->setEnabled(false);

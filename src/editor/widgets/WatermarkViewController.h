@@ -26,7 +26,7 @@ class WatermarkViewController : public QWidget
 {
     Q_OBJECT
 public:
-    enum Kind { None = 0, Image = 1, Text = 2 };
+    enum Kind { NoWatermark = 0, Image = 1, Text = 2 };
 
     explicit WatermarkViewController(QWidget *parent = nullptr);
     ~WatermarkViewController() override;

@@ -387,7 +387,7 @@ TEST_F(EditWindow, WatermarkFollowsItsKindAndItsFontAndColourCount)
     window->selectTab(EffectWindowController::WatermarkTab);
     WatermarkViewController *tab = window->watermarkViewCtrl();
     // Off: None, a disabled slider at 0, no editor.
-    EXPECT_EQ(tab->kind(), WatermarkViewController::None);
+    EXPECT_EQ(tab->kind(), WatermarkViewController::NoWatermark);
     EXPECT_FALSE(tab->transparencySlider()->isEnabled());
     EXPECT_EQ(tab->transparencySlider()->value(), 0);
     EXPECT_FALSE(window->cropWindow()->isVisible());
