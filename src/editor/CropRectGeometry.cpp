@@ -34,23 +34,34 @@ tagRECT frameToVideo(const QRectF &frame, const QSizeF &videoSize, const QRectF 
 
 QRectF withMinimumSize(const QRectF &frame)
 {
-    return QRectF(frame.topLeft(), QSizeF(std::max(frame.width(), kMinimumSide), std::max(frame.height(), kMinimumSide)));
+    return QRectF(frame.topLeft(),
+                  QSizeF(std::max(frame.width(), kMinimumSide), std::max(frame.height(), kMinimumSide)));
 }
 
 QList<QRectF> handleSquares(const QSizeF &s)
 {
     const double w = s.width(), h = s.height();
-    return {QRectF(0, 0, 7, 7),           QRectF(0, (h - 7) / 2, 7, 7),     QRectF(0, h - 7, 7, 7),
-            QRectF((w - 7) / 2, 0, 7, 7), QRectF((w - 7) / 2, h - 7, 7, 7), QRectF(w - 7, 0, 7, 7),
-            QRectF(w - 7, (h - 7) / 2, 7, 7), QRectF(w - 7, h - 7, 7, 7)};
+    return {QRectF(0, 0, 7, 7),
+            QRectF(0, (h - 7) / 2, 7, 7),
+            QRectF(0, h - 7, 7, 7),
+            QRectF((w - 7) / 2, 0, 7, 7),
+            QRectF((w - 7) / 2, h - 7, 7, 7),
+            QRectF(w - 7, 0, 7, 7),
+            QRectF(w - 7, (h - 7) / 2, 7, 7),
+            QRectF(w - 7, h - 7, 7, 7)};
 }
 
 QList<QRectF> hitSquares(const QSizeF &s)
 {
     const double w = s.width(), h = s.height();
-    return {QRectF(0, 0, 16, 16),           QRectF(0, (h - 12) / 2, 12, 12),     QRectF(0, h - 12, 12, 12),
-            QRectF((w - 12) / 2, 0, 12, 12), QRectF((w - 12) / 2, h - 12, 12, 12), QRectF(w - 12, 0, 12, 12),
-            QRectF(w - 12, (h - 12) / 2, 12, 12), QRectF(w - 12, h - 12, 12, 12)};
+    return {QRectF(0, 0, 16, 16),
+            QRectF(0, (h - 12) / 2, 12, 12),
+            QRectF(0, h - 12, 12, 12),
+            QRectF((w - 12) / 2, 0, 12, 12),
+            QRectF((w - 12) / 2, h - 12, 12, 12),
+            QRectF(w - 12, 0, 12, 12),
+            QRectF(w - 12, (h - 12) / 2, 12, 12),
+            QRectF(w - 12, h - 12, 12, 12)};
 }
 
 namespace {

@@ -48,8 +48,7 @@ bool PlayerViewController::initPlayer(IM_EffectPlayer *player, std::unique_ptr<Q
 void PlayerViewController::resetMediaItem(const IM_MediaItemPtr &item)
 {
     if (!item || !m_player) {
-        IM_Logger::error(
-            QStringLiteral("%1 effectPlayer not init or Param error!").arg(QLatin1String(Q_FUNC_INFO)));
+        IM_Logger::error(QStringLiteral("%1 effectPlayer not init or Param error!").arg(QLatin1String(Q_FUNC_INFO)));
         return;
     }
     m_isResetOption = false;
@@ -204,9 +203,18 @@ double PlayerViewController::length() const
     return m_player->trimsPlayMode() ? m_player->virtualLength() : m_player->length();
 }
 
-bool PlayerViewController::isPlay() const { return m_player && m_player->isPlay(); }
-bool PlayerViewController::isStop() const { return m_player && m_player->isStop(); }
-bool PlayerViewController::isPause() const { return m_player && m_player->isPause(); }
+bool PlayerViewController::isPlay() const
+{
+    return m_player && m_player->isPlay();
+}
+bool PlayerViewController::isStop() const
+{
+    return m_player && m_player->isStop();
+}
+bool PlayerViewController::isPause() const
+{
+    return m_player && m_player->isPause();
+}
 
 bool PlayerViewController::isBurn() const
 {
@@ -304,7 +312,8 @@ QString PlayerViewController::getSnapshotName(const QString &folder, const QStri
         base += QLatin1Char('/');
     const QString stem = name.isEmpty() ? QStringLiteral("snapshot") : name;
     for (int n = 0; n <= maxNumber; ++n) {
-        const QString candidate = QStringLiteral("%1%2_%3%4").arg(base, stem).arg(n, 5, 10, QLatin1Char('0')).arg(suffix);
+        const QString candidate
+            = QStringLiteral("%1%2_%3%4").arg(base, stem).arg(n, 5, 10, QLatin1Char('0')).arg(suffix);
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
@@ -319,7 +328,8 @@ QString PlayerViewController::snapshot()
     // Made with the user's default permissions: snapshots are private pictures like any other.
     if (!QDir().mkpath(folder))
         return {};
-    const QString path = getSnapshotName(folder, QFileInfo(m_item->dstName()).completeBaseName(), QStringLiteral(".jpg"));
+    const QString path
+        = getSnapshotName(folder, QFileInfo(m_item->dstName()).completeBaseName(), QStringLiteral(".jpg"));
     if (path.isEmpty()) {
         IM_Logger::error(QStringLiteral("%1 no free snapshot name in %2").arg(QLatin1String(Q_FUNC_INFO), folder));
         return {};

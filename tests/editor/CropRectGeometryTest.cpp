@@ -50,8 +50,8 @@ TEST(CropRectGeometry, PressesFindTheHandleOrTheBody)
         QPointF at;
         int part;
     } cases[] = {
-        {{14, 14}, 1},  {{186, 86}, Body}, {{2, 50}, 2},   {{2, 95}, 3},   {{100, 2}, 4}, {{100, 95}, 5},
-        {{195, 2}, 6},  {{195, 50}, 7},    {{195, 95}, 8}, {{100, 50}, Body}, {{-1, 50}, NoPart}, {{200, 50}, NoPart},
+        {{14, 14}, 1}, {{186, 86}, Body}, {{2, 50}, 2},   {{2, 95}, 3},      {{100, 2}, 4},      {{100, 95}, 5},
+        {{195, 2}, 6}, {{195, 50}, 7},    {{195, 95}, 8}, {{100, 50}, Body}, {{-1, 50}, NoPart}, {{200, 50}, NoPart},
     };
     for (const auto &c : cases)
         EXPECT_EQ(hitTest(c.at, size), c.part) << c.at.x() << "," << c.at.y();
@@ -82,7 +82,8 @@ TEST(CropRectGeometry, DragsStayInsideTheAreaAndAboveTheMinimum)
         {"no part", NoPart, {30, 30}, start},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(dragFrame(c.part, start, c.delta, area), c.expected) << c.name << " " << show(dragFrame(c.part, start, c.delta, area));
+        EXPECT_EQ(dragFrame(c.part, start, c.delta, area), c.expected)
+            << c.name << " " << show(dragFrame(c.part, start, c.delta, area));
     EXPECT_EQ(withMinimumSize(QRectF(5, 5, 3, 40)), QRectF(5, 5, 21, 40));
 }
 

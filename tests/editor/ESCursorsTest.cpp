@@ -10,7 +10,8 @@ constexpr double kQuarter = std::numbers::pi / 4;
 bool borderIsClear(const QImage &image)
 {
     for (int i = 0; i < image.width(); ++i) {
-        for (const QPoint &p : {QPoint(i, 0), QPoint(i, image.height() - 1), QPoint(0, i), QPoint(image.width() - 1, i)}) {
+        for (const QPoint &p :
+             {QPoint(i, 0), QPoint(i, image.height() - 1), QPoint(0, i), QPoint(image.width() - 1, i)}) {
             if (qAlpha(image.pixel(p)) != 0)
                 return false;
         }

@@ -177,8 +177,8 @@ TEST(PlayerViewControllerSnapshots, NamesNeverOverwriteAndTheFolderIsNotOpenToAl
     EXPECT_EQ(PlayerViewController::getSnapshotName(dir.path() + QLatin1Char('/'), QString(), QStringLiteral(".jpg")),
               dir.filePath(QStringLiteral("snapshot_00000.jpg")));
     // Every number taken: no name, rather than the last file written over.
-    EXPECT_TRUE(PlayerViewController::getSnapshotName(dir.path(), QStringLiteral("clip"), QStringLiteral(".jpg"), 1)
-                    .isEmpty());
+    EXPECT_TRUE(
+        PlayerViewController::getSnapshotName(dir.path(), QStringLiteral("clip"), QStringLiteral(".jpg"), 1).isEmpty());
 
     PlayerViewController controller;
     auto fake = std::make_unique<FakeEffectPlayer>();
@@ -189,8 +189,8 @@ TEST(PlayerViewControllerSnapshots, NamesNeverOverwriteAndTheFolderIsNotOpenToAl
     item->setDstName(QStringLiteral("holiday.mp4"));
     controller.resetMediaItem(item);
     const QString path = controller.snapshot();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-        + QStringLiteral("/Pelliqo/Vantiqa");
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/Pelliqo/Vantiqa");
     EXPECT_EQ(path, QDir(folder).filePath(QStringLiteral("holiday_00000.jpg")));
     EXPECT_EQ(player->snapshots, QStringList {path});
     const QFile::Permissions made = QFileInfo(folder).permissions();

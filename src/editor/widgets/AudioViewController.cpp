@@ -2,7 +2,6 @@
 
 #include "EditTabDelegates.h"
 #include "EditTabParts.h"
-#include "EditorQuestion.h"
 #include "IM_EffectPlayer.h"
 #include "IM_Logger.h"
 #include "MGCheckButton.h"
@@ -47,8 +46,8 @@ AudioViewController::AudioViewController(QWidget *parent)
     m_audioFilePath->setReadOnly(true);
     m_audioFilePath->setAccessibleName(tr("Choose audio:"));
     choose->addWidget(m_audioFilePath, 1);
-    m_audioFileChooseBtn = EditTabParts::sliceButton("Slice-picture-182_", "Slice-picture-184_", "Slice-picture-186_",
-                                                     tr("Load"), this);
+    m_audioFileChooseBtn
+        = EditTabParts::sliceButton("Slice-picture-182_", "Slice-picture-184_", "Slice-picture-186_", tr("Load"), this);
     connect(m_audioFileChooseBtn, &QAbstractButton::clicked, this, &AudioViewController::clickChooseAudio);
     choose->addWidget(m_audioFileChooseBtn);
     column->addLayout(choose);
@@ -210,18 +209,14 @@ void AudioViewController::chooseAudioFile(const QString &path)
 
 void AudioViewController::clickApplyToAllBtn()
 {
-    const IM_MediaItemPtr shown = item();
-    if (!shown || !m_playerViewCtrl->effectPlayer() || m_playerViewCtrl->mediaItemArray().size() < 2)
+    if (!m_playerViewCtrl || !m_playerViewCtrl->effectPlayer())
         return;
-    if (EditorQuestion::ask(tr("Are you sure you want to apply the selected effect to all the files?"), tr("OK"),
-                            tr("Cancel"), this)
-        != 1)
-        return;
-    for (const IM_MediaItemPtr &other : m_playerViewCtrl->mediaItemArray()) {
-        if (!other || other == shown)
-            continue;
-        other->effect().volume = shown->effect().volume;
-        if (m_delegate)
-            m_delegate->applyEffectToMediaItem(other);
-    }
+    // The volume only: a replacement sound stays the choice of its item.
+    EditTabParts::applyToOtherItems(
+        m_playerViewCtrl, tr("Are you sure you want to apply the selected effect to all the files?"), this,
+        [](const IM_MediaItem &from, IM_MediaItem &to) { to.effect().volume = from.effect().volume; },
+        [this](const IM_MediaItemPtr &changed) {
+            if (m_delegate)
+                m_delegate->applyEffectToMediaItem(changed);
+        });
 }

@@ -4,7 +4,6 @@
 #include "CMMenuItem.h"
 #include "EditTabDelegates.h"
 #include "EditTabParts.h"
-#include "EditorQuestion.h"
 #include "IM_EffectPlayer.h"
 #include "IM_Logger.h"
 #include "MGHoverButton.h"
@@ -78,8 +77,8 @@ CropViewController::CropViewController(QWidget *parent)
     m_aspectMenu = new CMMenu(m_btnAspectRatio);
     const char *modes[] = {"Full Screen", "Original Resolution", "16:9", "4:3", "Letterbox", "Pan&Scan"};
     for (int i = 0; i < 6; ++i) {
-        CMMenuItem *entry
-            = m_aspectMenu->addItemWithTitle(tr(modes[i]), [this](CMMenuItem *chosen) { clickAspectBtn(chosen->tag()); });
+        CMMenuItem *entry = m_aspectMenu->addItemWithTitle(
+            tr(modes[i]), [this](CMMenuItem *chosen) { clickAspectBtn(chosen->tag()); });
         entry->setTag(i);
     }
     m_btnAspectRatio->setCmmenu(m_aspectMenu);
@@ -230,19 +229,15 @@ void CropViewController::clickReset()
 
 void CropViewController::clickApplyToAllBtn()
 {
-    const IM_MediaItemPtr shown = item();
-    if (!shown || m_playerViewCtrl->mediaItemArray().size() < 2)
-        return;
-    if (EditorQuestion::ask(tr("Are you sure you want to apply the crop to all the files?"), tr("OK"), tr("Cancel"),
-                            this)
-        != 1)
-        return;
-    for (const IM_MediaItemPtr &other : m_playerViewCtrl->mediaItemArray()) {
-        if (!other || other == shown)
-            continue;
-        other->setRotation(shown->rotation());
-        other->setImageResizeModel(shown->imageResizeModel());
-        if (m_delegate)
-            m_delegate->applyWatermarkToMediaItem(other);
-    }
+    // The rotation and resize mode go to every item; each keeps its own crop rectangle.
+    EditTabParts::applyToOtherItems(
+        m_playerViewCtrl, tr("Are you sure you want to apply the crop to all the files?"), this,
+        [](const IM_MediaItem &from, IM_MediaItem &to) {
+            to.setRotation(from.rotation());
+            to.setImageResizeModel(from.imageResizeModel());
+        },
+        [this](const IM_MediaItemPtr &changed) {
+            if (m_delegate)
+                m_delegate->applyWatermarkToMediaItem(changed);
+        });
 }

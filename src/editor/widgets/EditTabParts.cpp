@@ -1,9 +1,11 @@
 #include "EditTabParts.h"
 
 #include "BackgroundView.h"
+#include "EditorQuestion.h"
 #include "Localizer.h"
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
+#include "PlayerViewController.h"
 #include "ThemeColor.h"
 
 #include <QLabel>
@@ -11,7 +13,10 @@
 
 namespace EditTabParts {
 
-QString tr(const char *english) { return Localizer::string(QString::fromUtf8(english)); }
+QString tr(const char *english)
+{
+    return Localizer::string(QString::fromUtf8(english));
+}
 
 QLabel *label(const QString &text, QWidget *parent)
 {
@@ -80,6 +85,31 @@ QWidget *splitLine(QWidget *parent)
     line->setBackgroundColor(ThemeColor::splitterLineColor());
     line->setFixedHeight(1);
     return line;
+}
+
+RGBCOLOR rgbColor(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    return RGBCOLOR {rgb.red(), rgb.green(), rgb.blue(), rgb.alpha()};
+}
+
+bool applyToOtherItems(PlayerViewController *controller, const QString &question, QWidget *centreOn,
+                       const std::function<void(const IM_MediaItem &from, IM_MediaItem &to)> &copy,
+                       const std::function<void(const IM_MediaItemPtr &changed)> &report)
+{
+    const IM_MediaItemPtr shown = controller ? controller->mediaItem() : nullptr;
+    if (!shown || controller->mediaItemArray().size() < 2)
+        return false;
+    if (EditorQuestion::ask(question, tr("OK"), tr("Cancel"), centreOn) != 1)
+        return false;
+    for (const IM_MediaItemPtr &other : controller->mediaItemArray()) {
+        if (!other || other == shown)
+            continue;
+        copy(*shown, *other);
+        if (report)
+            report(other);
+    }
+    return true;
 }
 
 } // namespace EditTabParts

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "EditRecords.h"
+#include "IM_MediaItem.h"
+
+#include <QColor>
 #include <QString>
 
+#include <functional>
+
 class MGCheckButton;
+class PlayerViewController;
 class MGHoverButton;
 class QLabel;
 class QSlider;
@@ -24,5 +31,15 @@ MGCheckButton *checkBox(const QString &title, QWidget *parent);
 MGCheckButton *radioButton(const QString &title, QWidget *parent);
 // A thin separator line in the splitter colour.
 QWidget *splitLine(QWidget *parent);
+
+// A colour as the edit records keep it.
+RGBCOLOR rgbColor(const QColor &color);
+
+// "Apply to All": with a shown item and at least two in the list, asks the question (OK / Cancel) and
+// on OK copies from the shown item to every other one, then reports that one. False when nothing
+// was copied.
+bool applyToOtherItems(PlayerViewController *controller, const QString &question, QWidget *centreOn,
+                       const std::function<void(const IM_MediaItem &from, IM_MediaItem &to)> &copy,
+                       const std::function<void(const IM_MediaItemPtr &changed)> &report);
 
 } // namespace EditTabParts

@@ -22,4 +22,7 @@ int EditorQuestion::ask(const QString &message, const QString &defaultButton, co
         message, QString(), defaultButton, otherButton, true, parent);
 }
 
-void EditorQuestion::setAsker(Asker asker) { installedAsker() = std::move(asker); }
+void EditorQuestion::setAsker(Asker asker)
+{
+    installedAsker() = std::move(asker);
+}

@@ -4,7 +4,6 @@
 #include "CMMenuItem.h"
 #include "EditTabDelegates.h"
 #include "EditTabParts.h"
-#include "EditorQuestion.h"
 #include "IM_EffectPlayer.h"
 #include "ImageBrowserView.h"
 #include "MGCheckButton.h"
@@ -195,27 +194,24 @@ void EffectViewController::clickReset()
 
 void EffectViewController::clickApplyEffectToAllBtn()
 {
-    const IM_MediaItemPtr shown = item();
-    if (!shown || m_playerViewCtrl->mediaItemArray().size() < 2 || !m_playerViewCtrl->effectPlayer())
+    if (!m_playerViewCtrl || !m_playerViewCtrl->effectPlayer())
         return;
-    if (EditorQuestion::ask(tr("Are you sure you want to apply the selected effect to all the files?"), tr("OK"),
-                            tr("Cancel"), this)
-        != 1)
-        return;
-    const tagEffectData &from = shown->effect();
-    for (const IM_MediaItemPtr &other : m_playerViewCtrl->mediaItemArray()) {
-        if (!other || other == shown)
-            continue;
-        // Everything but the volume, which belongs to the Audio tab.
-        tagEffectData &to = other->effect();
-        to.reserved = from.reserved;
-        std::memcpy(to.filterGuid, from.filterGuid, sizeof(to.filterGuid));
-        to.enhance = from.enhance;
-        to.brightness = from.brightness;
-        to.contrast = from.contrast;
-        to.saturation = from.saturation;
-        to.deinterlace = from.deinterlace;
-        if (m_delegate)
-            m_delegate->applyEffectToMediaItem(other);
-    }
+    EditTabParts::applyToOtherItems(
+        m_playerViewCtrl, tr("Are you sure you want to apply the selected effect to all the files?"), this,
+        [](const IM_MediaItem &source, IM_MediaItem &target) {
+            // Everything but the volume, which belongs to the Audio tab.
+            const tagEffectData &from = source.effect();
+            tagEffectData &to = target.effect();
+            to.reserved = from.reserved;
+            std::memcpy(to.filterGuid, from.filterGuid, sizeof(to.filterGuid));
+            to.enhance = from.enhance;
+            to.brightness = from.brightness;
+            to.contrast = from.contrast;
+            to.saturation = from.saturation;
+            to.deinterlace = from.deinterlace;
+        },
+        [this](const IM_MediaItemPtr &changed) {
+            if (m_delegate)
+                m_delegate->applyEffectToMediaItem(changed);
+        });
 }

@@ -94,11 +94,11 @@ EffectWindowController::EffectWindowController(int type, QWidget *parent, Player
     m_cropWindow = new CropWindow(this);
     m_cropWindow->setCropDelegate(this);
 
-    const int tag = type == CropType        ? CropTab
-                    : type == WatermarkType ? WatermarkTab
-                    : type == SubtitleType  ? SubtitleTab
-                    : type == AudioType     ? AudioTab
-                                            : EffectTab;
+    const int tag = type == CropType ? CropTab
+        : type == WatermarkType      ? WatermarkTab
+        : type == SubtitleType       ? SubtitleTab
+        : type == AudioType          ? AudioTab
+                                     : EffectTab;
     m_effectToolBar->selectItemWithTag(tag);
     m_lineTabView->moveToIndex(tag, false);
     setEditBoxContentView(m_editStack->widget(tag));
@@ -217,7 +217,10 @@ void EffectWindowController::buildWindow()
     column->addLayout(bottom);
 }
 
-IM_EffectPlayer *EffectWindowController::effectPlayer() const { return m_playerViewCtrl->effectPlayer(); }
+IM_EffectPlayer *EffectWindowController::effectPlayer() const
+{
+    return m_playerViewCtrl->effectPlayer();
+}
 
 void EffectWindowController::resetMediaItemArray(const IM_MediaItemList &items)
 {
@@ -244,7 +247,8 @@ void EffectWindowController::beginWithMediaItem(const IM_MediaItemPtr &item, int
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     } else {
-        move(parentRect.x() + (parentRect.width() - width()) / 2, parentRect.y() + (parentRect.height() - height()) / 2);
+        move(parentRect.x() + (parentRect.width() - width()) / 2,
+             parentRect.y() + (parentRect.height() - height()) / 2);
     }
     if (item && item->trimSections().isEmpty())
         item->addTrimSection(TrimSection::create(0, item->length()));
@@ -306,7 +310,10 @@ int EffectWindowController::selectedTab() const
     return item ? item->tag() : -1;
 }
 
-QWidget *EffectWindowController::editBoxContentView() const { return m_editStack->currentWidget(); }
+QWidget *EffectWindowController::editBoxContentView() const
+{
+    return m_editStack->currentWidget();
+}
 
 void EffectWindowController::changeViewByEditType(int type)
 {
@@ -465,14 +472,19 @@ void EffectWindowController::addChanged(const IM_MediaItemPtr &item)
 {
     if (!item || m_changedItemArray.contains(item))
         return;
-    IM_Logger::info(QStringLiteral("%1 Save changed Item:%2")
-                        .arg(QLatin1String(Q_FUNC_INFO))
-                        .arg(quintptr(item.get()), 0, 16));
+    IM_Logger::info(
+        QStringLiteral("%1 Save changed Item:%2").arg(QLatin1String(Q_FUNC_INFO)).arg(quintptr(item.get()), 0, 16));
     m_changedItemArray.append(item);
 }
 
-void EffectWindowController::applyEffectToMediaItem(const IM_MediaItemPtr &item) { addChanged(item); }
-void EffectWindowController::applyWatermarkToMediaItem(const IM_MediaItemPtr &item) { addChanged(item); }
+void EffectWindowController::applyEffectToMediaItem(const IM_MediaItemPtr &item)
+{
+    addChanged(item);
+}
+void EffectWindowController::applyWatermarkToMediaItem(const IM_MediaItemPtr &item)
+{
+    addChanged(item);
+}
 
 bool EffectWindowController::isTabsChanged() const
 {

@@ -53,7 +53,7 @@ public:
     // Makes the effect player inside the two preview hosts (output, source); returns the player and
     // the object that owns it. The default makes the real player with its views.
     using PlayerFactory = std::function<std::pair<IM_EffectPlayer *, std::unique_ptr<QObject>>(QWidget *outputHost,
-                                                                                              QWidget *sourceHost)>;
+                                                                                               QWidget *sourceHost)>;
 
     explicit EffectWindowController(int type = EffectType, QWidget *parent = nullptr, PlayerFactory factory = {});
     ~EffectWindowController() override;

@@ -21,8 +21,8 @@ PlayerControlStrip::PlayerControlStrip(PlayerViewController *controller, int hei
     row->setContentsMargins(8, 0, 24, 0);
     row->setSpacing(8);
     const bool trim = controller && controller->isTrim();
-    m_btnForPlay = EditTabParts::sliceButton("Slice-picture-374_", "Slice-picture-374_", "Slice-picture-374_",
-                                             tr("Play"), this);
+    m_btnForPlay
+        = EditTabParts::sliceButton("Slice-picture-374_", "Slice-picture-374_", "Slice-picture-374_", tr("Play"), this);
     m_btnForBack = EditTabParts::sliceButton("Slice-picture-382_", "Slice-picture-382_", "Slice-picture-382_",
                                              trim ? tr("Previous Frame") : tr("Previous"), this);
     m_btnForNext = EditTabParts::sliceButton("Slice-picture-386_", "Slice-picture-386_", "Slice-picture-386_",
@@ -56,8 +56,8 @@ void PlayerControlStrip::updateBtnState()
 {
     const bool playing = m_controller && m_controller->isPlay();
     const char *slice = playing ? "Slice-picture-378_" : "Slice-picture-374_";
-    for (auto setter : {&MGHoverButton::setNormalSliceName, &MGHoverButton::setHoverSliceName,
-                        &MGHoverButton::setDownSliceName})
+    for (auto setter :
+         {&MGHoverButton::setNormalSliceName, &MGHoverButton::setHoverSliceName, &MGHoverButton::setDownSliceName})
         (m_btnForPlay->*setter)(QString::fromLatin1(slice));
     const QString tip = playing ? tr("Pause") : tr("Play");
     m_btnForPlay->setToolTip(tip);

@@ -16,7 +16,10 @@ public:
     explicit PlayerCropBorder(QWidget *parent = nullptr);
 
     // Told the new frame after each drag that moved the rectangle.
-    void setDelegate(std::function<void(const QRectF &)> changeCropRect) { m_changeCropRect = std::move(changeCropRect); }
+    void setDelegate(std::function<void(const QRectF &)> changeCropRect)
+    {
+        m_changeCropRect = std::move(changeCropRect);
+    }
     void setCropRestrationRect(const QRectF &area) { m_constrainsRect = area; }
     QRectF cropRestrationRect() const { return m_constrainsRect; }
     // Sets the frame, raised to the minimum size.

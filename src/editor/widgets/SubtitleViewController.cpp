@@ -26,14 +26,6 @@
 
 using EditTabParts::tr;
 
-namespace {
-RGBCOLOR subtitleRgb(const QColor &c)
-{
-    const QColor rgb = c.toRgb();
-    return RGBCOLOR {rgb.red(), rgb.green(), rgb.blue(), rgb.alpha()};
-}
-} // namespace
-
 SubtitleViewController::SubtitleViewController(QWidget *parent)
     : QWidget(parent)
 {
@@ -199,7 +191,7 @@ void SubtitleViewController::resetSubtitleFont()
     m_fontStyle->setText(style == 1 ? tr("Bold") : style == 2 ? tr("Italic") : tr("Regular"));
     const RGBCOLOR c = shown->externalSubtitleColor();
     m_color = c.alpha == 0 && c.red == 0 && c.green == 0 && c.blue == 0 ? QColor(47, 43, 44)
-                                                                         : QColor(c.red, c.green, c.blue, c.alpha);
+                                                                        : QColor(c.red, c.green, c.blue, c.alpha);
     const QSignalBlocker quietPos(m_sldPos);
     const QSignalBlocker quietTran(m_sldTran);
     const int pos = int(shown->externalSubtitleVerticalPosPercent()); // the record keeps percent
@@ -261,8 +253,9 @@ void SubtitleViewController::clickAddSubtitle()
     QStringList patterns;
     for (const QString &ext : IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions())
         patterns.append(QStringLiteral("*.") + ext);
-    auto *chooser = new QFileDialog(window(), QString(), QString(),
-                                    tr("Subtitle") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    auto *chooser
+        = new QFileDialog(window(), QString(), QString(),
+                          tr("Subtitle") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     connect(chooser, &QFileDialog::fileSelected, this, [this](const QString &path) { addExternalSubtitle(path); });
@@ -362,7 +355,7 @@ void SubtitleViewController::changeColor(const QColor &color)
     if (!player || !color.isValid())
         return;
     m_color = color;
-    player->setExternalSubtitleFontColor(subtitleRgb(color));
+    player->setExternalSubtitleFontColor(EditTabParts::rgbColor(color));
     m_changed = true;
 }
 

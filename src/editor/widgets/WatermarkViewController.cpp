@@ -2,7 +2,6 @@
 
 #include "EditTabDelegates.h"
 #include "EditTabParts.h"
-#include "EditorQuestion.h"
 #include "IM_EffectPlayer.h"
 #include "IM_Logger.h"
 #include "MGCheckButton.h"
@@ -23,14 +22,6 @@
 
 using EditTabParts::tr;
 
-namespace {
-RGBCOLOR watermarkRgb(const QColor &c)
-{
-    const QColor rgb = c.toRgb();
-    return RGBCOLOR {rgb.red(), rgb.green(), rgb.blue(), rgb.alpha()};
-}
-} // namespace
-
 WatermarkViewController::WatermarkViewController(QWidget *parent)
     : QWidget(parent)
 {
@@ -49,8 +40,8 @@ WatermarkViewController::WatermarkViewController(QWidget *parent)
     m_txtImagePath->setReadOnly(true);
     m_txtImagePath->setAccessibleName(tr("Image Type"));
     grid->addWidget(m_txtImagePath, 1, 1);
-    m_btnLoadImage = EditTabParts::sliceButton("Slice-picture-182_", "Slice-picture-184_", "Slice-picture-186_",
-                                               tr("Load"), this);
+    m_btnLoadImage
+        = EditTabParts::sliceButton("Slice-picture-182_", "Slice-picture-184_", "Slice-picture-186_", tr("Load"), this);
     connect(m_btnLoadImage, &QAbstractButton::clicked, this, &WatermarkViewController::clickLoadWatermarkImageBtn);
     grid->addWidget(m_btnLoadImage, 1, 2);
     grid->addWidget(m_radios[Text], 2, 0);
@@ -213,9 +204,9 @@ void WatermarkViewController::clickLoadWatermarkImageBtn()
 {
     if (!item() || !m_playerViewCtrl->effectPlayer() || kind() != Image)
         return;
-    auto *chooser = new QFileDialog(window(), QString(),
-                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                    tr("Images") + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png *.gif *.ico *.tif *.tiff)"));
+    auto *chooser
+        = new QFileDialog(window(), QString(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                          tr("Images") + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png *.gif *.ico *.tif *.tiff)"));
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     connect(chooser, &QFileDialog::fileSelected, this, &WatermarkViewController::chooseWatermarkImage);
@@ -267,7 +258,7 @@ void WatermarkViewController::changeColor(const QColor &color)
     IM_EffectPlayer *player = m_playerViewCtrl ? m_playerViewCtrl->effectPlayer() : nullptr;
     if (!player || !color.isValid())
         return;
-    player->setTextFontColor(watermarkRgb(color));
+    player->setTextFontColor(EditTabParts::rgbColor(color));
     m_changed = true;
 }
 
@@ -284,18 +275,13 @@ void WatermarkViewController::controlTextDidChange(const QString &text)
 
 void WatermarkViewController::clickApplyToAllBtn()
 {
-    const IM_MediaItemPtr shown = item();
-    if (!shown || m_playerViewCtrl->mediaItemArray().size() < 2)
-        return;
-    if (EditorQuestion::ask(tr("Are you sure you want to apply the watermark to all the files?"), tr("OK"),
-                            tr("Cancel"), this)
-        != 1)
-        return;
-    for (const IM_MediaItemPtr &other : m_playerViewCtrl->mediaItemArray()) {
-        if (!other || other == shown)
-            continue;
-        std::memcpy(&other->watermarkEffect(), &shown->watermarkEffect(), sizeof(tagWatermarkEffect));
-        if (m_delegate)
-            m_delegate->applyWatermarkToMediaItem(other);
-    }
+    EditTabParts::applyToOtherItems(
+        m_playerViewCtrl, tr("Are you sure you want to apply the watermark to all the files?"), this,
+        [](const IM_MediaItem &from, IM_MediaItem &to) {
+            std::memcpy(&to.watermarkEffect(), &from.watermarkEffect(), sizeof(tagWatermarkEffect));
+        },
+        [this](const IM_MediaItemPtr &changed) {
+            if (m_delegate)
+                m_delegate->applyWatermarkToMediaItem(changed);
+        });
 }

@@ -53,7 +53,8 @@ struct Records
         add(&mode, sizeof mode);
         add(&item.watermarkEffect(), sizeof(tagWatermarkEffect));
         add(&item.externalSubtitle(), sizeof(tagExternalSubtitle));
-        bytes += QByteArray::number(item.mediaInfo().keepOriginalAudio) + item.mediaInfo().replacementAudioPath().toUtf8();
+        bytes += QByteArray::number(item.mediaInfo().keepOriginalAudio)
+            + item.mediaInfo().replacementAudioPath().toUtf8();
         bytes += QByteArray::number(item.indexOfSelectedSubtitle());
     }
     bool operator==(const Records &other) const { return bytes == other.bytes; }
@@ -65,11 +66,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QList<VideoEffectEntry> catalogue {{QStringLiteral("None"), QString(), dir.filePath(QStringLiteral("None.png")), {}},
-                                           {QStringLiteral("Old Film"), QStringLiteral("{OLD-FILM}"),
-                                            dir.filePath(QStringLiteral("Old Film.png")), QStringLiteral("hue=s=0")},
-                                           {QStringLiteral("Warm"), QStringLiteral("{WARM}"),
-                                            dir.filePath(QStringLiteral("Warm.png")), QStringLiteral("hue=h=10")}};
+        QList<VideoEffectEntry> catalogue {
+            {QStringLiteral("None"), QString(), dir.filePath(QStringLiteral("None.png")), {}},
+            {QStringLiteral("Old Film"), QStringLiteral("{OLD-FILM}"), dir.filePath(QStringLiteral("Old Film.png")),
+             QStringLiteral("hue=s=0")},
+            {QStringLiteral("Warm"), QStringLiteral("{WARM}"), dir.filePath(QStringLiteral("Warm.png")),
+             QStringLiteral("hue=h=10")}};
         VideoEffectCatalogue::setShared(catalogue);
         EditorQuestion::setAsker([this](const QString &message, const QString &, const QString &) {
             questions.append(message);
@@ -83,14 +85,14 @@ protected:
     }
 
     // An edit window over the fake player, shown on items.first() (or item) with the given type.
-    std::unique_ptr<EffectWindowController> open(const IM_MediaItemList &items, int type, IM_MediaItemPtr item = nullptr)
+    std::unique_ptr<EffectWindowController> open(const IM_MediaItemList &items, int type,
+                                                 IM_MediaItemPtr item = nullptr)
     {
-        auto window = std::make_unique<EffectWindowController>(
-            type, nullptr, [this](QWidget *output, QWidget *source) {
-                auto fake = std::make_unique<FakeEffectPlayer>(output->size(), source->size());
-                player = fake.get();
-                return std::pair<IM_EffectPlayer *, std::unique_ptr<QObject>>(fake.get(), std::move(fake));
-            });
+        auto window = std::make_unique<EffectWindowController>(type, nullptr, [this](QWidget *output, QWidget *source) {
+            auto fake = std::make_unique<FakeEffectPlayer>(output->size(), source->size());
+            player = fake.get();
+            return std::pair<IM_EffectPlayer *, std::unique_ptr<QObject>>(fake.get(), std::move(fake));
+        });
         window->resetMediaItemArray(items);
         window->beginWithMediaItem(item ? item : items.first(), type, QRect());
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, 3000));
