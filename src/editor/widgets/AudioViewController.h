@@ -3,13 +3,14 @@
 #include "IM_EffectPlayerLoadDelegate.h"
 #include "IM_MediaItem.h"
 
+#include "PlayerViewController.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class AudioViewControllerDelegate;
 class MGCheckButton;
 class MGHoverButton;
-class PlayerViewController;
 class QLabel;
 class QLineEdit;
 class QSlider;

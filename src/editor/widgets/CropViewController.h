@@ -2,6 +2,8 @@
 
 #include "IM_MediaItem.h"
 
+#include "PlayerViewController.h"
+
 #include <QPointer>
 #include <QSizeF>
 #include <QWidget>
@@ -12,7 +14,6 @@ class CMMenu;
 class CropViewControllerDelegate;
 class MGHoverButton;
 class MGPullDownButton;
-class PlayerViewController;
 class QLabel;
 class QLineEdit;
 

@@ -4,6 +4,8 @@
 #include "IM_MediaItem.h"
 #include "VideoEffectCatalogue.h"
 
+#include "PlayerViewController.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,7 +16,6 @@ class ImageBrowserView;
 class MGCheckButton;
 class MGHoverButton;
 class MGPullDownButton;
-class PlayerViewController;
 class QLabel;
 class QSlider;
 

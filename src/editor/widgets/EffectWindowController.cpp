@@ -385,8 +385,13 @@ void EffectWindowController::clickAdjustBtn()
         return;
     player->setCropRectViewMode(true);
     m_cropWindow->setCropRestrationRect(player->getImageDisplayRegion(IM_EffectPlayer::SourcePicture));
-    if (player->mediaItem())
-        m_cropWindow->setCropRect(player->mediaItem()->cropRect());
+    if (const IM_MediaItemPtr item = player->mediaItem()) {
+        // An item that was never cropped may carry an empty rectangle: that is the whole picture.
+        const tagRECT &crop = item->cropRect();
+        m_cropWindow->setCropRect(crop.right > crop.left && crop.bottom > crop.top
+                                      ? crop
+                                      : tagRECT {0, 0, item->width(), item->height()});
+    }
 }
 
 void EffectWindowController::clickEffectBtn()

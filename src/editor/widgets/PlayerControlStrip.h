@@ -2,11 +2,12 @@
 
 #include "CustomSliderBar.h"
 
+#include "PlayerViewController.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class MGHoverButton;
-class PlayerViewController;
 
 // The control strip under the output preview: play and pause, previous and next item (or previous and
 // next frame in trim mode) and the progress bar, all driving one preview player controller and

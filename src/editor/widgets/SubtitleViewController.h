@@ -3,6 +3,8 @@
 #include "EditRecords.h"
 #include "IM_MediaItem.h"
 
+#include "PlayerViewController.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPointer>
@@ -14,7 +16,6 @@
 class CMMenu;
 class MGHoverButton;
 class MGPullDownButton;
-class PlayerViewController;
 class QLabel;
 class QLineEdit;
 class QSlider;

@@ -3,6 +3,8 @@
 #include "EditRecords.h"
 #include "IM_MediaItem.h"
 
+#include "PlayerViewController.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPointer>
@@ -12,7 +14,6 @@
 
 class MGCheckButton;
 class MGHoverButton;
-class PlayerViewController;
 class QLabel;
 class QLineEdit;
 class QSlider;

@@ -36,6 +36,7 @@ IM_MediaItemPtr videoItem(int width = 1920, int height = 1080, const QString &ti
     info.height = height;
     auto item = IM_MediaItem::create(info);
     item->setDstTitle(title);
+    item->cropRect() = tagRECT {0, 0, width, height}; // as the probe leaves a file's item
     return item;
 }
 
