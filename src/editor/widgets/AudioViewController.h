@@ -2,7 +2,6 @@
 
 #include "IM_EffectPlayerLoadDelegate.h"
 #include "IM_MediaItem.h"
-
 #include "PlayerViewController.h"
 
 #include <QPointer>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "IM_MediaItem.h"
-
 #include "PlayerViewController.h"
 
 #include <QPointer>

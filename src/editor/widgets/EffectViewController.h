@@ -2,9 +2,8 @@
 
 #include "EditRecords.h"
 #include "IM_MediaItem.h"
-#include "VideoEffectCatalogue.h"
-
 #include "PlayerViewController.h"
+#include "VideoEffectCatalogue.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CustomSliderBar.h"
-
 #include "PlayerViewController.h"
 
 #include <QPointer>

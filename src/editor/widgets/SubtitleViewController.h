@@ -2,7 +2,6 @@
 
 #include "EditRecords.h"
 #include "IM_MediaItem.h"
-
 #include "PlayerViewController.h"
 
 #include <QColor>
