@@ -145,13 +145,13 @@ private:
     QStackedWidget *m_editStack = nullptr;
     MGHoverButton *m_cancelBtn = nullptr;
     MGHoverButton *m_OKBtn = nullptr;
-    QPointer<CropWindow> m_cropWindow;
+    CropWindow *m_cropWindow = nullptr; // child of the window
     CropViewController *m_cropViewCtrl = nullptr;
     EffectViewController *m_effectViewCtrl = nullptr;
     WatermarkViewController *m_watermarkViewCtrl = nullptr;
     SubtitleViewController *m_subtitleViewCtrl = nullptr;
     AudioViewController *m_audioViewCtrl = nullptr;
-    QPointer<QFontDialog> m_fontPanel;
-    QPointer<QColorDialog> m_colorPanel;
+    QFontDialog *m_fontPanel = nullptr; // made on first use, child of the window
+    QColorDialog *m_colorPanel = nullptr; // likewise
     quint64 m_loadGeneration = 0;
 };

@@ -43,6 +43,7 @@ TEST_F(ConvertFixture, RowEditButtonsOpenTheEditorAndMarkTheChangedRows)
         EXPECT_EQ(w.playerViewCtrl()->mediaItem(), first);
         EXPECT_EQ(w.playerViewCtrl()->mediaItemArray().size(), 2);
         EXPECT_EQ(w.selectedTab(), EffectWindowController::CropTab);
+        DialogTestSupport::expectAccessibleControls(w);
         w.cropViewCtrl()->rotate(CropViewController::RotateRight);
         w.clickOKBtn();
     });
