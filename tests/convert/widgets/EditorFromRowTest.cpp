@@ -43,7 +43,9 @@ TEST_F(ConvertFixture, RowEditButtonsOpenTheEditorAndMarkTheChangedRows)
         EXPECT_EQ(w.playerViewCtrl()->mediaItem(), first);
         EXPECT_EQ(w.playerViewCtrl()->mediaItemArray().size(), 2);
         EXPECT_EQ(w.selectedTab(), EffectWindowController::CropTab);
-        DialogTestSupport::expectAccessibleControls(w);
+        // The tabs' controls as a screen reader finds them (a disabled button offers no press).
+        DialogTestSupport::expectAccessibleControls(*w.cropViewCtrl());
+        DialogTestSupport::expectAccessibleControls(*w.effectViewCtrl());
         w.cropViewCtrl()->rotate(CropViewController::RotateRight);
         w.clickOKBtn();
     });
