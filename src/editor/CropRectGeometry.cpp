@@ -38,30 +38,27 @@ QRectF withMinimumSize(const QRectF &frame)
                   QSizeF(std::max(frame.width(), kMinimumSide), std::max(frame.height(), kMinimumSide)));
 }
 
-QList<QRectF> handleSquares(const QSizeF &s)
+namespace {
+// The eight squares at the corners and edge middles of a rectangle of size s, `side` points each but
+// the first (the lower left corner), which is `firstSide`.
+QList<QRectF> squaresAround(const QSizeF &s, double side, double firstSide)
 {
     const double w = s.width(), h = s.height();
-    return {QRectF(0, 0, 7, 7),
-            QRectF(0, (h - 7) / 2, 7, 7),
-            QRectF(0, h - 7, 7, 7),
-            QRectF((w - 7) / 2, 0, 7, 7),
-            QRectF((w - 7) / 2, h - 7, 7, 7),
-            QRectF(w - 7, 0, 7, 7),
-            QRectF(w - 7, (h - 7) / 2, 7, 7),
-            QRectF(w - 7, h - 7, 7, 7)};
+    const double midX = (w - side) / 2, midY = (h - side) / 2;
+    return {QRectF(0, 0, firstSide, firstSide), QRectF(0, midY, side, side),           QRectF(0, h - side, side, side),
+            QRectF(midX, 0, side, side),        QRectF(midX, h - side, side, side),    QRectF(w - side, 0, side, side),
+            QRectF(w - side, midY, side, side), QRectF(w - side, h - side, side, side)};
+}
+} // namespace
+
+QList<QRectF> handleSquares(const QSizeF &s)
+{
+    return squaresAround(s, 7, 7);
 }
 
 QList<QRectF> hitSquares(const QSizeF &s)
 {
-    const double w = s.width(), h = s.height();
-    return {QRectF(0, 0, 16, 16),
-            QRectF(0, (h - 12) / 2, 12, 12),
-            QRectF(0, h - 12, 12, 12),
-            QRectF((w - 12) / 2, 0, 12, 12),
-            QRectF((w - 12) / 2, h - 12, 12, 12),
-            QRectF(w - 12, 0, 12, 12),
-            QRectF(w - 12, (h - 12) / 2, 12, 12),
-            QRectF(w - 12, h - 12, 12, 12)};
+    return squaresAround(s, 12, 16);
 }
 
 namespace {

@@ -6,7 +6,6 @@
 #include "ZQToolBarDelegate.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QRect>
 
 #include <functional>

@@ -29,11 +29,6 @@ void PlayerCropBorder::applyFrame(const QRectF &frame)
     update();
 }
 
-void PlayerCropBorder::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-}
-
 QPointF PlayerCropBorder::toParentYUp(const QPointF &widgetPoint) const
 {
     const QPointF inParent = mapToParent(widgetPoint);
