@@ -1,6 +1,7 @@
 #include "ConvertPageRowActions.h"
 
 #include "ConverteredViewCtrl.h"
+#include "EffectWindowController.h"
 #include "IM_MediaItemExtended.h"
 #include "MediaInfomationWinCtrl.h"
 #include "MediaItemViewCtr.h"
@@ -117,4 +118,19 @@ bool ConvertPageRowActions::openMetadataEditor(MediaItemViewCtr &row)
     WidgetHelpers::moveWindowToCenter(&editor, mainWindow ? mainWindow->frameGeometry() : QRect());
     editor.exec();
     return true;
+}
+
+std::optional<IM_MediaItemList> ConvertPageRowActions::runEffectWindow(int windowType, const IM_MediaItemPtr &item,
+                                                                       const IM_MediaItemList &editableItems,
+                                                                       bool editList)
+{
+    if (!item)
+        return std::nullopt;
+    const QWidget *mainWindow = WidgetHelpers::applicationMainWindow();
+    if (!mainWindow && m_page)
+        mainWindow = m_page->window();
+    EffectWindowController window(windowType, m_page ? m_page->window() : nullptr);
+    window.resetMediaItemArray(editableItems.isEmpty() ? IM_MediaItemList {item} : editableItems);
+    window.runModalWithMediaItem(item, windowType, mainWindow ? mainWindow->frameGeometry() : QRect(), editList);
+    return window.changedMediaItemArray();
 }

@@ -12,8 +12,7 @@ class MediaInfomationWinCtrl;
 class QWidget;
 
 // The windows the convert page opens for its rows: the compression dialog, the media-information
-// window, the player, the trim window and the metadata editor; the video editor answers "not
-// available" until it exists.
+// window, the player, the trim window, the video editor and the metadata editor.
 class ConvertPageRowActions : public ConvertRowActionOpener
 {
 public:
@@ -33,6 +32,10 @@ public:
     std::optional<int> runTrimWindow(const IM_MediaItemPtr &item, bool editList) override;
     // Runs the toolbox's metadata editor on the row's item, modally; the row hears of its picture.
     bool openMetadataEditor(MediaItemViewCtr &row) override;
+    // Runs the edit window modally on the item, centred on the main window; the other items are the
+    // list its previous and next buttons go through.
+    std::optional<IM_MediaItemList> runEffectWindow(int windowType, const IM_MediaItemPtr &item,
+                                                    const IM_MediaItemList &editableItems, bool editList) override;
 
 private:
     QPointer<QWidget> m_page;

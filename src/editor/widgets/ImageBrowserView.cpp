@@ -1,0 +1,73 @@
+#include "ImageBrowserView.h"
+
+#include "Localizer.h"
+#include "ThemeColor.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+ImageBrowserView::ImageBrowserView(QWidget *parent)
+    : QListWidget(parent)
+{
+    setViewMode(QListView::IconMode);
+    setIconSize(QSize(60, 40));
+    setGridSize(QSize(70, 66));
+    setSpacing(5);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setAccessibleName(Localizer::string(QStringLiteral("Effect")));
+    QPalette p = palette();
+    p.setColor(QPalette::Base, ThemeColor::boxContentColor());
+    p.setColor(QPalette::Text, ThemeColor::commonTextColor());
+    p.setColor(QPalette::Highlight, QColor::fromRgbF(1.0, 0.2, 0.5));
+    setPalette(p);
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            Q_EMIT changeEffectIndex(row);
+    });
+}
+
+QString ImageBrowserView::imageTitle(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return {};
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return Localizer::string(dot < 0 ? name : name.left(dot));
+}
+
+void ImageBrowserView::setThumbnails(const QStringList &paths)
+{
+    const QSignalBlocker quiet(this);
+    clear();
+    const QFontMetrics metrics(font());
+    for (const QString &path : paths) {
+        const QString title = imageTitle(path);
+        auto *cell = new QListWidgetItem(QIcon(path), title, this);
+        cell->setData(Qt::UserRole, path);
+        // Only a title the cell cannot show whole gets a tip.
+        if (metrics.horizontalAdvance(title) > 60)
+            cell->setToolTip(title);
+    }
+}
+
+void ImageBrowserView::selectIndexQuietly(int row)
+{
+    const QSignalBlocker quiet(this);
+    setCurrentRow(row);
+}
+
+void ImageBrowserView::mousePressEvent(QMouseEvent *event)
+{
+    // A press on empty space keeps the selection.
+    if (!itemAt(event->position().toPoint()))
+        return;
+    QListWidget::mousePressEvent(event);
+}

@@ -1,0 +1,82 @@
+#include "PlayerControlStrip.h"
+
+#include "EditTabParts.h"
+#include "MGHoverButton.h"
+#include "PlayerViewController.h"
+
+#include <QHBoxLayout>
+
+using EditTabParts::tr;
+
+PlayerControlStrip::PlayerControlStrip(PlayerViewController *controller, int height, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+{
+    setFixedHeight(height);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0, 0, 0, 128));
+    setPalette(p);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 24, 0);
+    row->setSpacing(8);
+    const bool trim = controller && controller->isTrim();
+    m_btnForPlay
+        = EditTabParts::sliceButton("Slice-picture-374_", "Slice-picture-374_", "Slice-picture-374_", tr("Play"), this);
+    m_btnForBack = EditTabParts::sliceButton("Slice-picture-382_", "Slice-picture-382_", "Slice-picture-382_",
+                                             trim ? tr("Previous Frame") : tr("Previous"), this);
+    m_btnForNext = EditTabParts::sliceButton("Slice-picture-386_", "Slice-picture-386_", "Slice-picture-386_",
+                                             trim ? tr("Next Frame") : tr("Next"), this);
+    m_progressBar = new CustomSliderBar(this);
+    m_progressBar->setLength(1);
+    m_progressBar->setDelegate(this);
+    m_progressBar->setAccessibleName(tr("Progress"));
+    row->addWidget(m_btnForPlay);
+    row->addWidget(m_btnForBack);
+    row->addWidget(m_btnForNext);
+    row->addSpacing(4);
+    row->addWidget(m_progressBar, 1);
+    if (controller) {
+        connect(m_btnForPlay, &QAbstractButton::clicked, controller, &PlayerViewController::playOrPause);
+        connect(m_btnForBack, &QAbstractButton::clicked, controller,
+                trim ? &PlayerViewController::backFrame : &PlayerViewController::back);
+        connect(m_btnForNext, &QAbstractButton::clicked, controller,
+                trim ? &PlayerViewController::nextFrame : &PlayerViewController::next);
+        connect(controller, &PlayerViewController::progressChanged, this, [this](qint64 position, qint64 length) {
+            m_progressBar->setLength(std::max<qint64>(length, 1));
+            if (!m_progressBar->isDraged())
+                m_progressBar->setPos(position);
+        });
+        connect(controller, &PlayerViewController::stateChanged, this, &PlayerControlStrip::updateBtnState);
+    }
+    updateBtnState();
+}
+
+void PlayerControlStrip::updateBtnState()
+{
+    const bool playing = m_controller && m_controller->isPlay();
+    const char *slice = playing ? "Slice-picture-378_" : "Slice-picture-374_";
+    for (auto setter :
+         {&MGHoverButton::setNormalSliceName, &MGHoverButton::setHoverSliceName, &MGHoverButton::setDownSliceName})
+        (m_btnForPlay->*setter)(QString::fromLatin1(slice));
+    const QString tip = playing ? tr("Pause") : tr("Play");
+    m_btnForPlay->setToolTip(tip);
+    m_btnForPlay->setAccessibleName(tip);
+    const bool enabled = !m_controller || m_controller->controlsEnabled();
+    m_btnForBack->setEnabled(enabled);
+    m_btnForNext->setEnabled(enabled);
+    m_progressBar->setBarEnabled(enabled);
+    m_btnForPlay->update();
+}
+
+void PlayerControlStrip::customSliderBarChangePosValue(CustomSliderBar *, qint64 value)
+{
+    if (m_controller)
+        m_controller->changePosValue(value);
+}
+
+void PlayerControlStrip::customSliderBarDragStateChanged(CustomSliderBar *, bool dragging, qint64 value)
+{
+    if (m_controller)
+        m_controller->dragStateChanged(dragging, value);
+}

@@ -1,0 +1,543 @@
+#include "AudioViewController.h"
+#include "CropViewController.h"
+#include "CropWindow.h"
+#include "EditorQuestion.h"
+#include "EffectViewController.h"
+#include "EffectWindowController.h"
+#include "FakeEffectPlayer.h"
+#include "ImageBrowserView.h"
+#include "MGCheckButton.h"
+#include "PlayerCropBorder.h"
+#include "PlayerViewController.h"
+#include "SubtitleViewController.h"
+#include "VideoEffectCatalogue.h"
+#include "WatermarkViewController.h"
+#include "WideString.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+IM_MediaItemPtr videoItem(int width = 1920, int height = 1080, const QString &title = QStringLiteral("clip"))
+{
+    MediaInfo info;
+    info.setSourcePath(QStringLiteral("/clips/%1.mp4").arg(title));
+    info.mediaLength = 2;
+    info.videoIndicator = 1;
+    info.width = width;
+    info.height = height;
+    auto item = IM_MediaItem::create(info);
+    item->setDstTitle(title);
+    item->cropRect() = tagRECT {0, 0, width, height}; // as the probe leaves a file's item
+    return item;
+}
+
+// Every byte the editor may change on an item, to compare before and after.
+struct Records
+{
+    QByteArray bytes;
+    explicit Records(const IM_MediaItem &item)
+    {
+        auto add = [&](const void *p, std::size_t n) { bytes.append(static_cast<const char *>(p), qsizetype(n)); };
+        add(&item.effect(), sizeof(tagEffectData));
+        add(&item.cropRect(), sizeof(tagRECT));
+        add(&item.rotation(), sizeof(tagRotationData));
+        const int mode = item.imageResizeModel();
+        add(&mode, sizeof mode);
+        add(&item.watermarkEffect(), sizeof(tagWatermarkEffect));
+        add(&item.externalSubtitle(), sizeof(tagExternalSubtitle));
+        bytes += QByteArray::number(item.mediaInfo().keepOriginalAudio)
+            + item.mediaInfo().replacementAudioPath().toUtf8();
+        bytes += QByteArray::number(item.indexOfSelectedSubtitle());
+    }
+    bool operator==(const Records &other) const { return bytes == other.bytes; }
+};
+
+class EditWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QList<VideoEffectEntry> catalogue {
+            {QStringLiteral("None"), QString(), dir.filePath(QStringLiteral("None.png")), {}},
+            {QStringLiteral("Old Film"), QStringLiteral("{OLD-FILM}"), dir.filePath(QStringLiteral("Old Film.png")),
+             QStringLiteral("hue=s=0")},
+            {QStringLiteral("Warm"), QStringLiteral("{WARM}"), dir.filePath(QStringLiteral("Warm.png")),
+             QStringLiteral("hue=h=10")}};
+        VideoEffectCatalogue::setShared(catalogue);
+        EditorQuestion::setAsker([this](const QString &message, const QString &, const QString &) {
+            questions.append(message);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        EditorQuestion::setAsker({});
+        VideoEffectCatalogue::setShared(std::nullopt);
+    }
+
+    // An edit window over the fake player, shown on items.first() (or item) with the given type.
+    std::unique_ptr<EffectWindowController> open(const IM_MediaItemList &items, int type,
+                                                 IM_MediaItemPtr item = nullptr)
+    {
+        auto window = std::make_unique<EffectWindowController>(type, nullptr, [this](QWidget *output, QWidget *source) {
+            auto fake = std::make_unique<FakeEffectPlayer>(output->size(), source->size());
+            player = fake.get();
+            return std::pair<IM_EffectPlayer *, std::unique_ptr<QObject>>(fake.get(), std::move(fake));
+        });
+        window->resetMediaItemArray(items);
+        window->beginWithMediaItem(item ? item : items.first(), type, QRect());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, 3000));
+        // The fake plays at once; its start report ends the loading like the real player's.
+        player->emitStartPlay();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->playerViewCtrl()->isLoadingMedia(); }, 3000));
+        return window;
+    }
+
+    QTemporaryDir dir;
+    FakeEffectPlayer *player = nullptr;
+    QStringList questions;
+    int answer = 1;
+};
+
+} // namespace
+
+TEST_F(EditWindow, OpensOnTheTabOfItsTypeAndPlaysAfterTheDeferredStart)
+{
+    const struct
+    {
+        int type;
+        int tab;
+        bool editorShown;
+    } cases[] = {{1, EffectWindowController::CropTab, true},
+                 {2, EffectWindowController::EffectTab, false},
+                 {4, EffectWindowController::SubtitleTab, false},
+                 {5, EffectWindowController::AudioTab, false},
+                 {9, EffectWindowController::EffectTab, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        auto item = videoItem();
+        auto window = open({item}, c.type);
+        EXPECT_EQ(window->selectedTab(), c.tab);
+        EXPECT_EQ(window->cropWindow()->isVisible(), c.editorShown);
+        EXPECT_TRUE(player->isPlay());
+        // An item without trim sections got one over its whole length.
+        ASSERT_EQ(item->trimSections().size(), 1);
+        EXPECT_DOUBLE_EQ(item->trimLength(), 2.0);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit - clip"));
+        if (c.editorShown) {
+            // Over the original preview, the whole picture framed: 480 x 270 shows 1920 x 1080 fully.
+            EXPECT_EQ(window->cropWindow()->geometry().size(), window->sourcePlayerView()->size());
+            EXPECT_EQ(window->cropWindow()->border()->cropFrame(), QRectF(0, 0, 480, 270));
+        }
+        // Only types 1 to 4 switch tabs when another item is shown.
+        window->loadMediaItem(videoItem(), 5);
+        EXPECT_EQ(window->selectedTab(), c.tab);
+    }
+}
+
+// A drag in the rectangle editor crops the item; typed sizes stay inside the picture.
+TEST_F(EditWindow, CropFollowsTheEditorAndTypedSizesStayInsideThePicture)
+{
+    auto item = videoItem();
+    auto window = open({item}, EffectWindowController::CropType);
+    CropWindow *editor = window->cropWindow();
+    // Drag the right edge 120 points to the left: 480 points show 1920 pixels.
+    editor->changeCropRect(QRectF(0, 0, 360, 270));
+    EXPECT_EQ(item->cropRect().right, 1440);
+    EXPECT_EQ(window->cropViewCtrl()->cropWidthField()->text(), QStringLiteral("1440"));
+    EXPECT_TRUE(window->cropViewCtrl()->isChanged());
+
+    item->cropRect() = tagRECT {100, 50, 1000, 500};
+    const struct
+    {
+        const char *width;
+        const char *height;
+        QString shownWidth;
+        tagRECT expected;
+    } cases[] = {
+        {"5000", "300", QStringLiteral("1820"), {100, 50, 1920, 350}},
+        {"0", "0", QStringLiteral("0"), {100, 50, 101, 51}},
+        {"640", "9999", QStringLiteral("640"), {100, 50, 740, 1080}},
+    };
+    for (const auto &c : cases) {
+        CropViewController *tab = window->cropViewCtrl();
+        tab->cropWidthField()->setText(QString::fromLatin1(c.width));
+        tab->cropHeightField()->setText(QString::fromLatin1(c.height));
+        tab->controlTextDidChange();
+        EXPECT_EQ(tab->cropWidthField()->text(), c.shownWidth) << c.width;
+        const tagRECT r = item->cropRect();
+        EXPECT_EQ(std::tuple(r.left, r.top, r.right, r.bottom),
+                  std::tuple(c.expected.left, c.expected.top, c.expected.right, c.expected.bottom))
+            << c.width << " x " << c.height;
+    }
+    // Reset shows the whole frame again.
+    window->cropViewCtrl()->clickReset();
+    EXPECT_EQ(item->cropRect().right, 1920);
+    EXPECT_EQ(window->cropViewCtrl()->originalSizeField()->text(), QStringLiteral("1920 X 1080"));
+    EXPECT_EQ(editor->border()->cropFrame(), QRectF(0, 0, 480, 270));
+}
+
+// Every tab writes the shown item's records; Cancel with "No" puts every byte back, and items that
+// "Apply to All" changed stay in the changed list.
+TEST_F(EditWindow, CancelWithNoRestoresEveryRecord)
+{
+    auto shown = videoItem(1920, 1080, QStringLiteral("shown"));
+    auto other = videoItem(1280, 720, QStringLiteral("other"));
+    const QString sound = dir.filePath(QStringLiteral("tone.mp3"));
+    QFile(sound).open(QIODevice::WriteOnly);
+    auto window = open({shown, other}, EffectWindowController::CropType);
+    const Records before(*shown);
+
+    window->cropWindow()->changeCropRect(QRectF(40, 20, 200, 100));
+    window->cropViewCtrl()->rotate(CropViewController::RotateRight);
+    window->cropViewCtrl()->clickAspectBtn(3);
+    window->selectTab(EffectWindowController::EffectTab);
+    window->effectViewCtrl()->clickSlider(EffectViewController::Brightness, 40);
+    window->effectViewCtrl()->changeEffectIndex(2);
+    window->effectViewCtrl()->clickApplyEffectToAllBtn();
+    window->selectTab(EffectWindowController::WatermarkTab);
+    window->watermarkViewCtrl()->clickKind(WatermarkViewController::Text);
+    window->watermarkViewCtrl()->controlTextDidChange(QStringLiteral("Mine"));
+    window->watermarkViewCtrl()->clickWatermarkTransparencySlider(30);
+    window->selectTab(EffectWindowController::SubtitleTab);
+    window->subtitleViewCtrl()->clickSizeStep(1);
+    window->subtitleViewCtrl()->clickTransparencySlider(40);
+    window->selectTab(EffectWindowController::AudioTab);
+    window->audioViewCtrl()->clickVolumeSlider(150);
+    window->audioViewCtrl()->clickCheckAudio(true);
+    window->audioViewCtrl()->chooseAudioFile(sound);
+
+    // What each tab wrote.
+    EXPECT_EQ(shown->cropRect().right - shown->cropRect().left, 800);
+    EXPECT_EQ(shown->rotation().rotateAngle, 1u);
+    EXPECT_EQ(shown->imageResizeModel(), 3);
+    EXPECT_EQ(shown->effect().brightness, 40);
+    EXPECT_EQ(WCharToString(shown->effect().filterGuid), QStringLiteral("{WARM}"));
+    EXPECT_EQ(shown->watermarkText(), QStringLiteral("Mine"));
+    EXPECT_TRUE(shown->enableWatermark());
+    EXPECT_EQ(shown->watermarkOpacity(), 70);
+    EXPECT_FLOAT_EQ(shown->externalSubtitleTrans(), 0.4f);
+    EXPECT_EQ(shown->effect().volume, 150);
+    EXPECT_EQ(player->audioFile, sound);
+    EXPECT_FALSE(Records(*shown) == before);
+
+    answer = 1; // "No"
+    window->clickCancelBtn();
+    EXPECT_TRUE(questions.contains(QStringLiteral("Do you want to save the changes before you cancel?")));
+    EXPECT_TRUE(Records(*shown) == before);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->changedMediaItemArray(), IM_MediaItemList {other});
+}
+
+TEST_F(EditWindow, ClosingTheQuestionKeepsTheWindowAndTheEdits)
+{
+    auto item = videoItem();
+    auto window = open({item}, EffectWindowController::EffectType);
+    window->effectViewCtrl()->clickSlider(EffectViewController::Contrast, 25);
+    answer = 0;
+    window->clickCancelBtn();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(item->effect().contrast, 25);
+    // "Save" from the cancel question keeps the edits and lists the item.
+    answer = 2;
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(item->effect().contrast, 25);
+    EXPECT_EQ(window->changedMediaItemArray(), IM_MediaItemList {item});
+}
+
+// "Apply to All" copies what each tab owns and nothing else, and counts the others as changed.
+TEST_F(EditWindow, ApplyToAllCopiesWhatEachTabOwns)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(EffectWindowController &)> edit;
+        std::function<void(EffectWindowController &)> apply;
+        std::function<void(const IM_MediaItem &shown, const IM_MediaItem &other)> check;
+    };
+    const QList<Case> cases {
+        {"crop tab: rotation and resize mode, not the crop",
+         [](EffectWindowController &w) {
+             w.cropViewCtrl()->rotate(CropViewController::FlipVertical);
+             w.cropViewCtrl()->clickAspectBtn(2);
+             w.cropWindowDidChangeRect(tagRECT {0, 0, 960, 540});
+         },
+         [](EffectWindowController &w) { w.cropViewCtrl()->clickApplyToAllBtn(); },
+         [](const IM_MediaItem &shown, const IM_MediaItem &other) {
+             EXPECT_EQ(std::memcmp(&shown.rotation(), &other.rotation(), sizeof(tagRotationData)), 0);
+             EXPECT_EQ(other.imageResizeModel(), 2);
+             EXPECT_EQ(other.cropRect().right, 1280);
+         }},
+        {"effect tab: every picture field, not the volume",
+         [](EffectWindowController &w) {
+             w.effectViewCtrl()->clickSlider(EffectViewController::Saturation, -30);
+             w.effectViewCtrl()->setDinterlace(3);
+             w.effectViewCtrl()->clickEnhance(true);
+             w.effectViewCtrl()->changeEffectIndex(1);
+             w.audioViewCtrl()->clickVolumeSlider(60);
+         },
+         [](EffectWindowController &w) { w.effectViewCtrl()->clickApplyEffectToAllBtn(); },
+         [](const IM_MediaItem &shown, const IM_MediaItem &other) {
+             tagEffectData expected = shown.effect();
+             expected.volume = 100;
+             EXPECT_EQ(std::memcmp(&expected, &other.effect(), sizeof(tagEffectData)), 0);
+         }},
+        {"watermark tab: the whole record",
+         [](EffectWindowController &w) {
+             w.selectTab(EffectWindowController::WatermarkTab);
+             w.watermarkViewCtrl()->clickKind(WatermarkViewController::Text);
+             w.watermarkViewCtrl()->controlTextDidChange(QStringLiteral("(c) me"));
+             w.CropRectDidChange(tagRECT {10, 10, 200, 60});
+         },
+         [](EffectWindowController &w) { w.watermarkViewCtrl()->clickApplyToAllBtn(); },
+         [](const IM_MediaItem &shown, const IM_MediaItem &other) {
+             EXPECT_EQ(std::memcmp(&shown.watermarkEffect(), &other.watermarkEffect(), sizeof(tagWatermarkEffect)), 0);
+             EXPECT_EQ(other.watermarkText(), QStringLiteral("(c) me"));
+         }},
+        {"audio tab: the volume only",
+         [](EffectWindowController &w) {
+             w.audioViewCtrl()->clickVolumeSlider(180);
+             w.effectViewCtrl()->clickSlider(EffectViewController::Brightness, 10);
+         },
+         [](EffectWindowController &w) { w.audioViewCtrl()->clickApplyToAllBtn(); },
+         [](const IM_MediaItem &, const IM_MediaItem &other) {
+             EXPECT_EQ(other.effect().volume, 180);
+             EXPECT_EQ(other.effect().brightness, 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shown = videoItem(1920, 1080, QStringLiteral("a"));
+        auto second = videoItem(1280, 720, QStringLiteral("b"));
+        auto third = videoItem(1280, 720, QStringLiteral("c"));
+        auto window = open({shown, second, third}, EffectWindowController::EffectType);
+        c.edit(*window);
+        // "Cancel" in the question changes nothing.
+        answer = 2;
+        const Records untouched(*second);
+        c.apply(*window);
+        EXPECT_TRUE(Records(*second) == untouched);
+        answer = 1;
+        c.apply(*window);
+        for (const auto &other : {second, third})
+            c.check(*shown, *other);
+        EXPECT_EQ(window->changedMediaItemArray(), (IM_MediaItemList {second, third}));
+    }
+    // With one item in the list nothing is asked and nothing copied.
+    questions.clear();
+    auto alone = videoItem();
+    auto window = open({alone}, EffectWindowController::EffectType);
+    window->effectViewCtrl()->clickApplyEffectToAllBtn();
+    window->cropViewCtrl()->clickApplyToAllBtn();
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+// Save lists the items that count as changed: the shown one when a tab changed it, and the ones
+// "Apply to All" and earlier switches changed.
+TEST_F(EditWindow, SaveListsTheChangedItems)
+{
+    auto first = videoItem(1920, 1080, QStringLiteral("first"));
+    auto second = videoItem(1280, 720, QStringLiteral("second"));
+    auto third = videoItem(1280, 720, QStringLiteral("third"));
+    {
+        auto window = open({first, second, third}, EffectWindowController::EffectType);
+        window->audioViewCtrl()->clickVolumeSlider(120);
+        window->audioViewCtrl()->clickApplyToAllBtn();
+        // Only "Apply to All" changed anything: take the shown item's own change back before Save.
+        window->audioViewCtrl()->clickVolumeSlider(100);
+        window->effectViewCtrl()->initEffectFromMediaItem();
+        window->audioViewCtrl()->initAudioParam();
+        window->clickOKBtn();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+        EXPECT_EQ(window->changedMediaItemArray(), (IM_MediaItemList {second, third}));
+    }
+    {
+        // Switching to the next item with "Save" keeps the first one's edits and lands on Effect.
+        auto window = open({first, second, third}, EffectWindowController::CropType);
+        window->cropViewCtrl()->rotate(CropViewController::RotateLeft);
+        answer = 1; // "Save"
+        window->playerViewCtrl()->next();
+        EXPECT_TRUE(questions.contains(QStringLiteral("Do you want to save the changes you have made?")));
+        EXPECT_EQ(window->playerViewCtrl()->mediaItem(), second);
+        EXPECT_EQ(window->selectedTab(), EffectWindowController::EffectTab);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit - second"));
+        player->emitStartPlay();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, 3000));
+        window->effectViewCtrl()->clickSlider(EffectViewController::Brightness, 5);
+        window->clickOKBtn();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+        EXPECT_EQ(window->changedMediaItemArray(), (IM_MediaItemList {first, second}));
+        EXPECT_EQ(first->rotation().rotateAngle, 3u);
+    }
+}
+
+TEST_F(EditWindow, WatermarkFollowsItsKindAndItsFontAndColourCount)
+{
+    auto item = videoItem(1280, 720);
+    item->setWatermarkOpacity(70);
+    auto window = open({item}, EffectWindowController::EffectType);
+    window->selectTab(EffectWindowController::WatermarkTab);
+    WatermarkViewController *tab = window->watermarkViewCtrl();
+    // Off: None, a disabled slider at 0, no editor.
+    EXPECT_EQ(tab->kind(), WatermarkViewController::NoWatermark);
+    EXPECT_FALSE(tab->transparencySlider()->isEnabled());
+    EXPECT_EQ(tab->transparencySlider()->value(), 0);
+    EXPECT_FALSE(window->cropWindow()->isVisible());
+    // Text with nothing typed keeps the editor hidden until a character is typed.
+    tab->clickKind(WatermarkViewController::Text);
+    EXPECT_EQ(tab->transparencySlider()->value(), 30);
+    EXPECT_EQ(tab->transparencyLabel()->text(), QStringLiteral("Transparency: 30/100"));
+    EXPECT_FALSE(window->cropWindow()->isVisible());
+    tab->controlTextDidChange(QStringLiteral("A"));
+    EXPECT_TRUE(window->cropWindow()->isVisible());
+    EXPECT_EQ(window->cropWindow()->cropMode(), 1);
+    EXPECT_EQ(window->cropWindow()->geometry().topLeft(), window->effectPlayerView()->geometry().topLeft());
+    // A drag of the editor places the watermark.
+    window->cropWindow()->changeCropRect(QRectF(240, 135, 120, 67.5));
+    const tagFRECT place = item->watermarkEffect().position;
+    EXPECT_NEAR(place.left, 0.5, 0.01);
+    EXPECT_NEAR(place.right, 0.75, 0.01);
+
+    // Font and colour changes are edits: the item counts as changed and Cancel takes them back.
+    window->effectViewCtrl()->initEffectFromMediaItem();
+    tab->initWaterMarkFromMediaItem();
+    ASSERT_FALSE(tab->isChanged());
+    window->changeFont(QFont(QStringLiteral("DejaVu Serif"), 30));
+    EXPECT_TRUE(tab->isChanged());
+    EXPECT_EQ(item->watermarkTextFontName(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(item->watermarkTextFontSize(), 30);
+    tab->initWaterMarkFromMediaItem();
+    window->changeColor(QColor(10, 20, 30));
+    EXPECT_TRUE(tab->isChanged());
+    EXPECT_EQ(item->watermarkTextColor().green, 20);
+    EXPECT_TRUE(window->isTabsChanged());
+}
+
+// A replacement sound loads in the background: the window does not press play until it has loaded,
+// leaving never waits for it, Save keeps the choice in the item and Cancel puts back the old one.
+TEST_F(EditWindow, ReplacementSoundIsKeptOnSaveAndRestoredOnCancel)
+{
+    const QString sound = dir.filePath(QStringLiteral("tone.mp3"));
+    QFile(sound).open(QIODevice::WriteOnly);
+    auto item = videoItem();
+    item->mediaInfo().keepOriginalAudio = false;
+    item->mediaInfo().setReplacementAudioPath(sound);
+    auto window = std::make_unique<EffectWindowController>(
+        EffectWindowController::AudioType, nullptr, [this](QWidget *output, QWidget *source) {
+            auto fake = std::make_unique<FakeEffectPlayer>(output->size(), source->size());
+            player = fake.get();
+            return std::pair<IM_EffectPlayer *, std::unique_ptr<QObject>>(fake.get(), std::move(fake));
+        });
+    window->resetMediaItemArray({item});
+    window->beginWithMediaItem(item, EffectWindowController::AudioType, QRect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, 3000));
+    EXPECT_TRUE(window->audioViewCtrl()->isAsyncPlay());
+    EXPECT_FALSE(player->isPlay());
+    EXPECT_EQ(player->audioFile, sound);
+    player->emitLoad();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->isPlay(); }, 2000));
+    EXPECT_FALSE(window->audioViewCtrl()->isAsyncPlay());
+
+    // Turning the replacement off drops it from the player; choosing another file, then Save, keeps
+    // that file in the item.
+    AudioViewController *tab = window->audioViewCtrl();
+    tab->clickCheckAudio(false);
+    EXPECT_TRUE(player->audioFile.isEmpty());
+    const QString other = dir.filePath(QStringLiteral("other.mp3"));
+    QFile(other).open(QIODevice::WriteOnly);
+    tab->clickCheckAudio(true);
+    tab->chooseAudioFile(other);
+    ASSERT_TRUE(tab->isAsyncPlay()); // the fake never reports this load
+    window->clickOKBtn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+    EXPECT_FALSE(item->mediaInfo().keepOriginalAudio);
+    EXPECT_EQ(item->mediaInfo().replacementAudioPath(), other);
+    EXPECT_EQ(window->changedMediaItemArray(), IM_MediaItemList {item});
+
+    // Another run: unticked and cancelled with "No", the item keeps its sound.
+    auto again = open({item}, EffectWindowController::AudioType);
+    player->emitLoad();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->audioViewCtrl()->isAsyncPlay(); }, 2000));
+    again->audioViewCtrl()->clickCheckAudio(false);
+    answer = 1;
+    again->clickCancelBtn();
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_FALSE(item->mediaInfo().keepOriginalAudio);
+    EXPECT_EQ(item->mediaInfo().replacementAudioPath(), other);
+}
+
+TEST_F(EditWindow, EffectTabShowsTheItemsFilterAndResets)
+{
+    auto item = videoItem();
+    StringToWChar(QStringLiteral("{UNKNOWN}"), item->effect().filterGuid);
+    item->effect().enhance = 1;
+    auto window = open({item}, EffectWindowController::EffectType);
+    EffectViewController *tab = window->effectViewCtrl();
+    EXPECT_EQ(tab->imageBrowser()->currentRow(), 0); // an unknown filter shows "None"
+    EXPECT_EQ(tab->imageBrowser()->count(), 3);
+    EXPECT_FALSE(tab->isChanged());
+    StringToWChar(QStringLiteral("{WARM}"), item->effect().filterGuid);
+    tab->initEffectFromMediaItem();
+    EXPECT_EQ(tab->imageBrowser()->currentRow(), 2);
+    EXPECT_FALSE(tab->isChanged());
+    // A click in the grid chooses the filter.
+    tab->imageBrowser()->setCurrentRow(1);
+    EXPECT_EQ(WCharToString(item->effect().filterGuid), QStringLiteral("{OLD-FILM}"));
+    EXPECT_TRUE(tab->isChanged());
+    tab->clickSlider(EffectViewController::Contrast, 50);
+    tab->setDinterlace(2);
+    tab->clickReset();
+    EXPECT_EQ(WCharToString(item->effect().filterGuid), QString());
+    EXPECT_EQ(item->effect().contrast, 0);
+    EXPECT_EQ(item->effect().deinterlace, 0);
+    EXPECT_EQ(item->effect().enhance, 1); // left as it was
+    EXPECT_EQ(tab->slider(EffectViewController::Contrast)->value(), 0);
+}
+
+TEST_F(EditWindow, SubtitleSizesStayBetween9And144)
+{
+    auto item = videoItem();
+    item->setExternalSubtitleFontSize(144);
+    auto window = open({item}, EffectWindowController::SubtitleType);
+    SubtitleViewController *tab = window->subtitleViewCtrl();
+    tab->clickSizeStep(1);
+    EXPECT_EQ(item->externalSubtitleFontSize(), 144);
+    EXPECT_TRUE(tab->isChanged());
+    tab->sizeField()->setText(QStringLiteral("200"));
+    tab->sizeFieldEdited();
+    EXPECT_EQ(tab->sizeField()->text(), QStringLiteral("144"));
+    tab->sizeField()->setText(QStringLiteral("5"));
+    tab->sizeFieldEditingFinished();
+    EXPECT_EQ(tab->sizeField()->text(), QStringLiteral("144"));
+    tab->sizeField()->setText(QStringLiteral("20"));
+    tab->sizeFieldEditingFinished();
+    EXPECT_EQ(item->externalSubtitleFontSize(), 20);
+    item->setExternalSubtitleFontSize(9);
+    tab->clickSizeStep(-1);
+    EXPECT_EQ(item->externalSubtitleFontSize(), 9);
+    // An added file becomes the choice; the same file again adds nothing.
+    const QString srt = dir.filePath(QStringLiteral("talk.srt"));
+    QFile file(srt);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+    file.close();
+    ASSERT_TRUE(tab->addExternalSubtitle(srt));
+    ASSERT_TRUE(tab->addExternalSubtitle(srt));
+    EXPECT_EQ(item->externalSubtitlePathArray(), QStringList {srt});
+    EXPECT_TRUE(item->useExternalSubtitle());
+    EXPECT_EQ(tab->choiceTitles(), (QStringList {QStringLiteral("No Subtitle"), QStringLiteral("talk")}));
+    tab->selectChoice(0);
+    EXPECT_FALSE(item->useExternalSubtitle());
+    EXPECT_TRUE(item->isNoSubtitle());
+}

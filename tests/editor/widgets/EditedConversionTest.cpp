@@ -1,0 +1,100 @@
+#include "CropWindow.h"
+#include "EditorQuestion.h"
+#include "EffectPlayerHost.h"
+#include "EffectWindowController.h"
+#include "EncFormatMgr.h"
+#include "IM_EffectPlayer.h"
+#include "PlayerViewController.h"
+#include "QelTranscodeKit.h"
+#include "TranscodeTestSupport.h"
+#include "WatermarkViewController.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace TranscodeTestSupport;
+
+namespace {
+constexpr int kSameAsSourceMp4 = 47;
+
+// The frame at one second of a file, as a picture.
+QImage frameOf(const QString &file, const QString &png)
+{
+    if (!runFFmpeg({QStringLiteral("-y"), QStringLiteral("-ss"), QStringLiteral("1"), QStringLiteral("-i"), file,
+                    QStringLiteral("-frames:v"), QStringLiteral("1"), png}))
+        return {};
+    return QImage(png);
+}
+} // namespace
+
+// The edit window on the real effect player: a crop dragged in the rectangle editor and an image
+// watermark placed over the output preview are saved into the item, and the converted file shows
+// both: the cropped size, and the watermark's white where the cropped picture is black.
+TEST(EditedConversion, TheConvertedOutputShowsTheEdits)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    // The clip is black with a white upper-left quarter; the crop keeps the black lower-right one.
+    auto item = itemWithFormat(quadrantClip(), kSameAsSourceMp4);
+    ASSERT_TRUE(item);
+    const QString mark = out.filePath(QStringLiteral("mark.png"));
+    QImage white(32, 32, QImage::Format_ARGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(mark));
+    EditorQuestion::setAsker([](const QString &, const QString &, const QString &) { return 1; });
+
+    // The real player and its views, silent.
+    EffectWindowController window(EffectWindowController::CropType, nullptr, [](QWidget *output, QWidget *source) {
+        MpvEffectPlayer::Settings settings;
+        settings.audioOutput = QStringLiteral("null");
+        auto host = std::make_unique<EffectPlayerHost>(QRect(QPoint(), output->size()), output,
+                                                       QRect(QPoint(), source->size()), source, settings);
+        IM_EffectPlayer *player = host->effectPlayer();
+        return std::pair<IM_EffectPlayer *, std::unique_ptr<QObject>>(player, std::move(host));
+    });
+    window.resetMediaItemArray({item});
+    window.beginWithMediaItem(item, EffectWindowController::CropType, QRect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isPlayerInited(); }, 5000));
+    IM_EffectPlayer *player = window.playerViewCtrl()->effectPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, 5000));
+
+    // The 320 x 240 picture fills 360 x 270 of the 480 x 270 preview, 60 points in from the left.
+    CropWindow *editor = window.cropWindow();
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->referenceRect(), QRectF(60, 0, 360, 270));
+    editor->changeCropRect(QRectF(240, 0, 180, 135)); // the lower-right quarter
+    const tagRECT crop = item->cropRect();
+    EXPECT_EQ(std::tuple(crop.left, crop.top, crop.right, crop.bottom), std::tuple(160, 120, 320, 240));
+
+    window.selectTab(EffectWindowController::WatermarkTab);
+    window.watermarkViewCtrl()->clickKind(WatermarkViewController::Image);
+    window.watermarkViewCtrl()->chooseWatermarkImage(mark);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->cropMode(), 1);
+    // Place it over the output's upper-left quarter (the output is the 160 x 120 crop).
+    const QRectF area = editor->referenceRect();
+    editor->changeCropRect(QRectF(area.x(), area.y() + area.height() / 2, area.width() / 2, area.height() / 2));
+    window.watermarkViewCtrl()->clickWatermarkTransparencySlider(0);
+
+    window.clickOKBtn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    ASSERT_EQ(window.changedMediaItemArray(), IM_MediaItemList {item});
+    EditorQuestion::setAsker({});
+
+    const QString path = out.filePath(QStringLiteral("edited.mp4"));
+    TaskSpy spy;
+    auto task = QelTranscodeKit::createConvertTask(item, path, &spy);
+    ASSERT_TRUE(task);
+    task->start();
+    ASSERT_TRUE(waitForEnd(*task, 120000));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    const QImage frame = frameOf(path, out.filePath(QStringLiteral("frame.png")));
+    ASSERT_EQ(frame.size(), QSize(160, 120));
+    EXPECT_GT(qGray(frame.pixel(40, 30)), 200); // the watermark
+    EXPECT_LT(qGray(frame.pixel(120, 90)), 50); // the cropped picture
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
