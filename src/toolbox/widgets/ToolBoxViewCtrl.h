@@ -3,6 +3,7 @@
 #include "ObserverToken.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -11,11 +12,12 @@
 class QDialog;
 class QLabel;
 class ToolBoxItemView;
+class VRConverter;
 
 // The Toolbox page: a tile per tool under "Media Tools" and "Assistant Tools". A tile's click, or the
 // notification "ToolBoxSwitchViewNotification" from any page, opens that tool. The image converter
-// opens here; the GIF maker, metadata editor, video compressor and VR converter are not in this build
-// and say so; the tools that are to come show a reminder.
+// converter, GIF maker, video compressor and VR converter open here; the metadata editor is not in this
+// build and says so; the tools that are to come show a reminder.
 class ToolBoxViewCtrl : public QWidget
 {
     Q_OBJECT
@@ -67,4 +69,5 @@ private:
     QHash<int, QRectF> m_slots; // each tile's frame before the layout
     ObserverToken m_switchObserver;
     ObserverToken m_themeObserver;
+    QPointer<VRConverter> m_vrConverter;
 };
