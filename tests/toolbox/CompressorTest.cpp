@@ -171,8 +171,10 @@ TEST(CompressorTest, ClipsLandWithinTwoPercentOfTheTargetSize)
         const double ratio = double(size) / double(target);
         const auto *sized = static_cast<TargetSizeConvertTask *>(model.task().get());
         std::cout << "[compress] " << row.name << " source " << QFileInfo(source).size() << " target " << target
-                  << " output " << size << " (" << (ratio - 1.0) * 100.0 << " %), runs of the second pass "
-                  << sized->attemptSizes().size() << std::endl;
+                  << " output " << size << " (" << (ratio - 1.0) * 100.0 << " %), second-pass sizes";
+        for (qint64 attempt : sized->attemptSizes())
+            std::cout << ' ' << attempt;
+        std::cout << std::endl;
         EXPECT_GE(ratio, 0.98) << row.name;
         EXPECT_LE(ratio, 1.02) << row.name;
         EXPECT_TRUE(ToolMedia::decodesCleanly(model.outputFile()));

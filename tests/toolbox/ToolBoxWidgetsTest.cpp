@@ -188,8 +188,9 @@ TEST(ToolBoxViewCtrl, ShowsTheToolsOfTheBuildAndAnswersEveryRequest)
         page.toolItemNofityHandle({{ToolBoxViewCtrl::kToolbarItemTypeKey, type}}, &page);
     EXPECT_TRUE(reminders.isEmpty());
     EXPECT_EQ(openedClasses,
-              (QStringList {"ImageConverterWndCtrl", "ImageConverterWndCtrl", "GifMakerWindowCtrl",
-                            "VCompressToolWndCtrl", "VRConverter", "VRConverter"}));
+              QStringLiteral("ImageConverterWndCtrl ImageConverterWndCtrl GifMakerWindowCtrl VCompressToolWndCtrl "
+                             "VRConverter VRConverter")
+                  .split(QLatin1Char(' ')));
     EXPECT_EQ(opened.at(4), opened.at(5));
 }
 

@@ -44,13 +44,11 @@ QString remux(const QString &source, const QString &target, bool faststart)
 TEST(VRConverterTest, OutputNamesDropAndCountTheVRSuffix)
 {
     QTemporaryDir dir;
-    for (const auto &[base, stripped] : QList<std::pair<QString, QString>> {{"clip_VR", "clip"},
-                                                                            {"clip_VR3", "clip"},
-                                                                            {"clip_VR12", "clip"},
-                                                                            {"clip_VRx", "clip_VRx"},
-                                                                            {"VR", "VR"},
-                                                                            {"clip", "clip"}})
-        EXPECT_EQ(VRConvertionModel::stringByDeleteVRSuffix(base), stripped) << base.toStdString();
+    const std::pair<const char *, const char *> suffixes[] = {{"clip_VR", "clip"},  {"clip_VR3", "clip"},
+                                                              {"clip_VR12", "clip"}, {"clip_VRx", "clip_VRx"},
+                                                              {"VR", "VR"},          {"clip", "clip"}};
+    for (const auto &[base, stripped] : suffixes)
+        EXPECT_EQ(VRConvertionModel::stringByDeleteVRSuffix(QString::fromLatin1(base)), QString::fromLatin1(stripped)) << base;
 
     EXPECT_EQ(VRConvertionModel::rename(dir.path(), QStringLiteral("/in/clip.mov")), dir.filePath(QStringLiteral("clip_VR.mp4")));
     touch(dir.filePath(QStringLiteral("clip_VR.mp4")));

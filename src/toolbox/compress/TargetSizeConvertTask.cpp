@@ -183,7 +183,10 @@ void TargetSizeConvertTask::runStage(Stage stage)
     m_errors.clear();
     connect(m_process.get(), &QProcess::readyReadStandardOutput, this, &TargetSizeConvertTask::onOutput);
     connect(m_process.get(), &QProcess::readyReadStandardError, this,
-            [this] { m_errors = (m_errors + m_process->readAllStandardError()).right(4000); });
+            [this] {
+                m_errors += m_process->readAllStandardError();
+                m_errors = m_errors.right(4000);
+            });
     connect(m_process.get(), &QProcess::finished, this, &TargetSizeConvertTask::onFinished);
     connect(m_process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)

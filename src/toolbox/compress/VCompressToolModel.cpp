@@ -198,7 +198,7 @@ void VCompressToolModel::flushTask()
 void VCompressToolModel::setWindowState(WindowState state)
 {
     m_state = state;
-    emit windowStateChanged(state);
+    Q_EMIT windowStateChanged(state);
 }
 
 void VCompressToolModel::mediaConvertStartTask(IM_ConvertTask &task)
@@ -211,7 +211,7 @@ void VCompressToolModel::mediaConvertStartTask(IM_ConvertTask &task)
 void VCompressToolModel::mediaConvertProgressTask(IM_ConvertTask &task)
 {
     if (&task == m_task.get())
-        emit progressChanged(task.progressPercent());
+        Q_EMIT progressChanged(task.progressPercent());
 }
 
 void VCompressToolModel::mediaConvertEndTask(IM_ConvertTask &task)

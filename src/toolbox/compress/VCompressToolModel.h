@@ -65,7 +65,7 @@ public:
     // OK and Retry: back to Normal with the same item and settings.
     void clickBtnDone();
 
-signals:
+Q_SIGNALS:
     void windowStateChanged(VCompressToolModel::WindowState state);
     void progressChanged(int percent);
 

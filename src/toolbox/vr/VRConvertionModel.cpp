@@ -196,7 +196,7 @@ void VRConvertionModel::resume()
 void VRConvertionModel::setStatu(int statu)
 {
     m_statu = statu;
-    emit statusChanged(statu);
+    Q_EMIT statusChanged(statu);
 }
 
 void VRConvertionModel::mediaConvertStartTask(IM_ConvertTask &task)
@@ -208,7 +208,7 @@ void VRConvertionModel::mediaConvertStartTask(IM_ConvertTask &task)
 void VRConvertionModel::mediaConvertProgressTask(IM_ConvertTask &task)
 {
     if (&task == m_task.get())
-        emit progressChanged(task.progressPercent());
+        Q_EMIT progressChanged(task.progressPercent());
 }
 
 void VRConvertionModel::mediaConvertEndTask(IM_ConvertTask &task)

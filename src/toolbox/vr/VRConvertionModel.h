@@ -65,7 +65,7 @@ public:
     // Where a finished output is revealed; the file manager by default.
     void setRevealHook(std::function<void(const QString &path)> reveal) { m_reveal = std::move(reveal); }
 
-signals:
+Q_SIGNALS:
     void statusChanged(int statu);
     void progressChanged(int percent);
 

@@ -91,7 +91,7 @@ void PhotoMakerViewCtrl::removeItemsAtIndexes(QList<int> indexes)
     updateLook();
     if (m_browser->count() == 0) {
         stopPreview();
-        emit listEmptied();
+        Q_EMIT listEmptied();
     }
 }
 

@@ -29,7 +29,7 @@ public:
     int previewIndex() const { return m_previewIndex; }
     QListWidget *browser() const { return m_browser; }
 
-signals:
+Q_SIGNALS:
     // The list became empty.
     void listEmptied();
 

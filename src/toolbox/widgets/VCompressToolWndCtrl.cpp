@@ -253,7 +253,7 @@ void VCompressToolWndCtrl::loadFiles(const QStringList &paths)
 void VCompressToolWndCtrl::importFileDidEnd(const IM_MediaItemList &items)
 {
     if (!m_model.importFileDidEnd(items)) {
-        emit videoLoaded(false);
+        Q_EMIT videoLoaded(false);
         return;
     }
     const int index = m_formats->findData(m_model.mediaItem()->formatId());
@@ -262,7 +262,7 @@ void VCompressToolWndCtrl::importFileDidEnd(const IM_MediaItemList &items)
     m_content->setCurrentIndex(1);
     m_compress->setEnabled(true);
     flush();
-    emit videoLoaded(true);
+    Q_EMIT videoLoaded(true);
 }
 
 void VCompressToolWndCtrl::flush()

@@ -67,7 +67,7 @@ public:
 
     void reject() override;
 
-signals:
+Q_SIGNALS:
     void videoLoaded(bool loaded);
 
 protected:
