@@ -43,11 +43,8 @@ TEST(CompressorTest, FreeNamesCountOnFromTheTitlesBase)
         const char *expected;
     };
     const QList<Row> rows = {
-        {"clip", "clip(3)"},
-        {"clip(2)", "clip(3)"},
-        {"clip(new)", "clip(new)(1)"},
-        {"fresh", "fresh"},
-        {"(3)", "(3)(1)"},
+        {"clip", "clip(3)"}, {"clip(2)", "clip(3)"}, {"clip(new)", "clip(new)(1)"},
+        {"fresh", "fresh"},  {"(3)", "(3)(1)"},
     };
     for (const Row &row : rows) {
         IM_MediaItem item;
@@ -69,7 +66,8 @@ TEST(CompressorTest, TheFreeNameIsLookedForInTheFolderWrittenTo)
     VCompressToolModel::setDefCompressOutputPath(remembered);
     EXPECT_EQ(VCompressToolModel::compressOutputPath(), remembered);
 
-    const QString source = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
+    const QString source
+        = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
     const QString input = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(QFile::copy(source, input));
     touch(QDir(chosen).filePath(QStringLiteral("clip.mp4")));
@@ -93,7 +91,8 @@ TEST(CompressorTest, TheFreeNameIsLookedForInTheFolderWrittenTo)
 TEST(CompressorTest, TitlesLoseSlashesAndColonsAndGetTheDefaultFormat)
 {
     QTemporaryDir dir;
-    const QString source = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
+    const QString source
+        = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
     const IM_MediaItemPtr item = itemFor(source);
     ASSERT_TRUE(item);
     item->setDstTitle(QStringLiteral("a:b/c"));

@@ -255,7 +255,8 @@ TEST_F(GifMakerTest, VideoSpanLimitsAndEstimate)
 
 TEST_F(GifMakerTest, AVideoSpanMakesAGifOfItsFrames)
 {
-    const QString video = ToolMedia::clip(QStringLiteral("gif-span-4s.mp4"), QStringLiteral("testsrc2=s=320x240"), 4, false);
+    const QString video
+        = ToolMedia::clip(QStringLiteral("gif-span-4s.mp4"), QStringLiteral("testsrc2=s=320x240"), 4, false);
     VideoMakerModel tab;
     ASSERT_TRUE(tab.loadMovieWithPath(video));
     EXPECT_NEAR(tab.duration(), 4.0, 0.1);

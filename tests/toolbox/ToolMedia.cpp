@@ -10,14 +10,14 @@ namespace ToolMedia {
 QString clip(const QString &name, const QString &videoSource, double seconds, bool withAudio)
 {
     const std::string file = TestMedia::cached(name.toStdString(), [&](const std::string &tmp) {
-        std::vector<std::string> argv {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                       videoSource.toStdString()};
+        std::vector<std::string> argv {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", videoSource.toStdString()};
         if (withAudio) {
             argv.insert(argv.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds)});
             argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "128k"});
         }
-        argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p",
-                                 "-r", "25", "-t", std::to_string(seconds), "-f", "mp4", tmp});
+        argv.insert(argv.end(),
+                    {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p", "-r", "25", "-t",
+                     std::to_string(seconds), "-f", "mp4", tmp});
         return TestMedia::run(argv) == 0;
     });
     return QString::fromStdString(file);
@@ -25,18 +25,18 @@ QString clip(const QString &name, const QString &videoSource, double seconds, bo
 
 QString videoSideData(const QString &path)
 {
-    const TestMedia::Captured probe = TestMedia::runCapturing(
-        {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-         "stream_side_data=side_data_type,projection,type,bound_left,bound_right", "-of", "default=nw=1",
-         QFile::encodeName(path).toStdString()});
+    const TestMedia::Captured probe
+        = TestMedia::runCapturing({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                   "stream_side_data=side_data_type,projection,type,bound_left,bound_right", "-of",
+                                   "default=nw=1", QFile::encodeName(path).toStdString()});
     return QString::fromStdString(probe.out);
 }
 
 QSize videoSize(const QString &path)
 {
-    const TestMedia::Captured probe
-        = TestMedia::runCapturing({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                   "stream=width,height", "-of", "default=nw=1", QFile::encodeName(path).toStdString()});
+    const TestMedia::Captured probe = TestMedia::runCapturing({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                                               "-show_entries", "stream=width,height", "-of",
+                                                               "default=nw=1", QFile::encodeName(path).toStdString()});
     QSize size;
     for (const QString &line : QString::fromStdString(probe.out).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("width=")))

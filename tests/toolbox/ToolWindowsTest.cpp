@@ -3,10 +3,10 @@
 #include "MGHoverButton.h"
 #include "PhotoMakerViewCtrl.h"
 #include "ToolMedia.h"
+#include "UserDefaults.h"
 #include "VCompressSettingViewCtrl.h"
 #include "VCompressToolWndCtrl.h"
 #include "VRConvertionViewCtrl.h"
-#include "UserDefaults.h"
 #include "VideoMakerViewCtrl.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,8 @@ TEST(GifMakerWindowCtrl, PhotosBecomeAGifAndClosingWaitsForIt)
 
 TEST(GifMakerWindowCtrl, TheVideoTabSetsItsSpanFromTheVideo)
 {
-    const QString video = ToolMedia::clip(QStringLiteral("gif-span-4s.mp4"), QStringLiteral("testsrc2=s=320x240"), 4, false);
+    const QString video
+        = ToolMedia::clip(QStringLiteral("gif-span-4s.mp4"), QStringLiteral("testsrc2=s=320x240"), 4, false);
     VideoMakerViewCtrl tab;
     EXPECT_FALSE(tab.loadMovieWithPath(QStringLiteral("/nonexistent/clip.mp4")));
     EXPECT_EQ(tab.tip()->text(), QStringLiteral("Loading video error."));
@@ -133,7 +134,8 @@ TEST(VRConvertionViewCtrl, ProposesANameAndAsksBeforeReplacing)
 TEST(VCompressToolWndCtrl, LoadsAVideoAndRefusesAFolderItCannotWrite)
 {
     QTemporaryDir dir;
-    const QString video = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
+    const QString video
+        = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
     VCompressToolWndCtrl window;
     QStringList warned;
     VCompressToolWndCtrl::Prompts prompts;
@@ -141,7 +143,7 @@ TEST(VCompressToolWndCtrl, LoadsAVideoAndRefusesAFolderItCannotWrite)
     prompts.chooseFolder = [](QWidget *, const QString &) { return QString(); };
     prompts.warn = [&](QWidget *, const QString &message) { warned << message; };
     prompts.confirmCancel = [](QWidget *, const QString &) { return true; };
-    prompts.reveal = [](const QString &) { };
+    prompts.reveal = [](const QString &) {};
     window.setPrompts(prompts);
     EXPECT_FALSE(window.compressButton()->isEnabled());
 
@@ -157,8 +159,9 @@ TEST(VCompressToolWndCtrl, LoadsAVideoAndRefusesAFolderItCannotWrite)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     window.outputField()->setText(blocker.fileName() + QStringLiteral("/out"));
     window.clickBtnCompress();
-    EXPECT_EQ(warned,
-              QStringList {QStringLiteral("No write privilege for the target directory, please specify a new directory.")});
+    EXPECT_EQ(
+        warned,
+        QStringList {QStringLiteral("No write privilege for the target directory, please specify a new directory.")});
     EXPECT_FALSE(window.model().task());
 
     // The preview button calls the hook the application installs, with the settings shown.

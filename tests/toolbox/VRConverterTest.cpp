@@ -44,13 +44,15 @@ QString remux(const QString &source, const QString &target, bool faststart)
 TEST(VRConverterTest, OutputNamesDropAndCountTheVRSuffix)
 {
     QTemporaryDir dir;
-    const std::pair<const char *, const char *> suffixes[] = {{"clip_VR", "clip"},  {"clip_VR3", "clip"},
-                                                              {"clip_VR12", "clip"}, {"clip_VRx", "clip_VRx"},
-                                                              {"VR", "VR"},          {"clip", "clip"}};
+    const std::pair<const char *, const char *> suffixes[]
+        = {{"clip_VR", "clip"},      {"clip_VR3", "clip"}, {"clip_VR12", "clip"},
+           {"clip_VRx", "clip_VRx"}, {"VR", "VR"},         {"clip", "clip"}};
     for (const auto &[base, stripped] : suffixes)
-        EXPECT_EQ(VRConvertionModel::stringByDeleteVRSuffix(QString::fromLatin1(base)), QString::fromLatin1(stripped)) << base;
+        EXPECT_EQ(VRConvertionModel::stringByDeleteVRSuffix(QString::fromLatin1(base)), QString::fromLatin1(stripped))
+            << base;
 
-    EXPECT_EQ(VRConvertionModel::rename(dir.path(), QStringLiteral("/in/clip.mov")), dir.filePath(QStringLiteral("clip_VR.mp4")));
+    EXPECT_EQ(VRConvertionModel::rename(dir.path(), QStringLiteral("/in/clip.mov")),
+              dir.filePath(QStringLiteral("clip_VR.mp4")));
     touch(dir.filePath(QStringLiteral("clip_VR.mp4")));
     EXPECT_EQ(VRConvertionModel::rename(dir.path(), QStringLiteral("/in/clip_VR3.mov")),
               dir.filePath(QStringLiteral("clip_VR1.mp4")));
@@ -60,7 +62,8 @@ TEST(VRConverterTest, OutputNamesDropAndCountTheVRSuffix)
 TEST(VRConverterTest, BadPathsAreRefusedBeforeAnythingStarts)
 {
     QTemporaryDir dir;
-    const QString input = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
+    const QString input
+        = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
     const QString copy = dir.filePath(QStringLiteral("in.mp4"));
     ASSERT_TRUE(QFile::copy(input, copy));
     const QString link = dir.filePath(QStringLiteral("link.mp4"));
@@ -75,7 +78,8 @@ TEST(VRConverterTest, BadPathsAreRefusedBeforeAnythingStarts)
     };
     const QList<Row> rows = {
         {QStringLiteral("  "), dir.filePath(QStringLiteral("o.mp4")), VRConvertionModel::InvalidInput},
-        {dir.filePath(QStringLiteral("none.mp4")), dir.filePath(QStringLiteral("o.mp4")), VRConvertionModel::InputMissing},
+        {dir.filePath(QStringLiteral("none.mp4")), dir.filePath(QStringLiteral("o.mp4")),
+         VRConvertionModel::InputMissing},
         {copy, QStringLiteral(" "), VRConvertionModel::InvalidOutput},
         {copy, copy, VRConvertionModel::SamePath},
         // The same file under another spelling or through a link.
@@ -91,14 +95,16 @@ TEST(VRConverterTest, BadPathsAreRefusedBeforeAnythingStarts)
         EXPECT_FALSE(model.task());
     }
     VRConvertionModel model;
-    EXPECT_EQ(model.convertWithMode(1, 99999, copy, dir.filePath(QStringLiteral("o.mp4"))), VRConvertionModel::NoFormat);
+    EXPECT_EQ(model.convertWithMode(1, 99999, copy, dir.filePath(QStringLiteral("o.mp4"))),
+              VRConvertionModel::NoFormat);
     EXPECT_FALSE(VRConvertionModel::errMsg(VRConvertionModel::SamePath).isEmpty());
 }
 
 TEST(VRConverterTest, SphericalBoxesReachFfprobeAndTheProbe)
 {
     QTemporaryDir dir;
-    const QString source = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
+    const QString source
+        = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
     struct Row
     {
         int mode;
@@ -125,7 +131,8 @@ TEST(VRConverterTest, SphericalBoxesReachFfprobeAndTheProbe)
         EXPECT_TRUE(side.contains(QStringLiteral("projection=%1\n").arg(QLatin1String(row.projection))))
             << side.toStdString();
         EXPECT_TRUE(side.contains(QStringLiteral("side_data_type=Stereo 3D"))) << side.toStdString();
-        EXPECT_TRUE(side.contains(QStringLiteral("type=%1\n").arg(QLatin1String(row.stereoType)))) << side.toStdString();
+        EXPECT_TRUE(side.contains(QStringLiteral("type=%1\n").arg(QLatin1String(row.stereoType))))
+            << side.toStdString();
         EXPECT_EQ(side.count(QStringLiteral("Spherical Mapping")), 1);
         // The media data is still found where the index says.
         EXPECT_TRUE(ToolMedia::decodesCleanly(file)) << row.mode;
@@ -153,7 +160,8 @@ TEST(VRConverterTest, SphericalBoxesReachFfprobeAndTheProbe)
 TEST(VRConverterTest, EachHeadsetGetsAVRFile)
 {
     QTemporaryDir dir;
-    const QString input = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
+    const QString input
+        = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
     struct Row
     {
         int format;

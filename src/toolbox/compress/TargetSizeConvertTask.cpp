@@ -108,8 +108,8 @@ void TargetSizeConvertTask::beginWork()
     }
 
     m_tailIndex = int(m_args.size()) - 3;
-    const bool plainTail = m_tailIndex > 0 && m_args.at(m_tailIndex) == QLatin1String("-f")
-        && m_args.last() == m_temporary;
+    const bool plainTail
+        = m_tailIndex > 0 && m_args.at(m_tailIndex) == QLatin1String("-f") && m_args.last() == m_temporary;
     const int rateFlag = int(m_args.indexOf(QStringLiteral("-b:v")));
     const int encoderFlag = int(m_args.indexOf(QStringLiteral("-c:v")));
     const bool passes = plainTail && rateFlag > 0 && rateFlag + 1 < m_tailIndex && encoderFlag > 0
@@ -182,11 +182,10 @@ void TargetSizeConvertTask::runStage(Stage stage)
     m_parser = {};
     m_errors.clear();
     connect(m_process.get(), &QProcess::readyReadStandardOutput, this, &TargetSizeConvertTask::onOutput);
-    connect(m_process.get(), &QProcess::readyReadStandardError, this,
-            [this] {
-                m_errors += m_process->readAllStandardError();
-                m_errors = m_errors.right(4000);
-            });
+    connect(m_process.get(), &QProcess::readyReadStandardError, this, [this] {
+        m_errors += m_process->readAllStandardError();
+        m_errors = m_errors.right(4000);
+    });
     connect(m_process.get(), &QProcess::finished, this, &TargetSizeConvertTask::onFinished);
     connect(m_process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)

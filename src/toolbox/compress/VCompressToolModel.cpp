@@ -115,9 +115,8 @@ bool VCompressToolModel::currentFormatIsHttpMP4(int formatId)
     return title == QLatin1String("YouTube") || title == QLatin1String("Facebook") || title == QLatin1String("Vimeo");
 }
 
-VCompressToolModel::StartResult VCompressToolModel::startCompress(const QString &folder,
-                                                                  const QVariantMap &compressionInfo,
-                                                                  qint64 targetBytes)
+VCompressToolModel::StartResult
+VCompressToolModel::startCompress(const QString &folder, const QVariantMap &compressionInfo, qint64 targetBytes)
 {
     if (!m_item)
         return StartResult::NoItem;

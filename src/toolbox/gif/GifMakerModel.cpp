@@ -125,7 +125,8 @@ int GifMakerModel::generateGIF(const QStringList &frames, double delayTime, cons
     for (const QString &frame : frames)
         content.push_back(QFile::encodeName(frame).toStdString());
     step(0.2);
-    const GifRequest request = GifRequest::photo(std::move(content), delayTime, QFile::encodeName(gifPath).toStdString());
+    const GifRequest request
+        = GifRequest::photo(std::move(content), delayTime, QFile::encodeName(gifPath).toStdString());
     const QString requestPath = QDir(m_workFolder).filePath(QString::fromLatin1(GifRequest::kFileName));
     std::string why;
     if (m_workFolder.isEmpty() || !request.writeToFile(QFile::encodeName(requestPath).toStdString(), &why)) {

@@ -74,7 +74,8 @@ QImage PhotoOrientationHelper::preparedImage(const QImage &source, bool keepProp
         } else {
             target = QSizeF(W, H);
             if (std::max(W, H) > kLongestSide)
-                target = W > H ? QSizeF(kLongestSide, kLongestSide * H / W) : QSizeF(kLongestSide * W / H, kLongestSide);
+                target
+                    = W > H ? QSizeF(kLongestSide, kLongestSide * H / W) : QSizeF(kLongestSide * W / H, kLongestSide);
             g_specifySize = target;
         }
     }

@@ -90,7 +90,8 @@ QStringList VideoMakerModel::getGifArray(const QString &videoPath, double start,
             continue;
         const QImage image(frame->pixels.data(), frame->width, frame->height, int(frame->stride()),
                            QImage::Format_RGBA8888);
-        const QString path = QDir(folder).filePath(QStringLiteral("%1%2.jpg").arg(name).arg(k, 2, 10, QLatin1Char('0')));
+        const QString path
+            = QDir(folder).filePath(QStringLiteral("%1%2.jpg").arg(name).arg(k, 2, 10, QLatin1Char('0')));
         if (PhotoOrientationHelper::MyCGImageWriteToFile(image, path) == 0)
             written << path;
     }

@@ -59,8 +59,8 @@ GifMakerWindowCtrl::Prompts defaultGifPrompts()
         return QFileDialog::getSaveFileName(parent, gifText("Create GIF"), proposed);
     };
     p.warn = [](QWidget *parent, const QString &message) {
-        MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(message, QString(), QString(), gifText("OK"),
-                                                                   QImage(), parent ? parent->frameGeometry() : QRect());
+        MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(
+            message, QString(), QString(), gifText("OK"), QImage(), parent ? parent->frameGeometry() : QRect());
     };
     p.reveal = [](const QString &path) { CommonFunUI::showFileInFinder(path); };
     return p;
@@ -287,37 +287,39 @@ void GifMakerWindowCtrl::createGifAction()
     const QString chosenPath = m_gifNamePath;
     std::weak_ptr<bool> alive = m_alive;
     const std::shared_ptr<GifMakerModel> model = m_model;
-    GlobalQueue::async([this, alive, model, photo, photos, video, start, duration, delay, frames, saveFolder2,
-                        chosenPath] {
-        QStringList content = photos;
-        if (!photo) {
-            QDir().mkpath(frames);
-            content = VideoMakerModel::getGifArray(video, start, duration, frames);
-        }
-        const QString destination = GifMakerModel::destinationFor(chosenPath, saveFolder2);
-        const auto progress = [this, alive](double step) {
-            dispatchOnMainThread([this, alive, step] {
-                if (alive.lock())
-                    updateProgress(step);
+    GlobalQueue::async(
+        [this, alive, model, photo, photos, video, start, duration, delay, frames, saveFolder2, chosenPath] {
+            QStringList content = photos;
+            if (!photo) {
+                QDir().mkpath(frames);
+                content = VideoMakerModel::getGifArray(video, start, duration, frames);
+            }
+            const QString destination = GifMakerModel::destinationFor(chosenPath, saveFolder2);
+            const auto progress = [this, alive](double step) {
+                dispatchOnMainThread([this, alive, step] {
+                    if (alive.lock())
+                        updateProgress(step);
+                });
+            };
+            const int result = model->generateGIF(content, delay, destination, progress);
+            dispatchOnMainThread([this, alive, result, destination] {
+                if (!alive.lock())
+                    return;
+                m_gifNamePath = destination;
+                m_lastResult = result;
+                if (result == GifMakerModel::Made)
+                    updateProgress(0.1);
+                popUpUserTip(result == GifMakerModel::Made);
             });
-        };
-        const int result = model->generateGIF(content, delay, destination, progress);
-        dispatchOnMainThread([this, alive, result, destination] {
-            if (!alive.lock())
-                return;
-            m_gifNamePath = destination;
-            m_lastResult = result;
-            if (result == GifMakerModel::Made)
-                updateProgress(0.1);
-            popUpUserTip(result == GifMakerModel::Made);
         });
-    });
 }
 
 void GifMakerWindowCtrl::updateProgress(double step)
 {
     m_progressValue = std::min(99.0, m_progressValue + step * 10);
-    m_progressText->setText(gifText("Creating GIF %d%% ...").replace(QStringLiteral("%d%%"), QStringLiteral("%1%")).arg(int(m_progressValue)));
+    m_progressText->setText(gifText("Creating GIF %d%% ...")
+                                .replace(QStringLiteral("%d%%"), QStringLiteral("%1%"))
+                                .arg(int(m_progressValue)));
     m_progress->setValue(int(m_progressValue));
 }
 

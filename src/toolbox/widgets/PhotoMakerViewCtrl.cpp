@@ -41,10 +41,10 @@ PhotoMakerViewCtrl::PhotoMakerViewCtrl(QWidget *parent)
     side->addWidget(m_preview);
     layout->addLayout(side);
 
-    m_tip = new QLabel(Localizer::string(QStringLiteral("Add JPG, PNG, JPEG, BMP files to start making GIFs.")) + QLatin1Char(' ')
-                           + Localizer::string(
-                               QStringLiteral("To ensure the quality of GIF images, 20 photos can be added at most.")),
-                       this);
+    m_tip = new QLabel(
+        Localizer::string(QStringLiteral("Add JPG, PNG, JPEG, BMP files to start making GIFs.")) + QLatin1Char(' ')
+            + Localizer::string(QStringLiteral("To ensure the quality of GIF images, 20 photos can be added at most.")),
+        this);
     m_tip->setWordWrap(true);
     m_tip->setAlignment(Qt::AlignCenter);
     side->addWidget(m_tip);

@@ -2,14 +2,14 @@
 
 #include "CommonFunUI.h"
 #include "EncFormatMgr.h"
-#include "GlobalQueue.h"
-#include "MainThread.h"
 #include "FormatSupportUtil.h"
+#include "GlobalQueue.h"
 #include "HumanReadable.h"
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
+#include "MainThread.h"
 #include "MediaProbe.h"
 #include "ThemeColor.h"
 #include "TimeString.h"
@@ -74,8 +74,8 @@ VCompressToolWndCtrl::Prompts defaultCompressPrompts()
         return QFileDialog::getExistingDirectory(parent, compressText("Output:"), folder, QFileDialog::ShowDirsOnly);
     };
     p.warn = [](QWidget *parent, const QString &message) {
-        MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(message, QString(), QString(), compressText("OK"),
-                                                                   QImage(), parent ? parent->frameGeometry() : QRect());
+        MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(
+            message, QString(), QString(), compressText("OK"), QImage(), parent ? parent->frameGeometry() : QRect());
     };
     p.confirmCancel = [](QWidget *parent, const QString &question) {
         return MGMessageBox::messageTitleDefaultButtonOtherButtonAdjustButtonSizeParentRect(
@@ -290,8 +290,8 @@ void VCompressToolWndCtrl::clickBtnCompress()
         return;
     }
     m_settings->endEditing();
-    const auto result
-        = m_model.startCompress(m_output->text().trimmed(), m_settings->compressParam(), m_settings->model().fileSize());
+    const auto result = m_model.startCompress(m_output->text().trimmed(), m_settings->compressParam(),
+                                              m_settings->model().fileSize());
     if (result == VCompressToolModel::StartResult::NotWritable)
         m_prompts.warn(this, noWritePrivilege());
 }

@@ -40,8 +40,8 @@ VRConvertionViewCtrl::Prompts defaultVRPrompts()
             == MGMessageBox::DefaultButton;
     };
     p.warn = [](QWidget *parent, const QString &message, const QString &note) {
-        MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(message, QString(), note, vrText("Ok"), QImage(),
-                                                                   parent ? parent->window()->frameGeometry() : QRect());
+        MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(
+            message, QString(), note, vrText("Ok"), QImage(), parent ? parent->window()->frameGeometry() : QRect());
     };
     return p;
 }
@@ -258,7 +258,7 @@ void VRConvertionViewCtrl::onStatus(int statu)
     case 5:
     case 6:
     case 7:
-        m_tip->setText(statu == 5   ? vrText("Convert Canceled")
+        m_tip->setText(statu == 5       ? vrText("Convert Canceled")
                            : statu == 6 ? vrText("Convert failed")
                                         : vrText("Convert successfully") + QStringLiteral("!"));
         m_convert->setEnabled(true);

@@ -164,9 +164,9 @@ void VideoMakerViewCtrl::showStill()
         const std::optional<RgbaImage> frame = grabber.copyImageAt(at);
         if (!frame || frame->isNull())
             return;
-        QImage image = QImage(frame->pixels.data(), frame->width, frame->height, int(frame->stride()),
-                              QImage::Format_RGBA8888)
-                           .copy();
+        QImage image
+            = QImage(frame->pixels.data(), frame->width, frame->height, int(frame->stride()), QImage::Format_RGBA8888)
+                  .copy();
         dispatchOnMainThread([this, alive, image] {
             if (alive.lock())
                 m_still->setPixmap(QPixmap::fromImage(image));
