@@ -1,4 +1,5 @@
 #include "EncFormatMgr.h"
+#include "IM_MediaItemExtended.h"
 #include "MediaProbe.h"
 #include "SphericalVideoBoxes.h"
 #include "TestMedia.h"
@@ -189,5 +190,9 @@ TEST(VRConverterTest, EachHeadsetGetsAVRFile)
         EXPECT_EQ(video.sphericalDegrees, row.degrees) << row.format;
         EXPECT_EQ(video.stereoLayout, row.stereo) << row.format;
         EXPECT_TRUE(ToolMedia::videoSideData(output).contains(QStringLiteral("Spherical Mapping")));
+        // Opened again, the file comes in its VR mode.
+        const auto info = MediaProbe::probeFile(output);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(Extended::getVRMode(*MediaProbe::itemsForFile(info).first()), row.mode);
     }
 }
