@@ -43,7 +43,7 @@ QString compressText(const char *english)
     return Localizer::string(QString::fromUtf8(english));
 }
 
-MGHoverButton *compressButton(QWidget *parent, const char *title, int displayType)
+MGHoverButton *makeToolButton(QWidget *parent, const char *title, int displayType)
 {
     auto *button = new MGHoverButton(parent);
     button->setButtonDisplayType(displayType);
@@ -117,7 +117,7 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     // The drop area until a video is loaded.
     auto *drop = new QWidget(m_content);
     auto *dropLayout = new QVBoxLayout(drop);
-    auto *add = compressButton(drop, "Click or Drag to add file.", 0);
+    auto *add = makeToolButton(drop, "Click or Drag to add file.", 0);
     add->setMinimumHeight(120);
     connect(add, &QAbstractButton::clicked, this, [this] { loadFiles(m_prompts.chooseVideo(this)); });
     dropLayout->addWidget(add);
@@ -140,7 +140,7 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     m_formats = new QComboBox(page);
     m_formats->setAccessibleName(compressText("Format:"));
     formatRow->addWidget(m_formats, 1);
-    m_preview = compressButton(page, "Preview", 0);
+    m_preview = makeToolButton(page, "Preview", 0);
     m_preview->setToolTip(compressText("Compress 20s of the video to check out the quality of the output file."));
     connect(m_preview, &QAbstractButton::clicked, this, &VCompressToolWndCtrl::clickPreview);
     formatRow->addWidget(m_preview);
@@ -153,7 +153,7 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     m_output = new QLineEdit(VCompressToolModel::compressOutputPath(), this);
     m_output->setAccessibleName(compressText("Output:"));
     outputRow->addWidget(m_output, 1);
-    auto *choose = compressButton(this, "...", 0);
+    auto *choose = makeToolButton(this, "...", 0);
     choose->setMinimumSize(32, 28);
     choose->setAccessibleName(compressText("Output:"));
     connect(choose, &QAbstractButton::clicked, this, &VCompressToolWndCtrl::clickBtnChooseOutput);
@@ -175,23 +175,23 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     auto *normal = new QWidget(m_bottom);
     auto *normalRow = new QHBoxLayout(normal);
     normalRow->addStretch(1);
-    m_compress = compressButton(normal, "Compress", 5);
+    m_compress = makeToolButton(normal, "Compress", 5);
     m_compress->setEnabled(false);
     connect(m_compress, &QAbstractButton::clicked, this, &VCompressToolWndCtrl::clickBtnCompress);
     normalRow->addWidget(m_compress);
     auto *success = new QWidget(m_bottom);
     auto *successRow = new QHBoxLayout(success);
     successRow->addStretch(1);
-    auto *show = compressButton(success, "Show in Finder", 0);
+    auto *show = makeToolButton(success, "Show in Finder", 0);
     connect(show, &QAbstractButton::clicked, this, &VCompressToolWndCtrl::clickBtnShowInFinder);
-    auto *ok = compressButton(success, "OK", 5);
+    auto *ok = makeToolButton(success, "OK", 5);
     connect(ok, &QAbstractButton::clicked, this, &VCompressToolWndCtrl::clickBtnDone);
     successRow->addWidget(show);
     successRow->addWidget(ok);
     auto *failed = new QWidget(m_bottom);
     auto *failedRow = new QHBoxLayout(failed);
     failedRow->addStretch(1);
-    auto *retry = compressButton(failed, "Retry", 5);
+    auto *retry = makeToolButton(failed, "Retry", 5);
     connect(retry, &QAbstractButton::clicked, this, &VCompressToolWndCtrl::clickBtnDone);
     failedRow->addWidget(retry);
     m_bottom->addWidget(normal);
