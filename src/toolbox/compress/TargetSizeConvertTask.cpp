@@ -120,7 +120,7 @@ void TargetSizeConvertTask::beginWork()
     }
     m_bitRateIndex = rateFlag + 1;
     // A rate ceiling of the format would stop the runs from reaching the size: the size rules here.
-    for (const QString flag : {QStringLiteral("-maxrate"), QStringLiteral("-bufsize")}) {
+    for (const QString &flag : {QStringLiteral("-maxrate"), QStringLiteral("-bufsize")}) {
         const int at = int(m_args.indexOf(flag));
         if (at > 0 && at + 1 < m_tailIndex) {
             m_args.remove(at, 2);
