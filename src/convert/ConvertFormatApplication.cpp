@@ -192,12 +192,9 @@ void changeAllRemoveFormat(const QList<MediaItemViewCtrPtr> &rows, int removedId
     }
 }
 
-void setCompressionInfo(MediaItemViewCtr &row, const QVariantMap &settings)
+bool applyCompressionInfo(IM_MediaItem &item, const QVariantMap &settings)
 {
-    const IM_MediaItemPtr item = row.mediaItem();
-    if (!item)
-        return;
-    tagEncodeParamEx &param = *item->encodeParam();
+    tagEncodeParamEx &param = *item.encodeParam();
     const std::int32_t savedWidth = param.VideoParam.VideoWidth;
     const QString bitRateKey = QStringLiteral("kVCompressBitRateKey");
     const bool hasBitRate = settings.contains(bitRateKey);
@@ -207,20 +204,47 @@ void setCompressionInfo(MediaItemViewCtr &row, const QVariantMap &settings)
     if (settings.contains(QStringLiteral("kVCompressWidthKey"))) {
         param.VideoParam.VideoWidth = settings.value(QStringLiteral("kVCompressWidthKey")).toInt();
         param.VideoParam.VideoHeight = settings.value(QStringLiteral("kVCompressHeightKey")).toInt();
-        Extended::setEncParam(*item, kResolutionBit, false);
+        Extended::setEncParam(item, kResolutionBit, false);
     } else {
-        Extended::setEncParam(*item, kResolutionBit, true);
+        Extended::setEncParam(item, kResolutionBit, true);
     }
-    Extended::autoAdjustEncodeParam(*item, Extended::encAutoFlag(*item) & kAllAutomatic);
-    if (withinCheckLimits(*item->encodeParam()))
-        IM_CheckEncodeParam::defaultCheckEncodeParam().checkInputParamforUserInputParamEX(item->encodeParam());
-    item->encodeParam()->VideoParam.VideoBitrate = bitRate;
-    item->mediaInfo().videoCopied = false;
-    item->mediaInfo().audioCopied = false;
-    item->encodeParam()->AudioParam.AudioRateMode = 0;
+    Extended::autoAdjustEncodeParam(item, Extended::encAutoFlag(item) & kAllAutomatic);
+    if (withinCheckLimits(*item.encodeParam()))
+        IM_CheckEncodeParam::defaultCheckEncodeParam().checkInputParamforUserInputParamEX(item.encodeParam());
+    item.encodeParam()->VideoParam.VideoBitrate = bitRate;
+    item.mediaInfo().videoCopied = false;
+    item.mediaInfo().audioCopied = false;
+    item.encodeParam()->AudioParam.AudioRateMode = 0;
+    return item.encodeParam()->VideoParam.VideoWidth != savedWidth && item.hasVideo();
+}
+
+bool applyFormatToItem(IM_MediaItem &item, int formatId, bool useAutoMatchFourCC)
+{
+    const FormatItemPtr format = formatFor(formatId);
+    const tagEncodeParamEx defaults = defaultsOf(format);
+    setOutputName(item, format);
+    item.setFormatId(formatId);
+    const KeptWords kept = KeptWords::of(*item.encodeParam());
+    const int vrMode = Extended::getVRMode(item);
+    item.setEncodeParam(&defaults);
+    kept.writeTo(*item.encodeParam());
+    Extended::setVRMode(item, vrMode);
+    updateMultiTrackFlag(item);
+    const bool lossless = Extended::isMediaItemLossless(item, useAutoMatchFourCC);
+    if (format && format->isVR())
+        Extended::specialAdjustVRResolution(item);
+    return lossless;
+}
+
+void setCompressionInfo(MediaItemViewCtr &row, const QVariantMap &settings)
+{
+    const IM_MediaItemPtr item = row.mediaItem();
+    if (!item)
+        return;
+    const bool resized = applyCompressionInfo(*item, settings);
     row.setIsSmartCovert(false);
     row.setEncodeParam(item->encodeParam());
-    if (item->encodeParam()->VideoParam.VideoWidth != savedWidth && item->hasVideo())
+    if (resized)
         row.updateMediaItem();
     row.setCompressParam(settings);
 }

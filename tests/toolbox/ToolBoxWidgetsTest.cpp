@@ -123,10 +123,11 @@ TEST(ToolBoxViewCtrl, ShowsTheToolsOfTheBuildAndAnswersEveryRequest)
     page.setup();
     QStringList reminders;
     QList<QDialog *> opened;
+    QStringList openedClasses;
     ToolBoxViewCtrl::Hooks hooks;
     hooks.runModal = [&](QDialog &tool) {
         opened << &tool;
-        EXPECT_NE(qobject_cast<ImageConverterWndCtrl *>(&tool), nullptr);
+        openedClasses << QString::fromLatin1(tool.metaObject()->className());
         return 0;
     };
     hooks.remind = [&](QWidget *, const QString &, const QString &message) { reminders << message; };
@@ -167,7 +168,7 @@ TEST(ToolBoxViewCtrl, ShowsTheToolsOfTheBuildAndAnswersEveryRequest)
         {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 11}}, &page, "Soon to come, please wait..."},
         {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 10}}, &page, nullptr},
         {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 3}}, nullptr, nullptr},
-        {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 1}}, &page, "This tool is not available in this build."},
+        {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 3}}, &page, "This tool is not available in this build."},
     };
     for (const auto &c : cases) {
         reminders.clear();
@@ -179,6 +180,18 @@ TEST(ToolBoxViewCtrl, ShowsTheToolsOfTheBuildAndAnswersEveryRequest)
     }
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(page.toolboxItem(0)->text(), QStringLiteral("Image Converter"));
+
+    // The GIF maker, the compressor and the VR converter open their windows; the VR converter is
+    // made once and kept.
+    reminders.clear();
+    for (int type : {1, 4, 5, 5})
+        page.toolItemNofityHandle({{ToolBoxViewCtrl::kToolbarItemTypeKey, type}}, &page);
+    EXPECT_TRUE(reminders.isEmpty());
+    EXPECT_EQ(openedClasses,
+              QStringLiteral("ImageConverterWndCtrl ImageConverterWndCtrl GifMakerWindowCtrl VCompressToolWndCtrl "
+                             "VRConverter VRConverter")
+                  .split(QLatin1Char(' ')));
+    EXPECT_EQ(opened.at(4), opened.at(5));
 }
 
 // --- Converter window ---------------------------------------------------------------------------------------

@@ -4,6 +4,11 @@
 #include "FourCC.h"
 #include "WideString.h"
 
+extern "C" {
+#include <libavutil/spherical.h>
+#include <libavutil/stereo3d.h>
+}
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +147,33 @@ std::int64_t bitRateOf(const AVStream *st)
     return 0;
 }
 
+// The spherical mapping and stereo layout a container records for a video stream (MP4 "sv3d" and
+// "st3d" boxes, Matroska projection and stereo mode).
+void sphericalLayoutOf(const AVStream *st, int *degrees, int *stereo)
+{
+    size_t size = 0;
+    const auto *mapping
+        = reinterpret_cast<const AVSphericalMapping *>(av_stream_get_side_data(st, AV_PKT_DATA_SPHERICAL, &size));
+    if (mapping && size >= sizeof(AVSphericalMapping)) {
+        if (mapping->projection == AV_SPHERICAL_EQUIRECTANGULAR)
+            *degrees = 360;
+        else if (mapping->projection == AV_SPHERICAL_EQUIRECTANGULAR_TILE) {
+            // Bounds are 0.32 fixed-point fractions cut off the sides of the full sphere.
+            const double kept = 1.0 - (double(mapping->bound_left) + double(mapping->bound_right)) / 4294967296.0;
+            *degrees = kept > 0.75 ? 360 : 180;
+        } else if (mapping->projection == AV_SPHERICAL_CUBEMAP)
+            *degrees = 360;
+    }
+    const auto *stereo3d
+        = reinterpret_cast<const AVStereo3D *>(av_stream_get_side_data(st, AV_PKT_DATA_STEREO3D, &size));
+    if (stereo3d && size >= sizeof(AVStereo3D)) {
+        if (stereo3d->type == AV_STEREO3D_SIDEBYSIDE)
+            *stereo = 1;
+        else if (stereo3d->type == AV_STEREO3D_TOPBOTTOM)
+            *stereo = 2;
+    }
+}
+
 ZQStreamInfo streamInfo(const AVStream *st)
 {
     const AVCodecParameters *p = st->codecpar;
@@ -176,6 +208,7 @@ ZQStreamInfo streamInfo(const AVStream *st)
             v.sarNum = quarterTurn ? sar.den : sar.num;
             v.sarDen = quarterTurn ? sar.num : sar.den;
         }
+        sphericalLayoutOf(st, &v.sphericalDegrees, &v.stereoLayout);
         if (p->format >= 0)
             v.pixelFormat = QString::fromLatin1(av_get_pix_fmt_name(AVPixelFormat(p->format)));
         break;

@@ -17,6 +17,10 @@ struct ZQVideoSrcInfo
     int sarDen = 1;
     int rotation = 0; // clockwise degrees the picture must be turned for display: 0, 90, 180 or 270
     QString pixelFormat;
+    // Spherical video: 360 or 180 for an equirectangular picture, 0 for a flat one; and the stereo
+    // layout of the picture, 0 none, 1 left-right, 2 top-bottom.
+    int sphericalDegrees = 0;
+    int stereoLayout = 0;
 
     // Display aspect ratio (width x pixel aspect / height); 0 without a height.
     double displayAspectRatio() const

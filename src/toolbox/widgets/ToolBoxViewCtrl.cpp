@@ -1,5 +1,6 @@
 #include "ToolBoxViewCtrl.h"
 
+#include "GifMakerWindowCtrl.h"
 #include "ImageConverterWndCtrl.h"
 #include "Localizer.h"
 #include "MGMessageBox.h"
@@ -11,6 +12,8 @@
 #include "ToolBoxItemView.h"
 #include "ToolBoxLayout.h"
 #include "UIManager.h"
+#include "VCompressToolWndCtrl.h"
+#include "VRConverter.h"
 #include "WidgetHelpers.h"
 
 #include <QLabel>
@@ -209,21 +212,31 @@ void ToolBoxViewCtrl::toolItemNofityHandle(const QVariantMap &userInfo, const vo
         m_hooks.runModal(converter);
         break;
     }
+    case 1: {
+        sendEvent("Toolbox_GIF Maker");
+        GifMakerWindowCtrl gifMaker(window());
+        m_hooks.runModal(gifMaker);
+        break;
+    }
     case 3:
         if (!sender)
             return;
         sendEvent("Toolbox_FixVideoMetadata");
         goToMediaInfoView(userInfo, sender);
         break;
-    case 1:
-    case 4:
-    case 5: {
-        static const char *const actions[]
-            = {"", "Toolbox_GIF Maker", "", "Toolbox_FixVideoMetadata", "Toolbox_Compress", "Toolbox_VR Converter"};
-        sendEvent(actions[type]);
-        m_hooks.remind(this, toolText("Reminder"), toolText("This tool is not available in this build."));
+    case 4: {
+        sendEvent("Toolbox_Compress");
+        VCompressToolWndCtrl compressor(window());
+        m_hooks.runModal(compressor);
         break;
     }
+    case 5:
+        sendEvent("Toolbox_VR Converter");
+        // Made on first use and kept: it remembers its last choices.
+        if (!m_vrConverter)
+            m_vrConverter = new VRConverter(window());
+        m_hooks.runModal(*m_vrConverter);
+        break;
     case 10:
         break;
     default:

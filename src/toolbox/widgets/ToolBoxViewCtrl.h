@@ -3,6 +3,7 @@
 #include "ObserverToken.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -13,11 +14,12 @@ class MetaDataInfoWndCtrl;
 class QDialog;
 class QLabel;
 class ToolBoxItemView;
+class VRConverter;
 
 // The Toolbox page: a tile per tool under "Media Tools" and "Assistant Tools". A tile's click, or the
 // notification "ToolBoxSwitchViewNotification" from any page, opens that tool. The image converter
-// and the metadata editor open here; the GIF maker, video compressor and VR converter are not in this
-// build and say so; the tools that are to come show a reminder.
+// converter, GIF maker, video compressor, VR converter and metadata editor open here; the tools that
+// are to come show a reminder.
 class ToolBoxViewCtrl : public QWidget
 {
     Q_OBJECT
@@ -73,4 +75,5 @@ private:
     ObserverToken m_switchObserver;
     ObserverToken m_themeObserver;
     std::unique_ptr<MetaDataInfoWndCtrl> m_metaDataInfoWndCtrl;
+    QPointer<VRConverter> m_vrConverter;
 };

@@ -1,0 +1,317 @@
+#include "TargetSizeConvertTask.h"
+
+#include "AtomicFile.h"
+#include "CommonFunUI.h"
+#include "ConvertArgumentBuilder.h"
+#include "FFmpegCapabilities.h"
+#include "IM_Logger.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+// The size the runs aim at, inside the accepted band.
+constexpr double kGoal = 0.99;
+
+} // namespace
+
+std::shared_ptr<TargetSizeConvertTask> TargetSizeConvertTask::create(IM_MediaItemPtr item, const QString &outputFile,
+                                                                     qint64 targetBytes)
+{
+    if (!item || outputFile.isEmpty())
+        return {};
+    return makeShared(new TargetSizeConvertTask(std::move(item), outputFile, targetBytes));
+}
+
+TargetSizeConvertTask::TargetSizeConvertTask(IM_MediaItemPtr item, const QString &outputFile, qint64 targetBytes)
+    : IM_ConvertTask(std::move(item), outputFile)
+    , m_target(targetBytes)
+{
+}
+
+TargetSizeConvertTask::~TargetSizeConvertTask()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+    if (!m_ended)
+        removeTemporaries();
+}
+
+qint64 TargetSizeConvertTask::nextBitRate(const QList<Attempt> &attempts, qint64 target, qint64 fixedBytes,
+                                          double seconds)
+{
+    const double goal = kGoal * double(target);
+    if (attempts.isEmpty()) {
+        if (!(seconds > 0))
+            return 0;
+        return std::max<qint64>(1000, qint64((goal - double(fixedBytes)) * 8.0 / seconds));
+    }
+    const Attempt &last = attempts.last();
+    double next = 0;
+    if (attempts.size() >= 2) {
+        const Attempt &before = attempts.at(attempts.size() - 2);
+        const double slope = double(last.bytes - before.bytes) / double(last.bitRate - before.bitRate);
+        if (last.bitRate != before.bitRate && slope > 0)
+            next = double(last.bitRate) + (goal - double(last.bytes)) / slope;
+    }
+    if (!(next > 0)) {
+        // The video's share of the file scales with its rate; the rest stays.
+        const double video = double(last.bytes - fixedBytes);
+        next = video > 0 ? double(last.bitRate) * (goal - double(fixedBytes)) / video : double(last.bitRate) / 2;
+    }
+    next = std::clamp(next, double(last.bitRate) / 4.0, double(last.bitRate) * 4.0);
+    return std::max<qint64>(1000, qint64(next));
+}
+
+void TargetSizeConvertTask::beginWork()
+{
+    const IM_MediaItemPtr item = mediaItem();
+    if (!item) {
+        finish(Failed, QStringLiteral("No media item"));
+        return;
+    }
+    ConvertOptions options;
+    options.accelerateDisabled = true; // hardware encoders have no second pass
+    options.httpMp4Repair = httpMp4Repair();
+    options.tag = CommonFunUI::uuid().left(8).toLower();
+    const ConvertJob job = ConvertArgumentBuilder::build(*item, outputFile(), options);
+    if (!job.isValid()) {
+        finish(Failed, job.error.isEmpty() ? QStringLiteral("No conversion could be built") : job.error);
+        return;
+    }
+    m_args = job.arguments;
+    m_temporary = job.temporaryOutput;
+    m_duration = job.duration;
+    for (const auto &[path, bytes] : job.scratchContents) {
+        QString why;
+        m_scratch << path;
+        if (!writeFileAtomically(path, bytes, &why)) {
+            finish(Failed, QStringLiteral("Cannot write %1: %2").arg(path, why));
+            return;
+        }
+    }
+    m_scratch << job.scratchFiles;
+    if (!job.dvdInputs.isEmpty() || !job.stereoInputs.isEmpty()) {
+        finish(Failed, QStringLiteral("This source cannot be compressed"));
+        return;
+    }
+
+    m_tailIndex = int(m_args.size()) - 3;
+    const bool plainTail
+        = m_tailIndex > 0 && m_args.at(m_tailIndex) == QLatin1String("-f") && m_args.last() == m_temporary;
+    const int rateFlag = int(m_args.indexOf(QStringLiteral("-b:v")));
+    const int encoderFlag = int(m_args.indexOf(QStringLiteral("-c:v")));
+    const bool passes = plainTail && rateFlag > 0 && rateFlag + 1 < m_tailIndex && encoderFlag > 0
+        && m_args.value(encoderFlag + 1) == QLatin1String("libx264") && m_duration > 0 && m_target > 0;
+    if (!passes) {
+        runStage(Stage::Single);
+        return;
+    }
+    m_bitRateIndex = rateFlag + 1;
+    // A rate ceiling of the format would stop the runs from reaching the size: the size rules here.
+    for (const QString &flag : {QStringLiteral("-maxrate"), QStringLiteral("-bufsize")}) {
+        const int at = int(m_args.indexOf(flag));
+        if (at > 0 && at + 1 < m_tailIndex) {
+            m_args.remove(at, 2);
+            m_tailIndex -= 2;
+            if (m_bitRateIndex > at)
+                m_bitRateIndex -= 2;
+        }
+    }
+    const tagEncodeParamEx effective = ConvertArgumentBuilder::effectiveParam(*item);
+    const bool audio = effective.AudioDisable == 0 && item->hasAudio();
+    const qint64 audioRate = audio ? std::max<qint64>(effective.AudioParam.AudioBitrate, 0) : 0;
+    m_fixedBytes = qint64(double(audioRate) * m_duration / 8.0);
+    m_passLog = m_temporary + QStringLiteral(".passlog");
+    m_bitRate = nextBitRate({}, m_target, m_fixedBytes, m_duration);
+    runStage(Stage::FirstPass);
+}
+
+QStringList TargetSizeConvertTask::stageArguments(Stage stage) const
+{
+    if (stage == Stage::Single)
+        return m_args;
+    QStringList args = m_args.mid(0, m_tailIndex);
+    args[m_bitRateIndex] = QString::number(m_bitRate);
+    const bool first = stage == Stage::FirstPass;
+    args << QStringLiteral("-pass") << (first ? QStringLiteral("1") : QStringLiteral("2"))
+         << QStringLiteral("-passlogfile") << m_passLog;
+    if (first) {
+        // The first pass only gathers statistics: no sound, no file.
+        args << QStringLiteral("-an") << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+        // Options of the real muxer mean nothing to the null one.
+        const int flags = int(args.indexOf(QStringLiteral("-movflags")));
+        if (flags > 0)
+            args.remove(flags, 2);
+    } else {
+        args << m_args.mid(m_tailIndex);
+    }
+    return args;
+}
+
+void TargetSizeConvertTask::runStage(Stage stage)
+{
+    m_stage = stage;
+    const QString program = FFmpegCapabilities::program();
+    if (program.isEmpty()) {
+        finish(Failed, QStringLiteral("No ffmpeg program was found"));
+        return;
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(program);
+    m_process->setArguments(stageArguments(stage));
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setChildProcessModifier([parent = ::getpid()] {
+        // Its own process group (pause and cancel reach all of it), and killed with the app.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+    m_parser = {};
+    m_errors.clear();
+    connect(m_process.get(), &QProcess::readyReadStandardOutput, this, &TargetSizeConvertTask::onOutput);
+    connect(m_process.get(), &QProcess::readyReadStandardError, this, [this] {
+        m_errors += m_process->readAllStandardError();
+        m_errors = m_errors.right(4000);
+    });
+    connect(m_process.get(), &QProcess::finished, this, &TargetSizeConvertTask::onFinished);
+    connect(m_process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(Failed, QStringLiteral("ffmpeg could not be started"));
+    });
+    const bool firstRun = m_runs == 0;
+    connect(m_process.get(), &QProcess::started, this, [this, firstRun] {
+        m_pid = m_process->processId();
+        if (state() == Paused)
+            ::kill(-pid_t(m_pid), SIGSTOP);
+        if (firstRun)
+            workStarted();
+    });
+    ++m_runs;
+    IM_Logger::debug(QStringLiteral("ffmpeg %1").arg(m_process->arguments().join(QLatin1Char(' '))));
+    m_process->start();
+}
+
+void TargetSizeConvertTask::onOutput()
+{
+    const std::optional<FFmpegProgressParser::Block> block = m_parser.feed(m_process->readAllStandardOutput());
+    if (!block || !(m_duration > 0) || block->outTime < 0)
+        return;
+    const double within = std::clamp(block->outTime / m_duration, 0.0, 1.0);
+    // Two passes make the expected work; a correction run adds to it.
+    const double runs = m_stage == Stage::Single ? 1.0 : std::max(2.0, double(m_runs));
+    const double done = (double(m_runs - 1) + within) / runs;
+    workProgress(std::min(done, 0.99), 0);
+}
+
+void TargetSizeConvertTask::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    m_pid = 0;
+    if (m_ended)
+        return;
+    if (cancelRequested()) {
+        finish(Cancelled);
+        return;
+    }
+    if (status != QProcess::NormalExit || exitCode != 0) {
+        const QString why = QString::fromUtf8(m_errors).trimmed();
+        finish(Failed, why.isEmpty() ? QStringLiteral("ffmpeg ended with status %1").arg(exitCode) : why);
+        return;
+    }
+    if (m_stage == Stage::FirstPass) {
+        runStage(Stage::SecondPass);
+        return;
+    }
+    if (m_stage == Stage::SecondPass) {
+        const qint64 bytes = QFileInfo(m_temporary).size();
+        m_sizes << bytes;
+        m_attempts << Attempt {m_bitRate, bytes};
+        IM_Logger::info(QStringLiteral("compress to %1 bytes: %2 kbit/s gave %3 bytes")
+                            .arg(m_target)
+                            .arg(m_bitRate / 1000)
+                            .arg(bytes));
+        const bool inBand = bytes <= m_target && double(bytes) >= kLowerBound * double(m_target);
+        if (!inBand && int(m_attempts.size()) < kMaxSecondPasses) {
+            m_bitRate = nextBitRate(m_attempts, m_target, m_fixedBytes, m_duration);
+            runStage(Stage::SecondPass);
+            return;
+        }
+    }
+    QFile::remove(outputFile());
+    if (!QFile::rename(m_temporary, outputFile())) {
+        finish(Failed, QStringLiteral("Cannot write %1").arg(outputFile()));
+        return;
+    }
+    finish(Succeeded);
+}
+
+void TargetSizeConvertTask::finish(State state, const QString &reason)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    removeTemporaries();
+    if (state == Succeeded)
+        workProgress(1.0, 0);
+    workEnded(state, reason);
+}
+
+void TargetSizeConvertTask::removeTemporaries()
+{
+    if (!m_temporary.isEmpty())
+        QFile::remove(m_temporary);
+    if (!m_passLog.isEmpty()) {
+        QFile::remove(m_passLog + QStringLiteral("-0.log"));
+        QFile::remove(m_passLog + QStringLiteral("-0.log.mbtree"));
+        QFile::remove(m_passLog + QStringLiteral("-0.log.temp"));
+        QFile::remove(m_passLog + QStringLiteral("-0.log.mbtree.temp"));
+    }
+    for (const QString &path : std::as_const(m_scratch))
+        QFile::remove(path);
+}
+
+void TargetSizeConvertTask::pauseWork()
+{
+    if (m_pid > 0)
+        ::kill(-pid_t(m_pid), SIGSTOP);
+}
+
+void TargetSizeConvertTask::resumeWork()
+{
+    if (m_pid > 0)
+        ::kill(-pid_t(m_pid), SIGCONT);
+}
+
+void TargetSizeConvertTask::cancelWork()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        if (m_pid > 0) {
+            ::kill(-pid_t(m_pid), SIGCONT);
+            ::kill(-pid_t(m_pid), SIGKILL);
+        } else {
+            m_process->kill();
+        }
+        return; // onFinished reports the cancel
+    }
+    finish(Cancelled);
+}
+
+void TargetSizeConvertTask::waitForWork()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        m_process->waitForFinished(10000);
+    if (!m_ended)
+        finish(Cancelled);
+}

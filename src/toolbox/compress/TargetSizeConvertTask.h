@@ -1,0 +1,84 @@
+#pragma once
+
+#include "FFmpegProgressParser.h"
+#include "IM_ConvertTask.h"
+
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+
+// A conversion that aims at an output file size: the video is encoded in two passes at the bit rate
+// that the size leaves after the audio, and when the file misses the size (container overhead, a
+// short clip the rate control cannot plan well) the second pass is run again at a corrected rate,
+// until the file lies between kLowerBound and 100 % of the size. The first pass's statistics are
+// reused by every later run. The arguments come from the engine's one builder, so the output is what
+// the same item would give in the conversion list, only sized.
+//
+// A job whose video is not encoded at a bit rate (copied, or at a fixed quality), or which reads a
+// disc or a 3D pipe, runs once as built. Main thread, like every task.
+class TargetSizeConvertTask : public IM_ConvertTask
+{
+    Q_OBJECT
+public:
+    // The file lands in [kLowerBound x size, size].
+    static constexpr double kLowerBound = 0.98;
+    // Runs of the second pass before the task settles for the closest file under the size.
+    static constexpr int kMaxSecondPasses = 5;
+
+    static std::shared_ptr<TargetSizeConvertTask> create(IM_MediaItemPtr item, const QString &outputFile,
+                                                         qint64 targetBytes);
+    ~TargetSizeConvertTask() override;
+
+    qint64 targetBytes() const { return m_target; }
+    // Sizes the second pass produced, in order (for the log and tests).
+    QList<qint64> attemptSizes() const { return m_sizes; }
+
+    // The video bit rate for the next run from the runs so far: (bit rate, file size) pairs, the
+    // target size, the bytes that do not scale with the video rate, and the length in seconds.
+    struct Attempt
+    {
+        qint64 bitRate = 0;
+        qint64 bytes = 0;
+    };
+    static qint64 nextBitRate(const QList<Attempt> &attempts, qint64 target, qint64 fixedBytes, double seconds);
+
+protected:
+    TargetSizeConvertTask(IM_MediaItemPtr item, const QString &outputFile, qint64 targetBytes);
+
+    void beginWork() override;
+    void pauseWork() override;
+    void resumeWork() override;
+    void cancelWork() override;
+    void waitForWork() override;
+
+private:
+    enum class Stage { FirstPass, SecondPass, Single };
+    void runStage(Stage stage);
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void onOutput();
+    void finish(State state, const QString &reason = {});
+    void removeTemporaries();
+    QStringList stageArguments(Stage stage) const;
+
+    qint64 m_target = 0;
+    QStringList m_args;
+    int m_bitRateIndex = -1; // of the "-b:v" value
+    int m_tailIndex = -1; // of the "-f" that starts the output
+    QString m_temporary;
+    QString m_passLog;
+    QStringList m_scratch;
+    double m_duration = 0;
+    qint64 m_fixedBytes = 0;
+    qint64 m_bitRate = 0;
+    Stage m_stage = Stage::Single;
+    int m_runs = 0;
+    QList<Attempt> m_attempts;
+    QList<qint64> m_sizes;
+    qint64 m_pid = 0;
+    bool m_ended = false;
+    std::unique_ptr<QProcess> m_process;
+    FFmpegProgressParser m_parser;
+    QByteArray m_errors;
+};

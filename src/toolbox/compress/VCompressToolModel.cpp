@@ -1,0 +1,220 @@
+#include "VCompressToolModel.h"
+
+#include "AppPaths.h"
+#include "CommonFunUI.h"
+#include "ConvertFormatApplication.h"
+#include "EncFormatMgr.h"
+#include "FormatCategory.h"
+#include "IM_Logger.h"
+#include "IM_MediaItemExtended.h"
+#include "TargetSizeConvertTask.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+VCompressToolModel::VCompressToolModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+VCompressToolModel::~VCompressToolModel()
+{
+    if (m_task) {
+        m_task->removeDelegate(this);
+        m_task->cancel();
+    }
+}
+
+QString VCompressToolModel::compressOutputPath()
+{
+    const QString remembered = CommonFunUI::dirForPreferencesKey(kOutputPathKey);
+    if (!remembered.isEmpty())
+        return remembered;
+    return QDir(AppPaths::moviesFolder()).filePath(QStringLiteral("Pelliqo Vantiqa/Compressed"));
+}
+
+void VCompressToolModel::setDefCompressOutputPath(const QString &folder)
+{
+    CommonFunUI::setDir(folder, kOutputPathKey);
+}
+
+bool VCompressToolModel::importFileDidEnd(const IM_MediaItemList &items)
+{
+    if (items.isEmpty() || !items.first())
+        return false;
+    const IM_MediaItemPtr item = items.first();
+    QString title = item->dstTitle();
+    title.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'));
+    item->setDstTitle(title);
+    m_smartConvert = ConvertFormatApplication::applyFormatToItem(*item, kDefaultFormatId, true);
+    setMediaItem(item);
+    return true;
+}
+
+void VCompressToolModel::setMediaItem(IM_MediaItemPtr item)
+{
+    m_item = std::move(item);
+}
+
+bool VCompressToolModel::formatDidChange(int formatId)
+{
+    if (!m_item || formatId < 1 || formatId == m_item->formatId())
+        return false;
+    m_smartConvert = ConvertFormatApplication::applyFormatToItem(*m_item, formatId, true);
+    return true;
+}
+
+QString VCompressToolModel::sourceFormat() const
+{
+    if (!m_item)
+        return {};
+    QString ext = QFileInfo(m_item->mediaPath()).suffix().toUpper();
+    const qsizetype colon = ext.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        ext = ext.left(colon);
+    return ext == QLatin1String("IFO") ? QStringLiteral("VOB") : ext;
+}
+
+void VCompressToolModel::autoRenameMediaItem(IM_MediaItem &item, const QString &folder)
+{
+    const QString ext = QFileInfo(item.dstName()).suffix();
+    const QString title = item.dstTitle();
+    QString base = title;
+    static const QRegularExpression counted(QStringLiteral("^(.+)\\((\\d+)\\)$"));
+    const QRegularExpressionMatch match = counted.match(title);
+    if (match.hasMatch())
+        base = match.captured(1);
+    const QDir dir(folder);
+    const auto taken = [&](const QString &candidate) {
+        return QFileInfo::exists(dir.filePath(ext.isEmpty() ? candidate : candidate + QLatin1Char('.') + ext));
+    };
+    QString free = title;
+    for (int n = 1; taken(free); ++n)
+        free = QStringLiteral("%1(%2)").arg(base).arg(n);
+    item.setDstTitle(free);
+    item.setDstName(ext.isEmpty() ? free : free + QLatin1Char('.') + ext);
+}
+
+void VCompressToolModel::adjustMediaItem(IM_MediaItem &item, const QVariantMap &compressionInfo)
+{
+    ConvertFormatApplication::applyCompressionInfo(item, compressionInfo);
+    // A fixed quality would ignore the rate that makes the size.
+    item.encodeParam()->VideoParam.VideoQuality = 0;
+    item.mediaInfo().canTryLossless = false;
+}
+
+bool VCompressToolModel::currentFormatIsHttpMP4(int formatId)
+{
+    const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+    const FormatItemPtr format = catalogue ? catalogue->formatItemForID(formatId) : nullptr;
+    if (!format)
+        return false;
+    const FormatCategoryPtr category = format->category();
+    const QString title = category ? category->title() : QString();
+    return title == QLatin1String("YouTube") || title == QLatin1String("Facebook") || title == QLatin1String("Vimeo");
+}
+
+VCompressToolModel::StartResult
+VCompressToolModel::startCompress(const QString &folder, const QVariantMap &compressionInfo, qint64 targetBytes)
+{
+    if (!m_item)
+        return StartResult::NoItem;
+    if (m_task) {
+        m_task->removeDelegate(this);
+        m_task->syncCancel();
+        m_task.reset();
+    }
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir() || !folderInfo.isWritable())
+        return StartResult::NotWritable;
+    // The free name is looked for where the file is written.
+    autoRenameMediaItem(*m_item, folder);
+    const QString output = QDir(folder).filePath(m_item->dstName());
+    adjustMediaItem(*m_item, compressionInfo);
+    const auto task = TargetSizeConvertTask::create(m_item, output, targetBytes);
+    if (!task)
+        return StartResult::NoTask;
+    task->addDelegate(this);
+    task->setHttpMp4Repair(currentFormatIsHttpMP4(m_item->formatId()));
+    m_task = task;
+    m_task->start();
+    flushTask();
+    return StartResult::Started;
+}
+
+void VCompressToolModel::pause()
+{
+    if (m_task)
+        m_task->pause();
+}
+
+void VCompressToolModel::resume()
+{
+    if (m_task)
+        m_task->resume();
+}
+
+void VCompressToolModel::cancel()
+{
+    if (m_task)
+        m_task->cancel();
+}
+
+void VCompressToolModel::clickBtnDone()
+{
+    setWindowState(WindowState::Normal);
+}
+
+void VCompressToolModel::flushTask()
+{
+    if (!m_task)
+        return;
+    switch (m_task->state()) {
+    case IM_ConvertTask::Preparing:
+        setWindowState(WindowState::Prepare);
+        break;
+    case IM_ConvertTask::Converting:
+        setWindowState(WindowState::Convert);
+        break;
+    case IM_ConvertTask::Cancelled:
+        setWindowState(WindowState::Normal);
+        break;
+    case IM_ConvertTask::Failed:
+        IM_Logger::error(QStringLiteral("compress failed: %1").arg(m_task->failureReason()));
+        setWindowState(WindowState::Failed);
+        break;
+    case IM_ConvertTask::Succeeded:
+        setWindowState(WindowState::Success);
+        break;
+    default:
+        break;
+    }
+}
+
+void VCompressToolModel::setWindowState(WindowState state)
+{
+    m_state = state;
+    Q_EMIT windowStateChanged(state);
+}
+
+void VCompressToolModel::mediaConvertStartTask(IM_ConvertTask &task)
+{
+    IM_Logger::info(QStringLiteral("Running in mediaConvertStartTask......"));
+    if (&task == m_task.get())
+        flushTask();
+}
+
+void VCompressToolModel::mediaConvertProgressTask(IM_ConvertTask &task)
+{
+    if (&task == m_task.get())
+        Q_EMIT progressChanged(task.progressPercent());
+}
+
+void VCompressToolModel::mediaConvertEndTask(IM_ConvertTask &task)
+{
+    if (&task == m_task.get())
+        flushTask();
+}

@@ -1,0 +1,260 @@
+#include "VRConvertionModel.h"
+
+#include "CommonFunUI.h"
+#include "EncFormatMgr.h"
+#include "GlobalQueue.h"
+#include "IM_Logger.h"
+#include "IM_MediaItemExtended.h"
+#include "Localizer.h"
+#include "MainThread.h"
+#include "QelTranscodeKit.h"
+#include "SphericalVideoBoxes.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// The same file by its canonical path when it exists (links and "." resolved), else by its clean
+// absolute path.
+QString comparablePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
+}
+
+} // namespace
+
+VRConvertionModel::VRConvertionModel(QObject *parent)
+    : QObject(parent)
+    , m_reveal([](const QString &path) { CommonFunUI::showFileInFinder(path); })
+{
+}
+
+VRConvertionModel::~VRConvertionModel()
+{
+    *m_alive = false;
+    if (m_task)
+        m_task->removeDelegate(this);
+}
+
+QString VRConvertionModel::stringByDeleteVRSuffix(const QString &base)
+{
+    if (base.endsWith(QLatin1String("_VR")))
+        return base.left(base.size() - 3);
+    static const QRegularExpression numbered(QStringLiteral("_VR\\d+$"));
+    const QRegularExpressionMatch match = numbered.match(base);
+    if (match.hasMatch())
+        return base.left(match.capturedStart());
+    return base;
+}
+
+QString VRConvertionModel::rename(const QString &dir, const QString &inputPath)
+{
+    const QString base = stringByDeleteVRSuffix(QFileInfo(inputPath).completeBaseName());
+    if (base.isEmpty() || dir.isEmpty())
+        return {};
+    const QDir folder(dir);
+    QString candidate = folder.filePath(base + QStringLiteral("_VR"));
+    for (int n = 1; QFileInfo::exists(candidate + QStringLiteral(".mp4")); ++n)
+        candidate = folder.filePath(QStringLiteral("%1_VR%2").arg(base).arg(n));
+    return candidate + QStringLiteral(".mp4");
+}
+
+QString VRConvertionModel::appDefaultOutputPath()
+{
+    const QString remembered = CommonFunUI::dirForPreferencesKey(QStringLiteral("convertedPath"));
+    if (!remembered.isEmpty())
+        return remembered;
+    return Extended::defaultConvertedFolder();
+}
+
+QString VRConvertionModel::userDefaultOutputDir()
+{
+    QString dir = UserDefaults::standard().stringForKey(kOutputPathKey);
+    const QFileInfo info(dir);
+    if (isBlank(dir) || !info.exists())
+        dir = appDefaultOutputPath();
+    else if (!info.isDir())
+        dir = info.absolutePath();
+    if (!QDir().mkpath(dir)) {
+        IM_Logger::error(
+            QStringLiteral("Failed to create directory when load defalt output file path!!! :%1").arg(dir));
+        return {};
+    }
+    return dir;
+}
+
+QString VRConvertionModel::errMsg(int code)
+{
+    const char *text = "Unknown error.";
+    switch (code) {
+    case EngineRefused:
+        text = "Convert failed";
+        break;
+    case InvalidInput:
+    case InvalidOutput:
+        text = "Invalid file.";
+        break;
+    case InputMissing:
+        text = "File does not exist.";
+        break;
+    case NoFormat:
+        text = "Encoding parameter error.";
+        break;
+    case SamePath:
+        text = "The input and output path can't be the same. Please select a different output path.";
+        break;
+    case NotWritable:
+        text = "You do not have the write permissions to the selected save path. Please select other save path.";
+        break;
+    default:
+        break;
+    }
+    return Localizer::string(QString::fromUtf8(text));
+}
+
+int VRConvertionModel::convertWithMode(int mode, int formatId, const QString &input, const QString &output)
+{
+    if (isBlank(input))
+        return InvalidInput;
+    if (!QFileInfo(input).isFile())
+        return InputMissing;
+    const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+    const FormatItemPtr format = catalogue ? catalogue->formatItemForID(formatId) : nullptr;
+    if (!format)
+        return NoFormat;
+    if (isBlank(output))
+        return InvalidOutput;
+    if (comparablePath(input) == comparablePath(output))
+        return SamePath;
+    // A folder the conversion could never write to is refused now rather than after the encode.
+    const QString folder = QFileInfo(output).absolutePath();
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
+        return NotWritable;
+
+    if (m_task)
+        m_task->removeDelegate(this);
+    m_task.reset();
+    IM_ConvertTaskPtr task = QelTranscodeKit::createConvertTaskWithFile(input, output, this);
+    const IM_MediaItemPtr item = task ? task->mediaItem() : nullptr;
+    if (!item || !item->encodeParam())
+        return EngineRefused;
+    format->getDefaultSettings(item->encodeParam());
+    item->setFormatId(format->iD());
+    Extended::setVRMode(*item, mode);
+    Extended::isMediaItemLossless(*item, true);
+    Extended::specialAdjustVRResolution(*item);
+    // The picture is always re-encoded at the headset's size.
+    item->mediaInfo().videoCopied = false;
+
+    m_task = task;
+    m_mode = mode;
+    m_failure.clear();
+    m_targetPath = output;
+    setStatu(2);
+    m_task->start();
+    return Started;
+}
+
+void VRConvertionModel::stop()
+{
+    if (!m_task)
+        return;
+    const IM_ConvertTaskPtr task = m_task;
+    task->removeDelegate(this);
+    task->syncCancel();
+    m_task.reset();
+    setStatu(5);
+}
+
+void VRConvertionModel::pause()
+{
+    if (m_task)
+        m_task->pause();
+}
+
+void VRConvertionModel::resume()
+{
+    if (!m_task)
+        return;
+    m_task->resume();
+    setStatu(3);
+}
+
+void VRConvertionModel::setStatu(int statu)
+{
+    m_statu = statu;
+    Q_EMIT statusChanged(statu);
+}
+
+void VRConvertionModel::mediaConvertStartTask(IM_ConvertTask &task)
+{
+    if (&task == m_task.get())
+        setStatu(task.state());
+}
+
+void VRConvertionModel::mediaConvertProgressTask(IM_ConvertTask &task)
+{
+    if (&task == m_task.get())
+        Q_EMIT progressChanged(task.progressPercent());
+}
+
+void VRConvertionModel::mediaConvertEndTask(IM_ConvertTask &task)
+{
+    if (&task != m_task.get())
+        return;
+    if (task.state() != IM_ConvertTask::Succeeded) {
+        m_failure = task.failureReason();
+        setStatu(task.state());
+        return;
+    }
+    writeMetadata();
+}
+
+void VRConvertionModel::writeMetadata()
+{
+    const QString path = m_targetPath;
+    const SphericalVideoBoxes::Layout layout = SphericalVideoBoxes::layoutOfMode(m_mode);
+    std::weak_ptr<bool> alive = m_alive;
+    GlobalQueue::async([this, alive, path, layout] {
+        QString error;
+        const bool ok = SphericalVideoBoxes::writeToFile(path, layout, &error);
+        dispatchOnMainThread([this, alive, ok, error] {
+            if (!alive.lock())
+                return;
+            if (!ok) {
+                IM_Logger::error(QStringLiteral("VR metadata not written: %1").arg(error));
+                m_failure = error;
+                setStatu(6);
+                return;
+            }
+            onConvertFinished();
+        });
+    });
+}
+
+void VRConvertionModel::onConvertFinished()
+{
+    const QFileInfo info(m_targetPath);
+    if (!info.exists() || info.isDir()) {
+        m_failure = QStringLiteral("file is not exist or is directory");
+        IM_Logger::error(m_failure);
+        setStatu(6);
+        return;
+    }
+    setStatu(7);
+    if (m_reveal)
+        m_reveal(m_targetPath);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "IM_ConvertTask.h"
+#include "IM_ConvertTaskDelegate.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// The VR converter without its window: the output folder and name it proposes, the checks before a
+// conversion, the conversion task itself (the headset's catalogue format, the source's VR mode) and
+// its status. A finished conversion gets the spherical video metadata of its mode written into the
+// output (SphericalVideoBoxes), off the main thread, before it counts as done.
+//
+// Status: 0 idle, 2 waiting (task started), 3 converting, 4 paused, 5 cancelled, 6 failed,
+// 7 succeeded. Main thread.
+class VRConvertionModel : public QObject, public IM_ConvertTaskDelegate
+{
+    Q_OBJECT
+public:
+    static inline const QString kOutputPathKey = QStringLiteral("VROutputPathKey");
+
+    // Codes of convertWithMode.
+    enum Code {
+        Started = 0,
+        EngineRefused = 1,
+        InvalidInput = 2,
+        InputMissing = 3,
+        InvalidOutput = 4,
+        NoFormat = 5,
+        SamePath = 6,
+        NotWritable = 7,
+    };
+
+    explicit VRConvertionModel(QObject *parent = nullptr);
+    ~VRConvertionModel() override;
+
+    // "clip_VR" and "clip_VR12" lose their suffix; any other name is kept.
+    static QString stringByDeleteVRSuffix(const QString &base);
+    // The first free "<dir>/<base>_VR.mp4", "<dir>/<base>_VR1.mp4"...; empty without a name or folder.
+    static QString rename(const QString &dir, const QString &inputPath);
+    // The remembered output folder (its folder when it names a file), else the application's; created
+    // when missing. Empty when it cannot be created.
+    static QString userDefaultOutputDir();
+    static QString appDefaultOutputPath();
+    // The user's text for a code.
+    static QString errMsg(int code);
+
+    // Checks the paths and starts converting input (a VR mode 0 to 5) for the headset format id
+    // (0 to 2) into output. Returns a Code; nothing starts unless it is Started.
+    int convertWithMode(int mode, int formatId, const QString &input, const QString &output);
+
+    int statu() const { return m_statu; }
+    int progressPercent() const { return m_task ? m_task->progressPercent() : 0; }
+    QString targetPath() const { return m_targetPath; }
+    IM_ConvertTaskPtr task() const { return m_task; }
+    // Why the last conversion failed.
+    QString failureReason() const { return m_failure; }
+
+    void stop();
+    void pause();
+    void resume();
+
+    // Where a finished output is revealed; the file manager by default.
+    void setRevealHook(std::function<void(const QString &path)> reveal) { m_reveal = std::move(reveal); }
+
+Q_SIGNALS:
+    void statusChanged(int statu);
+    void progressChanged(int percent);
+
+protected:
+    void mediaConvertStartTask(IM_ConvertTask &task) override;
+    void mediaConvertProgressTask(IM_ConvertTask &task) override;
+    void mediaConvertEndTask(IM_ConvertTask &task) override;
+
+private:
+    void setStatu(int statu);
+    void writeMetadata();
+    void onConvertFinished();
+
+    IM_ConvertTaskPtr m_task;
+    int m_statu = 0;
+    int m_mode = 1;
+    QString m_targetPath;
+    QString m_failure;
+    std::function<void(const QString &)> m_reveal;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,280 @@
+#include "VRConvertionViewCtrl.h"
+
+#include "Localizer.h"
+#include "MGHoverButton.h"
+#include "MGMessageBox.h"
+#include "ThemeColor.h"
+#include "UserDefaults.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString vrText(const char *english)
+{
+    return Localizer::string(QString::fromUtf8(english));
+}
+
+VRConvertionViewCtrl::Prompts defaultVRPrompts()
+{
+    VRConvertionViewCtrl::Prompts p;
+    p.chooseInput = [](QWidget *parent) { return QFileDialog::getOpenFileName(parent, vrText("Load")); };
+    p.chooseOutput = [](QWidget *parent, const QString &proposed) {
+        return QFileDialog::getSaveFileName(parent, vrText("Save to:"), proposed, QStringLiteral("MP4 (*.mp4)"),
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
+    };
+    p.ask = [](QWidget *parent, const QString &question, const QString &defaultButton, const QString &otherButton) {
+        return MGMessageBox::messageTitleDefaultButtonOtherButtonAdjustButtonSizeParentRect(
+                   question, QString(), defaultButton, otherButton, true,
+                   parent ? parent->window()->frameGeometry() : QRect())
+            == MGMessageBox::DefaultButton;
+    };
+    p.warn = [](QWidget *parent, const QString &message, const QString &note) {
+        MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(
+            message, QString(), note, vrText("Ok"), QImage(), parent ? parent->window()->frameGeometry() : QRect());
+    };
+    return p;
+}
+
+constexpr const char *kModeTitles[] = {"2D 180", "2D 360", "3D 180 LR", "3D 360 LR", "3D 180 TB", "3D 360 TB"};
+constexpr const char *kHeadsetTitles[] = {"HTC Vive", "Oculus Rift", "Gear VR"};
+
+} // namespace
+
+VRConvertionViewCtrl::VRConvertionViewCtrl(QWidget *parent)
+    : QWidget(parent)
+    , m_prompts(defaultVRPrompts())
+{
+    auto *layout = new QVBoxLayout(this);
+    m_settings = new QWidget(this);
+    auto *settings = new QVBoxLayout(m_settings);
+    settings->setContentsMargins(0, 0, 0, 0);
+
+    auto *modeBox = new QGroupBox(vrText("Video Mode:"), m_settings);
+    auto *modeGrid = new QGridLayout(modeBox);
+    for (int tag = 0; tag < 6; ++tag) {
+        auto *button = new QPushButton(vrText(kModeTitles[tag]), modeBox);
+        button->setCheckable(true);
+        button->setAccessibleName(button->text());
+        connect(button, &QPushButton::clicked, this, [this, tag] { setMode(tag); });
+        modeGrid->addWidget(button, tag / 2, tag % 2);
+        m_modeButtons << button;
+    }
+    settings->addWidget(modeBox);
+
+    auto *formatBox = new QGroupBox(vrText("Convert to:"), m_settings);
+    auto *formatRow = new QHBoxLayout(formatBox);
+    for (int tag = 0; tag < 3; ++tag) {
+        auto *button = new QPushButton(QString::fromLatin1(kHeadsetTitles[tag]), formatBox);
+        button->setCheckable(true);
+        button->setAccessibleName(button->text());
+        connect(button, &QPushButton::clicked, this, [this, tag] { setFormat(tag); });
+        formatRow->addWidget(button);
+        m_formatButtons << button;
+    }
+    settings->addWidget(formatBox);
+
+    auto *files = new QGridLayout;
+    files->addWidget(new QLabel(vrText("Choose file:"), m_settings), 0, 0);
+    m_input = new QLineEdit(m_settings);
+    m_input->setAccessibleName(vrText("Choose file:"));
+    files->addWidget(m_input, 0, 1);
+    auto *load = new MGHoverButton(m_settings);
+    load->setTitle(QStringLiteral("..."));
+    load->setAccessibleName(vrText("Choose file:"));
+    connect(load, &QAbstractButton::clicked, this, &VRConvertionViewCtrl::clickLoad);
+    files->addWidget(load, 0, 2);
+    files->addWidget(new QLabel(vrText("Save to:"), m_settings), 1, 0);
+    m_output = new QLineEdit(m_settings);
+    m_output->setAccessibleName(vrText("Save to:"));
+    files->addWidget(m_output, 1, 1);
+    auto *save = new MGHoverButton(m_settings);
+    save->setTitle(QStringLiteral("..."));
+    save->setAccessibleName(vrText("Save to:"));
+    connect(save, &QAbstractButton::clicked, this, &VRConvertionViewCtrl::clickSave);
+    files->addWidget(save, 1, 2);
+    settings->addLayout(files);
+    layout->addWidget(m_settings);
+
+    m_tip = new QLabel(this);
+    m_tip->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_tip);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(6);
+    m_progress->setAccessibleName(vrText("Converting VR Video:"));
+    m_progress->hide();
+    layout->addWidget(m_progress);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    m_convert = new MGHoverButton(this);
+    m_convert->setButtonDisplayType(5);
+    m_convert->setTitle(vrText("Convert"));
+    m_convert->setAccessibleName(vrText("Convert"));
+    m_convert->setMinimumSize(110, 28);
+    m_convert->setEnabled(false);
+    connect(m_convert, &QAbstractButton::clicked, this, &VRConvertionViewCtrl::clickConvert);
+    bottom->addWidget(m_convert);
+    layout->addLayout(bottom);
+
+    m_mask = new QWidget(this);
+    m_mask->setAutoFillBackground(true);
+    QPalette look = m_mask->palette();
+    look.setColor(QPalette::Window, QColor(128, 128, 128, 128));
+    m_mask->setPalette(look);
+    m_mask->hide();
+
+    connect(&m_model, &VRConvertionModel::statusChanged, this, &VRConvertionViewCtrl::onStatus);
+    connect(&m_model, &VRConvertionModel::progressChanged, this, &VRConvertionViewCtrl::onProgress);
+    setMode(1);
+    setFormat(0);
+}
+
+void VRConvertionViewCtrl::setPrompts(Prompts prompts)
+{
+    m_prompts = std::move(prompts);
+}
+
+void VRConvertionViewCtrl::setMode(int mode)
+{
+    m_mode = mode;
+    for (int tag = 0; tag < m_modeButtons.size(); ++tag)
+        m_modeButtons.at(tag)->setChecked(tag == mode);
+}
+
+void VRConvertionViewCtrl::setFormat(int format)
+{
+    m_format = format;
+    for (int tag = 0; tag < m_formatButtons.size(); ++tag)
+        m_formatButtons.at(tag)->setChecked(tag == format);
+}
+
+void VRConvertionViewCtrl::clickLoad()
+{
+    const QString path = m_prompts.chooseInput(this);
+    if (path.isEmpty())
+        return;
+    loadInput(path);
+}
+
+void VRConvertionViewCtrl::loadInput(const QString &path)
+{
+    m_input->setText(path);
+    const QString dir = VRConvertionModel::userDefaultOutputDir();
+    if (!dir.trimmed().isEmpty())
+        m_output->setText(VRConvertionModel::rename(dir, path));
+    m_convert->setEnabled(true);
+}
+
+void VRConvertionViewCtrl::setOutputPath(const QString &path)
+{
+    m_output->setText(path);
+}
+
+void VRConvertionViewCtrl::clickSave()
+{
+    QString chosen = m_prompts.chooseOutput(this, m_output->text());
+    if (chosen.isEmpty())
+        return;
+    if (QFileInfo(chosen).suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) != 0)
+        chosen += QStringLiteral(".mp4");
+    m_output->setText(chosen);
+    UserDefaults::standard().setValue(VRConvertionModel::kOutputPathKey, QFileInfo(chosen).absolutePath());
+}
+
+void VRConvertionViewCtrl::clickConvert()
+{
+    switch (m_model.statu()) {
+    case 0:
+    case 5:
+    case 6:
+    case 7: {
+        const QString output = m_output->text();
+        if (QFileInfo::exists(output)
+            && m_prompts.ask(this,
+                             QStringLiteral("%1 %2").arg(output, vrText("already exists. Do you want to replace it?")),
+                             vrText("Cancel"), vrText("Replace"))) {
+            clickSave();
+            return;
+        }
+        const int code = m_model.convertWithMode(m_mode, m_format, m_input->text(), output);
+        if (code != VRConvertionModel::Started)
+            m_prompts.warn(this, vrText("Convert failed"), VRConvertionModel::errMsg(code));
+        break;
+    }
+    case 3:
+        m_model.pause();
+        if (m_prompts.ask(this, vrText("Are you sure you want to cancel converting?"), vrText("Cancel"), vrText("No")))
+            m_model.stop();
+        else
+            m_model.resume();
+        break;
+    case 4:
+        m_model.resume();
+        break;
+    default:
+        break;
+    }
+}
+
+bool VRConvertionViewCtrl::isMasked() const
+{
+    return m_mask->isVisible();
+}
+
+void VRConvertionViewCtrl::onStatus(int statu)
+{
+    const auto unmask = [this] {
+        m_mask->hide();
+        m_settings->setEnabled(true);
+    };
+    switch (statu) {
+    case 2:
+        m_tip->setText(vrText("Waiting for converting…"));
+        m_convert->setEnabled(false);
+        m_progress->setValue(0);
+        m_progress->show();
+        m_settings->setEnabled(false);
+        m_mask->setGeometry(m_settings->geometry());
+        m_mask->raise();
+        m_mask->show();
+        break;
+    case 3:
+        m_tip->setText(vrText("Converting to VR video:"));
+        m_convert->setEnabled(true);
+        m_convert->setTitle(vrText("Cancel"));
+        break;
+    case 5:
+    case 6:
+    case 7:
+        m_tip->setText(statu == 5       ? vrText("Convert Canceled")
+                           : statu == 6 ? vrText("Convert failed")
+                                        : vrText("Convert successfully") + QStringLiteral("!"));
+        m_convert->setEnabled(true);
+        m_convert->setTitle(vrText("Convert"));
+        m_progress->setValue(0);
+        m_progress->hide();
+        unmask();
+        break;
+    default:
+        break;
+    }
+}
+
+void VRConvertionViewCtrl::onProgress(int percent)
+{
+    const float fraction = percent < 1 ? 0.0f : percent < 100 ? float(percent) / 100.0f : 1.0f;
+    m_progress->setValue(int(fraction * 1000));
+    m_tip->setText(vrText("Converting VR Video:") + QStringLiteral("%1%").arg(percent));
+}

@@ -1,0 +1,183 @@
+#include "IM_MediaItemExtended.h"
+#include "MediaProbe.h"
+#include "TargetSizeConvertTask.h"
+#include "ToolMedia.h"
+#include "VCompressSettingModel.h"
+#include "VCompressToolModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <iostream>
+
+namespace {
+
+IM_MediaItemPtr itemFor(const QString &path)
+{
+    const auto info = MediaProbe::probeFile(path);
+    const IM_MediaItemList items = info ? MediaProbe::itemsForFile(info) : IM_MediaItemList();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+TEST(CompressorTest, FreeNamesCountOnFromTheTitlesBase)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"clip.mp4", "clip(1).mp4", "clip(2).mp4", "clip(new).mp4", "(3).mp4"})
+        touch(dir.filePath(QString::fromLatin1(name)));
+    struct Row
+    {
+        const char *title;
+        const char *expected;
+    };
+    const QList<Row> rows = {
+        {"clip", "clip(3)"}, {"clip(2)", "clip(3)"}, {"clip(new)", "clip(new)(1)"},
+        {"fresh", "fresh"},  {"(3)", "(3)(1)"},
+    };
+    for (const Row &row : rows) {
+        IM_MediaItem item;
+        item.setDstTitle(QString::fromLatin1(row.title));
+        item.setDstName(QString::fromLatin1(row.title) + QStringLiteral(".mp4"));
+        VCompressToolModel::autoRenameMediaItem(item, dir.path());
+        EXPECT_EQ(item.dstTitle(), QString::fromLatin1(row.expected)) << row.title;
+        EXPECT_EQ(item.dstName(), QString::fromLatin1(row.expected) + QStringLiteral(".mp4"));
+    }
+}
+
+TEST(CompressorTest, TheFreeNameIsLookedForInTheFolderWrittenTo)
+{
+    QTemporaryDir dir;
+    const QString remembered = dir.filePath(QStringLiteral("remembered"));
+    const QString chosen = dir.filePath(QStringLiteral("chosen"));
+    QDir().mkpath(remembered);
+    QDir().mkpath(chosen);
+    VCompressToolModel::setDefCompressOutputPath(remembered);
+    EXPECT_EQ(VCompressToolModel::compressOutputPath(), remembered);
+
+    const QString source
+        = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
+    const QString input = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(QFile::copy(source, input));
+    touch(QDir(chosen).filePath(QStringLiteral("clip.mp4")));
+
+    VCompressToolModel model;
+    ASSERT_TRUE(model.importFileDidEnd({itemFor(input)}));
+    ASSERT_EQ(model.startCompress(chosen, {}, 100000), VCompressToolModel::StartResult::Started);
+    EXPECT_EQ(model.outputFile(), QDir(chosen).filePath(QStringLiteral("clip(1).mp4")));
+    model.task()->syncCancel();
+    EXPECT_EQ(model.windowState(), VCompressToolModel::WindowState::Normal);
+    EXPECT_TRUE(QFileInfo::exists(QDir(chosen).filePath(QStringLiteral("clip.mp4"))));
+    EXPECT_FALSE(QFileInfo::exists(model.outputFile()));
+
+    // A folder that cannot be made is refused before anything starts.
+    const QString blocker = dir.filePath(QStringLiteral("plainfile"));
+    touch(blocker);
+    EXPECT_EQ(model.startCompress(blocker + QStringLiteral("/out"), {}, 100000),
+              VCompressToolModel::StartResult::NotWritable);
+}
+
+TEST(CompressorTest, TitlesLoseSlashesAndColonsAndGetTheDefaultFormat)
+{
+    QTemporaryDir dir;
+    const QString source
+        = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
+    const IM_MediaItemPtr item = itemFor(source);
+    ASSERT_TRUE(item);
+    item->setDstTitle(QStringLiteral("a:b/c"));
+    VCompressToolModel model;
+    EXPECT_FALSE(model.importFileDidEnd({}));
+    ASSERT_TRUE(model.importFileDidEnd({item}));
+    EXPECT_EQ(item->dstTitle(), QStringLiteral("a-b-c"));
+    EXPECT_EQ(item->formatId(), VCompressToolModel::kDefaultFormatId);
+    EXPECT_EQ(model.sourceFormat(), QStringLiteral("MP4"));
+
+    VCompressToolModel::adjustMediaItem(*item, {{QStringLiteral("kVCompressBitRateKey"), 321}});
+    EXPECT_EQ(item->encodeParam()->VideoParam.VideoBitrate, 321000);
+    EXPECT_EQ(item->encodeParam()->VideoParam.VideoQuality, 0);
+    EXPECT_FALSE(item->mediaInfo().videoCopied);
+    VCompressToolModel::adjustMediaItem(*item, {});
+    EXPECT_EQ(item->encodeParam()->VideoParam.VideoBitrate, 1500000);
+}
+
+TEST(CompressorTest, CorrectionRunsAimInsideTheBand)
+{
+    using A = TargetSizeConvertTask::Attempt;
+    // First guess: what the size leaves after the fixed bytes, over the length.
+    EXPECT_EQ(TargetSizeConvertTask::nextBitRate({}, 1000000, 100000, 8.0), qint64((990000 - 100000) * 8 / 8.0));
+    EXPECT_EQ(TargetSizeConvertTask::nextBitRate({}, 1000000, 0, 0), 0);
+    // One run 10 % over with no fixed part: scaled down by the ratio.
+    const qint64 scaled = TargetSizeConvertTask::nextBitRate({A {1000000, 1100000}}, 1000000, 0, 8.0);
+    EXPECT_NEAR(double(scaled), 900000.0, 1.0);
+    // Two runs: the line through them.
+    const qint64 secant
+        = TargetSizeConvertTask::nextBitRate({A {1000000, 1100000}, A {800000, 900000}}, 1000000, 0, 8.0);
+    EXPECT_NEAR(double(secant), 890000.0, 1.0);
+    // A run that gave nothing but the fixed part halves the rate rather than dividing by zero.
+    EXPECT_EQ(TargetSizeConvertTask::nextBitRate({A {400000, 50000}}, 1000000, 50000, 8.0), 200000);
+    // Never more than four times off the last rate.
+    EXPECT_EQ(TargetSizeConvertTask::nextBitRate({A {100000, 100}}, 100000000, 0, 8.0), 400000);
+}
+
+TEST(CompressorTest, ClipsLandWithinTwoPercentOfTheTargetSize)
+{
+    QTemporaryDir dir;
+    struct Row
+    {
+        const char *name;
+        const char *source;
+        bool audio;
+        int slider; // the settings view's slider, 0 to 100
+    };
+    const QList<Row> rows = {
+        {"cmp-testsrc-6s.mp4", "testsrc2=s=320x240", true, 40},
+        {"cmp-mandel-6s.mp4", "mandelbrot=s=320x240", false, 25},
+        {"cmp-life-6s.mp4", "life=s=320x240:mold=10:ratio=0.5:death_color=#c83232:life_color=#00ff00", true, 60},
+    };
+    for (int index = 0; index < rows.size(); ++index) {
+        const Row &row = rows.at(index);
+        const QString source
+            = ToolMedia::clip(QString::fromLatin1(row.name), QString::fromLatin1(row.source), 6, row.audio);
+        VCompressToolModel model;
+        ASSERT_TRUE(model.importFileDidEnd({itemFor(source)}));
+        VCompressSettingModel settings;
+        settings.setMediaItem(model.mediaItem());
+        settings.setSliderValue(row.slider);
+        const qint64 target = settings.fileSize();
+        ASSERT_GT(target, 0);
+        ASSERT_EQ(model.startCompress(dir.path(), settings.compressParam(), target),
+                  VCompressToolModel::StartResult::Started);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model.windowState() == VCompressToolModel::WindowState::Success
+                    || model.windowState() == VCompressToolModel::WindowState::Failed;
+            },
+            240000));
+        ASSERT_EQ(model.windowState(), VCompressToolModel::WindowState::Success)
+            << model.task()->failureReason().toStdString();
+        const qint64 size = QFileInfo(model.outputFile()).size();
+        const double ratio = double(size) / double(target);
+        const auto *sized = static_cast<TargetSizeConvertTask *>(model.task().get());
+        std::cout << "[compress] " << row.name << " source " << QFileInfo(source).size() << " target " << target
+                  << " output " << size << " (" << (ratio - 1.0) * 100.0 << " %), second-pass sizes";
+        for (qint64 attempt : sized->attemptSizes())
+            std::cout << ' ' << attempt;
+        std::cout << std::endl;
+        EXPECT_GE(ratio, 0.98) << row.name;
+        EXPECT_LE(ratio, 1.02) << row.name;
+        EXPECT_TRUE(ToolMedia::decodesCleanly(model.outputFile()));
+        // No pass statistics or temporary files are left beside the output.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1 + index);
+    }
+}
