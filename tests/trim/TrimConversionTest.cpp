@@ -7,7 +7,7 @@
 #include "ConvertTestSupport.h"
 #include "FakeEffectPlayer.h"
 #include "MGCheckButton.h"
-#include "PlayerViewController.h"
+#include "TrimPlayerViewController.h"
 #include "TimelineViewController.h"
 #include "TrimWindowController.h"
 #include "tagEncodeParamEx.h"
@@ -32,7 +32,7 @@ protected:
     {
         ConvertFixture::SetUp();
         ASSERT_TRUE(out.isValid());
-        PlayerViewController::setEngineFactoryForTesting([] { return std::make_unique<FakeEffectPlayer>(); });
+        TrimPlayerViewController::setEngineFactoryForTesting([] { return std::make_unique<FakeEffectPlayer>(); });
         CommonFunUI::setDir(out.path(), QStringLiteral("convertedPath"));
         list = std::make_unique<ConvertingViewCtrl>();
         list->setDelegate(&page);
@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         list.reset();
-        PlayerViewController::setEngineFactoryForTesting({});
+        TrimPlayerViewController::setEngineFactoryForTesting({});
         ConvertFixture::TearDown();
     }
 

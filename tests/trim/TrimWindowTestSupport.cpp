@@ -5,7 +5,7 @@
 void TrimWindowFixture::SetUp()
 {
     UserDefaults::installStandardForTesting(std::make_unique<UserDefaults>(AppPaths::configFile()));
-    PlayerViewController::setEngineFactoryForTesting([this] {
+    TrimPlayerViewController::setEngineFactoryForTesting([this] {
         auto fake = std::make_unique<FakeEffectPlayer>();
         player = fake.get();
         return fake;
@@ -14,6 +14,6 @@ void TrimWindowFixture::SetUp()
 
 void TrimWindowFixture::TearDown()
 {
-    PlayerViewController::setEngineFactoryForTesting({});
+    TrimPlayerViewController::setEngineFactoryForTesting({});
     player = nullptr;
 }

@@ -2,7 +2,7 @@
 
 #include "FakeEffectPlayer.h"
 #include "IM_MediaItem.h"
-#include "PlayerViewController.h"
+#include "TrimPlayerViewController.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>

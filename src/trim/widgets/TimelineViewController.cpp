@@ -5,7 +5,7 @@
 #include "IM_Logger.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
-#include "PlayerViewController.h"
+#include "TrimPlayerViewController.h"
 #include "ScaleAndVernierView.h"
 #include "SeekTimePositionView.h"
 #include "TimelineTime.h"
@@ -75,7 +75,7 @@ TimelineViewController::~TimelineViewController()
     m_thumbObserver.reset();
 }
 
-void TimelineViewController::setPlayerCtrl(PlayerViewController *player)
+void TimelineViewController::setPlayerCtrl(TrimPlayerViewController *player)
 {
     m_playerCtrl = player;
 }

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 class ClipView;
-#include "PlayerViewController.h"
+#include "TrimPlayerViewController.h"
 class QPainter;
 class QScrollArea;
 class ScaleAndVernierView;
@@ -39,8 +39,8 @@ public:
     ~TimelineViewController() override;
 
     void setDelegate(TimelineViewControllerDelegate *delegate) { m_delegate = delegate; }
-    void setPlayerCtrl(PlayerViewController *player);
-    PlayerViewController *playerCtrl() const { return m_playerCtrl; }
+    void setPlayerCtrl(TrimPlayerViewController *player);
+    TrimPlayerViewController *playerCtrl() const { return m_playerCtrl; }
     CommonTimeline &timelineObj() const { return m_timeline; }
     bool isChanged() const { return m_bChanged; }
     qint64 curVernierTime() const { return m_curVernierTime; }
@@ -131,7 +131,7 @@ private:
     TimelineView *m_timelineView = nullptr;
     QPointer<ClipView> m_shiftStartClipView;
     bool m_clipIsStartMoving = false;
-    QPointer<PlayerViewController> m_playerCtrl;
+    QPointer<TrimPlayerViewController> m_playerCtrl;
     qint64 m_curVernierTime = 0;
     bool m_disableScroll = false;
     QTimer m_timer;

@@ -7,7 +7,7 @@
 #include "MGMessageBox.h"
 #include "NotificationCenter.h"
 #include "OnlyIntegerValueFormatter2.h"
-#include "PlayerViewController.h"
+#include "TrimPlayerViewController.h"
 #include "TimeString.h"
 #include "TimelineTime.h"
 #include "TimelineViewController.h"
@@ -92,7 +92,7 @@ void TrimWindowController::buildWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_playerViewCtrl = new PlayerViewController(this);
+    m_playerViewCtrl = new TrimPlayerViewController(this);
     m_playerViewCtrl->setDelegate(this);
     m_playerViewCtrl->initPlayerWithOptionHeight(40, true);
     if (QWidget *player = m_playerViewCtrl->view()) {
@@ -484,7 +484,7 @@ void TrimWindowController::timelineUpdateTrimed()
 
 // --- Time read-out
 
-void TrimWindowController::playerViewCtrlChangedProgressTime(PlayerViewController &, double seconds)
+void TrimWindowController::playerViewCtrlChangedProgressTime(TrimPlayerViewController &, double seconds)
 {
     m_timelineViewCtrl->playerChangedProgressTime(seconds);
     updateTrimTimeText(seconds);

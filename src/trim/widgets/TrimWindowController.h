@@ -2,7 +2,7 @@
 
 #include "IM_MediaItem.h"
 #include "ObserverToken.h"
-#include "PlayerViewControllerDelegate.h"
+#include "TrimPlayerViewControllerDelegate.h"
 #include "TimelineViewControllerDelegate.h"
 
 #include <QDialog>
@@ -13,7 +13,7 @@
 
 class MGCheckButton;
 class MGHoverButton;
-#include "PlayerViewController.h"
+#include "TrimPlayerViewController.h"
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -27,7 +27,7 @@ class QSlider;
 // The run answers 0 (nothing changed, or cancelled: the sections are back as they were), 1 (changed,
 // one merged output) or 2 (changed, one output per segment).
 class TrimWindowController : public QDialog,
-                             private PlayerViewControllerDelegate,
+                             private TrimPlayerViewControllerDelegate,
                              private TimelineViewControllerDelegate
 {
     Q_OBJECT
@@ -67,7 +67,7 @@ public:
     // Tests answer the save question instead of the user.
     void setCancelQuestion(CancelQuestion question) { m_cancelQuestion = std::move(question); }
 
-    PlayerViewController *playerViewCtrl() const { return m_playerViewCtrl; }
+    TrimPlayerViewController *playerViewCtrl() const { return m_playerViewCtrl; }
     TimelineViewController *timelineViewCtrl() const { return m_timelineViewCtrl; }
     MGHoverButton *splitButton() const { return m_splitButton; }
     MGHoverButton *deleteButton() const { return m_deleteButton; }
@@ -87,7 +87,7 @@ protected:
     void reject() override;
 
 private:
-    void playerViewCtrlChangedProgressTime(PlayerViewController &player, double seconds) override;
+    void playerViewCtrlChangedProgressTime(TrimPlayerViewController &player, double seconds) override;
     void timelineScaleValueChanged() override;
     void timelineScaleMinValueChanged(double minimum) override;
     void timelineUpdateSplitEnabled(bool enabled) override;
@@ -104,7 +104,7 @@ private:
     double sliderValue() const;
     void resetTimeRead();
 
-    QPointer<PlayerViewController> m_playerViewCtrl;
+    QPointer<TrimPlayerViewController> m_playerViewCtrl;
     QPointer<TimelineViewController> m_timelineViewCtrl;
     QLabel *m_currentTime = nullptr;
     QLabel *m_totalTime = nullptr;

@@ -12,26 +12,26 @@
 class EffectPlayerHost;
 class MGHoverButton;
 class QLabel;
-class PlayerViewControllerDelegate;
+class TrimPlayerViewControllerDelegate;
 
 // The preview of the trim window: the effect player's picture above a small option bar (play/pause
 // and the time along the sections). In trim mode the item plays its trim sections one after another,
 // in virtual time, without repeat.
 //
 // The engine is the real effect player unless tests install a factory. Main thread only.
-class PlayerViewController : public QObject, private IM_EffectPlayerDelegate
+class TrimPlayerViewController : public QObject, private IM_EffectPlayerDelegate
 {
     Q_OBJECT
 public:
     using EngineFactory = std::function<std::unique_ptr<IM_EffectPlayer>()>;
 
-    explicit PlayerViewController(QObject *parent = nullptr);
-    ~PlayerViewController() override;
+    explicit TrimPlayerViewController(QObject *parent = nullptr);
+    ~TrimPlayerViewController() override;
 
     // Tests: players made from now on come from this factory (empty: the real player).
     static void setEngineFactoryForTesting(EngineFactory factory);
 
-    void setDelegate(PlayerViewControllerDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(TrimPlayerViewControllerDelegate *delegate) { m_delegate = delegate; }
     QWidget *view() const { return m_view; }
     // The source picture is not shown in trim mode; there is none.
     QWidget *sourcePlayerView() const { return nullptr; }
@@ -71,6 +71,6 @@ private:
     std::unique_ptr<IM_EffectPlayer> m_ownedPlayer;
     IM_EffectPlayer *m_player = nullptr;
     IM_MediaItemPtr m_item;
-    PlayerViewControllerDelegate *m_delegate = nullptr;
+    TrimPlayerViewControllerDelegate *m_delegate = nullptr;
     bool m_trim = false;
 };

@@ -1,9 +1,9 @@
-#include "PlayerViewController.h"
+#include "TrimPlayerViewController.h"
 
 #include "EffectPlayerHost.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
-#include "PlayerViewControllerDelegate.h"
+#include "TrimPlayerViewControllerDelegate.h"
 #include "TimeString.h"
 
 #include <QHBoxLayout>
@@ -14,20 +14,20 @@
 
 namespace {
 
-PlayerViewController::EngineFactory &playerEngineFactory()
+TrimPlayerViewController::EngineFactory &playerEngineFactory()
 {
-    static PlayerViewController::EngineFactory factory;
+    static TrimPlayerViewController::EngineFactory factory;
     return factory;
 }
 
 } // namespace
 
-PlayerViewController::PlayerViewController(QObject *parent)
+TrimPlayerViewController::TrimPlayerViewController(QObject *parent)
     : QObject(parent)
 {
 }
 
-PlayerViewController::~PlayerViewController()
+TrimPlayerViewController::~TrimPlayerViewController()
 {
     if (m_player)
         m_player->setDelegate(nullptr);
@@ -36,18 +36,18 @@ PlayerViewController::~PlayerViewController()
     delete m_view; // the view may already have gone with a parent; QPointer then holds null
 }
 
-void PlayerViewController::setEngineFactoryForTesting(EngineFactory factory)
+void TrimPlayerViewController::setEngineFactoryForTesting(EngineFactory factory)
 {
     playerEngineFactory() = std::move(factory);
 }
 
-void PlayerViewController::initPlayerWithOptionHeight(int optionHeight, bool trim)
+void TrimPlayerViewController::initPlayerWithOptionHeight(int optionHeight, bool trim)
 {
     if (m_view)
         return;
     m_trim = trim;
     m_view = new QWidget;
-    m_view->setObjectName(QStringLiteral("PlayerViewController"));
+    m_view->setObjectName(QStringLiteral("TrimPlayerViewController"));
     auto *layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -92,7 +92,7 @@ void PlayerViewController::initPlayerWithOptionHeight(int optionHeight, bool tri
     updateOptionBar();
 }
 
-void PlayerViewController::resetMediaItem(const IM_MediaItemPtr &item)
+void TrimPlayerViewController::resetMediaItem(const IM_MediaItemPtr &item)
 {
     if (!item || !m_player)
         return;
@@ -104,7 +104,7 @@ void PlayerViewController::resetMediaItem(const IM_MediaItemPtr &item)
     updateOptionBar();
 }
 
-void PlayerViewController::playOrPause()
+void TrimPlayerViewController::playOrPause()
 {
     if (!m_player || !m_item)
         return;
@@ -117,19 +117,19 @@ void PlayerViewController::playOrPause()
     updateOptionBar();
 }
 
-bool PlayerViewController::isPlay() const
+bool TrimPlayerViewController::isPlay() const
 {
     return m_player && m_player->isPlay();
 }
 
-void PlayerViewController::stop()
+void TrimPlayerViewController::stop()
 {
     if (m_player)
         m_player->stop();
     updateOptionBar();
 }
 
-void PlayerViewController::stopAndClear()
+void TrimPlayerViewController::stopAndClear()
 {
     m_item.reset();
     if (m_player) {
@@ -139,7 +139,7 @@ void PlayerViewController::stopAndClear()
     updateOptionBar();
 }
 
-void PlayerViewController::seek(double seconds, bool autoPlay)
+void TrimPlayerViewController::seek(double seconds, bool autoPlay)
 {
     if (!m_player || !m_item)
         return;
@@ -151,61 +151,61 @@ void PlayerViewController::seek(double seconds, bool autoPlay)
     updateOptionBar();
 }
 
-void PlayerViewController::updateTrimsInfo()
+void TrimPlayerViewController::updateTrimsInfo()
 {
     if (m_player)
         m_player->updateTrimsInfo();
     updateOptionBar();
 }
 
-double PlayerViewController::length() const
+double TrimPlayerViewController::length() const
 {
     if (!m_player || !m_item)
         return 0;
     return m_player->trimsPlayMode() ? m_item->trimLength() : m_item->length();
 }
 
-void PlayerViewController::backFrame()
+void TrimPlayerViewController::backFrame()
 {
     if (m_player && m_item)
         m_player->backwark();
 }
 
-void PlayerViewController::nextFrame()
+void TrimPlayerViewController::nextFrame()
 {
     if (m_player && m_item)
         m_player->forward();
 }
 
-void PlayerViewController::updateCoverImgViewInfo()
+void TrimPlayerViewController::updateCoverImgViewInfo()
 {
     if (m_view)
         m_view->update();
 }
 
-void PlayerViewController::playerDidChangedProgress(IM_EffectPlayer &player)
+void TrimPlayerViewController::playerDidChangedProgress(IM_EffectPlayer &player)
 {
     reportProgress(player.virtualProgressTime());
     updateOptionBar();
 }
 
-void PlayerViewController::playerDidStartPlay(IM_EffectPlayer &)
+void TrimPlayerViewController::playerDidStartPlay(IM_EffectPlayer &)
 {
     updateOptionBar();
 }
 
-void PlayerViewController::playerDidStop(IM_EffectPlayer &)
+void TrimPlayerViewController::playerDidStop(IM_EffectPlayer &)
 {
     updateOptionBar();
 }
 
-void PlayerViewController::reportProgress(double seconds)
+void TrimPlayerViewController::reportProgress(double seconds)
 {
     if (m_delegate)
         m_delegate->playerViewCtrlChangedProgressTime(*this, seconds);
 }
 
-void PlayerViewController::updateOptionBar()
+void TrimPlayerViewController::updateOptionBar()
 {
     if (m_playButton) {
         const QString title = Localizer::string(isPlay() ? QStringLiteral("Pause") : QStringLiteral("Play"));
