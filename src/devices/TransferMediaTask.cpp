@@ -198,10 +198,10 @@ void TransferMediaTask::run()
         if (batching) {
             batch << item;
             if (counted == kBatchSize) {
-                if (m_isStop)
-                    break;
                 for (const auto &done : batch)
                     done->waitForWrite();
+                if (m_isStop)
+                    break;
                 commitTransaction();
                 beginTransaction();
                 for (const auto &done : batch)
@@ -211,9 +211,9 @@ void TransferMediaTask::run()
             }
         }
     }
+    for (const auto &done : batch)
+        done->waitForWrite();
     if (batching && !m_isStop && !batch.isEmpty()) {
-        for (const auto &done : batch)
-            done->waitForWrite();
         commitTransaction();
         for (const auto &done : batch)
             done->sendItemFinished();
