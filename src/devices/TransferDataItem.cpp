@@ -47,6 +47,11 @@ std::shared_ptr<TransferDataItem> TransferDataItem::initWithFileInfoItem(const F
     return row;
 }
 
+void TransferDataItem::sendAnalytics(const QString &action, const QString &label)
+{
+    sendTransferEvent(action, label);
+}
+
 void TransferDataItem::setAnalyticsSender(AnalyticsSender sender)
 {
     std::lock_guard lock(g_transferAnalyticsMutex);

@@ -42,6 +42,8 @@ public:
 
     // Where the "Transfer" usage events go (the application's analytics client); none by default.
     static void setAnalyticsSender(AnalyticsSender sender);
+    // A "Transfer" usage event with that action and label (value 0).
+    static void sendAnalytics(const QString &action, const QString &label);
 
     // The task status a finished item's status leads to.
     static quint64 taskStatusForItemStatus(quint64 itemStatus);
