@@ -1,4 +1,5 @@
 #include "DevicesTestSupport.h"
+#include "TestMedia.h"
 #include "ThreadAsyncTask.h"
 #include "TransferFileItem.h"
 #include "TransferFileItemDelegate.h"
@@ -201,4 +202,22 @@ TEST(TransferDestinations, UntaggedSourceGetsItsFileNameAsTitle)
     EXPECT_EQ(media.tags().mediaType, 1);
     EXPECT_EQ(media.tags().category, 1);
     EXPECT_FALSE(TransferFun::loadMediaInfoWithFilePath(media, files.path(QStringLiteral("none.mp3"))));
+}
+
+TEST(TransferDestinations, TagsOfATaggedSourceGoOnTheNewEntry)
+{
+    const std::string tagged = TestMedia::cached("device-tagged.mp3", [](const std::string &tmp) {
+        return TestMedia::run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", "-metadata",
+                               "title=Evening Song", "-metadata", "artist=The Quiet", "-f", "mp3", tmp})
+            == 0;
+    });
+    FakeMedia media(std::make_shared<FakeDeviceStore>(), 0, QStringLiteral("/x"), 0, false);
+    ASSERT_TRUE(TransferFun::loadMediaInfoWithFilePath(media, QString::fromStdString(tagged)));
+    const MediaTags tags = media.tags();
+    EXPECT_EQ(tags.title, QStringLiteral("Evening Song"));
+    // The album artist and the sort fields fall back to what they stand for.
+    EXPECT_EQ(tags.albumArtist, QStringLiteral("The Quiet"));
+    EXPECT_EQ(tags.titleSort, QStringLiteral("Evening Song"));
+    EXPECT_EQ(tags.mediaType, 1);
+    EXPECT_GT(tags.duration, 0.5);
 }

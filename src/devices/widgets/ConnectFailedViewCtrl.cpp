@@ -49,9 +49,8 @@ ConnectFailedViewCtrl::ConnectFailedViewCtrl(QWidget *parent)
     };
     const auto tr = [](const char *english) { return Localizer::string(QString::fromUtf8(english)); };
     addPage({tr("Connection to your device failed!"), tr("1. Re-plug your device and try again."),
-             tr("2. Try another USB cable or USB port."),
-             tr("3. Restart %1.").arg(CommonFunUI::bundleDisplayName()), tr("4. FAQs."),
-             tr("5. Contact our Support Center."), tr("6.You can feedback the log to us.")},
+             tr("2. Try another USB cable or USB port."), tr("3. Restart %1.").arg(CommonFunUI::bundleDisplayName()),
+             tr("4. FAQs."), tr("5. Contact our Support Center."), tr("6.You can feedback the log to us.")},
             "Retry", 24);
     addPage({tr("Computer must be authorized before connecting to device. It has not been authorized yet.")},
             "Reconnect", 16);

@@ -224,7 +224,8 @@ void ConnectManagerViewCtrl::loadDeviceInfo(IMobileDevice &device)
     if (IAsyncTaskPtr task = device.loadStorage())
         task->waitDone();
     const DeviceInfo info = device.deviceInfo();
-    TransferDataItem::sendAnalytics(QStringLiteral("Deviceinfo"), platformName(info.OSPlatform)
+    TransferDataItem::sendAnalytics(QStringLiteral("Deviceinfo"),
+                                    platformName(info.OSPlatform)
                                         + QStringLiteral("_%1_%2").arg(info.brand, info.OSVersion));
     if (device.statisticsSyncState() != 2) {
         if (IAsyncTaskPtr task = device.loadStatistics())
@@ -297,5 +298,6 @@ bool ConnectManagerViewCtrl::mobileDevicePreventScreenOff(IMobileDevice &device)
 {
     const IMobileDevicePtr current = currentDevice();
     return current && current.get() == &device && current->OSPlatform() == IMobileDevice::Android
-        && UserDefaults::standard().boolForKey(ZQMobileDeviceItem::screenOffDefaultsKey(device.deviceInfo().serialNumber));
+        && UserDefaults::standard().boolForKey(
+            ZQMobileDeviceItem::screenOffDefaultsKey(device.deviceInfo().serialNumber));
 }

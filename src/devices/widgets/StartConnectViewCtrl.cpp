@@ -32,8 +32,8 @@ StartConnectViewCtrl::StartConnectViewCtrl(QWidget *parent)
     if (CommonFunUI::localLanguage() == QLatin1String("ja"))
         m_title->setMinimumHeight(m_title->sizeHint().height() + 20);
     layout->addWidget(m_title);
-    layout->addWidget(
-        startPageLabel("After the device is connected, you can directly transfer files to the device.", 14, false, this));
+    layout->addWidget(startPageLabel("After the device is connected, you can directly transfer files to the device.",
+                                     14, false, this));
     layout->addSpacing(16);
     layout->addWidget(startPageLabel("Supported Devices:", 14, true, this));
     layout->addWidget(startPageLabel("iPhone, iPad, iPod Touch with iOS 5 or later.", 12, false, this));

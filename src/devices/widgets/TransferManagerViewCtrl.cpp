@@ -320,9 +320,7 @@ QMap<QString, bool> TransferManagerViewCtrl::validateMenu() const
         enabled[title] = !all.isEmpty() && !selected.isEmpty();
     if (all.isEmpty() || selected.isEmpty())
         return enabled;
-    auto busy = [](const TransferDataItem &row) {
-        return row.status() == 1 || row.status() == 2 || row.status() == 4;
-    };
+    auto busy = [](const TransferDataItem &row) { return row.status() == 1 || row.status() == 2 || row.status() == 4; };
     if (selected.size() == 1) {
         if (selected[0]->taskStatus() != 0)
             enabled[QStringLiteral("Transfer")] = false;
@@ -384,7 +382,8 @@ void TransferManagerViewCtrl::updateRow(DownloadedItem &item)
             continue;
         if (QTreeWidgetItem *row = m_table->topLevelItem(i)) {
             row->setText(1, transferStateText(*all[i]));
-            row->setText(2, all[i]->taskStatus() == DownloadedItem::TaskConverting ? all[i]->percentString() : QString());
+            row->setText(2,
+                         all[i]->taskStatus() == DownloadedItem::TaskConverting ? all[i]->percentString() : QString());
         }
     }
 }
@@ -394,8 +393,9 @@ void TransferManagerViewCtrl::setStateInfo()
     if (!m_stateInfoLable)
         return;
     const qsizetype count = rows().size();
-    m_stateInfoLable->setText(count ? Localizer::string(QStringLiteral("%d items")).replace(QStringLiteral("%d"), QString::number(count))
-                                    : QString());
+    m_stateInfoLable->setText(
+        count ? Localizer::string(QStringLiteral("%d items")).replace(QStringLiteral("%d"), QString::number(count))
+              : QString());
 }
 
 void TransferManagerViewCtrl::cleanStateInfo()

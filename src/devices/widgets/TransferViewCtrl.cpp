@@ -89,17 +89,18 @@ TransferViewCtrl::TransferViewCtrl(QWidget *parent, QelDeviceHub *hub)
     NotificationCenter &center = NotificationCenter::defaultCenter();
     std::weak_ptr<int> alive = m_alive;
     QPointer<TransferViewCtrl> self(this);
-    m_observers.push_back(center.addObserver(DeviceNotifications::MobileDeviceConnectSuccessed, nullptr,
-                                             [this](const Notification &n) { mobileDeviceConnectSuccessed(n.object); }));
-    // Posted on the framework's thread.
     m_observers.push_back(
-        center.addObserver(DeviceNotifications::MobileDeviceDisConnected, nullptr, [self, alive](const Notification &n) {
-            const void *device = n.object;
-            dispatchOnMainThread([self, alive, device] {
-                if (alive.lock() && self)
-                    self->mobileDeviceDisConnected(device);
-            });
-        }));
+        center.addObserver(DeviceNotifications::MobileDeviceConnectSuccessed, nullptr,
+                           [this](const Notification &n) { mobileDeviceConnectSuccessed(n.object); }));
+    // Posted on the framework's thread.
+    m_observers.push_back(center.addObserver(DeviceNotifications::MobileDeviceDisConnected, nullptr,
+                                             [self, alive](const Notification &n) {
+                                                 const void *device = n.object;
+                                                 dispatchOnMainThread([self, alive, device] {
+                                                     if (alive.lock() && self)
+                                                         self->mobileDeviceDisConnected(device);
+                                                 });
+                                             }));
 }
 
 TransferViewCtrl::~TransferViewCtrl()
@@ -201,7 +202,8 @@ void TransferViewCtrl::goToDeviceTranferView()
     for (const QVariant &record : m_waiting) {
         const QString path = waitingFilePath(record);
         const auto rows = m_transferManagerViewCtrl->rows();
-        if (!std::any_of(rows.begin(), rows.end(), [&](const auto &row) { return Enhance::inCaseCompare(row->filePath(), path); }))
+        if (!std::any_of(rows.begin(), rows.end(),
+                         [&](const auto &row) { return Enhance::inCaseCompare(row->filePath(), path); }))
             still << record;
     }
     m_waiting = still;
@@ -373,7 +375,8 @@ void TransferViewCtrl::addDownloadedItem(const QVariantList &records)
 void TransferViewCtrl::loadMediaFromMediaBrowers(const MediaAdderInfoList &medias)
 {
     if (m_bodyContent != m_transferManagerViewCtrl) {
-        IM_Logger::info(QStringLiteral("No device transfer list on show: %1 media-browser files dropped").arg(medias.size()));
+        IM_Logger::info(
+            QStringLiteral("No device transfer list on show: %1 media-browser files dropped").arg(medias.size()));
         return;
     }
     QStringList paths;
@@ -392,7 +395,8 @@ void TransferViewCtrl::deleteTransferWaitItems(const QList<std::shared_ptr<Trans
     QVariantList still;
     for (const QVariant &record : m_waiting) {
         const QString path = waitingFilePath(record);
-        if (!std::any_of(rows.begin(), rows.end(), [&](const auto &row) { return Enhance::inCaseCompare(row->filePath(), path); }))
+        if (!std::any_of(rows.begin(), rows.end(),
+                         [&](const auto &row) { return Enhance::inCaseCompare(row->filePath(), path); }))
             still << record;
     }
     m_waiting = still;
@@ -461,8 +465,9 @@ void TransferViewCtrl::mobileDeviceConnectSuccessed(const void *record)
 {
     const ZQMobileDeviceItemPtr current = curDeviceItem();
     if (!isInWindow()) {
-        NotificationCenter::defaultCenter().post(DeviceNotifications::MobileDeviceConnectBubbleNotification, nullptr,
-                                                 {{QStringLiteral("deviceName"), current ? current->deviceName() : QString()}});
+        NotificationCenter::defaultCenter().post(
+            DeviceNotifications::MobileDeviceConnectBubbleNotification, nullptr,
+            {{QStringLiteral("deviceName"), current ? current->deviceName() : QString()}});
         return;
     }
     if (current && current.get() == record)

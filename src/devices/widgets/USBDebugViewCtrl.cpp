@@ -46,10 +46,10 @@ USBDebugViewCtrl::USBDebugViewCtrl(QWidget *parent)
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(
-        Localizer::string(
-            QStringLiteral("1. Check Android version in your device (Setting > About device > Android version)")),
-        this));
+    layout->addWidget(
+        new QLabel(Localizer::string(QStringLiteral(
+                       "1. Check Android version in your device (Setting > About device > Android version)")),
+                   this));
     layout->addWidget(new QLabel(Localizer::string(QStringLiteral("2. Open USB Debugging")), this));
 
     auto *buttons = new QHBoxLayout;

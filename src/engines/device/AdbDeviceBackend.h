@@ -2,11 +2,9 @@
 
 #include "AdbDevice.h"
 #include "DeviceBackend.h"
+#include "PollingWorker.h"
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
-#include <thread>
 
 // Android phones through adb: "adb devices" every two seconds on a thread of its own. A serial that
 // appears becomes a device, one that disappears is removed, a state change (authorised, asleep) is
@@ -29,8 +27,5 @@ private:
     DeviceEvent m_arrived;
     DeviceEvent m_removed;
     std::map<QString, std::shared_ptr<AdbDevice>> m_devices; // poll thread only
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
-    std::thread m_thread;
+    PollingWorker m_worker;
 };

@@ -36,16 +36,16 @@ std::optional<int> AdbMediaManager::loadNow(const QString &uri)
              QStringLiteral("--projection"), QStringLiteral("_id:_data:_size:duration:title:date_modified")},
             m_serial);
         const QList<AdbMedia::Fields> rows = AdbMedia::parseContentQuery(output, m_kind == Video, m_kind == Images);
-        QList<std::shared_ptr<AdbMediaFolder>> folders;
+        QList<std::shared_ptr<DeviceMediaFolder>> folders;
         for (const AdbMedia::Fields &row : rows) {
             const QString dir = QFileInfo(row.path).path();
-            std::shared_ptr<AdbMediaFolder> folder;
+            std::shared_ptr<DeviceMediaFolder> folder;
             for (const auto &f : folders) {
                 if (f->path() == dir)
                     folder = f;
             }
             if (!folder) {
-                folder = std::make_shared<AdbMediaFolder>(m_serial, dir, m_kind == Video ? 1 : 0);
+                folder = makeFolder(dir, m_kind == Video ? 1 : 0);
                 folders << folder;
             }
             folder->append(std::make_shared<AdbMedia>(m_serial, row));
@@ -76,7 +76,7 @@ IMediaFolderPtr AdbMediaManager::findByPath(const QString &devicePath) const
 IMediaFolderPtr AdbMediaManager::addByPath(const QString &devicePath, int category)
 {
     // adb push makes missing folders itself: the folder exists for the phone once a file lands in it.
-    auto folder = std::make_shared<AdbMediaFolder>(m_serial, devicePath, category);
+    auto folder = makeFolder(devicePath, category);
     std::lock_guard lock(m_mutex);
     m_folders << folder;
     return folder;
@@ -86,6 +86,18 @@ IMediaFolderPtr AdbMediaManager::musics()
 {
     std::lock_guard lock(m_mutex);
     if (!m_musics)
-        m_musics = std::make_shared<AdbMediaFolder>(m_serial, m_root() + QStringLiteral("/Music"), 0);
+        m_musics = makeFolder(m_root() + QStringLiteral("/Music"), 0);
     return m_musics;
+}
+
+std::shared_ptr<DeviceMediaFolder> AdbMediaManager::makeFolder(const QString &path, int category) const
+{
+    return std::make_shared<DeviceMediaFolder>(path, category,
+                                               [serial = m_serial, category](const QString &devicePath) {
+                                                   AdbMedia::Fields fields;
+                                                   fields.path = devicePath;
+                                                   fields.title = QFileInfo(devicePath).completeBaseName();
+                                                   fields.video = category == 1;
+                                                   return std::make_shared<AdbMedia>(serial, fields);
+                                               });
 }

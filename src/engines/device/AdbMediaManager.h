@@ -1,6 +1,7 @@
 #pragma once
 
-#include "AdbMediaFolder.h"
+#include "AdbMedia.h"
+#include "DeviceMediaFolder.h"
 #include "IMediaManager.h"
 
 #include <functional>
@@ -25,6 +26,7 @@ public:
     IMediaFolderPtr musics() override;
 
 private:
+    std::shared_ptr<DeviceMediaFolder> makeFolder(const QString &path, int category) const;
     std::optional<int> loadNow(const QString &uri);
 
     const QString m_serial;
@@ -32,6 +34,6 @@ private:
     const std::function<QString()> m_root;
     mutable std::mutex m_mutex;
     int m_syncState = 0;
-    QList<std::shared_ptr<AdbMediaFolder>> m_folders;
-    std::shared_ptr<AdbMediaFolder> m_musics;
+    QList<std::shared_ptr<DeviceMediaFolder>> m_folders;
+    std::shared_ptr<DeviceMediaFolder> m_musics;
 };

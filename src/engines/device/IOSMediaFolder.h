@@ -1,28 +1,15 @@
 #pragma once
 
-#include "IMediaFolder.h"
-
-#include <mutex>
+#include "DeviceMediaFolder.h"
 
 // A folder of an iOS device's media partition. New entries take a name no file there has yet.
-class IOSMediaFolder : public IMediaFolder
+class IOSMediaFolder : public DeviceMediaFolder
 {
 public:
     IOSMediaFolder(QString udid, QString path, int category);
 
-    QString title() const override;
-    QString path() const override { return m_path; }
-    int category() const override { return m_category; }
-    QList<IMediaPtr> items() const override;
-    IMediaPtr addByPath(const QString &devicePath) override;
     IMediaPtr addByName(const QString &fileName, int category) override;
-
-    void append(const IMediaPtr &media);
 
 private:
     const QString m_udid;
-    const QString m_path;
-    const int m_category;
-    mutable std::mutex m_mutex;
-    QList<IMediaPtr> m_items;
 };

@@ -36,20 +36,20 @@ void MountedMediaManager::scan()
     static const QSet<QString> audioExt = {QStringLiteral("mp3"), QStringLiteral("m4a"),  QStringLiteral("aac"),
                                            QStringLiteral("ogg"), QStringLiteral("flac"), QStringLiteral("wav")};
     const QSet<QString> &wanted = m_video ? videoExt : audioExt;
-    QList<std::shared_ptr<MountedMediaFolder>> folders;
+    QList<std::shared_ptr<DeviceMediaFolder>> folders;
     qint64 id = 0;
     QDirIterator it(m_root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         if (info.fileName().startsWith(QLatin1Char('.')) || !wanted.contains(info.suffix().toLower()))
             continue;
-        std::shared_ptr<MountedMediaFolder> folder;
+        std::shared_ptr<DeviceMediaFolder> folder;
         for (const auto &f : folders) {
             if (f->path() == info.path())
                 folder = f;
         }
         if (!folder) {
-            folder = std::make_shared<MountedMediaFolder>(info.path(), m_video ? 1 : 0);
+            folder = makeFolder(info.path(), m_video ? 1 : 0);
             folders << folder;
         }
         folder->append(std::make_shared<MountedMedia>(++id, info.filePath(), m_video));
@@ -77,7 +77,7 @@ IMediaFolderPtr MountedMediaManager::findByPath(const QString &devicePath) const
 
 IMediaFolderPtr MountedMediaManager::addByPath(const QString &devicePath, int category)
 {
-    auto folder = std::make_shared<MountedMediaFolder>(devicePath, category);
+    auto folder = makeFolder(devicePath, category);
     std::lock_guard lock(m_mutex);
     m_folders << folder;
     return folder;
@@ -87,6 +87,13 @@ IMediaFolderPtr MountedMediaManager::musics()
 {
     std::lock_guard lock(m_mutex);
     if (!m_musics)
-        m_musics = std::make_shared<MountedMediaFolder>(m_root + QStringLiteral("/Music"), 0);
+        m_musics = makeFolder(m_root + QStringLiteral("/Music"), 0);
     return m_musics;
+}
+
+std::shared_ptr<DeviceMediaFolder> MountedMediaManager::makeFolder(const QString &path, int category)
+{
+    return std::make_shared<DeviceMediaFolder>(path, category, [category](const QString &devicePath) {
+        return std::make_shared<MountedMedia>(0, devicePath, category == 1);
+    });
 }

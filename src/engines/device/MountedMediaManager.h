@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DeviceMediaFolder.h"
 #include "IMediaManager.h"
-#include "MountedMediaFolder.h"
 
 #include <QStringList>
 
@@ -24,12 +24,13 @@ public:
     IMediaFolderPtr musics() override;
 
 private:
+    static std::shared_ptr<DeviceMediaFolder> makeFolder(const QString &path, int category);
     void scan();
 
     const QString m_root;
     const bool m_video;
     mutable std::mutex m_mutex;
     int m_syncState = 0;
-    QList<std::shared_ptr<MountedMediaFolder>> m_folders;
-    std::shared_ptr<MountedMediaFolder> m_musics;
+    QList<std::shared_ptr<DeviceMediaFolder>> m_folders;
+    std::shared_ptr<DeviceMediaFolder> m_musics;
 };

@@ -17,31 +17,14 @@ MountedStorageBackend::~MountedStorageBackend()
 
 void MountedStorageBackend::start(DeviceEvent arrived, DeviceEvent removed)
 {
-    if (m_thread.joinable())
-        return;
     m_arrived = std::move(arrived);
     m_removed = std::move(removed);
-    m_stopping = false;
-    m_thread = std::thread([this] {
-        std::unique_lock lock(m_mutex);
-        while (!m_stopping) {
-            lock.unlock();
-            pollOnce();
-            lock.lock();
-            m_wake.wait_for(lock, std::chrono::milliseconds(m_pollMs), [this] { return m_stopping; });
-        }
-    });
+    m_worker.start([this] { pollOnce(); }, m_pollMs);
 }
 
 void MountedStorageBackend::stop()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.stop();
 }
 
 QStringList MountedStorageBackend::parseMountPoints(const QString &mountInfo)

@@ -2,13 +2,11 @@
 
 #include "DeviceBackend.h"
 #include "MountedStorageDevice.h"
+#include "PollingWorker.h"
 
 #include <QStringList>
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
-#include <thread>
 
 // Phones and cameras that mount as disks: the mount table (/proc/self/mountinfo) is read every two
 // seconds; a removable-media mount (under /media or /run/media) holding a "DCIM" folder is a device.
@@ -34,8 +32,5 @@ private:
     DeviceEvent m_arrived;
     DeviceEvent m_removed;
     std::map<QString, std::shared_ptr<MountedStorageDevice>> m_devices; // poll thread only
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
-    std::thread m_thread;
+    PollingWorker m_worker;
 };

@@ -54,7 +54,8 @@ TEST_F(ConnectPages, PagesFollowTheConnectionStates)
         ConnectManagerViewCtrl ctrl;
         ctrl.startConnectDevice(record);
         if (c.page == Failed) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return ctrl.currentPage() == ctrl.connectFailedViewCtrl() && ctrl.currentPage(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return ctrl.currentPage() == ctrl.connectFailedViewCtrl() && ctrl.currentPage(); }, 5000));
             EXPECT_EQ(ctrl.connectFailedViewCtrl()->currentType(), c.failureType);
             EXPECT_FALSE(ctrl.connectingViewCtrl()->isAnimating());
         } else {
@@ -84,7 +85,8 @@ TEST_F(ConnectPages, AuthorisingAndroidRetriesByItselfAndRetryButtonReconnects)
     auto record = ZQMobileDeviceDataSource::share().addDeviceItem(device);
     ConnectManagerViewCtrl ctrl;
     ctrl.startConnectDevice(record);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ctrl.currentPage() && ctrl.currentPage() == ctrl.connectFailedViewCtrl(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ctrl.currentPage() && ctrl.currentPage() == ctrl.connectFailedViewCtrl(); }, 5000));
     device->becomeReady();
     ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectCount.load() == 2; }, 5000));
     // The failure page's button connects again.
@@ -98,8 +100,9 @@ TEST_F(ConnectPages, SuccessLoadsTheDeviceAndAnnouncesItsRecord)
     auto device = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("D"), QStringLiteral("S"));
     auto record = ZQMobileDeviceDataSource::share().addDeviceItem(device);
     const void *announced = nullptr;
-    ObserverToken token = NotificationCenter::defaultCenter().addObserver(
-        DeviceNotifications::MobileDeviceConnectSuccessed, nullptr, [&](const Notification &n) { announced = n.object; });
+    ObserverToken token
+        = NotificationCenter::defaultCenter().addObserver(DeviceNotifications::MobileDeviceConnectSuccessed, nullptr,
+                                                          [&](const Notification &n) { announced = n.object; });
     ConnectManagerViewCtrl ctrl;
     ctrl.startConnectDevice(record);
     ASSERT_TRUE(QTest::qWaitFor([&] { return announced != nullptr; }, 5000));

@@ -109,7 +109,8 @@ TEST_F(TransferPage, DeviceMenuListsDevicesOnlyWhenThereIsAChoice)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.curDeviceItem() != nullptr; }, 5000));
     EXPECT_EQ(page.deviceListButton()->menu(), nullptr);
     EXPECT_EQ(page.deviceListButton()->text(), QStringLiteral("Mobile device"));
-    auto second = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("Two"), QStringLiteral("S2"));
+    auto second
+        = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("Two"), QStringLiteral("S2"));
     second->connectOutcome = IMobileDevice::Locked;
     backend->plug(second);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.deviceListButton()->menu() != nullptr; }, 5000));

@@ -184,8 +184,10 @@ TEST(AdbBackend, PushWritesTheFileAndAsksTheScannerToListIt)
     file.open(QIODevice::WriteOnly);
     file.write("abc");
     file.close();
-    AdbMediaFolder folder(QStringLiteral("S 2"), QStringLiteral("/storage/emulated/0/Music"), 0);
-    IMediaPtr entry = folder.addByPath(QStringLiteral("/storage/emulated/0/Music/my \"song\".mp3"));
+    auto device = std::make_shared<AdbDevice>(QStringLiteral("S 2"), QStringLiteral("device"), QString());
+    IMediaPtr entry = device->musicManager()
+                          ->addByPath(QStringLiteral("/storage/emulated/0/Music"), 0)
+                          ->addByPath(QStringLiteral("/storage/emulated/0/Music/my \"song\".mp3"));
     auto task = entry->write(source, nullptr);
     task->waitDone();
     EXPECT_FALSE(task->result().has_value());

@@ -2,14 +2,18 @@
 
 #include "IMediaFolder.h"
 
+#include <functional>
 #include <mutex>
 
-// A folder on a device mounted as a disk: the media files found in it, and new entries for files to
-// copy there.
-class MountedMediaFolder : public IMediaFolder
+// A folder of a device's media as the backends list it: the entries found in one directory, and new
+// entries for files to write there, made by the backend's entry maker.
+class DeviceMediaFolder : public IMediaFolder
 {
 public:
-    MountedMediaFolder(QString path, int category);
+    // Makes the entry for a file at a device path (not yet written when new).
+    using EntryMaker = std::function<IMediaPtr(const QString &devicePath)>;
+
+    DeviceMediaFolder(QString path, int category, EntryMaker maker);
 
     QString title() const override;
     QString path() const override { return m_path; }
@@ -23,6 +27,7 @@ public:
 private:
     const QString m_path;
     const int m_category;
+    const EntryMaker m_maker;
     mutable std::mutex m_mutex;
     QList<IMediaPtr> m_items;
 };
