@@ -1,3 +1,4 @@
+#include "ConnectManagerViewCtrl.h"
 #include "DevicesTestSupport.h"
 #include "KeyedArchiver.h"
 #include "QelDeviceHub.h"
