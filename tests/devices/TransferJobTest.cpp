@@ -250,3 +250,18 @@ TEST(TransferJob, QuittingDuringAConversionCancelsIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished(run); }, 15000));
     EXPECT_EQ(run.rows[0]->transferItem()->itemStatus(), quint64(TransferFileItem::ConversionFailed));
 }
+
+TEST(TransferJob, AFileWhoseConversionCannotBeMadeIsNotWrittenAsItIs)
+{
+    TransferFiles files;
+    QelTranscodeKit::setTaskFactoryForTesting([](const IM_MediaItemPtr &, const QString &) { return nullptr; });
+    auto phone = connectedPhone(IMobileDevice::Android);
+    TransferTaskManager queue;
+    JobRun run = startJob(queue, phone, {files.make(QStringLiteral("clip.avi"))});
+    const bool ended = QTest::qWaitFor([&] { return finished(run); }, 15000);
+    QelTranscodeKit::setTaskFactoryForTesting({});
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(phone->writtenPaths().isEmpty());
+    EXPECT_EQ(run.rows[0]->transferItem()->itemStatus(), quint64(TransferFileItem::ConversionFailed));
+    EXPECT_EQ(run.rows[0]->taskStatus(), DownloadedItem::TaskFailed);
+}
