@@ -6,6 +6,7 @@
 #include "FFmpegConvertTask.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "QelDeviceHub.h"
 #include "QuitOnSignals.h"
 #include "ResourcePaths.h"
 #include "SingleInstance.h"
@@ -112,6 +113,9 @@ int main(int argc, char *argv[])
                      });
     delegate.openArguments(commandLine.files, commandLine.addresses);
     removeLeftoversOfEarlierRuns(started);
+    // Phones of both platforms are followed from now on.
+    QelDeviceHub::defaultManager().setPlatformFilter(3);
+    QelDeviceHub::defaultManager().startQelDeviceHubListen();
 
     // Start-up check for tests and scripts: report the shown window and leave.
     if (qEnvironmentVariableIsSet("VANTIQA_EXIT_WHEN_SHOWN")) {
@@ -125,6 +129,7 @@ int main(int argc, char *argv[])
         });
     }
     const int rc = app.exec();
+    QelDeviceHub::defaultManager().stopListen();
     // Background work must not outlive the objects it reports to.
     GlobalQueue::shutdown();
     return rc;

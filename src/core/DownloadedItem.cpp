@@ -200,6 +200,17 @@ void DownloadedItem::notifyDataChange()
     notifyObservers([this](DownloadedItemDelegate &observer) { observer.fileInfoItemDataChange(*this); });
 }
 
+void DownloadedItem::notifyTaskProgress(int percent)
+{
+    notifyObservers(
+        [this, percent](DownloadedItemDelegate &observer) { observer.taskDidChangeProgress(*this, percent); });
+}
+
+void DownloadedItem::notifyTaskState()
+{
+    notifyObservers([this](DownloadedItemDelegate &observer) { observer.taskDidChangeState(*this); });
+}
+
 void DownloadedItem::mediaConvertStartTask(ConvertTaskLink &task)
 {
     applyReport(Report::Start, TaskReport::of(task));

@@ -135,6 +135,10 @@ public:
     void removeDelegate(DownloadedItemDelegate *observer);
     // Tells the observers that the file data changed.
     void notifyDataChange();
+    // Tells the observers of a progress or state change made by another owner of the task fields
+    // (the transfer of a file to a device). Main thread.
+    void notifyTaskProgress(int percent);
+    void notifyTaskState();
 
     // Conversion reports (any thread).
     void mediaConvertStartTask(ConvertTaskLink &task) override;

@@ -1,17 +1,35 @@
 #include "TransferViewCtrl.h"
 
+#include "CommonFunUI.h"
+#include "ConnectManagerViewCtrl.h"
+#include "DeviceNotifications.h"
+#include "Enhance.h"
 #include "FileInfoItem.h"
 #include "IM_Logger.h"
 #include "KeyedArchiver.h"
 #include "Localizer.h"
+#include "MGHoverButton.h"
+#include "MGMessageBox.h"
+#include "MainThread.h"
+#include "NotificationCenter.h"
+#include "QelDeviceHub.h"
+#include "TransferDataItem.h"
+#include "TransferManagerViewCtrl.h"
+#include "ZQMobileDeviceDataSource.h"
+#include "ZQUrlLabel.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-QString filePathOf(const QVariant &record)
+QString waitingFilePath(const QVariant &record)
 {
     const auto item = keyedObjectCast<FileInfoItem>(record);
     return item ? item->filePath() : QString();
@@ -19,46 +37,467 @@ QString filePathOf(const QVariant &record)
 
 } // namespace
 
-TransferViewCtrl::TransferViewCtrl(QWidget *parent)
+TransferViewCtrl::TransferViewCtrl(QWidget *parent, QelDeviceHub *hub)
     : QWidget(parent)
-    , m_list(new QListWidget(this))
+    , m_hub(hub ? hub : &QelDeviceHub::defaultManager())
 {
-    auto *note = new QLabel(Localizer::string(QStringLiteral("Transferring to devices is not available yet.")), this);
-    note->setAlignment(Qt::AlignCenter);
-    m_list->setAccessibleName(Localizer::string(QStringLiteral("Waiting to transfer")));
+    setObjectName(QStringLiteral("TransferViewCtrl"));
+    auto *topBar = new QWidget(this);
+    auto *top = new QHBoxLayout(topBar);
+    m_btnAddFiles = new MGHoverButton(topBar);
+    m_btnAddFiles->setTitle(Localizer::string(QStringLiteral("Add Files")));
+    m_btnAddFiles->setAccessibleName(m_btnAddFiles->text());
+    m_btnAddFiles->setMinimumSize(QFontMetrics(font()).horizontalAdvance(m_btnAddFiles->text()) + 32, 26);
+    QObject::connect(m_btnAddFiles, &QAbstractButton::clicked, this, &TransferViewCtrl::addFiles);
+    m_btnDeviceList = new QToolButton(topBar);
+    m_btnDeviceList->setPopupMode(QToolButton::InstantPopup);
+    m_btnDeviceList->setAutoRaise(true);
+    m_deviceMenu = new QMenu(m_btnDeviceList);
+    m_btnDeviceList->setMenu(m_deviceMenu);
+    m_btnDeviceList->setAccessibleName(Localizer::string(QStringLiteral("Devices")));
+    m_boxWaitTransfer = new QWidget(topBar);
+    auto *wait = new QHBoxLayout(m_boxWaitTransfer);
+    wait->setContentsMargins(0, 0, 0, 0);
+    m_lblWaitTransfer = new ZQUrlLabel(m_boxWaitTransfer, ControlOrigin::InCode);
+    m_lblWaitTransfer->setEnableClick(true);
+    QObject::connect(m_lblWaitTransfer, &ZQUrlLabel::clicked, this, [this] { showWaitTransferView(); });
+    wait->addWidget(m_lblWaitTransfer);
+    m_stateInfo = new QLabel(topBar);
+    top->addWidget(m_btnAddFiles);
+    top->addWidget(m_btnDeviceList);
+    top->addStretch();
+    top->addWidget(m_boxWaitTransfer);
+    top->addWidget(m_stateInfo);
+
+    m_boxBody = new QWidget(this);
+    auto *body = new QVBoxLayout(m_boxBody);
+    body->setContentsMargins(0, 0, 0, 0);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(note);
-    layout->addWidget(m_list, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(topBar);
+    layout->addWidget(m_boxBody, 1);
+
+    m_transferManagerViewCtrl = new TransferManagerViewCtrl(m_boxBody);
+    m_transferManagerViewCtrl->hide();
+    m_transferManagerViewCtrl->setStateInfoLable(m_stateInfo);
+    m_transferManagerViewCtrl->setDeletedHandler(
+        [this](const QList<std::shared_ptr<TransferDataItem>> &rows) { deleteTransferWaitItems(rows); });
+    m_boxWaitTransfer->hide();
+    setHiddenAction(true);
+
+    m_hub->addDeletegate(this);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    std::weak_ptr<int> alive = m_alive;
+    QPointer<TransferViewCtrl> self(this);
+    m_observers.push_back(
+        center.addObserver(DeviceNotifications::MobileDeviceConnectSuccessed, nullptr,
+                           [this](const Notification &n) { mobileDeviceConnectSuccessed(n.object); }));
+    // Posted on the framework's thread.
+    m_observers.push_back(center.addObserver(DeviceNotifications::MobileDeviceDisConnected, nullptr,
+                                             [self, alive](const Notification &n) {
+                                                 const void *device = n.object;
+                                                 dispatchOnMainThread([self, alive, device] {
+                                                     if (alive.lock() && self)
+                                                         self->mobileDeviceDisConnected(device);
+                                                 });
+                                             }));
+}
+
+TransferViewCtrl::~TransferViewCtrl()
+{
+    m_hub->removeDelegate(this);
+    m_observers.clear();
+}
+
+ZQMobileDeviceItemPtr TransferViewCtrl::curDeviceItem() const
+{
+    std::lock_guard lock(m_curMutex);
+    return m_curDeviceItem;
+}
+
+void TransferViewCtrl::setCurDeviceItem(const ZQMobileDeviceItemPtr &item)
+{
+    std::lock_guard lock(m_curMutex);
+    m_curDeviceItem = item;
+}
+
+bool TransferViewCtrl::isInWindow() const
+{
+    return isVisible();
 }
 
 void TransferViewCtrl::startShowView()
 {
-    // No device view to choose between yet.
+    if (!curDeviceItem())
+        setCurDeviceItem(ZQMobileDeviceDataSource::share().curDeviceItem());
+    const ZQMobileDeviceItemPtr current = curDeviceItem();
+    if (current && current->isOnline()) {
+        goToDeviceTranferView();
+        return;
+    }
+    m_btnAddFiles->hide();
+    m_transferManagerViewCtrl->cleanStateInfo();
+    m_boxWaitTransfer->hide();
+    setConnectDeviceView();
+}
+
+void TransferViewCtrl::setConnectDeviceView()
+{
+    if (const ZQMobileDeviceItemPtr current = curDeviceItem()) {
+        if (!current->isOnline())
+            goToConnectView(current);
+        return;
+    }
+    const QList<IMobileDevicePtr> devices = m_hub->getConnectDevices();
+    ZQMobileDeviceItemPtr last;
+    for (const IMobileDevicePtr &device : devices) {
+        if (!device->isiPodDevice())
+            last = ZQMobileDeviceDataSource::share().addDeviceItem(device);
+    }
+    if (!last) {
+        goToConnectView(nullptr);
+        return;
+    }
+    setCurDeviceItem(last);
+    ZQMobileDeviceDataSource::share().setCurDeviceItem(last);
+    goToConnectView(last);
+    refreshDeviceList();
+}
+
+void TransferViewCtrl::addSubviewToBodyView(QWidget *view)
+{
+    if (m_bodyContent && m_bodyContent != view) {
+        m_boxBody->layout()->removeWidget(m_bodyContent);
+        m_bodyContent->hide();
+    }
+    m_boxBody->layout()->addWidget(view);
+    view->show();
+    m_bodyContent = view;
+}
+
+void TransferViewCtrl::goToConnectView(const ZQMobileDeviceItemPtr &record)
+{
+    if (!m_connectManagerViewCtrl)
+        m_connectManagerViewCtrl = new ConnectManagerViewCtrl(m_boxBody);
+    addSubviewToBodyView(m_connectManagerViewCtrl);
+    m_connectManagerViewCtrl->startConnectDevice(record);
+    setConnectDeviceTitle(record ? record->mobileDevice() : nullptr);
+    attachWaitTransferView(record);
+}
+
+void TransferViewCtrl::goToDeviceTranferView()
+{
+    setHiddenAction(false);
+    m_boxWaitTransfer->hide();
+    addSubviewToBodyView(m_transferManagerViewCtrl);
+    QList<std::shared_ptr<FileInfoItem>> records;
+    for (const QVariant &record : m_waiting) {
+        if (auto item = keyedObjectCast<FileInfoItem>(record))
+            records << item;
+    }
+    const ZQMobileDeviceItemPtr current = curDeviceItem();
+    m_transferManagerViewCtrl->addTransferItem(records, current);
+    // What the list took no longer waits.
+    QVariantList still;
+    for (const QVariant &record : m_waiting) {
+        const QString path = waitingFilePath(record);
+        const auto rows = m_transferManagerViewCtrl->rows();
+        if (!std::any_of(rows.begin(), rows.end(),
+                         [&](const auto &row) { return Enhance::inCaseCompare(row->filePath(), path); }))
+            still << record;
+    }
+    m_waiting = still;
+    setConnectDeviceTitle(current ? current->mobileDevice() : nullptr);
+}
+
+void TransferViewCtrl::switchViewByDevice(const ZQMobileDeviceItemPtr &record)
+{
+    if (!record || record->connectStatus() != IMobileDevice::Connected) {
+        m_btnAddFiles->hide();
+        goToConnectView(record);
+        return;
+    }
+    m_transferManagerViewCtrl->startShowTransferView();
+    goToDeviceTranferView();
+}
+
+void TransferViewCtrl::refreshDeviceList()
+{
+    m_deviceMenu->clear();
+    const QList<ZQMobileDeviceItemPtr> records = ZQMobileDeviceDataSource::share().allItems();
+    if (records.size() >= 2) {
+        m_btnDeviceList->setPopupMode(QToolButton::InstantPopup);
+        m_btnDeviceList->setMenu(m_deviceMenu);
+        for (const ZQMobileDeviceItemPtr &record : records) {
+            QAction *action = m_deviceMenu->addAction(record->deviceName());
+            std::weak_ptr<ZQMobileDeviceItem> weak = record;
+            QObject::connect(action, &QAction::triggered, this, [this, weak] {
+                if (auto chosen = weak.lock())
+                    deviceItemSelected(chosen);
+            });
+        }
+    } else {
+        // No arrow without a choice.
+        m_btnDeviceList->setMenu(nullptr);
+    }
+    m_btnDeviceList->update();
+}
+
+void TransferViewCtrl::deviceItemSelected(const ZQMobileDeviceItemPtr &item)
+{
+    if (!item)
+        return;
+    if (m_transferManagerViewCtrl->hasTransferTask()) {
+        MGMessageBox::warning(Localizer::string(QStringLiteral("Can't switch device when it is transferring!")),
+                              QString(), QString(), Localizer::string(QStringLiteral("OK")), QImage(),
+                              window()->frameGeometry());
+        return;
+    }
+    if (item == curDeviceItem() && item->connectStatus() == IMobileDevice::Connected)
+        return;
+    setCurDeviceItem(item);
+    ZQMobileDeviceDataSource::share().setCurDeviceItem(item);
+    switchViewByDevice(item);
+}
+
+QString TransferViewCtrl::checkDeviceTitle(const IMobileDevice &device)
+{
+    const DeviceInfo info = device.deviceInfo();
+    if (info.OSPlatform == IMobileDevice::Android) {
+        const QString name
+            = info.displayName.isEmpty() ? Localizer::string(QStringLiteral("Android device")) : info.displayName;
+        return CommonFunUI::samsungToSamSung(name);
+    }
+    return info.displayName.isEmpty() ? Localizer::string(QStringLiteral("Mobile device")) : info.displayName;
+}
+
+void TransferViewCtrl::setConnectDeviceTitle(const IMobileDevicePtr &device)
+{
+    if (!device) {
+        setHiddenAction(true);
+        return;
+    }
+    const QString title = checkDeviceTitle(*device);
+    m_btnDeviceList->setText(title);
+    m_btnDeviceList->show();
+    refreshDeviceList();
+    IM_Logger::info(QStringLiteral("setDeviceListButtonTitle:%1").arg(title));
+}
+
+void TransferViewCtrl::setHiddenAction(bool hidden)
+{
+    m_btnAddFiles->setHidden(hidden);
+    m_btnDeviceList->setHidden(hidden);
+}
+
+void TransferViewCtrl::attachWaitTransferView(const ZQMobileDeviceItemPtr &record)
+{
+    if (!record && !m_waiting.isEmpty())
+        updateVideoCountLabel();
+    else
+        m_boxWaitTransfer->hide();
+}
+
+QString TransferViewCtrl::waitingText(int count, const QString &language)
+{
+    const QString text = count == 1 && language == QLatin1String("en")
+        ? QStringLiteral("%d file is waiting to be transferred to your device.")
+        : Localizer::string(QStringLiteral("%d file(s) are waiting to be transferred to your device."));
+    return QString(text).replace(QStringLiteral("%d"), QString::number(count));
+}
+
+void TransferViewCtrl::updateVideoCountLabel()
+{
+    if (m_waiting.isEmpty()) {
+        m_boxWaitTransfer->hide();
+        return;
+    }
+    const QStringList languages = QLocale().uiLanguages();
+    const QString first = languages.isEmpty() ? QString() : languages.first().section(QLatin1Char('-'), 0, 0);
+    m_lblWaitTransfer->setStringValue(waitingText(int(m_waiting.size()), first));
+    m_lblWaitTransfer->setAccessibleName(m_lblWaitTransfer->text());
+    m_boxWaitTransfer->show();
+}
+
+QWidget *TransferViewCtrl::waitingNotice() const
+{
+    return m_boxWaitTransfer;
+}
+
+QString TransferViewCtrl::waitingNoticeText() const
+{
+    return m_lblWaitTransfer->text();
+}
+
+void TransferViewCtrl::showWaitTransferView()
+{
+    // The waiting files, each removable on its own.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int i = 0; i < m_waiting.size(); ++i) {
+        const QString name = QFileInfo(waitingFilePath(m_waiting[i])).fileName();
+        QAction *action = menu->addAction(Localizer::string(QStringLiteral("Remove %1")).arg(name));
+        QObject::connect(action, &QAction::triggered, this, [this, i] { deleteWaitingAt(i); });
+    }
+    menu->popup(m_lblWaitTransfer->mapToGlobal(QPoint(0, m_lblWaitTransfer->height())));
+}
+
+void TransferViewCtrl::deleteWaitingAt(int index)
+{
+    if (index < 0 || index >= m_waiting.size())
+        return;
+    m_waiting.removeAt(index);
+    updateVideoCountLabel();
+}
+
+bool TransferViewCtrl::isWaiting(const QVariant &record) const
+{
+    const QString path = waitingFilePath(record);
+    for (const QVariant &waiting : m_waiting) {
+        if (waiting == record || (!path.isEmpty() && waitingFilePath(waiting) == path))
+            return true;
+    }
+    return false;
 }
 
 void TransferViewCtrl::addDownloadedItem(const QVariantList &records)
 {
     for (const QVariant &record : records) {
-        if (isWaiting(record))
-            continue;
-        m_waiting << record;
-        const QString path = filePathOf(record);
-        m_list->addItem(Localizer::string(QStringLiteral("Waiting: %1")).arg(path));
+        if (!isWaiting(record))
+            m_waiting << record;
     }
+    if (m_bodyContent == m_transferManagerViewCtrl)
+        goToDeviceTranferView();
+    else if (!curDeviceItem())
+        updateVideoCountLabel();
 }
 
 void TransferViewCtrl::loadMediaFromMediaBrowers(const MediaAdderInfoList &medias)
 {
-    IM_Logger::info(
-        QStringLiteral("No device transfer list on show: %1 media-browser files dropped").arg(medias.size()));
+    if (m_bodyContent != m_transferManagerViewCtrl) {
+        IM_Logger::info(
+            QStringLiteral("No device transfer list on show: %1 media-browser files dropped").arg(medias.size()));
+        return;
+    }
+    QStringList paths;
+    for (const MediaAdderInfo &media : medias)
+        paths << media.urlString;
+    m_transferManagerViewCtrl->loadMediaFromMediaBrowers(paths);
 }
 
-bool TransferViewCtrl::isWaiting(const QVariant &record) const
+bool TransferViewCtrl::isHasTask() const
 {
-    const QString path = filePathOf(record);
-    for (const QVariant &waiting : m_waiting) {
-        if (waiting == record || (!path.isEmpty() && filePathOf(waiting) == path))
-            return true;
+    return m_transferManagerViewCtrl->isVisible() && m_transferManagerViewCtrl->hasTransferTask();
+}
+
+void TransferViewCtrl::deleteTransferWaitItems(const QList<std::shared_ptr<TransferDataItem>> &rows)
+{
+    QVariantList still;
+    for (const QVariant &record : m_waiting) {
+        const QString path = waitingFilePath(record);
+        if (!std::any_of(rows.begin(), rows.end(),
+                         [&](const auto &row) { return Enhance::inCaseCompare(row->filePath(), path); }))
+            still << record;
     }
-    return false;
+    m_waiting = still;
+}
+
+void TransferViewCtrl::addFiles()
+{
+    m_transferManagerViewCtrl->importFile();
+}
+
+void TransferViewCtrl::mobileDeviceInserted(const IMobileDevicePtr &device)
+{
+    const ZQMobileDeviceItemPtr record = ZQMobileDeviceDataSource::share().addDeviceItem(device);
+    if (!record || record->isiPod() || record->isOnline() || record->connectStatus() == IMobileDevice::Connecting)
+        return;
+    std::weak_ptr<int> alive = m_alive;
+    QPointer<TransferViewCtrl> self(this);
+    if (curDeviceItem()) {
+        dispatchOnMainThread([self, alive] {
+            if (alive.lock() && self)
+                self->refreshDeviceList();
+        });
+        return;
+    }
+    setCurDeviceItem(record);
+    ZQMobileDeviceDataSource::share().setCurDeviceItem(record);
+    dispatchOnMainThread([self, alive, record] {
+        if (!alive.lock() || !self || !self->isInWindow())
+            return;
+        self->refreshDeviceList();
+        self->goToConnectView(record);
+    });
+}
+
+void TransferViewCtrl::mobileDeviceRemoved(const IMobileDevicePtr &device)
+{
+    if (!device)
+        return;
+    device->cancelConnect();
+    std::weak_ptr<int> alive = m_alive;
+    QPointer<TransferViewCtrl> self(this);
+    const ZQMobileDeviceItemPtr current = curDeviceItem();
+    ZQMobileDeviceDataSource &source = ZQMobileDeviceDataSource::share();
+    if (current && current->mobileDevice() == device) {
+        m_transferManagerViewCtrl->onDeviceDisConnect();
+        setCurDeviceItem(nullptr);
+        source.removeDeviceItem(device.get());
+        if (source.count() > 0)
+            setCurDeviceItem(source.switchDeviceItem());
+        dispatchOnMainThread([self, alive] {
+            if (!alive.lock() || !self || !self->isInWindow())
+                return;
+            self->refreshDeviceList();
+            self->switchViewByDevice(self->curDeviceItem());
+        });
+        return;
+    }
+    source.removeDeviceItem(device.get());
+    dispatchOnMainThread([self, alive] {
+        if (alive.lock() && self)
+            self->refreshDeviceList();
+    });
+}
+
+void TransferViewCtrl::mobileDeviceConnectSuccessed(const void *record)
+{
+    const ZQMobileDeviceItemPtr current = curDeviceItem();
+    if (!isInWindow()) {
+        NotificationCenter::defaultCenter().post(
+            DeviceNotifications::MobileDeviceConnectBubbleNotification, nullptr,
+            {{QStringLiteral("deviceName"), current ? current->deviceName() : QString()}});
+        return;
+    }
+    if (current && current.get() == record)
+        goToDeviceTranferView();
+}
+
+void TransferViewCtrl::mobileDeviceDisConnected(const void *device)
+{
+    const ZQMobileDeviceItemPtr current = curDeviceItem();
+    ZQMobileDeviceItemPtr record;
+    for (const auto &item : ZQMobileDeviceDataSource::share().allItems()) {
+        if (item->mobileDevice().get() == device)
+            record = item;
+    }
+    if (!record || record->mobileDevice()->IsDeviceRemoved())
+        return;
+    if (!isInWindow()) {
+        ZQMobileDeviceDataSource::share().removeObject(record);
+        if (current == record)
+            setCurDeviceItem(nullptr);
+        return;
+    }
+    if (current != record || QApplication::activeModalWidget())
+        return;
+    const int answer = MGMessageBox::warning(
+        Localizer::string(QStringLiteral("Your phone is disconnected. Please unlock your phone and re-connect it.")),
+        Localizer::string(QStringLiteral("Warning")), QString(), Localizer::string(QStringLiteral("OK")), QImage(),
+        window()->frameGeometry());
+    if (answer == 1 && !record->mobileDevice()->IsDeviceRemoved()) {
+        record->settingDeviceScreenOffUserDefaults();
+        switchViewByDevice(curDeviceItem());
+    }
 }

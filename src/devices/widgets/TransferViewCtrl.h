@@ -1,33 +1,104 @@
 #pragma once
 
 #include "MediaAdderInfo.h"
+#include "ObserverToken.h"
+#include "QelDeviceHubDelegate.h"
+#include "ZQMobileDeviceItem.h"
 
 #include <QVariantList>
 #include <QWidget>
 
-class QListWidget;
+#include <mutex>
+#include <vector>
 
-// The Transfer page as the main window uses it: finished files handed to it wait for a device, and
-// media-browser files go to its transfer list. Devices are not in this build: the page says so and
-// lists what waits.
-class TransferViewCtrl : public QWidget
+class ConnectManagerViewCtrl;
+class MGHoverButton;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QelDeviceHub;
+class TransferDataItem;
+class TransferManagerViewCtrl;
+class ZQUrlLabel;
+
+// The main window's Transfer page. Its body shows the connection pages while there is no connected
+// device and the transfer list once the current device is connected. Files other pages send before a
+// device is connected wait in a list (a notice tells how many, and a pop-up list lets single files be
+// removed); a menu in the top bar picks among the connected devices. It follows the hub's arrivals
+// and removals (framework threads: records change there, views on the main thread) and the
+// connection notifications.
+class TransferViewCtrl : public QWidget, public QelDeviceHubDelegate
 {
     Q_OBJECT
 public:
-    explicit TransferViewCtrl(QWidget *parent = nullptr);
+    // hub: the device hub to follow (the process's when null); not owned, must outlive the page.
+    explicit TransferViewCtrl(QWidget *parent = nullptr, QelDeviceHub *hub = nullptr);
+    ~TransferViewCtrl() override;
 
     void startShowView();
     // Appends each finished-media record that is not already waiting (the same record, or a record of
     // the same file).
     void addDownloadedItem(const QVariantList &records);
-    // Without a device's transfer list on show, the files are dropped.
+    // Only while the transfer list is on show: the files go to it.
     void loadMediaFromMediaBrowers(const MediaAdderInfoList &medias);
-
     const QVariantList &waitingItems() const { return m_waiting; }
+    bool isHasTask() const;
+    // Removes the waiting records of the files of the given rows (path compared ignoring case).
+    void deleteTransferWaitItems(const QList<std::shared_ptr<TransferDataItem>> &rows);
+    // Removes one waiting file (the pop-up list's delete button).
+    void deleteWaitingAt(int index);
+    void addFiles();
+
+    void mobileDeviceInserted(const IMobileDevicePtr &device) override;
+    void mobileDeviceRemoved(const IMobileDevicePtr &device) override;
+
+    ZQMobileDeviceItemPtr curDeviceItem() const;
+    void setCurDeviceItem(const ZQMobileDeviceItemPtr &item);
+    void deviceItemSelected(const ZQMobileDeviceItemPtr &item);
+    // The device menu's title for a device: its name, or "Android device" / "Mobile device".
+    static QString checkDeviceTitle(const IMobileDevice &device);
+    // "%d file(s) are waiting..." for the count (the singular text for one file in English).
+    static QString waitingText(int count, const QString &language);
+
+    ConnectManagerViewCtrl *connectManagerViewCtrl() const { return m_connectManagerViewCtrl; }
+    TransferManagerViewCtrl *transferManagerViewCtrl() const { return m_transferManagerViewCtrl; }
+    // What the body shows.
+    QWidget *bodyContent() const { return m_bodyContent; }
+    QToolButton *deviceListButton() const { return m_btnDeviceList; }
+    QWidget *waitingNotice() const;
+    QString waitingNoticeText() const;
 
 private:
+    void setConnectDeviceView();
+    void goToConnectView(const ZQMobileDeviceItemPtr &record);
+    void goToDeviceTranferView();
+    void switchViewByDevice(const ZQMobileDeviceItemPtr &record);
+    void refreshDeviceList();
+    void setConnectDeviceTitle(const IMobileDevicePtr &device);
+    void setHiddenAction(bool hidden);
+    void attachWaitTransferView(const ZQMobileDeviceItemPtr &record);
+    void updateVideoCountLabel();
+    void showWaitTransferView();
+    void addSubviewToBodyView(QWidget *view);
+    void mobileDeviceConnectSuccessed(const void *record);
+    void mobileDeviceDisConnected(const void *device);
+    bool isInWindow() const;
     bool isWaiting(const QVariant &record) const;
 
+    QelDeviceHub *m_hub = nullptr;
+    mutable std::mutex m_curMutex;
+    ZQMobileDeviceItemPtr m_curDeviceItem;
     QVariantList m_waiting;
-    QListWidget *m_list = nullptr;
+    MGHoverButton *m_btnAddFiles = nullptr;
+    QToolButton *m_btnDeviceList = nullptr;
+    QMenu *m_deviceMenu = nullptr;
+    QWidget *m_boxWaitTransfer = nullptr;
+    ZQUrlLabel *m_lblWaitTransfer = nullptr;
+    QLabel *m_stateInfo = nullptr;
+    QWidget *m_boxBody = nullptr;
+    QWidget *m_bodyContent = nullptr;
+    ConnectManagerViewCtrl *m_connectManagerViewCtrl = nullptr;
+    TransferManagerViewCtrl *m_transferManagerViewCtrl = nullptr;
+    std::vector<ObserverToken> m_observers;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -34,6 +34,7 @@
 #include "TimeSchedulerViewCtrl.h"
 #include "TimingAlertWnd.h"
 #include "ToolBoxViewCtrl.h"
+#include "TransferDataItem.h"
 #include "TransferViewCtrl.h"
 #include "UIManager.h"
 #include "UserDefaults.h"
@@ -265,6 +266,11 @@ QString MainWindowCtrl::downloadLabel()
     return Localizer::string(QStringLiteral("Download"));
 }
 
+QString MainWindowCtrl::transferLabel()
+{
+    return Localizer::string(QStringLiteral("Transfer"));
+}
+
 QString MainWindowCtrl::burnLabel()
 {
     return Localizer::string(QStringLiteral("Burn"));
@@ -281,6 +287,7 @@ void MainWindowCtrl::setupMainToolBar()
         addToolBarItem(downloadLabel(), DownloadTag);
     if (allowDVD())
         addToolBarItem(burnLabel(), BurnTag);
+    addToolBarItem(transferLabel(), TransferTag);
     if (!m_mainToolBar->selectedItem())
         m_mainToolBar->selectItemWithItemIdentifier(convertLabel());
     layoutMainToolBarFrame();
@@ -489,6 +496,8 @@ DownloadViewCtrl &MainWindowCtrl::ensureDownloadCtrl()
 
 TransferViewCtrl &MainWindowCtrl::ensureTransferCtrl()
 {
+    if (!m_transferCtrl)
+        TransferDataItem::setAnalyticsSender(GaCollectManager::sender());
     return ensurePage(m_transferCtrl);
 }
 

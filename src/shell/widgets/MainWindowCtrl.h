@@ -44,7 +44,7 @@ struct Notification;
 // floating media-browser window, and tells the shell whether anything runs or records.
 //
 // The toolbar tag is a page's number: 0 Convert, 1 Download, 2 Burn, 3 Transfer, 4 Toolbox, 5 Edit.
-// The toolbar shows Convert and, while the server switch is off, Download; Transfer and Toolbox are
+// The toolbar shows Convert, while the server switch is off Download, and Transfer; Toolbox is
 // reached through requests only. Main thread only, except addSubviewToBodyView.
 class MainWindowCtrl : public QObject,
                        public ZQToolBarDelegate,
@@ -153,6 +153,7 @@ public:
     // The page toolbar's labels, each also its item's identifier.
     static QString convertLabel();
     static QString downloadLabel();
+    static QString transferLabel();
     static QString burnLabel();
 
 protected:

@@ -139,11 +139,12 @@ TEST_F(MainWindow, ToolbarShowsDownloadOnlyWhileTheServerSwitchIsOff)
         QMainWindow *window = main.window();
         EXPECT_EQ(window, WidgetHelpers::applicationMainWindow());
         EXPECT_EQ(main.allowDownload(), !on);
-        const QStringList expected = on ? QStringList {u"Convert"_s} : QStringList {u"Convert"_s, u"Download"_s};
+        const QStringList expected = on ? QStringList {u"Convert"_s, u"Transfer"_s}
+                                        : QStringList {u"Convert"_s, u"Download"_s, u"Transfer"_s};
         EXPECT_EQ(labels(*main.mainToolBar()), expected);
         // English: items 68 wide, 26 apart, the bar centred in the window.
         shown(main);
-        const int width = on ? 68 : 162;
+        const int width = on ? 162 : 256;
         EXPECT_EQ(main.mainToolBar()->width(), width);
         EXPECT_NEAR(main.mainToolBar()->x(), (main.window()->width() - width) / 2.0, 1.0);
         // The start-up sequence showed Convert and made (but did not show) the Toolbox page.
@@ -166,17 +167,17 @@ TEST_F(MainWindow, ServerSwitchLaterTakesDownloadAwayAndBack)
     main.gotoToolboxView(false); // made, not shown
     main.setServerSwitchState(true);
     EXPECT_TRUE(main.toolboxCtrl()->riskSwitchState()) << "the Toolbox page follows the switch";
-    EXPECT_EQ(labels(*main.mainToolBar()), QStringList {u"Convert"_s});
-    EXPECT_EQ(main.mainToolBar()->width(), 68);
-    EXPECT_NEAR(main.mainToolBar()->x(), (main.window()->width() - 68) / 2.0, 1.0);
+    EXPECT_EQ(labels(*main.mainToolBar()), (QStringList {u"Convert"_s, u"Transfer"_s}));
+    EXPECT_EQ(main.mainToolBar()->width(), 162);
+    EXPECT_NEAR(main.mainToolBar()->x(), (main.window()->width() - 162) / 2.0, 1.0);
     // The Download page gave way to Convert.
     EXPECT_EQ(main.currentScene(), main.convertCtrl());
     EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 0);
 
     main.setServerSwitchState(false);
     EXPECT_FALSE(main.toolboxCtrl()->riskSwitchState());
-    EXPECT_EQ(labels(*main.mainToolBar()), (QStringList {u"Convert"_s, u"Download"_s}));
-    EXPECT_EQ(main.mainToolBar()->width(), 162);
+    EXPECT_EQ(labels(*main.mainToolBar()), (QStringList {u"Convert"_s, u"Download"_s, u"Transfer"_s}));
+    EXPECT_EQ(main.mainToolBar()->width(), 256);
     EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 0);
 }
 

@@ -1,0 +1,130 @@
+#include "TransferDataItem.h"
+
+#include "Localizer.h"
+#include "MainThread.h"
+#include "TransferFileItem.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_transferAnalyticsMutex;
+TransferDataItem::AnalyticsSender g_transferAnalytics;
+
+void sendTransferEvent(const QString &action, const QString &label)
+{
+    TransferDataItem::AnalyticsSender sender;
+    {
+        std::lock_guard lock(g_transferAnalyticsMutex);
+        sender = g_transferAnalytics;
+    }
+    if (sender)
+        sender(QStringLiteral("Transfer"), action, label, 0);
+}
+
+} // namespace
+
+TransferDataItem::TransferDataItem() = default;
+TransferDataItem::~TransferDataItem() = default;
+
+std::shared_ptr<TransferDataItem> TransferDataItem::initWithFileInfoItem(const FileInfoItem &item)
+{
+    auto row = std::make_shared<TransferDataItem>();
+    row->setFileID(item.fileID());
+    row->setStrResolution(item.strResolution());
+    row->setResolution(item.resolution());
+    row->setVideoWidth(item.videoWidth());
+    row->setVideoHeight(item.videoHeight());
+    row->setVideoBitrate(item.videoBitrate());
+    row->setTime(item.time());
+    row->setVideoSize(item.videoSize());
+    row->setVideoFrame(item.videoFrame());
+    row->setPageURL(item.pageURL());
+    row->setFilePath(item.filePath());
+    row->setSubtitlePath(item.storedSubtitlePath());
+    row->setThumbnailPath(item.thumbnailPath());
+    row->setIconFilePath(item.iconFilePath());
+    return row;
+}
+
+void TransferDataItem::sendAnalytics(const QString &action, const QString &label)
+{
+    sendTransferEvent(action, label);
+}
+
+void TransferDataItem::setAnalyticsSender(AnalyticsSender sender)
+{
+    std::lock_guard lock(g_transferAnalyticsMutex);
+    g_transferAnalytics = std::move(sender);
+}
+
+quint64 TransferDataItem::taskStatusForItemStatus(quint64 itemStatus)
+{
+    switch (itemStatus) {
+    case TransferFileItem::Written:
+        return TaskConverted;
+    case TransferFileItem::CancelledOnDevice:
+    case TransferFileItem::Created: // stopped before it began: back to idle, never left "transferring"
+        return TaskNone;
+    default:
+        return TaskFailed;
+    }
+}
+
+void TransferDataItem::applyOnMainThread(std::function<void(TransferDataItem &)> fn)
+{
+    std::weak_ptr<FileInfoItem> weak = weak_from_this();
+    if (weak.expired()) {
+        fn(*this); // not shared (a test's stack row): applied where it is
+        return;
+    }
+    dispatchOnMainThread([weak, fn = std::move(fn)] {
+        if (auto self = std::static_pointer_cast<TransferDataItem>(weak.lock()))
+            fn(*self);
+    });
+}
+
+void TransferDataItem::transferItemProgress(TransferFileItem &, int percent)
+{
+    applyOnMainThread([percent](TransferDataItem &row) {
+        row.setPercent(percent);
+        row.setTaskStatus(TaskConverting);
+        row.setTaskStateStr(Localizer::string(QStringLiteral("Transfering to device...")));
+        row.notifyTaskProgress(percent);
+    });
+}
+
+void TransferDataItem::transferItemFinished(TransferFileItem &item)
+{
+    const quint64 status = item.itemStatus();
+    const QString error = item.errorText();
+    applyOnMainThread([status, error](TransferDataItem &row) {
+        const quint64 taskStatus = taskStatusForItemStatus(status);
+        row.setTaskStatus(taskStatus);
+        if (status == TransferFileItem::Written)
+            sendTransferEvent(QStringLiteral("TransferState"), QStringLiteral("Success"));
+        else if (status == TransferFileItem::CancelledOnDevice)
+            sendTransferEvent(QStringLiteral("TransferState"), QStringLiteral("Cancel"));
+        else if (status != TransferFileItem::Created)
+            sendTransferEvent(QStringLiteral("TransferState"), error);
+        row.notifyTaskState();
+    });
+}
+
+void TransferDataItem::transferItemWaitAync()
+{
+    applyOnMainThread([](TransferDataItem &row) {
+        row.setTaskStatus(TaskConverting);
+        row.setTaskStateStr(Localizer::string(QStringLiteral("Waiting to sync...")));
+        row.notifyTaskState();
+    });
+}
+
+void TransferDataItem::transferItemStartAync()
+{
+    applyOnMainThread([](TransferDataItem &row) {
+        row.setTaskStatus(TaskConverting);
+        row.setTaskStateStr(Localizer::string(QStringLiteral("Syncing...")));
+        row.notifyTaskState();
+    });
+}

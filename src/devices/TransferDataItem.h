@@ -1,0 +1,56 @@
+#pragma once
+
+#include "DownloadedItem.h"
+#include "TransferFileItemDelegate.h"
+
+#include <functional>
+#include <memory>
+
+class TransferFileItem;
+
+// A row of the transfer list: a finished-media record (so the shared row views can show it) that
+// follows its file's transfer and turns the notices into the row's task status, state text and
+// percentage, and into usage events.
+//
+// Task status: 0 idle (never queued, cancelled, or reset), 1 queued, 2 transferring, 4 transferred,
+// 5 failed. Notices arrive on any thread; the row applies them on the main thread, where its
+// observers are told. Rows are shared (std::make_shared) so that late notices find them or nothing.
+class TransferDataItem : public DownloadedItem, public TransferFileItemDelegate
+{
+    Q_OBJECT
+public:
+    using AnalyticsSender
+        = std::function<void(const QString &category, const QString &action, const QString &label, int value)>;
+
+    TransferDataItem();
+    // A row for the file of a finished-media record, with its file data.
+    static std::shared_ptr<TransferDataItem> initWithFileInfoItem(const FileInfoItem &item);
+    ~TransferDataItem() override;
+
+    QString transferFilePath() const { return filePath(); }
+
+    // Main thread.
+    std::shared_ptr<TransferFileItem> transferItem() const { return m_transferItem; }
+    void setTransferItem(std::shared_ptr<TransferFileItem> item) { m_transferItem = std::move(item); }
+    bool isWaitItem() const { return m_isWaitItem; }
+    void setIsWaitItem(bool on) { m_isWaitItem = on; }
+
+    void transferItemProgress(TransferFileItem &item, int percent) override;
+    void transferItemFinished(TransferFileItem &item) override;
+    void transferItemWaitAync();
+    void transferItemStartAync();
+
+    // Where the "Transfer" usage events go (the application's analytics client); none by default.
+    static void setAnalyticsSender(AnalyticsSender sender);
+    // A "Transfer" usage event with that action and label (value 0).
+    static void sendAnalytics(const QString &action, const QString &label);
+
+    // The task status a finished item's status leads to.
+    static quint64 taskStatusForItemStatus(quint64 itemStatus);
+
+private:
+    void applyOnMainThread(std::function<void(TransferDataItem &)> fn);
+
+    std::shared_ptr<TransferFileItem> m_transferItem;
+    bool m_isWaitItem = false;
+};

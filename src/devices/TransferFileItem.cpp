@@ -1,0 +1,457 @@
+#include "TransferFileItem.h"
+
+#include "DeviceNotifications.h"
+#include "DownloadedItem.h"
+#include "IM_ConvertTask.h"
+#include "IM_Logger.h"
+#include "MainThread.h"
+#include "NotificationCenter.h"
+#include "QelTranscodeKit.h"
+#include "TransferConvertRelay.h"
+#include "TransferFileItemDelegate.h"
+#include "TransferFun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+qint64 transferClockMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+} // namespace
+
+TransferFileItem::TransferFileItem(const QString &path, quint64 type)
+    : m_filePath(path)
+    , m_sourcePath(path)
+    , m_fileType(type)
+{
+}
+
+TransferFileItem::~TransferFileItem()
+{
+    // A device write reports to this item until it ends.
+    if (m_writeTask)
+        m_writeTask->waitDone();
+    TransferConvertRelay::release(std::move(m_relay));
+}
+
+std::shared_ptr<TransferFileItem> TransferFileItem::initWithAudioFilePath(const QString &path)
+{
+    return std::shared_ptr<TransferFileItem>(new TransferFileItem(path, Audio));
+}
+
+std::shared_ptr<TransferFileItem> TransferFileItem::initWithVideoFilePath(const QString &path)
+{
+    return std::shared_ptr<TransferFileItem>(new TransferFileItem(path, Video));
+}
+
+std::shared_ptr<TransferFileItem> TransferFileItem::initWithOtherFilePath(const QString &path)
+{
+    return std::shared_ptr<TransferFileItem>(new TransferFileItem(path, Other));
+}
+
+void TransferFileItem::addDelegate(const std::shared_ptr<TransferFileItemDelegate> &delegate)
+{
+    if (!delegate)
+        return;
+    std::lock_guard lock(m_mutex);
+    for (const auto &known : m_delegates) {
+        if (known.lock() == delegate)
+            return;
+    }
+    m_delegates.push_back(delegate);
+}
+
+void TransferFileItem::removeDelegate(TransferFileItemDelegate *delegate)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_delegates, [delegate](const std::weak_ptr<TransferFileItemDelegate> &known) {
+        auto strong = known.lock();
+        return !strong || strong.get() == delegate;
+    });
+}
+
+std::vector<std::shared_ptr<TransferFileItemDelegate>> TransferFileItem::delegatesCopy() const
+{
+    std::vector<std::shared_ptr<TransferFileItemDelegate>> copy;
+    std::lock_guard lock(m_mutex);
+    for (const auto &known : m_delegates) {
+        if (auto strong = known.lock())
+            copy.push_back(std::move(strong));
+    }
+    return copy;
+}
+
+QString TransferFileItem::errorText() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_errorText;
+}
+
+QString TransferFileItem::filePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_filePath;
+}
+
+QString TransferFileItem::writeDestFilePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_writeDestFilePath;
+}
+
+void TransferFileItem::setWriteDestFilePath(const QString &path)
+{
+    std::lock_guard lock(m_mutex);
+    m_writeDestFilePath = path;
+}
+
+IMobileDevicePtr TransferFileItem::destMobileDevice() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_destMobileDevice.lock();
+}
+
+void TransferFileItem::setDestMobileDevice(const IMobileDevicePtr &device)
+{
+    std::lock_guard lock(m_mutex);
+    m_destMobileDevice = device;
+    m_platform = device ? quint64(device->OSPlatform()) : 0;
+}
+
+void TransferFileItem::setConvertFolder(const QString &folder)
+{
+    std::lock_guard lock(m_mutex);
+    m_convertFolder = folder;
+}
+
+std::shared_ptr<IM_ConvertTask> TransferFileItem::converterTask() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_converterTask;
+}
+
+qint64 TransferFileItem::fileSize()
+{
+    if (m_fileSize > 0)
+        return m_fileSize;
+    const QFileInfo info(filePath());
+    m_fileSize = info.isFile() ? info.size() : -1;
+    return m_fileSize;
+}
+
+void TransferFileItem::fail(quint64 status, const QString &error, bool notify)
+{
+    m_itemStatus = status;
+    {
+        std::lock_guard lock(m_mutex);
+        m_errorText = error;
+    }
+    removeConvertedFile();
+    if (notify)
+        sendItemFinished();
+}
+
+void TransferFileItem::sendItemFinished()
+{
+    m_finishSent = true;
+    for (const auto &delegate : delegatesCopy())
+        delegate->transferItemFinished(*this);
+}
+
+void TransferFileItem::startTransfer(qint64 freeSpace)
+{
+    if (m_isStop)
+        return;
+    if (fileSize() > freeSpace) {
+        fail(Failed, QStringLiteral("device no space"), true);
+        return;
+    }
+    if (m_fileType == Other) {
+        IM_Logger::info(QStringLiteral("unsurport file : %1").arg(filePath()));
+        fail(Failed, QStringLiteral("unsurport file"), true);
+        return;
+    }
+    if (m_isNeedConverter)
+        runConversion();
+    writeStep();
+}
+
+void TransferFileItem::runConversion()
+{
+    const QString source = filePath();
+    IM_Logger::info(QStringLiteral("startConverterItem:%1").arg(source));
+    QString folder;
+    {
+        std::lock_guard lock(m_mutex);
+        folder = m_convertFolder.isEmpty() ? QDir::tempPath() : m_convertFolder;
+    }
+    // Each conversion gets a name of its own: two sources of one base name in a job must not meet.
+    const QString extension = m_fileType == Video ? QStringLiteral("mp4") : QStringLiteral("mp3");
+    const QString output = DownloadedItem::getUnUsedLocalFileName(
+        QDir(folder).filePath(QStringLiteral("%1.%2").arg(QFileInfo(source).completeBaseName(), extension)));
+    // Claimed at once, so a second item cannot pick the same name before this conversion writes it.
+    QFile claim(output);
+    claim.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    claim.close();
+
+    std::weak_ptr<TransferFileItem> weakSelf = weak_from_this();
+    auto relay = std::make_shared<TransferConvertRelay>(weakSelf);
+    m_conversionEnded = false;
+    dispatchOnMainThreadBlocking([&] {
+        m_quitObserver = NotificationCenter::defaultCenter().addObserver(DeviceNotifications::kAppWillQuitNotification,
+                                                                         nullptr, [weakSelf](const Notification &) {
+                                                                             if (auto self = weakSelf.lock())
+                                                                                 self->closeConverteringTask();
+                                                                         });
+        std::shared_ptr<IM_ConvertTask> task = m_fileType == Video
+            ? QelTranscodeKit::createConvertTaskToMP4(source, output, relay.get())
+            : QelTranscodeKit::createConvertTaskToMP3(source, output, relay.get());
+        {
+            std::lock_guard lock(m_mutex);
+            m_converterTask = task;
+            m_relay = relay;
+            m_convertedFile = output;
+        }
+        if (task && !m_isStop)
+            task->start();
+    });
+    std::shared_ptr<IM_ConvertTask> task = converterTask();
+    if (task) {
+        // Woken by the end of the conversion or a stop; looked at once a second besides.
+        std::unique_lock lock(m_mutex);
+        while (task->state() <= IM_ConvertTask::Converting && !m_isStop)
+            m_conversionChanged.wait_for(lock, std::chrono::seconds(1));
+    }
+    dispatchOnMainThreadBlocking([this] { m_quitObserver.reset(); });
+}
+
+void TransferFileItem::mediaConvertProgress(int percent)
+{
+    sendProgress(percent, true);
+}
+
+void TransferFileItem::mediaConvertEnded()
+{
+    sendProgress(50, true);
+    {
+        std::lock_guard lock(m_mutex);
+        m_conversionEnded = true;
+    }
+    m_conversionChanged.notify_all();
+}
+
+void TransferFileItem::stopTransfer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_isStop = true;
+    }
+    m_conversionChanged.notify_all();
+    // A conversion started for this transfer is of no use once the transfer stops.
+    if (auto task = converterTask(); task && task->state() < IM_ConvertTask::Cancelled)
+        task->cancel();
+}
+
+void TransferFileItem::closeConverteringTask()
+{
+    if (auto task = converterTask())
+        task->syncCancel();
+}
+
+void TransferFileItem::writeStep()
+{
+    IMobileDevicePtr device = destMobileDevice();
+    if (!device || device->IsDeviceRemoved()) {
+        fail(Failed, QStringLiteral("IsDeviceRemoved"), false);
+        return;
+    }
+    if (!device->IsOnline()) {
+        fail(Failed, QStringLiteral("IsDeviceOffline"), false);
+        return;
+    }
+    if (m_fileSize <= 0) {
+        fail(SizeUnusable, QStringLiteral("fileSize<1"), true);
+        return;
+    }
+    std::shared_ptr<IM_ConvertTask> task = converterTask();
+    if (m_isNeedConverter && !task) {
+        // Without its conversion the file would go to the device in a form it cannot play.
+        fail(ConversionFailed, QStringLiteral("fileSize<1"), true);
+        return;
+    }
+    if (task) {
+        IM_Logger::info(QStringLiteral("_converterTask state:%1").arg(task->state()));
+        if (task->state() != IM_ConvertTask::Succeeded) {
+            IM_Logger::info(filePath());
+            fail(ConversionFailed, QStringLiteral("fileSize<1"), true);
+            return;
+        }
+        std::lock_guard lock(m_mutex);
+        m_filePath = task->outputFile();
+    }
+    if (int(m_writeSDCardStyle) != device->WriteSDCardStyle())
+        device->setWriteSDCardStyle(int(m_writeSDCardStyle));
+    if (m_fileType == Video)
+        writeVideo(device);
+    else
+        writeAudio(device);
+}
+
+void TransferFileItem::writeAudio(const IMobileDevicePtr &device)
+{
+    m_itemStatus = Writing;
+    IMediaPtr entry;
+    IMediaManagerPtr music = device->musicManager();
+    IMediaFolderPtr musics = music ? music->musics() : nullptr;
+    if (musics && m_platform == IMobileDevice::Android) {
+        device->setWriteSDCardStyle(int(m_writeSDCardStyle));
+        entry = musics->addByPath(writeDestFilePath());
+    } else if (musics && m_platform == IMobileDevice::iOS) {
+        entry = musics->addByName(QFileInfo(filePath()).fileName(), 0);
+        if (entry)
+            TransferFun::loadMediaInfoWithFilePath(*entry, filePath());
+    }
+    startWrite(entry, SizeUnusable, device);
+}
+
+void TransferFileItem::writeVideo(const IMobileDevicePtr &device)
+{
+    m_itemStatus = Writing;
+    IMediaManagerPtr videos = device->videoManager();
+    IMediaPtr entry;
+    if (videos && m_platform == IMobileDevice::iOS) {
+        IMediaFolderPtr library;
+        for (const IMediaFolderPtr &folder : videos->folders()) {
+            if (folder->category() == 1) {
+                library = folder;
+                break;
+            }
+        }
+        if (library) {
+            entry = library->addByName(QFileInfo(filePath()).fileName(), 0);
+            if (entry)
+                TransferFun::loadMediaInfoWithFilePath(*entry, filePath());
+        }
+    } else if (videos && m_platform == IMobileDevice::Android) {
+        const QString dest = writeDestFilePath();
+        const QString parent = QFileInfo(dest).path();
+        IMediaFolderPtr folder = videos->findByPath(parent);
+        if (!folder)
+            folder = videos->addByPath(parent, 0);
+        device->setWriteSDCardStyle(int(m_writeSDCardStyle));
+        IM_Logger::info(QStringLiteral("dest file Path : %1").arg(dest));
+        entry = folder ? folder->addByPath(dest) : nullptr;
+    }
+    startWrite(entry, Failed, device);
+}
+
+void TransferFileItem::startWrite(const IMediaPtr &entry, quint64 failureStatus, const IMobileDevicePtr &device)
+{
+    if (!entry) {
+        fail(failureStatus, QString(), false);
+        return;
+    }
+    const QString source = filePath();
+    IM_Logger::info(QStringLiteral("write to device: %1 -> %2").arg(source, writeDestFilePath()));
+    m_writtenSize = QFileInfo(source).size();
+    IAsyncTaskPtr task = entry->write(source, this);
+    {
+        std::lock_guard lock(m_mutex);
+        m_destMedia = entry;
+        m_writeTask = task;
+    }
+    if (!task) {
+        m_writtenSize = 0;
+        fail(failureStatus, QString(), false);
+        return;
+    }
+    // Android (and storage that mounts as a disk) is written one file at a time; iOS writes run on
+    // while the job goes on and are awaited at the batch's commit.
+    if (device->OSPlatform() != IMobileDevice::iOS)
+        task->waitDone();
+}
+
+void TransferFileItem::waitForWrite()
+{
+    IAsyncTaskPtr task;
+    {
+        std::lock_guard lock(m_mutex);
+        task = m_writeTask;
+    }
+    if (task)
+        task->waitDone();
+}
+
+void TransferFileItem::sendProgress(int percent, bool throttled)
+{
+    if (throttled) {
+        const qint64 now = transferClockMs();
+        if (now - m_lastNoticeMs.load() < kProgressGapMs)
+            return;
+        m_lastNoticeMs = now;
+    }
+    for (const auto &delegate : delegatesCopy())
+        delegate->transferItemProgress(*this, percent);
+}
+
+void TransferFileItem::asyncTaskProgressChanged(IAsyncTask &, int percent)
+{
+    if (m_itemStatus == Written)
+        return;
+    sendProgress(m_isNeedConverter ? percent / 2 + 50 : percent, true);
+}
+
+void TransferFileItem::asyncTaskFinished(IAsyncTask &, std::optional<int> result)
+{
+    sendProgress(m_platform == IMobileDevice::iOS ? 99 : 100, false);
+    removeConvertedFile();
+    if (m_itemStatus == Written)
+        return;
+    if (result) {
+        switch (*result) {
+        case 0:
+        case 2:
+            fail(Failed, QStringLiteral("write failed"), false);
+            break;
+        case 3:
+            m_itemStatus = WriteEndedEarly;
+            break;
+        case 4:
+            m_itemStatus = CancelledOnDevice;
+            break;
+        case 5:
+            return;
+        default:
+            m_itemStatus = Written;
+            break;
+        }
+    } else {
+        m_itemStatus = Written;
+    }
+    if (m_platform != IMobileDevice::iOS)
+        sendItemFinished();
+}
+
+void TransferFileItem::removeConvertedFile()
+{
+    QString file;
+    {
+        std::lock_guard lock(m_mutex);
+        file = std::exchange(m_convertedFile, QString());
+    }
+    if (!file.isEmpty())
+        QFile::remove(file);
+}

@@ -1,0 +1,148 @@
+#include "TransferFun.h"
+
+#include "CameraVideoSearch.h"
+#include "FormatSupportUtil.h"
+#include "IMedia.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+bool TransferFun::isVideoSupportByDevice(int platform, const QString &extension)
+{
+    switch (platform) {
+    case 1:
+        return FormatSupportUtil::isAndroidVideoSupportType(extension);
+    case 2:
+    case 48:
+        return FormatSupportUtil::isiOSVideoSupportType(extension);
+    case 64:
+        return FormatSupportUtil::isiTunesVideoSupportType(extension);
+    case 80:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TransferFun::isAudioSupportByDevice(int platform, const QString &extension)
+{
+    switch (platform) {
+    case 1:
+        return FormatSupportUtil::isAndroidAudioSupportType(extension);
+    case 2:
+        return FormatSupportUtil::isiOSAudioSupportType(extension);
+    case 48:
+        return FormatSupportUtil::isCarAudioSupportType(extension);
+    case 64:
+        return FormatSupportUtil::isiTunesAudioSupportType(extension);
+    case 80:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QString &TransferFun::defaultImportAudioExt()
+{
+    static const QString list
+        = QStringLiteral("mp3;wma;wav;aac;m4a;m4b;m4r;ogg;oga;flac;ape;ac3;dts;aif;aiff;amr;au;mka;mp2;ra;opus;caf;");
+    return list;
+}
+
+const QString &TransferFun::defaultImportImageExt()
+{
+    static const QString list = QStringLiteral("jpg;jpeg;png;bmp;gif;tif;tiff;heic;webp;");
+    return list;
+}
+
+int TransferFun::tagFileType(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension.isEmpty())
+        return 0;
+    if (defaultImportAudioExt().contains(extension))
+        return 1;
+    if (CameraVideoSearch::DefaultImportVideoExt.contains(extension))
+        return 2;
+    if (defaultImportImageExt().contains(extension))
+        return 4;
+    return 0;
+}
+
+std::optional<MediaTags> TransferFun::readTags(const QString &path)
+{
+    TagLib::FileRef file(QFile::encodeName(path).constData());
+    if (file.isNull() || !file.tag() || file.tag()->isEmpty())
+        return std::nullopt;
+    const TagLib::Tag *tag = file.tag();
+    MediaTags tags;
+    tags.title = QString::fromStdString(tag->title().to8Bit(true));
+    tags.artist = QString::fromStdString(tag->artist().to8Bit(true));
+    tags.album = QString::fromStdString(tag->album().to8Bit(true));
+    tags.genre = QString::fromStdString(tag->genre().to8Bit(true));
+    tags.comment = QString::fromStdString(tag->comment().to8Bit(true));
+    tags.year = int(tag->year());
+    tags.trackNumber = int(tag->track());
+    if (const TagLib::AudioProperties *audio = file.audioProperties()) {
+        tags.duration = audio->lengthInMilliseconds() / 1000.0;
+        tags.bitRate = audio->bitrate();
+        tags.sampleRate = audio->sampleRate();
+    }
+    tags.fileSize = QFileInfo(path).size();
+    return tags;
+}
+
+bool TransferFun::loadMediaInfoWithID3Metadata(IMedia &media, const MediaTags &source, int fileType)
+{
+    MediaTags tags = source;
+    if (fileType == 2) {
+        tags.mediaType = 2;
+        tags.category = 4096;
+    } else if (fileType == 1) {
+        tags.mediaType = 1;
+        tags.category = 1;
+    } else if (fileType == 4) {
+        tags.mediaType = 4;
+    }
+    if (tags.albumArtist.isEmpty())
+        tags.albumArtist = tags.artist;
+    // Sort fields fall back to the field they sort.
+    if (tags.albumSort.isEmpty())
+        tags.albumSort = tags.album;
+    if (tags.artistSort.isEmpty())
+        tags.artistSort = tags.artist;
+    if (tags.albumArtistSort.isEmpty())
+        tags.albumArtistSort = tags.albumArtist;
+    if (tags.composerSort.isEmpty())
+        tags.composerSort = tags.composer;
+    if (tags.titleSort.isEmpty())
+        tags.titleSort = tags.title;
+    media.setTags(tags);
+    return true;
+}
+
+bool TransferFun::loadMediaInfoWithFilePath(IMedia &media, const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    const int fileType = tagFileType(path);
+    if (std::optional<MediaTags> tags = readTags(path)) {
+        loadMediaInfoWithID3Metadata(media, *tags, fileType);
+        return true;
+    }
+    MediaTags tags;
+    tags.title = QFileInfo(path).fileName();
+    if (fileType == 2) {
+        tags.mediaType = 2;
+        tags.category = 4096;
+    } else {
+        tags.mediaType = 1;
+        tags.category = 1;
+    }
+    tags.fileSize = QFileInfo(path).size();
+    media.setTags(tags);
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "MediaTags.h"
+
+#include <QString>
+
+#include <optional>
+
+class IMedia;
+
+// Device-dependent choices of a transfer: what a device plays without conversion, and the tags a new
+// device entry gets from its source file (read with TagLib).
+class TransferFun
+{
+public:
+    // platform: 1 Android, 2 iOS, 48 car device, 64 the desktop library's lists, 80 anything; any
+    // other platform plays nothing. The extension is matched without regard to case.
+    static bool isVideoSupportByDevice(int platform, const QString &extension);
+    static bool isAudioSupportByDevice(int platform, const QString &extension);
+
+    // Puts the source's tags on the entry (its file name as title when it has none). False when the
+    // path is empty or no file is there.
+    static bool loadMediaInfoWithFilePath(IMedia &media, const QString &path);
+    static bool loadMediaInfoWithID3Metadata(IMedia &media, const MediaTags &tags, int fileType);
+    // 1 audio, 2 video, 4 image, 0 other; the lower-cased extension searched in the import lists.
+    static int tagFileType(const QString &path);
+    // The tags of a local file; nothing when it has none or cannot be read.
+    static std::optional<MediaTags> readTags(const QString &path);
+
+    // The application's import lists (lower case, each extension closed by ";").
+    static const QString &defaultImportAudioExt();
+    static const QString &defaultImportImageExt();
+};

@@ -1,0 +1,106 @@
+#include "AdbHelper.h"
+
+#include "IM_Logger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_adbPathMutex;
+QString g_adbPath;
+
+} // namespace
+
+QString AdbHelper::adbPath()
+{
+    {
+        std::lock_guard lock(g_adbPathMutex);
+        if (!g_adbPath.isEmpty())
+            return g_adbPath;
+    }
+    if (QCoreApplication::instance()) {
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("adb"));
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("adb"));
+    return found.isEmpty() ? QStringLiteral("adb") : found;
+}
+
+void AdbHelper::setAdbPath(const QString &path)
+{
+    std::lock_guard lock(g_adbPathMutex);
+    g_adbPath = path;
+}
+
+AdbHelper::Result AdbHelper::run(const QStringList &arguments, const QString &serial, int timeoutMs)
+{
+    QStringList all;
+    if (!serial.isEmpty())
+        all << QStringLiteral("-s") << serial;
+    all << arguments;
+    QProcess process;
+    process.setProgram(adbPath());
+    process.setArguments(all);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    Result result;
+    if (!process.waitForStarted(10000)) {
+        IM_Logger::debug(QStringLiteral("adb could not start: %1").arg(process.errorString()));
+        return result;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(3000);
+        IM_Logger::error(QStringLiteral("adb %1 timed out").arg(arguments.value(0)));
+        return result;
+    }
+    result.output = process.readAllStandardOutput();
+    result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return result;
+}
+
+QString AdbHelper::pipeExecuteCmd(const QStringList &arguments, const QString &serial)
+{
+    return QString::fromUtf8(run(arguments, serial).output);
+}
+
+QString AdbHelper::remoteShellQuote(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\"'\"'"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QList<AdbHelper::Listed> AdbHelper::parseDevices(const QString &output)
+{
+    QList<Listed> devices;
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        // "adb devices" ends the serial with a tab (so a serial may hold blanks); the long form pads
+        // it with blanks. The state and the fields follow, separated by blanks.
+        qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            tab = line.indexOf(QLatin1Char(' '));
+        if (line.isEmpty() || line.startsWith(QLatin1Char('*')) || line.startsWith(QLatin1String("List of"))
+            || tab <= 0)
+            continue;
+        Listed device;
+        device.serial = line.left(tab);
+        const QStringList fields = line.mid(tab + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        device.state = fields.value(0);
+        for (const QString &field : fields) {
+            if (field.startsWith(QLatin1String("model:")))
+                device.model = field.mid(6).replace(QLatin1Char('_'), QLatin1Char(' '));
+        }
+        devices << device;
+    }
+    return devices;
+}

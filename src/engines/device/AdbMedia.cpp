@@ -1,0 +1,103 @@
+#include "AdbMedia.h"
+
+#include "AdbHelper.h"
+#include "IM_Logger.h"
+#include "ThreadAsyncTask.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QUrl>
+
+AdbMedia::AdbMedia(QString serial, Fields fields)
+    : m_serial(std::move(serial))
+    , m_fields(std::move(fields))
+{
+}
+
+qint64 AdbMedia::filesize() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_written >= 0 ? m_written : m_fields.size;
+}
+
+IAsyncTaskPtr AdbMedia::write(const QString &sourcePath, IAsyncTaskDelegate *delegate)
+{
+    if (m_fields.path.isEmpty() || !QFileInfo(sourcePath).isFile())
+        return nullptr;
+    const QString serial = m_serial;
+    const QString dest = m_fields.path;
+    const qint64 size = QFileInfo(sourcePath).size();
+    std::shared_ptr<AdbMedia> self = shared_from_this();
+    return ThreadAsyncTask::run(
+        [self, serial, dest, sourcePath, size](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
+            progress(0);
+            const AdbHelper::Result pushed
+                = AdbHelper::run({QStringLiteral("push"), sourcePath, dest}, serial, 30 * 60 * 1000);
+            if (!pushed.ok) {
+                IM_Logger::error(QStringLiteral("adb push failed: %1").arg(dest));
+                return 0;
+            }
+            progress(100);
+            {
+                std::lock_guard lock(self->m_mutex);
+                self->m_written = size;
+            }
+            // The phone's media apps list a pushed file only once the scanner has seen it.
+            const QString uri = QUrl::fromLocalFile(dest).toString(QUrl::FullyEncoded);
+            AdbHelper::run({QStringLiteral("shell"), QStringLiteral("am"), QStringLiteral("broadcast"),
+                            QStringLiteral("-a"), QStringLiteral("android.intent.action.MEDIA_SCANNER_SCAN_FILE"),
+                            QStringLiteral("-d"), AdbHelper::remoteShellQuote(uri)},
+                           serial);
+            return std::nullopt;
+        },
+        delegate);
+}
+
+QList<AdbMedia::Fields> AdbMedia::parseContentQuery(const QString &output, bool video, bool photo)
+{
+    static const QStringList keys
+        = {QStringLiteral("_id"),      QStringLiteral("_data"), QStringLiteral("_size"),
+           QStringLiteral("duration"), QStringLiteral("title"), QStringLiteral("date_modified")};
+    QList<Fields> rows;
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (!line.startsWith(QLatin1String("Row:")))
+            continue;
+        // Values may hold ", " themselves: each is cut at the next known key, in projection order.
+        QMap<QString, QString> values;
+        qsizetype from = 0;
+        for (int k = 0; k < keys.size(); ++k) {
+            const QString marker = keys[k] + QLatin1Char('=');
+            const QString needle = k == 0 ? QString(QLatin1Char(' ') + marker) : QString(QStringLiteral(", ") + marker);
+            const qsizetype at = line.indexOf(needle, from);
+            if (at < 0)
+                continue;
+            const qsizetype valueStart = at + (k == 0 ? 1 : 2) + marker.size();
+            qsizetype valueEnd = line.size();
+            for (int n = k + 1; n < keys.size(); ++n) {
+                const qsizetype next = line.indexOf(QStringLiteral(", ") + keys[n] + QLatin1Char('='), valueStart);
+                if (next >= 0) {
+                    valueEnd = next;
+                    break;
+                }
+            }
+            values.insert(keys[k], line.mid(valueStart, valueEnd - valueStart));
+            from = valueEnd;
+        }
+        Fields fields;
+        fields.id = values.value(QStringLiteral("_id")).toLongLong();
+        fields.path = values.value(QStringLiteral("_data"));
+        fields.size = values.value(QStringLiteral("_size")).toLongLong();
+        fields.duration = values.value(QStringLiteral("duration")).toDouble() / 1000.0;
+        fields.title = values.value(QStringLiteral("title"));
+        if (fields.title.isEmpty() || fields.title == QLatin1String("NULL"))
+            fields.title = QFileInfo(fields.path).completeBaseName();
+        fields.modified = QDateTime::fromSecsSinceEpoch(values.value(QStringLiteral("date_modified")).toLongLong());
+        fields.video = video;
+        fields.photo = photo;
+        if (fields.id != 0 && !fields.path.isEmpty())
+            rows << fields;
+    }
+    return rows;
+}

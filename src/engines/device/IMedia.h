@@ -1,0 +1,43 @@
+#pragma once
+
+#include "IAsyncTask.h"
+#include "MediaTags.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+class IAsyncTaskDelegate;
+
+// One media file on a device (or a new entry made for a file about to be written).
+class IMedia
+{
+public:
+    virtual ~IMedia() = default;
+
+    virtual qint64 Id() const = 0;
+    virtual QString UID() const { return QString::number(Id()); }
+    virtual QString title() const = 0;
+    // The path on the device.
+    virtual QString path() const = 0;
+    virtual qint64 filesize() const = 0;
+    // The size the device's library records; 0 for an entry the library does not know.
+    virtual qint64 dbSize() const { return filesize(); }
+    // Seconds; 0 when unknown or not a video.
+    virtual double duration() const { return 0; }
+    virtual QDateTime modifiedTime() const { return {}; }
+    virtual int attributes() const { return 0; }
+    virtual int category() const { return 0; }
+    virtual bool isVideo() const { return false; }
+    virtual bool isPhoto() const { return false; }
+    virtual bool isLivePhoto() const { return false; }
+
+    // Copies the local file into this entry on the device; null when no write can be made. The
+    // delegate (not owned) hears progress and the end on the task's thread.
+    virtual IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) = 0;
+    virtual void setTags(const MediaTags &tags) { (void)tags; }
+    virtual MediaTags tags() const { return {}; }
+};
+
+using IMediaPtr = std::shared_ptr<IMedia>;

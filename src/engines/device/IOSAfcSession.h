@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One connection to an iOS device's media partition through AFC (libimobiledevice), opened for a
+// piece of work and closed by the destructor. Blocking: use off the main thread.
+class IOSAfcSession
+{
+public:
+    explicit IOSAfcSession(const QString &udid);
+    ~IOSAfcSession();
+    IOSAfcSession(const IOSAfcSession &) = delete;
+    IOSAfcSession &operator=(const IOSAfcSession &) = delete;
+
+    bool isOpen() const;
+    // Names in the folder, without "." and "..".
+    QStringList list(const QString &path) const;
+    // The size of a file, nothing when there is none.
+    std::optional<qint64> fileSize(const QString &path) const;
+    bool makeDirectory(const QString &path) const;
+    // Copies a local file to path through a temporary name, renamed once complete.
+    bool upload(const QString &localPath, const QString &path, const std::function<void(int)> &progress) const;
+    // Copies path to a local file through a temporary name, size checked, renamed once complete.
+    bool download(const QString &path, const QString &localPath, const std::function<void(int)> &progress) const;
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> m_handles;
+};

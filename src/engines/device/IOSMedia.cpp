@@ -1,0 +1,57 @@
+#include "IOSMedia.h"
+
+#include "IOSAfcSession.h"
+#include "ThreadAsyncTask.h"
+
+#include <QFileInfo>
+
+IOSMedia::IOSMedia(QString udid, qint64 id, QString path, qint64 size, bool video)
+    : m_udid(std::move(udid))
+    , m_id(id)
+    , m_path(std::move(path))
+    , m_video(video)
+    , m_size(size)
+{
+}
+
+QString IOSMedia::title() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tags.title.isEmpty() ? QFileInfo(m_path).completeBaseName() : m_tags.title;
+}
+
+qint64 IOSMedia::filesize() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_size;
+}
+
+IAsyncTaskPtr IOSMedia::write(const QString &sourcePath, IAsyncTaskDelegate *delegate)
+{
+    if (!QFileInfo(sourcePath).isFile())
+        return nullptr;
+    std::shared_ptr<IOSMedia> self = shared_from_this();
+    return ThreadAsyncTask::run(
+        [self, sourcePath](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
+            IOSAfcSession afc(self->m_udid);
+            afc.makeDirectory(QFileInfo(self->m_path).path());
+            if (!afc.upload(sourcePath, self->m_path, progress))
+                return 0;
+            std::lock_guard lock(self->m_mutex);
+            self->m_size = QFileInfo(sourcePath).size();
+            return std::nullopt;
+        },
+        delegate);
+}
+
+void IOSMedia::setTags(const MediaTags &tags)
+{
+    std::lock_guard lock(m_mutex);
+    m_tags = tags;
+}
+
+MediaTags IOSMedia::tags() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tags;
+}

@@ -1,0 +1,64 @@
+#include "MountedStorageDevice.h"
+
+#include "IMobileDeviceDelegate.h"
+#include "MountedMedia.h"
+#include "ThreadAsyncTask.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+
+MountedStorageDevice::MountedStorageDevice(QString mountPoint, QString label)
+    : m_mountPoint(std::move(mountPoint))
+    , m_label(std::move(label))
+    , m_music(std::make_shared<MountedMediaManager>(m_mountPoint, false))
+    , m_video(std::make_shared<MountedMediaManager>(m_mountPoint, true))
+{
+}
+
+void MountedStorageDevice::connect()
+{
+    setConnectionStatus(QFileInfo(m_mountPoint).isDir() ? Connected : Failed);
+    if (IMobileDeviceDelegate *delegate = deviceDelegate())
+        delegate->mobileDeviceEndConnected(*this);
+}
+
+DeviceInfo MountedStorageDevice::deviceInfo() const
+{
+    DeviceInfo info;
+    info.displayName = m_label;
+    info.serialNumber = m_mountPoint;
+    info.OSPlatform = Android;
+    info.brand = QStringLiteral("Storage");
+    return info;
+}
+
+DeviceStorageInfos MountedStorageDevice::deviceStorageInfos() const
+{
+    DeviceStorageInfos infos;
+    const QStorageInfo volume(m_mountPoint);
+    DeviceStorage card;
+    card.total = volume.bytesTotal();
+    card.used = volume.bytesTotal() - volume.bytesAvailable();
+    card.canWrite = !volume.isReadOnly();
+    card.StoreMediumrootPath = m_mountPoint;
+    infos.card = card;
+    return infos;
+}
+
+IAsyncTaskPtr MountedStorageDevice::readFile(const QString &devicePath, const QString &localPath,
+                                             IAsyncTaskDelegate *delegate)
+{
+    return ThreadAsyncTask::run(
+        [devicePath, localPath](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
+            return MountedMedia::copyFile(devicePath, localPath, progress) ? std::nullopt : std::optional<int>(0);
+        },
+        delegate);
+}
+
+std::optional<qint64> MountedStorageDevice::getFileInfo(const QString &devicePath)
+{
+    const QFileInfo info(devicePath);
+    if (!info.isFile())
+        return std::nullopt;
+    return info.size();
+}

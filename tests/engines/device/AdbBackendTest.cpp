@@ -1,0 +1,231 @@
+#include "AdbDevice.h"
+#include "AdbDeviceBackend.h"
+#include "AdbHelper.h"
+#include "AdbMediaManager.h"
+#include "IAsyncTaskDelegate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// A stand-in adb: writes each call's arguments, one per line after a "--" line, to argv.log, and
+// answers from files of canned output: devices.txt, stat.txt, content.txt, df.txt; "pull" writes
+// pulled.bin's bytes to its last argument.
+class StubAdb
+{
+public:
+    StubAdb()
+    {
+        const QString script = QStringLiteral(R"SH(#!/bin/sh
+dir="$(dirname "$0")"
+{ echo "--"; for a in "$@"; do printf '%s\n' "$a"; done; } >> "$dir/argv.log"
+[ "$1" = "-s" ] && shift 2
+case "$1" in
+devices) cat "$dir/devices.txt" ;;
+pull) eval "last=\${$#}"; cat "$dir/pulled.bin" > "$last" ;;
+push) ;;
+shell)
+    case "$2" in
+    stat) cat "$dir/stat.txt" ;;
+    content) cat "$dir/content.txt" ;;
+    df) cat "$dir/df.txt" ;;
+    esac ;;
+esac
+exit 0
+)SH");
+        m_path = m_dir.filePath(QStringLiteral("adb"));
+        write(QStringLiteral("adb"), script.toUtf8());
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        AdbHelper::setAdbPath(m_path);
+    }
+    ~StubAdb() { AdbHelper::setAdbPath({}); }
+
+    void write(const QString &name, const QByteArray &content)
+    {
+        QFile file(m_dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+    }
+    // The argument lists of every call, in order.
+    QList<QStringList> calls() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("argv.log")));
+        file.open(QIODevice::ReadOnly);
+        QList<QStringList> calls;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (line == QLatin1String("--"))
+                calls << QStringList();
+            else if (!calls.isEmpty() && !line.isEmpty())
+                calls.last() << line;
+        }
+        return calls;
+    }
+    QString dir() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+class BackendEvents
+{
+public:
+    QStringList arrived;
+    QStringList removed;
+    QList<IMobileDevicePtr> devices;
+};
+
+} // namespace
+
+TEST(AdbBackend, ListsDevicesAndFollowsTheirStates)
+{
+    StubAdb adb;
+    adb.write(QStringLiteral("devices.txt"),
+              "List of devices attached\nR58 \"Tab\" X\tunauthorized\nemulator-5554\tdevice\n\n");
+    AdbDeviceBackend backend(60000);
+    BackendEvents events;
+    std::atomic<int> seen {0};
+    backend.start(
+        [&](const IMobileDevicePtr &d) {
+            events.arrived << d->deviceInfo().serialNumber;
+            events.devices << d;
+            ++seen;
+        },
+        [&](const IMobileDevicePtr &d) { events.removed << d->deviceInfo().serialNumber; });
+    // The first look runs on the backend's thread at once; then the test goes on by hand.
+    for (int i = 0; i < 500 && seen < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    backend.stop();
+    EXPECT_EQ(events.arrived, QStringList({QStringLiteral("R58 \"Tab\" X"), QStringLiteral("emulator-5554")}));
+    ASSERT_EQ(events.devices.size(), 2);
+    auto tablet = std::static_pointer_cast<AdbDevice>(events.devices[0]);
+    EXPECT_EQ(tablet->adbState(), QStringLiteral("unauthorized"));
+
+    // The tablet is authorised (its waiting handler runs); the emulator goes away.
+    bool ready = false;
+    tablet->waitReady([&] { return ready = true; });
+    adb.write(QStringLiteral("devices.txt"), "List of devices attached\nR58 \"Tab\" X\tdevice\n");
+    backend.pollOnce();
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(events.removed, QStringList({QStringLiteral("emulator-5554")}));
+    EXPECT_EQ(adb.calls().value(0), QStringList({QStringLiteral("devices")}));
+}
+
+TEST(AdbBackend, ConnectionOutcomesFollowTheAdbState)
+{
+    StubAdb adb;
+    struct Case
+    {
+        const char *state;
+        int status;
+    };
+    const Case cases[] = {{"device", IMobileDevice::Connected},
+                          {"unauthorized", IMobileDevice::NotAuthorised},
+                          {"offline", IMobileDevice::Asleep}};
+    for (const Case &c : cases) {
+        auto device = std::make_shared<AdbDevice>(QStringLiteral("S1"), QString::fromLatin1(c.state), QString());
+        device->connect();
+        EXPECT_EQ(device->connectionStatus(), c.status) << c.state;
+    }
+    // A connected phone was asked for its name, version and brand with the serial.
+    const QStringList first = adb.calls().value(0);
+    EXPECT_EQ(first,
+              QStringList({QStringLiteral("-s"), QStringLiteral("S1"), QStringLiteral("shell"),
+                           QStringLiteral("getprop"), QStringLiteral("ro.product.model")}));
+}
+
+TEST(AdbBackend, PullGoesThroughATemporaryNameAndChecksTheSize)
+{
+    StubAdb adb;
+    const QString serial = QStringLiteral("my \"phone\" 1");
+    const QString remote = QStringLiteral("/sdcard/DCIM/it's a \"clip\".mp4");
+    auto device = std::make_shared<AdbDevice>(serial, QStringLiteral("device"), QString());
+    const QString local = QDir(adb.dir()).filePath(QStringLiteral("copy of clip.mp4"));
+
+    adb.write(QStringLiteral("pulled.bin"), "12345");
+    adb.write(QStringLiteral("stat.txt"), "5\n");
+    device->readFile(remote, local, nullptr)->waitDone();
+    EXPECT_EQ(QFileInfo(local).size(), 5);
+
+    const QList<QStringList> calls = adb.calls();
+    ASSERT_EQ(calls.size(), 2);
+    // The size is asked through the phone's shell, so the path is quoted for it.
+    EXPECT_EQ(calls[0],
+              QStringList({QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("stat"),
+                           QStringLiteral("-c"), QStringLiteral("%s"),
+                           QStringLiteral("'/sdcard/DCIM/it'\"'\"'s a \"clip\".mp4'")}));
+    ASSERT_EQ(calls[1].size(), 5);
+    EXPECT_EQ(calls[1].mid(0, 4), QStringList({QStringLiteral("-s"), serial, QStringLiteral("pull"), remote}));
+    EXPECT_TRUE(calls[1][4].startsWith(local + QStringLiteral(".part-")));
+
+    // A copy that comes short is thrown away, and no file is left under the name.
+    const QString short_ = QDir(adb.dir()).filePath(QStringLiteral("short.mp4"));
+    adb.write(QStringLiteral("stat.txt"), "9\n");
+    auto task = device->readFile(remote, short_, nullptr);
+    task->waitDone();
+    EXPECT_EQ(task->result(), std::optional<int>(0));
+    EXPECT_FALSE(QFileInfo::exists(short_));
+    EXPECT_EQ(QDir(adb.dir()).entryList({QStringLiteral("short.mp4*")}, QDir::Files), QStringList());
+}
+
+TEST(AdbBackend, PushWritesTheFileAndAsksTheScannerToListIt)
+{
+    StubAdb adb;
+    const QString source = QDir(adb.dir()).filePath(QStringLiteral("my song.mp3"));
+    QFile file(source);
+    file.open(QIODevice::WriteOnly);
+    file.write("abc");
+    file.close();
+    auto device = std::make_shared<AdbDevice>(QStringLiteral("S 2"), QStringLiteral("device"), QString());
+    IMediaPtr entry = device->musicManager()
+                          ->addByPath(QStringLiteral("/storage/emulated/0/Music"), 0)
+                          ->addByPath(QStringLiteral("/storage/emulated/0/Music/my \"song\".mp3"));
+    auto task = entry->write(source, nullptr);
+    task->waitDone();
+    EXPECT_FALSE(task->result().has_value());
+    EXPECT_EQ(entry->filesize(), 3);
+    const QList<QStringList> calls = adb.calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0],
+              QStringList({QStringLiteral("-s"), QStringLiteral("S 2"), QStringLiteral("push"), source,
+                           QStringLiteral("/storage/emulated/0/Music/my \"song\".mp3")}));
+    EXPECT_EQ(calls[1].mid(2, 5),
+              QStringList({QStringLiteral("shell"), QStringLiteral("am"), QStringLiteral("broadcast"),
+                           QStringLiteral("-a"), QStringLiteral("android.intent.action.MEDIA_SCANNER_SCAN_FILE")}));
+    EXPECT_EQ(calls[1].last(), QStringLiteral("'file:///storage/emulated/0/Music/my%20%22song%22.mp3'"));
+}
+
+TEST(AdbBackend, MediaStoreAndStorageFromTheirOutput)
+{
+    StubAdb adb;
+    adb.write(QStringLiteral("content.txt"),
+              "Row: 0 _id=12, _data=/storage/emulated/0/DCIM/a, b.mp4, _size=2048, duration=4000, title=a, b, "
+              "date_modified=1700000000\nRow: 1 _id=0, _data=/x.mp4, _size=1, duration=0, title=x, date_modified=0\n");
+    adb.write(QStringLiteral("df.txt"),
+              "Filesystem 1K-blocks Used Available Use% Mounted on\n/dev/fuse 1000 400 600 40% /storage/emulated\n");
+    auto device = std::make_shared<AdbDevice>(QStringLiteral("S3"), QStringLiteral("device"), QString());
+    device->videoManager()->load()->waitDone();
+    const QList<IMediaFolderPtr> folders = device->videoManager()->folders();
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(folders[0]->path(), QStringLiteral("/storage/emulated/0/DCIM"));
+    ASSERT_EQ(folders[0]->items().size(), 1);
+    const IMediaPtr clip = folders[0]->items()[0];
+    EXPECT_EQ(clip->path(), QStringLiteral("/storage/emulated/0/DCIM/a, b.mp4"));
+    EXPECT_EQ(clip->title(), QStringLiteral("a, b"));
+    EXPECT_EQ(clip->filesize(), 2048);
+    EXPECT_DOUBLE_EQ(clip->duration(), 4.0);
+
+    device->loadStorage()->waitDone();
+    const DeviceStorageInfos storage = device->deviceStorageInfos();
+    ASSERT_TRUE(storage.card.has_value());
+    EXPECT_EQ(storage.card->total, 1000 * 1024);
+    EXPECT_EQ(storage.card->used, 400 * 1024);
+}

@@ -1,0 +1,101 @@
+#include "IMobileDeviceDelegate.h"
+#include "MountedStorageBackend.h"
+#include "QelDeviceHub.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingHubDelegate : public QelDeviceHubDelegate
+{
+public:
+    void mobileDeviceInserted(const IMobileDevicePtr &device) override { inserted << device; }
+    void mobileDeviceRemoved(const IMobileDevicePtr &device) override { removed << device; }
+    QList<IMobileDevicePtr> inserted;
+    QList<IMobileDevicePtr> removed;
+};
+
+class RecordingDeviceDelegate : public IMobileDeviceDelegate
+{
+public:
+    void mobileDeviceDisConnected(IMobileDevice &) override { ++disconnected; }
+    int disconnected = 0;
+};
+
+// A backend a test drives by hand.
+class ManualBackend : public DeviceBackend
+{
+public:
+    int platformMask() const override { return 1; }
+    void start(DeviceEvent arrived, DeviceEvent removed) override
+    {
+        this->arrived = std::move(arrived);
+        this->removed = std::move(removed);
+    }
+    void stop() override { }
+    DeviceEvent arrived;
+    DeviceEvent removed;
+};
+
+} // namespace
+
+TEST(DeviceHub, EveryDelegateHearsDevicesComeAndGo)
+{
+    QelDeviceHub hub;
+    auto backend = std::make_unique<ManualBackend>();
+    ManualBackend *manual = backend.get();
+    hub.addBackend(std::move(backend));
+    RecordingHubDelegate page;
+    RecordingHubDelegate importWindow;
+    hub.addDeletegate(&page);
+    hub.addDeletegate(&importWindow);
+    hub.addDeletegate(&page);
+    hub.startQelDeviceHubListen();
+
+    auto device = std::make_shared<MountedStorageDevice>(QStringLiteral("/media/u/CAM"), QStringLiteral("CAM"));
+    RecordingDeviceDelegate deviceDelegate;
+    device->setDeviceDelegate(&deviceDelegate);
+    manual->arrived(device);
+    manual->arrived(device); // reported twice: one device
+    EXPECT_EQ(page.inserted.size(), 1);
+    EXPECT_EQ(importWindow.inserted.size(), 1);
+    EXPECT_EQ(hub.getConnectDevices().size(), 1);
+
+    hub.removeDelegate(&importWindow);
+    manual->removed(device);
+    EXPECT_EQ(page.removed.size(), 1);
+    EXPECT_TRUE(importWindow.removed.isEmpty());
+    EXPECT_TRUE(device->IsDeviceRemoved());
+    EXPECT_EQ(deviceDelegate.disconnected, 1);
+    EXPECT_TRUE(hub.getConnectDevices().isEmpty());
+}
+
+TEST(MountedStorage, CameraMountsBecomeDevices)
+{
+    EXPECT_EQ(MountedStorageBackend::parseMountPoints(
+                  QStringLiteral("36 35 98:0 / /media/u/MY\\040PHONE rw,noatime - vfat /dev/sdb1 rw\n"
+                                 "37 35 98:0 / / rw - ext4 /dev/sda1 rw\n")),
+              QStringList({QStringLiteral("/media/u/MY PHONE"), QStringLiteral("/")}));
+    EXPECT_FALSE(MountedStorageBackend::isDeviceMount(QStringLiteral("/")));
+
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("DCIM"));
+    auto device = std::make_shared<MountedStorageDevice>(dir.path(), QStringLiteral("PHONE"));
+    device->connect();
+    EXPECT_EQ(device->connectionStatus(), IMobileDevice::Connected);
+    // A write lands complete under its name, and nothing else is left beside it.
+    const QString source = dir.filePath(QStringLiteral("song.mp3"));
+    QFile file(source);
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray(3000, 'm'));
+    file.close();
+    IMediaPtr entry = device->musicManager()->musics()->addByPath(dir.filePath(QStringLiteral("Music/song.mp3")));
+    entry->write(source, nullptr)->waitDone();
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("Music/song.mp3"))).size(), 3000);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Music"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(device->getFileInfo(dir.filePath(QStringLiteral("Music/song.mp3"))), std::optional<qint64>(3000));
+}
