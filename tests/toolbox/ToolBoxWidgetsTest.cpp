@@ -168,7 +168,7 @@ TEST(ToolBoxViewCtrl, ShowsTheToolsOfTheBuildAndAnswersEveryRequest)
         {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 11}}, &page, "Soon to come, please wait..."},
         {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 10}}, &page, nullptr},
         {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 3}}, nullptr, nullptr},
-        {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 3}}, &page, "This tool is not available in this build."},
+        {{{ToolBoxViewCtrl::kToolbarItemTypeKey, 3}}, &page, nullptr}, // the metadata editor opens
     };
     for (const auto &c : cases) {
         reminders.clear();
@@ -178,7 +178,7 @@ TEST(ToolBoxViewCtrl, ShowsTheToolsOfTheBuildAndAnswersEveryRequest)
         else
             EXPECT_TRUE(reminders.isEmpty());
     }
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.size(), 3);
     EXPECT_EQ(page.toolboxItem(0)->text(), QStringLiteral("Image Converter"));
 
     // The GIF maker, the compressor and the VR converter open their windows; the VR converter is
@@ -188,10 +188,10 @@ TEST(ToolBoxViewCtrl, ShowsTheToolsOfTheBuildAndAnswersEveryRequest)
         page.toolItemNofityHandle({{ToolBoxViewCtrl::kToolbarItemTypeKey, type}}, &page);
     EXPECT_TRUE(reminders.isEmpty());
     EXPECT_EQ(openedClasses,
-              QStringLiteral("ImageConverterWndCtrl ImageConverterWndCtrl GifMakerWindowCtrl VCompressToolWndCtrl "
-                             "VRConverter VRConverter")
+              QStringLiteral("ImageConverterWndCtrl ImageConverterWndCtrl MetaDataInfoWndCtrl GifMakerWindowCtrl "
+                             "VCompressToolWndCtrl VRConverter VRConverter")
                   .split(QLatin1Char(' ')));
-    EXPECT_EQ(opened.at(4), opened.at(5));
+    EXPECT_EQ(opened.at(5), opened.at(6));
 }
 
 // --- Converter window ---------------------------------------------------------------------------------------
