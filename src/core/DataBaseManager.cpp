@@ -279,6 +279,8 @@ bool DataBaseManager::openExisting(const QString &path)
         closeLocked();
         return false;
     }
+    // Before the first statement: the download engine may be creating its table in the same file.
+    sqlite3_busy_timeout(m_dataBase, 2000);
     if (!checkLibrary()) {
         closeLocked();
         return false;
@@ -376,6 +378,8 @@ bool DataBaseManager::createDataBase(const QString &path)
         closeLocked();
         return false;
     }
+    // Before the first statement: the download engine may be creating its table in the same file.
+    sqlite3_busy_timeout(m_dataBase, 2000);
     makePrivate(path);
     if (!exec(kCreateDownloaded)) {
         IM_Logger::error(QStringLiteral("==>>CreateTableDownloaded Faild!"));

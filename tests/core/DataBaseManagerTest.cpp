@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -137,6 +139,33 @@ TEST_F(DataBaseManagerTest, FirstLaunchCreatesPrivateFoldersAndBothTablesAndStar
     EXPECT_EQ(db.insertDownloadedItem(*item), 1);
     EXPECT_EQ(item->downloadID(), 1);
     EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("second"))), 2);
+}
+
+// The download engine opens the same file with a connection of its own; at the first start both create
+// their tables at once, and neither may give up on the other's write lock.
+TEST_F(DataBaseManagerTest, OpeningWaitsForAnotherConnectionsWriteInsteadOfFailing)
+{
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "existing file" : "new file");
+        QDir().mkpath(workSpace());
+        QFile::remove(dbPath());
+        if (exists) {
+            DataBaseManager first;
+            ASSERT_TRUE(first.loadDataBase());
+        }
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dbPath()).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread release([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        DataBaseManager db;
+        EXPECT_TRUE(db.loadDataBase());
+        release.join();
+        sqlite3_close(other);
+        EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("after"))), 1);
+    }
 }
 
 TEST_F(DataBaseManagerTest, TablesAndColumnsAreExactlyTheLibraryLayout)
