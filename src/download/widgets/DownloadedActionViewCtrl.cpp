@@ -10,18 +10,6 @@ namespace {
 // A press of the pause button this soon after the last one is taken as the same press.
 constexpr qint64 kRepeatedClickMs = 400;
 
-SkinButton *iconButton(QWidget *parent, const QString &name)
-{
-    auto *button = new SkinButton(parent);
-    button->setButtonDisplayType(0);
-    button->setImageName(QStringLiteral("MainSlice"));
-    button->setDrawMode(0);
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 void skin(SkinButton *button, const QString &normal, const QString &down)
 {
     button->setNormalSliceName(normal);
@@ -34,11 +22,11 @@ void skin(SkinButton *button, const QString &normal, const QString &down)
 
 DownloadedActionViewCtrl::DownloadedActionViewCtrl(QWidget *parent)
     : QWidget(parent)
-    , deleteButton_(iconButton(this, Localizer::string(QStringLiteral("Delete"))))
+    , deleteButton_(SkinButton::iconButton(this, Localizer::string(QStringLiteral("Delete"))))
     , converterButton_(new SkinButton(this))
     , transferButton_(new SkinButton(this))
-    , pauseButton_(iconButton(this, Localizer::string(QStringLiteral("Pause"))))
-    , stopButton_(iconButton(this, Localizer::string(QStringLiteral("Cancel"))))
+    , pauseButton_(SkinButton::iconButton(this, Localizer::string(QStringLiteral("Pause"))))
+    , stopButton_(SkinButton::iconButton(this, Localizer::string(QStringLiteral("Cancel"))))
 {
     setObjectName(QStringLiteral("DownloadedActionViewCtrl"));
     resize(270, 81);

@@ -43,18 +43,6 @@ QColor named(const char *name)
     return ThemeColor::colorWithSelector(QString::fromLatin1(name)).resolvedThemeColor();
 }
 
-SkinButton *iconButton(QWidget *parent, const QString &name)
-{
-    auto *button = new SkinButton(parent);
-    button->setButtonDisplayType(0);
-    button->setImageName(kMain);
-    button->setDrawMode(0);
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 void skinStates(SkinButton *button, const QString &normal, const QString &hover, const QString &down)
 {
     button->setNormalSliceName(normal);
@@ -108,7 +96,7 @@ void DownloadedItemViewCtrl::build()
     titleField_->installEventFilter(this);
     connect(titleField_, &QLineEdit::editingFinished, this, [this] { endTitleEditing(true); });
 
-    showFinderBtn_ = iconButton(this, Localizer::string(QStringLiteral("Show in Finder")));
+    showFinderBtn_ = SkinButton::iconButton(this, Localizer::string(QStringLiteral("Show in Finder")));
     connect(showFinderBtn_, &QAbstractButton::clicked, this, [this] { showInFinder(); });
 
     startBtn_ = new SkinButton(this);
@@ -128,7 +116,7 @@ void DownloadedItemViewCtrl::build()
             actionCtrl_->displayWithConverter();
     });
 
-    pauseBtn_ = iconButton(this, Localizer::string(QStringLiteral("Pause")));
+    pauseBtn_ = SkinButton::iconButton(this, Localizer::string(QStringLiteral("Pause")));
     pauseBtn_->hide();
     connect(pauseBtn_, &QAbstractButton::clicked, this, [this] {
         const bool resume = pauseBtn_->normalSliceName() == QLatin1String("mainform-769");
@@ -145,7 +133,7 @@ void DownloadedItemViewCtrl::build()
         pauseBtn_->setAccessibleName(name);
     });
 
-    cancelBtn_ = iconButton(this, Localizer::string(QStringLiteral("Cancel")));
+    cancelBtn_ = SkinButton::iconButton(this, Localizer::string(QStringLiteral("Cancel")));
     cancelBtn_->hide();
     connect(cancelBtn_, &QAbstractButton::clicked, this, [this] {
         send(&DownloadedItemViewCtrlDelegate::taskItemWillDelete);

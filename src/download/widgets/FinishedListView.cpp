@@ -56,16 +56,10 @@ FinishedListView::FinishedListView(int displayType, const QString &accessibleNam
     liveRow_->setDelegate(this);
     liveRow_->hide();
     actionView_ = new DownloadedActionViewCtrl(liveRow_);
-    playButton_ = new SkinButton(liveRow_);
-    playButton_->setButtonDisplayType(0);
-    playButton_->setImageName(QStringLiteral("MainSlice"));
-    playButton_->setDrawMode(0);
+    playButton_ = SkinButton::iconButton(liveRow_, Localizer::string(QStringLiteral("Play")));
     playButton_->setNormalSliceName(QStringLiteral("Slice-picture-332_"));
     playButton_->setHoverSliceName(QStringLiteral("Slice-picture-332_"));
     playButton_->setDownSliceName(QStringLiteral("Slice-picture-334_"));
-    playButton_->setToolTip(Localizer::string(QStringLiteral("Play")));
-    playButton_->setAccessibleName(playButton_->toolTip());
-    playButton_->setFocusPolicy(Qt::NoFocus);
     liveRow_->addActionView(actionView_);
     liveRow_->addPlayBtn(playButton_);
 

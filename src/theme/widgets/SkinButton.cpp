@@ -126,3 +126,15 @@ void SkinButton::leaveEvent(QEvent *event)
     update();
     QAbstractButton::leaveEvent(event);
 }
+
+SkinButton *SkinButton::iconButton(QWidget *parent, const QString &name)
+{
+    auto *button = new SkinButton(parent);
+    button->setButtonDisplayType(0);
+    button->setImageName(QStringLiteral("MainSlice"));
+    button->setDrawMode(0);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}

@@ -18,6 +18,9 @@ class SkinButton : public QAbstractButton, public HoverButtonSkinnable
     Q_OBJECT
 public:
     explicit SkinButton(QWidget *parent = nullptr);
+    // A small icon button of the main sheet, named by its tool tip, that never takes the focus (the
+    // buttons of list rows); the caller sets its slices.
+    static SkinButton *iconButton(QWidget *parent, const QString &name);
 
     // The looks of HoverButtonPreset::forType; another number keeps the slices and font.
     void setButtonDisplayType(int type);
