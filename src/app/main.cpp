@@ -6,12 +6,14 @@
 #include "FFmpegConvertTask.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "MediaPlayerWinCtrl.h"
 #include "QelDeviceHub.h"
 #include "QuitOnSignals.h"
 #include "ResourcePaths.h"
 #include "SingleInstance.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
+#include "VCompressToolWndCtrl.h"
 #include "ViewAccessibility.h"
 
 #include <QApplication>
@@ -113,6 +115,10 @@ int main(int argc, char *argv[])
                      });
     delegate.openArguments(commandLine.files, commandLine.addresses);
     removeLeftoversOfEarlierRuns(started);
+    // The compressor previews a short section of its output in the player window.
+    VCompressToolWndCtrl::setPreviewHook([](QWidget *, const IM_MediaItemPtr &item, const QVariantMap &settings) {
+        MediaPlayerWinCtrl::shared().previewCompressItem(item, settings);
+    });
     // Phones of both platforms are followed from now on.
     QelDeviceHub::defaultManager().setPlatformFilter(3);
     QelDeviceHub::defaultManager().startQelDeviceHubListen();
