@@ -7,6 +7,7 @@
 #include "DownloadTableView.h"
 #include "DownloadViewCtrl.h"
 #include "DownloadedItem.h"
+#include "DownloadedViewCtrl.h"
 #include "DownloadingActionViewCtrl.h"
 #include "DownloadingTexts.h"
 #include "DownloadingViewCtr.h"
@@ -377,6 +378,8 @@ TEST_F(DownloadPage, AFinishedDownloadGoesToTheLibrary)
     engine->fakeFinish(task, u"/tmp/a.mp4"_s);
     EXPECT_EQ(list->tasksCount(), 0);
     EXPECT_TRUE(page->hasFinishedBadge());
+    // The library writes the database on a queue of its own.
+    page->downloadedViewCtrl()->waitForStore();
     const auto items = DataBaseManager::defaultManager().getAllDownloadedItems();
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 1);
