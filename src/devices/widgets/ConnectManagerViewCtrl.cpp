@@ -13,6 +13,8 @@
 #include "UserDefaults.h"
 #include "ZQMobileDeviceDataSource.h"
 
+#include <utility>
+
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -78,8 +80,14 @@ ZQMobileDeviceItemPtr ConnectManagerViewCtrl::curDeviceItem() const
 
 void ConnectManagerViewCtrl::setCurrentDevice(const IMobileDevicePtr &device)
 {
-    std::lock_guard lock(m_mutex);
-    m_currentDevice = device;
+    IMobileDevicePtr previous;
+    {
+        std::lock_guard lock(m_mutex);
+        previous = std::exchange(m_currentDevice, device);
+    }
+    // Only the current device reports here: the one it replaces no longer does.
+    if (previous && previous != device && previous->deviceDelegate() == this)
+        previous->setDeviceDelegate(nullptr);
 }
 
 void ConnectManagerViewCtrl::setContentView(QWidget *page)

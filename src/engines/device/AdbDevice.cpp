@@ -67,8 +67,7 @@ void AdbDevice::connect()
     } else {
         setConnectionStatus(Failed);
     }
-    if (IMobileDeviceDelegate *delegate = deviceDelegate())
-        delegate->mobileDeviceEndConnected(*this);
+    notifyDelegate([this](IMobileDeviceDelegate &delegate) { delegate.mobileDeviceEndConnected(*this); });
 }
 
 void AdbDevice::waitReady(std::function<bool()> handler)

@@ -6,6 +6,13 @@ void IMobileDevice::setDeviceDelegate(IMobileDeviceDelegate *delegate)
     m_delegate = delegate;
 }
 
+void IMobileDevice::notifyDelegate(const std::function<void(IMobileDeviceDelegate &)> &message)
+{
+    std::lock_guard lock(m_delegateMutex);
+    if (m_delegate)
+        message(*m_delegate);
+}
+
 IMobileDeviceDelegate *IMobileDevice::deviceDelegate() const
 {
     std::lock_guard lock(m_delegateMutex);

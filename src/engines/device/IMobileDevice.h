@@ -56,9 +56,14 @@ public:
     // Called by the device's preparation when an Android phone may need its screen kept on.
     virtual void expectInterfaceStatus() { }
 
-    // The one delegate of the device (not owned); null to clear. Replaces the earlier one.
+    // The one delegate of the device (not owned); null to clear. Replaces the earlier one. Messages
+    // come on the device's own threads; a call that replaces or clears the delegate returns only
+    // once a message being delivered to the old one on another thread has ended, so the old
+    // delegate may be destroyed right after.
     void setDeviceDelegate(IMobileDeviceDelegate *delegate);
     IMobileDeviceDelegate *deviceDelegate() const;
+    // Delivers a message to the delegate, if there is one (backends).
+    void notifyDelegate(const std::function<void(IMobileDeviceDelegate &)> &message);
 
     bool IsDeviceRemoved() const { return m_removed.load(); }
     virtual bool IsOnline() const { return !IsDeviceRemoved() && connectionStatus() == Connected; }
@@ -103,7 +108,8 @@ private:
     std::atomic<int> m_status {StatusFound};
     std::atomic<bool> m_removed {false};
     std::atomic<int> m_writeSDCardStyle {1};
-    mutable std::mutex m_delegateMutex;
+    // Held while a message is delivered; recursive, so a delegate may set the delegate from it.
+    mutable std::recursive_mutex m_delegateMutex;
     IMobileDeviceDelegate *m_delegate = nullptr;
 };
 

@@ -107,8 +107,7 @@ void IOSDevice::connect()
         idevice_free(device);
     }
     setConnectionStatus(status);
-    if (IMobileDeviceDelegate *delegate = deviceDelegate())
-        delegate->mobileDeviceEndConnected(*this);
+    notifyDelegate([this](IMobileDeviceDelegate &delegate) { delegate.mobileDeviceEndConnected(*this); });
 }
 
 DeviceInfo IOSDevice::deviceInfo() const

@@ -18,8 +18,7 @@ MountedStorageDevice::MountedStorageDevice(QString mountPoint, QString label)
 void MountedStorageDevice::connect()
 {
     setConnectionStatus(QFileInfo(m_mountPoint).isDir() ? Connected : Failed);
-    if (IMobileDeviceDelegate *delegate = deviceDelegate())
-        delegate->mobileDeviceEndConnected(*this);
+    notifyDelegate([this](IMobileDeviceDelegate &delegate) { delegate.mobileDeviceEndConnected(*this); });
 }
 
 DeviceInfo MountedStorageDevice::deviceInfo() const

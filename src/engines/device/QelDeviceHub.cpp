@@ -143,8 +143,7 @@ void QelDeviceHub::deviceRemoved(const IMobileDevicePtr &device)
     }
     IM_Logger::info(QStringLiteral("Device removed: %1").arg(device->deviceInfo().serialNumber));
     device->markRemoved();
-    if (IMobileDeviceDelegate *delegate = device->deviceDelegate())
-        delegate->mobileDeviceDisConnected(*device);
+    device->notifyDelegate([&device](IMobileDeviceDelegate &delegate) { delegate.mobileDeviceDisConnected(*device); });
     for (QelDeviceHubDelegate *delegate : delegatesCopy())
         delegate->mobileDeviceRemoved(device);
 }

@@ -95,6 +95,26 @@ TEST_F(ConnectPages, AuthorisingAndroidRetriesByItselfAndRetryButtonReconnects)
     ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectCount.load() == 3; }, 5000));
 }
 
+// Only the device the pages follow reports to them: one they left no longer points at them, so the
+// pages may go away while it is still connecting.
+TEST_F(ConnectPages, ADeviceLeftBehindNoLongerReportsToThePages)
+{
+    auto first = std::make_shared<FakeMobileDevice>(IMobileDevice::iOS, QString(), QStringLiteral("S1"));
+    auto second = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("D"), QStringLiteral("S2"));
+    first->connectOutcome = second->connectOutcome = IMobileDevice::Locked;
+    auto firstRecord = ZQMobileDeviceDataSource::share().addDeviceItem(first);
+    auto secondRecord = ZQMobileDeviceDataSource::share().addDeviceItem(second);
+    {
+        ConnectManagerViewCtrl ctrl;
+        ctrl.startConnectDevice(firstRecord);
+        EXPECT_EQ(first->deviceDelegate(), &ctrl);
+        ctrl.startConnectDevice(secondRecord);
+        EXPECT_EQ(first->deviceDelegate(), nullptr);
+        EXPECT_EQ(second->deviceDelegate(), &ctrl);
+    }
+    EXPECT_EQ(second->deviceDelegate(), nullptr);
+}
+
 TEST_F(ConnectPages, SuccessLoadsTheDeviceAndAnnouncesItsRecord)
 {
     auto device = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("D"), QStringLiteral("S"));

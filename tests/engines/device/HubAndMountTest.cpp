@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class RecordingHubDelegate : public QelDeviceHubDelegate
@@ -98,4 +102,42 @@ TEST(MountedStorage, CameraMountsBecomeDevices)
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("Music/song.mp3"))).size(), 3000);
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Music"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_EQ(device->getFileInfo(dir.filePath(QStringLiteral("Music/song.mp3"))), std::optional<qint64>(3000));
+}
+
+// A page that stops following a device may be destroyed at once: clearing the delegate waits for a
+// message that another thread is delivering to it, instead of leaving that thread inside a dead
+// object.
+TEST(DeviceDelegate, ClearingWaitsForAMessageBeingDelivered)
+{
+    struct SlowDelegate : IMobileDeviceDelegate
+    {
+        std::atomic<bool> started {false};
+        std::atomic<bool> finished {false};
+        void mobileDeviceDisConnected(IMobileDevice &) override
+        {
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            finished = true;
+        }
+    };
+    auto device = std::make_shared<MountedStorageDevice>(QStringLiteral("/media/u/CAM"), QStringLiteral("CAM"));
+    SlowDelegate delegate;
+    device->setDeviceDelegate(&delegate);
+    std::thread deviceThread([&device] {
+        device->notifyDelegate([&device](IMobileDeviceDelegate &d) { d.mobileDeviceDisConnected(*device); });
+    });
+    while (!delegate.started)
+        std::this_thread::yield();
+    device->setDeviceDelegate(nullptr);
+    EXPECT_TRUE(delegate.finished);
+    deviceThread.join();
+
+    // A delegate may replace itself from inside a message.
+    struct Replacing : IMobileDeviceDelegate
+    {
+        void mobileDeviceDisConnected(IMobileDevice &d) override { d.setDeviceDelegate(nullptr); }
+    } replacing;
+    device->setDeviceDelegate(&replacing);
+    device->notifyDelegate([&device](IMobileDeviceDelegate &d) { d.mobileDeviceDisConnected(*device); });
+    EXPECT_EQ(device->deviceDelegate(), nullptr);
 }

@@ -248,8 +248,7 @@ public:
     {
         ++connectCount;
         setConnectionStatus(connectOutcome.load());
-        if (IMobileDeviceDelegate *delegate = deviceDelegate())
-            delegate->mobileDeviceEndConnected(*this);
+        notifyDelegate([this](IMobileDeviceDelegate &delegate) { delegate.mobileDeviceEndConnected(*this); });
     }
     void cancelConnect() override { ++cancelCount; }
     void waitReady(std::function<bool()> handler) override
