@@ -298,7 +298,9 @@ TEST_F(StereoConvert, CancelWhilePausedLeavesNoOutputAndNoProcess)
     EXPECT_FALSE(task->isFeedingDVD());
     EXPECT_EQ(ffmpegChildren(), 0);
     task.reset();
-    EXPECT_EQ(StereoFrameFeeder::instanceCount(), 0);
+    // A feeder still inside a read is joined off the main thread and goes a moment later; it must go.
+    EXPECT_TRUE(QTest::qWaitFor([] { return StereoFrameFeeder::instanceCount() == 0; }, 5000))
+        << StereoFrameFeeder::instanceCount();
 }
 
 // A picture that could not be made to the end fails the task: never a shorter or 2D file as success.
