@@ -513,6 +513,23 @@ TEST_F(ConvertAfterDownload, EachFinishedDownloadIsConvertedAndReplacedByItsOutp
         EXPECT_EQ(row->status(), DownloadedItem::StatusFinished);
 }
 
+// Started from the row of a plain download, the conversion keeps the download and names its output
+// after the size it really gets (the stored settings leave the size to the source).
+TEST_F(ConvertAfterDownload, ARowConversionKeepsTheDownloadAndNamesTheOutputsRealSize)
+{
+    UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
+    DownloadedViewCtrl &lib = makeRealList();
+    const QString clip = copyOfClip(u"clip.mkv"_s);
+    const auto node = lib.addDownloadNodeWithItem(record(clip));
+    const auto item = DownloadedViewCtrl::recordOf(node);
+    lib.downloadedItemStartConverter(node);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 60000));
+    EXPECT_EQ(item->filePath(), clip);
+    EXPECT_TRUE(QFileInfo::exists(clip));
+    EXPECT_EQ(QFileInfo(item->covertedFilePath()).fileName(), u"clip_320x240_MP4.mp4"_s);
+    EXPECT_TRUE(QFileInfo::exists(item->covertedFilePath()));
+}
+
 TEST_F(ConvertAfterDownload, UnusableSettingsAreRefusedAndAStopLeavesAPlainDownload)
 {
     DownloadedViewCtrl &lib = makeRealList();
