@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 
 namespace {
@@ -104,16 +103,9 @@ void ConverteredListView::afterRefresh()
         stateLabel_->setText(list_.stateInfo());
 }
 
-void ConverteredListView::setSearchFeild(QLineEdit *field)
+void ConverteredListView::setListSearchText(const QString &text)
 {
-    if (searchField_)
-        disconnect(searchField_, nullptr, this, nullptr);
-    searchField_ = field;
-    if (!field)
-        return;
-    if (field->accessibleName().isEmpty())
-        field->setAccessibleName(Localizer::string(QStringLiteral("Search")));
-    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { list_.setSearchText(text); });
+    list_.setSearchText(text);
 }
 
 void ConverteredListView::setStateInfoLable(QLabel *label)

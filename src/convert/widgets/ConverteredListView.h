@@ -6,7 +6,6 @@
 
 class ConverteredViewCtrl;
 class QLabel;
-class QLineEdit;
 
 // The "Converted" tab on screen: the converted list's entries as finished-item rows, bound to
 // ConverteredViewCtrl, which does every operation. Offers the context menu (Play, Rename, Delete,
@@ -19,8 +18,7 @@ public:
     // The list must outlive the view.
     explicit ConverteredListView(ConverteredViewCtrl &list, QWidget *parent = nullptr);
 
-    // The page's search field and state line (not owned).
-    void setSearchFeild(QLineEdit *field);
+    // The page's state line (not owned).
     void setStateInfoLable(QLabel *label);
 
     void validateMenu() override;
@@ -42,12 +40,12 @@ protected:
     qint64 listPlayingIndex() const override;
     bool isListEmpty() const override;
     void revealPath(const QString &path) override;
+    void setListSearchText(const QString &text) override;
     void afterRefresh() override;
 
 private:
     void play();
 
     ConverteredViewCtrl &list_;
-    QPointer<QLineEdit> searchField_;
     QPointer<QLabel> stateLabel_;
 };

@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -162,16 +161,9 @@ QAction *DownloadedListView::sortAction(const QString &englishTitle) const
     return sortActions_.value(englishTitle);
 }
 
-void DownloadedListView::setSearchFeild(QLineEdit *field)
+void DownloadedListView::setListSearchText(const QString &text)
 {
-    if (searchField_)
-        disconnect(searchField_, nullptr, this, nullptr);
-    searchField_ = field;
-    if (!field)
-        return;
-    if (field->accessibleName().isEmpty())
-        field->setAccessibleName(Localizer::string(QStringLiteral("Search")));
-    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { list_.setSearchText(text); });
+    list_.setSearchText(text);
 }
 
 void DownloadedListView::validateMenu()

@@ -5,7 +5,6 @@
 #include <QPointer>
 
 class DownloadedViewCtrl;
-class QLineEdit;
 
 // The "Finished" side of the download page: the library of finished downloads as finished-item rows,
 // bound to DownloadedViewCtrl, which does every operation. A playlist shows as one taller row with a
@@ -21,8 +20,6 @@ public:
     // The list must outlive the view.
     explicit DownloadedListView(DownloadedViewCtrl &list, QWidget *parent = nullptr);
 
-    // The page's search field (not owned).
-    void setSearchFeild(QLineEdit *field);
     void validateMenu() override;
     // The sort menu's items by English title ("Name" ... "Descending").
     QAction *sortAction(const QString &englishTitle) const;
@@ -47,6 +44,7 @@ protected:
     qint64 listPlayingIndex() const override;
     bool isListEmpty() const override;
     void revealPath(const QString &path) override;
+    void setListSearchText(const QString &text) override;
     int rowHeightFor(int row) const override;
     QRect recordRectInRow(int row, const QRect &rowRect) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,7 +56,6 @@ private:
     bool isHeaderRow(int row) const;
 
     DownloadedViewCtrl &list_;
-    QPointer<QLineEdit> searchField_;
     QMenu *sortMenu_ = nullptr;
     QHash<QString, QAction *> sortActions_;
 };

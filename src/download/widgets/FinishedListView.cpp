@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -143,6 +144,18 @@ bool FinishedListView::fileExists(const QString &path)
     const bool exists = QFileInfo::exists(path);
     fileExists_.insert(path, exists);
     return exists;
+}
+
+void FinishedListView::setSearchFeild(QLineEdit *field)
+{
+    if (searchField_)
+        disconnect(searchField_, nullptr, this, nullptr);
+    searchField_ = field;
+    if (!field)
+        return;
+    if (field->accessibleName().isEmpty())
+        field->setAccessibleName(Localizer::string(QStringLiteral("Search")));
+    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { setListSearchText(text); });
 }
 
 QAction *FinishedListView::addMenuAction(const QString &englishTitle, std::function<void()> slot)

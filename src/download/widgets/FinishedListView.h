@@ -19,6 +19,7 @@ class DownloadedItemViewCtrl;
 class FinishedListModel;
 class FinishedRowDelegate;
 class QAction;
+class QLineEdit;
 class QMenu;
 class SkinButton;
 class ThumbnailImageCache;
@@ -48,6 +49,8 @@ public:
     QMenu *contextMenu() const { return menu_; }
     // The menu's actions by English title; null for another title.
     QAction *menuAction(const QString &englishTitle) const;
+    // The page's search field (not owned): its text filters the list as it is typed.
+    void setSearchFeild(QLineEdit *field);
     // Enables the menu's items for the current selection, as opening the menu does.
     virtual void validateMenu() = 0;
     // The row under the mouse: the live row with the play button and the strip; -1 hides them.
@@ -76,6 +79,7 @@ protected:
     // The whole list (not just the search result) is empty and known to be so.
     virtual bool isListEmpty() const = 0;
     virtual void revealPath(const QString &path) = 0;
+    virtual void setListSearchText(const QString &text) = 0;
     // The height of a row, and where in it the record is drawn (the rest is the subclass's to paint).
     virtual int rowHeightFor(int row) const;
     virtual QRect recordRectInRow(int row, const QRect &rowRect) const;
@@ -114,6 +118,7 @@ private:
 
     const int displayType_;
     QHash<QString, bool> fileExists_;
+    QPointer<QLineEdit> searchField_;
     int liveRowIndex_ = -1;
     bool menuNeedsTheme_ = true;
     ObserverToken themeObserver_;
