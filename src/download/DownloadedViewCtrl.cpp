@@ -766,8 +766,7 @@ void DownloadedViewCtrl::deleteItemArray(const QList<Node> &requested)
     // was asked for: the conversion is reading the file and will report into the record.
     const auto deletable = [](const Node &n) {
         const auto item = recordOf(n);
-        return item && !isBusyConverting(*item) && item->taskStatus() != DownloadedItem::TaskQueued
-            && item->taskStatus() != DownloadedItem::TaskConverting;
+        return item && !isBusyConverting(*item);
     };
     QList<Node> nodes;
     for (const auto &node : requested) {
@@ -1428,9 +1427,6 @@ void DownloadedViewCtrl::saveStausWhenWindowClose()
         stopTaskItemForDownloadedItem(node, true);
     if (m_converterTaskManager)
         m_converterTaskManager->syncCancel();
-    for (const auto &node : std::as_const(m_downloadedNodeArr)) {
-        if (const auto item = recordOf(node))
-            storeUpdate(*item);
-    }
+    // Every change was written as it happened; only the writes still queued are waited for.
     m_store->flush();
 }

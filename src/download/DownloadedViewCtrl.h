@@ -8,7 +8,6 @@
 #include "ZQMediaDownloadTask.h"
 #include "ZQMediaLoaderDelegate.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>

@@ -420,7 +420,7 @@ bool DownloadViewCtrl::switchWillChangeStatus(AFSwitchControl &)
 
 void DownloadViewCtrl::switchChangedStatus(AFSwitchControl &sender)
 {
-    if (sender.state() == 0 && UserDefaults::standard().hasStoredValue(kOneModeKey))
+    if (sender.state() == 0)
         closeOneClick();
     else
         resetOneConverterBtn();
