@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -423,6 +424,46 @@ TEST_F(DownloadedLibrary, SendsRecordsToOtherPagesAndPlaysInLibraryOrder)
     EXPECT_EQ(lib.previousItem(), files.at(2));
 }
 
+TEST_F(DownloadedLibrary, RowActionsReachTheirTargets)
+{
+    DownloadedViewCtrl &lib = makeList();
+    auto item = record(file(u"clip.mp4"_s));
+    item->setPageURL(u"https://example.org/watch?v=1"_s);
+    item->setCovertedFilePath(file(u"clip_converted.mp4"_s));
+    lib.addDownloadNodeWithItem(item);
+    lib.refreshDownloadedTableView();
+    lib.setSelectedRows({0});
+
+    QStringList revealed, copied, opened, transferred;
+    lib.setRevealer([&](const QString &path) { revealed << path; });
+    lib.setClipboard([&](const QString &text) { copied << text; });
+    lib.setURLOpener([&](const QString &url) { opened << url; });
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        u"AddToTransferNotification"_s, nullptr, [&](const Notification &n) {
+            for (const QVariant &v : n.userInfo.value(u"Items"_s).toList())
+                transferred << keyedObjectCast<DownloadedItem>(v)->filePath();
+        });
+    lib.showInFinder();
+    lib.locateFile();
+    lib.copyURLAction();
+    lib.goToSourcePage();
+    lib.transferItem();
+    EXPECT_EQ(revealed, (QStringList {item->filePath(), item->covertedFilePath()}));
+    EXPECT_EQ(copied, QStringList {item->pageURL()});
+    EXPECT_EQ(opened, QStringList {item->pageURL()});
+    EXPECT_EQ(transferred, QStringList {item->filePath()});
+
+    // A page address that is not a web page is never opened.
+    item->setPageURL(u"file:///usr/bin/env"_s);
+    lib.goToSourcePage();
+    EXPECT_EQ(opened.size(), 1);
+    // A converted copy that is gone is reported instead of revealed.
+    QFile::remove(item->covertedFilePath());
+    lib.locateFile();
+    EXPECT_EQ(revealed.size(), 2);
+    EXPECT_EQ(dialogs.messages, QStringList {u"The video could not be found."_s});
+}
+
 // --- Download then convert, with the real engine ------------------------------------------------------
 
 class ConvertAfterDownload : public DownloadedLibrary
@@ -528,6 +569,20 @@ TEST_F(ConvertAfterDownload, ARowConversionKeepsTheDownloadAndNamesTheOutputsRea
     EXPECT_TRUE(QFileInfo::exists(clip));
     EXPECT_EQ(QFileInfo(item->covertedFilePath()).fileName(), u"clip_320x240_MP4.mp4"_s);
     EXPECT_TRUE(QFileInfo::exists(item->covertedFilePath()));
+}
+
+// Stored records without a picture get one, kept in the library's thumbnail folder.
+TEST_F(ConvertAfterDownload, StoredRecordsWithoutAPictureGetAThumbnail)
+{
+    DownloadedViewCtrl &lib = makeRealList();
+    const QString clip = copyOfClip(u"clip.mp4"_s);
+    const auto item = record(clip);
+    item->setDownloadID(7);
+    lib.addDownloadNodeWithItem(item);
+    lib.delayGetThumbnail();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item->thumbnailPath().isEmpty(); }, 20000));
+    EXPECT_TRUE(item->thumbnailPath().startsWith(DownloadedViewCtrl::thumbnailFolder() + u'/'));
+    EXPECT_FALSE(QImage(item->thumbnailPath()).isNull());
 }
 
 TEST_F(ConvertAfterDownload, UnusableSettingsAreRefusedAndAStopLeavesAPlainDownload)
