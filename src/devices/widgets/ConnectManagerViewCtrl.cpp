@@ -278,21 +278,31 @@ void ConnectManagerViewCtrl::mobileDeviceEndConnected(IMobileDevice &device)
         return;
     }
     sendConnectState(QStringLiteral("Success"));
-    loadDeviceInfo(device);
-    ZQMobileDeviceItemPtr record = ZQMobileDeviceDataSource::share().findDevicesItem(&device);
-    {
+    const ZQMobileDeviceItemPtr record = ZQMobileDeviceDataSource::share().findDevicesItem(&device);
+    if (!record) {
         std::lock_guard lock(m_mutex);
-        m_curDeviceItem = record;
-    }
-    if (device.IsDeviceRemoved() || !record)
+        m_curDeviceItem = nullptr;
         return;
-    record->syncLoadDeviceItemData();
-    record->adjustDeviceScreenOffTimeout();
-    dispatchOnMainThread([self, record] {
-        if (!self || record->mobileDevice()->IsDeviceRemoved() || self->currentDevice() != record->mobileDevice())
+    }
+    // The phone is read on a worker of its own: this message holds the device's delegate, and the
+    // pages must be free to let go of the device (or go away) while a slow phone is being read.
+    GlobalQueue::async([self, alive, record] {
+        const IMobileDevicePtr connected = record->mobileDevice();
+        loadDeviceInfo(*connected);
+        if (connected->IsDeviceRemoved())
             return;
-        self->stopAnimation();
-        NotificationCenter::defaultCenter().post(DeviceNotifications::MobileDeviceConnectSuccessed, record.get());
+        record->syncLoadDeviceItemData();
+        record->adjustDeviceScreenOffTimeout();
+        dispatchOnMainThread([self, alive, record, connected] {
+            if (!alive.lock() || !self || connected->IsDeviceRemoved() || self->currentDevice() != connected)
+                return;
+            {
+                std::lock_guard lock(self->m_mutex);
+                self->m_curDeviceItem = record;
+            }
+            self->stopAnimation();
+            NotificationCenter::defaultCenter().post(DeviceNotifications::MobileDeviceConnectSuccessed, record.get());
+        });
     });
 }
 
