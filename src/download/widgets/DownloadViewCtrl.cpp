@@ -402,15 +402,6 @@ void DownloadViewCtrl::mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr
 
 // --- Download then convert -----------------------------------------------------------------------------
 
-void DownloadViewCtrl::oneClickConverter()
-{
-    if (DownloadedViewCtrl::isDownAndConvertOneMode())
-        closeOneClick();
-    else
-        openOneClick();
-    resetOneConverterBtn();
-}
-
 bool DownloadViewCtrl::switchWillChangeStatus(AFSwitchControl &)
 {
     // The mode goes on only once a target is chosen.

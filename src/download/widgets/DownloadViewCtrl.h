@@ -84,8 +84,7 @@ public:
     MGHoverButton *converterItemButton() const { return m_converterItemBtn; }
     MGHoverButton *transferItemButton() const { return m_transferItemBtn; }
 
-    // Download then convert: the switch, choosing the target, and turning it off.
-    void oneClickConverter();
+    // Download then convert: choosing the target, and turning it off.
     void openOneClick();
     void closeOneClick();
     // The target chosen in the format picker: stored with its default settings, the mode goes on.

@@ -65,7 +65,6 @@ DownloadedListView::DownloadedListView(DownloadedViewCtrl &list, QWidget *parent
     addMenuAction(QStringLiteral("Play"), [this] {
         syncSelection();
         list_.playVideo();
-        table_->setPlayIndex(-1);
     });
     menu_->addSeparator();
     addMenuAction(QStringLiteral("Delete"), [this] {
