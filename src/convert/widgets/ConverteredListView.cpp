@@ -117,11 +117,7 @@ void ConverteredListView::setStateInfoLable(QLabel *label)
 
 void ConverteredListView::validateMenu()
 {
-    syncSelection();
-    for (const auto &rule : kMenuRules) {
-        if (QAction *action = menuAction(QString::fromLatin1(rule.title)))
-            action->setEnabled(list_.validateMenuItem(rule.action));
-    }
+    enableMenuItems(kMenuRules, [this](auto action) { return list_.validateMenuItem(action); });
 }
 
 void ConverteredListView::tableViewWillDeleteRowsAtIndexes(ZQCustomTableView *, const QList<int> &rows)

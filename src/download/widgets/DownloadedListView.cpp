@@ -167,11 +167,7 @@ void DownloadedListView::setListSearchText(const QString &text)
 
 void DownloadedListView::validateMenu()
 {
-    syncSelection();
-    for (const auto &rule : kLibraryMenuRules) {
-        if (QAction *action = menuAction(QString::fromLatin1(rule.title)))
-            action->setEnabled(list_.validateMenuItem(rule.action));
-    }
+    enableMenuItems(kLibraryMenuRules, [this](auto action) { return list_.validateMenuItem(action); });
     checkSortMenu();
 }
 

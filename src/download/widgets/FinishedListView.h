@@ -5,6 +5,7 @@
 #include "ObserverToken.h"
 #include "ZQCustomTableHoverDelegate.h"
 
+#include <QAction>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +19,6 @@ class DownloadedActionViewCtrl;
 class DownloadedItemViewCtrl;
 class FinishedListModel;
 class FinishedRowDelegate;
-class QAction;
 class QLineEdit;
 class QMenu;
 class SkinButton;
@@ -87,6 +87,16 @@ protected:
     virtual void afterRefresh() { }
 
     QAction *addMenuAction(const QString &englishTitle, std::function<void()> slot);
+    // Enables each menu item of a rule table ({English title, action}) by the list's answer for the
+    // current selection.
+    template<class Rules, class Validate> void enableMenuItems(const Rules &rules, Validate validate)
+    {
+        syncSelection();
+        for (const auto &rule : rules) {
+            if (QAction *action = menuAction(QString::fromLatin1(rule.title)))
+                action->setEnabled(validate(rule.action));
+        }
+    }
     void syncSelection();
     void refreshed();
     void entryChanged(const Node &node);
