@@ -549,6 +549,15 @@ TEST_F(ConvertAfterDownload, EachFinishedDownloadIsConvertedAndReplacedByItsOutp
     left.sort();
     EXPECT_EQ(left, names);
     EXPECT_TRUE(QDir(dir.path()).entryList({u"*.mkv"_s}, QDir::Files).isEmpty());
+    // H.264 and AAC into MP4: the streams are copied, packet for packet.
+    const auto packets = [](const QString &path) {
+        return TestMedia::runCapturing({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "packet=size", "-of", "csv=p=0", path.toStdString()})
+            .out;
+    };
+    const std::string source = packets(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)));
+    EXPECT_FALSE(source.empty());
+    EXPECT_EQ(packets(dir.filePath(u"first.mp4"_s)), source);
     // The stored rows follow.
     for (const auto &row : stored())
         EXPECT_EQ(row->status(), DownloadedItem::StatusFinished);

@@ -13,6 +13,7 @@
 #include "FakeMediaDownloadTaskDispatcher.h"
 #include "FinishedListModel.h"
 #include "FormatSelector.h"
+#include "LoopbackHttpServer.h"
 #include "MGHoverButton.h"
 #include "QelFetchKit.h"
 #include "TestMedia.h"
@@ -180,4 +181,50 @@ TEST_F(DownloadLibraryPage, DownloadThenConvertStoresTheChosenTarget)
     EXPECT_EQ(
         UserDefaults::standard().objectForKey(u"OneModeConvertSetingParam"_s).toMap().value(u"formatID"_s).toInt(),
         mp4);
+}
+
+// Download then convert, end to end: the real engine downloads from a loopback server, the library
+// converts the file as soon as it is measured and the output takes its place.
+TEST(DownloadThenConvert, AFinishedDownloadIsReplacedByItsConversion)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString media = dir.filePath(u"source.mkv"_s);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), media));
+    LoopbackHttpServer server;
+    server.serveFile(u"/film.mkv"_s, media, "video/x-matroska");
+    DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>(dir.filePath(u"db"_s)));
+    {
+        DownloadViewCtrl page;
+        DownloadedViewCtrl *library = page.downloadedViewCtrl();
+        int mp4 = -1;
+        for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
+            if (format->title() == u"MP4"_s) {
+                mp4 = format->iD();
+                break;
+            }
+        }
+        ASSERT_GE(mp4, 0);
+        page.formatSelectorDidSelectItem(mp4);
+        ASSERT_TRUE(page.downloadingViewCtr()->addMediaDownloadTask(server.url(u"/film.mkv"_s).toString(), {}));
+        std::shared_ptr<DownloadedItem> item;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                item = library->downloadedNodeArr().isEmpty()
+                    ? nullptr
+                    : DownloadedViewCtrl::recordOf(library->downloadedNodeArr().first());
+                return item && item->status() == DownloadedItem::StatusFinished;
+            },
+            90000));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(QFileInfo(item->filePath()).fileName(), u"film.mp4"_s);
+        EXPECT_TRUE(QFileInfo::exists(item->filePath()));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(item->filePath()).path() + u"/film.mkv"_s));
+        library->waitForStore();
+        const auto rows = DataBaseManager::defaultManager().getAllDownloadedItems();
+        ASSERT_TRUE(rows && rows->size() == 1);
+        EXPECT_EQ(rows->first()->filePath(), item->filePath());
+        UserDefaults::standard().removeObjectForKey(u"values.DownAndConvertOneMode"_s);
+    }
+    DataBaseManager::installDefaultForTesting(nullptr);
 }
