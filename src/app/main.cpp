@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QMainWindow>
+#include <QThread>
 #include <QTimer>
 
 #include <clocale>
@@ -80,7 +81,16 @@ int main(int argc, char *argv[])
     // One instance per user and display: a later start (the desktop opening a "drelvo://" link or a
     // file, say) hands its files and addresses to the running one, which comes to the front.
     SingleInstance instance(SingleInstance::sessionKey(QStringLiteral("Vantiqa")));
-    if (!instance.tryListen()) {
+    bool firstInstance = instance.tryListen();
+    // Started by a running instance to relaunch it: that one is quitting, so it is waited for
+    // (within a bound) rather than handed the arguments.
+    const QByteArray relaunchOf = qgetenv("VANTIQA_RELAUNCH_OF");
+    qunsetenv("VANTIQA_RELAUNCH_OF");
+    for (int waited = 0; !firstInstance && !relaunchOf.isEmpty() && waited < 30000; waited += 250) {
+        QThread::msleep(250);
+        firstInstance = instance.tryListen();
+    }
+    if (!firstInstance) {
         if (instance.forwardArguments(commandLine.forwardedArguments()))
             return 0;
         const QString message = QStringLiteral("Vantiqa is already running but does not answer.");

@@ -12,7 +12,14 @@ const QStringList &mainMenuActionNames()
 {
     static const QStringList names {QStringLiteral("clickUploadingToYouTube:"),
                                     QStringLiteral("clickUploadingToFacebook:"),
-                                    QStringLiteral("clickUploadingToVimeo:")};
+                                    QStringLiteral("clickUploadingToVimeo:"),
+                                    QStringLiteral("clickPauseMenuItem:"),
+                                    QStringLiteral("clickResumeMenuItem:"),
+                                    QStringLiteral("pauseAll:"),
+                                    QStringLiteral("resumeAll:"),
+                                    QStringLiteral("clickRetryAllMenuItem:"),
+                                    QStringLiteral("clickDeleteMenuItem:"),
+                                    QStringLiteral("clickDeleteAllMenuItem:")};
     return names;
 }
 

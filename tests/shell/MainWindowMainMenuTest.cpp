@@ -43,9 +43,10 @@ public:
 
 TEST(MainWindowMainMenu, ForwardsOnlyListedActionsTheTargetCarries)
 {
-    EXPECT_EQ(
-        MainWindowMainMenu::mainMenuActionNames(),
-        (QStringList {u"clickUploadingToYouTube:"_s, u"clickUploadingToFacebook:"_s, u"clickUploadingToVimeo:"_s}));
+    EXPECT_EQ(MainWindowMainMenu::mainMenuActionNames(),
+              (QStringList {u"clickUploadingToYouTube:"_s, u"clickUploadingToFacebook:"_s, u"clickUploadingToVimeo:"_s,
+                            u"clickPauseMenuItem:"_s, u"clickResumeMenuItem:"_s, u"pauseAll:"_s, u"resumeAll:"_s,
+                            u"clickRetryAllMenuItem:"_s, u"clickDeleteMenuItem:"_s, u"clickDeleteAllMenuItem:"_s}));
     UploadTarget upload;
     ValidatingTarget all;
     struct Case

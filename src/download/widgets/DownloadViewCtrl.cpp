@@ -4,6 +4,7 @@
 #include "CMMenu.h"
 #include "CMMenuItem.h"
 #include "ColorRef.h"
+#include "CustomBox.h"
 #include "DataBaseManager.h"
 #include "DownloadTableView.h"
 #include "DownloadURLText.h"
@@ -18,13 +19,17 @@
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
+#include "MGPopupButton.h"
+#include "MGSearchField.h"
 #include "MediaPlayerPathList.h"
 #include "MessageBoxDialogs.h"
 #include "NotificationCenter.h"
 #include "PasteURLWndCtrl.h"
+#include "ThemeManager.h"
 #include "TimeSchedulerModel.h"
 #include "TurboAminWindowCtrl.h"
 #include "UserDefaults.h"
+#include "WKDataColleciton.h"
 #include "tagEncodeParamEx.h"
 
 #include <QClipboard>
@@ -34,7 +39,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -48,6 +52,23 @@ MGHoverButton *makePageButton(QWidget *parent, const QString &title)
     button->setAccessibleName(title);
     button->setMinimumSize(80, 26);
     return button;
+}
+
+// The same face in every state of a button.
+void skinAllStates(MGHoverButton *button, const QString &sheet, const QString &slice)
+{
+    button->setDrawMode(0);
+    button->setImageName(sheet);
+    button->setNormalSliceName(slice);
+    button->setHoverSliceName(slice);
+    button->setDownSliceName(slice);
+    button->setDisableSliceName(slice);
+    button->update();
+}
+
+QColor themeColour(const char *name)
+{
+    return ColorRef::theme(QString::fromLatin1(name)).resolve();
 }
 
 const QString kTurboKey = QStringLiteral("AutoDownloadSpeedup");
@@ -64,13 +85,15 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *head = new QWidget(this);
+    m_headBox = new CustomBox(this);
+    QWidget *head = m_headBox;
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(10, 6, 10, 6);
-    m_pasteButton = makePageButton(head, Localizer::string(QStringLiteral("Paste URL")));
-    m_pasteMenuButton = makePageButton(head, QStringLiteral("\u25BE"));
-    m_pasteMenuButton->setMinimumSize(24, 26);
-    m_pasteMenuButton->setAccessibleName(Localizer::string(QStringLiteral("Download MP3")));
+    // Its arrow offers "Download MP3".
+    m_pasteButton = new MGPopupButton(head);
+    m_pasteButton->setText(Localizer::string(QStringLiteral("Paste URL")));
+    m_pasteButton->setAccessibleName(m_pasteButton->text());
+    m_pasteButton->setAccessibleDescription(Localizer::string(QStringLiteral("Download MP3")));
     m_startAllTaskBtn = makePageButton(head, Localizer::string(QStringLiteral("Resume All")));
     m_pauseAllTaskBtn = makePageButton(head, Localizer::string(QStringLiteral("Pause All")));
     m_deleteTaskBtn = makePageButton(head, Localizer::string(QStringLiteral("Delete All")));
@@ -78,7 +101,10 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     m_turboTaskBtn = makePageButton(head, QString());
     m_turboTaskBtn->setAccessibleName(Localizer::string(QStringLiteral("Turbo Mode:")));
     m_turboTaskBtn->setCheckable(true);
-    m_turboTaskBtn->setMinimumSize(44, 22);
+    m_turboTaskBtn->setFixedSize(38, 20);
+    m_btnLightning = makePageButton(head, QString());
+    m_btnLightning->setAccessibleName(Localizer::string(QStringLiteral("Turbo Mode: 3X faster downloading speed")));
+    m_btnLightning->setFixedSize(18, 18);
     m_oneConverterSwitchControl = new AFSwitchControl(head);
     m_oneConverterSwitchControl->setFixedSize(75, 23);
     m_oneConverterSwitchControl->setAccessibleName(Localizer::string(QStringLiteral("Download then Convert")));
@@ -89,19 +115,21 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     m_btnTimeSchedule->setMinimumSize(30, 26);
     m_btnTimeSchedule->setAccessibleName(Localizer::string(QStringLiteral("When task is complete")));
     headRow->addWidget(m_pasteButton);
-    headRow->addWidget(m_pasteMenuButton);
     headRow->addStretch(1);
     for (QWidget *w : std::initializer_list<QWidget *> {m_lblConverted, m_oneConverterSwitchControl, m_startAllTaskBtn,
                                                         m_pauseAllTaskBtn, m_deleteTaskBtn, m_btnTimeSchedule,
-                                                        m_lblTurboTask, m_turboTaskBtn})
+                                                        m_btnLightning, m_lblTurboTask, m_turboTaskBtn})
         headRow->addWidget(w);
     column->addWidget(head);
 
-    auto *tabs = new QWidget(this);
+    m_tabBox = new CustomBox(this);
+    QWidget *tabs = m_tabBox;
     auto *tabRow = new QHBoxLayout(tabs);
     tabRow->setContentsMargins(10, 0, 10, 0);
     m_downloadingBtn = makePageButton(tabs, Localizer::string(QStringLiteral("Downloading")));
     m_downloadedBtn = makePageButton(tabs, Localizer::string(QStringLiteral("Finished")));
+    for (MGHoverButton *tab : {m_downloadingBtn, m_downloadedBtn})
+        tab->setMinimumSize(120, 28);
     m_stateInfoLable = new QLabel(tabs);
     tabRow->addWidget(m_downloadingBtn);
     tabRow->addWidget(m_downloadedBtn);
@@ -116,10 +144,10 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     auto *finished = new QVBoxLayout(m_finishedView);
     finished->setContentsMargins(0, 0, 0, 0);
     finished->setSpacing(0);
-    m_downloadedHeadBox = new QWidget(m_finishedView);
+    m_downloadedHeadBox = new CustomBox(m_finishedView);
     auto *libraryRow = new QHBoxLayout(m_downloadedHeadBox);
     libraryRow->setContentsMargins(10, 4, 10, 4);
-    m_searchField = new QLineEdit(m_downloadedHeadBox);
+    m_searchField = new MGSearchField(m_downloadedHeadBox);
     m_searchField->setPlaceholderText(Localizer::string(QStringLiteral("Search")));
     m_searchField->setAccessibleName(Localizer::string(QStringLiteral("Search")));
     m_searchField->setClearButtonEnabled(true);
@@ -157,19 +185,14 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     m_bodyBox->addWidget(m_finishedView);
     column->addWidget(m_bodyBox, 1);
 
-    for (QLabel *label : {m_lblTurboTask, m_stateInfoLable, m_lblConverted}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, ColorRef::theme(QStringLiteral("commonTextColor")).resolve());
-        label->setPalette(palette);
-    }
-
-    connect(m_pasteButton, &MGHoverButton::clicked, this, [this] { pasteUrl(2); });
-    connect(m_pasteMenuButton, &MGHoverButton::clicked, this, &DownloadViewCtrl::clickPopupButton);
+    connect(m_pasteButton, &MGPopupButton::clicked, this, [this] { pasteUrl(2); });
+    connect(m_pasteButton, &MGPopupButton::popupClicked, this, &DownloadViewCtrl::clickPopupButton);
     connect(m_startAllTaskBtn, &MGHoverButton::clicked, this, [this] { m_downloading->resumeAll(); });
     connect(m_pauseAllTaskBtn, &MGHoverButton::clicked, this, [this] { m_downloading->pauseAll(); });
     connect(m_deleteTaskBtn, &MGHoverButton::clicked, this,
             [this] { m_downloading->perform(DownloadingViewCtr::Command::DeleteAll); });
     connect(m_turboTaskBtn, &MGHoverButton::clicked, this, &DownloadViewCtrl::clickSpeedUp);
+    connect(m_btnLightning, &MGHoverButton::clicked, this, &DownloadViewCtrl::clickSpeedUp);
     connect(m_downloadingBtn, &MGHoverButton::clicked, this, [this] { switchDispalyContent(true); });
     connect(m_downloadedBtn, &MGHoverButton::clicked, this, [this] { switchDispalyContent(false); });
     connect(m_downloading, &DownloadingViewCtr::uiUpdated, this, &DownloadViewCtrl::updateButtons);
@@ -191,14 +214,15 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
                                                                             if (m_library)
                                                                                 m_library->saveStausWhenWindowClose();
                                                                         });
+    m_themeObservation = NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(ThemeManager::kDidChange), nullptr, [this](const Notification &) { theme(); });
     m_dragObservation = NotificationCenter::defaultCenter().addObserver(
         DownloadingViewCtr::kDragURLToMainApp, nullptr,
         [this](const Notification &n) { dragURLtoApp(n.userInfo.value(QStringLiteral("URL")).toString()); });
 
     if (!UserDefaults::standard().hasStoredValue(QStringLiteral("values.DownAndConvertOneMode")))
         UserDefaults::standard().setObject(QStringLiteral("values.DownAndConvertOneMode"), false);
-    reSetTurboBtn();
-    resetOneConverterBtn();
+    theme();
     m_library->loadLibrary();
     switchDispalyContent(true);
     updateButtons();
@@ -207,6 +231,49 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
 DownloadViewCtrl::~DownloadViewCtrl()
 {
     FormatSelector::forgetDelegate(this);
+}
+
+QObject *DownloadViewCtrl::mainMenuTarget() const
+{
+    return m_downloading.data();
+}
+
+void DownloadViewCtrl::theme()
+{
+    for (CustomBox *box : {m_headBox, m_tabBox, m_downloadedHeadBox}) {
+        box->setBackgroundColor(themeColour("darkerBoxContentColor"));
+        box->setTopLineColor(themeColour("mediaInfoboxLineColor"));
+        box->update();
+    }
+    for (QLabel *label : {m_lblTurboTask, m_stateInfoLable}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, themeColour("commonTextColor"));
+        label->setPalette(palette);
+    }
+    m_pasteButton->changeShowArrow(true);
+    m_pasteButton->changeTextColor(themeColour("commonTextColor"));
+    for (MGHoverButton *button : {m_startAllTaskBtn, m_pauseAllTaskBtn, m_deleteTaskBtn})
+        button->setButtonDisplayType(5);
+    timeSchedulerValueDidChange(TimeSchedulerModel::share());
+    reSetTurboBtn();
+    resetOneConverterBtn();
+    skinTabs();
+    m_searchField->theme();
+    update();
+}
+
+void DownloadViewCtrl::skinTabs()
+{
+    const bool downloading = isShowingDownloadingView();
+    const auto skin = [](MGHoverButton *tab, const QString &slice, bool selected) {
+        skinAllStates(tab, QStringLiteral("window"), slice);
+        tab->setDrawMode(1);
+        tab->setTextColor(ColorRef::theme(QStringLiteral("color_CACACA")));
+        tab->setCheckable(true);
+        tab->setChecked(selected);
+    };
+    skin(m_downloadingBtn, downloading ? QStringLiteral("window-120_") : QStringLiteral("window-118_"), downloading);
+    skin(m_downloadedBtn, downloading ? QStringLiteral("window-129_") : QStringLiteral("window-128_"), !downloading);
 }
 
 void DownloadViewCtrl::changeToDownloadingView()
@@ -243,12 +310,13 @@ void DownloadViewCtrl::startShowView()
 void DownloadViewCtrl::switchDispalyContent(bool downloading)
 {
     m_bodyBox->setCurrentWidget(downloading ? static_cast<QWidget *>(m_downloading) : m_finishedView);
+    skinTabs();
     if (!downloading) {
         m_finishedBadge = false;
-        m_downloadedBtn->setTitle(Localizer::string(QStringLiteral("Finished")));
+        m_downloadedBtn->setDrawRedOval(false);
     }
-    for (QWidget *w :
-         std::initializer_list<QWidget *> {m_startAllTaskBtn, m_pauseAllTaskBtn, m_lblTurboTask, m_turboTaskBtn})
+    for (QWidget *w : std::initializer_list<QWidget *> {m_startAllTaskBtn, m_pauseAllTaskBtn, m_lblTurboTask,
+                                                        m_turboTaskBtn, m_btnLightning})
         w->setVisible(downloading);
     m_deleteTaskBtn->setVisible(downloading);
     startShowView();
@@ -320,6 +388,8 @@ void DownloadViewCtrl::dragURLtoApp(const QString &text)
     }
     changeToDownloadingView();
     m_downloading->addMediaDownloadTask(DownloadURLText::escapeURL(*url), {});
+    WKDataColleciton::share().commIncreaseDataCollect(QStringLiteral("Id_Download"),
+                                                      QStringLiteral("Id_Download_Drag"));
 }
 
 // --- Turbo ----------------------------------------------------------------------------------------------
@@ -352,9 +422,12 @@ void DownloadViewCtrl::clickSpeedUp()
 void DownloadViewCtrl::reSetTurboBtn()
 {
     const bool on = UserDefaults::standard().boolForKey(kTurboKey);
+    skinAllStates(m_turboTaskBtn, QStringLiteral("MainSlice"),
+                  on ? QStringLiteral("Slice-picture-342_") : QStringLiteral("Slice-picture-340_"));
     m_turboTaskBtn->setChecked(on);
-    m_turboTaskBtn->setTitle(on ? Localizer::string(QStringLiteral("On")) : Localizer::string(QStringLiteral("Off")));
     m_turboTaskBtn->setToolTip(Localizer::string(QStringLiteral("Turbo Mode: 3X faster downloading speed")));
+    skinAllStates(m_btnLightning, QStringLiteral("MainSlice"),
+                  on ? QStringLiteral("Slice-picture-197_") : QStringLiteral("Slice-picture-193_"));
 }
 
 // --- Counter and finished downloads ----------------------------------------------------------------------
@@ -394,7 +467,7 @@ void DownloadViewCtrl::mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr
 {
     if (isShowingDownloadingView()) {
         m_finishedBadge = true;
-        m_downloadedBtn->setTitle(Localizer::string(QStringLiteral("Finished")) + QStringLiteral(" \u25CF"));
+        m_downloadedBtn->setDrawRedOval(true);
     }
     m_library->addNodeByMediaDownloadTask(task);
     downloadItemCountDidChanged();

@@ -16,14 +16,16 @@
 #include <optional>
 
 class AFSwitchControl;
+class CustomBox;
 class DownloadedListView;
 class DownloadedViewCtrl;
 class DownloadingViewCtr;
 class MGHoverButton;
+class MGPopupButton;
+class MGSearchField;
 class MediaPlayerPathList;
 class MessageBoxDialogs;
 class QLabel;
-class QLineEdit;
 class QStackedWidget;
 
 // The Download page of the main window: the list of running downloads and the library of finished
@@ -44,6 +46,8 @@ public:
     ~DownloadViewCtrl() override;
 
     DownloadingViewCtr *downloadingViewCtr() const { return m_downloading; }
+    // What the main menu's Download commands go to while this page is on show.
+    QObject *mainMenuTarget() const;
     DownloadedViewCtrl *downloadedViewCtrl() const { return m_library; }
     DownloadedListView *downloadedListView() const { return m_libraryView; }
     void changeToDownloadingView();
@@ -68,17 +72,18 @@ public:
     // What asks before turbo mode goes on (1: go on); the explanation window by default.
     void setTurboWindowForTesting(std::function<int()> window) { m_turboWindow = std::move(window); }
 
-    MGHoverButton *pasteButton() const { return m_pasteButton; }
+    MGPopupButton *pasteButton() const { return m_pasteButton; }
     MGHoverButton *resumeAllButton() const { return m_startAllTaskBtn; }
     MGHoverButton *pauseAllButton() const { return m_pauseAllTaskBtn; }
     MGHoverButton *deleteAllButton() const { return m_deleteTaskBtn; }
     MGHoverButton *turboButton() const { return m_turboTaskBtn; }
+    MGHoverButton *lightningButton() const { return m_btnLightning; }
     MGHoverButton *downloadingTab() const { return m_downloadingBtn; }
     MGHoverButton *finishedTab() const { return m_downloadedBtn; }
     AFSwitchControl *oneConverterSwitch() const { return m_oneConverterSwitchControl; }
     QLabel *oneConverterLabel() const { return m_lblConverted; }
     MGHoverButton *timeScheduleButton() const { return m_btnTimeSchedule; }
-    QLineEdit *searchField() const { return m_searchField; }
+    MGSearchField *searchField() const { return m_searchField; }
     MGHoverButton *deleteItemButton() const { return m_deleteItemBtn; }
     MGHoverButton *openItemButton() const { return m_openItemPathBtn; }
     MGHoverButton *converterItemButton() const { return m_converterItemBtn; }
@@ -102,6 +107,9 @@ public:
 
 private:
     void switchDispalyContent(bool downloading);
+    // The theme's colours and skins, again after every theme change.
+    void theme();
+    void skinTabs();
     void reSetTurboBtn();
     void resetOneConverterBtn();
     void updateButtons();
@@ -112,8 +120,10 @@ private:
     DownloadedListView *m_libraryView = nullptr;
     std::unique_ptr<MessageBoxDialogs> m_dialogs;
     std::unique_ptr<MediaPlayerPathList> m_playList;
-    QWidget *m_downloadedHeadBox = nullptr;
-    QLineEdit *m_searchField = nullptr;
+    CustomBox *m_headBox = nullptr;
+    CustomBox *m_tabBox = nullptr;
+    CustomBox *m_downloadedHeadBox = nullptr;
+    MGSearchField *m_searchField = nullptr;
     MGHoverButton *m_deleteItemBtn = nullptr;
     MGHoverButton *m_openItemPathBtn = nullptr;
     MGHoverButton *m_converterItemBtn = nullptr;
@@ -122,13 +132,13 @@ private:
     QLabel *m_lblConverted = nullptr;
     MGHoverButton *m_btnTimeSchedule = nullptr;
     QStackedWidget *m_bodyBox = nullptr;
-    MGHoverButton *m_pasteButton = nullptr;
-    MGHoverButton *m_pasteMenuButton = nullptr;
+    MGPopupButton *m_pasteButton = nullptr;
     MGHoverButton *m_startAllTaskBtn = nullptr;
     MGHoverButton *m_pauseAllTaskBtn = nullptr;
     MGHoverButton *m_deleteTaskBtn = nullptr;
     QLabel *m_lblTurboTask = nullptr;
     MGHoverButton *m_turboTaskBtn = nullptr;
+    MGHoverButton *m_btnLightning = nullptr;
     MGHoverButton *m_downloadingBtn = nullptr;
     MGHoverButton *m_downloadedBtn = nullptr;
     QLabel *m_stateInfoLable = nullptr;
@@ -139,4 +149,5 @@ private:
     std::function<int()> m_turboWindow;
     ObserverToken m_dragObservation;
     ObserverToken m_quitObservation;
+    ObserverToken m_themeObservation;
 };

@@ -16,6 +16,7 @@
 #include "IntroduceViewCtrl.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
+#include "MGMessageBox.h"
 #include "MTDockIconContentView.h"
 #include "MediaOptionsWndCtrl.h"
 #include "NotificationCenter.h"
@@ -23,6 +24,7 @@
 #include "QuitCheckDialogboxController.h"
 #include "ThemeManager.h"
 #include "UserDefaults.h"
+#include "WKDataColleciton.h"
 #include "ZQMediaDownloadTaskDispatcher.h"
 
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -53,6 +56,38 @@ bool needsConfirmation(int state)
 {
     return state == 1 || state == 4 || state == 5 || state == 6 || state == 8;
 }
+
+// A new start of this executable, told to wait until this process has quit (one instance runs at a
+// time), then the ordinary quit: the queue is stored and the programs stop.
+void relaunchApplication()
+{
+    QProcess next;
+    next.setProgram(QCoreApplication::applicationFilePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VANTIQA_RELAUNCH_OF"), QString::number(QCoreApplication::applicationPid()));
+    next.setProcessEnvironment(environment);
+    if (!next.startDetached()) {
+        IM_Logger::error(QStringLiteral("Relaunch: cannot start %1").arg(next.program()));
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// The menu actions the application's main menu may send to the list, by name.
+struct MainMenuCommand
+{
+    const char *action;
+    DownloadingViewCtr::Command command;
+};
+constexpr MainMenuCommand kMainMenuCommands[] = {
+    {"clickPauseMenuItem:", DownloadingViewCtr::Command::Pause},
+    {"clickResumeMenuItem:", DownloadingViewCtr::Command::Resume},
+    {"pauseAll:", DownloadingViewCtr::Command::PauseAll},
+    {"resumeAll:", DownloadingViewCtr::Command::ResumeAll},
+    {"clickRetryAllMenuItem:", DownloadingViewCtr::Command::RetryAll},
+    {"clickDeleteMenuItem:", DownloadingViewCtr::Command::Delete},
+    {"clickDeleteAllMenuItem:", DownloadingViewCtr::Command::DeleteAll},
+};
 
 } // namespace
 
@@ -577,15 +612,64 @@ void DownloadingViewCtr::mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskP
     removeNodeOfTask(task);
 }
 
-void DownloadingViewCtr::mediaDownloadSniffingDidFailed(ZQMediaDownloadTask &task, const FetchError *)
+void DownloadingViewCtr::qelFetchKitUpdateDidComplete2(const QVariantMap &info)
+{
+    IM_Logger::info(QStringLiteral("qelFetchKit Did Complete Update:%1 %2 -> %3")
+                        .arg(info.value(QStringLiteral("program")).toString(),
+                             info.value(QStringLiteral("oldVersion")).toString(),
+                             info.value(QStringLiteral("version")).toString()));
+    const int answer = m_updateQuestion
+        ? m_updateQuestion()
+        : MGMessageBox::questionTitleDefaultButtonOtherButtonImageParentRect(
+            Localizer::string(QStringLiteral("Please relaunch to complete this update.")),
+            Localizer::string(QStringLiteral("Update successfully!")),
+            Localizer::string(QStringLiteral("Relaunch Now")), Localizer::string(QStringLiteral("Cancel")), QImage(),
+            window()->frameGeometry());
+    if (answer != MGMessageBox::DefaultButton)
+        return;
+    // Every task is paused and the queue written before the new start reads it.
+    if (m_dispatcher) {
+        m_dispatcher->pauseTasks(std::nullopt);
+        m_dispatcher->synchronize();
+    }
+    if (m_relaunch)
+        m_relaunch();
+    else
+        relaunchApplication();
+}
+
+void DownloadingViewCtr::sendDomainEvent(const ZQMediaDownloadTask &task, const QString &label) const
+{
+    if (!m_analytics)
+        return;
+    const QUrl url(task.pageUrl(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return;
+    m_analytics(QStringLiteral("Download_Domain"), url.host().replace(QLatin1Char('.'), QLatin1Char('_')), label, 0);
+}
+
+void DownloadingViewCtr::mediaDownloadDownloadDidFinished(ZQMediaDownloadTask &task)
+{
+    updateUi();
+    sendDomainEvent(task, QStringLiteral("Succeeded"));
+}
+
+void DownloadingViewCtr::mediaDownloadSniffingDidFailed(ZQMediaDownloadTask &task, const FetchError *error)
 {
     DownloadFailedLog::shared().addLater(task.logFileID(), task.pageUrl());
+    sendDomainEvent(task, QStringLiteral("AnalyzeFailed"));
+    // Why analyses fail, counted by the program's exit status.
+    WKDataColleciton::share().autoCreatedIncreaseDataCollect(QStringLiteral("DownloadFailedReason"),
+                                                             QString::number(error ? error->code : 0));
     updateUi();
 }
 
 void DownloadingViewCtr::mediaDownloadDownloadDidFailed(ZQMediaDownloadTask &task, const FetchError *)
 {
     DownloadFailedLog::shared().addLater(task.logFileID(), task.pageUrl());
+    sendDomainEvent(task,
+                    (task.downloadContent() & 4) ? QStringLiteral("Audio_DownloadFailed")
+                                                 : QStringLiteral("Video_DownloadFailed"));
     updateUi();
 }
 
@@ -688,6 +772,20 @@ bool DownloadingViewCtr::validateMenuItem(Command command) const
         });
     }
     return false;
+}
+
+bool DownloadingViewCtr::validateMenuItem(const QString &action, bool *isCare) const
+{
+    const auto *found = std::find_if(std::begin(kMainMenuCommands), std::end(kMainMenuCommands),
+                                     [&](const MainMenuCommand &c) { return action == QLatin1String(c.action); });
+    if (isCare)
+        *isCare = found != std::end(kMainMenuCommands);
+    if (found == std::end(kMainMenuCommands))
+        return false;
+    // Only while the list is on show in the window.
+    if (!isVisible() || !parentWidget() || !parentWidget()->parentWidget())
+        return false;
+    return validateMenuItem(found->command);
 }
 
 void DownloadingViewCtr::perform(Command command)

@@ -3,6 +3,7 @@
 #include "DLoadingItemViewCtrDelegate.h"
 #include "DownloadTableViewDataSource.h"
 #include "ObserverToken.h"
+#include "PageMenuTarget.h"
 #include "ZQMediaDownloadTaskDispatcherDelegate.h"
 #include "ZQMediaDownloadTaskObserver.h"
 
@@ -35,7 +36,8 @@ class DownloadingViewCtr : public QWidget,
                            public ZQMediaDownloadTaskDispatcherDelegate,
                            public ZQMediaDownloadTaskObserver,
                            public DownloadTableViewDataSource,
-                           public DLoadingItemViewCtrDelegate
+                           public DLoadingItemViewCtrDelegate,
+                           public PageMenuTarget
 {
     Q_OBJECT
 public:
@@ -72,8 +74,8 @@ public:
     // The application icon's badge: the number of running downloads and their progress together.
     // Refreshed with the list, and every second while downloads run.
     void updateDockIconProgress();
-    void pauseAll();
-    void resumeAll();
+    Q_INVOKABLE void pauseAll();
+    Q_INVOKABLE void resumeAll();
     void setTurboModeState(bool on);
     void preferencesDidUpdate();
     void checkDownloadDestPath();
@@ -103,6 +105,14 @@ public:
     };
     bool validateMenuItem(Command command) const;
     void perform(Command command);
+    // The same commands from the application's main menu (its Download menu), by action name; they
+    // are offered only while this list is on show.
+    Q_INVOKABLE void clickPauseMenuItem() { perform(Command::Pause); }
+    Q_INVOKABLE void clickResumeMenuItem() { perform(Command::Resume); }
+    Q_INVOKABLE void clickRetryAllMenuItem() { perform(Command::RetryAll); }
+    Q_INVOKABLE void clickDeleteMenuItem() { perform(Command::Delete); }
+    Q_INVOKABLE void clickDeleteAllMenuItem() { perform(Command::DeleteAll); }
+    bool validateMenuItem(const QString &action, bool *isCare) const override;
     CMMenu *contextMenu() const { return m_menu; }
     void pauseDownloadArray(const QList<std::shared_ptr<DownloadNode>> &nodes);
     void resumeDownloadArray(const QList<std::shared_ptr<DownloadNode>> &nodes);
@@ -118,6 +128,13 @@ public:
     using OptionsRunner = std::function<int(const QString &url, const QVariantMap &caller, QVariantMap &request,
                                             ZQMediaDownloadTaskPtr &analysed)>;
     void setOptionsRunnerForTesting(OptionsRunner runner) { m_optionsRunner = std::move(runner); }
+    // The relaunch question after the downloader program was updated (1: relaunch now), and what
+    // relaunches; the message box and a new start of this executable by default.
+    void setUpdateQuestionForTesting(std::function<int()> question) { m_updateQuestion = std::move(question); }
+    void setRelauncherForTesting(std::function<void()> relaunch) { m_relaunch = std::move(relaunch); }
+    // Where the usage events (category, action, label, value; 0 for none) go; nowhere by default.
+    using AnalyticsSender = std::function<void(const QString &, const QString &, const QString &, int)>;
+    void setAnalyticsSender(AnalyticsSender sender) { m_analytics = std::move(sender); }
 
     // The requests this list handed to the engine in this run, as "Waiting: <address>", and their
     // dictionaries.
@@ -133,6 +150,8 @@ public:
     void mediaDownloadTaskDidLoad(const ZQMediaDownloadTaskPtr &task) override;
     void mediaDownloadTaskWillbeRemoved(const ZQMediaDownloadTaskPtr &task) override;
     void mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &task) override;
+    void qelFetchKitUpdateDidComplete2(const QVariantMap &info) override;
+    void mediaDownloadDownloadDidFinished(ZQMediaDownloadTask &task) override;
     void mediaDownloadSniffingDidFailed(ZQMediaDownloadTask &task, const FetchError *error) override;
     void mediaDownloadDownloadDidFailed(ZQMediaDownloadTask &task, const FetchError *error) override;
 
@@ -167,6 +186,7 @@ private:
     bool isBlockedByModal() const;
     int runConfirm(int type);
     static std::optional<QString> droppedURL(const QMimeData *mime);
+    void sendDomainEvent(const ZQMediaDownloadTask &task, const QString &label) const;
 
     DownloadingViewCtrDelegate *m_delegate = nullptr;
     QTimer *m_dockTimer = nullptr;
@@ -181,6 +201,9 @@ private:
     std::vector<ObserverToken> m_observations;
     std::function<int(int)> m_confirm;
     OptionsRunner m_optionsRunner;
+    std::function<int()> m_updateQuestion;
+    std::function<void()> m_relaunch;
+    AnalyticsSender m_analytics;
     QStringList m_requestTexts;
     QList<QVariantMap> m_requestParams;
     bool m_isTaskAdd = false;

@@ -11,12 +11,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -84,18 +86,87 @@ YtDlpTaskDispatcher::YtDlpTaskDispatcher(const QString &ytDlpPath, const QString
     , m_directory(AppPaths::moviesFolder())
 {
     if (!m_ytDlpPath.isEmpty()) {
-        auto *probe = new QProcess(this);
-        connect(probe, &QProcess::finished, this, [this, probe](int code) {
-            if (code == 0)
-                m_version = QString::fromUtf8(probe->readAllStandardOutput()).trimmed();
-            probe->deleteLater();
-        });
-        connect(probe, &QProcess::errorOccurred, probe, [probe](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                probe->deleteLater();
-        });
-        probe->start(m_ytDlpPath, {QStringLiteral("--version")});
+        watchProgram();
+        probeVersion();
     }
+}
+
+// --- The program's version --------------------------------------------------------------------------
+
+void YtDlpTaskDispatcher::watchProgram()
+{
+    m_programWatcher = new QFileSystemWatcher(this);
+    // The folder too: a program replaced by renaming a new file over it is a new file, which the
+    // watch on the old one never sees.
+    const QFileInfo program(m_ytDlpPath);
+    m_programWatcher->addPath(program.absolutePath());
+    m_programWatcher->addPath(program.absoluteFilePath());
+    // An update writes for a while; the version is asked once the file has settled.
+    m_programSettle = new QTimer(this);
+    m_programSettle->setSingleShot(true);
+    m_programSettle->setInterval(400);
+    connect(m_programSettle, &QTimer::timeout, this, &YtDlpTaskDispatcher::programMayHaveChanged);
+    const auto changed = [this] { m_programSettle->start(); };
+    connect(m_programWatcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(m_programWatcher, &QFileSystemWatcher::directoryChanged, this, changed);
+}
+
+void YtDlpTaskDispatcher::programMayHaveChanged()
+{
+    const QFileInfo program(m_ytDlpPath);
+    if (!program.exists())
+        return;
+    if (!m_programWatcher->files().contains(program.absoluteFilePath()))
+        m_programWatcher->addPath(program.absoluteFilePath());
+    // Other files of the folder changing leave the program as it was.
+    if (program.lastModified() == m_programModified && program.size() == m_programSize)
+        return;
+    probeVersion();
+}
+
+void YtDlpTaskDispatcher::probeVersion()
+{
+    if (m_probing) {
+        // Asked again once this answer is in.
+        m_programSettle->start();
+        return;
+    }
+    const QFileInfo program(m_ytDlpPath);
+    const QDateTime modified = program.lastModified();
+    const qint64 size = program.size();
+    m_probing = true;
+    auto *probe = new QProcess(this);
+    connect(probe, &QProcess::finished, this, [this, probe, modified, size](int code, QProcess::ExitStatus status) {
+        m_probing = false;
+        probe->deleteLater();
+        if (code != 0 || status != QProcess::NormalExit)
+            return;
+        const QString version = QString::fromUtf8(probe->readAllStandardOutput()).trimmed();
+        if (version.isEmpty())
+            return;
+        const QString old = m_version;
+        m_version = version;
+        m_programModified = modified;
+        m_programSize = size;
+        if (old.isEmpty() || old == version)
+            return;
+        IM_Logger::info(QStringLiteral("yt-dlp changed from %1 to %2").arg(old, version));
+        // Reported from a turn of its own: the owner may ask the user right away.
+        const QVariantMap info {{QStringLiteral("program"), m_ytDlpPath},
+                                {QStringLiteral("oldVersion"), old},
+                                {QStringLiteral("version"), version}};
+        QTimer::singleShot(0, this, [this, info] {
+            if (m_delegate)
+                m_delegate->qelFetchKitUpdateDidComplete2(info);
+        });
+    });
+    connect(probe, &QProcess::errorOccurred, this, [this, probe](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            m_probing = false;
+            probe->deleteLater();
+        }
+    });
+    probe->start(m_ytDlpPath, {QStringLiteral("--version")});
 }
 
 YtDlpTaskDispatcher::~YtDlpTaskDispatcher()

@@ -4,19 +4,25 @@
 #include "YtDlpCommand.h"
 #include "ZQMediaDownloadTaskDispatcher.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
+class QFileSystemWatcher;
 class QNetworkAccessManager;
+class QTimer;
 
 // The download engine over the yt-dlp program (ffmpeg does its merging and audio extraction). Each
 // run of a task is one yt-dlp process started with an argument list: it prints the page's
 // information, then downloads into the task's own work folder, where the partial file stays when the
 // run is stopped, so that the next run continues from it. A finished file is moved into the download
 // folder under a name no other file has.
+//
+// The program file is watched: when it is replaced by another version while we run (the user or the
+// package manager updated it), the delegate hears of it once the new version answered.
 //
 // Lives on the main thread; every report to the delegate and to the observers is made there.
 class YtDlpTaskDispatcher : public ZQMediaDownloadTaskDispatcher
@@ -81,11 +87,19 @@ private:
     void dropEntry(Entry &entry, bool deletePartialFiles);
     void writeCoreLog(const ZQMediaDownloadTask &task, const FetchError &error) const;
     void fetchPictures(Entry &entry, const QString &thumbnailUrl);
+    void watchProgram();
+    void programMayHaveChanged();
+    void probeVersion();
     QString uniqueDestination(const QString &folder, const QString &fileName) const;
 
     QString m_ytDlpPath;
     QString m_ffmpegPath;
     QString m_version;
+    QFileSystemWatcher *m_programWatcher = nullptr;
+    QTimer *m_programSettle = nullptr;
+    QDateTime m_programModified; // of the file whose version m_version is
+    qint64 m_programSize = -1;
+    bool m_probing = false;
     ZQMediaDownloadTaskDispatcherDelegate *m_delegate = nullptr;
     std::vector<std::unique_ptr<Entry>> m_queue; // in priority order
     std::vector<std::unique_ptr<Entry>> m_sniffers; // analysed for a window, not queued yet

@@ -28,4 +28,7 @@ public:
     virtual void mediaDownloadTaskDidLoad(const ZQMediaDownloadTaskPtr &) { }
     virtual void mediaDownloadTaskWillbeRemoved(const ZQMediaDownloadTaskPtr &) { }
     virtual void mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &) { }
+    // The downloader program was replaced by another version while we ran. info: "program" (its
+    // path), "oldVersion" and "version".
+    virtual void qelFetchKitUpdateDidComplete2(const QVariantMap &info) { (void)info; }
 };

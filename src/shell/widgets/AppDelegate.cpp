@@ -51,6 +51,23 @@ const QList<std::pair<QString, QString>> &pageActions()
     return actions;
 }
 
+// The download page's queue commands, in their menu; an empty title is a separator.
+const QList<std::pair<QString, QString>> &downloadActions()
+{
+    static const QList<std::pair<QString, QString>> actions = {
+        {QStringLiteral("Pause"), QStringLiteral("clickPauseMenuItem:")},
+        {QStringLiteral("Resume"), QStringLiteral("clickResumeMenuItem:")},
+        {QString(), QString()},
+        {QStringLiteral("Pause All"), QStringLiteral("pauseAll:")},
+        {QStringLiteral("Resume All"), QStringLiteral("resumeAll:")},
+        {QStringLiteral("Retry All"), QStringLiteral("clickRetryAllMenuItem:")},
+        {QString(), QString()},
+        {QStringLiteral("Delete"), QStringLiteral("clickDeleteMenuItem:")},
+        {QStringLiteral("Delete All"), QStringLiteral("clickDeleteAllMenuItem:")},
+    };
+    return actions;
+}
+
 const char *pageActionProperty = "vantiqaPageAction";
 
 } // namespace
@@ -302,6 +319,20 @@ void AppDelegate::awakeFromNib()
         item->setShortcutContext(Qt::WidgetShortcut);
         const char *method = e.method;
         connect(item, &QAction::triggered, this, [this, method] { editAction(method); });
+    }
+
+    // Reaches the list of running downloads while the Download page shows it.
+    QMenu *download = bar->addMenu(QStringLiteral("Download"));
+    m_outlets.insert(QStringLiteral("Download"), download->menuAction());
+    for (const auto &[title, action] : downloadActions()) {
+        if (title.isEmpty()) {
+            download->addSeparator();
+            continue;
+        }
+        QAction *item = addOutlet(download, title);
+        item->setProperty(pageActionProperty, action);
+        const QString name = action;
+        connect(item, &QAction::triggered, this, [this, name] { routePageAction(name); });
     }
 
     m_menuExport = bar->addMenu(QStringLiteral("Export"));

@@ -491,7 +491,11 @@ ConvertViewCtrl &MainWindowCtrl::ensureConvertCtrl()
 
 DownloadViewCtrl &MainWindowCtrl::ensureDownloadCtrl()
 {
-    return ensurePage(m_downloadCtrl);
+    const bool created = !m_downloadCtrl;
+    DownloadViewCtrl &page = ensurePage(m_downloadCtrl);
+    if (created)
+        page.downloadingViewCtr()->setAnalyticsSender(GaCollectManager::sender());
+    return page;
 }
 
 TransferViewCtrl &MainWindowCtrl::ensureTransferCtrl()
@@ -967,6 +971,8 @@ QObject *MainWindowCtrl::forwardingTargetForSelector(const QString &action) cons
         target = m_menuTargetResolver(m_curScene);
     else if (m_convertCtrl && m_curScene == m_convertCtrl.get())
         target = m_convertCtrl->mainMenuTarget();
+    else if (m_downloadCtrl && m_curScene == m_downloadCtrl.get())
+        target = m_downloadCtrl->mainMenuTarget();
     return MainWindowMainMenu::forwardingTargetForSelector(target, action);
 }
 

@@ -15,9 +15,12 @@
 #include "HumanReadable.h"
 #include "MGAnimationView.h"
 #include "MGHoverButton.h"
+#include "MainWindowMainMenu.h"
 #include "NotificationCenter.h"
 #include "QelFetchKit.h"
+#include "ThemeManager.h"
 #include "UserDefaults.h"
+#include "WKDataColleciton.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -385,7 +388,158 @@ TEST_F(DownloadPage, AFinishedDownloadGoesToTheLibrary)
     ASSERT_EQ(items->size(), 1);
     EXPECT_EQ(items->first()->filePath(), u"/tmp/a.mp4"_s);
     EXPECT_EQ(page->stateInfoText(), QString()); // nothing left downloading
+    EXPECT_TRUE(page->finishedTab()->drawRedOval());
     page->changeToDownloadedView();
     EXPECT_FALSE(page->hasFinishedBadge());
+    EXPECT_FALSE(page->finishedTab()->drawRedOval());
     EXPECT_EQ(page->stateInfoText(), u"1 items"_s);
+}
+
+TEST_F(DownloadPage, TheMainMenusDownloadCommandsReachTheListWhileItIsShown)
+{
+    QObject *target = page->mainMenuTarget();
+    ASSERT_EQ(target, list);
+    const auto enabled = [&](const char *action) {
+        return MainWindowMainMenu::validateMenuItem(target, QString::fromLatin1(action), false);
+    };
+    const auto send = [&](const char *action) {
+        const QString name = QString::fromLatin1(action);
+        QObject *to = MainWindowMainMenu::forwardingTargetForSelector(target, name);
+        ASSERT_EQ(to, list) << action;
+        ASSERT_TRUE(QMetaObject::invokeMethod(to, MainWindowMainMenu::methodName(name).toLatin1().constData()));
+    };
+    const char *const actions[]
+        = {"clickPauseMenuItem:",  "clickResumeMenuItem:",   "pauseAll:", "resumeAll:", "clickRetryAllMenuItem:",
+           "clickDeleteMenuItem:", "clickDeleteAllMenuItem:"};
+    auto a = add(u"https://example.org/a"_s);
+    auto b = add(u"https://example.org/b"_s);
+    list->refreshDownloadingItem();
+    list->tableView()->selectRowIndexes({0}, false);
+    // Not while the page is not on show, whatever the queue holds.
+    for (const char *action : actions)
+        EXPECT_FALSE(enabled(action)) << action;
+
+    // The page inside a window, as the main window holds it.
+    QWidget window;
+    page->setParent(&window);
+    window.resize(900, 600);
+    window.show();
+    EXPECT_TRUE(enabled("clickPauseMenuItem:")); // a waiting row is selected
+    EXPECT_FALSE(enabled("clickResumeMenuItem:"));
+    EXPECT_FALSE(enabled("clickRetryAllMenuItem:")); // nothing failed
+    EXPECT_TRUE(enabled("clickDeleteMenuItem:"));
+    EXPECT_TRUE(enabled("clickDeleteAllMenuItem:"));
+    EXPECT_EQ(enabled("pauseAll:"), list->isPauseAllEnabled());
+
+    engine->fakeFailed(*b, false);
+    EXPECT_TRUE(enabled("clickRetryAllMenuItem:"));
+    send("clickRetryAllMenuItem:");
+    EXPECT_TRUE(engine->taskCommands.contains(u"retry:https://example.org/b"_s));
+    send("clickPauseMenuItem:"); // the waiting row: stopped
+    EXPECT_TRUE(engine->taskCommands.contains(u"cancel:https://example.org/a"_s));
+    engine->fakePaused(*a);
+    EXPECT_TRUE(enabled("clickResumeMenuItem:"));
+    send("pauseAll:");
+    EXPECT_TRUE(engine->calls.contains(u"pause"_s));
+    // Showing the library side takes the commands away again.
+    page->changeToDownloadedView();
+    EXPECT_FALSE(enabled("clickDeleteAllMenuItem:"));
+    page->changeToDownloadingView();
+    send("clickDeleteAllMenuItem:");
+    EXPECT_EQ(list->tasksCount(), 0);
+    for (const char *action : actions)
+        EXPECT_FALSE(enabled(action)) << action; // an empty queue offers nothing
+    page->setParent(nullptr);
+}
+
+TEST_F(DownloadPage, AnUpdatedDownloaderOffersARelaunchThatPausesEverything)
+{
+    add(u"https://example.org/a"_s);
+    int asked = 0;
+    int relaunched = 0;
+    int answer = 2; // Cancel
+    list->setUpdateQuestionForTesting([&] {
+        ++asked;
+        return answer;
+    });
+    list->setRelauncherForTesting([&] {
+        // By now every task is paused and the queue written.
+        EXPECT_EQ(engine->calls.mid(engine->calls.size() - 2), (QStringList {u"pause"_s, u"sync"_s}));
+        ++relaunched;
+    });
+    const QVariantMap info {{u"oldVersion"_s, u"1"_s}, {u"version"_s, u"2"_s}};
+    list->qelFetchKitUpdateDidComplete2(info);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(relaunched, 0);
+    EXPECT_FALSE(engine->calls.contains(u"pause"_s));
+
+    answer = 1; // Relaunch Now
+    list->qelFetchKitUpdateDidComplete2(info);
+    EXPECT_EQ(relaunched, 1);
+    ASSERT_FALSE(engine->taskListArguments.isEmpty());
+    EXPECT_FALSE(engine->taskListArguments.last().has_value()); // all tasks
+    EXPECT_EQ(list->tasksCount(), 1); // the queue stays for the new start
+}
+
+TEST_F(DownloadPage, FailuresAndSuccessesAreCounted)
+{
+    QStringList events;
+    list->setAnalyticsSender([&](const QString &category, const QString &action, const QString &label, int value) {
+        events << u"%1 %2 %3 %4"_s.arg(category, action, label).arg(value);
+    });
+    const qint64 before = WKDataColleciton::share().counter(u"DownloadFailedReason"_s, u"1"_s);
+    auto video = add(u"https://www.example.org/v"_s);
+    auto audio = list->addMediaDownloadTask(u"https://media.example.net/a"_s, {{u"Contents"_s, 4}});
+    auto done = add(u"https://example.org/done"_s);
+    list->refreshDownloadingItem();
+    engine->fakeFailed(*video, true);
+    engine->fakeFailed(*audio, false);
+    engine->fakeFailed(*video, false);
+    engine->fakeFinish(done, u"/tmp/done.mp4"_s);
+    EXPECT_EQ(events,
+              (QStringList {u"Download_Domain www_example_org AnalyzeFailed 0"_s,
+                            u"Download_Domain media_example_net Audio_DownloadFailed 0"_s,
+                            u"Download_Domain www_example_org Video_DownloadFailed 0"_s,
+                            u"Download_Domain example_org Succeeded 0"_s}));
+    // The reason of every failed analysis, by the program's exit status.
+    EXPECT_EQ(WKDataColleciton::share().counter(u"DownloadFailedReason"_s, u"1"_s), before + 1);
+}
+
+TEST_F(DownloadPage, ButtonsWearTheSkinsOfTheirState)
+{
+    page->setTurboWindowForTesting([] { return 1; });
+    UserDefaults::standard().setObject(u"AutoDownloadSpeedup"_s, false);
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(ThemeManager::kDidChange));
+    struct Faces
+    {
+        QString turbo, lightning, downloadingTab, finishedTab;
+    };
+    const auto faces = [&] {
+        return Faces {page->turboButton()->normalSliceName(), page->lightningButton()->normalSliceName(),
+                      page->downloadingTab()->normalSliceName(), page->finishedTab()->normalSliceName()};
+    };
+    Faces now = faces();
+    EXPECT_EQ(now.turbo, u"Slice-picture-340_"_s);
+    EXPECT_EQ(now.lightning, u"Slice-picture-193_"_s);
+    EXPECT_EQ(now.downloadingTab, u"window-120_"_s);
+    EXPECT_EQ(now.finishedTab, u"window-129_"_s);
+    EXPECT_EQ(page->turboButton()->imageName(), u"MainSlice"_s);
+    EXPECT_EQ(page->downloadingTab()->imageName(), u"window"_s);
+    EXPECT_EQ(page->downloadingTab()->drawMode(), 1);
+
+    page->clickSpeedUp();
+    now = faces();
+    EXPECT_EQ(now.turbo, u"Slice-picture-342_"_s);
+    EXPECT_EQ(page->turboButton()->downSliceName(), u"Slice-picture-342_"_s);
+    EXPECT_EQ(now.lightning, u"Slice-picture-197_"_s);
+    EXPECT_TRUE(page->turboButton()->isChecked());
+
+    page->changeToDownloadedView();
+    now = faces();
+    EXPECT_EQ(now.downloadingTab, u"window-118_"_s);
+    EXPECT_EQ(now.finishedTab, u"window-128_"_s);
+    EXPECT_TRUE(page->lightningButton()->isHidden());
+    // "Resume All" and "Pause All" wear the page's button look, not the platform's.
+    EXPECT_FALSE(page->resumeAllButton()->normalSliceName().isEmpty());
+    EXPECT_EQ(page->resumeAllButton()->normalSliceName(), page->pauseAllButton()->normalSliceName());
 }

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
+
 namespace {
 
 const char *const kScript = R"SH(#!/bin/sh
 dir="@DIR@"
-if [ "$1" = "--version" ]; then echo "2099.01.01-fake"; exit 0; fi
+if [ "$1" = "--version" ]; then echo "@VERSION@"; exit 0; fi
 mode=download; out=.; prev=; url=
 for a in "$@"; do
   if [ "$prev" = "--" ]; then url="$a"; fi
@@ -44,12 +46,20 @@ FakeYtDlp::FakeYtDlp(const QString &folder)
     , m_program(QDir(folder).filePath(QStringLiteral("yt-dlp")))
 {
     QDir().mkpath(folder);
-    QFile file(m_program);
+    replaceWithVersion(QStringLiteral("2099.01.01-fake"));
+}
+
+void FakeYtDlp::replaceWithVersion(const QString &version) const
+{
+    // Written beside and renamed over, as a package manager does.
+    const QString next = m_program + QStringLiteral(".new");
+    QFile file(next);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray(kScript).replace("@DIR@", folder.toUtf8()));
+        file.write(QByteArray(kScript).replace("@DIR@", m_folder.toUtf8()).replace("@VERSION@", version.toUtf8()));
         file.close();
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    std::rename(QFile::encodeName(next).constData(), QFile::encodeName(m_program).constData());
 }
 
 QStringList FakeYtDlp::log() const

@@ -10,13 +10,16 @@
 //   "...dlfail..."    the download prints the page's information and fails with an HTTP error;
 //   "...slow..."      the download waits until release() before it ends;
 //   anything else     prints the information, progress lines, writes "<title>.mp4" and ends.
-// Every run appends "<mode> <url>" to a log (mode "analyse" or "download").
+// --version answers "2099.01.01-fake" until replaceWithVersion(). Every run appends "<mode> <url>"
+// to a log (mode "analyse" or "download").
 class FakeYtDlp
 {
 public:
     explicit FakeYtDlp(const QString &folder);
 
     QString program() const { return m_program; }
+    // Puts a program that answers --version with version in place of this one.
+    void replaceWithVersion(const QString &version) const;
     QStringList log() const;
     void release() const;
 

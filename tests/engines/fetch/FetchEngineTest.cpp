@@ -216,3 +216,29 @@ TEST_F(FetchEngine, TheQueueOutlivesTheProgram)
     EXPECT_TRUE(all.contains("--cookies"));
     EXPECT_FALSE(all.contains("k=v"));
 }
+
+TEST_F(FetchEngine, AProgramReplacedByAnotherVersionIsReportedOnce)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->ytDlpVersion() == u"2099.01.01-fake"_s; }, 5000));
+    // Something else changing in the program's folder is no update.
+    QFile other(root.filePath(u"bin/notes.txt"_s));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("x");
+    other.close();
+    QTest::qWait(1000);
+    EXPECT_TRUE(rec.updates.isEmpty());
+
+    fake.replaceWithVersion(u"2099.02.02-fake"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.updates.isEmpty(); }, 10000));
+    EXPECT_EQ(rec.updates.first().value(u"oldVersion"_s).toString(), u"2099.01.01-fake"_s);
+    EXPECT_EQ(rec.updates.first().value(u"version"_s).toString(), u"2099.02.02-fake"_s);
+    EXPECT_EQ(engine->ytDlpVersion(), u"2099.02.02-fake"_s);
+    // The same version put back in place again is not a second update; a newer one is.
+    fake.replaceWithVersion(u"2099.02.02-fake"_s);
+    QTest::qWait(1500);
+    EXPECT_EQ(rec.updates.size(), 1);
+    fake.replaceWithVersion(u"2099.03.03-fake"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.updates.size() == 2; }, 10000));
+    EXPECT_EQ(rec.updates.last().value(u"version"_s).toString(), u"2099.03.03-fake"_s);
+}

@@ -15,6 +15,7 @@ public:
     QList<ZQMediaDownloadTaskPtr> removed;
     QStringList events;
     QList<int> statuses; // the task state at each observer call
+    QList<QVariantMap> updates;
     bool allowPlaylist = true;
 
     void watch(const ZQMediaDownloadTaskPtr &task)
@@ -52,6 +53,8 @@ public:
         finished.append(task);
         task->removeObserver(this);
     }
+
+    void qelFetchKitUpdateDidComplete2(const QVariantMap &info) override { updates.append(info); }
 
     void note(const char *what, ZQMediaDownloadTask &task)
     {

@@ -97,6 +97,27 @@ TEST(AppDelegate, MenuTitlesAreLocalizedAndTheItemsNotOfferedAreHidden)
     Localizer::setLanguage(QString());
 }
 
+TEST(AppDelegate, TheDownloadMenuCarriesTheQueueCommands)
+{
+    AppDelegate delegate;
+    QMenuBar *bar = delegate.mainMenu();
+    ASSERT_GT(bar->actions().size(), 2);
+    QAction *download = bar->actions().at(2);
+    EXPECT_EQ(download->text(), u"Download"_s);
+    ASSERT_TRUE(download->menu());
+    QStringList titles;
+    for (QAction *item : download->menu()->actions()) {
+        if (item->isSeparator())
+            continue;
+        titles << item->text();
+        // Nothing to send them to without the Download page.
+        EXPECT_FALSE(delegate.validateMenuItem(item)) << item->text().toStdString();
+    }
+    EXPECT_EQ(titles,
+              (QStringList {u"Pause"_s, u"Resume"_s, u"Pause All"_s, u"Resume All"_s, u"Retry All"_s, u"Delete"_s,
+                            u"Delete All"_s}));
+}
+
 TEST(AppDelegate, ThemeMenuFollowsTheCurrentTheme)
 {
     AppDelegate delegate;

@@ -450,6 +450,14 @@ TEST_F(MainWindow, PageMenuActionsGoToThePagesTarget)
     main.gotoDownloadView();
     EXPECT_EQ(main.forwardingTargetForSelector(upload), nullptr);
     EXPECT_FALSE(main.validateMenuItem(upload));
+
+    // The Download page's list answers its queue commands; an empty queue offers none.
+    main.setMenuTargetResolver({});
+    const QString deleteAll = u"clickDeleteAllMenuItem:"_s;
+    EXPECT_EQ(main.forwardingTargetForSelector(deleteAll),
+              static_cast<QObject *>(main.downloadCtrl()->downloadingViewCtr()));
+    EXPECT_FALSE(main.validateMenuItem(deleteAll));
+    EXPECT_EQ(main.forwardingTargetForSelector(upload), nullptr);
 }
 
 TEST_F(MainWindow, OpenFilesAndTitle)
