@@ -15,6 +15,7 @@
 #include "FormatSelector.h"
 #include "LoopbackHttpServer.h"
 #include "MGHoverButton.h"
+#include "MGSearchField.h"
 #include "QelFetchKit.h"
 #include "TestMedia.h"
 #include "UserDefaults.h"
