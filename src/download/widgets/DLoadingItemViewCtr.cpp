@@ -52,12 +52,16 @@ void showRowButton(MGHoverButton *button, bool shown)
     button->setEnabled(shown);
 }
 
-MGHoverButton *makeRowButton(QWidget *parent, const char *title)
+// An icon button with the same pictures as the hover view's, named for screen readers and tooltips.
+MGHoverButton *makeRowButton(QWidget *parent, const char *title, const char *normal, const char *pressed)
 {
     auto *button = new MGHoverButton(parent);
-    button->setTitle(rowText(title));
+    button->setImageName(QStringLiteral("MainSlice"));
+    button->setIconSliceName(QString::fromLatin1(normal));
+    button->setDownIconSliceName(QString::fromLatin1(pressed));
+    button->setToolTip(rowText(title));
     button->setAccessibleName(rowText(title));
-    button->setFixedSize(64, 24);
+    button->setFixedSize(28, 28);
     return button;
 }
 
@@ -207,14 +211,14 @@ void DLoadingItemViewCtr::buildView()
     content->addWidget(m_playlistInfoBox, 1);
     m_playlistInfoBox->hide();
 
-    m_pauseButton = makeRowButton(m_contenView, "Pause");
-    m_resumeButton = makeRowButton(m_contenView, "Start");
-    m_retryButton = makeRowButton(m_contenView, "Retry");
-    m_stopButton = makeRowButton(m_contenView, "Stop");
-    m_deleteButton = makeRowButton(m_contenView, "Delete");
-    m_pausePlaylistButton = makeRowButton(m_contenView, "Pause");
-    m_resumePlaylistButton = makeRowButton(m_contenView, "Start");
-    m_retryPlaylistButton = makeRowButton(m_contenView, "Retry");
+    m_pauseButton = makeRowButton(m_contenView, "Pause", "mainform-761", "mainform-763");
+    m_resumeButton = makeRowButton(m_contenView, "Start", "mainform-769", "mainform-771");
+    m_retryButton = makeRowButton(m_contenView, "Retry", "mainform-753", "mainform-754");
+    m_stopButton = makeRowButton(m_contenView, "Stop", "mainform-745", "mainform-747");
+    m_deleteButton = makeRowButton(m_contenView, "Delete", "Slice-picture-27_", "Slice-picture-29_");
+    m_pausePlaylistButton = makeRowButton(m_contenView, "Pause", "mainform-761", "mainform-763");
+    m_resumePlaylistButton = makeRowButton(m_contenView, "Start", "mainform-769", "mainform-771");
+    m_retryPlaylistButton = makeRowButton(m_contenView, "Retry", "mainform-753", "mainform-754");
     for (MGHoverButton *button : {m_pauseButton, m_resumeButton, m_retryButton, m_stopButton, m_deleteButton,
                                   m_pausePlaylistButton, m_resumePlaylistButton, m_retryPlaylistButton}) {
         content->addWidget(button);

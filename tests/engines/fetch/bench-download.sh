@@ -1,0 +1,43 @@
+#!/bin/bash
+# Run by hand: one large file from a loopback server through the download engine (in the queue
+# probe) against the yt-dlp program run directly, alternately, a few rounds. Prints per round the
+# wall time of each, their ratio, and the engine process's resident memory sampled during the run.
+#
+#   tests/engines/fetch/bench-download.sh <build dir> <file to serve> [rounds]
+set -euo pipefail
+build=${1:?build dir}
+file=${2:?file to serve}
+rounds=${3:-3}
+probe="$build/tests/engines/fetch/fetch_queue_probe"
+ytdlp=$(command -v yt-dlp)
+work=$(mktemp -d)
+trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -p "$work/www"
+ln -s "$(realpath "$file")" "$work/www/media.mp4"
+port=$((20000 + RANDOM % 20000))
+(cd "$work/www" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
+server=$!
+url="http://127.0.0.1:$port/media.mp4"
+for _ in $(seq 50); do curl -sfI "$url" >/dev/null && break; sleep 0.1; done
+now() { date +%s.%N; }
+for round in $(seq "$rounds"); do
+    rm -rf "$work/direct" "$work/engine" "$work/db"
+    mkdir -p "$work/direct" "$work/engine"
+    start=$(now)
+    "$ytdlp" -q --no-progress -P "$work/direct" -o '%(title)s.%(ext)s' -- "$url"
+    direct=$(echo "$(now) - $start" | bc)
+    start=$(now)
+    HOME="$work" "$probe" "$work/db" "$work/engine" "$ytdlp" 1 "$url" --exit-after 1 >/dev/null &
+    pid=$!
+    : >"$work/rss"
+    while kill -0 "$pid" 2>/dev/null; do
+        awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null >>"$work/rss" || true
+        sleep 0.1
+    done
+    wait "$pid"
+    engine=$(echo "$(now) - $start" | bc)
+    cmp -s "$work/direct/media.mp4" "$file" && cmp -s "$work/engine/media.mp4" "$file" && same=yes || same=NO
+    printf 'round %d: direct %.2fs engine %.2fs ratio %.3f; engine RSS %s..%s kB (%s samples); same bytes: %s\n' \
+        "$round" "$direct" "$engine" "$(echo "scale=4; $engine / $direct" | bc)" \
+        "$(sort -n "$work/rss" | head -1)" "$(sort -n "$work/rss" | tail -1)" "$(wc -l <"$work/rss")" "$same"
+done
