@@ -1,7 +1,9 @@
 #!/bin/bash
 # Run by hand: one large file from a loopback server through the download engine (in the queue
 # probe) against the yt-dlp program run directly, alternately, a few rounds. Prints per round the
-# wall time of each, their ratio, and the engine process's resident memory sampled during the run.
+# wall time of each and their ratio, the engine's own time from the request to the finished file
+# (without the probe process's start and exit) and its ratio, and the engine process's resident
+# memory sampled during the run.
 #
 #   tests/engines/fetch/bench-download.sh <build dir> <file to serve> [rounds]
 set -euo pipefail
@@ -27,7 +29,8 @@ for round in $(seq "$rounds"); do
     "$ytdlp" -q --no-progress -P "$work/direct" -o '%(title)s.%(ext)s' -- "$url"
     direct=$(echo "$(now) - $start" | bc)
     start=$(now)
-    HOME="$work" "$probe" "$work/db" "$work/engine" "$ytdlp" 1 "$url" --exit-after 1 >/dev/null &
+    HOME="$work" "$probe" "$work/db" "$work/engine" "$ytdlp" 1 "$url" --exit-after 1 \
+        > >(while read -r line; do echo "$(now) $line"; done >"$work/stamped") &
     pid=$!
     : >"$work/rss"
     while kill -0 "$pid" 2>/dev/null; do
@@ -36,8 +39,13 @@ for round in $(seq "$rounds"); do
     done
     wait "$pid"
     engine=$(echo "$(now) - $start" | bc)
+    sleep 0.2 # the last stamped lines
+    added=$(awk '/STATE 1 0 0/ {print $1; exit}' "$work/stamped")
+    finished=$(awk '/STATE 0 0 1/ {print $1; exit}' "$work/stamped")
+    inside=$(echo "$finished - $added" | bc)
     cmp -s "$work/direct/media.mp4" "$file" && cmp -s "$work/engine/media.mp4" "$file" && same=yes || same=NO
-    printf 'round %d: direct %.2fs engine %.2fs ratio %.3f; engine RSS %s..%s kB (%s samples); same bytes: %s\n' \
+    printf 'round %d: direct %.2fs engine process %.2fs ratio %.3f; request to file %.2fs ratio %.3f; engine RSS %s..%s kB (%s samples); same bytes: %s\n' \
         "$round" "$direct" "$engine" "$(echo "scale=4; $engine / $direct" | bc)" \
+        "$inside" "$(echo "scale=4; $inside / $direct" | bc)" \
         "$(sort -n "$work/rss" | head -1)" "$(sort -n "$work/rss" | tail -1)" "$(wc -l <"$work/rss")" "$same"
 done
