@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -41,6 +42,13 @@ constexpr int kSaveIntervalMs = 2000;
 void stopWithParent()
 {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+// The version question runs at a low priority: it must not slow a download that starts beside it.
+void askVersionQuietly()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    [[maybe_unused]] const int niceness = ::nice(10);
 }
 
 bool isMediaLeftover(const QFileInfo &info)
@@ -136,6 +144,7 @@ void YtDlpTaskDispatcher::probeVersion()
     const qint64 size = program.size();
     m_probing = true;
     auto *probe = new QProcess(this);
+    m_versionProbe = probe;
     connect(probe, &QProcess::finished, this, [this, probe, modified, size](int code, QProcess::ExitStatus status) {
         m_probing = false;
         probe->deleteLater();
@@ -166,11 +175,18 @@ void YtDlpTaskDispatcher::probeVersion()
             probe->deleteLater();
         }
     });
+    probe->setChildProcessModifier(askVersionQuietly);
     probe->start(m_ytDlpPath, {QStringLiteral("--version")});
 }
 
 YtDlpTaskDispatcher::~YtDlpTaskDispatcher()
 {
+    // A version question still out is of no use any more.
+    if (m_versionProbe) {
+        m_versionProbe->disconnect(this);
+        m_versionProbe->kill();
+        m_versionProbe->waitForFinished(1000);
+    }
     cancelAllTasks();
     m_store.reset(); // writes what is pending
 }

@@ -13,6 +13,7 @@
 
 class QFileSystemWatcher;
 class QNetworkAccessManager;
+class QProcess;
 class QTimer;
 
 // The download engine over the yt-dlp program (ffmpeg does its merging and audio extraction). Each
@@ -95,6 +96,7 @@ private:
     QString m_ytDlpPath;
     QString m_ffmpegPath;
     QString m_version;
+    QPointer<QProcess> m_versionProbe;
     QFileSystemWatcher *m_programWatcher = nullptr;
     QTimer *m_programSettle = nullptr;
     QDateTime m_programModified; // of the file whose version m_version is
