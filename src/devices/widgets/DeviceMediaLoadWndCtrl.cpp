@@ -10,10 +10,12 @@
 #include "DeviceMediaTableViewCtrl.h"
 #include "DeviceMediaTexts.h"
 #include "DeviceNotifications.h"
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
+#include "MTPlayerViewController.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "QelDeviceHub.h"
@@ -220,6 +222,11 @@ void DeviceMediaLoadWndCtrl::openModal(const QRect &parentRect, bool isMobileDev
     WidgetHelpers::moveWindowToCenter(this, parentRect);
     m_isMobleDevice = isMobileDevice;
     attach();
+    // The menu offers every connected phone, also those no page has taken up yet.
+    for (const IMobileDevicePtr &device : m_hub->getConnectDevices()) {
+        if (!device->isiPodDevice())
+            ZQMobileDeviceDataSource::share().addDeviceItem(device);
+    }
     startShowView();
     theme();
     setWindowModality(Qt::ApplicationModal);
@@ -229,6 +236,9 @@ void DeviceMediaLoadWndCtrl::openModal(const QRect &parentRect, bool isMobileDev
 void DeviceMediaLoadWndCtrl::done(int code)
 {
     // The player stops with the window; the window leaves the hub, the notifications and the cameras.
+    if (m_playerViewCtrl && bodyContent() == m_playerViewCtrl->view())
+        m_playerViewCtrl->close();
+    playDidStop();
     closeCameraSheet();
     detach();
     QDialog::done(code);
@@ -679,11 +689,56 @@ void DeviceMediaLoadWndCtrl::controlDidClickAtIndex(QObject *, int index)
 
 void DeviceMediaLoadWndCtrl::playMediaNode(const ZQMediaNodePtr &node)
 {
-    (void)node;
+    if (!node)
+        return;
+    if (!m_playerViewCtrl) {
+        m_playerViewCtrl = new MTPlayerViewController(this);
+        m_playerViewCtrl->setDelegate(this);
+    }
+    setBodyContent(m_playerViewCtrl->view());
+    m_playerViewCtrl->startLoading();
+    // A camcorder's clips play in row order; a phone's file plays alone (each needs its own copy).
+    IM_MediaItemList playList;
+    for (const ZQMediaNodePtr &row : deviceMedias()) {
+        if (IM_MediaItemPtr clip = CameraClipNode::clipOf(row))
+            playList << clip;
+    }
+    m_playerViewCtrl->setMediaItems(playList);
+    const int generation = ++m_playGeneration;
+    const ZQMobileDeviceItemPtr phone = curDeviceItem();
+    std::weak_ptr<int> alive = m_alive;
+    QPointer<DeviceMediaLoadWndCtrl> self(this);
+    GlobalQueue::async([phone, node, alive, self, generation] {
+        IM_MediaItemPtr item = CameraClipNode::clipOf(node);
+        if (!item) {
+            if (phone)
+                phone->downloadMediaFile(*node);
+            item = MTPlayerViewController::loadMediaWithPath(node->localPath());
+        }
+        const QString path = node->localPath();
+        dispatchOnMainThread([alive, self, generation, item, path] {
+            if (!alive.lock() || !self || generation != self->m_playGeneration || !self->m_playerViewCtrl
+                || self->bodyContent() != self->m_playerViewCtrl->view())
+                return;
+            self->m_playerViewCtrl->stopLoading();
+            if (item) {
+                if (self->m_playerViewCtrl->mediaItems().isEmpty())
+                    self->m_playerViewCtrl->setMediaItems({item});
+                self->m_playerViewCtrl->playMediaItem(item);
+            } else {
+                // Nothing to play: back to browsing rather than a spinner that never stops.
+                IM_Logger::info(QStringLiteral("playMediaNode: no media in %1").arg(path));
+                self->playDidStop();
+            }
+        });
+    });
 }
 
 void DeviceMediaLoadWndCtrl::playDidStop()
 {
+    ++m_playGeneration;
+    if (m_playerViewCtrl)
+        m_playerViewCtrl->stopLoading();
     setBodyContent(m_viewLoadDevice);
 }
 

@@ -6,6 +6,7 @@
 #include "DeviceMediaAddCtrl.h"
 #include "DeviceMediaAddCtrlDelegate.h"
 #include "DeviceMediaPreviewDelegate.h"
+#include "MTPlayerViewControllerDelegate.h"
 #include "ObserverToken.h"
 #include "QelDeviceHubDelegate.h"
 #include "ZQMobileDeviceItem.h"
@@ -45,7 +46,8 @@ class DeviceMediaLoadWndCtrl : public QDialog,
                                public DeviceMediaPreviewDelegate,
                                public DeviceMediaAddCtrlDelegate,
                                public CameraDeviceManagerDelegate,
-                               public CameraShowInfoDelegate
+                               public CameraShowInfoDelegate,
+                               public MTPlayerViewControllerDelegate
 {
     Q_OBJECT
 public:
@@ -74,7 +76,7 @@ public:
     void cameraItemSelected(const CameraMediaItemPtr &camera);
     void clickAddToConvertBtn();
     void playMediaNode(const ZQMediaNodePtr &node);
-    void playDidStop();
+    void playDidStop() override;
 
     DeviceMediaLoadDelegate *delegate() const { return m_delegate; }
     void setDelegate(DeviceMediaLoadDelegate *delegate) { m_delegate = delegate; }
@@ -176,6 +178,7 @@ private:
     DeviceMediaTableViewCtrl *m_tableViewCtrl = nullptr;
     DeviceImageBrowserViewCrtl *m_imageBrowserViewCtrl = nullptr;
     MTPlayerViewController *m_playerViewCtrl = nullptr;
+    int m_playGeneration = 0; // a preview that finishes loading after another began is dropped
     QPointer<DeviceMediaAddCtrl> m_addCtrl;
     bool m_isMobleDevice = true;
     CameraMediaItemPtr m_curCameraDevice;
