@@ -4,6 +4,7 @@
 #include "DeviceImageBrowserCell.h"
 #include "DeviceImageBrowserView.h"
 #include "DeviceImageBrowserViewCrtl.h"
+#include "DeviceImportOpener.h"
 #include "DeviceMediaAddCtrl.h"
 #include "DeviceMediaLoadDelegate.h"
 #include "DeviceMediaLoadWndCtrl.h"
@@ -492,4 +493,36 @@ TEST(DeviceImageBrowser, EmptyPictureSelectionRulesAndThePlayMark)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellOf(0).topLeft() + QPoint(8, 8));
     EXPECT_EQ(watcher.clicks, QList<int> {2});
     EXPECT_TRUE(nodes[0]->isSelected());
+}
+
+TEST(DeviceImportOpenerTest, OneWindowAtATimeAndEmptyAdditionsAreIgnored)
+{
+    ZQMobileDeviceDataSource::resetForTesting();
+    QelDeviceHub::installForTesting(std::make_unique<QelDeviceHub>());
+    CameraDeviceManager::setSharedCameraDeviceManager(
+        std::make_unique<CameraDeviceManager>(std::make_unique<ScriptedVolumes>()));
+    QList<int> handed;
+    {
+        DeviceImportOpener opener([&](const IM_MediaItemList &items) { handed << int(items.size()); });
+        QWidget main;
+        main.resize(800, 600);
+        main.show();
+        opener.open(&main, true);
+        QPointer<DeviceMediaLoadWndCtrl> first = opener.window();
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_EQ(first->strLoadType(), QStringLiteral("Device"));
+        opener.open(&main, false);
+        EXPECT_EQ(opener.window(), first); // still the open one
+        opener.deviceMediaNeedAdd(*first, {});
+        opener.deviceMediaNeedAdd(*first, {FakeMediaLoader::makeItem(QStringLiteral("/a.mp4"), 1)});
+        EXPECT_EQ(handed, QList<int> {1});
+        first->reject();
+        opener.open(&main, false);
+        EXPECT_NE(opener.window(), first);
+        EXPECT_FALSE(opener.window()->isMobleDevice());
+    }
+    CameraDeviceManager::setSharedCameraDeviceManager(nullptr);
+    QelDeviceHub::installForTesting(nullptr);
+    ZQMobileDeviceDataSource::resetForTesting();
 }
