@@ -526,3 +526,20 @@ TEST(DeviceImportOpenerTest, OneWindowAtATimeAndEmptyAdditionsAreIgnored)
     QelDeviceHub::installForTesting(nullptr);
     ZQMobileDeviceDataSource::resetForTesting();
 }
+
+TEST_F(DeviceImport, TicksDoNotOutliveTheViewThatShowedThem)
+{
+    ASSERT_TRUE(plugCamcorder(3));
+    auto window = openWindow(false);
+    ASSERT_TRUE(showsRows(*window, 3));
+    window->clickSwitchPreviewView(window->thumbButton());
+    ASSERT_TRUE(window->imageBrowserViewCtrl());
+    window->imageBrowserViewCtrl()->selectRowIndexes({0, 1});
+    EXPECT_EQ(window->statusText(), QStringLiteral("2 of 3 item(s), 4.0 KB"));
+    // Back to the list: it shows nothing ticked, so nothing ticked is added.
+    window->clickSwitchPreviewView(window->listButton());
+    EXPECT_TRUE(window->tableViewCtrl()->selectedRows().isEmpty());
+    window->clickAddToConvertBtn();
+    EXPECT_EQ(receiver.calls, 1);
+    EXPECT_TRUE(receiver.items.isEmpty());
+}
