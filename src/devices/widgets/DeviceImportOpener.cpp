@@ -16,6 +16,11 @@ DeviceImportOpener::~DeviceImportOpener()
     }
 }
 
+DeviceMediaLoadWndCtrl *DeviceImportOpener::window() const
+{
+    return m_window;
+}
+
 void DeviceImportOpener::open(QWidget *parent, bool phones)
 {
     if (m_window && (m_window->isVisible() || m_window->addCtrl())) {

@@ -24,7 +24,7 @@ public:
 
     // parent: the main window (the import window is centred on it).
     void open(QWidget *parent, bool phones);
-    DeviceMediaLoadWndCtrl *window() const { return m_window; }
+    DeviceMediaLoadWndCtrl *window() const;
 
     void deviceMediaNeedAdd(DeviceMediaLoadWndCtrl &window, const IM_MediaItemList &medias) override;
 
