@@ -156,8 +156,10 @@ void DeviceMediaLoadWndCtrl::theme()
     palette.setColor(QPalette::ButtonText, text);
     setPalette(palette);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("#deviceLoadBar { background: %1; border: 1px solid %2; }")
-                      .arg(background.name(), ThemeColor::mediaInfoboxLineColor().resolvedThemeColor().name()));
+    setStyleSheet(
+        QStringLiteral("#deviceLoadBar { background: %1; border: 1px solid %2; } "
+                       "#deviceLoadBar QLabel, #deviceLoadBar QToolButton { color: %3; }")
+            .arg(background.name(), ThemeColor::mediaInfoboxLineColor().resolvedThemeColor().name(), text.name()));
     m_btnList->setIcon(presentationIcon(QStringLiteral("Slice-picture-266_"), QStringLiteral("Slice-picture-270_")));
     m_btnThumb->setIcon(presentationIcon(QStringLiteral("Slice-picture-272_"), QStringLiteral("Slice-picture-276_")));
     if (m_tableViewCtrl)
