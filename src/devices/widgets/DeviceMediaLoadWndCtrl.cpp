@@ -4,6 +4,7 @@
 #include "CameraDeviceManager.h"
 #include "CameraWindowController.h"
 #include "ConnectManagerViewCtrl.h"
+#include "DeviceDisconnectPrompt.h"
 #include "DeviceImageBrowserViewCrtl.h"
 #include "DeviceMediaAddCtrl.h"
 #include "DeviceMediaLoadDelegate.h"
@@ -14,7 +15,6 @@
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
-#include "MGMessageBox.h"
 #include "MTPlayerViewController.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
@@ -802,12 +802,8 @@ void DeviceMediaLoadWndCtrl::mobileDeviceConnectSuccessed(const void *record)
 void DeviceMediaLoadWndCtrl::mobileDeviceDisConnected(const void *device)
 {
     const ZQMobileDeviceItemPtr current = curDeviceItem();
-    ZQMobileDeviceItemPtr record;
-    for (const ZQMobileDeviceItemPtr &item : ZQMobileDeviceDataSource::share().allItems()) {
-        if (item->mobileDevice().get() == device)
-            record = item;
-    }
-    if (!record || record->mobileDevice()->IsDeviceRemoved())
+    const ZQMobileDeviceItemPtr record = DeviceDisconnectPrompt::recordOfDisconnectedDevice(device);
+    if (!record)
         return;
     if (!isVisible()) {
         ZQMobileDeviceDataSource::share().removeObject(record);
@@ -815,14 +811,7 @@ void DeviceMediaLoadWndCtrl::mobileDeviceDisConnected(const void *device)
             setCurDeviceItem(nullptr);
         return;
     }
-    if (current != record || QApplication::activeModalWidget() != this)
-        return;
-    const int answer = MGMessageBox::warning(
-        Localizer::string(QStringLiteral("Your phone is disconnected. Please unlock your phone and re-connect it.")),
-        Localizer::string(QStringLiteral("Warning")), QString(), Localizer::string(QStringLiteral("OK")), QImage(),
-        frameGeometry());
-    if (answer == 1 && !record->mobileDevice()->IsDeviceRemoved()) {
-        record->settingDeviceScreenOffUserDefaults();
+    if (current == record && QApplication::activeModalWidget() == this
+        && DeviceDisconnectPrompt::askToReconnect(record, frameGeometry()))
         goToConnectView(record);
-    }
 }
