@@ -142,6 +142,9 @@ DeviceMediaLoadWndCtrl::DeviceMediaLoadWndCtrl(QWidget *parent, QelDeviceHub *hu
 
 DeviceMediaLoadWndCtrl::~DeviceMediaLoadWndCtrl()
 {
+    // An adding dialog that outlives the window hands its items to nobody.
+    if (m_addCtrl)
+        m_addCtrl->setDelegate(nullptr);
     detach();
     m_delegate = nullptr;
 }
