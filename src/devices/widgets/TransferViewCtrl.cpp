@@ -2,6 +2,7 @@
 
 #include "CommonFunUI.h"
 #include "ConnectManagerViewCtrl.h"
+#include "DeviceDisconnectPrompt.h"
 #include "DeviceNotifications.h"
 #include "Enhance.h"
 #include "FileInfoItem.h"
@@ -477,12 +478,8 @@ void TransferViewCtrl::mobileDeviceConnectSuccessed(const void *record)
 void TransferViewCtrl::mobileDeviceDisConnected(const void *device)
 {
     const ZQMobileDeviceItemPtr current = curDeviceItem();
-    ZQMobileDeviceItemPtr record;
-    for (const auto &item : ZQMobileDeviceDataSource::share().allItems()) {
-        if (item->mobileDevice().get() == device)
-            record = item;
-    }
-    if (!record || record->mobileDevice()->IsDeviceRemoved())
+    const ZQMobileDeviceItemPtr record = DeviceDisconnectPrompt::recordOfDisconnectedDevice(device);
+    if (!record)
         return;
     if (!isInWindow()) {
         ZQMobileDeviceDataSource::share().removeObject(record);
@@ -492,12 +489,6 @@ void TransferViewCtrl::mobileDeviceDisConnected(const void *device)
     }
     if (current != record || QApplication::activeModalWidget())
         return;
-    const int answer = MGMessageBox::warning(
-        Localizer::string(QStringLiteral("Your phone is disconnected. Please unlock your phone and re-connect it.")),
-        Localizer::string(QStringLiteral("Warning")), QString(), Localizer::string(QStringLiteral("OK")), QImage(),
-        window()->frameGeometry());
-    if (answer == 1 && !record->mobileDevice()->IsDeviceRemoved()) {
-        record->settingDeviceScreenOffUserDefaults();
+    if (DeviceDisconnectPrompt::askToReconnect(record, window()->frameGeometry()))
         switchViewByDevice(curDeviceItem());
-    }
 }

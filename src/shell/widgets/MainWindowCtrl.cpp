@@ -8,6 +8,7 @@
 #include "ConvertViewCtrl.h"
 #include "ConverteredViewCtrl.h"
 #include "ConvertingViewCtrl.h"
+#include "DeviceImportOpener.h"
 #include "DockProcessSetter.h"
 #include "DownloadViewCtrl.h"
 #include "DownloadingViewCtr.h"
@@ -132,6 +133,16 @@ MainWindowCtrl::MainWindowCtrl(bool serverSwitchOn, QObject *parent)
         }));
     m_observers.push_back(center.addObserver(MainWindowNotifications::TimeForScheduledTask, nullptr,
                                              [this](const Notification &) { showTimingWnd(); }));
+    m_deviceImport = std::make_unique<DeviceImportOpener>([this](const IM_MediaItemList &items) {
+        gotoConvertView();
+        ensureConvertCtrl().addMediaItemFormDevice(items);
+    });
+    m_observers.push_back(center.addObserver(MainWindowNotifications::AddMediaItemFromMobileDevicesNotification,
+                                             nullptr,
+                                             [this](const Notification &) { m_deviceImport->open(window(), true); }));
+    m_observers.push_back(center.addObserver(MainWindowNotifications::AddMediaItemFromCamerDevicesNotification,
+                                             nullptr,
+                                             [this](const Notification &) { m_deviceImport->open(window(), false); }));
 }
 
 MainWindowCtrl::~MainWindowCtrl()

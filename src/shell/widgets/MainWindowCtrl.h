@@ -21,6 +21,7 @@
 class AddToTaskAnimationWnd;
 class BackgroundView;
 class ConvertViewCtrl;
+class DeviceImportOpener;
 class DownloadViewCtrl;
 class FSTabIndicator;
 class FeedBack;
@@ -218,6 +219,8 @@ private:
     std::unique_ptr<DownloadViewCtrl> m_downloadCtrl;
     std::unique_ptr<TransferViewCtrl> m_transferCtrl;
     std::unique_ptr<ToolBoxViewCtrl> m_toolboxCtrl;
+    // The device import window, opened at the Convert page's request.
+    std::unique_ptr<DeviceImportOpener> m_deviceImport;
     QPointer<QObject> m_curScene;
 
     std::unique_ptr<AddToTaskAnimationWnd> m_animationWnd;

@@ -7,11 +7,15 @@
 
 #include "AddToTaskAnimationWnd.h"
 #include "AppPaths.h"
+#include "CameraDeviceManager.h"
 #include "ConvertTestSupport.h"
 #include "ConvertViewCtrl.h"
 #include "DownloadViewCtrl.h"
+#include "DeviceMediaLoadWndCtrl.h"
+#include "DeviceMediaTableViewCtrl.h"
 #include "DownloadedItem.h"
 #include "DownloadingViewCtr.h"
+#include "FakeDeviceFramework.h"
 #include "FeedBack.h"
 #include "KeyedArchiver.h"
 #include "MGHoverButton.h"
@@ -20,6 +24,7 @@
 #include "MediaItemViewCtr.h"
 #include "MenuItemView.h"
 #include "NotificationCenter.h"
+#include "QelDeviceHub.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
 #include "TimeSchedulerModel.h"
@@ -28,9 +33,11 @@
 #include "ToolBoxViewCtrl.h"
 #include "TransferViewCtrl.h"
 #include "UserDefaults.h"
+#include "VolumeSource.h"
 #include "WidgetHelpers.h"
 #include "ZQToolBar.h"
 #include "ZQToolBarItem.h"
+#include "ZQMobileDeviceDataSource.h"
 
 #include <QDialog>
 #include <QFile>
@@ -680,3 +687,47 @@ TEST(TimingAlert, TheLineCountsDownFromOneSecondLessThanTheDuration)
 }
 
 #include "MainWindowCtrlTest.moc"
+
+TEST_F(MainWindow, PhoneVideosAddedInTheImportWindowBecomeConvertRows)
+{
+    ZQMobileDeviceDataSource::resetForTesting();
+    auto hubOwned = std::make_unique<QelDeviceHub>();
+    QelDeviceHub &hub = *hubOwned;
+    QelDeviceHub::installForTesting(std::move(hubOwned));
+    auto backendOwned = std::make_unique<FakeDeviceBackend>();
+    FakeDeviceBackend *backend = backendOwned.get();
+    hub.addBackend(std::move(backendOwned));
+    hub.startQelDeviceHubListen();
+    class NoVolumes : public VolumeSource
+    {
+        void startWatching() override { }
+    };
+    CameraDeviceManager::setSharedCameraDeviceManager(
+        std::make_unique<CameraDeviceManager>(std::make_unique<NoVolumes>()));
+    auto phone = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, u"Pixel"_s, u"PX1"_s);
+    for (int i = 0; i < 2; ++i) {
+        const QString path = u"/sdcard/DCIM/clip%1.mp4"_s.arg(i);
+        phone->store->files.insert(path, 1000);
+        phone->video->firstFolder()->append(std::make_shared<FakeMedia>(phone->store, i + 1, path, 1000, true));
+    }
+    backend->plug(phone);
+
+    MainWindowCtrl &main = make(false);
+    shown(main);
+    main.gotoDownloadView();
+    NotificationCenter::defaultCenter().post(MainWindowNotifications::AddMediaItemFromMobileDevicesNotification);
+    auto *window = main.window()->findChild<DeviceMediaLoadWndCtrl *>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return window->tableViewCtrl() && window->deviceMedias().size() == 2; }, 10000));
+    for (const ZQMediaNodePtr &node : window->deviceMedias())
+        loader->setItems(node->localPath(), {FakeMediaLoader::makeItem(node->localPath(), 2)});
+    window->tableViewCtrl()->selectAll(1);
+    window->clickAddToConvertBtn();
+    ASSERT_TRUE(waitFor([&] { return titles(main.convertCtrl()->convertingList()).size() == 2; }, 10000));
+    EXPECT_EQ(main.currentScene(), main.convertCtrl());
+
+    ctrl.reset();
+    CameraDeviceManager::setSharedCameraDeviceManager(nullptr);
+    QelDeviceHub::installForTesting(nullptr);
+    ZQMobileDeviceDataSource::resetForTesting();
+}

@@ -1,0 +1,254 @@
+#include "DeviceMediaExport.h"
+#include "DeviceMediaTexts.h"
+#include "DevicesTestSupport.h"
+#include "FakeMediaLoader.h"
+#include "ThumbnailCenter.h"
+#include "ZQMobileDeviceDataSource.h"
+
+namespace {
+
+QList<ZQMediaNodePtr> nodesOfSize(int count, qint64 size)
+{
+    QList<ZQMediaNodePtr> nodes;
+    for (int i = 0; i < count; ++i) {
+        auto node = std::make_shared<ZQMediaNode>();
+        node->setSize(size);
+        nodes << node;
+    }
+    return nodes;
+}
+
+// Records thumbnail requests and makes no pictures.
+class QuietThumbnails : public ThumbnailCenter
+{
+public:
+    void thumbnailWithMediaPath(const QString &path, ThumbnailTarget *, const QSize &size) override
+    {
+        requested << path;
+        sizes << size;
+    }
+    void thumbnailWithMediaPathLevel(const QString &, ThumbnailTarget *, int, double) override { }
+    void thumbnailWithDVDPath(const QString &, ThumbnailTarget *, double, int, int) override { }
+    QString pickThumbnailWithMediaPath(const QString &, double, int) override { return {}; }
+    QStringList requested;
+    QList<QSize> sizes;
+};
+
+// A loader that takes requests and never answers unless told.
+class SilentLoader : public FakeMediaLoader
+{
+public:
+    RequestId loadFiles(const QVariantList &files, int, ZQMediaLoaderDelegate *) override
+    {
+        asked << files;
+        return RequestId(asked.size() + 100);
+    }
+    void cancelLoad(RequestId id) override { cancelled << id; }
+    int mediaLoadState() const override { return 0; }
+    QList<QVariantList> asked;
+    QList<RequestId> cancelled;
+};
+
+// A phone with a loaded "Movies" album of clips of 1000 bytes, the first `ticked` of them ticked.
+class ExportFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZQMobileDeviceDataSource::resetForTesting();
+        auto thumbnails = std::make_unique<QuietThumbnails>();
+        m_thumbnails = thumbnails.get();
+        ThumbnailCenter::setDefaultThumbnailCenter(std::move(thumbnails));
+    }
+    void TearDown() override
+    {
+        ZQMediaLoader::setDefaultMediaLoader(nullptr);
+        ThumbnailCenter::setDefaultThumbnailCenter(nullptr);
+        ZQMobileDeviceDataSource::resetForTesting();
+    }
+    ZQMobileDeviceItemPtr phone(int clips, int ticked, int platform = IMobileDevice::Android)
+    {
+        m_device = std::make_shared<FakeMobileDevice>(platform, QStringLiteral("Pixel"), QStringLiteral("SER9"));
+        for (int i = 0; i < clips; ++i) {
+            const QString path = QStringLiteral("/sdcard/DCIM/clip%1.mp4").arg(i);
+            m_device->store->files.insert(path, 1000);
+            m_device->video->firstFolder()->append(
+                std::make_shared<FakeMedia>(m_device->store, i + 1, path, 1000, true));
+        }
+        auto record = std::make_shared<ZQMobileDeviceItem>(m_device);
+        record->syncLoadDeviceItemData();
+        const auto nodes = record->cameraVideoNode()->mediaItems;
+        for (int i = 0; i < nodes.size(); ++i)
+            nodes[i]->setIsSelected(i < ticked);
+        return record;
+    }
+    std::shared_ptr<FakeMobileDevice> m_device;
+    QuietThumbnails *m_thumbnails = nullptr;
+};
+
+struct Seen
+{
+    QStringList titles;
+    QList<int> percents;
+    int finished = 0;
+};
+
+DeviceMediaExport::Listener listenerFor(Seen &seen)
+{
+    DeviceMediaExport::Listener listener;
+    listener.fileStarted = [&seen](int index, int count, const QString &path) {
+        seen.titles << DeviceMediaTexts::addingTitle(index, count, path);
+    };
+    listener.progress = [&seen](int percent) { seen.percents << percent; };
+    listener.finished = [&seen] { ++seen.finished; };
+    return listener;
+}
+
+} // namespace
+
+TEST(DeviceMediaTexts, StatusLineCountsAndSizesTheSelection)
+{
+    const auto five = nodesOfSize(5, 1'000'000);
+    EXPECT_EQ(DeviceMediaTexts::selectionStatusText(five, {1, 3}), QStringLiteral("2 of 5 item(s), 2.0 MB"));
+    EXPECT_EQ(DeviceMediaTexts::selectionStatusText(five, {}), QStringLiteral("5 items, 5.0 MB"));
+    EXPECT_EQ(DeviceMediaTexts::selectionStatusText({}, {}), QString());
+    // A row that is not there is not counted.
+    EXPECT_EQ(DeviceMediaTexts::selectionStatusText(five, {0, 7}), QStringLiteral("1 of 5 item(s), 1000.0 KB"));
+    EXPECT_EQ(DeviceMediaTexts::addingTitle(0, 3, QStringLiteral("/sdcard/DCIM/a b.mp4")),
+              QStringLiteral("Adding Files(1/3): a b.mp4"));
+}
+
+TEST(DeviceMediaTexts, FailureTextListsAtMostThreeFiles)
+{
+    const auto named = [](const QString &name) { return QVariant(QVariantMap {{QStringLiteral("name"), name}}); };
+    const QString head = QStringLiteral("Loading completed. %1 failed to load! The failed %2:\r\n");
+    struct Case
+    {
+        QVariantList failed;
+        QString text;
+    };
+    const Case cases[] = {
+        {{named(QStringLiteral("/m/one.mov"))},
+         head.arg(QStringLiteral("1 file"), QStringLiteral("file is")) + QStringLiteral("one.mov")},
+        {{named(QStringLiteral("/m/a.mov")), QStringLiteral("/m/b.mp4")},
+         head.arg(QStringLiteral("2 files"), QStringLiteral("files are")) + QStringLiteral("a.mov\r\nb.mp4")},
+        {{named(QStringLiteral("a")), named(QStringLiteral("b")), named(QStringLiteral("c"))},
+         head.arg(QStringLiteral("3 files"), QStringLiteral("files are"))
+             + QStringLiteral("a\r\nb\r\nc\r\n......\r\n")},
+        {{named(QStringLiteral("a")), named(QStringLiteral("b")), named(QStringLiteral("c")),
+          named(QStringLiteral("d"))},
+         head.arg(QStringLiteral("4 files"), QStringLiteral("files are"))
+             + QStringLiteral("a\r\nb\r\nc\r\n\r\n......\r\n")},
+        {{QVariantMap {{QStringLiteral("FileNameID"), QStringLiteral("/x/id.mts")}}},
+         head.arg(QStringLiteral("1 file"), QStringLiteral("file is")) + QStringLiteral("id.mts")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DeviceMediaTexts::loadFailureText(c.failed), c.text) << c.text.toStdString();
+}
+
+TEST(DeviceMediaTexts, OneUsageLabelPerNamedFailedFile)
+{
+    TransferFiles files;
+    const QString movie = files.make(QStringLiteral("big.mov"), 15 * 1024 * 1024);
+    const QVariantList failed {QVariantMap {{QStringLiteral("name"), movie}},
+                               QVariantMap {{QStringLiteral("name"), QString()}}, QVariant(42)};
+    EXPECT_EQ(DeviceMediaTexts::failedFileLabels(failed, QStringLiteral("Device"), {QStringLiteral("mp3")}),
+              QStringList {QStringLiteral("Device_V_mov_10-50M_F")});
+}
+
+TEST_F(ExportFixture, CopiesTheTickedFilesAndHandsTheLoadedItemsOver)
+{
+    auto loader = std::make_unique<FakeMediaLoader>();
+    FakeMediaLoader *fake = loader.get();
+    ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
+    const ZQMobileDeviceItemPtr record = phone(3, 2);
+    const auto nodes = record->cameraVideoNode()->mediaItems;
+    for (int i = 0; i < 2; ++i)
+        fake->setItems(nodes[i]->localPath(), {FakeMediaLoader::makeItem(nodes[i]->localPath(), 1)});
+
+    Seen seen;
+    auto work = DeviceMediaExport::create(record, listenerFor(seen));
+    work->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.finished == 1; }, 10000));
+    EXPECT_EQ(
+        seen.titles,
+        (QStringList {QStringLiteral("Adding Files(1/2): clip0.mp4"), QStringLiteral("Adding Files(2/2): clip1.mp4")}));
+    EXPECT_FLOAT_EQ(work->deltaProgress(), 0.45f);
+    EXPECT_FLOAT_EQ(work->curProgress(), 0.45f);
+    ASSERT_EQ(work->items().size(), 2);
+    EXPECT_EQ(work->items()[0]->mediaPath(), nodes[0]->localPath());
+    EXPECT_TRUE(QFileInfo::exists(nodes[1]->localPath()));
+    EXPECT_FALSE(QFileInfo::exists(nodes[2]->localPath())); // not ticked, not copied
+    EXPECT_EQ(m_thumbnails->requested, (QStringList {nodes[0]->localPath(), nodes[1]->localPath()}));
+    EXPECT_EQ(m_thumbnails->sizes.value(0), QSize(240, 135));
+    ASSERT_EQ(fake->requests.size(), 1);
+    EXPECT_EQ(fake->requests[0].files.size(), 2);
+    // The last file's share ends at 90 % of the bar.
+    EXPECT_DOUBLE_EQ(*work->barProgressFor(100, 0.5), 0.9f);
+}
+
+TEST_F(ExportFixture, NothingTickedEndsAtOnceWithNothing)
+{
+    auto loader = std::make_unique<SilentLoader>();
+    SilentLoader *silent = loader.get();
+    ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
+    Seen seen;
+    auto work = DeviceMediaExport::create(phone(2, 0), listenerFor(seen));
+    work->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.finished == 1; }, 5000));
+    EXPECT_TRUE(work->items().isEmpty());
+    EXPECT_TRUE(silent->asked.isEmpty());
+    EXPECT_TRUE(seen.percents.isEmpty());
+}
+
+TEST_F(ExportFixture, ALoaderThatNeverAnswersIsWaitedForTenStepsPerFile)
+{
+    auto loader = std::make_unique<SilentLoader>();
+    ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
+    Seen seen;
+    auto work = DeviceMediaExport::create(phone(1, 1), listenerFor(seen));
+    work->setWaitStepForTesting(std::chrono::milliseconds(5));
+    work->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.finished == 1; }, 5000));
+    EXPECT_EQ(seen.percents, (QList<int> {91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101}));
+    EXPECT_TRUE(work->items().isEmpty());
+}
+
+TEST_F(ExportFixture, CancellingWhileWaitingCancelsOnlyThisLoadAndHandsNothingOver)
+{
+    auto loader = std::make_unique<SilentLoader>();
+    SilentLoader *silent = loader.get();
+    ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
+    Seen seen;
+    auto work = DeviceMediaExport::create(phone(2, 2), listenerFor(seen));
+    work->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent->asked.size() == 1; }, 5000));
+    work->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent->cancelled.size() == 1; }, 5000));
+    EXPECT_EQ(silent->cancelled.first(), ZQMediaLoader::RequestId(101));
+    EXPECT_EQ(silent->cancelCalls, 0); // other windows' loads go on
+    QTest::qWait(50);
+    EXPECT_EQ(seen.finished, 0);
+}
+
+TEST_F(ExportFixture, AnAndroidCopyCreepsToNinetyPercentOfItsShare)
+{
+    ZQMediaLoader::setDefaultMediaLoader(std::make_unique<SilentLoader>());
+    const ZQMobileDeviceItemPtr record = phone(3, 3);
+    // The first copy does not end until the test lets it.
+    std::unique_lock hold(m_device->store->mutex);
+    Seen seen;
+    auto work = DeviceMediaExport::create(record, listenerFor(seen));
+    EXPECT_FALSE(work->tickExportProgress()); // nothing being copied yet
+    work->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.titles.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return work->tickExportProgress().has_value(); }, 5000));
+    std::optional<int> percent;
+    for (int i = 0; i < 200; ++i)
+        percent = work->tickExportProgress();
+    hold.unlock();
+    EXPECT_EQ(percent, 90);
+    EXPECT_NEAR(*work->barProgressFor(*percent, 0.0), 0.27, 1e-6);
+    EXPECT_FALSE(work->barProgressFor(0, 0.0)); // 0 on an empty bar changes nothing
+    work->cancel();
+}
