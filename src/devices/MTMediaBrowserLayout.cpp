@@ -4,8 +4,7 @@
 
 namespace MTMediaBrowserLayout {
 
-Result layout(const QList<int> &itemCounts, double width, double visibleHeight, double headerHeight,
-              QSizeF itemSize)
+Result layout(const QList<int> &itemCounts, double width, double visibleHeight, double headerHeight, QSizeF itemSize)
 {
     Result r;
     const double w = itemSize.width();

@@ -21,7 +21,6 @@ struct Result
 
 // itemCounts: items per section; width: the grid's width; visibleHeight: the height of the area that
 // shows the grid (a shorter grid is stretched to it and its sections start at the top).
-Result layout(const QList<int> &itemCounts, double width, double visibleHeight, double headerHeight,
-              QSizeF itemSize);
+Result layout(const QList<int> &itemCounts, double width, double visibleHeight, double headerHeight, QSizeF itemSize);
 
 } // namespace MTMediaBrowserLayout

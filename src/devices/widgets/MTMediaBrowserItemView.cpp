@@ -43,9 +43,9 @@ void MTMediaBrowserItemView::setTitle(const QString &title)
 {
     checkbox_->setText(title);
     // The play button is named after its clip, so that a screen reader tells the cells apart.
-    playButton_->setAccessibleName(title.isEmpty() ? Localizer::string(QStringLiteral("Play"))
-                                                   : Localizer::string(QStringLiteral("Play")) + QLatin1Char(' ')
-                                                         + title);
+    playButton_->setAccessibleName(title.isEmpty()
+                                       ? Localizer::string(QStringLiteral("Play"))
+                                       : Localizer::string(QStringLiteral("Play")) + QLatin1Char(' ') + title);
 }
 
 void MTMediaBrowserItemView::reset()

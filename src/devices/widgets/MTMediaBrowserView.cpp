@@ -229,8 +229,8 @@ void MTMediaBrowserView::reloadRowAtIndexPath(const MTIndexPath &path)
     if (!visibleIndexPaths_.contains(path))
         return;
     removeCachedViewAtIndexPath(path);
-    MTMediaBrowserViewCell *cell =
-        !path.isHeader() && dataSource_ ? dataSource_->cellForRowAtIndexPath(*this, path) : nullptr;
+    MTMediaBrowserViewCell *cell
+        = !path.isHeader() && dataSource_ ? dataSource_->cellForRowAtIndexPath(*this, path) : nullptr;
     if (!cell && !path.isHeader())
         IM_Logger::debug(QStringLiteral("delegate not impl mediaBrowser:viewForRowAtIndexPath:"));
     addView(cell, path);
@@ -243,8 +243,8 @@ void MTMediaBrowserView::reloadSectionHeaderAtSection(int section)
     QWidget *header = delegate_ ? delegate_->viewForHeaderInSection(*this, section) : nullptr;
     if (!header) {
         auto *view = new MTMediaBrowserHeaderView(this);
-        const std::optional<QString> title =
-            dataSource_ ? dataSource_->titleForHeaderInSection(*this, section) : std::nullopt;
+        const std::optional<QString> title
+            = dataSource_ ? dataSource_->titleForHeaderInSection(*this, section) : std::nullopt;
         view->setTitle(title ? *title : QStringLiteral("section : %1").arg(section));
         header = view;
     }

@@ -17,7 +17,9 @@ class QWidget;
 // 178 x 138 thumbnail cells with a tick box and a play button, and the ticks the user sets.
 //
 // The grid's view is owned by the controller until the owner puts it into a window. Main thread only.
-class MTMediaBrowserViewController : public QObject, public MTMediaBrowserViewDataSource, public MTMediaBrowserViewDelegate
+class MTMediaBrowserViewController : public QObject,
+                                     public MTMediaBrowserViewDataSource,
+                                     public MTMediaBrowserViewDelegate
 {
     Q_OBJECT
 public:

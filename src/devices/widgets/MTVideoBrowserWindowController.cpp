@@ -328,8 +328,8 @@ void MTVideoBrowserWindowController::reloadPopupButtonMune()
     m_cameraListPopUpButton->removeAllItems();
     for (const CameraMediaItemPtr &camera : std::as_const(m_cameraList)) {
         const QString title = !camera->vendorName().isEmpty()
-                                  ? QStringLiteral("%1 %2").arg(camera->vendorName(), camera->productName())
-                                  : camera->productName();
+            ? QStringLiteral("%1 %2").arg(camera->vendorName(), camera->productName())
+            : camera->productName();
         const QString serial = camera->serialNumberID();
         CMMenuItem *item = m_cameraListPopUpButton->addItemWithTitle(
             title, [this, serial](CMMenuItem *) { cameraItemChanged(serial); });

@@ -92,7 +92,8 @@ protected:
     }
 
     // Plugs in a camcorder card whose clips were recorded at these times (clip order = time order).
-    CameraMediaItemPtr plug(const QString &name, const QList<QDateTime> &times, const QString &vendor = QStringLiteral("Camco"))
+    CameraMediaItemPtr plug(const QString &name, const QList<QDateTime> &times,
+                            const QString &vendor = QStringLiteral("Camco"))
     {
         const QString root = QDir(QString::fromStdString(TempHome::path())).filePath(name);
         QStringList tree {QStringLiteral("AVCHD/BDMV/CLIPINF/")};
@@ -332,7 +333,7 @@ TEST_F(CamcorderBrowser, ScrollingPlacesOnlyVisibleCellsAndReusesThem)
         for (const MTIndexPath &path : view->visibleIndexPaths())
             placed += path.isHeader() ? 0 : 1;
         return int(view->findChildren<MTMediaBrowserItemView *>(Qt::FindDirectChildrenOnly).size())
-               == placed + view->pooledCellCount();
+            == placed + view->pooledCellCount();
     };
     EXPECT_TRUE(cellsAccountedFor());
 
