@@ -4,6 +4,7 @@
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
 #include "MTMediaBrowserViewCellDelegate.h"
+#include "MTTransportButton.h"
 
 #include <QLabel>
 
@@ -20,8 +21,7 @@ MTMediaBrowserItemView::MTMediaBrowserItemView(int style, const QString &reuseId
     checkbox_->setState(1);
     connect(checkbox_, &QAbstractButton::clicked, this, [this] { checkBoxStateChanged(); });
 
-    playButton_ = new MGHoverButton(this);
-    playButton_->setTitle(QStringLiteral("\u25B6"));
+    playButton_ = new MTTransportButton(MTTransportButton::Symbol::Play, this);
     playButton_->setAccessibleName(Localizer::string(QStringLiteral("Play")));
     playButton_->setBgColor(QColor(0, 0, 0, 140));
     playButton_->hide();
