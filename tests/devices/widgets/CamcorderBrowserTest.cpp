@@ -76,7 +76,9 @@ protected:
         auto loader = std::make_unique<ManualMediaLoader>();
         m_loader = loader.get();
         ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
-        ThumbnailCenter::setDefaultThumbnailCenter(std::make_unique<FakeThumbnailCenter>());
+        auto thumbnails = std::make_unique<FakeThumbnailCenter>();
+        m_thumbnails = thumbnails.get();
+        ThumbnailCenter::setDefaultThumbnailCenter(std::move(thumbnails));
         auto source = std::make_unique<FakeVolumeSource>();
         m_volumes = source.get();
         m_manager = std::make_unique<CameraDeviceManager>(std::move(source));
@@ -164,6 +166,7 @@ protected:
     }
 
     ManualMediaLoader *m_loader = nullptr;
+    FakeThumbnailCenter *m_thumbnails = nullptr;
     FakeVolumeSource *m_volumes = nullptr;
     QList<VolumeInfo> m_plugged;
     std::unique_ptr<CameraDeviceManager> m_manager;
@@ -307,6 +310,26 @@ TEST_F(CamcorderBrowser, PreviewTakesTheGridsPlaceAndPlaysInItsOrder)
 
     player->closeButton()->click();
     EXPECT_EQ(m_sheet->currentContentView(), m_sheet->videoBrowserView());
+}
+
+TEST_F(CamcorderBrowser, AThumbnailThatArrivesLaterShowsInItsCell)
+{
+    const CameraMediaItemPtr cam
+        = plug(QStringLiteral("cam"), {at("2026-03-01T10:00:00Z"), at("2026-05-02T09:00:00Z")});
+    openSheet();
+    ASSERT_NE(cell(1, 0), nullptr);
+    EXPECT_NE(cell(1, 0)->image().size(), QSize(32, 18));
+
+    const QString picture = QDir(QString::fromStdString(TempHome::path())).filePath(QStringLiteral("thumb.png"));
+    QImage red(32, 18, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    const QString march = cam->videoItemAtIndex(0)->mediaPath();
+    m_thumbnails->pictures.insert(march, picture);
+    cam->onThumbnailEnd(march, 0, 0);
+    ASSERT_NE(cell(1, 0), nullptr);
+    EXPECT_EQ(cell(1, 0)->image().size(), QSize(32, 18));
+    EXPECT_EQ(cell(1, 0)->image().pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(CamcorderBrowser, ScrollingPlacesOnlyVisibleCellsAndReusesThem)
