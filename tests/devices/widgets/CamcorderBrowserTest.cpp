@@ -73,24 +73,18 @@ class CamcorderBrowser : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto loader = std::make_unique<ManualMediaLoader>();
-        m_loader = loader.get();
-        ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
-        auto thumbnails = std::make_unique<FakeThumbnailCenter>();
-        m_thumbnails = thumbnails.get();
-        ThumbnailCenter::setDefaultThumbnailCenter(std::move(thumbnails));
-        auto source = std::make_unique<FakeVolumeSource>();
-        m_volumes = source.get();
-        m_manager = std::make_unique<CameraDeviceManager>(std::move(source));
+        m_world = std::make_unique<FakeCameraWorld>();
+        m_loader = m_world->loader;
+        m_thumbnails = m_world->thumbnails;
+        m_volumes = m_world->volumes;
+        m_manager = m_world->manager.get();
         MTPlayerViewController::setEngineFactoryForTesting([] { return std::make_unique<FakeEffectPlayer>(); });
     }
     void TearDown() override
     {
         m_sheet.reset();
-        m_manager.reset();
+        m_world.reset();
         MTPlayerViewController::setEngineFactoryForTesting({});
-        ZQMediaLoader::setDefaultMediaLoader(nullptr);
-        ThumbnailCenter::setDefaultThumbnailCenter(nullptr);
     }
 
     // Plugs in a camcorder card whose clips were recorded at these times (clip order = time order).
@@ -137,7 +131,7 @@ protected:
     }
     void openSheet()
     {
-        m_sheet = std::make_unique<MTVideoBrowserWindowController>(m_manager.get());
+        m_sheet = std::make_unique<MTVideoBrowserWindowController>(m_manager);
         m_sheet->setDelegate(&m_owner);
         m_sheet->window()->resize(800, 600);
         EXPECT_EQ(m_sheet->showCustomDialog(nullptr), 0);
@@ -169,7 +163,8 @@ protected:
     FakeThumbnailCenter *m_thumbnails = nullptr;
     FakeVolumeSource *m_volumes = nullptr;
     QList<VolumeInfo> m_plugged;
-    std::unique_ptr<CameraDeviceManager> m_manager;
+    std::unique_ptr<FakeCameraWorld> m_world;
+    CameraDeviceManager *m_manager = nullptr;
     SheetOwner m_owner;
     std::unique_ptr<MTVideoBrowserWindowController> m_sheet;
 };
