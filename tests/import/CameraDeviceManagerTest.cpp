@@ -66,25 +66,16 @@ class CameraDeviceManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto loader = std::make_unique<ManualMediaLoader>();
-        m_loader = loader.get();
-        ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
-        auto thumbnails = std::make_unique<FakeThumbnailCenter>();
-        m_thumbnails = thumbnails.get();
-        ThumbnailCenter::setDefaultThumbnailCenter(std::move(thumbnails));
-        auto source = std::make_unique<FakeVolumeSource>();
-        m_volumes = source.get();
-        m_manager = std::make_unique<CameraDeviceManager>(std::move(source));
+        m_world = std::make_unique<FakeCameraWorld>();
+        m_loader = m_world->loader;
+        m_thumbnails = m_world->thumbnails;
+        m_volumes = m_world->volumes;
+        m_manager = m_world->manager.get();
         m_manager->setShowInfoDelegate(&m_listener);
         m_manager->addDelegate(&m_listener);
         m_manager->addDelegate(&m_listener);
     }
-    void TearDown() override
-    {
-        m_manager.reset();
-        ZQMediaLoader::setDefaultMediaLoader(nullptr);
-        ThumbnailCenter::setDefaultThumbnailCenter(nullptr);
-    }
+    void TearDown() override { m_world.reset(); }
 
     // A camcorder card with clips 00000.MTS .. under AVCHD/BDMV/STREAM.
     QString card(const QString &name, int clips)
@@ -108,7 +99,8 @@ protected:
     ManualMediaLoader *m_loader = nullptr;
     FakeThumbnailCenter *m_thumbnails = nullptr;
     FakeVolumeSource *m_volumes = nullptr;
-    std::unique_ptr<CameraDeviceManager> m_manager;
+    std::unique_ptr<FakeCameraWorld> m_world;
+    CameraDeviceManager *m_manager = nullptr;
     Listener m_listener;
 };
 
@@ -266,8 +258,8 @@ TEST_F(CameraDeviceManagerTest, FoldersAndVolumesWithoutClipsAreNeverListed)
 
 TEST_F(CameraDeviceManagerTest, SharedManagerCanBeReplaced)
 {
-    CameraDeviceManager *mine = m_manager.get();
-    CameraDeviceManager::setSharedCameraDeviceManager(std::move(m_manager));
+    CameraDeviceManager *mine = m_manager;
+    CameraDeviceManager::setSharedCameraDeviceManager(std::move(m_world->manager));
     EXPECT_EQ(&CameraDeviceManager::sharedCameraDeviceManager(), mine);
     CameraDeviceManager::setSharedCameraDeviceManager(nullptr);
 }

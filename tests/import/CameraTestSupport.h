@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraDeviceManager.h"
 #include "ThumbnailCenter.h"
 #include "VolumeSource.h"
 #include "ZQMediaLoader.h"
@@ -15,6 +16,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 
 // Readable QString values in test failures.
@@ -188,5 +190,36 @@ inline VolumeInfo volume(const QString &id, const QString &mountPath, const QStr
     v.model = QStringLiteral("HD-1");
     return v;
 }
+
+// A camera manager over fakes: a hand-driven loader and a recording thumbnail center, installed as
+// the shared ones while it lives, and a volume list the test sets.
+struct FakeCameraWorld
+{
+    ManualMediaLoader *loader = nullptr;
+    FakeThumbnailCenter *thumbnails = nullptr;
+    FakeVolumeSource *volumes = nullptr;
+    std::unique_ptr<CameraDeviceManager> manager;
+
+    FakeCameraWorld()
+    {
+        auto fakeLoader = std::make_unique<ManualMediaLoader>();
+        loader = fakeLoader.get();
+        ZQMediaLoader::setDefaultMediaLoader(std::move(fakeLoader));
+        auto fakeThumbnails = std::make_unique<FakeThumbnailCenter>();
+        thumbnails = fakeThumbnails.get();
+        ThumbnailCenter::setDefaultThumbnailCenter(std::move(fakeThumbnails));
+        auto source = std::make_unique<FakeVolumeSource>();
+        volumes = source.get();
+        manager = std::make_unique<CameraDeviceManager>(std::move(source));
+    }
+    ~FakeCameraWorld()
+    {
+        manager.reset();
+        ZQMediaLoader::setDefaultMediaLoader(nullptr);
+        ThumbnailCenter::setDefaultThumbnailCenter(nullptr);
+    }
+    FakeCameraWorld(const FakeCameraWorld &) = delete;
+    FakeCameraWorld &operator=(const FakeCameraWorld &) = delete;
+};
 
 } // namespace CameraTestSupport

@@ -22,6 +22,8 @@
 #include "MGPopupButton.h"
 #include "MGPullDownButton.h"
 #include "MGSearchField.h"
+#include "MTVideoBrowserWindowController.h"
+#include "MTVideoBrowserWindowControllerProtocal.h"
 #include "MediaItemView.h"
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderSheetPresenter.h"
@@ -669,6 +671,39 @@ void ConvertViewCtrl::loaderCameDevice()
 {
     m_converting->setStrLoadType(QStringLiteral("Cam"));
     NotificationCenter::defaultCenter().post(QStringLiteral("AddMediaItemFromCamerDevicesNotification"), nullptr);
+}
+
+namespace {
+
+// Hands the camcorder sheet's clips to the conversion list and lets the sheet go when it ends.
+class CamcorderSheetOwner : public QObject, public MTVideoBrowserWindowControllerProtocal
+{
+public:
+    CamcorderSheetOwner(ConvertingViewCtrl &list, MTVideoBrowserWindowController &sheet)
+        : QObject(&sheet)
+        , m_list(list)
+        , m_sheet(sheet)
+    {
+    }
+    void loadItemsWithThumbmail(const IM_MediaItemList &items) override
+    {
+        if (!items.isEmpty())
+            m_list.loadItemsWithThumbmail(items);
+    }
+    void windowDidClose() override { m_sheet.deleteLater(); }
+
+private:
+    ConvertingViewCtrl &m_list;
+    MTVideoBrowserWindowController &m_sheet;
+};
+
+} // namespace
+
+void ConvertViewCtrl::showCamcorderBrowser()
+{
+    auto *sheet = new MTVideoBrowserWindowController(nullptr, this);
+    sheet->setDelegate(new CamcorderSheetOwner(*m_converting, *sheet));
+    sheet->showCustomDialog(window());
 }
 
 void ConvertViewCtrl::loaderDVDWithType(int importType)

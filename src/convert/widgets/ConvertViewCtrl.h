@@ -92,6 +92,8 @@ public:
     void loaderFolder();
     void loaderMobileDevice();
     void loaderCameDevice();
+    // Opens the camcorder sheet over this page's window; its Load adds the ticked clips to the list.
+    void showCamcorderBrowser();
     void loaderDVDWithType(int importType);
     // Opens the after-tasks menu under the schedule button of the list on show.
     void clickTimerScheduler();

@@ -10,6 +10,7 @@
 #include "MTPlaySliderBar.h"
 #include "MTPlayerView.h"
 #include "MTPlayerViewControllerDelegate.h"
+#include "MTTransportButton.h"
 #include "MediaProbe.h"
 #include "ThemeColor.h"
 #include "TimeString.h"
@@ -34,10 +35,9 @@ constexpr int BarHeight = 80;
 constexpr double StepSeconds = 5.0;
 const QString ZeroTime = QStringLiteral("00:00:00");
 
-MGHoverButton *makePreviewButton(QWidget *parent, const QString &glyph, const QString &name, QSize size)
+MTTransportButton *makePreviewButton(QWidget *parent, MTTransportButton::Symbol symbol, const QString &name, QSize size)
 {
-    auto *button = new MGHoverButton(parent);
-    button->setTitle(glyph);
+    auto *button = new MTTransportButton(symbol, parent);
     button->setAccessibleName(Localizer::string(name));
     button->setToolTip(Localizer::string(name));
     button->setTextColor(ThemeColor::commonTextColor());
@@ -141,16 +141,18 @@ void MTPlayerViewController::buildControls()
         m_playCtrView->setBackgroundColor(QColor(0, 0, 0, 170));
     m_playCtrView->resize(BarWidth, BarHeight);
 
-    m_closeButton = makePreviewButton(m_view, QStringLiteral("\u2715"), QStringLiteral("Close"), QSize(30, 30));
+    m_closeButton = makePreviewButton(m_view, MTTransportButton::Symbol::Close, QStringLiteral("Close"), QSize(30, 30));
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { close(); });
 
     QWidget *bar = m_playCtrView;
-    m_btnPlayPre = makePreviewButton(bar, QStringLiteral("\u23EE"), QStringLiteral("Previous"), QSize(30, 30));
-    m_btnPrevSeek = makePreviewButton(bar, QStringLiteral("\u23EA"), QStringLiteral("Back 5 Seconds"), QSize(30, 30));
-    m_btnPlayOrPause = makePreviewButton(bar, QStringLiteral("\u25B6"), QStringLiteral("Play"), QSize(36, 36));
-    m_btnForwardSeek
-        = makePreviewButton(bar, QStringLiteral("\u23E9"), QStringLiteral("Forward 5 Seconds"), QSize(30, 30));
-    m_btnPlayNext = makePreviewButton(bar, QStringLiteral("\u23ED"), QStringLiteral("Next"), QSize(30, 30));
+    m_btnPlayPre
+        = makePreviewButton(bar, MTTransportButton::Symbol::Previous, QStringLiteral("Previous"), QSize(30, 30));
+    m_btnPrevSeek
+        = makePreviewButton(bar, MTTransportButton::Symbol::BackStep, QStringLiteral("Back 5 Seconds"), QSize(30, 30));
+    m_btnPlayOrPause = makePreviewButton(bar, MTTransportButton::Symbol::Play, QStringLiteral("Play"), QSize(36, 36));
+    m_btnForwardSeek = makePreviewButton(bar, MTTransportButton::Symbol::ForwardStep,
+                                         QStringLiteral("Forward 5 Seconds"), QSize(30, 30));
+    m_btnPlayNext = makePreviewButton(bar, MTTransportButton::Symbol::Next, QStringLiteral("Next"), QSize(30, 30));
     connect(m_btnPlayPre, &QAbstractButton::clicked, this, [this] { playPrevMeida(); });
     connect(m_btnPrevSeek, &QAbstractButton::clicked, this, [this] { clickPriviousFrameBtn(); });
     connect(m_btnPlayOrPause, &QAbstractButton::clicked, this, [this] { clickPlayOrPauseBtn(); });
@@ -199,14 +201,14 @@ void MTPlayerViewController::layoutControlBar()
     m_viewPlaySlider->setGeometry(sliderX, flipY(timeRowY, sliderH), remainedX - 2 - sliderX, sliderH);
 
     const int buttonRowY = timeRowY + 5 + m_txtRemainedTime->height();
-    const std::array<MGHoverButton *, 5> row {m_btnPlayPre, m_btnPrevSeek, m_btnPlayOrPause, m_btnForwardSeek,
-                                              m_btnPlayNext};
+    const std::array<MTTransportButton *, 5> row {m_btnPlayPre, m_btnPrevSeek, m_btnPlayOrPause, m_btnForwardSeek,
+                                                  m_btnPlayNext};
     int total = 80;
-    for (const MGHoverButton *b : row)
+    for (const MTTransportButton *b : row)
         total += b->width();
     int x = (barW - total) / 2;
     const int stepH = m_btnForwardSeek->height();
-    for (MGHoverButton *b : row) {
+    for (MTTransportButton *b : row) {
         int y = buttonRowY;
         if (b == m_btnPlayOrPause)
             y -= (b->height() - stepH) / 2;
@@ -272,8 +274,8 @@ void MTPlayerViewController::stopPlayer()
 
 void MTPlayerViewController::resetData()
 {
-    for (MGHoverButton *b : {m_btnPlayOrPause.data(), m_btnPlayNext.data(), m_btnPlayPre.data(),
-                             m_btnForwardSeek.data(), m_btnPrevSeek.data()})
+    for (MTTransportButton *b : {m_btnPlayOrPause.data(), m_btnPlayNext.data(), m_btnPlayPre.data(),
+                                 m_btnForwardSeek.data(), m_btnPrevSeek.data()})
         b->setEnabled(false);
     m_viewPlaySlider->setValue(0);
     m_viewPlaySlider->setEnabled(false);
@@ -491,7 +493,7 @@ void MTPlayerViewController::syncPlayOrPauseButton()
 {
     const bool showPlay = m_isLoadingMedia || !m_player || !m_player->isPlay();
     const QString name = showPlay ? QStringLiteral("Play") : QStringLiteral("Pause");
-    m_btnPlayOrPause->setTitle(showPlay ? QStringLiteral("\u25B6") : QStringLiteral("\u23F8"));
+    m_btnPlayOrPause->setSymbol(showPlay ? MTTransportButton::Symbol::Play : MTTransportButton::Symbol::Pause);
     m_btnPlayOrPause->setAccessibleName(Localizer::string(name));
     m_btnPlayOrPause->setToolTip(Localizer::string(name));
     m_btnPlayOrPause->setEnabled(!m_isLoadingMedia && m_currentMediaItem && m_active);

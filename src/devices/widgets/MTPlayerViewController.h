@@ -14,6 +14,7 @@
 class EffectPlayerHost;
 class ImageBackgroundView;
 class MGHoverButton;
+class MTTransportButton;
 class MTPlaySliderBar;
 class MTPlayerView;
 class MTPlayerViewControllerDelegate;
@@ -115,12 +116,12 @@ private:
 
     QPointer<MTPlayerView> m_view;
     QPointer<ImageBackgroundView> m_playCtrView;
-    QPointer<MGHoverButton> m_closeButton;
-    QPointer<MGHoverButton> m_btnPlayOrPause;
-    QPointer<MGHoverButton> m_btnPlayNext;
-    QPointer<MGHoverButton> m_btnPlayPre;
-    QPointer<MGHoverButton> m_btnForwardSeek;
-    QPointer<MGHoverButton> m_btnPrevSeek;
+    QPointer<MTTransportButton> m_closeButton;
+    QPointer<MTTransportButton> m_btnPlayOrPause;
+    QPointer<MTTransportButton> m_btnPlayNext;
+    QPointer<MTTransportButton> m_btnPlayPre;
+    QPointer<MTTransportButton> m_btnForwardSeek;
+    QPointer<MTTransportButton> m_btnPrevSeek;
     QPointer<MTPlaySliderBar> m_viewPlaySlider;
     QPointer<QLabel> m_txtPlayTime;
     QPointer<QLabel> m_txtRemainedTime;

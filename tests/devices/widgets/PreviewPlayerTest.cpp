@@ -1,3 +1,4 @@
+#include "DevicesWidgetsAccessibility.h"
 #include "FakeEffectPlayer.h"
 #include "MGHoverButton.h"
 #include "MTPlaySliderBar.h"
@@ -9,6 +10,7 @@
 #include "ZQMediaFileInfo.h"
 #include "tagEncodeParamEx.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -177,6 +179,27 @@ TEST(PlaySlider, ClickOnTheTrackJumpsAndDraggingPastTheEndPinsOnce)
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(40, y));
     EXPECT_TRUE(listener.events.isEmpty());
     EXPECT_EQ(slider.value(), 100);
+}
+
+TEST(PlaySlider, IsAnAccessibleSliderWhoseValueCanBeSet)
+{
+    DevicesWidgetsAccessibility::install();
+    MTPlaySliderBar slider(QRect(0, 0, 224, 20));
+    slider.setAccessibleName(QStringLiteral("Position"));
+    slider.setMaxValue(10);
+    SliderListener listener;
+    slider.setDelegate(&listener);
+    slider.show();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&slider);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Slider);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Position"));
+    QAccessibleValueInterface *value = face->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->maximumValue().toDouble(), 10);
+    value->setCurrentValue(4.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slider.value() == 4; }, 2000));
+    EXPECT_EQ(listener.values, QList<float> {4});
 }
 
 TEST_F(PreviewPlayer, PlaysTheClipWithTheSpinnerUntilItStarts)
