@@ -2,8 +2,8 @@
 
 #include "CommonFunUI.h"
 #include "IM_EffectPlayer.h"
-#include "IM_MediaItemExtended.h"
 #include "IM_Logger.h"
+#include "IM_MediaItemExtended.h"
 #include "PlayerViewControllerDelegate.h"
 
 #include <QDir>

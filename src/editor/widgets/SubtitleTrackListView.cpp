@@ -50,8 +50,8 @@ SubtitleTrackListView::SubtitleTrackListView(QWidget *parent)
     auto *keepRow = new QHBoxLayout;
     m_keepAll = EditTabParts::radioButton(tr("Keep all subtitle track(s)"), this);
     connect(m_keepAll, &QAbstractButton::clicked, this, &SubtitleTrackListView::keepAllClicked);
-    m_keepTip = subtitleTipButton(
-        tr("When choose mp4 or mov, all the subtitles will be saved for internal subtitles."), this);
+    m_keepTip = subtitleTipButton(tr("When choose mp4 or mov, all the subtitles will be saved for internal subtitles."),
+                                  this);
     keepRow->addWidget(m_keepAll);
     keepRow->addWidget(m_keepTip);
     keepRow->addStretch();
@@ -125,8 +125,8 @@ void SubtitleTrackListView::showTracks(const QList<RowSubtitles::Row> &rows, boo
     m_keepAll->setEnabled(keepAllEnabled);
     // An item without any subtitle keeps the short window: nothing to list or keep.
     m_hasRows = !rows.isEmpty();
-    for (QWidget *part : std::initializer_list<QWidget *> {m_keepAll, m_keepTip, m_embedLabel, m_embedTip,
-                                                           m_listLabel, m_table})
+    for (QWidget *part :
+         std::initializer_list<QWidget *> {m_keepAll, m_keepTip, m_embedLabel, m_embedTip, m_listLabel, m_table})
         part->setVisible(m_hasRows);
     adjustSize();
 }

@@ -205,6 +205,7 @@ void SubtitleViewController::initExternalSubtitleFromMediaItem()
     // now, without changing the choice.
     if (shown->hasVideo())
         SubtitleChoice::externalSubtitles(*shown);
+    m_choiceBackup.files = shown->externalSubtitlePathArray();
     refreshChoice();
     const int entry = shown->externalSubtitlePathIndexInArray();
     const bool external = shown->useExternalSubtitle() && entry >= 0;
@@ -220,6 +221,11 @@ void SubtitleViewController::initExternalSubtitleFromMediaItem()
 
 void SubtitleViewController::resetExternalSubtitleToMediaItem()
 {
+    // A read still running would bring back what is undone here.
+    if (m_readingFiles) {
+        m_fileRead.reset();
+        m_readingFiles = false;
+    }
     const IM_MediaItemPtr shown = item();
     if (m_pExterSubtitle && shown && shown == m_backupItem) {
         std::memcpy(&shown->externalSubtitle(), m_pExterSubtitle.get(), sizeof(tagExternalSubtitle));
@@ -228,6 +234,13 @@ void SubtitleViewController::resetExternalSubtitleToMediaItem()
         shown->setIsKeepAllSubtitle(m_choiceBackup.keepAll);
         MediaInfo &info = shown->mediaInfo();
         info.multiTrack = m_choiceBackup.multiTrack;
+        // Files added since are forgotten; those found beside the source stay known.
+        shown->setExternalSubtitlePathArray(m_choiceBackup.files);
+        int kept = 0;
+        while (kept < info.externalSubtitleCount()
+               && m_choiceBackup.files.contains(info.externalSubtitleEntry(kept).path))
+            ++kept;
+        info.setExternalSubtitleCount(kept);
         for (int i = 0; i < info.subtitleStreamCount(); ++i)
             info.setSubtitleStreamSelected(i, m_choiceBackup.streamMarks.value(i, false));
         for (int i = 0; i < info.externalSubtitleCount(); ++i)
@@ -311,8 +324,7 @@ void SubtitleViewController::selectTrackRow(int row)
     const IM_MediaItemPtr shown = item();
     if (!shown || row < 0 || row >= m_tracks.rows(*shown).size())
         return;
-    m_tracks.selectRow(*shown, row,
-                       SubtitleDefaultEncoding::readerEncodingName(SubtitleDefaultEncoding::current()));
+    m_tracks.selectRow(*shown, row, SubtitleDefaultEncoding::readerEncodingName(SubtitleDefaultEncoding::current()));
     loadSubTitleDidChange();
     refreshChoice();
 }
@@ -455,7 +467,8 @@ void SubtitleViewController::filesDidLoad(const IM_MediaItemList &loaded)
         loadSubTitleDidChange();
     }
     if (notTaken > 0)
-        IM_Logger::error(QStringLiteral("%1 %2 subtitle file(s) not taken").arg(QLatin1String(Q_FUNC_INFO)).arg(notTaken));
+        IM_Logger::error(
+            QStringLiteral("%1 %2 subtitle file(s) not taken").arg(QLatin1String(Q_FUNC_INFO)).arg(notTaken));
     refreshChoice();
     if (!automatic && m_trackView)
         m_trackView->selectRow(m_tracks.selectedRow(*shown));
@@ -466,9 +479,9 @@ void SubtitleViewController::clickAddSubtitle()
     QStringList patterns;
     for (const QString &ext : IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions())
         patterns.append(QStringLiteral("*.") + ext);
-    auto *chooser = new QFileDialog(window(), QString(), SubtitleChoice::openPanelFolder(),
-                                    tr("Subtitle") + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
-                                        + QLatin1Char(')'));
+    auto *chooser
+        = new QFileDialog(window(), QString(), SubtitleChoice::openPanelFolder(),
+                          tr("Subtitle") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     m_filePanel = chooser;

@@ -106,6 +106,7 @@ private:
         bool multiTrack = false;
         QList<bool> streamMarks;
         QList<bool> entryMarks;
+        QStringList files;
     };
 
     IM_MediaItemPtr item() const;
