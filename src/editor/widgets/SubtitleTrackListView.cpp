@@ -72,7 +72,13 @@ SubtitleTrackListView::SubtitleTrackListView(QWidget *parent)
     m_table = new CustomHighLightTableView(this);
     m_table->setModel(m_model);
     m_table->setAccessibleName(tr("Subtitle"));
-    m_table->setHighlightColor(ThemeColor::popWinBackgroundColor().resolvedThemeColor().lighter(140));
+    const QColor listBackground = ThemeColor::popWinBackgroundColor().resolvedThemeColor();
+    m_table->setHighlightColor(listBackground.lighter(130));
+    QPalette listPalette = m_table->palette();
+    listPalette.setColor(QPalette::Base, listBackground);
+    listPalette.setColor(QPalette::Text, ThemeColor::commonTextColor().resolvedThemeColor());
+    m_table->setPalette(listPalette);
+    m_table->setFrameShape(QFrame::NoFrame);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);

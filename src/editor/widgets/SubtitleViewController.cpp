@@ -365,7 +365,7 @@ void SubtitleViewController::clickSubtitleTrackBtn()
         m_trackView->showTracks(m_tracks.rows(*shown), m_tracks.noSubtitleOn(), m_tracks.keepAllOn(),
                                 m_tracks.keepAllEnabled());
         QWidget *host = window();
-        m_trackWindow = MAAttachedWindow::create(m_trackView, m_popBtnSubtitle->mapTo(host, QPoint(0, 0)), host, 11, 0);
+        m_trackWindow = MAAttachedWindow::create(m_trackView, trackWindowPoint(), host, 11, 0);
         const QColor background = ThemeColor::popWinBackgroundColor().resolvedThemeColor();
         m_trackWindow->setBackgroundColor(background);
         m_trackWindow->setBorderColor(background);
@@ -381,11 +381,17 @@ void SubtitleViewController::clickSubtitleTrackBtn()
         });
     }
     refreshChoice();
-    m_trackWindow->setPointSide(m_popBtnSubtitle->mapTo(window(), QPoint(0, 0)), 11);
+    m_trackWindow->setPointSide(trackWindowPoint(), 11);
     m_trackWindow->redisplay();
     m_trackWindow->show();
     m_trackWindow->raise();
     m_trackWindow->activateWindow();
+}
+
+QPoint SubtitleViewController::trackWindowPoint() const
+{
+    // Under the pull-down, from its left edge.
+    return m_popBtnSubtitle->mapTo(window(), QPoint(0, m_popBtnSubtitle->height()));
 }
 
 void SubtitleViewController::hiddenSubtitleTrackWindow()

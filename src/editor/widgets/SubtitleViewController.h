@@ -112,6 +112,7 @@ private:
     IM_MediaItemPtr item() const;
     void resetSubtitleFont();
     void setUIEnabled(bool enabled);
+    QPoint trackWindowPoint() const;
     void refreshChoice();
     void readFiles(const QStringList &paths, bool chosenByUser);
     void filesDidLoad(const IM_MediaItemList &loaded);

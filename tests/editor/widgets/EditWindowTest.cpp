@@ -711,6 +711,26 @@ TEST_F(EditWindow, SubtitleTrackWindowOfAnItemWithoutSubtitles)
     EXPECT_FALSE(tab->isKeepAllEnabled());
     window->subtitleViewCtrl()->hiddenSubtitleTrackWindow();
     EXPECT_FALSE(tab->isTrackWindowVisible());
+
+    // The item's record describes a fixed number of files: one more is refused, and the item's list
+    // does not get a file that the record cannot describe.
+    MediaInfo &info = item->mediaInfo();
+    for (int i = 0; i < MediaInfo::kMaxExternalSubtitles; ++i) {
+        MediaInfo::ExternalSubtitle entry;
+        entry.path = QStringLiteral("/subs/%1.srt").arg(i);
+        ASSERT_TRUE(info.setExternalSubtitleEntry(i, entry));
+        item->externalSubtitlePathArray().append(entry.path);
+    }
+    ASSERT_TRUE(info.setExternalSubtitleCount(MediaInfo::kMaxExternalSubtitles));
+    const QString extra = dir.filePath(QStringLiteral("extra.srt"));
+    QFile file(extra);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+    file.close();
+    EXPECT_FALSE(tab->addExternalSubtitle(extra));
+    EXPECT_FALSE(item->externalSubtitlePathArray().contains(extra));
+    EXPECT_FALSE(item->useExternalSubtitle());
+    EXPECT_FALSE(tab->isReadingFiles());
 }
 
 // A double click takes the output preview full screen: the picture moves to a screen-filling window,
