@@ -623,16 +623,19 @@ TEST_F(EditWindow, SubtitleTrackWindowChoosesKeepsAndAddsTracks)
     ASSERT_TRUE(item);
     ASSERT_EQ(item->subtitleDescriptions().size(), 2);
     const QStringList streams = item->subtitleDescriptions();
-    const int choiceBefore = item->indexOfSelectedSubtitle();
+    item->setIndexOfSelectedSubtitle(1); // the German track, as chosen in the list row
+    item->setValue(QStringLiteral("isNoSubtitleKey"), false);
     auto window = open({item}, EffectWindowController::SubtitleType);
     SubtitleViewController *tab = window->subtitleViewCtrl();
 
     // The file beside the source is read when the item is shown, without changing the choice.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 3; }, 10000));
-    EXPECT_EQ(item->indexOfSelectedSubtitle(), choiceBefore);
+    EXPECT_EQ(item->indexOfSelectedSubtitle(), 1);
     EXPECT_FALSE(item->useExternalSubtitle());
     const Records before(*item);
-    EXPECT_EQ(rowTitles(tab->trackRows()), (QStringList {QStringLiteral("film.fr"), streams.at(1), streams.at(0)}));
+    EXPECT_EQ(rowTitles(tab->trackRows()),
+              (QStringList {QStringLiteral("film.fr"), streams.at(1) + QStringLiteral(" *"), streams.at(0)}));
+    EXPECT_EQ(tab->choiceTitle(), streams.at(1));
     EXPECT_EQ(item->mediaInfo().externalSubtitleEntry(0).language, QStringLiteral("fr"));
     EXPECT_FALSE(tab->isChanged());
     EXPECT_TRUE(tab->isKeepAllEnabled());
