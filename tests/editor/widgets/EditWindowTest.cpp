@@ -3,6 +3,7 @@
 #include "CropWindow.h"
 #include "CustomHighLightTableView.h"
 #include "EditorQuestion.h"
+#include "EditorTestMedia.h"
 #include "EffectViewController.h"
 #include "EffectWindowController.h"
 #include "FakeEffectPlayer.h"
@@ -17,7 +18,6 @@
 #include "PlayerViewController.h"
 #include "SubtitleTrackListView.h"
 #include "SubtitleViewController.h"
-#include "TestMedia.h"
 #include "TranscodeTestSupport.h"
 #include "VideoEffectCatalogue.h"
 #include "WatermarkViewController.h"
@@ -33,7 +33,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -548,60 +547,6 @@ TEST_F(EditWindow, SubtitleSizesStayBetween9And144)
 
 namespace {
 
-// A 2 s clip with two subtitle tracks of its own (English, German), copied into dir as "film.mkv"
-// with "film.fr.srt" beside it.
-QString filmWithSubtitles(const QTemporaryDir &dir)
-{
-    const std::string made = TestMedia::cached("two_subtitle_languages.mkv", [](const std::string &tmp) {
-        const std::string en = tmp + ".en.srt", de = tmp + ".de.srt";
-        std::ofstream(en) << "1\n00:00:00,000 --> 00:00:02,000\nHello\n";
-        std::ofstream(de) << "1\n00:00:00,000 --> 00:00:02,000\nHallo\n";
-        const int status = TestMedia::run({"ffmpeg",
-                                           "-nostdin",
-                                           "-v",
-                                           "error",
-                                           "-y",
-                                           "-f",
-                                           "lavfi",
-                                           "-i",
-                                           "testsrc2=size=320x240:rate=25:d=2",
-                                           "-i",
-                                           en,
-                                           "-i",
-                                           de,
-                                           "-map",
-                                           "0:v",
-                                           "-map",
-                                           "1:s",
-                                           "-map",
-                                           "2:s",
-                                           "-c:v",
-                                           "libx264",
-                                           "-preset",
-                                           "ultrafast",
-                                           "-pix_fmt",
-                                           "yuv420p",
-                                           "-c:s",
-                                           "srt",
-                                           "-metadata:s:s:0",
-                                           "language=eng",
-                                           "-metadata:s:s:1",
-                                           "language=ger",
-                                           "-f",
-                                           "matroska",
-                                           tmp});
-        std::remove(en.c_str());
-        std::remove(de.c_str());
-        return status == 0;
-    });
-    const QString film = dir.filePath(QStringLiteral("film.mkv"));
-    QFile::copy(QString::fromStdString(made), film);
-    QFile srt(dir.filePath(QStringLiteral("film.fr.srt")));
-    if (srt.open(QIODevice::WriteOnly))
-        srt.write("1\n00:00:00,000 --> 00:00:02,000\nBonjour\n");
-    return film;
-}
-
 QStringList rowTitles(const QList<RowSubtitles::Row> &rows)
 {
     QStringList titles;
@@ -618,7 +563,7 @@ QStringList rowTitles(const QList<RowSubtitles::Row> &rows)
 TEST_F(EditWindow, SubtitleTrackWindowChoosesKeepsAndAddsTracks)
 {
     IM_MediaItem::setMultiTrackFormatTest([](int) { return true; });
-    const QString film = filmWithSubtitles(dir);
+    const QString film = EditorTestMedia::filmWithSubtitles(dir);
     auto item = TranscodeTestSupport::itemFor(film);
     ASSERT_TRUE(item);
     ASSERT_EQ(item->subtitleDescriptions().size(), 2);
