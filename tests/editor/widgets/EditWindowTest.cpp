@@ -2,6 +2,7 @@
 #include "CropViewController.h"
 #include "CropWindow.h"
 #include "CustomHighLightTableView.h"
+#include "DialogTestSupport.h"
 #include "EditorQuestion.h"
 #include "EditorTestMedia.h"
 #include "EffectViewController.h"
@@ -588,6 +589,8 @@ TEST_F(EditWindow, SubtitleTrackWindowChoosesKeepsAndAddsTracks)
     tab->clickSubtitleTrackBtn();
     ASSERT_TRUE(tab->isTrackWindowVisible());
     ASSERT_TRUE(tab->trackView()->showsList());
+    DialogTestSupport::expectAccessibleControls(*tab);
+    DialogTestSupport::expectAccessibleControls(*tab->trackView());
     // The clip's first track is the last row.
     tab->trackView()->table()->selectRow(2);
     EXPECT_EQ(item->indexOfSelectedSubtitle(), 0);
@@ -697,6 +700,8 @@ TEST_F(EditWindow, OutputPreviewGoesFullScreenAndBack)
     EXPECT_EQ(preview->window(), preview->fullScreenWindow());
     EXPECT_EQ(preview->size(), preview->fullScreenWindow()->size());
     EXPECT_TRUE(preview->isFullScreenControllerShown());
+    DialogTestSupport::expectAccessibleControls(*preview->fullScreenControls());
+    DialogTestSupport::expectAccessibleControls(*window->controlStrip());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isFullScreenControllerShown(); },
                                 PlayerBackgroundView::kControlsHideMs + 2000));
     QTest::mouseMove(preview, QPoint(20, 20));
