@@ -32,21 +32,24 @@
 
 using EditTabParts::tr;
 
-// Hands the end of a read of subtitle files to the tab. Destroying it drops a read still running.
+// Hands the end of a read of one item's subtitle files to the tab. Destroying it drops a read still
+// running.
 class SubtitleViewController::FileRead : public ZQMediaLoaderDelegate
 {
 public:
-    explicit FileRead(SubtitleViewController &tab)
+    FileRead(SubtitleViewController &tab, const IM_MediaItemPtr &item)
         : m_tab(tab)
+        , m_item(item)
     {
     }
     void mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMap &userInfo) override
     {
-        m_tab.filesDidLoad(ZQMediaLoader::loadedItems(userInfo));
+        m_tab.filesDidLoad(m_item.lock(), ZQMediaLoader::loadedItems(userInfo));
     }
 
 private:
     SubtitleViewController &m_tab;
+    std::weak_ptr<IM_MediaItem> m_item;
 };
 
 SubtitleViewController::SubtitleViewController(QWidget *parent)
@@ -145,13 +148,13 @@ IM_MediaItemPtr SubtitleViewController::item() const
 
 void SubtitleViewController::initWhenWindowShow()
 {
-    if (!m_fileRead)
-        m_fileRead = std::make_unique<FileRead>(*this);
+    m_windowShown = true;
 }
 
 void SubtitleViewController::clearWhenWindowClose()
 {
     hiddenSubtitleTrackWindow();
+    m_windowShown = false;
     // The loader forgets a delegate that goes away: a read still running ends here, unreported.
     m_fileRead.reset();
     m_readingFiles = false;
@@ -445,17 +448,23 @@ bool SubtitleViewController::addExternalSubtitle(const QString &path)
 
 void SubtitleViewController::readFiles(const QStringList &paths, bool chosenByUser)
 {
-    initWhenWindowShow();
+    const IM_MediaItemPtr shown = item();
+    if (!m_windowShown || !shown)
+        return;
     m_tracks.setAutoLoad(!chosenByUser);
     m_readingFiles = true;
+    // One read at a time: a read still running is dropped (its files have no entry yet, so this read
+    // takes them too, or they are read when their item is shown again).
+    m_fileRead = std::make_unique<FileRead>(*this, shown);
     ZQMediaLoader::defaultMediaLoader().loadFiles(paths, ZQMediaLoader::LoadSubtitleFiles, m_fileRead.get());
 }
 
-void SubtitleViewController::filesDidLoad(const IM_MediaItemList &loaded)
+void SubtitleViewController::filesDidLoad(const IM_MediaItemPtr &target, const IM_MediaItemList &loaded)
 {
     m_readingFiles = false;
     const IM_MediaItemPtr shown = item();
-    if (!shown)
+    // Another item is shown by now: its own files are read when it is shown.
+    if (!shown || shown != target)
         return;
     // Files read when the item was shown only join the list: the user's choice stays as it was.
     const bool automatic = m_tracks.isAutoLoad();

@@ -115,7 +115,7 @@ private:
     QPoint trackWindowPoint() const;
     void refreshChoice();
     void readFiles(const QStringList &paths, bool chosenByUser);
-    void filesDidLoad(const IM_MediaItemList &loaded);
+    void filesDidLoad(const IM_MediaItemPtr &target, const IM_MediaItemList &loaded);
     void applyFontSize(int size);
 
     SubtitleViewControllerDelegate *m_delegate = nullptr;
@@ -126,6 +126,7 @@ private:
     bool m_changed = false;
     bool m_styleEnabled = false;
     bool m_readingFiles = false;
+    bool m_windowShown = false;
     RowSubtitles m_tracks;
     std::unique_ptr<FileRead> m_fileRead;
     MGPullDownButton *m_popBtnSubtitle = nullptr;
