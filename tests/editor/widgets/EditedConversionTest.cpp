@@ -30,6 +30,24 @@ QImage frameOf(const QString &file, const QString &png)
     return QImage(png);
 }
 
+// Converts the item into path and answers the output's frame at one second; a failed conversion is
+// reported and answers a null picture.
+QImage convertedFrame(const IM_MediaItemPtr &item, const QString &path, const QString &png)
+{
+    TaskSpy spy;
+    auto task = QelTranscodeKit::createConvertTask(item, path, &spy);
+    if (!task) {
+        ADD_FAILURE() << "no conversion task";
+        return {};
+    }
+    task->start();
+    if (!waitForEnd(*task, 120000) || task->state() != IM_ConvertTask::Succeeded) {
+        ADD_FAILURE() << "conversion failed: " << task->failureReason().toStdString();
+        return {};
+    }
+    return frameOf(path, png);
+}
+
 // Near-white pixels in the lower middle of a picture, where a burnt subtitle stands.
 int whiteInLowerMiddle(const QImage &frame)
 {
@@ -106,14 +124,8 @@ TEST(EditedConversion, TheConvertedOutputShowsTheEdits)
     ASSERT_EQ(window.changedMediaItemArray(), IM_MediaItemList {item});
     EditorQuestion::setAsker({});
 
-    const QString path = out.filePath(QStringLiteral("edited.mp4"));
-    TaskSpy spy;
-    auto task = QelTranscodeKit::createConvertTask(item, path, &spy);
-    ASSERT_TRUE(task);
-    task->start();
-    ASSERT_TRUE(waitForEnd(*task, 120000));
-    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
-    const QImage frame = frameOf(path, out.filePath(QStringLiteral("frame.png")));
+    const QImage frame
+        = convertedFrame(item, out.filePath(QStringLiteral("edited.mp4")), out.filePath(QStringLiteral("frame.png")));
     ASSERT_EQ(frame.size(), QSize(160, 120));
     EXPECT_GT(qGray(frame.pixel(40, 30)), 200); // the watermark
     EXPECT_LT(qGray(frame.pixel(120, 90)), 50); // the cropped picture
@@ -143,14 +155,8 @@ TEST(EditedConversion, TheConvertedOutputShowsTheChosenSubtitle)
     ASSERT_EQ(window->changedMediaItemArray(), IM_MediaItemList {item});
     EditorQuestion::setAsker({});
 
-    const QString path = out.filePath(QStringLiteral("subtitled.mp4"));
-    TaskSpy spy;
-    auto task = QelTranscodeKit::createConvertTask(item, path, &spy);
-    ASSERT_TRUE(task);
-    task->start();
-    ASSERT_TRUE(waitForEnd(*task, 120000));
-    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
-    const QImage converted = frameOf(path, out.filePath(QStringLiteral("converted.png")));
+    const QImage converted = convertedFrame(item, out.filePath(QStringLiteral("subtitled.mp4")),
+                                            out.filePath(QStringLiteral("converted.png")));
     const QImage source = frameOf(item->mediaPath(), out.filePath(QStringLiteral("source.png")));
     ASSERT_FALSE(converted.isNull());
     ASSERT_FALSE(source.isNull());
