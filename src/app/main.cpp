@@ -57,6 +57,9 @@ int main(int argc, char *argv[])
         break;
     }
 
+    // The editor's output preview moves into a full-screen window and back; its picture comes from a
+    // renderer made with the first window's context, so every context shares with every other.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantiqa"));
     QApplication::setOrganizationName(QStringLiteral("Pelliqo"));

@@ -3,6 +3,7 @@
 #include "CommonFunUI.h"
 #include "IM_EffectPlayer.h"
 #include "IM_Logger.h"
+#include "IM_MediaItemExtended.h"
 #include "PlayerViewControllerDelegate.h"
 
 #include <QDir>
@@ -60,6 +61,42 @@ void PlayerViewController::resetMediaItem(const IM_MediaItemPtr &item)
     m_player->setRepeatPlayMode(false);
     const double len = m_player->trimsPlayMode() ? item->trimLength() : item->length();
     Q_EMIT progressChanged(qint64(currentTime() * 1000), qint64(len * 1000));
+    m_coverImage = coverImageForItem(*item, m_fallbackCover);
+    Q_EMIT coverChanged(m_coverImage);
+    Q_EMIT stateChanged();
+}
+
+QImage PlayerViewController::coverImageForItem(IM_MediaItem &item, const QImage &fallback)
+{
+    if (item.hasVideo())
+        return {};
+    constexpr QSize kCover(120, 120);
+    QImage picture = Extended::getImageWithMediaItemAndSize(item, kCover);
+    if (picture.isNull())
+        picture = fallback;
+    if (picture.isNull())
+        return {};
+    // A picture far from the cover's size would crowd or vanish in the panel.
+    const QSize size = picture.size();
+    if (size.height() > 240 || size.width() > 300 || size.width() < 150 || size.height() < 120)
+        picture = picture.scaled(kCover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
+bool PlayerViewController::backgroundViewWillExitFullScreenToPausePlayer()
+{
+    if (!m_player || !m_player->isPlay())
+        return false;
+    m_player->pause();
+    Q_EMIT stateChanged();
+    return true;
+}
+
+void PlayerViewController::backgroundViewToResumePlayerAfterExitFullScreenMode()
+{
+    if (!m_player || !m_item || !m_player->isPause())
+        return;
+    m_player->resume();
     Q_EMIT stateChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "IM_EffectPlayerDelegate.h"
 #include "IM_MediaItem.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 
@@ -70,6 +71,19 @@ public:
     // --- Full screen is the output view's state; the view tells the controller.
     void setFullScreen(bool fullScreen) { m_fullScreen = fullScreen; }
     bool isFullScreen() const { return m_fullScreen; }
+    // Leaving full screen moves the picture between windows: a playing player is paused around it.
+    // True when it paused (then resume after the move).
+    bool backgroundViewWillExitFullScreenToPausePlayer();
+    void backgroundViewToResumePlayerAfterExitFullScreenMode();
+
+    // --- The audio cover: the picture shown instead of the output preview for an item without
+    // video. Null for an item with video; else the item's picture, brought to 120 x 120 unless it is
+    // already between 150 x 120 and 300 x 240; fallback when the item has no picture.
+    static QImage coverImageForItem(IM_MediaItem &item, const QImage &fallback);
+    // The cover of the shown item (null for an item with video or no item).
+    QImage coverImage() const { return m_coverImage; }
+    // The picture used when an item has none.
+    void setFallbackCoverImage(const QImage &image) { m_fallbackCover = image; }
 
     // --- Snapshot: a JPEG of the shown frame in the snapshot folder. Returns the file's path, empty
     // when nothing was written (no item, no free name, the folder could not be made).
@@ -94,6 +108,8 @@ Q_SIGNALS:
     void stateChanged();
     // The first progress report after an item was set: the control strip is placed and shown.
     void stripShouldShow();
+    // A new item was shown: its cover (null for an item with video).
+    void coverChanged(const QImage &cover);
 
 private:
     void frameSeek(bool forward);
@@ -114,4 +130,6 @@ private:
     bool m_isResetOption = false;
     bool m_controlsEnabled = true;
     bool m_fullScreen = false;
+    QImage m_coverImage;
+    QImage m_fallbackCover;
 };

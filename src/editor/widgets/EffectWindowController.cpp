@@ -1,6 +1,7 @@
 #include "EffectWindowController.h"
 
 #include "AudioViewController.h"
+#include "BundleImages.h"
 #include "CropViewController.h"
 #include "CropWindow.h"
 #include "CustomBox.h"
@@ -15,6 +16,8 @@
 #include "IM_EffectPlayer.h"
 #include "IM_Logger.h"
 #include "MGHoverButton.h"
+#include "MusicCoverImageView.h"
+#include "PlayerBackgroundView.h"
 #include "PlayerControlStrip.h"
 #include "PlayerViewController.h"
 #include "SubtitleViewController.h"
@@ -32,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
@@ -51,6 +55,26 @@ std::pair<IM_EffectPlayer *, std::unique_ptr<QObject>> makeRealPlayer(QWidget *o
     return {player, std::move(host)};
 }
 
+// The cover of an item without a picture of its own: a note on a dark square.
+QImage plainAudioCover()
+{
+    QImage cover = BundleImages::imageNamed(QStringLiteral("AudioCover"));
+    if (!cover.isNull())
+        return cover;
+    cover = QImage(120, 120, QImage::Format_ARGB32_Premultiplied);
+    cover.fill(QColor(58, 58, 62));
+    QPainter p(&cover);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 200, 205));
+    p.drawEllipse(QRectF(34, 72, 26, 20));
+    p.drawEllipse(QRectF(70, 64, 26, 20));
+    p.drawRect(QRectF(54, 28, 6, 54));
+    p.drawRect(QRectF(90, 20, 6, 54));
+    p.drawPolygon(QPolygonF({QPointF(54, 28), QPointF(96, 20), QPointF(96, 32), QPointF(54, 40)}));
+    return cover;
+}
+
 QWidget *previewHost(QWidget *parent, const QString &name)
 {
     auto *view = new EditBackgroundView(parent);
@@ -67,10 +91,37 @@ EffectWindowController::EffectWindowController(int type, QWidget *parent, Player
     , m_eInitEditType(type)
 {
     buildWindow();
-    auto [player, owner] = factory ? factory(m_effectPlayerView, m_sourcePlayerView)
-                                   : makeRealPlayer(m_effectPlayerView, m_sourcePlayerView);
+    // The output preview proper sits in its host and goes full screen on its own.
+    m_outputPreview = new PlayerBackgroundView(m_playerViewCtrl.get(), m_effectPlayerView);
+    m_outputPreview->setGeometry(QRect(QPoint(), kPreviewSize));
+    m_outputPreview->setNeedFullScreenMode(true);
+    m_outputPreview->setAccessibleName(tr("Output Preview"));
+    auto [player, owner]
+        = factory ? factory(m_outputPreview, m_sourcePlayerView) : makeRealPlayer(m_outputPreview, m_sourcePlayerView);
+    m_coverView = new MusicCoverImageView(m_outputPreview);
+    m_coverView->setGeometry(m_outputPreview->rect());
+    m_coverView->hide();
+    if (auto *host = qobject_cast<EffectPlayerHost *>(owner.get()))
+        host->setEffectPlayerCoverView(m_coverView);
+    m_playerViewCtrl->setFallbackCoverImage(plainAudioCover());
     m_playerViewCtrl->initPlayer(player, std::move(owner), false);
     m_playerViewCtrl->setDelegate(this);
+    connect(m_playerViewCtrl.get(), &PlayerViewController::coverChanged, this, [this](const QImage &cover) {
+        m_coverView->setMediaItem(m_playerViewCtrl->mediaItem());
+        m_coverView->setMusicCoverImg(cover);
+        m_coverView->setShouldDisplay(!cover.isNull());
+        m_coverView->setVisible(!cover.isNull());
+        if (!cover.isNull())
+            m_coverView->raise();
+    });
+    connect(m_strip, &PlayerControlStrip::fullScreenClicked, m_outputPreview,
+            &PlayerBackgroundView::playerEnterFullScreenMode);
+    connect(m_outputPreview, &PlayerBackgroundView::fullScreenChanged, this, [this](bool fullScreen) {
+        // Back in the window: the rectangle editor lies over its preview again.
+        if (!fullScreen && m_cropWindow->isVisible())
+            m_cropWindow->placeOver(editBoxContentView() == m_watermarkViewCtrl ? m_effectPlayerView
+                                                                                : m_sourcePlayerView);
+    });
 
     m_cropViewCtrl = new CropViewController(m_editStack);
     m_effectViewCtrl = new EffectViewController(m_editStack);
@@ -106,6 +157,9 @@ EffectWindowController::EffectWindowController(int type, QWidget *parent, Player
 
 EffectWindowController::~EffectWindowController()
 {
+    // Leaving full screen first puts the picture back where its owner expects it.
+    if (m_outputPreview)
+        m_outputPreview->playerExitFullScreenMode();
     if (m_cropWindow)
         m_cropWindow->setCropDelegate(nullptr);
     m_playerViewCtrl->setDelegate(nullptr);
@@ -388,9 +442,8 @@ void EffectWindowController::clickAdjustBtn()
     if (const IM_MediaItemPtr item = player->mediaItem()) {
         // An item that was never cropped may carry an empty rectangle: that is the whole picture.
         const tagRECT &crop = item->cropRect();
-        m_cropWindow->setCropRect(crop.right > crop.left && crop.bottom > crop.top
-                                      ? crop
-                                      : tagRECT {0, 0, item->width(), item->height()});
+        m_cropWindow->setCropRect(
+            crop.right > crop.left && crop.bottom > crop.top ? crop : tagRECT {0, 0, item->width(), item->height()});
     }
 }
 

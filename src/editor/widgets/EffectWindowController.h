@@ -19,6 +19,8 @@ class EffectViewController;
 class FSTabIndicator;
 class IM_EffectPlayer;
 class MGHoverButton;
+class MusicCoverImageView;
+class PlayerBackgroundView;
 class PlayerControlStrip;
 class PlayerViewController;
 class QColorDialog;
@@ -100,6 +102,9 @@ public:
     AudioViewController *audioViewCtrl() const { return m_audioViewCtrl; }
     QWidget *sourcePlayerView() const { return m_sourcePlayerView; }
     QWidget *effectPlayerView() const { return m_effectPlayerView; }
+    PlayerBackgroundView *outputPreview() const { return m_outputPreview; }
+    MusicCoverImageView *coverView() const { return m_coverView; }
+    PlayerControlStrip *controlStrip() const { return m_strip; }
     QWidget *editBoxContentView() const;
     MGHoverButton *cancelButton() const { return m_cancelBtn; }
     MGHoverButton *saveButton() const { return m_OKBtn; }
@@ -137,6 +142,8 @@ private:
     IM_MediaItemList m_changedItemArray;
     QWidget *m_sourcePlayerView = nullptr;
     QWidget *m_effectPlayerView = nullptr;
+    PlayerBackgroundView *m_outputPreview = nullptr; // inside m_effectPlayerView, or full screen
+    MusicCoverImageView *m_coverView = nullptr;
     PlayerControlStrip *m_strip = nullptr;
     ZQToolBar *m_effectToolBar = nullptr;
     FSTabIndicator *m_lineTabView = nullptr;

@@ -8,9 +8,10 @@
 
 using EditTabParts::tr;
 
-PlayerControlStrip::PlayerControlStrip(PlayerViewController *controller, int height, QWidget *parent)
+PlayerControlStrip::PlayerControlStrip(PlayerViewController *controller, int height, QWidget *parent, Kind kind)
     : QWidget(parent)
     , m_controller(controller)
+    , m_kind(kind)
 {
     setFixedHeight(height);
     setAutoFillBackground(true);
@@ -36,6 +37,12 @@ PlayerControlStrip::PlayerControlStrip(PlayerViewController *controller, int hei
     row->addWidget(m_btnForNext);
     row->addSpacing(4);
     row->addWidget(m_progressBar, 1);
+    m_btnFullScreen = kind == FullScreen ? EditTabParts::sliceButton("Slice-picture-633_", "Slice-picture-629_",
+                                                                     "Slice-picture-629_", tr("Exit Full Screen"), this)
+                                         : EditTabParts::sliceButton("Slice-picture-212_", "Slice-picture-208_",
+                                                                     "Slice-picture-208_", tr("Full Screen"), this);
+    connect(m_btnFullScreen, &QAbstractButton::clicked, this, &PlayerControlStrip::fullScreenClicked);
+    row->addWidget(m_btnFullScreen);
     if (controller) {
         connect(m_btnForPlay, &QAbstractButton::clicked, controller, &PlayerViewController::playOrPause);
         connect(m_btnForBack, &QAbstractButton::clicked, controller,
@@ -55,7 +62,9 @@ PlayerControlStrip::PlayerControlStrip(PlayerViewController *controller, int hei
 void PlayerControlStrip::updateBtnState()
 {
     const bool playing = m_controller && m_controller->isPlay();
-    const char *slice = playing ? "Slice-picture-378_" : "Slice-picture-374_";
+    const bool small = m_kind == FullScreen || (m_controller && m_controller->isTrim());
+    const char *slice = small ? (playing ? "Slice-picture-362_" : "Slice-picture-360_")
+                              : (playing ? "Slice-picture-378_" : "Slice-picture-374_");
     for (auto setter :
          {&MGHoverButton::setNormalSliceName, &MGHoverButton::setHoverSliceName, &MGHoverButton::setDownSliceName})
         (m_btnForPlay->*setter)(QString::fromLatin1(slice));

@@ -9,19 +9,28 @@
 class MGHoverButton;
 
 // The control strip under the output preview: play and pause, previous and next item (or previous and
-// next frame in trim mode) and the progress bar, all driving one preview player controller and
-// following its reports.
+// next frame in trim mode), the progress bar and the full-screen button, all driving one preview player
+// controller and following its reports. The same strip floats over the picture in full screen, with a
+// button that leaves it.
 class PlayerControlStrip : public QWidget, public CustomSliderBarDelegate
 {
     Q_OBJECT
 public:
-    PlayerControlStrip(PlayerViewController *controller, int height, QWidget *parent = nullptr);
+    enum Kind { UnderPreview, FullScreen };
+
+    PlayerControlStrip(PlayerViewController *controller, int height, QWidget *parent = nullptr,
+                       Kind kind = UnderPreview);
 
     CustomSliderBar *progressBar() const { return m_progressBar; }
     MGHoverButton *playButton() const { return m_btnForPlay; }
+    // Enters full screen under the preview, leaves it in full screen.
+    MGHoverButton *fullScreenButton() const { return m_btnFullScreen; }
 
     void customSliderBarChangePosValue(CustomSliderBar *bar, qint64 value) override;
     void customSliderBarDragStateChanged(CustomSliderBar *bar, bool dragging, qint64 value) override;
+
+Q_SIGNALS:
+    void fullScreenClicked();
 
 private:
     void updateBtnState();
@@ -31,4 +40,6 @@ private:
     MGHoverButton *m_btnForBack = nullptr;
     MGHoverButton *m_btnForNext = nullptr;
     CustomSliderBar *m_progressBar = nullptr;
+    MGHoverButton *m_btnFullScreen = nullptr;
+    Kind m_kind = UnderPreview;
 };

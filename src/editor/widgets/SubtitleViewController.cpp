@@ -1,14 +1,19 @@
 #include "SubtitleViewController.h"
 
-#include "CMMenu.h"
-#include "CMMenuItem.h"
 #include "EditTabDelegates.h"
 #include "EditTabParts.h"
 #include "IM_EffectPlayer.h"
 #include "IM_Logger.h"
+#include "Localizer.h"
+#include "MAAttachedWindow.h"
 #include "MGHoverButton.h"
 #include "MGPullDownButton.h"
 #include "PlayerViewController.h"
+#include "SubtitleChoice.h"
+#include "SubtitleDefaultEncoding.h"
+#include "SubtitleTrackListView.h"
+#include "ThemeColor.h"
+#include "ZQMediaLoader.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -18,6 +23,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -25,6 +31,26 @@
 #include <cstring>
 
 using EditTabParts::tr;
+
+// Hands the end of a read of one item's subtitle files to the tab. Destroying it drops a read still
+// running.
+class SubtitleViewController::FileRead : public ZQMediaLoaderDelegate
+{
+public:
+    FileRead(SubtitleViewController &tab, const IM_MediaItemPtr &item)
+        : m_tab(tab)
+        , m_item(item)
+    {
+    }
+    void mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMap &userInfo) override
+    {
+        m_tab.filesDidLoad(m_item.lock(), ZQMediaLoader::loadedItems(userInfo));
+    }
+
+private:
+    SubtitleViewController &m_tab;
+    std::weak_ptr<IM_MediaItem> m_item;
+};
 
 SubtitleViewController::SubtitleViewController(QWidget *parent)
     : QWidget(parent)
@@ -36,13 +62,14 @@ SubtitleViewController::SubtitleViewController(QWidget *parent)
     choice->addWidget(EditTabParts::label(tr("Subtitle:"), this));
     m_popBtnSubtitle = new MGPullDownButton(this);
     m_popBtnSubtitle->setAccessibleName(tr("Subtitle:"));
-    m_popBtnSubtitle->setMinimumWidth(200);
-    m_choiceMenu = new CMMenu(m_popBtnSubtitle);
-    m_popBtnSubtitle->setCmmenu(m_choiceMenu);
+    m_popBtnSubtitle->setMinimumWidth(240);
+    m_popBtnSubtitle->setMinimumHeight(24);
+    // The choice is made in the track window, not in a menu.
+    m_popBtnSubtitle->setCmmenu(nullptr);
+    m_popBtnSubtitle->setTitle(tr("No Subtitle"));
+    connect(m_popBtnSubtitle, &QAbstractButton::clicked, this, &SubtitleViewController::clickSubtitleTrackBtn);
     choice->addWidget(m_popBtnSubtitle, 1);
-    m_btnAdd = EditTabParts::textButton(tr("Add"), 3, this);
-    connect(m_btnAdd, &QAbstractButton::clicked, this, &SubtitleViewController::clickAddSubtitle);
-    choice->addWidget(m_btnAdd);
+    choice->addStretch();
     column->addLayout(choice);
     column->addWidget(EditTabParts::splitLine(this));
 
@@ -119,38 +146,43 @@ IM_MediaItemPtr SubtitleViewController::item() const
     return m_playerViewCtrl ? m_playerViewCtrl->mediaItem() : nullptr;
 }
 
-QStringList SubtitleViewController::choiceTitles() const
+void SubtitleViewController::initWhenWindowShow()
 {
-    QStringList titles {tr("No Subtitle")};
-    const IM_MediaItemPtr shown = item();
-    if (!shown)
-        return titles;
-    for (const QString &path : shown->externalSubtitlePathArray())
-        titles.append(QFileInfo(path).completeBaseName());
-    titles.append(shown->subtitleDescriptions());
-    return titles;
+    m_windowShown = true;
 }
 
-void SubtitleViewController::rebuildChoices()
+void SubtitleViewController::clearWhenWindowClose()
+{
+    hiddenSubtitleTrackWindow();
+    m_windowShown = false;
+    // The loader forgets a delegate that goes away: a read still running ends here, unreported.
+    m_fileRead.reset();
+    m_readingFiles = false;
+}
+
+QList<RowSubtitles::Row> SubtitleViewController::trackRows() const
 {
     const IM_MediaItemPtr shown = item();
-    const QStringList titles = choiceTitles();
-    auto *menu = new CMMenu(m_popBtnSubtitle);
-    for (int i = 0; i < titles.size(); ++i)
-        menu->addItemWithTitle(titles.at(i), [this](CMMenuItem *chosen) { selectChoice(chosen->tag()); })->setTag(i);
-    m_popBtnSubtitle->setCmmenu(menu);
-    if (m_choiceMenu)
-        m_choiceMenu->deleteLater();
-    m_choiceMenu = menu;
-    int selected = 0;
-    if (shown) {
-        const int files = shown->externalSubtitlePathArray().size();
-        if (shown->useExternalSubtitle() && shown->externalSubtitlePathIndexInArray() >= 0)
-            selected = 1 + shown->externalSubtitlePathIndexInArray();
-        else if (shown->indexOfSelectedSubtitle() >= 0)
-            selected = 1 + files + shown->indexOfSelectedSubtitle();
-    }
-    m_popBtnSubtitle->selectItemWithTag(selected);
+    return shown ? m_tracks.rows(*shown) : QList<RowSubtitles::Row>();
+}
+
+QString SubtitleViewController::choiceTitle() const
+{
+    return m_popBtnSubtitle->title();
+}
+
+void SubtitleViewController::refreshChoice()
+{
+    const IM_MediaItemPtr shown = item();
+    if (!shown)
+        return;
+    m_tracks.refresh(*shown, shown->formatSupportMultiTrack(), false);
+    m_popBtnSubtitle->setTitle(m_tracks.title());
+    if (m_trackView)
+        m_trackView->showTracks(m_tracks.rows(*shown), m_tracks.noSubtitleOn(), m_tracks.keepAllOn(),
+                                m_tracks.keepAllEnabled());
+    if (m_trackWindow && m_trackWindow->isVisible())
+        m_trackWindow->redisplay();
 }
 
 void SubtitleViewController::initExternalSubtitleFromMediaItem()
@@ -160,20 +192,62 @@ void SubtitleViewController::initExternalSubtitleFromMediaItem()
         return;
     m_backupItem = shown;
     m_pExterSubtitle = std::make_unique<tagExternalSubtitle>(shown->externalSubtitle());
-    m_selectedSubtitleBackup = shown->indexOfSelectedSubtitle();
-    m_noSubtitleBackup = shown->value(QStringLiteral("isNoSubtitleKey"));
+    const MediaInfo &info = shown->mediaInfo();
+    m_choiceBackup = ChoiceBackup {};
+    m_choiceBackup.selectedSubtitle = shown->indexOfSelectedSubtitle();
+    m_choiceBackup.noSubtitle = shown->value(QStringLiteral("isNoSubtitleKey"));
+    m_choiceBackup.keepAll = shown->isKeepAllSubtitle();
+    m_choiceBackup.multiTrack = info.multiTrack;
+    for (int i = 0; i < info.subtitleStreamCount(); ++i)
+        m_choiceBackup.streamMarks.append(info.subtitleStream(i).selected);
+    for (int i = 0; i < info.externalSubtitleCount(); ++i)
+        m_choiceBackup.entryMarks.append(info.externalSubtitleEntry(i).selected);
+
     resetSubtitleFont();
-    rebuildChoices();
+    // The files beside the source join the item's list the first time; those not read yet are read
+    // now, without changing the choice.
+    if (shown->hasVideo())
+        SubtitleChoice::externalSubtitles(*shown);
+    m_choiceBackup.files = shown->externalSubtitlePathArray();
+    refreshChoice();
+    const int entry = shown->externalSubtitlePathIndexInArray();
+    const bool external = shown->useExternalSubtitle() && entry >= 0;
+    const int stream = shown->indexOfSelectedSubtitle();
+    setUIEnabled(external
+                 || (stream >= 0 && stream < info.subtitleStreamCount()
+                     && RowSubtitles::subtitleTrackCanExportWithFourCC(info.subtitleStream(stream).fourCC)));
+    const QStringList unread = RowSubtitles::pathsWithoutEntry(*shown);
+    if (!unread.isEmpty())
+        readFiles(unread, false);
     m_changed = false;
 }
 
 void SubtitleViewController::resetExternalSubtitleToMediaItem()
 {
+    // A read still running would bring back what is undone here.
+    if (m_readingFiles) {
+        m_fileRead.reset();
+        m_readingFiles = false;
+    }
     const IM_MediaItemPtr shown = item();
     if (m_pExterSubtitle && shown && shown == m_backupItem) {
         std::memcpy(&shown->externalSubtitle(), m_pExterSubtitle.get(), sizeof(tagExternalSubtitle));
-        shown->setIndexOfSelectedSubtitle(m_selectedSubtitleBackup);
-        shown->setValue(QStringLiteral("isNoSubtitleKey"), m_noSubtitleBackup);
+        shown->setIndexOfSelectedSubtitle(m_choiceBackup.selectedSubtitle);
+        shown->setValue(QStringLiteral("isNoSubtitleKey"), m_choiceBackup.noSubtitle);
+        shown->setIsKeepAllSubtitle(m_choiceBackup.keepAll);
+        MediaInfo &info = shown->mediaInfo();
+        info.multiTrack = m_choiceBackup.multiTrack;
+        // Files added since are forgotten; those found beside the source stay known.
+        shown->setExternalSubtitlePathArray(m_choiceBackup.files);
+        int kept = 0;
+        while (kept < info.externalSubtitleCount()
+               && m_choiceBackup.files.contains(info.externalSubtitleEntry(kept).path))
+            ++kept;
+        info.setExternalSubtitleCount(kept);
+        for (int i = 0; i < info.subtitleStreamCount(); ++i)
+            info.setSubtitleStreamSelected(i, m_choiceBackup.streamMarks.value(i, false));
+        for (int i = 0; i < info.externalSubtitleCount(); ++i)
+            info.setExternalSubtitleSelected(i, m_choiceBackup.entryMarks.value(i, false));
     }
     m_pExterSubtitle.reset();
     m_backupItem.reset();
@@ -202,30 +276,44 @@ void SubtitleViewController::resetSubtitleFont()
     m_tranLabel->setText(QStringLiteral("%1 %2/%3").arg(tr("Transparency:")).arg(tran).arg(m_sldTran->maximum()));
 }
 
-void SubtitleViewController::selectChoice(int index)
+void SubtitleViewController::setUIEnabled(bool enabled)
+{
+    m_styleEnabled = enabled;
+    for (QWidget *control : std::initializer_list<QWidget *> {
+             m_editFont, m_btnFont, m_btnColor, m_editFontSize, m_btnIncSize, m_btnRedSize, m_fontStyle, m_sldTran,
+             m_sldPos, m_posButtons[0], m_posButtons[1], m_posButtons[2], m_btnReset})
+        control->setEnabled(enabled);
+}
+
+void SubtitleViewController::loadSubTitleDidChange()
 {
     const IM_MediaItemPtr shown = item();
     IM_EffectPlayer *player = m_playerViewCtrl ? m_playerViewCtrl->effectPlayer() : nullptr;
     if (!shown || !player)
         return;
     const double at = player->trimsPlayMode() ? player->virtualProgressTime() : player->realProgressTime();
-    const int files = shown->externalSubtitlePathArray().size();
-    if (index <= 0) {
-        shown->setValue(QStringLiteral("isNoSubtitleKey"), true);
-        shown->setIndexOfSelectedSubtitle(-1);
-        player->setExternalSubtitleIndex(-1);
-        player->setInternalSubtitleIndex(-1);
-        shown->setUseExternalSubtitle(false);
-    } else if (index <= files) {
-        shown->setValue(QStringLiteral("isNoSubtitleKey"), QVariant());
-        shown->setIndexOfSelectedSubtitle(-1);
-        player->setExternalSubtitleIndex(index - 1);
+    const MediaInfo &info = shown->mediaInfo();
+    const int entry = shown->externalSubtitlePathIndexInArray();
+    const bool external = shown->useExternalSubtitle() && entry >= 0;
+    const int stream = shown->indexOfSelectedSubtitle();
+    if (shown->mediaType() != IM_MediaItem::MediaTypeFile) {
+        if (external)
+            player->setExternalSubtitleIndex(entry);
+        else
+            player->changeSubtitleStream(stream);
+        setUIEnabled(external);
+    } else if (external) {
+        player->setExternalSubtitleIndex(entry);
+        setUIEnabled(entry < info.externalSubtitleCount()
+                     && RowSubtitles::subtitleTrackCanExportWithFourCC(info.externalSubtitleEntry(entry).fourCC));
     } else {
-        shown->setValue(QStringLiteral("isNoSubtitleKey"), QVariant());
-        player->setInternalSubtitleIndex(index - 1 - files);
-        shown->setIndexOfSelectedSubtitle(index - 1 - files);
+        player->setInternalSubtitleIndex(stream);
+        // "No Subtitle" and "Keep all" show no subtitle in the preview.
+        if (stream < 0)
+            player->setExternalSubtitleIndex(-1);
+        setUIEnabled(stream >= 0 && stream < info.subtitleStreamCount()
+                     && RowSubtitles::subtitleTrackCanExportWithFourCC(info.subtitleStream(stream).fourCC));
     }
-    m_popBtnSubtitle->selectItemWithTag(index);
     if (player->trimsPlayMode())
         player->seekVirtualPlayTime(at);
     else
@@ -234,18 +322,171 @@ void SubtitleViewController::selectChoice(int index)
     m_changed = true;
 }
 
+void SubtitleViewController::selectTrackRow(int row)
+{
+    const IM_MediaItemPtr shown = item();
+    if (!shown || row < 0 || row >= m_tracks.rows(*shown).size())
+        return;
+    m_tracks.selectRow(*shown, row, SubtitleDefaultEncoding::readerEncodingName(SubtitleDefaultEncoding::current()));
+    loadSubTitleDidChange();
+    refreshChoice();
+}
+
+void SubtitleViewController::selectNoSubtitle()
+{
+    const IM_MediaItemPtr shown = item();
+    if (!shown)
+        return;
+    m_tracks.selectNoSubtitle(*shown);
+    loadSubTitleDidChange();
+    refreshChoice();
+}
+
+void SubtitleViewController::selectKeepAllSubtitle()
+{
+    const IM_MediaItemPtr shown = item();
+    if (!shown || !m_tracks.keepAllEnabled())
+        return;
+    m_tracks.selectKeepAllSubtitle(*shown);
+    loadSubTitleDidChange();
+    refreshChoice();
+}
+
+void SubtitleViewController::clickSubtitleTrackBtn()
+{
+    const IM_MediaItemPtr shown = item();
+    if (!shown)
+        return;
+    if (!m_trackWindow) {
+        m_trackView = new SubtitleTrackListView;
+        connect(m_trackView, &SubtitleTrackListView::rowChosen, this, &SubtitleViewController::selectTrackRow);
+        connect(m_trackView, &SubtitleTrackListView::noSubtitleClicked, this,
+                &SubtitleViewController::selectNoSubtitle);
+        connect(m_trackView, &SubtitleTrackListView::keepAllClicked, this,
+                &SubtitleViewController::selectKeepAllSubtitle);
+        connect(m_trackView, &SubtitleTrackListView::addClicked, this, &SubtitleViewController::clickAddSubtitle);
+        m_trackView->showTracks(m_tracks.rows(*shown), m_tracks.noSubtitleOn(), m_tracks.keepAllOn(),
+                                m_tracks.keepAllEnabled());
+        QWidget *host = window();
+        m_trackWindow = MAAttachedWindow::create(m_trackView, trackWindowPoint(), host, 11, 0);
+        const QColor background = ThemeColor::popWinBackgroundColor().resolvedThemeColor();
+        m_trackWindow->setBackgroundColor(background);
+        m_trackWindow->setBorderColor(background);
+        m_trackWindow->setBorderWidth(0);
+        m_trackWindow->setCornerRadius(0);
+        m_trackWindow->setArrowBaseWidth(0);
+        m_trackWindow->setArrowHeight(0);
+        m_trackWindow->setHasArrow(false);
+        connect(m_trackWindow.get(), &MAAttachedWindow::didResignKey, this, [this] {
+            // The file panel takes the focus while it is open: the window waits for its answer.
+            if (!m_filePanel)
+                hiddenSubtitleTrackWindow();
+        });
+    }
+    refreshChoice();
+    m_trackWindow->setPointSide(trackWindowPoint(), 11);
+    m_trackWindow->redisplay();
+    m_trackWindow->show();
+    m_trackWindow->raise();
+    m_trackWindow->activateWindow();
+}
+
+QPoint SubtitleViewController::trackWindowPoint() const
+{
+    // Under the pull-down, from its left edge.
+    return m_popBtnSubtitle->mapTo(window(), QPoint(0, m_popBtnSubtitle->height()));
+}
+
+void SubtitleViewController::hiddenSubtitleTrackWindow()
+{
+    if (m_trackWindow && m_trackWindow->isVisible())
+        m_trackWindow->hide();
+}
+
+bool SubtitleViewController::isTrackWindowVisible() const
+{
+    return m_trackWindow && m_trackWindow->isVisible();
+}
+
 bool SubtitleViewController::addExternalSubtitle(const QString &path)
 {
     const IM_MediaItemPtr shown = item();
     if (!shown)
         return false;
-    const int before = shown->externalSubtitlePathArray().indexOf(path);
-    if (before < 0 && !shown->loadExternalSubtitle(path))
+    const bool known = shown->externalSubtitlePathArray().contains(path);
+    // The item's record describes a fixed number of files: a new one beyond that is refused.
+    if (!known && shown->mediaInfo().externalSubtitleCount() >= MediaInfo::kMaxExternalSubtitles) {
+        auto *box = new QMessageBox(
+            QMessageBox::Warning, tr("Subtitle"),
+            Localizer::string(QStringLiteral("A video keeps at most %1 subtitle files; %2 file(s) were not added."))
+                .arg(MediaInfo::kMaxExternalSubtitles)
+                .arg(1),
+            QMessageBox::Ok, window());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
         return false;
-    const int index = shown->externalSubtitlePathArray().indexOf(path);
-    rebuildChoices();
-    selectChoice(1 + index);
+    }
+    const auto outcome = SubtitleChoice::takeFile(
+        *shown, path, SubtitleDefaultEncoding::readerEncodingName(SubtitleDefaultEncoding::current()));
+    if (outcome == SubtitleChoice::FileOutcome::Refused)
+        return false;
+    SubtitleChoice::rememberFolderOf(path);
+    shown->setIsKeepAllSubtitle(false);
+    loadSubTitleDidChange();
+    const QStringList unread = RowSubtitles::pathsWithoutEntry(*shown);
+    if (unread.isEmpty()) {
+        // A file the list already shows: its row is chosen.
+        refreshChoice();
+        if (m_trackView)
+            m_trackView->selectRow(m_tracks.selectedRow(*shown));
+        return true;
+    }
+    readFiles(unread, true);
+    refreshChoice();
     return true;
+}
+
+void SubtitleViewController::readFiles(const QStringList &paths, bool chosenByUser)
+{
+    const IM_MediaItemPtr shown = item();
+    if (!m_windowShown || !shown)
+        return;
+    m_tracks.setAutoLoad(!chosenByUser);
+    m_readingFiles = true;
+    // One read at a time: a read still running is dropped (its files have no entry yet, so this read
+    // takes them too, or they are read when their item is shown again).
+    m_fileRead = std::make_unique<FileRead>(*this, shown);
+    ZQMediaLoader::defaultMediaLoader().loadFiles(paths, ZQMediaLoader::LoadSubtitleFiles, m_fileRead.get());
+}
+
+void SubtitleViewController::filesDidLoad(const IM_MediaItemPtr &target, const IM_MediaItemList &loaded)
+{
+    m_readingFiles = false;
+    const IM_MediaItemPtr shown = item();
+    // Another item is shown by now: its own files are read when it is shown.
+    if (!shown || shown != target)
+        return;
+    // Files read when the item was shown only join the list: the user's choice stays as it was.
+    const bool automatic = m_tracks.isAutoLoad();
+    const int stream = shown->indexOfSelectedSubtitle();
+    const int entry = shown->externalSubtitlePathIndexInArray();
+    const QVariant noSubtitle = shown->value(QStringLiteral("isNoSubtitleKey"));
+    const bool keepAll = shown->isKeepAllSubtitle();
+    const int notTaken = m_tracks.didEndLoad(*shown, loaded, shown->formatSupportMultiTrack(), false);
+    if (automatic) {
+        shown->setIndexOfSelectedSubtitle(stream);
+        shown->setExternalSubtitlePathIndexInArray(entry);
+        shown->setValue(QStringLiteral("isNoSubtitleKey"), noSubtitle);
+        shown->setIsKeepAllSubtitle(keepAll);
+    } else {
+        loadSubTitleDidChange();
+    }
+    if (notTaken > 0)
+        IM_Logger::error(
+            QStringLiteral("%1 %2 subtitle file(s) not taken").arg(QLatin1String(Q_FUNC_INFO)).arg(notTaken));
+    refreshChoice();
+    if (!automatic && m_trackView)
+        m_trackView->selectRow(m_tracks.selectedRow(*shown));
 }
 
 void SubtitleViewController::clickAddSubtitle()
@@ -254,10 +495,11 @@ void SubtitleViewController::clickAddSubtitle()
     for (const QString &ext : IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions())
         patterns.append(QStringLiteral("*.") + ext);
     auto *chooser
-        = new QFileDialog(window(), QString(), QString(),
+        = new QFileDialog(window(), QString(), SubtitleChoice::openPanelFolder(),
                           tr("Subtitle") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
+    m_filePanel = chooser;
     connect(chooser, &QFileDialog::fileSelected, this, [this](const QString &path) { addExternalSubtitle(path); });
     chooser->open();
 }
@@ -393,7 +635,7 @@ void SubtitleViewController::clickReset()
     IM_EffectPlayer *player = m_playerViewCtrl ? m_playerViewCtrl->effectPlayer() : nullptr;
     if (!shown || !player)
         return;
-    selectChoice(0);
+    selectNoSubtitle();
     {
         const QSignalBlocker quiet(m_sldTran);
         m_sldTran->setValue(0);

@@ -62,7 +62,10 @@ MpvEffectPlayer::MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourc
     m_client = std::make_unique<MpvClient>(MpvClient::Options {{"ao", m_settings.audioOutput.toUtf8()},
                                                                {"keepaspect", "no"},
                                                                {"volume-max", "1000"},
-                                                               {"audio-display", "no"}},
+                                                               {"audio-display", "no"},
+                                                               // Subtitles are burnt into the output
+                                                               // picture only (see buildGraph).
+                                                               {"sid", "no"}},
                                            QStringLiteral("MpvEffectPlayer"));
     if (!m_client->isValid())
         return;

@@ -1,20 +1,31 @@
 #include "AudioViewController.h"
 #include "CropViewController.h"
 #include "CropWindow.h"
+#include "CustomHighLightTableView.h"
+#include "DialogTestSupport.h"
 #include "EditorQuestion.h"
+#include "EditorTestMedia.h"
 #include "EffectViewController.h"
 #include "EffectWindowController.h"
 #include "FakeEffectPlayer.h"
 #include "ImageBrowserView.h"
 #include "MGCheckButton.h"
+#include "MGHoverButton.h"
+#include "MGPullDownButton.h"
+#include "MusicCoverImageView.h"
+#include "PlayerBackgroundView.h"
+#include "PlayerControlStrip.h"
 #include "PlayerCropBorder.h"
 #include "PlayerViewController.h"
+#include "SubtitleTrackListView.h"
 #include "SubtitleViewController.h"
+#include "TranscodeTestSupport.h"
 #include "VideoEffectCatalogue.h"
 #include "WatermarkViewController.h"
 #include "WideString.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -57,6 +68,13 @@ struct Records
         bytes += QByteArray::number(item.mediaInfo().keepOriginalAudio)
             + item.mediaInfo().replacementAudioPath().toUtf8();
         bytes += QByteArray::number(item.indexOfSelectedSubtitle());
+        const MediaInfo &info = item.mediaInfo();
+        bytes += QByteArray::number(item.isKeepAllSubtitle()) + QByteArray::number(info.multiTrack)
+            + item.value(QStringLiteral("isNoSubtitleKey")).toString().toUtf8();
+        for (int i = 0; i < info.subtitleStreamCount(); ++i)
+            bytes += QByteArray::number(info.subtitleStream(i).selected);
+        for (int i = 0; i < info.externalSubtitleCount(); ++i)
+            bytes += QByteArray::number(info.externalSubtitleEntry(i).selected);
     }
     bool operator==(const Records &other) const { return bytes == other.bytes; }
 };
@@ -526,18 +544,231 @@ TEST_F(EditWindow, SubtitleSizesStayBetween9And144)
     item->setExternalSubtitleFontSize(9);
     tab->clickSizeStep(-1);
     EXPECT_EQ(item->externalSubtitleFontSize(), 9);
-    // An added file becomes the choice; the same file again adds nothing.
-    const QString srt = dir.filePath(QStringLiteral("talk.srt"));
-    QFile file(srt);
+}
+
+namespace {
+
+QStringList rowTitles(const QList<RowSubtitles::Row> &rows)
+{
+    QStringList titles;
+    for (const auto &row : rows)
+        titles << row.title + (row.checked ? QStringLiteral(" *") : QString());
+    return titles;
+}
+
+} // namespace
+
+// The track window lists the file beside the source and the clip's own tracks, last first; each
+// choice reaches the item and the preview; keep-all marks every track; an added file is read in the
+// background, gets its language from its name and becomes the choice; Cancel with "No" undoes it all.
+TEST_F(EditWindow, SubtitleTrackWindowChoosesKeepsAndAddsTracks)
+{
+    IM_MediaItem::setMultiTrackFormatTest([](int) { return true; });
+    const QString film = EditorTestMedia::filmWithSubtitles(dir);
+    auto item = TranscodeTestSupport::itemFor(film);
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->subtitleDescriptions().size(), 2);
+    const QStringList streams = item->subtitleDescriptions();
+    item->setIndexOfSelectedSubtitle(1); // the German track, as chosen in the list row
+    item->setValue(QStringLiteral("isNoSubtitleKey"), false);
+    auto window = open({item}, EffectWindowController::SubtitleType);
+    SubtitleViewController *tab = window->subtitleViewCtrl();
+
+    // The file beside the source is read when the item is shown, without changing the choice.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 3; }, 10000));
+    EXPECT_EQ(item->indexOfSelectedSubtitle(), 1);
+    EXPECT_FALSE(item->useExternalSubtitle());
+    const Records before(*item);
+    EXPECT_EQ(rowTitles(tab->trackRows()),
+              (QStringList {QStringLiteral("film.fr"), streams.at(1) + QStringLiteral(" *"), streams.at(0)}));
+    EXPECT_EQ(tab->choiceTitle(), streams.at(1));
+    EXPECT_EQ(item->mediaInfo().externalSubtitleEntry(0).language, QStringLiteral("fr"));
+    EXPECT_FALSE(tab->isChanged());
+    EXPECT_TRUE(tab->isKeepAllEnabled());
+
+    tab->clickSubtitleTrackBtn();
+    ASSERT_TRUE(tab->isTrackWindowVisible());
+    ASSERT_TRUE(tab->trackView()->showsList());
+    DialogTestSupport::expectAccessibleControls(*tab);
+    DialogTestSupport::expectAccessibleControls(*tab->trackView());
+    // The clip's first track is the last row.
+    tab->trackView()->table()->selectRow(2);
+    EXPECT_EQ(item->indexOfSelectedSubtitle(), 0);
+    EXPECT_FALSE(item->useExternalSubtitle());
+    EXPECT_EQ(rowTitles(tab->trackRows()),
+              (QStringList {QStringLiteral("film.fr"), streams.at(1), streams.at(0) + QStringLiteral(" *")}));
+    EXPECT_EQ(tab->choiceTitle(), streams.at(0));
+    EXPECT_TRUE(tab->isStyleEnabled());
+    EXPECT_TRUE(tab->isChanged());
+
+    tab->trackView()->keepAllButton()->click();
+    EXPECT_TRUE(item->isKeepAllSubtitle());
+    EXPECT_EQ(item->indexOfSelectedSubtitle(), -1);
+    EXPECT_TRUE(item->mediaInfo().subtitleStream(0).selected);
+    EXPECT_TRUE(item->mediaInfo().subtitleStream(1).selected);
+    EXPECT_TRUE(item->mediaInfo().externalSubtitleEntry(0).selected);
+    EXPECT_EQ(tab->choiceTitle(), QStringLiteral("Keep all subtitle track(s)"));
+    EXPECT_EQ(tab->trackView()->keepAllButton()->state(), 1);
+    EXPECT_FALSE(tab->trackRows().at(2).checked);
+
+    tab->trackView()->noSubtitleButton()->click();
+    EXPECT_TRUE(item->isNoSubtitle());
+    EXPECT_FALSE(item->isKeepAllSubtitle());
+    EXPECT_FALSE(item->mediaInfo().subtitleStream(0).selected);
+    EXPECT_EQ(tab->choiceTitle(), QStringLiteral("No Subtitle"));
+    EXPECT_FALSE(tab->isStyleEnabled());
+
+    // A new file: read in the background, then listed first and chosen.
+    const QString talk = dir.filePath(QStringLiteral("talk.en.srt"));
+    QFile file(talk);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
     file.close();
-    ASSERT_TRUE(tab->addExternalSubtitle(srt));
-    ASSERT_TRUE(tab->addExternalSubtitle(srt));
-    EXPECT_EQ(item->externalSubtitlePathArray(), QStringList {srt});
+    ASSERT_TRUE(tab->addExternalSubtitle(talk));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 4; }, 10000));
+    EXPECT_EQ(rowTitles(tab->trackRows()).first(), QStringLiteral("talk.en *"));
+    EXPECT_EQ(item->mediaInfo().externalSubtitleEntry(1).language, QStringLiteral("en"));
     EXPECT_TRUE(item->useExternalSubtitle());
-    EXPECT_EQ(tab->choiceTitles(), (QStringList {QStringLiteral("No Subtitle"), QStringLiteral("talk")}));
-    tab->selectChoice(0);
+    EXPECT_EQ(item->externalSubtitlePath(), talk);
+    EXPECT_EQ(tab->choiceTitle(), QStringLiteral("talk.en"));
+    // The same file again adds nothing and keeps the choice.
+    ASSERT_TRUE(tab->addExternalSubtitle(talk));
+    EXPECT_FALSE(tab->isReadingFiles());
+    EXPECT_EQ(tab->trackRows().size(), 4);
+    EXPECT_EQ(item->externalSubtitlePath(), talk);
+    // A file that does not exist is refused.
+    EXPECT_FALSE(tab->addExternalSubtitle(dir.filePath(QStringLiteral("missing.srt"))));
+
+    answer = 1; // "No"
+    window->clickCancelBtn();
+    EXPECT_TRUE(Records(*item) == before);
+    // The file added in the window is forgotten with the rest.
+    EXPECT_EQ(item->externalSubtitlePathArray(), QStringList {dir.filePath(QStringLiteral("film.fr.srt"))});
+    EXPECT_EQ(item->mediaInfo().externalSubtitleCount(), 1);
+    IM_MediaItem::setMultiTrackFormatTest({});
+}
+
+// An item without any subtitle shows the short track window: nothing to list or keep.
+TEST_F(EditWindow, SubtitleTrackWindowOfAnItemWithoutSubtitles)
+{
+    auto item = videoItem();
+    auto window = open({item}, EffectWindowController::SubtitleType);
+    SubtitleViewController *tab = window->subtitleViewCtrl();
+    tab->clickSubtitleTrackBtn();
+    ASSERT_TRUE(tab->isTrackWindowVisible());
+    EXPECT_FALSE(tab->trackView()->showsList());
+    EXPECT_FALSE(tab->trackView()->table()->isVisible());
+    EXPECT_TRUE(tab->trackView()->addButton()->isVisible());
+    EXPECT_FALSE(tab->isKeepAllEnabled());
+    window->subtitleViewCtrl()->hiddenSubtitleTrackWindow();
+    EXPECT_FALSE(tab->isTrackWindowVisible());
+
+    // The item's record describes a fixed number of files: one more is refused, and the item's list
+    // does not get a file that the record cannot describe.
+    MediaInfo &info = item->mediaInfo();
+    for (int i = 0; i < MediaInfo::kMaxExternalSubtitles; ++i) {
+        MediaInfo::ExternalSubtitle entry;
+        entry.path = QStringLiteral("/subs/%1.srt").arg(i);
+        ASSERT_TRUE(info.setExternalSubtitleEntry(i, entry));
+        item->externalSubtitlePathArray().append(entry.path);
+    }
+    ASSERT_TRUE(info.setExternalSubtitleCount(MediaInfo::kMaxExternalSubtitles));
+    const QString extra = dir.filePath(QStringLiteral("extra.srt"));
+    QFile file(extra);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+    file.close();
+    EXPECT_FALSE(tab->addExternalSubtitle(extra));
+    EXPECT_FALSE(item->externalSubtitlePathArray().contains(extra));
     EXPECT_FALSE(item->useExternalSubtitle());
-    EXPECT_TRUE(item->isNoSubtitle());
+    EXPECT_FALSE(tab->isReadingFiles());
+}
+
+// A double click takes the output preview full screen: the picture moves to a screen-filling window,
+// the window's own buttons are ignored, floating controls come and go, and Escape brings the picture
+// back, pausing a playing preview around the move and resuming it after.
+TEST_F(EditWindow, OutputPreviewGoesFullScreenAndBack)
+{
+    auto item = videoItem();
+    auto window = open({item}, EffectWindowController::EffectType);
+    PlayerBackgroundView *preview = window->outputPreview();
+    ASSERT_TRUE(player->isPlay());
+    QTest::mouseDClick(preview, Qt::LeftButton);
+    ASSERT_TRUE(preview->isFullScreenMode());
+    EXPECT_TRUE(window->playerViewCtrl()->isFullScreen());
+    ASSERT_TRUE(preview->fullScreenWindow());
+    EXPECT_EQ(preview->window(), preview->fullScreenWindow());
+    EXPECT_EQ(preview->size(), preview->fullScreenWindow()->size());
+    EXPECT_TRUE(preview->isFullScreenControllerShown());
+    DialogTestSupport::expectAccessibleControls(*preview->fullScreenControls());
+    DialogTestSupport::expectAccessibleControls(*window->controlStrip());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isFullScreenControllerShown(); },
+                                PlayerBackgroundView::kControlsHideMs + 2000));
+    QTest::mouseMove(preview, QPoint(20, 20));
+    QTest::mouseMove(preview, QPoint(30, 30));
+    EXPECT_TRUE(preview->isFullScreenControllerShown());
+
+    // Cancel does nothing while in full screen; space pauses.
+    window->clickCancelBtn();
+    EXPECT_TRUE(window->isVisible());
+    QTest::keyClick(preview, Qt::Key_Space);
+    EXPECT_TRUE(player->isPause());
+    QTest::keyClick(preview, Qt::Key_Space);
+    ASSERT_TRUE(player->isPlay());
+
+    player->calls.clear();
+    QTest::keyClick(preview, Qt::Key_Escape);
+    EXPECT_FALSE(preview->isFullScreenMode());
+    EXPECT_FALSE(window->playerViewCtrl()->isFullScreen());
+    EXPECT_EQ(preview->parentWidget(), window->effectPlayerView());
+    EXPECT_EQ(preview->geometry(), QRect(QPoint(), window->effectPlayerView()->size()));
+    EXPECT_EQ(player->calls, (QStringList {QStringLiteral("pause"), QStringLiteral("resume")}));
+    EXPECT_TRUE(player->isPlay());
+
+    // The strip's button enters, the floating one leaves; a paused preview stays paused.
+    window->controlStrip()->fullScreenButton()->click();
+    ASSERT_TRUE(preview->isFullScreenMode());
+    window->playerViewCtrl()->playOrPause();
+    ASSERT_TRUE(player->isPause());
+    preview->fullScreenControls()->fullScreenButton()->click();
+    EXPECT_FALSE(preview->isFullScreenMode());
+    EXPECT_TRUE(player->isPause());
+}
+
+// An item without video shows its cover instead of the output picture: a picture far from the
+// cover's size is brought to 120 x 120, one near it keeps its size, and an item without a picture
+// gets the plain cover.
+TEST_F(EditWindow, AudioItemsShowTheirCover)
+{
+    struct Case
+    {
+        QSize picture;
+        QSize shown;
+    };
+    for (const Case &c : {Case {QSize(200, 200), QSize(200, 200)}, Case {QSize(100, 100), QSize(120, 120)},
+                          Case {QSize(400, 400), QSize(120, 120)}, Case {QSize(), QSize(120, 120)}}) {
+        SCOPED_TRACE(c.picture.width());
+        auto song = videoItem(0, 0, QStringLiteral("song"));
+        song->mediaInfo().videoIndicator = 0;
+        if (c.picture.isValid()) {
+            QImage picture(c.picture, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            song->setImage(picture);
+        }
+        const QImage cover = PlayerViewController::coverImageForItem(*song, QImage(120, 120, QImage::Format_RGB32));
+        EXPECT_EQ(cover.size(), c.shown);
+    }
+    auto clip = videoItem();
+    EXPECT_TRUE(PlayerViewController::coverImageForItem(*clip, QImage(120, 120, QImage::Format_RGB32)).isNull());
+
+    // In the window: the cover shows for the song and goes for the clip.
+    auto song = videoItem(0, 0, QStringLiteral("song"));
+    song->mediaInfo().videoIndicator = 0;
+    auto window = open({song, clip}, EffectWindowController::EffectType);
+    EXPECT_TRUE(window->coverView()->isVisible());
+    EXPECT_EQ(window->coverView()->musicCoverImg().size(), QSize(120, 120));
+    EXPECT_EQ(window->coverView()->geometry(), window->outputPreview()->rect());
+    window->playerViewCtrl()->next();
+    EXPECT_EQ(window->playerViewCtrl()->mediaItem(), clip);
+    EXPECT_FALSE(window->coverView()->isVisible());
 }

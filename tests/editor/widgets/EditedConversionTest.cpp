@@ -1,11 +1,13 @@
 #include "CropWindow.h"
 #include "EditorQuestion.h"
+#include "EditorTestMedia.h"
 #include "EffectPlayerHost.h"
 #include "EffectWindowController.h"
 #include "EncFormatMgr.h"
 #include "IM_EffectPlayer.h"
 #include "PlayerViewController.h"
 #include "QelTranscodeKit.h"
+#include "SubtitleViewController.h"
 #include "TranscodeTestSupport.h"
 #include "WatermarkViewController.h"
 
@@ -27,6 +29,49 @@ QImage frameOf(const QString &file, const QString &png)
         return {};
     return QImage(png);
 }
+
+// Converts the item into path and answers the output's frame at one second; a failed conversion is
+// reported and answers a null picture.
+QImage convertedFrame(const IM_MediaItemPtr &item, const QString &path, const QString &png)
+{
+    TaskSpy spy;
+    auto task = QelTranscodeKit::createConvertTask(item, path, &spy);
+    if (!task) {
+        ADD_FAILURE() << "no conversion task";
+        return {};
+    }
+    task->start();
+    if (!waitForEnd(*task, 120000) || task->state() != IM_ConvertTask::Succeeded) {
+        ADD_FAILURE() << "conversion failed: " << task->failureReason().toStdString();
+        return {};
+    }
+    return frameOf(path, png);
+}
+
+// Near-white pixels in the lower middle of a picture, where a burnt subtitle stands.
+int whiteInLowerMiddle(const QImage &frame)
+{
+    int count = 0;
+    for (int y = frame.height() * 6 / 10; y < frame.height(); ++y)
+        for (int x = frame.width() / 4; x < frame.width() * 3 / 4; ++x) {
+            const QRgb p = frame.pixel(x, y);
+            count += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+        }
+    return count;
+}
+
+// The edit window on the real effect player, made as the tests of the converted output need it.
+std::unique_ptr<EffectWindowController> realPlayerWindow(int type)
+{
+    return std::make_unique<EffectWindowController>(type, nullptr, [](QWidget *output, QWidget *source) {
+        MpvEffectPlayer::Settings settings;
+        settings.audioOutput = QStringLiteral("null");
+        auto host = std::make_unique<EffectPlayerHost>(QRect(QPoint(), output->size()), output,
+                                                       QRect(QPoint(), source->size()), source, settings);
+        IM_EffectPlayer *player = host->effectPlayer();
+        return std::pair<IM_EffectPlayer *, std::unique_ptr<QObject>>(player, std::move(host));
+    });
+}
 } // namespace
 
 // The edit window on the real effect player: a crop dragged in the rectangle editor and an image
@@ -47,14 +92,8 @@ TEST(EditedConversion, TheConvertedOutputShowsTheEdits)
     EditorQuestion::setAsker([](const QString &, const QString &, const QString &) { return 1; });
 
     // The real player and its views, silent.
-    EffectWindowController window(EffectWindowController::CropType, nullptr, [](QWidget *output, QWidget *source) {
-        MpvEffectPlayer::Settings settings;
-        settings.audioOutput = QStringLiteral("null");
-        auto host = std::make_unique<EffectPlayerHost>(QRect(QPoint(), output->size()), output,
-                                                       QRect(QPoint(), source->size()), source, settings);
-        IM_EffectPlayer *player = host->effectPlayer();
-        return std::pair<IM_EffectPlayer *, std::unique_ptr<QObject>>(player, std::move(host));
-    });
+    auto owned = realPlayerWindow(EffectWindowController::CropType);
+    EffectWindowController &window = *owned;
     window.resetMediaItemArray({item});
     window.beginWithMediaItem(item, EffectWindowController::CropType, QRect());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isPlayerInited(); }, 5000));
@@ -85,16 +124,43 @@ TEST(EditedConversion, TheConvertedOutputShowsTheEdits)
     ASSERT_EQ(window.changedMediaItemArray(), IM_MediaItemList {item});
     EditorQuestion::setAsker({});
 
-    const QString path = out.filePath(QStringLiteral("edited.mp4"));
-    TaskSpy spy;
-    auto task = QelTranscodeKit::createConvertTask(item, path, &spy);
-    ASSERT_TRUE(task);
-    task->start();
-    ASSERT_TRUE(waitForEnd(*task, 120000));
-    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
-    const QImage frame = frameOf(path, out.filePath(QStringLiteral("frame.png")));
+    const QImage frame
+        = convertedFrame(item, out.filePath(QStringLiteral("edited.mp4")), out.filePath(QStringLiteral("frame.png")));
     ASSERT_EQ(frame.size(), QSize(160, 120));
     EXPECT_GT(qGray(frame.pixel(40, 30)), 200); // the watermark
     EXPECT_LT(qGray(frame.pixel(120, 90)), 50); // the cropped picture
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
+
+// A track of the clip chosen in the Subtitle tab's track window is burnt into the converted picture.
+TEST(EditedConversion, TheConvertedOutputShowsTheChosenSubtitle)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    auto item = itemWithFormat(EditorTestMedia::filmWithSubtitles(out), kSameAsSourceMp4);
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->subtitleDescriptions().size(), 2);
+    EditorQuestion::setAsker([](const QString &, const QString &, const QString &) { return 1; });
+    auto window = realPlayerWindow(EffectWindowController::SubtitleType);
+    window->resetMediaItemArray({item});
+    window->beginWithMediaItem(item, EffectWindowController::SubtitleType, QRect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, 5000));
+    SubtitleViewController *tab = window->subtitleViewCtrl();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 3; }, 10000));
+    tab->selectTrackRow(2); // the clip's first (English) track
+    ASSERT_EQ(item->indexOfSelectedSubtitle(), 0);
+    window->clickOKBtn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    ASSERT_EQ(window->changedMediaItemArray(), IM_MediaItemList {item});
+    EditorQuestion::setAsker({});
+
+    const QImage converted = convertedFrame(item, out.filePath(QStringLiteral("subtitled.mp4")),
+                                            out.filePath(QStringLiteral("converted.png")));
+    const QImage source = frameOf(item->mediaPath(), out.filePath(QStringLiteral("source.png")));
+    ASSERT_FALSE(converted.isNull());
+    ASSERT_FALSE(source.isNull());
+    EXPECT_LT(whiteInLowerMiddle(source), 5);
+    EXPECT_GT(whiteInLowerMiddle(converted), 20);
     EncFormatMgr::installSharedManagerForTesting(nullptr);
 }
