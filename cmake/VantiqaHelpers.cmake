@@ -16,6 +16,11 @@ set(VANTIQA_PCH_HEADERS
     <functional> <memory> <optional> <vector> <string>)
 set(VANTIQA_PCH_WIDGET_HEADERS <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>)
 
+# Test code is compiled without optimisation in every configuration: the libraries under test keep
+# their own flags, and the tests' assertions and fixtures gain nothing from -O2 but double its cost in a
+# cold build. (The tests' precompiled header must be made with the same option.)
+set(VANTIQA_TEST_COMPILE_OPTIONS -O0)
+
 # The precompiled headers are made once per kind of target (model library, widget library, test) and
 # shared: a header of its own for each of the hundred-odd targets cost more of a cold build than the
 # sources themselves. Each kind is precompiled in a small anchor target whose flags match its users'
@@ -33,6 +38,7 @@ function(vantiqa_use_shared_pch target kind)
         if(kind STREQUAL "test")
             file(WRITE "${source}" "int main() { return 0; }\n")
             add_executable(${anchor} "${source}")
+            target_compile_options(${anchor} PRIVATE ${VANTIQA_TEST_COMPILE_OPTIONS})
             target_link_libraries(${anchor} PRIVATE vantiqa_common Qt6::Core GTest::gtest)
             target_precompile_headers(${anchor} PRIVATE ${VANTIQA_PCH_HEADERS} <gtest/gtest.h>)
         else()
@@ -94,6 +100,7 @@ endif()
 function(vantiqa_test name)
     cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE" "TIMEOUT;FILTER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${VANTIQA_TEST_COMPILE_OPTIONS})
     if(ARG_NO_QT)
         target_link_libraries(${name} PRIVATE vantiqa_common vantiqa_test_main_plain ${ARG_LIBS})
     else()
