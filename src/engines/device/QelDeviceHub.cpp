@@ -101,6 +101,7 @@ void QelDeviceHub::addDeletegate(QelDeviceHubDelegate *delegate)
 
 void QelDeviceHub::removeDelegate(QelDeviceHubDelegate *delegate)
 {
+    std::lock_guard delivery(m_deliveryMutex);
     std::lock_guard lock(m_mutex);
     std::erase(m_delegates, delegate);
 }
@@ -111,10 +112,23 @@ QList<IMobileDevicePtr> QelDeviceHub::getConnectDevices() const
     return m_devices;
 }
 
-std::vector<QelDeviceHubDelegate *> QelDeviceHub::delegatesCopy() const
+void QelDeviceHub::deliver(const std::function<void(QelDeviceHubDelegate &)> &message)
 {
-    std::lock_guard lock(m_mutex);
-    return m_delegates;
+    std::lock_guard delivery(m_deliveryMutex);
+    std::vector<QelDeviceHubDelegate *> delegates;
+    {
+        std::lock_guard lock(m_mutex);
+        delegates = m_delegates;
+    }
+    for (QelDeviceHubDelegate *delegate : delegates) {
+        {
+            // One removed by an earlier delegate's message may be gone already.
+            std::lock_guard lock(m_mutex);
+            if (std::find(m_delegates.begin(), m_delegates.end(), delegate) == m_delegates.end())
+                continue;
+        }
+        message(*delegate);
+    }
 }
 
 void QelDeviceHub::deviceArrived(const IMobileDevicePtr &device)
@@ -128,8 +142,7 @@ void QelDeviceHub::deviceArrived(const IMobileDevicePtr &device)
         m_devices.append(device);
     }
     IM_Logger::info(QStringLiteral("Device arrived: %1").arg(device->deviceInfo().serialNumber));
-    for (QelDeviceHubDelegate *delegate : delegatesCopy())
-        delegate->mobileDeviceInserted(device);
+    deliver([&device](QelDeviceHubDelegate &delegate) { delegate.mobileDeviceInserted(device); });
 }
 
 void QelDeviceHub::deviceRemoved(const IMobileDevicePtr &device)
@@ -144,6 +157,5 @@ void QelDeviceHub::deviceRemoved(const IMobileDevicePtr &device)
     IM_Logger::info(QStringLiteral("Device removed: %1").arg(device->deviceInfo().serialNumber));
     device->markRemoved();
     device->notifyDelegate([&device](IMobileDeviceDelegate &delegate) { delegate.mobileDeviceDisConnected(*device); });
-    for (QelDeviceHubDelegate *delegate : delegatesCopy())
-        delegate->mobileDeviceRemoved(device);
+    deliver([&device](QelDeviceHubDelegate &delegate) { delegate.mobileDeviceRemoved(device); });
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,14 +35,18 @@ public:
     void stopListen();
 
     void addDeletegate(QelDeviceHubDelegate *delegate);
+    // Returns only once a message another thread is delivering has ended, so the delegate may be
+    // destroyed right after. A delegate may remove itself (or another) from inside a message.
     void removeDelegate(QelDeviceHubDelegate *delegate);
     QList<IMobileDevicePtr> getConnectDevices() const;
 
 private:
     void deviceArrived(const IMobileDevicePtr &device);
     void deviceRemoved(const IMobileDevicePtr &device);
-    std::vector<QelDeviceHubDelegate *> delegatesCopy() const;
+    void deliver(const std::function<void(QelDeviceHubDelegate &)> &message);
 
+    // Held while a message is delivered; taken before m_mutex, never after it.
+    std::recursive_mutex m_deliveryMutex;
     mutable std::mutex m_mutex; // guards the lists below
     std::vector<std::unique_ptr<DeviceBackend>> m_backends;
     std::vector<QelDeviceHubDelegate *> m_delegates;

@@ -78,6 +78,58 @@ TEST(DeviceHub, EveryDelegateHearsDevicesComeAndGo)
     EXPECT_TRUE(hub.getConnectDevices().isEmpty());
 }
 
+// A window that stops listening to the hub may be destroyed at once: removing it waits for a message
+// that a backend thread is delivering to it. A delegate removed by an earlier delegate's message in the
+// same round hears nothing more.
+TEST(DeviceHub, RemovingADelegateWaitsForItsMessageAndSkipsOneRemovedMeanwhile)
+{
+    struct SlowDelegate : QelDeviceHubDelegate
+    {
+        std::atomic<bool> started {false};
+        std::atomic<bool> finished {false};
+        void mobileDeviceInserted(const IMobileDevicePtr &) override
+        {
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            finished = true;
+        }
+        void mobileDeviceRemoved(const IMobileDevicePtr &) override { }
+    };
+    QelDeviceHub hub;
+    auto backend = std::make_unique<ManualBackend>();
+    ManualBackend *manual = backend.get();
+    hub.addBackend(std::move(backend));
+    hub.startQelDeviceHubListen();
+    SlowDelegate slow;
+    hub.addDeletegate(&slow);
+    auto device = std::make_shared<MountedStorageDevice>(QStringLiteral("/media/u/CAM"), QStringLiteral("CAM"));
+    std::thread backendThread([manual, device] { manual->arrived(device); });
+    while (!slow.started)
+        std::this_thread::yield();
+    hub.removeDelegate(&slow);
+    EXPECT_TRUE(slow.finished);
+    backendThread.join();
+
+    struct Remover : QelDeviceHubDelegate
+    {
+        QelDeviceHub *hub = nullptr;
+        QelDeviceHubDelegate *other = nullptr;
+        void mobileDeviceInserted(const IMobileDevicePtr &) override { }
+        void mobileDeviceRemoved(const IMobileDevicePtr &) override
+        {
+            hub->removeDelegate(other);
+            hub->removeDelegate(this);
+        }
+    } remover;
+    RecordingHubDelegate later;
+    remover.hub = &hub;
+    remover.other = &later;
+    hub.addDeletegate(&remover);
+    hub.addDeletegate(&later);
+    manual->removed(device);
+    EXPECT_TRUE(later.removed.isEmpty());
+}
+
 TEST(MountedStorage, CameraMountsBecomeDevices)
 {
     EXPECT_EQ(MountedStorageBackend::parseMountPoints(
