@@ -18,8 +18,10 @@ int EditorQuestion::ask(const QString &message, const QString &defaultButton, co
     if (installedAsker())
         return installedAsker()(message, defaultButton, otherButton);
     const QRect parent = centreOn && centreOn->window() ? centreOn->window()->frameGeometry() : QRect();
-    return MGMessageBox::messageTitleDefaultButtonOtherButtonAdjustButtonSizeParentRect(
+    // This box shows its other button in the third place and answers 3 for it.
+    const int answer = MGMessageBox::messageTitleDefaultButtonOtherButtonAdjustButtonSizeParentRect(
         message, QString(), defaultButton, otherButton, true, parent);
+    return answer == MGMessageBox::ThirdButton ? 2 : answer;
 }
 
 void EditorQuestion::setAsker(Asker asker)
