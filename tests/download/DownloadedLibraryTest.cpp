@@ -186,8 +186,9 @@ TEST_F(DownloadedLibrary, DownloadsThatCannotBeMeasuredAreKeptAndMeasuredLater)
     const auto rows = stored();
     ASSERT_EQ(rows.size(), 3);
     for (const auto &row : rows) {
-        if (row->filePath() == waiting)
+        if (row->filePath() == waiting) {
             EXPECT_DOUBLE_EQ(row->time(), 7);
+        }
     }
 }
 
@@ -223,7 +224,7 @@ TEST_F(DownloadedLibrary, PlaylistsShowOneHeaderRowAndItsItemsWhenExpanded)
 TEST_F(DownloadedLibrary, SearchIsAPlainSubstringWithoutCaseOrAccents)
 {
     DownloadedViewCtrl &lib = makeList();
-    for (const QString name : {u"it's here"_s, u"back\\slash"_s, u"100% Café"_s, u"other"_s})
+    for (const QString &name : {u"it's here"_s, u"back\\slash"_s, u"100% Café"_s, u"other"_s})
         lib.addDownloadNodeWithItem(record(dir.filePath(name + u".mp4"_s)));
     const struct
     {
@@ -400,7 +401,7 @@ TEST_F(DownloadedLibrary, SendsRecordsToOtherPagesAndPlaysInLibraryOrder)
 {
     DownloadedViewCtrl &lib = makeList();
     QStringList files;
-    for (const QString name : {u"x"_s, u"y"_s, u"z"_s}) {
+    for (const QString &name : {u"x"_s, u"y"_s, u"z"_s}) {
         files << file(name + u".mp4"_s);
         lib.addDownloadNodeWithItem(record(files.last()));
     }

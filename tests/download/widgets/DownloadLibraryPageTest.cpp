@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        for (const QString key :
+        for (const QString &key :
              {u"values.DownAndConvertOneMode"_s, u"OneModeConvertSetingParam"_s, u"SortByKey"_s, u"SortByOrder"_s})
             UserDefaults::standard().removeObjectForKey(key);
         QelFetchKit::setDispatcherFactoryForTesting(
