@@ -1,14 +1,17 @@
 // The download engine in a process of its own, so that a test can kill it. Arguments: the library
 // database, the download folder, the yt-dlp program, the running limit, then the page addresses to
 // queue when the saved queue is empty. Prints "STATE <queued> <downloading> <finished>" whenever that
-// changes; with "--exit-after N" it quits (keeping the queue) once N downloads finished.
+// changes; with "--exit-after N" it quits (keeping the queue) once N downloads finished; with "--stamp"
+// each line starts with the wall clock time in seconds, for the benchmark script.
 #include "YtDlpTaskDispatcher.h"
 #include "ZQMediaDownloadTaskDispatcherDelegate.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -16,7 +19,13 @@ class ProbeDelegate : public ZQMediaDownloadTaskDispatcherDelegate
 {
 public:
     int finished = 0;
-    void mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &) override { ++finished; }
+    std::function<void()> onFinished;
+    void mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &) override
+    {
+        ++finished;
+        if (onFinished)
+            onFinished();
+    }
 };
 
 } // namespace
@@ -30,6 +39,7 @@ int main(int argc, char **argv)
         exitAfter = args[i + 1].toInt();
         args.remove(i, 2);
     }
+    const bool stamp = args.removeAll(QStringLiteral("--stamp")) > 0;
     if (args.size() < 4)
         return 2;
     ProbeDelegate delegate;
@@ -42,7 +52,7 @@ int main(int argc, char **argv)
     bool added = false;
     QString last;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &app, [&] {
+    const auto report = [&] {
         if (!engine.isLoaded())
             return;
         if (!added) {
@@ -59,14 +69,21 @@ int main(int argc, char **argv)
             = QStringLiteral("STATE %1 %2 %3").arg(engine.tasks().size()).arg(downloading).arg(delegate.finished);
         if (state != last) {
             last = state;
+            if (stamp)
+                std::printf("%.6f ", QDateTime::currentMSecsSinceEpoch() / 1000.0);
             std::printf("%s\n", qPrintable(state));
             std::fflush(stdout);
         }
         if (exitAfter >= 0 && delegate.finished >= exitAfter) {
+            timer.stop();
             engine.cancelAllTasks();
             app.quit();
         }
-    });
-    timer.start(50);
+    };
+    // The benchmark times this process: the last finish is acted on when it is reported, and the
+    // short period only bounds how late the loaded queue and the state lines are seen.
+    delegate.onFinished = [&] { QTimer::singleShot(0, &app, report); };
+    QObject::connect(&timer, &QTimer::timeout, &app, report);
+    timer.start(5);
     return app.exec();
 }

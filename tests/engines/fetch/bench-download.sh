@@ -25,27 +25,34 @@ now() { date +%s.%N; }
 for round in $(seq "$rounds"); do
     rm -rf "$work/direct" "$work/engine" "$work/db"
     mkdir -p "$work/direct" "$work/engine"
+    # Each timed run starts with no dirty pages left by the one before: otherwise the engine's
+    # database syncs at start and quit wait for the writeback of the previous run's 200 MB.
+    sync
     start=$(now)
     "$ytdlp" -q --no-progress -P "$work/direct" -o '%(title)s.%(ext)s' -- "$url"
     direct=$(echo "$(now) - $start" | bc)
+    sync
     start=$(now)
-    HOME="$work" "$probe" "$work/db" "$work/engine" "$ytdlp" 1 "$url" --exit-after 1 \
-        > >(while read -r line; do echo "$(now) $line"; done >"$work/stamped") &
+    HOME="$work" "$probe" "$work/db" "$work/engine" "$ytdlp" 1 "$url" --exit-after 1 --stamp >"$work/stamped" &
     pid=$!
+    # Memory is sampled beside the run so that the wait below sees the exit when it happens.
     : >"$work/rss"
-    while kill -0 "$pid" 2>/dev/null; do
+    (while [ -e "/proc/$pid" ]; do
         awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null >>"$work/rss" || true
         sleep 0.1
-    done
+    done) &
+    sampler=$!
     wait "$pid"
     engine=$(echo "$(now) - $start" | bc)
-    sleep 0.2 # the last stamped lines
+    wait "$sampler"
     added=$(awk '/STATE 1 0 0/ {print $1; exit}' "$work/stamped")
     finished=$(awk '/STATE 0 0 1/ {print $1; exit}' "$work/stamped")
     inside=$(echo "$finished - $added" | bc)
+    before=$(echo "$added - $start" | bc)
+    after=$(echo "$start + $engine - $finished" | bc)
     cmp -s "$work/direct/media.mp4" "$file" && cmp -s "$work/engine/media.mp4" "$file" && same=yes || same=NO
-    printf 'round %d: direct %.2fs engine process %.2fs ratio %.3f; request to file %.2fs ratio %.3f; engine RSS %s..%s kB (%s samples); same bytes: %s\n' \
+    printf 'round %d: direct %.2fs engine process %.2fs ratio %.3f; request to file %.2fs ratio %.3f (start %.2fs, exit %.2fs); engine RSS %s..%s kB (%s samples); same bytes: %s\n' \
         "$round" "$direct" "$engine" "$(echo "scale=4; $engine / $direct" | bc)" \
-        "$inside" "$(echo "scale=4; $inside / $direct" | bc)" \
+        "$inside" "$(echo "scale=4; $inside / $direct" | bc)" "$before" "$after" \
         "$(sort -n "$work/rss" | head -1)" "$(sort -n "$work/rss" | tail -1)" "$(wc -l <"$work/rss")" "$same"
 done
