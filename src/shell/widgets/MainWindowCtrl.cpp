@@ -80,6 +80,8 @@ constexpr ItemSlices kItemSlices[] = {
     {ConvertTag, "window-142_", "window-146_", "window-144_"},
     {DownloadTag, "window-148_", "window-152_", "window-150_"},
     {BurnTag, "window-154_", "window-157_", "window-155_"},
+    // The Transfer item is on our toolbar too; without a picture its label sat below the others.
+    {TransferTag, "window-toolbar-transfer_", "window-toolbar-transfer-selected_", "window-toolbar-transfer-pressed_"},
     {ToolboxTag, "window-165_", "window-169_", "window-167_"},
 };
 

@@ -38,11 +38,14 @@
 #include "ZQToolBar.h"
 #include "ZQToolBarItem.h"
 #include "ZQMobileDeviceDataSource.h"
+#include "UIManager.h"
+#include "SlicesManager.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +143,8 @@ protected:
 
 TEST_F(MainWindow, ToolbarShowsDownloadOnlyWhileTheServerSwitchIsOff)
 {
+    UIManager::reloadConfigs(); // the built skin, for the items' pictures
+    const auto unload = qScopeGuard([] { SlicesManager::defaultManager().removeAllConfigs(); });
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
         MainWindowCtrl &main = make(on);
@@ -149,6 +154,13 @@ TEST_F(MainWindow, ToolbarShowsDownloadOnlyWhileTheServerSwitchIsOff)
         const QStringList expected = on ? QStringList {u"Convert"_s, u"Transfer"_s}
                                         : QStringList {u"Convert"_s, u"Download"_s, u"Transfer"_s};
         EXPECT_EQ(labels(*main.mainToolBar()), expected);
+        // Every item has its pictures; one without sits out of line with the others.
+        for (ZQToolBarItem *item : main.mainToolBar()->allBarItem()) {
+            SCOPED_TRACE(item->label().toStdString());
+            EXPECT_FALSE(item->image().isNull());
+            EXPECT_FALSE(item->selectedImage().isNull());
+            EXPECT_FALSE(item->alternateImage().isNull());
+        }
         // English: items 68 wide, 26 apart, the bar centred in the window.
         shown(main);
         const int width = on ? 162 : 256;
