@@ -62,20 +62,21 @@ MediaBrowserView::MediaBrowserView(QList<MediaBrowserFolders::Folder> folders, T
     m_add->setFixedSize(100, 30);
     m_add->setEnabled(false);
 
-    auto *side = new QVBoxLayout;
-    side->addWidget(m_preview);
-    side->addWidget(m_previewName);
-    side->addStretch(1);
-    side->addWidget(m_add, 0, Qt::AlignRight);
-    auto *body = new QHBoxLayout;
-    body->addWidget(m_files, 1);
-    body->addLayout(side);
+    // The browser's window is a narrow column beside the main window: the list takes its width and
+    // the preview sits under it.
+    auto *previewRow = new QHBoxLayout;
+    previewRow->addStretch(1);
+    previewRow->addWidget(m_preview);
+    previewRow->addStretch(1);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 12);
     column->addWidget(m_pages);
     column->addWidget(m_status);
-    column->addLayout(body, 1);
-    resize(720, 420);
+    column->addWidget(m_files, 1);
+    column->addLayout(previewRow);
+    column->addWidget(m_previewName, 0, Qt::AlignHCenter);
+    column->addWidget(m_add, 0, Qt::AlignRight);
+    resize(320, 620);
 
     connect(m_pages, &QTabBar::currentChanged, this, [this] { reload(); });
     connect(m_files, &QListWidget::itemSelectionChanged, this, [this] {

@@ -12,6 +12,7 @@
 #include "MediaBrowserView.h"
 #include "TempHome.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,11 @@ TEST_F(MediaBrowser, ListsTheMediaOfEachUserFolderAndHandsTheChosenFilesOn)
 
     ASSERT_EQ(view.pageBar()->count(), 3);
     EXPECT_EQ(view.pageBar()->tabText(0), u"Videos"_s);
+    // In the main window's 320-wide column the list has the width, not a sliver beside the preview.
+    view.resize(320, 620);
+    QApplication::processEvents();
+    EXPECT_GE(view.fileList()->width(), 280);
+    EXPECT_LE(view.preview()->geometry().right(), view.width());
     ASSERT_TRUE(waitFor([&] { return !view.isListing(); }));
     EXPECT_EQ(shownNames(view), (QStringList {u"alpha.MKV"_s, u"beach.mp4"_s}));
     EXPECT_FALSE(view.addButton()->isEnabled());
