@@ -1,5 +1,7 @@
 #include "TimelineRuler.h"
 
+#include "TimeString.h"
+
 #include <array>
 #include <cmath>
 
@@ -49,6 +51,31 @@ double TimelineRuler::rulerUnit() const
 {
     const RulerBand *band = rulerBandOf(m_zoom);
     return band ? band->base - m_zoom : 0;
+}
+
+QString TimelineRuler::tickLabel(qint64 ms, qint64 tickNumber) const
+{
+    const RulerBand *band = rulerBandOf(m_zoom);
+    if (!band || m_zoom < 0 || ms < 0)
+        return {};
+    // The widest a unit gets in this band, less the narrowest that still takes a label.
+    const int k = int(band->maxWidth - kRulerMinWidth);
+    const double unit = rulerUnit();
+    const int every4 = k / 4 + 30;
+    const int every2 = 3 * k / 4 + 30;
+    const int each = k + 30;
+    qint64 step = 0;
+    if (unit >= 30 && unit <= every4)
+        step = 4;
+    else if (unit > every4 && unit <= every2)
+        step = 2;
+    else if (unit > every2 && unit <= each)
+        step = 1;
+    if (step == 0 || tickNumber % step != 0)
+        return {};
+    const bool frames = band == &kRulerBands.front();
+    const qint64 frame = frames && ms % 1000 != 0 ? (ms % 1000) / 40 : 0;
+    return GetTimeString(double(ms / 1000)) + QStringLiteral(":%1").arg(frame, 2, 10, QLatin1Char('0'));
 }
 
 qint64 TimelineRuler::pixelToTime(int pixels) const

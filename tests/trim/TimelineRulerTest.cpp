@@ -25,6 +25,32 @@ TEST(TimelineRuler, BandsGiveUnitAndWidth)
     }
 }
 
+// Labels read hours, minutes, seconds and frames; how many ticks carry one follows the unit's width.
+TEST(TimelineRuler, TickLabelsShowFramesOnlyWhenFineAndThinOutAsTheUnitNarrows)
+{
+    struct Case
+    {
+        double zoom;
+        qint64 tick;
+        const char *label;
+    };
+    const QList<Case> cases {
+        {0, 1, "00:00:00:05"},   {0, 6, "00:00:01:05"},   {0, 5, "00:00:01:00"}, // 150 px: each tick
+        {60, 1, ""},             {60, 2, "00:00:00:10"},                         // 90 px: every second
+        {100, 2, ""},            {100, 4, "00:00:00:20"},                        // 50 px: every fourth
+        {120, 4, "00:00:00:20"}, {125, 3, "00:00:03:00"},                        // no frames past 120
+        {304, 3, ""},            {304, 2, "00:00:10:00"},                        // the default zoom
+        {380, 1, "00:00:30:00"}, {400, 1, ""},           {400, 2, "00:01:00:00"},
+        {780, 4, "01:00:00:00"}, {780, 2, ""},           {780.5, 4, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zoom << " tick " << c.tick);
+        TimelineRuler ruler;
+        ruler.setZoom(c.zoom);
+        EXPECT_EQ(ruler.tickLabel(c.tick * ruler.timeUnit(), c.tick).toStdString(), c.label);
+    }
+}
+
 TEST(TimelineRuler, ConvertsBothWaysWithItsRounding)
 {
     TimelineRuler ruler;

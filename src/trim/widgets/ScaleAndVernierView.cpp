@@ -1,6 +1,5 @@
 #include "ScaleAndVernierView.h"
 
-#include "TimeString.h"
 #include "TimelineViewController.h"
 
 #include <QMouseEvent>
@@ -65,7 +64,10 @@ void ScaleAndVernierView::paintEvent(QPaintEvent *)
                 const double mx = x + minor * unitWidth / 5;
                 painter.drawLine(QPointF(mx, height() - 5), QPointF(mx, height()));
             }
-            painter.drawText(QPointF(x + 3, 11), GetTimeString(double(i * unit) / 1000.0));
+            // Numbered from time 0, so the labelled ticks stay put as the timeline scrolls.
+            const QString label = m_ruler.tickLabel(i * unit, i);
+            if (!label.isEmpty())
+                painter.drawText(QPointF(x + 3, 11), label);
         }
     }
     // The knob: a small triangle over the play-head pixel.
