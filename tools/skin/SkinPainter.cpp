@@ -9,6 +9,7 @@
 #include <QRadialGradient>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -565,11 +566,14 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
         p.setBrush(fill);
         p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
         const qreal d = track.height() - 4;
-        const QRectF knob(on ? track.right() - 2 - d : track.left() + 2, track.top() + 2, d, d);
+        // A switch whose widget tracks a wider knob (for dragging) draws that knob: a round one would
+        // leave most of the grab area looking like track.
+        const qreal w = std::max(d, num("knobWidth", d + 4) - 4);
+        const QRectF knob(on ? track.right() - 2 - w : track.left() + 2, track.top() + 2, w, d);
         p.setBrush(QColor(0, 0, 0, 60));
-        p.drawEllipse(knob.translated(0, 0.8));
+        p.drawRoundedRect(knob.translated(0, 0.8), d / 2, d / 2);
         p.setBrush(state == kDisabled ? QColor(220, 220, 220) : QColor(250, 250, 250));
-        p.drawEllipse(knob);
+        p.drawRoundedRect(knob, d / 2, d / 2);
     } else if (kind == QLatin1String("bar")) {
         const bool vertical = str("orientation", "horizontal") == QLatin1String("vertical");
         const qreal radius = num("radius", std::min(size.width(), size.height()) / 2);

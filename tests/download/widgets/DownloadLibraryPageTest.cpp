@@ -17,7 +17,9 @@
 #include "MGHoverButton.h"
 #include "MGSearchField.h"
 #include "QelFetchKit.h"
+#include "SlicesManager.h"
 #include "TestMedia.h"
+#include "UIManager.h"
 #include "UserDefaults.h"
 #include "ZQCustomTableView.h"
 #include "tagEncodeParamEx.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +146,34 @@ TEST_F(DownloadLibraryPage, MenuSortAndPlaylistRows)
     EXPECT_FALSE(view->menuAction(u"Copy URL"_s)->isEnabled());
     EXPECT_TRUE(view->menuAction(u"Play"_s)->isEnabled());
     EXPECT_TRUE(view->menuAction(u"Collapse Playlist"_s)->isEnabled());
+}
+
+// The switch's pictures carry its knob and cover the whole switch: at any other size the knob comes
+// out squashed and no longer matches the part that can be dragged.
+TEST_F(DownloadLibraryPage, DownloadThenConvertSwitchIsDrawnAtItsOwnSize)
+{
+    UIManager::reloadConfigs(); // the built skin
+    const auto unload = qScopeGuard([] { SlicesManager::defaultManager().removeAllConfigs(); });
+    const AFSwitchControl *control = page->oneConverterSwitch();
+    for (const QString &slice : {u"mainform-73"_s, u"mainform-75"_s}) {
+        SCOPED_TRACE(slice.toStdString());
+        const QImage picture = UIManager::sliceNamedInMain(slice);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(control->size()));
+        // The knob is as wide as the one a press grabs, at the end of the switch's state.
+        const bool on = slice == u"mainform-73"_s;
+        const QRectF bounds(QPointF(), picture.deviceIndependentSize());
+        const QRectF knob = AFSwitchControl::knobRect(bounds, on ? 1.0 : 0.0);
+        const auto grey = [&](double x) {
+            const double scale = picture.devicePixelRatio();
+            return qGray(picture.pixel(int(x * scale), int(bounds.center().y() * scale)));
+        };
+        for (const double x : {knob.left() + 5, knob.center().x(), knob.right() - 5}) {
+            SCOPED_TRACE(x);
+            EXPECT_GT(grey(x), 200);
+        }
+        EXPECT_LT(grey(on ? 8 : bounds.width() - 8), 200);
+    }
 }
 
 TEST_F(DownloadLibraryPage, DownloadThenConvertStoresTheChosenTarget)
