@@ -196,6 +196,7 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     connect(m_downloadingBtn, &MGHoverButton::clicked, this, [this] { switchDispalyContent(true); });
     connect(m_downloadedBtn, &MGHoverButton::clicked, this, [this] { switchDispalyContent(false); });
     connect(m_downloading, &DownloadingViewCtr::uiUpdated, this, &DownloadViewCtrl::updateButtons);
+    connect(m_downloading, &DownloadingViewCtr::taskStatesChanged, this, &DownloadViewCtrl::updateButtons);
     connect(m_btnTimeSchedule, &MGHoverButton::clicked, this, &DownloadViewCtrl::clickTimeShedule);
     connect(m_deleteItemBtn, &MGHoverButton::clicked, this, [this] { m_library->deleteItem(); });
     connect(m_openItemPathBtn, &MGHoverButton::clicked, this, [this] { m_library->showInFinder(); });

@@ -446,6 +446,12 @@ void DownloadingViewCtr::updateUi()
     Q_EMIT uiUpdated();
 }
 
+void DownloadingViewCtr::taskStateDidChange()
+{
+    updateDockIconProgress();
+    Q_EMIT taskStatesChanged();
+}
+
 void DownloadingViewCtr::updateDockIconProgress()
 {
     qint64 running = 0, done = 0, total = 0;

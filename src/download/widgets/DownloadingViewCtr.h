@@ -154,6 +154,14 @@ public:
     void mediaDownloadDownloadDidFinished(ZQMediaDownloadTask &task) override;
     void mediaDownloadSniffingDidFailed(ZQMediaDownloadTask &task, const FetchError *error) override;
     void mediaDownloadDownloadDidFailed(ZQMediaDownloadTask &task, const FetchError *error) override;
+    // A task started, stopped or was paused: "Pause All" and "Resume All" follow at once, not at the
+    // next rebuild of the list.
+    void mediaDownloadDownloadDidReset(ZQMediaDownloadTask &) override { taskStateDidChange(); }
+    void mediaDownloadSniffingDidStarted(ZQMediaDownloadTask &) override { taskStateDidChange(); }
+    void mediaDownloadSniffingDidCanceled(ZQMediaDownloadTask &) override { taskStateDidChange(); }
+    void mediaDownloadDownloadDidStarted(ZQMediaDownloadTask &) override { taskStateDidChange(); }
+    void mediaDownloadDownloadDidPaused(ZQMediaDownloadTask &) override { taskStateDidChange(); }
+    void mediaDownloadDownloadDidCanceled(ZQMediaDownloadTask &) override { taskStateDidChange(); }
 
     // Table.
     int numberOfRowsInTableView() const override { return int(m_displayNodeArray.size()); }
@@ -168,6 +176,8 @@ public:
 Q_SIGNALS:
     // After every updateUi: the page follows the pause-all and resume-all states.
     void uiUpdated();
+    // A task's state changed without the list being rebuilt: the same states may have changed.
+    void taskStatesChanged();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -175,6 +185,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void taskStateDidChange();
     void addDownloadNodeWithTask(const ZQMediaDownloadTaskPtr &task);
     void removeNodeOfTask(const ZQMediaDownloadTaskPtr &task);
     void buildMenu();

@@ -258,6 +258,21 @@ TEST_F(DownloadPage, RowCommandsFollowTheState)
     EXPECT_FALSE(buttonShown(action->pauseButton()));
 }
 
+// A row paused or resumed on its own (its button, the engine) changes what the page's buttons can do.
+TEST_F(DownloadPage, PauseAllAndResumeAllFollowEachTasksState)
+{
+    auto task = add(u"https://example.org/v"_s);
+    const auto buttons = [this] {
+        return std::pair {page->pauseAllButton()->isEnabled(), page->resumeAllButton()->isEnabled()};
+    };
+    engine->fakeDownloading(*task, 100, 1000, 50);
+    EXPECT_EQ(buttons(), std::pair(true, false));
+    engine->fakePaused(*task);
+    EXPECT_EQ(buttons(), std::pair(false, true));
+    engine->fakeDownloading(*task, 200, 1000, 50);
+    EXPECT_EQ(buttons(), std::pair(true, false));
+}
+
 TEST_F(DownloadPage, TurboMarkOnlyForItsSiteWhileOn)
 {
     page->setTurboWindowForTesting([] { return 1; });
