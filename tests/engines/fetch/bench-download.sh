@@ -3,7 +3,7 @@
 # probe) against the yt-dlp program run directly, alternately, a few rounds. Prints per round the
 # wall time of each and their ratio, the engine's own time from the request to the finished file
 # (without the probe process's start and exit) and its ratio, and the engine process's resident
-# memory sampled during the run.
+# memory sampled while the download runs.
 #
 #   tests/engines/fetch/bench-download.sh <build dir> <file to serve> [rounds]
 set -euo pipefail
@@ -38,7 +38,8 @@ for round in $(seq "$rounds"); do
     # Memory is sampled beside the run so that the wait below sees the exit when it happens.
     : >"$work/rss"
     (while [ -e "/proc/$pid" ]; do
-        awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null >>"$work/rss" || true
+        rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+        [ -n "$rss" ] && echo "$(now) $rss" >>"$work/rss"
         sleep 0.1
     done) &
     sampler=$!
@@ -50,9 +51,12 @@ for round in $(seq "$rounds"); do
     inside=$(echo "$finished - $added" | bc)
     before=$(echo "$added - $start" | bc)
     after=$(echo "$start + $engine - $finished" | bc)
+    # Memory over the download itself: the samples between the request and the finished file (the
+    # ones before are of the process still loading its libraries).
+    awk -v from="$added" -v to="$finished" '$1 >= from && $1 <= to {print $2}' "$work/rss" | sort -n >"$work/during"
     cmp -s "$work/direct/media.mp4" "$file" && cmp -s "$work/engine/media.mp4" "$file" && same=yes || same=NO
-    printf 'round %d: direct %.2fs engine process %.2fs ratio %.3f; request to file %.2fs ratio %.3f (start %.2fs, exit %.2fs); engine RSS %s..%s kB (%s samples); same bytes: %s\n' \
+    printf 'round %d: direct %.2fs engine process %.2fs ratio %.3f; request to file %.2fs ratio %.3f (start %.2fs, exit %.2fs); engine RSS during the download %s..%s kB (%s samples); same bytes: %s\n' \
         "$round" "$direct" "$engine" "$(echo "scale=4; $engine / $direct" | bc)" \
         "$inside" "$(echo "scale=4; $inside / $direct" | bc)" "$before" "$after" \
-        "$(sort -n "$work/rss" | head -1)" "$(sort -n "$work/rss" | tail -1)" "$(wc -l <"$work/rss")" "$same"
+        "$(head -1 "$work/during")" "$(tail -1 "$work/during")" "$(wc -l <"$work/during")" "$same"
 done
