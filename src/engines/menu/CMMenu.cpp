@@ -221,8 +221,10 @@ void CMMenu::popUpContextMenuAtLocation(const QPoint &location, QWidget *view)
     }
     if (menu_->isVisible())
         menu_->hide();
-    build(*menu_);
+    // Listeners set the items' states here, so the menu is built after them: built before, it would
+    // show the states of the previous opening.
     Q_EMIT menuWillOpen();
+    build(*menu_);
     const QPoint global = view ? view->mapToGlobal(location) : location;
     menu_->popup(global);
 }

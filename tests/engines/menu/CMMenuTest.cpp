@@ -143,4 +143,17 @@ TEST(CMMenu, SubmenusAndStates)
     EXPECT_EQ(triggered.count(), 1);
     menu.cancelTracking();
     EXPECT_FALSE(menu.isOpen());
+
+    // States set as the menu is about to open are the ones it shows, the first time already.
+    CMMenuItem *pause = menu.addItemWithTitle(QStringLiteral("Pause"));
+    bool canPause = false;
+    QObject::connect(&menu, &CMMenu::menuWillOpen, &menu, [&] { pause->setEnabled(canPause); });
+    for (const bool expected : {false, true, false}) {
+        canPause = expected;
+        menu.popUpContextMenuAtLocation(QPoint(), &view);
+        QAction *shown = actionTitled(menu.menuWidget(), QStringLiteral("Pause"));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->isEnabled(), expected);
+        menu.cancelTracking();
+    }
 }
