@@ -115,7 +115,9 @@ QPoint TurboAminWindowCtrl::originOver(const QRect &parentFrame, const QSize &wi
 int TurboAminWindowCtrl::showTurboWindow(const QRect &parentFrame)
 {
     startAnimation();
-    adjustSize();
+    // The download look has its own size; only a window nobody sized takes the size of its contents.
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
     IM_Logger::info(QStringLiteral("showTurboWindow:%1,%2 %3x%4")
                         .arg(parentFrame.x())
                         .arg(parentFrame.y())

@@ -76,10 +76,29 @@ TEST(TurboWindow, AnimationRunsFromFrameTwoToNinetyAndStartsAgain)
 TEST(TurboWindow, AnswersOneOnlyForTurnOn)
 {
     {
+        // The download look keeps its size while shown, centred over the page's window.
         TurboAminWindowCtrl window;
-        QTimer::singleShot(50, &window, [&] { QTest::mouseClick(&window.turnOnButton(), Qt::LeftButton); });
-        EXPECT_EQ(window.showTurboWindow(QRect(0, 0, 800, 600)), 1);
+        window.setDisplayForDownload();
+        QRect shown;
+        QTimer::singleShot(50, &window, [&] {
+            shown = QRect(window.pos(), window.size());
+            QTest::mouseClick(&window.turnOnButton(), Qt::LeftButton);
+        });
+        EXPECT_EQ(window.showTurboWindow(QRect(0, 0, 1000, 600)), 1);
         EXPECT_FALSE(window.isAnimating());
+        EXPECT_EQ(shown, QRect(237, 160, 526, 279));
+    }
+    {
+        // The conversion look takes the size of its explanation.
+        TurboAminWindowCtrl window;
+        window.setAminType(1);
+        QSize shown;
+        QTimer::singleShot(50, &window, [&] {
+            shown = window.size();
+            window.close();
+        });
+        EXPECT_EQ(window.showTurboWindow(QRect(0, 0, 1000, 600)), 0);
+        EXPECT_EQ(shown, window.sizeHint());
     }
     {
         TurboAminWindowCtrl window;
