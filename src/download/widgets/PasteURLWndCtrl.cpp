@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 PasteURLWndCtrl::PasteURLWndCtrl(QWidget *parent)
     : QDialog(parent)
 {
@@ -67,7 +69,13 @@ bool PasteURLWndCtrl::isTipShown() const
 void PasteURLWndCtrl::clickDownload()
 {
     if (!DownloadURLText::isAcceptedPasteText(m_txtURL->text())) {
-        m_txtTip->show();
+        if (!m_txtTip->isVisibleTo(this)) {
+            m_txtTip->show();
+            // The tip wraps to the window's width: the window grows by the height of all its lines,
+            // which a window already on screen does not do by itself.
+            layout()->activate();
+            resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
+        }
         return;
     }
     accept();
