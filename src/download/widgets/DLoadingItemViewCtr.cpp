@@ -25,6 +25,9 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // Shown and animating while the playlist has a running download; a running animation is left alone.
@@ -566,6 +569,7 @@ void DLoadingItemViewCtr::setButtonStateWithTaskState(int state)
     // A row is deleted through the hover buttons, the menu or the Delete key.
     showRowButton(m_deleteButton, false);
     setShowTurbroIco();
+    layoutActionButtons();
 }
 
 void DLoadingItemViewCtr::setShowTurbroIco()
@@ -717,6 +721,7 @@ void DLoadingItemViewCtr::setPlaylistInfo()
     showRowButton(m_pausePlaylistButton, active > 0 && running > 0);
     showRowButton(m_retryPlaylistButton, active == 0);
     showPlaylistAnimation(m_animationView, running > 0);
+    layoutActionButtons();
 }
 
 bool DLoadingItemViewCtr::isHaveRuningTask() const
@@ -755,6 +760,31 @@ void DLoadingItemViewCtr::resetActionView()
     const std::shared_ptr<DownloadNode> parent = node ? node->parentNode() : nullptr;
     const bool collapsedHeader = m_playlistbox->isVisibleTo(this) && parent && !parent->isExtend();
     m_actionCtrl->setGeometry(width() - 270, 0, 270, collapsedHeader ? 117 : 81);
+    layoutActionButtons();
+}
+
+void DLoadingItemViewCtr::layoutActionButtons()
+{
+    if (!m_actionCtrl || m_actionCtrl->parentWidget() != this)
+        return;
+    // The hover buttons lie over the row: they stand left of the row's own buttons rather than on
+    // them, and leave out what the row already offers, so a click lands on the button it shows.
+    const std::pair<MGHoverButton *, MGHoverButton *> same[] = {{m_pauseButton, m_actionCtrl->pauseButton()},
+                                                                {m_retryButton, m_actionCtrl->retryButton()},
+                                                                {m_resumeButton, m_actionCtrl->resumeButton()},
+                                                                {m_stopButton, m_actionCtrl->stopButton()}};
+    for (const auto &[own, hover] : same) {
+        if (own->isVisibleTo(this))
+            hover->hide();
+    }
+    const auto *content = static_cast<QBoxLayout *>(m_contenView->layout());
+    int reserve = content->contentsMargins().right();
+    for (MGHoverButton *own : {m_pauseButton, m_resumeButton, m_retryButton, m_stopButton, m_pausePlaylistButton,
+                               m_resumePlaylistButton, m_retryPlaylistButton}) {
+        if (own->isVisibleTo(this))
+            reserve += own->width() + content->spacing();
+    }
+    m_actionCtrl->setRightReserve(std::max(reserve, 16));
 }
 
 void DLoadingItemViewCtr::downloadingActionChangedWithType(int type)

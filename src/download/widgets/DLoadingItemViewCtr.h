@@ -101,6 +101,7 @@ public:
     void downloadingActionChangedWithType(int type) override;
 
 private:
+    void layoutActionButtons();
     void buildView();
     void replay();
     void refreshTitleAndPictures();

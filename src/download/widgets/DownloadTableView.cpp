@@ -23,6 +23,21 @@ DownloadTableView::DownloadTableView(QWidget *parent)
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Window, ColorRef::theme(QStringLiteral("tableViewcommon_Color")).resolve());
     viewport()->setPalette(palette);
+    // Rows fill the viewport with labels and buttons, and a move without a button stops at the first
+    // widget that does not track the mouse: the hover is followed through the application's filter,
+    // which sees every move whoever it is for.
+    qApp->installEventFilter(this);
+}
+
+bool DownloadTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove && watched != viewport() && watched->isWidgetType()
+        && viewport()->isAncestorOf(static_cast<QWidget *>(watched))) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->buttons() == Qt::NoButton)
+            Q_EMIT rowHovered(rowAtPoint(viewport()->mapFromGlobal(mouse->globalPosition()).toPoint()));
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 DownloadTableView::~DownloadTableView()

@@ -5,6 +5,7 @@
 #include "MGHoverButton.h"
 
 #include <QHBoxLayout>
+#include <QMargins>
 
 namespace {
 
@@ -46,6 +47,13 @@ DownloadingActionViewCtrl::DownloadingActionViewCtrl(QWidget *parent)
         row->addWidget(button);
         m_buttons[i] = button;
     }
+}
+
+void DownloadingActionViewCtrl::setRightReserve(int pixels)
+{
+    QMargins margins = layout()->contentsMargins();
+    margins.setRight(pixels);
+    layout()->setContentsMargins(margins);
 }
 
 void DownloadingActionViewCtrl::press(int type)

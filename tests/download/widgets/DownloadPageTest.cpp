@@ -23,7 +23,9 @@
 #include "WKDataColleciton.h"
 
 #include <QClipboard>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -271,6 +273,55 @@ TEST_F(DownloadPage, PauseAllAndResumeAllFollowEachTasksState)
     EXPECT_EQ(buttons(), std::pair(false, true));
     engine->fakeDownloading(*task, 200, 1000, 50);
     EXPECT_EQ(buttons(), std::pair(true, false));
+}
+
+// The hover bar follows the mouse from row to row even though the rows are covered with labels and
+// buttons that do not track the mouse themselves.
+TEST_F(DownloadPage, TheHoverBarFollowsTheMouseOverTheRowsContents)
+{
+    auto failed = add(u"https://example.org/a"_s);
+    engine->fakeFailed(*failed, true);
+    auto running = add(u"https://example.org/b"_s);
+    engine->fakeDownloading(*running, 100, 1000, 50);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    list->refreshDownloadingItem();
+    QWidget *viewport = list->tableView()->viewport();
+    const auto moveOver = [&](int row) {
+        QWidget *rowView = row < 0 ? nullptr : list->rowForDisplayIndex(row);
+        const QPoint at = rowView ? rowView->geometry().topLeft() + QPoint(300, 30) : QPoint(300, viewport->height() - 5);
+        QWidget *under = viewport->childAt(at);
+        QWidget *target = under ? under : viewport;
+        if (rowView) // over the row's contents, not the bare viewport
+            EXPECT_NE(under, nullptr);
+        QMouseEvent move(QEvent::MouseMove, target->mapFrom(viewport, QPointF(at)), viewport->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    };
+    DownloadingActionViewCtrl *bar = list->actionView();
+    // The hover buttons stand beside the row's own button, not over it, and do not repeat it.
+    const auto besideRowButton = [&](DLoadingItemViewCtr *row, MGHoverButton *own) {
+        QTest::qWait(20); // the layouts' pass
+        const QRect ownRect(own->mapTo(row, QPoint()), own->size());
+        const QRect deleteRect(bar->deleteButton()->mapTo(row, QPoint()), bar->deleteButton()->size());
+        EXPECT_TRUE(own->isVisible());
+        EXPECT_FALSE(ownRect.intersects(deleteRect));
+        EXPECT_LT(deleteRect.right(), ownRect.left());
+    };
+    moveOver(0);
+    EXPECT_EQ(bar->parentWidget(), list->rowForDisplayIndex(0));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(buttonShown(bar->deleteButton()));
+    EXPECT_FALSE(buttonShown(bar->pauseButton()));
+    besideRowButton(list->rowForDisplayIndex(0), list->rowForDisplayIndex(0)->retryButton());
+    moveOver(1);
+    EXPECT_EQ(bar->parentWidget(), list->rowForDisplayIndex(1));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(buttonShown(bar->deleteButton()));
+    EXPECT_TRUE(bar->pauseButton()->isHidden()) << "the row shows its own Pause";
+    besideRowButton(list->rowForDisplayIndex(1), list->rowForDisplayIndex(1)->pauseButton());
+    moveOver(-1);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(DownloadPage, TurboMarkOnlyForItsSiteWhileOn)
@@ -558,3 +609,4 @@ TEST_F(DownloadPage, ButtonsWearTheSkinsOfTheirState)
     EXPECT_FALSE(page->resumeAllButton()->normalSliceName().isEmpty());
     EXPECT_EQ(page->resumeAllButton()->normalSliceName(), page->pauseAllButton()->normalSliceName());
 }
+
