@@ -61,20 +61,13 @@ QString TimelineRuler::tickLabel(qint64 ms, qint64 tickNumber) const
     // The widest a unit gets in this band, less the narrowest that still takes a label.
     const int k = int(band->maxWidth - kRulerMinWidth);
     const double unit = rulerUnit();
-    const int every4 = k / 4 + 30;
-    const int every2 = 3 * k / 4 + 30;
-    const int each = k + 30;
-    qint64 step = 0;
-    if (unit >= 30 && unit <= every4)
-        step = 4;
-    else if (unit > every4 && unit <= every2)
-        step = 2;
-    else if (unit > every2 && unit <= each)
-        step = 1;
-    if (step == 0 || tickNumber % step != 0)
+    if (unit < 30 || unit > k + 30)
+        return {};
+    const qint64 step = unit <= k / 4 + 30 ? 4 : unit <= 3 * k / 4 + 30 ? 2 : 1;
+    if (tickNumber % step != 0)
         return {};
     const bool frames = band == &kRulerBands.front();
-    const qint64 frame = frames && ms % 1000 != 0 ? (ms % 1000) / 40 : 0;
+    const qint64 frame = frames ? (ms % 1000) / 40 : 0;
     return GetTimeString(double(ms / 1000)) + QStringLiteral(":%1").arg(frame, 2, 10, QLatin1Char('0'));
 }
 
