@@ -25,7 +25,6 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -784,7 +783,7 @@ void DLoadingItemViewCtr::layoutActionButtons()
         if (own->isVisibleTo(this))
             reserve += own->width() + content->spacing();
     }
-    m_actionCtrl->setRightReserve(std::max(reserve, 16));
+    m_actionCtrl->setRightReserve(reserve);
 }
 
 void DLoadingItemViewCtr::downloadingActionChangedWithType(int type)

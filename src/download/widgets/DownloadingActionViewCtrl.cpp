@@ -7,7 +7,12 @@
 #include <QHBoxLayout>
 #include <QMargins>
 
+#include <algorithm>
+
 namespace {
+
+// Room at the right when the row under the bar shows none of its own buttons.
+constexpr int kRightMargin = 16;
 
 void showActionButton(MGHoverButton *button, bool shown)
 {
@@ -32,7 +37,7 @@ DownloadingActionViewCtrl::DownloadingActionViewCtrl(QWidget *parent)
                           {"Resume", "mainform-769", "mainform-771"},
                           {"Stop", "mainform-745", "mainform-747"}};
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 16, 0);
+    row->setContentsMargins(8, 0, kRightMargin, 0);
     row->addStretch(1);
     for (int i = 0; i < 5; ++i) {
         auto *button = new MGHoverButton(this);
@@ -52,7 +57,7 @@ DownloadingActionViewCtrl::DownloadingActionViewCtrl(QWidget *parent)
 void DownloadingActionViewCtrl::setRightReserve(int pixels)
 {
     QMargins margins = layout()->contentsMargins();
-    margins.setRight(pixels);
+    margins.setRight(std::max(pixels, kRightMargin));
     layout()->setContentsMargins(margins);
 }
 

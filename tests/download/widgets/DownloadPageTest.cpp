@@ -22,8 +22,8 @@
 #include "UserDefaults.h"
 #include "WKDataColleciton.h"
 
-#include <QClipboard>
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -292,8 +292,9 @@ TEST_F(DownloadPage, TheHoverBarFollowsTheMouseOverTheRowsContents)
         const QPoint at = rowView ? rowView->geometry().topLeft() + QPoint(300, 30) : QPoint(300, viewport->height() - 5);
         QWidget *under = viewport->childAt(at);
         QWidget *target = under ? under : viewport;
-        if (rowView) // over the row's contents, not the bare viewport
+        if (rowView) { // over the row's contents, not the bare viewport
             EXPECT_NE(under, nullptr);
+        }
         QMouseEvent move(QEvent::MouseMove, target->mapFrom(viewport, QPointF(at)), viewport->mapToGlobal(QPointF(at)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &move);
@@ -609,4 +610,3 @@ TEST_F(DownloadPage, ButtonsWearTheSkinsOfTheirState)
     EXPECT_FALSE(page->resumeAllButton()->normalSliceName().isEmpty());
     EXPECT_EQ(page->resumeAllButton()->normalSliceName(), page->pauseAllButton()->normalSliceName());
 }
-
