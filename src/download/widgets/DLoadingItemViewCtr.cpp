@@ -568,7 +568,7 @@ void DLoadingItemViewCtr::setButtonStateWithTaskState(int state)
     // A row is deleted through the hover buttons, the menu or the Delete key.
     showRowButton(m_deleteButton, false);
     setShowTurbroIco();
-    layoutActionButtons();
+    resetActionView();
 }
 
 void DLoadingItemViewCtr::setShowTurbroIco()
@@ -720,7 +720,7 @@ void DLoadingItemViewCtr::setPlaylistInfo()
     showRowButton(m_pausePlaylistButton, active > 0 && running > 0);
     showRowButton(m_retryPlaylistButton, active == 0);
     showPlaylistAnimation(m_animationView, running > 0);
-    layoutActionButtons();
+    resetActionView();
 }
 
 bool DLoadingItemViewCtr::isHaveRuningTask() const
@@ -755,19 +755,8 @@ void DLoadingItemViewCtr::resetActionView()
 {
     if (!m_actionCtrl || m_actionCtrl->parentWidget() != this)
         return;
-    const std::shared_ptr<DownloadNode> node = m_node.lock();
-    const std::shared_ptr<DownloadNode> parent = node ? node->parentNode() : nullptr;
-    const bool collapsedHeader = m_playlistbox->isVisibleTo(this) && parent && !parent->isExtend();
-    m_actionCtrl->setGeometry(width() - 270, 0, 270, collapsedHeader ? 117 : 81);
-    layoutActionButtons();
-}
-
-void DLoadingItemViewCtr::layoutActionButtons()
-{
-    if (!m_actionCtrl || m_actionCtrl->parentWidget() != this)
-        return;
-    // The hover buttons lie over the row: they stand left of the row's own buttons rather than on
-    // them, and leave out what the row already offers, so a click lands on the button it shows.
+    // The hover buttons leave out what the row already offers, and the bar ends left of the row's own
+    // buttons instead of lying over them, so a click there reaches the button the row shows.
     const std::pair<MGHoverButton *, MGHoverButton *> same[] = {{m_pauseButton, m_actionCtrl->pauseButton()},
                                                                 {m_retryButton, m_actionCtrl->retryButton()},
                                                                 {m_resumeButton, m_actionCtrl->resumeButton()},
@@ -777,13 +766,17 @@ void DLoadingItemViewCtr::layoutActionButtons()
             hover->hide();
     }
     const auto *content = static_cast<QBoxLayout *>(m_contenView->layout());
-    int reserve = content->contentsMargins().right();
+    int ownButtons = 0;
     for (MGHoverButton *own : {m_pauseButton, m_resumeButton, m_retryButton, m_stopButton, m_pausePlaylistButton,
                                m_resumePlaylistButton, m_retryPlaylistButton}) {
         if (own->isVisibleTo(this))
-            reserve += own->width() + content->spacing();
+            ownButtons += own->width() + content->spacing();
     }
-    m_actionCtrl->setRightReserve(reserve);
+    const int ownRoom = ownButtons > 0 ? ownButtons + content->contentsMargins().right() : 0;
+    const std::shared_ptr<DownloadNode> node = m_node.lock();
+    const std::shared_ptr<DownloadNode> parent = node ? node->parentNode() : nullptr;
+    const bool collapsedHeader = m_playlistbox->isVisibleTo(this) && parent && !parent->isExtend();
+    m_actionCtrl->setGeometry(width() - 270, 0, 270 - ownRoom, collapsedHeader ? 117 : 81);
 }
 
 void DLoadingItemViewCtr::downloadingActionChangedWithType(int type)

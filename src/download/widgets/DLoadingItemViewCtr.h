@@ -101,7 +101,6 @@ public:
     void downloadingActionChangedWithType(int type) override;
 
 private:
-    void layoutActionButtons();
     void buildView();
     void replay();
     void refreshTitleAndPictures();

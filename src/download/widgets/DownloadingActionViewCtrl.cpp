@@ -5,14 +5,8 @@
 #include "MGHoverButton.h"
 
 #include <QHBoxLayout>
-#include <QMargins>
-
-#include <algorithm>
 
 namespace {
-
-// Room at the right when the row under the bar shows none of its own buttons.
-constexpr int kRightMargin = 16;
 
 void showActionButton(MGHoverButton *button, bool shown)
 {
@@ -37,7 +31,7 @@ DownloadingActionViewCtrl::DownloadingActionViewCtrl(QWidget *parent)
                           {"Resume", "mainform-769", "mainform-771"},
                           {"Stop", "mainform-745", "mainform-747"}};
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, kRightMargin, 0);
+    row->setContentsMargins(8, 0, 16, 0);
     row->addStretch(1);
     for (int i = 0; i < 5; ++i) {
         auto *button = new MGHoverButton(this);
@@ -52,13 +46,6 @@ DownloadingActionViewCtrl::DownloadingActionViewCtrl(QWidget *parent)
         row->addWidget(button);
         m_buttons[i] = button;
     }
-}
-
-void DownloadingActionViewCtrl::setRightReserve(int pixels)
-{
-    QMargins margins = layout()->contentsMargins();
-    margins.setRight(std::max(pixels, kRightMargin));
-    layout()->setContentsMargins(margins);
 }
 
 void DownloadingActionViewCtrl::press(int type)

@@ -14,9 +14,6 @@ public:
     explicit DownloadingActionViewCtrl(QWidget *parent = nullptr);
 
     void setButtonStateWithTaskState(int state);
-    // Room kept free at the right for the buttons of the row the view lies in; the buttons line up
-    // left of it. Never less than the bar's own margin.
-    void setRightReserve(int pixels);
     void setDelegate(DownloadingActionDelegate *delegate) { m_delegate = delegate; }
     DownloadingActionDelegate *delegate() const { return m_delegate; }
 

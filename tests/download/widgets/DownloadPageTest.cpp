@@ -308,6 +308,7 @@ TEST_F(DownloadPage, TheHoverBarFollowsTheMouseOverTheRowsContents)
         EXPECT_TRUE(own->isVisible());
         EXPECT_FALSE(ownRect.intersects(deleteRect));
         EXPECT_LT(deleteRect.right(), ownRect.left());
+        EXPECT_EQ(row->childAt(ownRect.center()), own) << "a click on the row's button reaches it";
     };
     moveOver(0);
     EXPECT_EQ(bar->parentWidget(), list->rowForDisplayIndex(0));
