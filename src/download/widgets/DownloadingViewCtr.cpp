@@ -1005,7 +1005,8 @@ void DownloadingViewCtr::deleteItemWithKeyDown(const void *table)
 void DownloadingViewCtr::showActionViewForItem(const std::shared_ptr<DownloadNode> &node, int)
 {
     DLoadingItemViewCtr *row = rowOf(node);
-    if (!row || m_actionView->parentWidget() == row)
+    // Hidden when the mouse left the rows, the bar comes back on the row it was last on too.
+    if (!row || (m_actionView->parentWidget() == row && m_actionView->isVisible()))
         return;
     m_actionView->hide();
     m_actionView->setDelegate(nullptr);

@@ -324,6 +324,8 @@ TEST_F(DownloadPage, TheHoverBarFollowsTheMouseOverTheRowsContents)
     besideRowButton(list->rowForDisplayIndex(1), list->rowForDisplayIndex(1)->pauseButton());
     moveOver(-1);
     EXPECT_FALSE(bar->isVisible());
+    moveOver(1); // back on the row it was last on
+    EXPECT_TRUE(bar->isVisible());
 }
 
 TEST_F(DownloadPage, TurboMarkOnlyForItsSiteWhileOn)
