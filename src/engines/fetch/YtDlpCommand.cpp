@@ -8,6 +8,7 @@ namespace {
 
 const QByteArray kProgressTag = QByteArrayLiteral("VQP ");
 const QByteArray kFileTag = QByteArrayLiteral("VQF ");
+constexpr int kMp3Kbps = 320;
 
 QStringList commonArguments()
 {
@@ -37,8 +38,12 @@ QStringList YtDlpCommand::downloadArguments(const Request &request)
     if (!request.ffmpegPath.isEmpty())
         args << QStringLiteral("--ffmpeg-location") << request.ffmpegPath;
     if (request.content & ZQMediaDownloadTask::ContentAudio) {
+        // The one audio choice offered is "MP3 320Kbps": a constant 320 kbit/s, in stereo. Left to
+        // itself the extractor picks a variable rate that falls to 32 kbit/s mono on simple sound.
         args << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("-x")
-             << QStringLiteral("--audio-format") << QStringLiteral("mp3");
+             << QStringLiteral("--audio-format") << QStringLiteral("mp3") << QStringLiteral("--audio-quality")
+             << QStringLiteral("%1K").arg(kMp3Kbps) << QStringLiteral("--postprocessor-args")
+             << QStringLiteral("ExtractAudio:-ac 2");
     } else {
         const QString height = request.quality > 0 ? QStringLiteral("[height<=%1]").arg(request.quality) : QString();
         const QString ext = request.format.isEmpty() ? QString() : QStringLiteral("[ext=%1]").arg(request.format);

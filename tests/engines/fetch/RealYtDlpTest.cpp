@@ -129,3 +129,27 @@ TEST_F(RealYtDlp, QuitAndRestartResumeFromThePartialFile)
     EXPECT_EQ(fileBytes(rec.finished[0]->targetFileName()), fileBytes(media));
     EXPECT_EQ(server.lastRequestHeader(u"/media.mp4"_s, "range"), "bytes=" + QByteArray::number(kept) + "-");
 }
+
+TEST_F(RealYtDlp, AudioOnlyIsTheMp3ThatWasOffered)
+{
+    // A mono tone: left to itself the extractor would make a 32 kbit/s mono file of it.
+    const std::string tone = TestMedia::cached("mono-tone.m4a", [](const std::string &tmp) {
+        return TestMedia::run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
+                               "-ac", "1", "-c:a", "aac", "-f", "mp4", tmp})
+            == 0;
+    });
+    server.serveFile(u"/tone.m4a"_s, QString::fromStdString(tone), "audio/mp4");
+    auto engine = makeEngine();
+    auto task = engine->addMediaDownloadTask(server.url(u"/tone.m4a"_s).toString(),
+                                             {{u"Contents"_s, int(ZQMediaDownloadTask::ContentAudio)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, 60000))
+        << qPrintable(task->lastError() ? task->lastError()->details : QString());
+    const QString file = task->targetFileName();
+    EXPECT_EQ(QFileInfo(file).suffix(), u"mp3"_s);
+    const TestMedia::Captured probe
+        = TestMedia::runCapturing({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                   "stream=codec_name,bit_rate,channels", "-of", "csv=p=0", file.toStdString()});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    // "codec,channels,bit rate"
+    EXPECT_EQ(QString::fromStdString(probe.out).trimmed(), u"mp3,2,320000"_s);
+}
