@@ -432,10 +432,11 @@ void FFmpegConvertTask::onStdout()
         ++m_reportedSources;
         workFinishedOneSource();
     }
+    // The time left follows the work done over the time spent converting. ffmpeg's own speed counts
+    // from its start by the wall clock: the time it stood paused, and the slow start of a merge's
+    // inputs, would stretch every estimate after them.
     double remain = -1;
-    if (block->speed > 0) {
-        remain = (m_job.duration - done) / block->speed;
-    } else if (fraction > 0) {
+    if (fraction > 0) {
         const double active = (m_activeMs + (m_clockRunning ? m_clock.elapsed() : 0)) / 1000.0;
         remain = active * (1.0 - fraction) / fraction;
     }
