@@ -61,12 +61,12 @@ public:
         (void)settings;
         return std::nullopt;
     }
-    // Opens the metadata editor of the toolbox on the row's item and returns once it closed. False:
-    // no editor.
-    virtual bool openMetadataEditor(MediaItemViewCtr &row)
+    // Opens the metadata editor of the toolbox on the row's item and returns once it closed: the name
+    // the row takes after OK, empty after Cancel; no value: no editor.
+    virtual std::optional<QString> openMetadataEditor(MediaItemViewCtr &row)
     {
         (void)row;
-        return false;
+        return std::nullopt;
     }
     // Shows the files selected in a file-manager window (default: FileOperations).
     virtual void revealInFileManager(const QStringList &paths);

@@ -242,13 +242,15 @@ void ConvertingViewCtrl::mediaItemWillSearchMetaDataInfo(MediaItemViewCtr &row)
         IM_Logger::info(QStringLiteral("Empty mediaItem when click media item..."));
         return;
     }
-    if (!rowActions().openMetadataEditor(row)) {
+    const std::optional<QString> name = rowActions().openMetadataEditor(row);
+    if (!name) {
         notAvailable(QStringLiteral("The metadata editor is not available yet."));
         return;
     }
-    // The editor may have given the item a new title; the row takes it when it is free and valid.
-    if (indexOfRow(&row) >= 0 && row.mediaItem())
-        mediaitemDidChangeDisplayName(row, row.mediaItem()->id3Info().title);
+    // After OK the row takes the editor's name when it is free and valid; a cancelled editing leaves
+    // the row as it was.
+    if (!name->isEmpty() && indexOfRow(&row) >= 0 && row.mediaItem())
+        mediaitemDidChangeDisplayName(row, *name);
 }
 
 void ConvertingViewCtrl::mediaItemWillCompress(MediaItemViewCtr &row)

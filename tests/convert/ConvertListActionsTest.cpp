@@ -120,7 +120,7 @@ public:
     IM_MediaItemList effectEditable;
     std::optional<int> compressResult;
     QVariantMap compressSettings;
-    QString metadataTitle;
+    std::optional<QString> metadataTitle; // after OK; empty: cancelled; none: no editor
     bool hasPlayer = true;
 
     bool playMediaItem(const IM_MediaItemPtr &item) override
@@ -152,12 +152,14 @@ public:
             settings = compressSettings;
         return compressResult;
     }
-    bool openMetadataEditor(MediaItemViewCtr &row) override
+    std::optional<QString> openMetadataEditor(MediaItemViewCtr &row) override
     {
-        if (metadataTitle.isEmpty())
-            return false;
-        row.mediaItem()->id3Info().title = metadataTitle;
-        return true;
+        if (!metadataTitle)
+            return std::nullopt;
+        // A cancelled editing leaves the item's tags as they were (here the source's own title).
+        if (!metadataTitle->isEmpty())
+            row.mediaItem()->id3Info().title = *metadataTitle;
+        return metadataTitle;
     }
     void revealInFileManager(const QStringList &paths) override { revealed << paths; }
 };
@@ -507,6 +509,12 @@ TEST_F(ConvertListActions, EditorCompressAndMetadataResultsReachTheRows)
     list->performMenuAction(Action::FixVideoMetadata);
     EXPECT_EQ(row(1).displayName(), QStringLiteral("b"));
     EXPECT_EQ(dialogs.messages, strings({"This output title has already been used!"}));
+
+    // Cancel renames nothing, not even to the title the source's tags carry.
+    row(2).mediaItem()->id3Info().title = QStringLiteral("Tagged");
+    opener.metadataTitle = QString();
+    row(2).clickSearchMetaData();
+    EXPECT_EQ(row(2).displayName(), QStringLiteral("c"));
 }
 
 TEST_F(ConvertListActions, ReorderingByDrop)

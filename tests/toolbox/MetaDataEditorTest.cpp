@@ -10,6 +10,7 @@
 #include "MetaTestSupport.h"
 #include "NotificationCenter.h"
 #include "OnlineMetaSearcher.h"
+#include "OutputTags.h"
 #include "ToolBoxItemView.h"
 #include "ToolBoxViewCtrl.h"
 #include "VideoMediaMetaData.h"
@@ -290,8 +291,10 @@ TEST(MetaDataInfoWndCtrl, OkKeepsTheTagsWhenTheWindowClosesAndCancelRestores)
         // A close from the window system that arrives after OK must not undo it.
         QCloseEvent close;
         QApplication::sendEvent(&editor, &close);
+        EXPECT_EQ(editor.keptName(), QStringLiteral("Older")); // the name the row takes
     }
     EXPECT_EQ(kept->id3Info().title, QStringLiteral("Older"));
+    EXPECT_TRUE(OutputTags::isKeptForEncoding(*kept)); // what OK kept goes into the conversion's output
     EXPECT_EQ(recorder.names.last(), QStringLiteral("Older"));
 
     recorder.names.clear();
@@ -303,8 +306,10 @@ TEST(MetaDataInfoWndCtrl, OkKeepsTheTagsWhenTheWindowClosesAndCancelRestores)
         QTest::keyClicks(editor.showNameField(), QStringLiteral("er"));
         editor.show();
         editor.close();
+        EXPECT_EQ(editor.keptName(), QString());
     }
     EXPECT_EQ(cancelled->id3Info().title, QStringLiteral("Old"));
+    EXPECT_FALSE(OutputTags::isKeptForEncoding(*cancelled));
     EXPECT_EQ(recorder.names, QStringList {QStringLiteral("clip")});
 }
 

@@ -105,10 +105,10 @@ private:
 };
 } // namespace
 
-bool ConvertPageRowActions::openMetadataEditor(MediaItemViewCtr &row)
+std::optional<QString> ConvertPageRowActions::openMetadataEditor(MediaItemViewCtr &row)
 {
     if (!row.mediaItem())
-        return false;
+        return std::nullopt;
     RowMetaDataDelegate delegate(row);
     MetaDataInfoWndCtrl editor(0, m_page ? m_page->window() : nullptr);
     editor.setDelegate(&delegate);
@@ -116,8 +116,9 @@ bool ConvertPageRowActions::openMetadataEditor(MediaItemViewCtr &row)
     editor.setMediaItem(row.mediaItem());
     const QWidget *mainWindow = WidgetHelpers::applicationMainWindow();
     WidgetHelpers::moveWindowToCenter(&editor, mainWindow ? mainWindow->frameGeometry() : QRect());
-    editor.exec();
-    return true;
+    if (editor.exec() != QDialog::Accepted)
+        return QString();
+    return editor.keptName();
 }
 
 std::optional<IM_MediaItemList> ConvertPageRowActions::runEffectWindow(int windowType, const IM_MediaItemPtr &item,

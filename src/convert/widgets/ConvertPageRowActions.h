@@ -31,7 +31,7 @@ public:
     // Runs the trim window modally on the item, centred on the main window: 0, 1 or 2.
     std::optional<int> runTrimWindow(const IM_MediaItemPtr &item, bool editList) override;
     // Runs the toolbox's metadata editor on the row's item, modally; the row hears of its picture.
-    bool openMetadataEditor(MediaItemViewCtr &row) override;
+    std::optional<QString> openMetadataEditor(MediaItemViewCtr &row) override;
     // Runs the edit window modally on the item, centred on the main window; the other items are the
     // list its previous and next buttons go through.
     std::optional<IM_MediaItemList> runEffectWindow(int windowType, const IM_MediaItemPtr &item,

@@ -9,6 +9,7 @@
 #include "IM_CheckEncodeParam.h"
 #include "IM_MediaItem.h"
 #include "LosslessDecision.h"
+#include "OutputTags.h"
 #include "StereoLayout.h"
 #include "WideString.h"
 
@@ -1076,6 +1077,7 @@ private:
     void addOutput()
     {
         appendMetadata(m_args, m_p, m_options.keepMetadata);
+        m_args << OutputTags::arguments(m_item);
         if ((m_options.httpMp4Repair || isDeviceFormat()) && m_container->canMoveIndexToFront)
             m_args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
         m_args << QStringLiteral("-f") << m_container->muxer << m_job.temporaryOutput;

@@ -5,6 +5,7 @@
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
 #include "MediaMetaRating.h"
+#include "OutputTags.h"
 #include "VideoMediaMetaData.h"
 
 namespace {
@@ -159,6 +160,8 @@ void MetaDataFieldMapping::collectDetailsWithIMMediaItem(const MetaDataFields &f
         if (fields.audioBitRate >= 1)
             record.bitrate = fields.audioBitRate;
     }
+    // What the user kept goes into the output, whichever kind of tags it is.
+    OutputTags::setDataInfoToEncoding(item);
 }
 
 void MetaDataFieldMapping::collectDetailsWithMetadata(const MetaDataFields &fields, MediaMetaData &meta,

@@ -1,10 +1,12 @@
 #include "EncFormatMgr.h"
+#include "FFmpegCapabilities.h"
 #include "FFmpegConvertTask.h"
 #include "FileSizeLimit.h"
 #include "FourCC.h"
 #include "IM_ConvertTaskManager.h"
 #include "IM_Logger.h"
 #include "LosslessDecision.h"
+#include "OutputTags.h"
 #include "QelTranscodeKit.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
@@ -13,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -426,6 +431,114 @@ TEST_F(ConvertTask, KeepMetadataSettingReachesTheWorker)
         ASSERT_TRUE(at >= 0 && at + 1 < args.size());
         EXPECT_EQ(args.at(at + 1), keep ? QStringLiteral("0") : QStringLiteral("-1"));
     }
+}
+
+// The file's tags as ffprobe reads them, keys in lower case.
+QMap<QString, QString> outputTags(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                   QStringLiteral("format_tags"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    ffprobe.waitForFinished(30000);
+    const QJsonObject tags = QJsonDocument::fromJson(ffprobe.readAllStandardOutput())
+                                 .object()
+                                 .value(QLatin1String("format"))
+                                 .toObject()
+                                 .value(QLatin1String("tags"))
+                                 .toObject();
+    QMap<QString, QString> result;
+    for (auto it = tags.begin(); it != tags.end(); ++it)
+        result.insert(it.key().toLower(), it.value().toString());
+    return result;
+}
+
+// Tags the user kept on the item (the metadata editor's OK) are written into the output, whatever
+// the keep-the-source's-tags setting says; tags only read from the source are not forced on it.
+TEST_F(ConvertTask, KeptTagsAreWrittenIntoTheOutput)
+{
+    struct Case
+    {
+        const char *name;
+        int format;
+        QString (*source)();
+        const char *track; // how the container writes "track 3 of 12"
+    };
+    const Case cases[] = {
+        {"kept.mp4", 47, clip, "3/12"},
+        {"kept.mp3", 69, quietTone, "3/12"},
+        {"kept.mkv", 57, clip, "3/12"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(c.source(), c.format);
+        ASSERT_TRUE(item);
+        ID3Info &tags = item->id3Info();
+        tags.title = QStringLiteral("Über Title");
+        tags.artist = QStringLiteral("The Artist");
+        tags.album = QStringLiteral("An Album");
+        tags.genre = QStringLiteral("Jazz");
+        tags.releaseDate = QStringLiteral("2021-05-04");
+        tags.trackNumber = QStringLiteral("3");
+        tags.trackCount = QStringLiteral("12");
+        OutputTags::setDataInfoToEncoding(*item);
+        const auto task = convert(item, output(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(task);
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const QMap<QString, QString> written = outputTags(task->outputFile());
+        EXPECT_EQ(written.value(QStringLiteral("title")), QStringLiteral("Über Title"));
+        EXPECT_EQ(written.value(QStringLiteral("artist")), QStringLiteral("The Artist"));
+        EXPECT_EQ(written.value(QStringLiteral("album")), QStringLiteral("An Album"));
+        EXPECT_EQ(written.value(QStringLiteral("genre")), QStringLiteral("Jazz"));
+        EXPECT_EQ(written.value(QStringLiteral("date")), QStringLiteral("2021-05-04"));
+        EXPECT_EQ(written.value(QStringLiteral("track")), QString::fromLatin1(c.track));
+    }
+
+    // Read from the source but never kept: nothing of it is forced on the output.
+    auto item = itemWithFormat(clip(), 47);
+    item->id3Info().title = QStringLiteral("Only Read");
+    const auto task = convert(item, output(QStringLiteral("unkept.mp4")));
+    ASSERT_TRUE(task);
+    EXPECT_FALSE(outputTags(task->outputFile()).contains(QStringLiteral("title")));
+}
+
+// The time left follows the work done over the time spent converting, not ffmpeg's own speed: that
+// counts from ffmpeg's start by the wall clock, paused time and slow starts included. A stand-in
+// ffmpeg reports half the work done at a hundredth of real time and then waits.
+TEST_F(ConvertTask, TimeLeftIsTheWorkLeftAtTheRateSoFar)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString fake = bin.filePath(QStringLiteral("ffmpeg"));
+    {
+        QFile script(fake);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "printf 'out_time_us=2500000\\nspeed=0.01x\\nprogress=continue\\n'\n"
+                     "exec sleep 120\n");
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    struct Restore
+    {
+        ~Restore()
+        {
+            FFmpegCapabilities::setProgram({});
+            FFmpegCapabilities::resetForTesting();
+        }
+    } restore;
+    FFmpegCapabilities::setProgram(fake);
+    FFmpegCapabilities::overrideForTesting({QStringLiteral("libx264"), QStringLiteral("aac")}, false);
+
+    auto item = itemWithFormat(longClip(), 47); // 5 s
+    auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("timed.mp4")), &spy);
+    ASSERT_TRUE(task);
+    task->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task->progressPercent() == 50 || task->isStop(); }, 30000));
+    ASSERT_EQ(task->progressPercent(), 50) << task->failureReason().toStdString();
+    // ffmpeg's speed would say 250 s; the half done took as long as the start of the script.
+    EXPECT_LT(task->tmRemain(), 30u);
+    task->cancel();
+    EXPECT_TRUE(waitForEnd(*task));
 }
 
 // The output is flushed to disk before it is renamed into place, and its folder after: a flush that

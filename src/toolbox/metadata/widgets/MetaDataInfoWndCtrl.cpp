@@ -482,6 +482,7 @@ void MetaDataInfoWndCtrl::setMediaItem(IM_MediaItemPtr item)
     m_mediaItem = std::move(item);
     m_canceled = false;
     m_finished = false;
+    m_keptName.clear();
     clearSearchList();
     if (!m_mediaItem)
         return;
@@ -944,7 +945,8 @@ void MetaDataInfoWndCtrl::ok()
     if (m_mediaItem) {
         const MetaDataFields f = fields();
         MetaDataFieldMapping::collectDetailsWithIMMediaItem(f, *m_mediaItem, m_webImageView->saveImage());
-        excuteShowNameDidChanged(MetaDataFieldMapping::generateFileName(f, &m_mediaItem->id3Info()));
+        m_keptName = MetaDataFieldMapping::generateFileName(f, &m_mediaItem->id3Info());
+        excuteShowNameDidChanged(m_keptName);
     }
     // Kept: the close that follows must not run the cancel path and undo the tags or the name.
     m_finished = true;

@@ -84,6 +84,8 @@ public:
     void setRating(int rating);
     QString langurage() const;
     QString originName() const { return m_originName; }
+    // The name derived from the fields when OK kept them (empty before, or after Cancel).
+    QString keptName() const { return m_keptName; }
     QString lastSearchKeyWord() const { return m_lastSearchKeyWord; }
     const QList<MediaMetaDataPtr> &tableDataSource() const { return m_tableDataSource; }
     MediaFileItemPtr loadedFile() const { return m_mediaFileItem; }
@@ -159,6 +161,7 @@ private:
     QString m_lastSearchKeyWord;
     QString m_lastSearchKind;
     QString m_originName;
+    QString m_keptName;
     QString m_originImagePath; // the row picture when the editor was opened
     QString m_fileArtworkPath; // the artwork the loaded file came with
     bool m_canceled = false;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class IM_MediaItem;
+
+// The tags a conversion writes into its output: those the user kept on the item (the metadata
+// editor's OK). Tags that were only read from the source are left to the keep-metadata setting.
+namespace OutputTags {
+
+// Marks the item's tag record as kept for the output.
+void setDataInfoToEncoding(IM_MediaItem &item);
+bool isKeptForEncoding(const IM_MediaItem &item);
+
+// The "-metadata key=value" arguments of the kept tags (none when they are not kept). Given after
+// "-map_metadata", they stand over whatever the source's tags say.
+QStringList arguments(const IM_MediaItem &item);
+
+} // namespace OutputTags
