@@ -1,7 +1,9 @@
 #include "IM_MediaItemExtended.h"
 
 #include "AppPaths.h"
+#include "CodecTable.h"
 #include "CommonFunUI.h"
+#include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
 #include "FourCC.h"
 #include "IM_Logger.h"
@@ -431,25 +433,47 @@ QDateTime fileCreateDate(const IM_MediaItem &item)
 
 qint64 estimatedSize(const IM_MediaItem &item)
 {
-    const FormatItemPtr format = formatItem(item);
-    const double base = format ? format->baseEstimateBitrate() : 0;
     const double length = item.trimLength();
-    qint64 size = 0;
-    if (base > 0)
-        size = toBytes(estimatedBits(item, base) / 8.0);
-    else
-        size = IM_MediaItem::estimateMacOSDiskSpaceWithMediaInfo(item.mediaInfo(), length);
+    if (!(length > 0))
+        return 0;
+    // The record as the engine will encode it: the automatic values filled in and checked.
+    const tagEncodeParamEx p = ConvertArgumentBuilder::effectiveParam(item);
+    const MediaInfo &info = item.mediaInfo();
+    const QVariantMap streams = sourceMediaStreamInfo(item);
+    const FormatItemPtr format = formatItem(item);
 
-    const QString title = format ? format->title() : QString();
-    if (title == QLatin1String("APE"))
-        size = toBytes(length * 52500 * 2.0);
-    else if (title == QLatin1String("AIFF"))
-        size = toBytes(length * 87500 * 3.0);
-    else if (title == QLatin1String("WAV"))
-        size = toBytes(length * 80000 * 2.0);
-    else if (title == QLatin1String("FLAC"))
-        size = toBytes(length * 60000 * 2.0);
-    return size;
+    double video = 0;
+    if (!p.VideoDisable) {
+        const auto &v = p.VideoParam;
+        const VideoCodecSpec *spec = CodecTable::video(v.VideoFourCC);
+        const double copied = info.videoCopied ? streams.value(QStringLiteral("VideoStreamBitrate")).toDouble() : 0;
+        if (copied > 0) {
+            video = copied;
+        } else if (spec && spec->maxBitrate > 0 && v.VideoBitrate > 0) {
+            video = v.VideoBitrate;
+        } else {
+            // A codec without a rate to aim at (ProRes, DNxHR): the format's base rate for the picture.
+            const double base = format && format->baseEstimateBitrate() > 0 ? format->baseEstimateBitrate() : 2500000.0;
+            video = base * double(qint64(v.VideoWidth) * v.VideoHeight) * v.VideoFramerate / 23040000.0;
+        }
+    }
+
+    double audio = 0;
+    if (!p.AudioDisable) {
+        const auto &a = p.AudioParam;
+        const AudioCodecSpec *spec = CodecTable::audio(a.AudioFourCC);
+        const double copied = info.audioCopied ? streams.value(QStringLiteral("AudioStreamBitrate")).toDouble() : 0;
+        const double pcm = double(a.AudioSampleRate) * a.AudioChnanel * (a.AudioBitsPerSample == 24 ? 24 : 16);
+        if (copied > 0)
+            audio = copied;
+        else if (spec && spec->fourCC == QLatin1String("PCM"))
+            audio = pcm;
+        else if (spec && spec->maxBitrate == 0)
+            audio = pcm * 0.6; // lossless compression keeps about this much of the samples
+        else
+            audio = a.AudioBitrate > 0 ? a.AudioBitrate : 128000;
+    }
+    return toBytes((video + audio) * length / 8.0);
 }
 
 qint64 estimatedFileSizeWithBitRate(const IM_MediaItem &item, qint64 videoBitrate)

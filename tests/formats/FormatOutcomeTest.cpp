@@ -3,6 +3,7 @@
 #include "FormatsTestSupport.h"
 #include "FourCC.h"
 #include "IM_MediaItemExtended.h"
+#include "TrimSection.h"
 
 #include <gtest/gtest.h>
 
@@ -213,5 +214,48 @@ TEST_F(FormatOutcome, WebMUsesVp9sParallelModes)
         EXPECT_EQ(after(args, QStringLiteral("-deadline")), QStringLiteral("realtime"));
         EXPECT_EQ(after(args, QStringLiteral("-row-mt")), QStringLiteral("1"));
         EXPECT_EQ(after(args, QStringLiteral("-tile-columns")), QString::fromLatin1(c.tiles));
+    }
+}
+
+// The size a row shows before converting: the target bit rates over the part that is encoded (a
+// copied stream at its own rate), so that what the screen promises is about what comes out.
+TEST_F(FormatOutcome, SizeEstimatesFollowTheTargetRatesAndTheEncodedLength)
+{
+    Source wav;
+    wav.video = false;
+    wav.audioCodec = QStringLiteral("PCM");
+    wav.sampleRate = 44100;
+    wav.audioBitrate = 1411200;
+    wav.length = 10;
+    wav.path = QStringLiteral("/media/tone.wav");
+    Source mp3 = wav;
+    mp3.audioCodec = QStringLiteral("MP3");
+    mp3.audioBitrate = 128000;
+    mp3.path = QStringLiteral("/media/song.mp3");
+    auto tenSeconds = [](Source s) {
+        s.length = 10;
+        return s;
+    };
+
+    struct Case
+    {
+        const char *what;
+        IM_MediaItemPtr item;
+        qint64 bytes;
+    };
+    auto wavToMp3 = prepared(wav, 69);
+    wavToMp3->encodeParam()->AudioParam.AudioBitrate = 320000; // "320" chosen in the settings
+    auto trimmed = prepared(tenSeconds(k360pHevc), WebM);
+    trimmed->addTrimSection(TrimSection::create(2, 2));
+    const Case cases[] = {
+        {"WAV to MP3 at 320 kbit/s", wavToMp3, 400000},
+        {"MP3 to WAV: 16-bit stereo samples", prepared(mp3, 136), 1764000},
+        {"HEVC 640x360 to WebM: VP9 1200k and Opus 128k", prepared(tenSeconds(k360pHevc), WebM), 1660000},
+        {"the same trimmed to 2 s", trimmed, 332000},
+        {"H.264 into MP4 copies at the source's rates", prepared(tenSeconds(k1080p30), Mp4), 38990000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(double(Extended::estimatedSize(*c.item)), double(c.bytes), c.bytes * 0.03);
     }
 }

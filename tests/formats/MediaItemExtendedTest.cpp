@@ -226,29 +226,16 @@ TEST_F(MediaItemExtended, VRResolutionKeepsTheSourceRatio)
 
 TEST_F(MediaItemExtended, SizeEstimates)
 {
-    // The audio formats of the table ignore the base rate: 60 s of WAV is 9600000 bytes.
+    // What a row shows is checked against the real catalogue in the format outcome tests; here the
+    // samples of an uncompressed output: 60 s of 44.1 kHz 16-bit stereo.
     auto wav = itemFor(4);
-    EXPECT_EQ(Extended::estimatedSize(*wav), 9600000);
+    EXPECT_EQ(Extended::estimatedSize(*wav), 44100 * 2 * 2 * 60);
+    wav->encodeParam()->AudioParam.AudioBitsPerSample = 24;
+    EXPECT_EQ(Extended::estimatedSize(*wav), 44100 * 2 * 3 * 60);
+    wav->encodeParam()->AudioDisable = 1;
+    EXPECT_EQ(Extended::estimatedSize(*wav), 0);
 
-    // Base rate: 10 s of 1280x720 at 25 fps = the base rate itself, plus 16-bit PCM for the audio.
-    Source shortClip;
-    shortClip.length = 10;
-    auto mp4 = itemFor(1, shortClip);
-    auto &p = *mp4->encodeParam();
-    p.VideoParam.VideoWidth = 1280;
-    p.VideoParam.VideoHeight = 720;
-    p.VideoParam.VideoFramerate = 25;
-    p.AudioParam.AudioSampleRate = 44100;
-    p.AudioParam.AudioChnanel = 2;
-    EXPECT_EQ(Extended::estimatedSize(*mp4), (25000000 + 1411200 * 10) / 8);
-    p.AudioDisable = 1;
-    EXPECT_EQ(Extended::estimatedSize(*mp4), 25000000 / 8);
-
-    // Without a base rate (an unknown format) the media component's estimate stands.
     auto unknown = itemFor(77);
-    EXPECT_EQ(Extended::estimatedSize(*unknown),
-              IM_MediaItem::estimateMacOSDiskSpaceWithMediaInfo(unknown->mediaInfo(), 60));
-
     // The rate-based estimate without a base rate.
     auto &u = *unknown->encodeParam();
     u.AudioParam.AudioBitrate = 0; // 96000 then
