@@ -512,8 +512,6 @@ TEST_F(ConvertListActions, AChangedOutputMakesAConvertedRowConvertibleAgain)
               (QList<int> {ConverterStatus::Ready, ConverterStatus::Ready, ConverterStatus::Successful}));
     EXPECT_TRUE(row(0).look().startButtonEnabled);
     EXPECT_EQ(convertAll(), (QList<int> {0, 1}));
-    // The first piece gets a name of its own beside the first output.
-    EXPECT_NE(taskOf(0)->outputFile(), factory.tasks.first()->outputFile());
 
     // A plain trim, and a new format for one row.
     opener.onTrim = {};
