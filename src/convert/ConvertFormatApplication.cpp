@@ -49,8 +49,10 @@ FormatItemPtr formatFor(int formatId)
     return catalogue ? catalogue->formatItemForID(formatId) : nullptr;
 }
 
-tagEncodeParamEx defaultsOf(const FormatItemPtr &format)
+tagEncodeParamEx defaultsOf(const FormatItemPtr &format, const tagEncodeParamEx *formatParam = nullptr)
 {
+    if (formatParam)
+        return *formatParam;
     tagEncodeParamEx param {};
     if (format)
         format->getDefaultSettings(&param);
@@ -90,11 +92,12 @@ bool withinCheckLimits(const tagEncodeParamEx &p)
 
 } // namespace
 
-void changeItemCtrlEncParam(MediaItemViewCtr &row, int formatId, bool useAutoMatchFourCC)
+void changeItemCtrlEncParam(MediaItemViewCtr &row, int formatId, bool useAutoMatchFourCC,
+                            const tagEncodeParamEx *formatParam)
 {
     const IM_MediaItemPtr item = row.mediaItem();
     const FormatItemPtr format = formatFor(formatId);
-    const tagEncodeParamEx defaults = defaultsOf(format);
+    const tagEncodeParamEx defaults = defaultsOf(format, formatParam);
     row.setCompressParam({});
     if (!item)
         return;
@@ -128,13 +131,14 @@ void changeItemCtrlEncParam(MediaItemViewCtr &row, int formatId, bool useAutoMat
         row.updateMediaItem(); // subtitle sizes follow the output size
 }
 
-void applyToAllRows(const QList<MediaItemViewCtrPtr> &rows, int formatId, bool useAutoMatchFourCC)
+void applyToAllRows(const QList<MediaItemViewCtrPtr> &rows, int formatId, bool useAutoMatchFourCC,
+                    const tagEncodeParamEx *formatParam)
 {
     std::fputs("********** encode param changed, neeed  refresh all view item!!!!!!\n", stderr);
     if (rows.isEmpty())
         return;
     const FormatItemPtr format = formatFor(formatId);
-    const tagEncodeParamEx defaults = defaultsOf(format);
+    const tagEncodeParamEx defaults = defaultsOf(format, formatParam);
     for (const auto &row : rows) {
         row->setCompressParam({});
         switch (row->converterStatus()) {
@@ -170,11 +174,12 @@ void applyToAllRows(const QList<MediaItemViewCtrPtr> &rows, int formatId, bool u
     }
 }
 
-void changeAllRemoveFormat(const QList<MediaItemViewCtrPtr> &rows, int removedId, int newId)
+void changeAllRemoveFormat(const QList<MediaItemViewCtrPtr> &rows, int removedId, int newId,
+                           const tagEncodeParamEx *formatParam)
 {
     IM_Logger::info(QStringLiteral("********** encode param changed, neeed  refresh all view item!!!!!!"));
     const FormatItemPtr format = formatFor(newId);
-    const tagEncodeParamEx defaults = defaultsOf(format);
+    const tagEncodeParamEx defaults = defaultsOf(format, formatParam);
     for (const auto &row : rows) {
         const IM_MediaItemPtr item = row->mediaItem();
         if (!item || item->formatId() != removedId)

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 class IM_MediaItem;
+struct tagEncodeParamEx;
 
 // Applying an output format to rows of the conversion list: the format's default encoding record
 // goes into the row's item, fitted to the source, while the user's own encoder choices (the kept
@@ -14,17 +15,21 @@ class IM_MediaItem;
 // which streams can be copied without re-encoding, which the row shows as its smart mark.
 //
 // Formats come from the shared catalogue; an id it does not know gives a zeroed record and no
-// extension. Main thread.
+// extension. Where a record is passed it stands for the format's defaults: the parameters the user
+// saved for the format in the settings sheet. Main thread.
 namespace ConvertFormatApplication {
 
 // One row gets format F. With useAutoMatchFourCC the copy decision may match codecs by FourCC.
 // Re-applying a row's own format keeps its audio switched off (unless F's defaults turn it off).
-void changeItemCtrlEncParam(MediaItemViewCtr &row, int formatId, bool useAutoMatchFourCC);
+void changeItemCtrlEncParam(MediaItemViewCtr &row, int formatId, bool useAutoMatchFourCC,
+                            const tagEncodeParamEx *formatParam = nullptr);
 // Every idle row (not waiting, converting, paused, adding to a library or exporting chapters) gets
 // format F; every row loses its compression settings.
-void applyToAllRows(const QList<MediaItemViewCtrPtr> &rows, int formatId, bool useAutoMatchFourCC);
+void applyToAllRows(const QList<MediaItemViewCtrPtr> &rows, int formatId, bool useAutoMatchFourCC,
+                    const tagEncodeParamEx *formatParam = nullptr);
 // Rows on the removed custom format move to its replacement, whatever their status.
-void changeAllRemoveFormat(const QList<MediaItemViewCtrPtr> &rows, int removedId, int newId);
+void changeAllRemoveFormat(const QList<MediaItemViewCtrPtr> &rows, int removedId, int newId,
+                           const tagEncodeParamEx *formatParam = nullptr);
 // Compression settings ("kVCompressBitRateKey" in kbit/s, "kVCompressWidthKey",
 // "kVCompressHeightKey"): a set bit rate (1,500,000 bit/s without one) and size; nothing is copied.
 void setCompressionInfo(MediaItemViewCtr &row, const QVariantMap &settings);

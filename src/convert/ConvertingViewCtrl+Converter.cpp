@@ -51,6 +51,14 @@ QString titledPath(const QString &folder, const QString &title, const QString &e
     return joinPath(folder, OutputTitle::fitted(title, dotExt) + dotExt);
 }
 
+// The row's output was made and nothing about it changed since: a change resets the row to ready
+// (mediaItemWillResetWhenFinish). Rows made as part of a merge keep no task of their own, so the
+// status is what tells.
+bool isAlreadyMade(const MediaItemViewCtr &row)
+{
+    return row.converterStatus() == Successful || row.converterStatus() == AddToiTunesFailed;
+}
+
 } // namespace
 
 // --- output folder ---------------------------------------------------------------------------------
@@ -432,6 +440,12 @@ void ConvertingViewCtrl::startConverterAll()
         return;
     }
     if (m_blMegerVideo) {
+        if (!m_rows.isEmpty() && std::all_of(m_rows.cbegin(), m_rows.cend(), [](const MediaItemViewCtrPtr &row) {
+                return isAlreadyMade(*row);
+            })) {
+            IM_Logger::info(QStringLiteral("ConvertingViewCtrl::startConverterAll every row is already merged"));
+            return;
+        }
         clearConvertTaskManager();
         clearMergerConvertTask();
         const IM_MediaItemPtr parent = getParentItemFormMegerAllItem(m_rows);
@@ -523,6 +537,10 @@ bool ConvertingViewCtrl::addConvertTaskWithItem(MediaItemViewCtr &row, bool askR
             return true;
         }
         return task->state() == IM_ConvertTask::Created;
+    }
+    if (isAlreadyMade(row)) {
+        IM_Logger::info(QStringLiteral("ConvertingViewCtrl::addConvertTaskWithItem row already converted"));
+        return false;
     }
 
     if (askRename) {

@@ -3,9 +3,11 @@
 #include "ConvertingViewCtrl.h"
 
 #include "ConvertFormatApplication.h"
+#include "ConverterStatus.h"
 #include "EncFormatMgr.h"
 #include "IM_Logger.h"
 #include "UserDefaults.h"
+#include "tagEncodeParamEx.h"
 
 void ConvertingViewCtrl::changeAllItemFormat()
 {
@@ -51,7 +53,7 @@ void ConvertingViewCtrl::formatSelectorDidSelectItem(int formatID)
         return;
     }
     const MediaItemViewCtrPtr keep = rowPtr(*row);
-    ConvertFormatApplication::changeItemCtrlEncParam(*row, formatID, true);
+    ConvertFormatApplication::changeItemCtrlEncParam(*row, formatID, true, formatParam(formatID));
     sendAnalytics(QStringLiteral("ChooseFormat"),
                   ConvertFormatApplication::chooseFormatLabel(QStringLiteral("Single"), *format));
     const bool allSame = std::all_of(m_rows.cbegin(), m_rows.cend(), [formatID](const MediaItemViewCtrPtr &r) {
@@ -65,6 +67,46 @@ void ConvertingViewCtrl::formatSelectorDidSelectItem(int formatID)
     row->setCompressParam({});
 }
 
+void ConvertingViewCtrl::formatSelectorDidChangeParam(int formatID, const tagEncodeParamEx &param)
+{
+    const auto *catalogue = EncFormatMgr::sharedManager();
+    if (!catalogue || !catalogue->formatItemForID(formatID))
+        return;
+    m_formatParams[formatID] = std::make_shared<const tagEncodeParamEx>(param);
+    MediaItemViewCtr *picked = m_seleteItemCtrl.data();
+    if (!picked) {
+        setDefaultFormatID(formatID);
+        UserDefaults::standard().synchronize();
+        return;
+    }
+    const MediaItemViewCtrPtr keep = rowPtr(*picked);
+    // Rows already on the format follow its new parameters, as long as they are not in a run.
+    const Rows rows = m_rows;
+    for (const auto &row : rows) {
+        const IM_MediaItemPtr item = row->mediaItem();
+        const bool onFormat = item && item->formatId() == formatID && !ConverterStatus::isBusy(row->converterStatus())
+            && row->converterStatus() != ConverterStatus::ExportingChapters;
+        if (row.get() == picked || onFormat) {
+            ConvertFormatApplication::changeItemCtrlEncParam(*row, formatID, true, formatParam(formatID));
+            row->setCompressParam({});
+        }
+    }
+    const bool allSame = std::all_of(m_rows.cbegin(), m_rows.cend(), [formatID](const MediaItemViewCtrPtr &r) {
+        return r->mediaItem() && r->mediaItem()->formatId() == formatID;
+    });
+    if (allSame) {
+        m_defaultFormatID = formatID;
+        saveDefaultFormatID(formatID);
+        UserDefaults::standard().synchronize();
+    }
+}
+
+const tagEncodeParamEx *ConvertingViewCtrl::formatParam(int formatID) const
+{
+    const auto it = m_formatParams.find(formatID);
+    return it == m_formatParams.end() ? nullptr : it->second.get();
+}
+
 void ConvertingViewCtrl::formatSelectorWillDismiss()
 {
     m_seleteItemCtrl.clear();
@@ -74,17 +116,17 @@ void ConvertingViewCtrl::setDefaultFormatID(int formatID)
 {
     m_defaultFormatID = formatID;
     saveDefaultFormatID(formatID);
-    ConvertFormatApplication::applyToAllRows(m_rows, formatID, true);
+    ConvertFormatApplication::applyToAllRows(m_rows, formatID, true, formatParam(formatID));
 }
 
 void ConvertingViewCtrl::setConverterFormat(MediaItemViewCtr &row, int formatID)
 {
-    ConvertFormatApplication::changeItemCtrlEncParam(row, formatID, true);
+    ConvertFormatApplication::changeItemCtrlEncParam(row, formatID, true, formatParam(formatID));
 }
 
 void ConvertingViewCtrl::setAllMediaViewCtrForChangedEncParam()
 {
-    ConvertFormatApplication::applyToAllRows(m_rows, m_defaultFormatID, false);
+    ConvertFormatApplication::applyToAllRows(m_rows, m_defaultFormatID, false, formatParam(m_defaultFormatID));
 }
 
 void ConvertingViewCtrl::setCompressionInfo(MediaItemViewCtr &row, const QVariantMap &settings)
@@ -103,5 +145,6 @@ void ConvertingViewCtrl::formatCustomDidDelete(int removedID, int replacementID)
         m_defaultFormatID = replacementID;
         saveDefaultFormatID(replacementID);
     }
-    ConvertFormatApplication::changeAllRemoveFormat(m_rows, removedID, replacementID);
+    m_formatParams.erase(removedID);
+    ConvertFormatApplication::changeAllRemoveFormat(m_rows, removedID, replacementID, formatParam(replacementID));
 }

@@ -24,6 +24,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,7 @@ class ConvertRowActionOpener;
 class QMimeData;
 class ConvertingViewCtrlDelegate;
 class SleepInhibitor;
+struct tagEncodeParamEx;
 
 // The conversion list ("Converting" tab of the convert page): the ordered rows waiting to be
 // converted, and the driver that turns them into conversion runs.
@@ -287,6 +289,12 @@ public:
     // The picker's choice: for the row it was opened for, else the list's new default for every idle
     // row. An id the catalogue does not know changes nothing.
     void formatSelectorDidSelectItem(int formatID);
+    // The format's parameters were saved in the settings sheet: from now on they stand for the
+    // format's defaults wherever the list applies it. The picker's row (or, opened for the list,
+    // every idle row) gets the format with them, and so does every other idle row already on it.
+    void formatSelectorDidChangeParam(int formatID, const tagEncodeParamEx &param);
+    // The parameters saved for a format in the settings sheet; null while it has its defaults.
+    const tagEncodeParamEx *formatParam(int formatID) const;
     void formatSelectorWillDismiss();
     MediaItemViewCtr *seleteItemCtrl() const { return m_seleteItemCtrl.data(); }
     void setDefaultFormatID(int formatID);
@@ -459,6 +467,7 @@ private:
     IM_ConvertTaskPtr m_mergerTask;
     int m_mergerIndex = -1;
     int m_defaultFormatID = 47;
+    std::map<int, std::shared_ptr<const tagEncodeParamEx>> m_formatParams;
     bool m_blMegerVideo = false;
     bool m_isConvertAllRuning = false;
     bool m_isCanDrog = true;

@@ -313,8 +313,14 @@ void MediaItemViewCtr::setThunmbnailPath(const QString &path)
     Q_EMIT displayChanged();
 }
 
-void MediaItemViewCtr::setEncodeParam(const tagEncodeParamEx *)
+void MediaItemViewCtr::setEncodeParam(const tagEncodeParamEx *param)
 {
+    // A finished row whose output changes is ready to be converted again: its owner drops the old
+    // task and sets it ready, or Convert All would skip it with the change.
+    if (m_delegate)
+        m_delegate->mediaItemWillResetWhenFinish(*this);
+    if (m_item && param && param != m_item->encodeParam())
+        m_item->setEncodeParam(param);
     Q_EMIT displayChanged();
 }
 

@@ -131,8 +131,10 @@ public:
     void setThunmbnailPath(const QString &path);
     bool isSelected() const { return m_isSelected; }
     void setIsSelected(bool selected) { m_isSelected = selected; }
-    // The format application hands the row its item's new record and track list: redraw the details.
+    // The format application hands the row its item's new record: the owner first resets a finished
+    // row (mediaItemWillResetWhenFinish), the item takes the record, the details are redrawn.
     void setEncodeParam(const tagEncodeParamEx *param);
+    // The format application hands the row its item's new track list: redraw the details.
     void setAudioTrackList();
     // The item changed (after editing): redraw the details.
     void updateMediaItem();

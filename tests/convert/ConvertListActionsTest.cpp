@@ -477,6 +477,86 @@ TEST_F(ConvertListActions, TrimmingIntoSectionsMakesEditedRowsAfterTheRow)
     EXPECT_EQ(row(2).mediaItem()->trimSections().size(), 1);
 }
 
+// A converted row stays done until its output changes: Convert All leaves it alone, while a trim
+// (into separate files too) or a new format makes it ready, with its Convert button, and the next
+// Convert All converts it again.
+TEST_F(ConvertListActions, AChangedOutputMakesAConvertedRowConvertibleAgain)
+{
+    add(2);
+    const auto convertAll = [&] {
+        const qsizetype before = factory.tasks.size();
+        list->startConverterAll();
+        QList<int> queued;
+        for (int i = 0; i < list->getMediaNodeArray().size(); ++i) {
+            if (row(i).converterStatus() == ConverterStatus::Waiting)
+                queued << i;
+        }
+        for (qsizetype i = before; i < factory.tasks.size(); ++i) {
+            factory.tasks.at(i)->fakeStart();
+            factory.tasks.at(i)->fakeEnd(IM_ConvertTask::Succeeded);
+        }
+        return queued;
+    };
+    EXPECT_EQ(convertAll(), (QList<int> {0, 1}));
+    EXPECT_EQ(statuses(*list), (QList<int> {ConverterStatus::Successful, ConverterStatus::Successful}));
+    EXPECT_FALSE(row(0).look().startButtonEnabled);
+    EXPECT_TRUE(convertAll().isEmpty());
+
+    opener.onTrim = [](const IM_MediaItemPtr &trimmed) {
+        trimmed->removeAllTrimSections();
+        trimmed->addTrimSection(TrimSection::create(0, 0.2));
+        trimmed->addTrimSection(TrimSection::create(3, 0.2));
+    };
+    opener.trimResult = 2;
+    row(0).clickEdit(0);
+    ASSERT_EQ(list->getMediaNodeArray().size(), 3);
+    EXPECT_EQ(statuses(*list),
+              (QList<int> {ConverterStatus::Ready, ConverterStatus::Ready, ConverterStatus::Successful}));
+    EXPECT_TRUE(row(0).look().startButtonEnabled);
+    EXPECT_EQ(convertAll(), (QList<int> {0, 1}));
+
+    // A plain trim, and a new format for one row.
+    opener.onTrim = {};
+    opener.trimResult = 1;
+    row(1).clickEdit(0);
+    list->changeConverterFormatWithFormat(row(2));
+    list->formatSelectorDidSelectItem(58);
+    list->formatSelectorWillDismiss();
+    EXPECT_EQ(statuses(*list),
+              (QList<int> {ConverterStatus::Successful, ConverterStatus::Ready, ConverterStatus::Ready}));
+    EXPECT_EQ(convertAll(), (QList<int> {1, 2}));
+}
+
+// Rows made as parts of a merge are done too: Convert All makes no second merge of them, and with
+// merging off it does not convert them one by one.
+TEST_F(ConvertListActions, MergedRowsAreNotConvertedAgain)
+{
+    add(2);
+    list->setMergerAll(true);
+    list->startConverterAll();
+    ASSERT_EQ(factory.tasks.size(), 1);
+    const auto merge = factory.tasks.first();
+    merge->fakeStart();
+    merge->fakeFinishOneSource();
+    merge->fakeFinishOneSource();
+    merge->fakeEnd(IM_ConvertTask::Succeeded);
+    ASSERT_EQ(statuses(*list), (QList<int> {ConverterStatus::Successful, ConverterStatus::Successful}));
+
+    list->startConverterAll();
+    EXPECT_EQ(factory.tasks.size(), 1);
+    list->setMergerAll(false);
+    list->startConverterAll();
+    EXPECT_EQ(factory.tasks.size(), 1);
+    EXPECT_EQ(statuses(*list), (QList<int> {ConverterStatus::Successful, ConverterStatus::Successful}));
+
+    // A row whose output changes converts on its own.
+    list->changeConverterFormatWithFormat(row(1));
+    list->formatSelectorDidSelectItem(58);
+    list->startConverterAll();
+    ASSERT_EQ(factory.tasks.size(), 2);
+    EXPECT_EQ(factory.tasks.last()->mediaItem(), row(1).mediaItem());
+}
+
 TEST_F(ConvertListActions, EditorCompressAndMetadataResultsReachTheRows)
 {
     add(3);

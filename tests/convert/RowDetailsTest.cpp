@@ -434,3 +434,26 @@ TEST_F(RowDetails, MetadataRename)
     EXPECT_TRUE(dvd.metaDataInfoCtrlShowNameDidChanged(QStringLiteral("T:1")));
     EXPECT_EQ(owner.calls, (QStringList {QStringLiteral("unusedTitle:T-1"), QStringLiteral("rename:xT-1")}));
 }
+
+// A new record for the row: the owner hears first that a finished row must be reset, then the item
+// takes the record, and crop and effect follow whether video is kept.
+TEST_F(RowDetails, NewRecordAsksForTheResetFirst)
+{
+    const IM_MediaItemPtr item = fakeItem(QStringLiteral("/src/a.mp4"));
+    MediaItemViewCtr row(item);
+    DetailsOwner owner;
+    row.setDelegate(&owner);
+    tagEncodeParamEx record = *item->encodeParam();
+    record.VideoParam.VideoWidth = 320;
+    record.VideoDisable = 1;
+    int redraws = 0;
+    QObject::connect(&row, &MediaItemViewCtr::displayChanged, [&] {
+        EXPECT_EQ(owner.calls, QStringList {QStringLiteral("reset")});
+        ++redraws;
+    });
+    row.setEncodeParam(&record);
+    EXPECT_EQ(owner.calls, QStringList {QStringLiteral("reset")});
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(item->encodeParam()->VideoParam.VideoWidth, 320);
+    EXPECT_FALSE(row.cropAndEffectEnabled());
+}

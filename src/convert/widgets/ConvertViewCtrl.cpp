@@ -521,6 +521,11 @@ void ConvertViewCtrl::formatSelectorDidSelectItem(int formatID)
     m_converting->formatSelectorDidSelectItem(formatID);
 }
 
+void ConvertViewCtrl::formatSelectorDidChangeParam(int formatID, const tagEncodeParamEx &param)
+{
+    m_converting->formatSelectorDidChangeParam(formatID, param);
+}
+
 void ConvertViewCtrl::formatSelectorWillDismiss()
 {
     m_converting->formatSelectorWillDismiss();

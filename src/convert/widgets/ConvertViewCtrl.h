@@ -121,6 +121,7 @@ public:
     // Opens it at a format, for every row or for the row the list marked.
     void openFormatPicker(int formatID, bool forRow);
     void formatSelectorDidSelectItem(int formatID) override;
+    void formatSelectorDidChangeParam(int formatID, const tagEncodeParamEx &param) override;
     void formatSelectorWillDismiss() override;
 
 private:

@@ -36,9 +36,8 @@ std::unique_ptr<FormatSelector> &sharedSlot()
 EnCodecParamsManager::SheetFactory &defaultSheetFactory()
 {
     // The settings sheet on screen; tests put a scripted one in its place.
-    static EnCodecParamsManager::SheetFactory factory = []() -> std::unique_ptr<EncSettingSheet> {
-        return std::make_unique<EncSettingWindowCtl>();
-    };
+    static EnCodecParamsManager::SheetFactory factory
+        = []() -> std::unique_ptr<EncSettingSheet> { return std::make_unique<EncSettingWindowCtl>(); };
     return factory;
 }
 
@@ -300,10 +299,21 @@ void FormatSelector::beginAddCustomFormat()
     m_canDidmiss = false;
 }
 
+void FormatSelector::changedCurrentParam(const FormatItemPtr &format)
+{
+    if (!format)
+        return;
+    m_formatID = format->iD();
+    if (m_delegate)
+        m_delegate->formatSelectorDidChangeParam(m_formatID, *m_enCodecParamsManager->currntEncodeParam());
+    dismiss();
+}
+
 void FormatSelector::endAddCustomFormat()
 {
     m_canDidmiss = true;
-    if (m_window) {
+    // A picker that closes after the sheet (its parameters were taken) is not brought back.
+    if (m_window && !m_fade) {
         m_window->raise();
         m_window->activateWindow();
     }

@@ -98,6 +98,9 @@ public:
     bool implementsAddCustomFormatSuccessed() const override { return true; }
     void addCustomFormatSuccessed(int newFormatID) override;
     void addCustomFormatFailed(const EncFormatError &error) override;
+    // The sheet's parameters were confirmed for the format itself: the owner gets the format with them,
+    // as a choice, and the picker closes.
+    void changedCurrentParam(const FormatItemPtr &format) override;
 
 Q_SIGNALS:
     // The "Fix" repair ended (ok or not).

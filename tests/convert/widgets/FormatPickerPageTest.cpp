@@ -14,6 +14,7 @@
 #include "FormatSelectViewCtrl.h"
 #include "FormatSelector.h"
 #include "MGPullDownButton.h"
+#include "MediaItemDetails.h"
 #include "UserDefaults.h"
 #include "tagEncodeParamEx.h"
 
@@ -160,6 +161,84 @@ TEST_F(PickerOnPage, DeletingACustomFormatMovesItsRowsToTheReplacement)
     ASSERT_TRUE(waitFor([&] { return rowFormats() == QList<int> {57, 57}; }, 3000)) << rowFormats().first();
     EXPECT_EQ(page->convertingList().defaultFormatID(), 57);
     EXPECT_FALSE(catalogue->formatItemForID(custom->iD()));
+}
+
+// The settings sheet as the user leaves it: whatever edit is scripted, then the confirming button.
+struct ScriptedSheet : EncSettingSheet
+{
+    std::function<void(tagEncodeParamEx &)> edit;
+    void setFormatItem(const FormatItemPtr &, const tagEncodeParamEx &param) override
+    {
+        m_param = param;
+        if (edit)
+            edit(m_param);
+    }
+    int runModal() override { return kConfirmCode; }
+    bool hasCustomInput() const override { return false; }
+    QString title() const override { return QString(); }
+    const tagEncodeParamEx &encodeParam() const override { return m_param; }
+    tagEncodeParamEx m_param {};
+};
+
+// The user picks a size and a bit rate of their own for the preset, as the sheet's pop-ups do.
+void smallerPicture(tagEncodeParamEx &p)
+{
+    p.VideoParam.VideoWidth = 640;
+    p.VideoParam.VideoHeight = 360;
+    p.VideoParam.VideoBitrate = 900000;
+    SetAutomaticOfEncParam(&p, EncAutoBit::Resolution, false);
+    SetAutomaticOfEncParam(&p, EncAutoBit::VideoBitrate, false);
+}
+
+// Editing a preset with the pencil and pressing OK is a choice of that preset with the edited values:
+// the row the picker was opened for (and any idle row already on the preset) takes them, its Target
+// shows them, they survive a later re-application of the format (after a trim), and the picker closes.
+TEST_F(PickerOnPage, OKInTheSettingsSheetGivesTheRowTheEditedValues)
+{
+    picker().setSheetFactory([] {
+        auto sheet = std::make_unique<ScriptedSheet>();
+        sheet->edit = smallerPicture;
+        return sheet;
+    });
+    const auto sizeAndRate = [this](int index) {
+        const tagEncodeParamEx &p = *rows().at(index)->mediaItem()->encodeParam();
+        return QStringLiteral("%1*%2@%3")
+            .arg(p.VideoParam.VideoWidth)
+            .arg(p.VideoParam.VideoHeight)
+            .arg(p.VideoParam.VideoBitrate);
+    };
+    const QString preset = sizeAndRate(0);
+    ASSERT_NE(preset, QStringLiteral("640*360@900000"));
+
+    // For one row, on another preset: that row takes it with the edited values.
+    rows().at(1)->clickChangeFormat();
+    ASSERT_TRUE(picker().isShown());
+    picker().enCodecParamsManager().editFormatForID(58, false);
+    EXPECT_FALSE(picker().isShown());
+    EXPECT_EQ(rowFormats(), (QList<int> {47, 58}));
+    EXPECT_EQ(sizeAndRate(1), QStringLiteral("640*360@900000"));
+    EXPECT_EQ(sizeAndRate(0), preset);
+    const MediaItemDetails details = rows().at(1)->details();
+    EXPECT_EQ(details.dstResolution, QStringLiteral("640*360"));
+    EXPECT_EQ(page->convertingList().seleteItemCtrl(), nullptr);
+
+    // Applied again after an edit of the row: still the user's values, not the preset's.
+    page->convertingList().setConverterFormat(*rows().at(1), 58);
+    EXPECT_EQ(sizeAndRate(1), QStringLiteral("640*360@900000"));
+
+    // For the whole list: every row, and the list's default.
+    clickFormatButton();
+    ASSERT_TRUE(picker().isShown());
+    picker().enCodecParamsManager().editFormatForID(146, false);
+    EXPECT_EQ(rowFormats(), (QList<int> {146, 146}));
+    EXPECT_EQ(sizeAndRate(0), QStringLiteral("640*360@900000"));
+    EXPECT_EQ(sizeAndRate(1), QStringLiteral("640*360@900000"));
+    EXPECT_EQ(page->convertingList().defaultFormatID(), 146);
+
+    // Choosing the preset again later keeps the values saved for it.
+    clickFormatButton();
+    choose(58);
+    EXPECT_EQ(sizeAndRate(0), QStringLiteral("640*360@900000"));
 }
 
 } // namespace

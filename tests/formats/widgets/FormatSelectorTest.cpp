@@ -356,6 +356,49 @@ TEST_F(Picker, CreateCustomRunsTheSheetOnTheFirstFormatAndListsTheNewFormat)
     EXPECT_EQ(catalogue->formatItemForTitle(QStringLiteral("My Clip"))->iD(), custom->iD());
 }
 
+// Modifying a catalogue format and confirming the sheet without a new name hands the format and the
+// edited values to the owner as its choice (an owner that keeps no values of its own just gets the
+// format), and the picker closes.
+TEST_F(Picker, ConfirmedValuesOfAPresetReachTheOwnerAsItsChoice)
+{
+    struct ValuesOwner : Owner
+    {
+        QList<int> widths;
+        void formatSelectorDidChangeParam(int formatID, const tagEncodeParamEx &param) override
+        {
+            chosen << formatID;
+            widths << param.VideoParam.VideoWidth;
+        }
+    };
+    script.customInput = false;
+    script.width = 800;
+    open(48);
+    QTest::mouseClick(row(48)->btnModify(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !selector->isShown(); }, 3000));
+    EXPECT_EQ(owner.chosen, QList<int> {48});
+    EXPECT_EQ(owner.willDismiss, 1);
+    EXPECT_EQ(selector->formatID(), 48);
+    EXPECT_TRUE(selector->canDismiss());
+
+    ValuesOwner valuesOwner;
+    selector->setDelegate(&valuesOwner);
+    script.width = 720;
+    open(48);
+    QTest::mouseClick(row(48)->btnModify(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !selector->isShown(); }, 3000));
+    EXPECT_EQ(valuesOwner.chosen, QList<int> {48});
+    EXPECT_EQ(valuesOwner.widths, QList<int> {720});
+
+    // Cancelled: nothing is chosen and the picker stays.
+    script.result = 0;
+    open(48);
+    QTest::mouseClick(row(48)->btnModify(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.shownFormats.size() == 3; }, 3000));
+    EXPECT_TRUE(selector->isShown());
+    EXPECT_EQ(valuesOwner.chosen, QList<int> {48});
+    selector->setDelegate(&owner);
+}
+
 TEST_F(Picker, DeletingACustomFormatPostsItsReplacement)
 {
     const FormatItemPtr current = addCustom(50, QStringLiteral("Current"));
