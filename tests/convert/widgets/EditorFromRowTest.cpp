@@ -14,6 +14,7 @@
 #include "MediaItemDetails.h"
 #include "PlayerViewController.h"
 #include "WidgetHelpers.h"
+#include "tagEncodeParamEx.h"
 
 #include <QDir>
 #include <QImage>
