@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,20 @@ int audioFormat(const QString &title)
     return -1;
 }
 
+// The side data ffprobe reports for a file's first video stream.
+QString videoSideData(const QString &file)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("v:0"), QStringLiteral("-show_streams"), file});
+    if (!ffprobe.waitForFinished(30000))
+        return {};
+    const QString text = QString::fromUtf8(ffprobe.readAllStandardOutput());
+    const qsizetype begin = text.indexOf(QStringLiteral("[SIDE_DATA]"));
+    return begin < 0 ? QString() : text.mid(begin);
+}
+
 } // namespace
 
 TEST_F(EndToEnd, ConvertAllGivesPlayableFilesAndConvertedEntries)
@@ -115,4 +130,43 @@ TEST_F(EndToEnd, MergeGivesOneFileAsLongAsTheSources)
     for (const auto &row : list->getMediaNodeArray())
         EXPECT_EQ(row->converterStatus(), ConverterStatus::Successful);
     ASSERT_TRUE(waitFor([&] { return converted.mediaItemArray().size() == 1; }, 30000));
+}
+
+// A row's Video Mode reaches its output: the spherical mapping and stereo layout of the mode are in
+// the file as ffprobe reads them; a row left flat gives a flat file.
+TEST_F(EndToEnd, VideoModesOfRowsReachTheOutputs)
+{
+    addThreeFiles();
+    list->formatSelectorDidSelectItem(47);
+    const auto rows = list->getMediaNodeArray();
+    rows.at(0)->clickVRVideoModeSetting(QStringLiteral("2D 360"));
+    rows.at(1)->clickVRVideoModeSetting(QStringLiteral("3D 180 TB"));
+    list->startConverterAll();
+    ASSERT_TRUE(waitForRunEnd());
+    struct Expected
+    {
+        const char *file;
+        const char *projection; // empty: no spherical mapping
+        const char *stereo; // empty: no stereo layout
+    };
+    const Expected expected[] = {
+        {"convert-e2e-a.mp4", "equirectangular", "2D"},
+        {"convert-e2e-b.mp4", "tiled equirectangular", "top and bottom"},
+        {"convert-e2e-c.mp4", "", ""},
+    };
+    for (const Expected &e : expected) {
+        SCOPED_TRACE(e.file);
+        const QString file = QDir(out.path()).filePath(QLatin1String(e.file));
+        ASSERT_TRUE(QFileInfo::exists(file));
+        EXPECT_NEAR(probedDuration(file), 1.0, 0.2);
+        const QString side = videoSideData(file);
+        if (*e.projection) {
+            EXPECT_TRUE(side.contains(QStringLiteral("side_data_type=Spherical Mapping"))) << side.toStdString();
+            EXPECT_TRUE(side.contains(QStringLiteral("projection=%1\n").arg(QLatin1String(e.projection))))
+                << side.toStdString();
+            EXPECT_TRUE(side.contains(QStringLiteral("type=%1\n").arg(QLatin1String(e.stereo)))) << side.toStdString();
+        } else {
+            EXPECT_TRUE(side.isEmpty()) << side.toStdString();
+        }
+    }
 }

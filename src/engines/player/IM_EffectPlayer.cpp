@@ -216,7 +216,7 @@ void IM_EffectPlayer::rotateLeft()
 {
     if (!m_item)
         return;
-    changeRotation(*m_item, &RotationEdits::rotateLeft);
+    changeRotation(*m_item, &RotationEdits::turnClockwise);
     applyEdit(Edit::Picture);
 }
 
@@ -224,7 +224,7 @@ void IM_EffectPlayer::rotateRight()
 {
     if (!m_item)
         return;
-    changeRotation(*m_item, &RotationEdits::rotateRight);
+    changeRotation(*m_item, &RotationEdits::turnAnticlockwise);
     applyEdit(Edit::Picture);
 }
 

@@ -109,6 +109,8 @@ public:
     QSize outputPictureSize() const;
 
     // --- Picture
+    // The Crop tab's two turn buttons, named by their places there: the left one is "Rotate
+    // Clockwise" (a quarter turn clockwise), the right one "Rotate Anticlockwise".
     void rotateLeft();
     void rotateRight();
     void flipHorizontal();

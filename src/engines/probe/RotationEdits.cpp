@@ -23,14 +23,14 @@ void turnBy(tagRotationData &rotation, int quarters)
 
 } // namespace
 
-void rotateLeft(tagRotationData &rotation)
-{
-    turnBy(rotation, -1);
-}
-
-void rotateRight(tagRotationData &rotation)
+void turnClockwise(tagRotationData &rotation)
 {
     turnBy(rotation, 1);
+}
+
+void turnAnticlockwise(tagRotationData &rotation)
+{
+    turnBy(rotation, -1);
 }
 
 void flipHorizontal(tagRotationData &rotation)

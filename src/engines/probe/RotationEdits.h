@@ -14,8 +14,8 @@
 // record (no turn, no flip, unmodified).
 namespace RotationEdits {
 
-void rotateLeft(tagRotationData &rotation); // a quarter turn counter-clockwise
-void rotateRight(tagRotationData &rotation); // a quarter turn clockwise
+void turnClockwise(tagRotationData &rotation); // a quarter turn clockwise
+void turnAnticlockwise(tagRotationData &rotation); // a quarter turn counter-clockwise
 void flipHorizontal(tagRotationData &rotation); // mirror left-right
 void flipVertical(tagRotationData &rotation); // mirror top-bottom
 void resetRotation(tagRotationData &rotation);

@@ -4,11 +4,13 @@
 #include "CodecTable.h"
 #include "DVDTitleFeeder.h"
 #include "DurableRename.h"
+#include "EncFormatMgr.h"
 #include "FFmpegCapabilities.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
 #include "MediaProbe.h"
+#include "SphericalVideoBoxes.h"
 #include "StereoFrameFeeder.h"
 
 #include <QCoreApplication>
@@ -255,6 +257,13 @@ void FFmpegConvertTask::launch()
         return;
     }
     const auto effective = ConvertArgumentBuilder::effectiveParam(*item);
+    // A VR video carries its projection and stereo layout as boxes the worker cannot write.
+    m_spherical.reset();
+    if (!effective.VideoDisable && SphericalVideoBoxes::canCarryBoxes(outputFile())) {
+        const auto *catalogue = EncFormatMgr::sharedManager();
+        const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item->formatId()) : nullptr;
+        m_spherical = SphericalVideoBoxes::layoutForConversion(*item, format && format->isVR());
+    }
     const auto *spec = effective.VideoDisable ? nullptr : CodecTable::video(effective.VideoParam.VideoFourCC);
     setSupportAccelerate(spec && !spec->vaapiEncoder.isEmpty()
                          && FFmpegCapabilities::hasVaapiEncoder(spec->vaapiEncoder));
@@ -586,14 +595,19 @@ void FFmpegConvertTask::concludeWork(const QString &feedFailure)
 void FFmpegConvertTask::placeOutputs()
 {
     // Flushing a large file takes a while: off the main thread, then back here to report.
-    auto work = [temporary = m_job.temporaryOutput, output = outputFile(), sideFiles = m_job.sideFiles] {
+    auto work = [temporary = m_job.temporaryOutput, output = outputFile(), sideFiles = m_job.sideFiles,
+                 spherical = m_spherical] {
         Placement result;
         const auto removeTemporaries = [&] {
             QFile::remove(temporary);
             for (const auto &[sideTemporary, sideFinal] : sideFiles)
                 QFile::remove(sideTemporary);
         };
-        if (const int code = syncToDisk(temporary, false)) {
+        QString boxError;
+        if (spherical && !SphericalVideoBoxes::writeToFile(temporary, *spherical, &boxError)) {
+            removeTemporaries();
+            result.error = QStringLiteral("Cannot write the VR video metadata into %1: %2").arg(output, boxError);
+        } else if (const int code = syncToDisk(temporary, false)) {
             removeTemporaries();
             result.error = QStringLiteral("Cannot write %1: %2").arg(output, errnoText(code));
         } else if (const int code = renameFile(temporary, output)) {

@@ -3,6 +3,7 @@
 #include "ConvertArgumentBuilder.h"
 #include "FFmpegProgressParser.h"
 #include "IM_ConvertTask.h"
+#include "SphericalVideoBoxes.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PipeFeeder;
@@ -22,7 +24,8 @@ class PipeFeeder;
 // (SIGSTOP) and resuming continues it (SIGCONT); cancelling kills the group and removes the partial
 // output. ffmpeg writes to a hidden temporary name beside the output, flushed to disk and renamed to
 // the output (off the main thread) only when ffmpeg succeeded, so a failed or cancelled task leaves
-// nothing behind. The last lines of ffmpeg's error output are the failure reason.
+// nothing behind. An item in a VR mode gets its spherical video boxes written into that file first. The last lines of
+// ffmpeg's error output are the failure reason.
 //
 // DVD titles, and the picture of a 3D conversion, reach the worker through pipes fed by threads that
 // read the disc or decode the source (see DVDTitleFeeder, StereoFrameFeeder). When the worker has
@@ -138,6 +141,7 @@ private:
     bool m_probing = false;
     bool m_keepMetadata = true;
     ConvertJob m_job;
+    std::optional<SphericalVideoBoxes::Layout> m_spherical; // VR boxes written into the output before it is placed
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     FFmpegProgressParser m_parser;

@@ -1,11 +1,13 @@
 #include "LosslessDecision.h"
 
+#include "EditFilterBuilder.h"
 #include "EncFormatMgr.h"
 #include "FourCC.h"
 #include "IM_CheckEncodeParam.h"
 #include "IM_Logger.h"
 #include "IM_MediaItem.h"
 #include "IM_ReadLossParams.h"
+#include "RotationEdits.h"
 
 #include <QSize>
 
@@ -21,16 +23,20 @@ int clampToInt(qint64 value)
     return int(std::clamp<qint64>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The picture's shape as shown: stored size stretched by the pixel aspect ratio.
+// The picture's shape as shown: the edited picture (cropped, turned) stretched by the pixel aspect
+// ratio, which runs along the source's rows: across the output's columns after a quarter turn.
 QSize displaySize(const IM_MediaItem &item)
 {
-    const MediaInfo &info = item.mediaInfo();
+    const QSize edited = EditFilterBuilder::automaticOutputSize(item);
     const ZQStreamInfo *stream = LosslessDecision::selectedVideoStream(item);
     const int num = stream ? stream->videoSrcInfo.sarNum : 0;
     const int den = stream ? stream->videoSrcInfo.sarDen : 0;
-    if (num > 0 && den > 0 && num != den)
-        return QSize(int(std::lround(double(info.width) * num / den)), info.height);
-    return QSize(info.width, info.height);
+    if (num <= 0 || den <= 0 || num == den)
+        return edited;
+    const auto stretch = [&](int length) { return int(std::lround(double(length) * num / den)); };
+    if (RotationEdits::swapsSides(item.rotation()))
+        return QSize(edited.width(), stretch(edited.height()));
+    return QSize(stretch(edited.width()), edited.height());
 }
 
 int evenBelow(double value)
@@ -89,8 +95,10 @@ void LosslessDecision::applySourceValues(tagEncodeParamEx &param, const IM_Media
         v.VideoFramerate = lossLess && info.copyFrameRate > 0 ? info.copyFrameRate : info.frameRate;
     if (IsAutomaticOfMask(mask, EncAutoBit::Resolution)) {
         const bool stored = lossLess && info.copyWidth > 0 && info.copyHeight > 0;
-        v.VideoWidth = stored ? info.copyWidth : info.width;
-        v.VideoHeight = stored ? info.copyHeight : info.height;
+        // An encoded picture is the one the editor leaves: the crop, turned as the rotation says.
+        const QSize edited = EditFilterBuilder::automaticOutputSize(item);
+        v.VideoWidth = stored ? info.copyWidth : edited.width();
+        v.VideoHeight = stored ? info.copyHeight : edited.height();
     }
     if (IsAutomaticOfMask(mask, EncAutoBit::VideoBitrate)) {
         const auto *stream = selectedVideoStream(item);

@@ -2,13 +2,10 @@
 
 #include "CommonFunUI.h"
 #include "EncFormatMgr.h"
-#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
-#include "MainThread.h"
 #include "QelTranscodeKit.h"
-#include "SphericalVideoBoxes.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -44,7 +41,6 @@ VRConvertionModel::VRConvertionModel(QObject *parent)
 
 VRConvertionModel::~VRConvertionModel()
 {
-    *m_alive = false;
     if (m_task)
         m_task->removeDelegate(this);
 }
@@ -160,7 +156,6 @@ int VRConvertionModel::convertWithMode(int mode, int formatId, const QString &in
     item->mediaInfo().videoCopied = false;
 
     m_task = task;
-    m_mode = mode;
     m_failure.clear();
     m_targetPath = output;
     setStatu(2);
@@ -220,29 +215,7 @@ void VRConvertionModel::mediaConvertEndTask(IM_ConvertTask &task)
         setStatu(task.state());
         return;
     }
-    writeMetadata();
-}
-
-void VRConvertionModel::writeMetadata()
-{
-    const QString path = m_targetPath;
-    const SphericalVideoBoxes::Layout layout = SphericalVideoBoxes::layoutOfMode(m_mode);
-    std::weak_ptr<bool> alive = m_alive;
-    GlobalQueue::async([this, alive, path, layout] {
-        QString error;
-        const bool ok = SphericalVideoBoxes::writeToFile(path, layout, &error);
-        dispatchOnMainThread([this, alive, ok, error] {
-            if (!alive.lock())
-                return;
-            if (!ok) {
-                IM_Logger::error(QStringLiteral("VR metadata not written: %1").arg(error));
-                m_failure = error;
-                setStatu(6);
-                return;
-            }
-            onConvertFinished();
-        });
-    });
+    onConvertFinished();
 }
 
 void VRConvertionModel::onConvertFinished()

@@ -10,8 +10,7 @@
 
 // The VR converter without its window: the output folder and name it proposes, the checks before a
 // conversion, the conversion task itself (the headset's catalogue format, the source's VR mode) and
-// its status. A finished conversion gets the spherical video metadata of its mode written into the
-// output (SphericalVideoBoxes), off the main thread, before it counts as done.
+// its status. The task writes the spherical video metadata of the mode into the output.
 //
 // Status: 0 idle, 2 waiting (task started), 3 converting, 4 paused, 5 cancelled, 6 failed,
 // 7 succeeded. Main thread.
@@ -76,14 +75,11 @@ protected:
 
 private:
     void setStatu(int statu);
-    void writeMetadata();
     void onConvertFinished();
 
     IM_ConvertTaskPtr m_task;
     int m_statu = 0;
-    int m_mode = 1;
     QString m_targetPath;
     QString m_failure;
     std::function<void(const QString &)> m_reveal;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -17,11 +17,13 @@
 #include "TitleFormatter.h"
 #include "UIManager.h"
 #include "VRIMageRadioButton.h"
+#include "VRModeMenuModel.h"
 #include "tagEncodeParamEx.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -383,6 +385,58 @@ TEST_F(MediaItemViewTest, MergeLocksVRPopUpAndListModes)
     EXPECT_TRUE(view.editButton(MediaItemView::Trim)->isVisible());
     row->setHasEdited();
     EXPECT_TRUE(view.startButton()->isEnabled());
+}
+
+// Opening the Video Mode menu and dismissing it with Escape leaves the row's mode and the pop-up's
+// title as they were, whether the menu was opened by the mouse or by the keyboard, with a mode chosen
+// before or not.
+TEST_F(MediaItemViewTest, EscapeOnTheVideoModeMenuKeepsTheMode)
+{
+    struct Case
+    {
+        const char *name;
+        const char *chosen; // empty: none chosen yet
+        bool keyboard;
+    };
+    const Case cases[] = {
+        {"2D 360, mouse", "2D 360", false},
+        {"3D 360 TB, keyboard", "3D 360 TB", true},
+        {"none yet, mouse", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto row = MediaItemViewCtr::create(fakeItem(QStringLiteral("/src/a.mp4")));
+        RecordingOwner owner;
+        row->setDelegate(&owner);
+        MediaItemView view(row);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        CustomPopUpButton *vr = view.vrPopUp();
+        if (*c.chosen)
+            row->clickVRVideoModeSetting(QLatin1String(c.chosen));
+        owner.calls.clear();
+        const int mode = Extended::getVRMode(*row->mediaItem());
+        const QString shown = vr->titleOfSelectedItem();
+
+        if (c.keyboard) {
+            vr->setFocus();
+            QTest::keyClick(vr, Qt::Key_Space);
+        } else {
+            QTest::mousePress(vr, Qt::LeftButton, Qt::NoModifier, vr->rect().center());
+            QTest::mouseRelease(vr, Qt::LeftButton, Qt::NoModifier, vr->rect().center());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+        QWidget *menu = QApplication::activePopupWidget();
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+
+        EXPECT_EQ(Extended::getVRMode(*row->mediaItem()), mode);
+        EXPECT_FALSE(owner.calls.contains(QStringLiteral("reset"))) << owner.calls.join(QLatin1Char(',')).toStdString();
+        if (*c.chosen)
+            EXPECT_EQ(vr->titleOfSelectedItem(), shown);
+        else
+            EXPECT_EQ(vr->titleOfSelectedItem(), VRModeMenuModel::modeText(mode));
+    }
 }
 
 TEST(VRImageRadioButton, FrameOnlyWhenChosen)

@@ -237,7 +237,7 @@ TEST_F(EditWindow, CancelWithNoRestoresEveryRecord)
 
     // What each tab wrote.
     EXPECT_EQ(shown->cropRect().right - shown->cropRect().left, 800);
-    EXPECT_EQ(shown->rotation().rotateAngle, 1u);
+    EXPECT_EQ(shown->rotation().rotateAngle, 3u);
     EXPECT_EQ(shown->imageResizeModel(), 3);
     EXPECT_EQ(shown->effect().brightness, 40);
     EXPECT_EQ(WCharToString(shown->effect().filterGuid), QStringLiteral("{WARM}"));
@@ -396,7 +396,7 @@ TEST_F(EditWindow, SaveListsTheChangedItems)
         window->clickOKBtn();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
         EXPECT_EQ(window->changedMediaItemArray(), (IM_MediaItemList {first, second}));
-        EXPECT_EQ(first->rotation().rotateAngle, 3u);
+        EXPECT_EQ(first->rotation().rotateAngle, 1u);
     }
 }
 

@@ -43,7 +43,7 @@ TEST(EffectPlayerRecords, EditsWriteTheItemRecordsAndAskForTheRightUpdate)
     player.setDeintelaceStyle(2);
     EXPECT_TRUE(player.setVideoEffectGUID(QStringLiteral("{A1B2C3}")));
     player.setDisplayResizeMethod(3);
-    player.rotateRight();
+    player.rotateLeft(); // "Rotate Clockwise"
     player.flipHorizontal();
     EXPECT_EQ(item->effect().enhance, 1);
     EXPECT_EQ(item->effect().deinterlace, 2);

@@ -66,8 +66,8 @@ struct Operation
 const std::vector<Operation> &operations()
 {
     static const std::vector<Operation> ops {
-        {"right", RotationEdits::rotateRight, turnClockwise},
-        {"left", RotationEdits::rotateLeft,
+        {"right", RotationEdits::turnClockwise, turnClockwise},
+        {"left", RotationEdits::turnAnticlockwise,
          [](const Grid &g) { return turnClockwise(turnClockwise(turnClockwise(g))); }},
         {"flipH", RotationEdits::flipHorizontal, mirrorLeftRight},
         {"flipV", RotationEdits::flipVertical, mirrorTopBottom},
@@ -111,11 +111,11 @@ TEST(RotationEdits, FixedSequencesAndReset)
     };
     using namespace RotationEdits;
     const std::vector<Case> cases {
-        {{rotateRight}, 1, 0},
-        {{rotateLeft}, 3, 0},
-        {{rotateRight, rotateRight, rotateRight, rotateRight}, 0, 0},
-        {{flipHorizontal, rotateRight}, 3, 1}, // a mirrored picture turns the other way underneath
-        {{flipHorizontal, flipVertical, rotateRight}, 1, 3}, // both mirrors are a half turn: no reversal
+        {{turnClockwise}, 1, 0},
+        {{turnAnticlockwise}, 3, 0},
+        {{turnClockwise, turnClockwise, turnClockwise, turnClockwise}, 0, 0},
+        {{flipHorizontal, turnClockwise}, 3, 1}, // a mirrored picture turns the other way underneath
+        {{flipHorizontal, flipVertical, turnClockwise}, 1, 3}, // both mirrors are a half turn: no reversal
         {{flipVertical, flipVertical}, 0, 0},
     };
     for (const Case &c : cases) {
@@ -132,7 +132,7 @@ TEST(RotationEdits, FixedSequencesAndReset)
     // A stray angle from an old record still counts modulo four.
     tagRotationData stray {};
     stray.rotateAngle = 5;
-    RotationEdits::rotateRight(stray);
+    RotationEdits::turnClockwise(stray);
     EXPECT_EQ(stray.rotateAngle, 2u);
 }
 

@@ -69,7 +69,7 @@ IM_MediaItemPtr quadrantItem()
 void turnRight(IM_MediaItem &item)
 {
     tagRotationData r = item.rotation();
-    RotationEdits::rotateRight(r);
+    RotationEdits::turnClockwise(r);
     item.setRotation(r);
 }
 

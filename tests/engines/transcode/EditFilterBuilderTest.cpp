@@ -178,7 +178,7 @@ TEST_F(EditFilters, StepsComeInOneOrderAndPathsStayEscaped)
     item->effect().deinterlace = 3;
     item->cropRect() = tagRECT {0, 0, 200, 160};
     tagRotationData turn {};
-    RotationEdits::rotateRight(turn);
+    RotationEdits::turnClockwise(turn);
     item->setRotation(turn);
     item->effect().contrast = 10;
     item->effect().enhance = 1;
@@ -274,7 +274,7 @@ TEST_F(EditFilters, ChainsShowInThePixels)
         {"a quarter turn moves the white quarter to the top right",
          [](IM_MediaItem &i) {
              tagRotationData r {};
-             RotationEdits::rotateRight(r);
+             RotationEdits::turnClockwise(r);
              i.setRotation(r);
          },
          QSize(240, 320),

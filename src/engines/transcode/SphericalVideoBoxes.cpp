@@ -1,8 +1,12 @@
 #include "SphericalVideoBoxes.h"
 
+#include "IM_MediaItem.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
@@ -128,6 +132,24 @@ SphericalVideoBoxes::Layout SphericalVideoBoxes::layoutOfMode(int mode)
     default:
         return {true, Mono};
     }
+}
+
+std::optional<SphericalVideoBoxes::Layout> SphericalVideoBoxes::layoutForConversion(const IM_MediaItem &item,
+                                                                                    bool headsetFormat)
+{
+    const MediaInfo &info = item.mediaInfo();
+    Layout layout;
+    layout.fullSphere = info.vrProjection == 360;
+    layout.stereo = info.vrStereoLayout == 1 ? LeftRight : info.vrStereoLayout == 2 ? TopBottom : Mono;
+    if (!headsetFormat && !layout.fullSphere && layout.stereo == Mono)
+        return std::nullopt;
+    return layout;
+}
+
+bool SphericalVideoBoxes::canCarryBoxes(const QString &path)
+{
+    static const QStringList kSuffixes {QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov")};
+    return kSuffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
 QByteArray SphericalVideoBoxes::st3dBox(Stereo stereo)

@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
+class IM_MediaItem;
+
 // Spherical video metadata in an MP4/MOV file: the "st3d" (stereo layout) and "sv3d" (projection)
 // boxes inside the video track's sample entry, which players and ffprobe read as the stream's stereo
 // 3D and spherical mapping side data. The ffmpeg program cannot attach that side data to a stream it
-// encodes, so the converter writes the boxes into the finished file itself.
+// encodes, so the conversion task writes the boxes into its finished file itself.
 //
 // The projection is always equirectangular: a full sphere for 360-degree video, the front half
 // (bounds cutting a quarter off the left and the right) for 180-degree video.
@@ -24,6 +28,12 @@ public:
     // The layout of a VR mode: 0 2D 180, 1 2D 360, 2 3D 180 left-right, 3 3D 360 left-right,
     // 4 3D 180 top-bottom, 5 3D 360 top-bottom. A value outside 0 to 5 is taken as 1.
     static Layout layoutOfMode(int mode);
+    // The layout a conversion of the item gets from the item's VR mode (its projection and stereo
+    // layout): a headset format always has one (a flat mode is then 2D 180); any other format only when
+    // the mode is not the flat one. Empty: the output is an ordinary flat video.
+    static std::optional<Layout> layoutForConversion(const IM_MediaItem &item, bool headsetFormat);
+    // Whether a file of that name is an MP4/MOV, which the boxes go into.
+    static bool canCarryBoxes(const QString &path);
 
     static QByteArray st3dBox(Stereo stereo);
     static QByteArray sv3dBox(bool fullSphere);
