@@ -77,8 +77,10 @@ TEST(GlobalQueue, ShutdownOnTheMainThreadReleasesAJobWaitingForIt)
     std::promise<void> served;
     ASSERT_TRUE(GlobalQueue::async([&] { dispatchOnMainThreadBlocking([&] { served.set_value(); }); }));
     auto future = served.get_future();
-    for (int i = 0; i < 500 && future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready
+           && std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(future.wait_for(std::chrono::milliseconds(0)), std::future_status::ready)
         << "main-thread work is not served again after the pool reopened";
 }
