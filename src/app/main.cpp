@@ -6,6 +6,7 @@
 #include "FFmpegConvertTask.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "MainWindowURLHandler.h"
 #include "MediaPlayerWinCtrl.h"
 #include "QelDeviceHub.h"
 #include "QuitOnSignals.h"
@@ -101,8 +102,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qUtf8Printable(message));
         return 1;
     }
-    IM_Logger::info(
-        QStringLiteral("Vantiqa started with arguments: %1").arg(QApplication::arguments().mid(1).join(u' ')));
+    IM_Logger::info(QStringLiteral("Vantiqa started with arguments: %1")
+                        .arg(MainWindowURLHandler::argumentsForLog(QApplication::arguments().mid(1))));
     // SIGTERM and SIGINT quit as the Quit command does, so that work in progress is cancelled and
     // cleaned up.
     QuitOnSignals quitOnSignals;
@@ -121,7 +122,8 @@ int main(int argc, char *argv[])
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      [&delegate](const QStringList &received) {
-                         IM_Logger::info(QStringLiteral("Arguments from another start: %1").arg(received.join(u' ')));
+                         IM_Logger::info(QStringLiteral("Arguments from another start: %1")
+                                             .arg(MainWindowURLHandler::argumentsForLog(received)));
                          delegate.applicationShouldHandleReopen();
                          const AppCommandLine forwarded = AppCommandLine::fromForwarded(received);
                          delegate.openArguments(forwarded.files, forwarded.addresses);

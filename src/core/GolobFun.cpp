@@ -137,9 +137,17 @@ qint64 GolobFun::convertStringToTime(const QString &text)
 {
     if (text.isEmpty())
         return 0;
+    // A request's text may hold any number: too large a time is held at the largest one.
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
     qint64 total = 0;
-    for (const QString &part : text.split(QLatin1Char(':')))
-        total = total * 60 + leadingInteger(part);
+    for (const QString &part : text.split(QLatin1Char(':'))) {
+        const qint64 value = leadingInteger(part);
+        qint64 next = 0;
+        if (__builtin_mul_overflow(total, qint64(60), &next) || __builtin_add_overflow(next, value, &next))
+            next = (total < 0 || (total == 0 && value < 0)) ? smallest : largest;
+        total = next;
+    }
     return total;
 }
 

@@ -94,6 +94,12 @@ bool makeExistingPrivate(const QByteArray &native, const struct stat &st, const 
     return true;
 }
 
+QString notAFolder(const QString &path, const struct stat &st)
+{
+    return S_ISLNK(st.st_mode) ? QStringLiteral("\"%1\" is a symbolic link, not a folder.").arg(path)
+                               : QStringLiteral("\"%1\" is not a folder.").arg(path);
+}
+
 // Maps "<rel>" (a path relative to the home folder) when it is prefix or lies below it.
 bool mapPrefix(const QString &rel, const QString &prefix, const QString &target, QString *out)
 {
@@ -178,7 +184,7 @@ QString AppPaths::resourcesFolder()
     return beside;
 }
 
-bool AppPaths::ensurePrivateFolder(const QString &path, QString *error)
+bool AppPaths::ensurePrivateFolder(const QString &path, QString *error, Links links)
 {
     if (path.isEmpty()) {
         setError(error, QStringLiteral("No folder given."));
@@ -194,10 +200,11 @@ bool AppPaths::ensurePrivateFolder(const QString &path, QString *error)
         current += QLatin1Char('/') + parts.at(i);
         const bool last = i == parts.size() - 1;
         const QByteArray native = QFile::encodeName(current);
+        const auto examine = last && links == Links::Refuse ? ::lstat : ::stat;
         struct stat st
         {
         };
-        if (::stat(native.constData(), &st) != 0) {
+        if (examine(native.constData(), &st) != 0) {
             if (errno != ENOENT) {
                 setError(error, QStringLiteral("Cannot examine \"%1\": %2").arg(current, errnoText(errno)));
                 return false;
@@ -207,12 +214,12 @@ bool AppPaths::ensurePrivateFolder(const QString &path, QString *error)
                 return false;
             }
             // Another process may have created it meanwhile (EEXIST): examine what is there now.
-            if (::stat(native.constData(), &st) != 0) {
+            if (examine(native.constData(), &st) != 0) {
                 setError(error, QStringLiteral("Cannot create \"%1\": %2").arg(current, errnoText(errno)));
                 return false;
             }
             if (!S_ISDIR(st.st_mode)) {
-                setError(error, QStringLiteral("\"%1\" is not a folder.").arg(current));
+                setError(error, notAFolder(current, st));
                 return false;
             }
             // mkdir honours the umask; the mode is set explicitly so that it is exactly 0700.
@@ -221,7 +228,7 @@ bool AppPaths::ensurePrivateFolder(const QString &path, QString *error)
             continue;
         }
         if (!S_ISDIR(st.st_mode)) {
-            setError(error, QStringLiteral("\"%1\" is not a folder.").arg(current));
+            setError(error, notAFolder(current, st));
             return false;
         }
         if (last && !makeExistingPrivate(native, st, current, error))

@@ -35,8 +35,11 @@ public:
 
     // Creates path and any missing parent with mode 0700. An existing folder owned by the user is
     // tightened to 0700. Fails when path is not a folder, when a folder could not be created, or when
-    // the existing folder belongs to another user (it cannot be made private then).
-    static bool ensurePrivateFolder(const QString &path, QString *error = nullptr);
+    // the existing folder belongs to another user (it cannot be made private then). With
+    // Links::Refuse, path itself must not be a symbolic link (one laid in a shared folder such as
+    // /tmp by someone else would lead the check, and the tightening, to a folder of their choice).
+    enum class Links { Follow, Refuse };
+    static bool ensurePrivateFolder(const QString &path, QString *error = nullptr, Links links = Links::Follow);
 
     // "~" and "~/..." become the home folder; anything else is returned unchanged.
     static QString expandTilde(const QString &path);

@@ -95,10 +95,15 @@ bool GlobalQueue::async(std::function<void()> fn)
 
 void GlobalQueue::shutdown()
 {
+    // A running job may be waiting for the main thread, which is about to wait for the job: on the
+    // main thread, dispatch closes first, as it does when the application object goes.
+    if (isMainThread())
+        closeMainThreadDispatch();
     pool().drain();
 }
 
 void GlobalQueue::reopenForTesting()
 {
+    openMainThreadDispatch();
     openPool();
 }

@@ -17,9 +17,12 @@ public:
     static bool async(std::function<void()> fn);
 
     // Drops the jobs that have not started, waits for the running ones and refuses new work.
-    // Done by itself when the application object goes away; callers may do it earlier.
+    // Done by itself when the application object goes away; callers may do it earlier. Called on the
+    // main thread it closes main-thread dispatch first (see closeMainThreadDispatch()), so that a
+    // job waiting for the main thread is released rather than waited for for ever.
     static void shutdown();
 
-    // Accepts work again after shutdown(), so tests can shut the pool down and go on.
+    // Accepts work again after shutdown() (main-thread dispatch too), so tests can shut the pool
+    // down and go on.
     static void reopenForTesting();
 };

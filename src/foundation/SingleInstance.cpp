@@ -138,7 +138,7 @@ bool SingleInstance::tryListen()
     if (isListening())
         return true;
     QString error;
-    if (!AppPaths::ensurePrivateFolder(QFileInfo(m_path).absolutePath(), &error)) {
+    if (!AppPaths::ensurePrivateFolder(QFileInfo(m_path).absolutePath(), &error, AppPaths::Links::Refuse)) {
         qWarning("Single instance: %s", qUtf8Printable(error));
         return true;
     }

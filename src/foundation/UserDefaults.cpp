@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStringDecoder>
@@ -176,7 +177,7 @@ bool writeSettingsFile(const QString &linkOrFile, const QVariantMap &values, QSt
     const QFileInfo info(linkOrFile);
     const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : linkOrFile;
     // Created private to the user, a mode QSettings keeps when it replaces the file.
-    QTemporaryFile reserved(path + QStringLiteral(".XXXXXX"));
+    QTemporaryFile reserved(path + QStringLiteral(".save-XXXXXX"));
     reserved.setAutoRemove(false);
     if (!reserved.open())
         return fail(reserved.errorString());
@@ -214,6 +215,45 @@ bool writeSettingsFile(const QString &linkOrFile, const QVariantMap &values, QSt
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     removeWritten.dismiss();
     return true;
+}
+
+// The files a save of the settings makes beside them: the temporary copy it writes
+// ("<name>.save-XXXXXX", and QSaveFile's own temporary name after that), the ".check" name it reads
+// back through and QSettings' ".lock". A save cut short by a crash leaves them behind.
+bool isLeftoverOfASave(const QString &settingsName, const QString &fileName)
+{
+    static const QRegularExpression tail(
+        QStringLiteral("^\\.save-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?(\\.check)?(\\.lock)?$"));
+    return fileName.startsWith(settingsName) && tail.match(QStringView(fileName).mid(settingsName.size())).hasMatch();
+}
+
+void removeLeftoversOfSaves(const QString &path)
+{
+    const QFileInfo settings(path);
+    const QDir folder = settings.absoluteDir();
+    const QStringList names
+        = folder.entryList({settings.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!isLeftoverOfASave(settings.fileName(), name))
+            continue;
+        if (QFile::remove(folder.filePath(name)))
+            IM_Logger::info(QStringLiteral("Removed %1, left by a save of the settings that did not end")
+                                .arg(folder.filePath(name)));
+    }
+}
+
+// QSettings reads a value it cannot decode (a damaged "@Variant(...)") as an invalid one, as it reads
+// "@Invalid()"; the file holds the latter only for an empty list. More invalid values than lines
+// saying "@Invalid()" means some could not be decoded.
+qsizetype invalidValueLines(const QByteArray &contents)
+{
+    qsizetype count = 0;
+    for (const QByteArray &line : contents.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && line.mid(equals + 1).trimmed() == "@Invalid()")
+            ++count;
+    }
+    return count;
 }
 
 struct StandardSlot
@@ -335,6 +375,10 @@ QString UserDefaults::filePath() const
 
 void UserDefaults::load()
 {
+    // Settings kept elsewhere through a link are saved beside the file the link names.
+    removeLeftoversOfSaves(m_filePath);
+    if (const QFileInfo link(m_filePath); link.isSymLink() && link.exists())
+        removeLeftoversOfSaves(link.canonicalFilePath());
     if (!QFileInfo::exists(m_filePath))
         return;
     QFile file(m_filePath);
@@ -345,19 +389,34 @@ void UserDefaults::load()
         m_writeBlocked = true;
         return;
     }
-    const bool utf8 = isValidUtf8(file.readAll());
+    const QByteArray contents = file.readAll();
+    const bool utf8 = isValidUtf8(contents);
     file.close();
 
     QSettings settings(m_filePath, QSettings::IniFormat);
     const auto status = settings.status();
-    for (const QString &key : settings.allKeys())
-        m_stored.insert(key, canonicalFromFile(settings.value(key)));
+    QStringList invalidKeys;
+    for (const QString &key : settings.allKeys()) {
+        const QVariant value = settings.value(key);
+        if (!value.isValid())
+            invalidKeys << key;
+        m_stored.insert(key, canonicalFromFile(value));
+    }
+    const bool decoded = invalidKeys.size() <= invalidValueLines(contents);
+    // Which of them were empty lists cannot be told: they all fall back to their defaults rather
+    // than be saved as empty lists (the copy below keeps what the file held).
+    if (!decoded) {
+        for (const QString &key : std::as_const(invalidKeys))
+            m_stored.remove(key);
+    }
 
-    if (status == QSettings::NoError && utf8)
+    if (status == QSettings::NoError && utf8 && decoded)
         return;
-    IM_Logger::error(QStringLiteral("Settings file %1 is damaged (%2); unreadable settings fall back to their "
-                                    "defaults")
-                         .arg(m_filePath, utf8 ? QStringLiteral("format error") : QStringLiteral("not UTF-8")));
+    const QString why = !utf8 ? QStringLiteral("not UTF-8")
+        : !decoded            ? QStringLiteral("values that cannot be decoded")
+                              : QStringLiteral("format error");
+    IM_Logger::error(QStringLiteral("Settings file %1 is damaged (%2); unreadable settings fall back to their defaults")
+                         .arg(m_filePath, why));
     keepCorruptCopy();
 }
 

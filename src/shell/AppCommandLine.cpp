@@ -18,6 +18,12 @@ bool isAddress(const QString &argument)
     return scheme.match(argument).hasMatch();
 }
 
+// An absolute path of the file system; Qt's own rule also counts its resource names (":/...").
+bool isLocalAbsolute(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/'));
+}
+
 void addOperand(AppCommandLine &line, const QString &argument, const QString &workingFolder)
 {
     if (isAddress(argument)) {
@@ -28,7 +34,8 @@ void addOperand(AppCommandLine &line, const QString &argument, const QString &wo
             line.addresses << argument;
         return;
     }
-    line.files << QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
+    // Qt takes a name starting with ":" for one of its resources: a file given so is relative.
+    line.files << QDir::cleanPath(isLocalAbsolute(argument) ? argument : workingFolder + QLatin1Char('/') + argument);
 }
 
 } // namespace
@@ -99,7 +106,7 @@ AppCommandLine AppCommandLine::fromForwarded(const QStringList &arguments)
         // Another program may write to the socket: only absolute paths are taken as files.
         if (!afterSeparator && isAddress(argument))
             addOperand(line, argument, QString());
-        else if (QDir::isAbsolutePath(argument))
+        else if (isLocalAbsolute(argument))
             line.files << QDir::cleanPath(argument);
     }
     return line;

@@ -199,6 +199,25 @@ QString MainWindowURLHandler::decodeScheme(const QString &encoded)
     return text;
 }
 
+QString MainWindowURLHandler::argumentsForLog(const QStringList &arguments)
+{
+    QStringList shown;
+    shown.reserve(arguments.size());
+    for (const QString &argument : arguments) {
+        const qsizetype schemeAt = argument.indexOf(scheme);
+        if (schemeAt < 0) {
+            shown << argument;
+            continue;
+        }
+        // The request's fields are Base64 text: what it says is logged, its cookies left out. Text
+        // that does not decode is not shown at all, as it may still hold them.
+        const QString decoded = decodeScheme(argument.mid(schemeAt + scheme.size()));
+        shown << argument.left(schemeAt) + scheme
+                + (decoded.isEmpty() ? u"(unreadable request)"_s : u"("_s + withoutCookies(decoded) + u')');
+    }
+    return shown.join(u' ');
+}
+
 QVariantMap MainWindowURLHandler::parseURLToDictionary(const QString &text)
 {
     return fieldsOf(text, true);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -61,6 +62,9 @@ public:
 
     // The text after "drelvo://" Base64-decoded and read as UTF-8; empty when the bytes are not UTF-8.
     static QString decodeScheme(const QString &encoded);
+    // Arguments (of this start or forwarded by another) as the log shows them: a request's cookies
+    // are credentials for the page and never reach the log.
+    static QString argumentsForLog(const QStringList &arguments);
     // Fields "key=value" joined by the field separator; each split at its first "="; a piece without
     // "=" is skipped; a later key replaces an earlier one. Values that are empty or "null" become
     // empty texts.

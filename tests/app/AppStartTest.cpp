@@ -62,14 +62,20 @@ TEST(AppStart, ShowsTheMainWindow)
 
 TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
 {
+    // Requests carry the page's cookies, which are credentials: the log shows the rest of the request.
+    // (A page address this short is no download, so nothing goes to the network.)
+    const auto request = [](const char *fields) {
+        return QStringLiteral("drelvo://") + QString::fromLatin1(QByteArray(fields).toBase64());
+    };
+    const QString firstRequest = request("pageUrl=x-ZQ-GUES-cookies=sid=secret1");
     RunningApp first;
     first.process.setProcessEnvironment(appEnvironment());
-    first.process.start(QStringLiteral(VANTIQA_EXECUTABLE), {});
+    first.process.start(QStringLiteral(VANTIQA_EXECUTABLE), {firstRequest});
     ASSERT_TRUE(first.process.waitForStarted(10000));
     const QString socket = SingleInstance::socketPath(SingleInstance::sessionKey(QStringLiteral("Vantiqa")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000)) << "the first start listens";
 
-    const QString url = QStringLiteral("drelvo://download?url=https%3A%2F%2Fexample.org%2Fclip&title=Clip%20One");
+    const QString url = request("pageUrl=y-ZQ-GUES-cookies=sid=secret2-ZQ-GUES-title=Clip One");
     QProcess second;
     second.setProcessEnvironment(appEnvironment());
     second.start(QStringLiteral(VANTIQA_EXECUTABLE), {url});
@@ -77,8 +83,14 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
 
-    const QString received = QStringLiteral("Arguments from another start: ") + url;
+    const QString received = QStringLiteral(
+        "Arguments from another start: drelvo://(pageUrl=y-ZQ-GUES-cookies=(hidden)-ZQ-GUES-title=Clip One)");
     EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(received); }, 10000)) << qPrintable(logText());
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("started with arguments: drelvo://(pageUrl=x-ZQ-GUES-cookies=(hidden))")))
+        << qPrintable(logText());
+    for (const QString &secret : {QStringLiteral("secret1"), QStringLiteral("secret2"), firstRequest, url})
+        EXPECT_FALSE(logText().contains(secret)) << qPrintable(secret);
     EXPECT_EQ(first.process.state(), QProcess::Running) << "the first instance keeps running";
 
     // A file named relative to where the second start ran reaches the first as an absolute path

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <set>
 
 namespace {
@@ -113,7 +115,18 @@ TEST(TextFormatting, FrameTimeKeepsTheFrameRateInRange)
 TEST(TextFormatting, TimeTextToSeconds)
 {
     const std::pair<const char *, qint64> cases[] = {
-        {"1:02:03", 3723}, {"02:03", 123}, {"45", 45}, {"", 0}, {"1:xx:03", 3603}, {"0:0:10.9", 10}, {"2:", 120},
+        {"1:02:03", 3723},
+        {"02:03", 123},
+        {"45", 45},
+        {"", 0},
+        {"1:xx:03", 3603},
+        {"0:0:10.9", 10},
+        {"2:", 120},
+        // Numbers a request may hold that no time reaches are held at the ends of the range.
+        {"9223372036854775807:59", std::numeric_limits<qint64>::max()},
+        {"153722867280912930:8", std::numeric_limits<qint64>::max()},
+        {"1:1:1:1:1:1:1:1:1:1:1:1", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775807:59", std::numeric_limits<qint64>::min()},
     };
     for (const auto &[text, seconds] : cases)
         EXPECT_EQ(GolobFun::convertStringToTime(QLatin1String(text)), seconds) << text;

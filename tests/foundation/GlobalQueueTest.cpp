@@ -45,6 +45,46 @@ TEST(GlobalQueue, RunsEveryJobAndShutdownWaitsForTheRunningOnes)
     EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
+// Quitting while a job waits for the main thread (a transfer's cancelled conversion, a phone import):
+// the main thread drains the pool, so it must release that job rather than wait for it for ever.
+TEST(GlobalQueue, ShutdownOnTheMainThreadReleasesAJobWaitingForIt)
+{
+    std::promise<void> waiting;
+    std::atomic<bool> ranOnMain {false};
+    ASSERT_TRUE(GlobalQueue::async([&] {
+        waiting.set_value();
+        dispatchOnMainThreadBlocking([&] { ranOnMain = true; });
+    }));
+    waiting.get_future().wait();
+    // Should shutdown hang, a watchdog releases it so that the test fails instead of the program.
+    std::atomic<bool> returned {false};
+    std::atomic<bool> rescued {false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!returned) {
+            rescued = true;
+            closeMainThreadDispatch();
+        }
+    });
+    GlobalQueue::shutdown();
+    returned = true;
+    watchdog.join();
+    EXPECT_FALSE(rescued) << "shutdown waited for a job that waited for the main thread";
+    EXPECT_FALSE(ranOnMain) << "main-thread work ran after the pool was shut down";
+
+    GlobalQueue::reopenForTesting();
+    std::promise<void> served;
+    ASSERT_TRUE(GlobalQueue::async([&] { dispatchOnMainThreadBlocking([&] { served.set_value(); }); }));
+    auto future = served.get_future();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready
+           && std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(future.wait_for(std::chrono::milliseconds(0)), std::future_status::ready)
+        << "main-thread work is not served again after the pool reopened";
+}
+
 namespace {
 
 constexpr char exitChildVariable[] = "VANTIQA_TEST_EXIT_CHILD";

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -139,6 +141,35 @@ TEST(SingleInstance, ASocketLeftByACrashedInstanceIsTakenOver)
                      [&](const QStringList &arguments) { received = arguments; });
     EXPECT_TRUE(forwardFromAnotherThread(QStringLiteral("Vantiqa"), {QStringLiteral("drelvo://after-crash")}));
     EXPECT_EQ(received, QStringList {QStringLiteral("drelvo://after-crash")});
+}
+
+// The socket's folder may lie in a place others can write to (the temporary folder): a symbolic link
+// laid there in its place is refused, and the folder it names is neither used nor tightened.
+TEST(SingleInstance, ALinkInPlaceOfTheSocketFolderIsRefused)
+{
+    const QString target = QDir::homePath() + QStringLiteral("/elsewhere");
+    const QString link = QDir::homePath() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(target, link));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link));
+    struct Restore
+    {
+        QByteArray value;
+        ~Restore() { qputenv("XDG_RUNTIME_DIR", value); }
+    } restore {runtime};
+
+    SingleInstance instance(QStringLiteral("Vantiqa"));
+    ASSERT_TRUE(SingleInstance::socketPath(QStringLiteral("Vantiqa")).startsWith(link + QLatin1Char('/')));
+    EXPECT_TRUE(instance.tryListen()) << "the app still starts";
+    EXPECT_FALSE(instance.isListening());
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_TRUE(QDir(target).isEmpty());
 }
 
 TEST(SingleInstance, GarbageOnTheSocketIsDroppedAndServingGoesOn)

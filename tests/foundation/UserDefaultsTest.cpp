@@ -295,6 +295,9 @@ TEST(UserDefaults, ADamagedFileGivesDefaultsAndIsKeptBeforeItIsReplaced)
     } cases[] = {
         {"unterminated section", QByteArray("[General]\nConvertTaskNumber=8\n[broken\nfoo=bar\n")},
         {"not UTF-8", QByteArray("[General]\nConvertTaskNumber=8\nSubtitleDefaultLanguage=fran\xe7\x61is\n")},
+        // QSettings reads it as it reads an empty list; saved again it would be lost for good.
+        {"a value that cannot be decoded",
+         QByteArray("[General]\nConvertTaskNumber=8\nMaximumDownloadingTaskCount=@Variant(\\xff\\xff\\xff\\xfe)\n")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,6 +321,34 @@ TEST(UserDefaults, ADamagedFileGivesDefaultsAndIsKeptBeforeItIsReplaced)
         EXPECT_EQ(reopened->integerForKey(QStringLiteral("ConvertTaskNumber")), 8);
         EXPECT_EQ(corruptCopies(path).size(), 1) << "the repaired file is not copied again";
     }
+}
+
+// Saves cut short by a crash leave their temporary, ".check" and ".lock" files beside the settings:
+// the next start removes those and nothing else. An empty list ("@Invalid()") is no damage.
+TEST(UserDefaults, WhatSavesCutShortLeftIsRemovedAtStart)
+{
+    const QString path = QDir::homePath() + QStringLiteral("/leftovers/Vantiqa.conf");
+    writeFile(path, QByteArray("[General]\nConvertTaskNumber=8\nRecentFolders=@Invalid()\n"));
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStringList leftovers {
+        QStringLiteral("Vantiqa.conf.save-AbC123"), QStringLiteral("Vantiqa.conf.save-AbC123.check"),
+        QStringLiteral("Vantiqa.conf.save-AbC123.lock"), QStringLiteral("Vantiqa.conf.save-x9Y8z7.Qq1Ww2")};
+    const QStringList kept {
+        QStringLiteral("Vantiqa.conf"),           QStringLiteral("Vantiqa.conf.corrupt-20261213-101010"),
+        QStringLiteral("Vantiqa.conf.backup"),    QStringLiteral("Vantiqa.conf.save-AbC1234"),
+        QStringLiteral("Other.conf.save-AbC123"), QStringLiteral("Vantiqa.conf.save-AbC123.txt")};
+    for (const QString &name : leftovers + kept) {
+        if (name != QStringLiteral("Vantiqa.conf"))
+            writeFile(QDir(folder).filePath(name), "x");
+    }
+    UserDefaults defaults(path);
+    EXPECT_EQ(entries(folder), [&] {
+        QStringList expected = kept;
+        expected.sort();
+        return expected;
+    }());
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("ConvertTaskNumber")), 8);
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("RecentFolders")), QVariant(QVariantList {}));
 }
 
 TEST(UserDefaults, AFailedWriteIsReportedAndTheValuesAreWrittenOnTheNextTry)

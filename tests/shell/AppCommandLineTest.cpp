@@ -72,6 +72,12 @@ TEST(AppCommandLine, ForwardedArgumentsRoundTripAndRelativePathsAreRefused)
     EXPECT_EQ(received.addresses, line.addresses);
 
     // Whatever else writes to the instance socket: relative paths mean nothing to the running app.
-    const AppCommandLine stray = AppCommandLine::fromForwarded({u"relative.mp4"_s, u"/abs/ok.mp4"_s});
+    // Names starting with ":" are Qt's resources to Qt's file classes, never files of the user's.
+    const AppCommandLine stray = AppCommandLine::fromForwarded({u"relative.mp4"_s, u"/abs/ok.mp4"_s,
+                                                                u":/qt-project.org/qmessagebox/images/qtlogo-64.png"_s,
+                                                                u":x.mp4"_s, u"--"_s, u":/after.mp4"_s});
     EXPECT_EQ(stray.files, QStringList {u"/abs/ok.mp4"_s});
+    // Given on the command line, such a name is a file in the working folder.
+    EXPECT_EQ(AppCommandLine::parse({u":x.mp4"_s, u":/y.mp4"_s}, u"/w"_s).files,
+              (QStringList {u"/w/:x.mp4"_s, u"/w/:/y.mp4"_s}));
 }

@@ -340,3 +340,31 @@ TEST(MainWindowURLHandler, DecodedRequestIsLoggedWithoutCookies)
     EXPECT_TRUE(text.contains("-ZQ-GUES-title=t"));
     EXPECT_FALSE(text.contains("secret1"));
 }
+
+// What a start or a forwarded start logs of its arguments: requests without their cookies (nor the
+// Base64 text that holds them), everything else as it is.
+TEST(MainWindowURLHandler, ArgumentsAreLoggedWithoutCookies)
+{
+    const QString withCookies = request(u"pageUrl=https://video.test/a-ZQ-GUES-cookies=sid=secret1"_s);
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+        QString logged;
+    } cases[] = {
+        {"files and options", {u"--"_s, u"/tmp/clip one.mp4"_s}, u"-- /tmp/clip one.mp4"_s},
+        {"a request", {withCookies}, u"drelvo://(pageUrl=https://video.test/a-ZQ-GUES-cookies=(hidden))"_s},
+        {"a request among files",
+         {u"a.mp4"_s, withCookies, u"b.mp4"_s},
+         u"a.mp4 drelvo://(pageUrl=https://video.test/a-ZQ-GUES-cookies=(hidden)) b.mp4"_s},
+        {"a request that is not text",
+         {request(QByteArray("cookies=\xff\xfe secret1"))},
+         u"drelvo://(unreadable request)"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString logged = MainWindowURLHandler::argumentsForLog(c.arguments);
+        EXPECT_EQ(logged, c.logged);
+        EXPECT_FALSE(logged.contains(u"secret1"_s));
+    }
+}

@@ -116,6 +116,8 @@ FinishedListView::~FinishedListView()
 {
     // The rows call back into this view: they go first, while everything they reach is still here.
     liveRow_->setDelegate(nullptr);
+    // The table's viewport reports its own end to the filter while the table is half destroyed.
+    table_->viewport()->removeEventFilter(this);
     delete table_;
     stamp_.reset();
 }

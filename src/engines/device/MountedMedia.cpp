@@ -1,14 +1,76 @@
 #include "MountedMedia.h"
 
+#include "DurableRename.h"
 #include "IM_Logger.h"
 #include "ThreadAsyncTask.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
+#include <cstring>
 #include <filesystem>
+
+namespace {
+
+struct Copies
+{
+    std::mutex mutex;
+    MountedMedia::SyncFunction sync;
+    QSet<QString> underWay; // temporary files being written now
+};
+
+Copies &copies()
+{
+    static Copies c;
+    return c;
+}
+
+int syncToDisk(const QString &path, bool folder)
+{
+    MountedMedia::SyncFunction sync;
+    {
+        std::lock_guard lock(copies().mutex);
+        sync = copies().sync;
+    }
+    if (sync)
+        return sync(path, folder);
+    const std::string native = QFile::encodeName(path).toStdString();
+    return folder ? DurableRename::syncFolderOf(native) : DurableRename::syncFile(native);
+}
+
+QString canonicalName(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Names the temporary file of a copy while it is written, so that a clean-up leaves it alone.
+class UnderWay
+{
+public:
+    explicit UnderWay(const QString &path)
+        : m_path(canonicalName(path))
+    {
+        std::lock_guard lock(copies().mutex);
+        copies().underWay.insert(m_path);
+    }
+    ~UnderWay()
+    {
+        std::lock_guard lock(copies().mutex);
+        copies().underWay.remove(m_path);
+    }
+    UnderWay(const UnderWay &) = delete;
+    UnderWay &operator=(const UnderWay &) = delete;
+
+private:
+    const QString m_path;
+};
+
+} // namespace
 
 MountedMedia::MountedMedia(qint64 id, QString path, bool video)
     : m_id(id)
@@ -56,6 +118,7 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
     const QString partial
         = QFileInfo(dest).dir().filePath(QStringLiteral(".") + QFileInfo(dest).fileName() + QStringLiteral(".part-")
                                          + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const UnderWay underWay(partial);
     QFile out(partial);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
@@ -84,6 +147,12 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
         return false;
     }
     out.close();
+    if (const int syncError = syncToDisk(partial, false)) {
+        IM_Logger::error(
+            QStringLiteral("Could not flush %1: %2").arg(partial, QString::fromLocal8Bit(std::strerror(syncError))));
+        QFile::remove(partial);
+        return false;
+    }
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(dest).toStdString(), error);
     if (error) {
@@ -91,5 +160,47 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
         QFile::remove(partial);
         return false;
     }
+    // Until its folder is flushed the new name may not survive the card being pulled.
+    if (const int syncError = syncToDisk(dest, true)) {
+        IM_Logger::error(QStringLiteral("Could not flush the folder of %1: %2")
+                             .arg(dest, QString::fromLocal8Bit(std::strerror(syncError))));
+        return false;
+    }
     return true;
+}
+
+bool MountedMedia::isTemporaryName(const QString &fileName)
+{
+    // ".<name>.part-<uuid>"
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\..+\\.part-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+int MountedMedia::removeLeftoverCopies(const QString &root)
+{
+    int removed = 0;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!isTemporaryName(it.fileName()))
+            continue;
+        {
+            std::lock_guard lock(copies().mutex);
+            if (copies().underWay.contains(canonicalName(path)))
+                continue;
+        }
+        if (QFile::remove(path)) {
+            ++removed;
+            IM_Logger::info(QStringLiteral("Removed %1, left by a copy that did not end").arg(path));
+        }
+    }
+    return removed;
+}
+
+void MountedMedia::setSyncFunctionForTesting(SyncFunction sync)
+{
+    std::lock_guard lock(copies().mutex);
+    copies().sync = std::move(sync);
 }

@@ -2,6 +2,7 @@
 
 #include "IMedia.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -24,9 +25,22 @@ public:
     // Made with std::make_shared: the copy keeps the entry alive while it runs.
     IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) override;
 
-    // Copies source to dest through a temporary file, reporting whole percents. False on any error
-    // (the temporary file is removed, dest is untouched).
+    // Copies source to dest through a temporary file, reporting whole percents. True once the copy is
+    // on the disk under its name: the file and then its folder are flushed (a card may be pulled the
+    // moment the transfer says it is done). False on any error (the temporary file is removed, dest is
+    // untouched).
     static bool copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress);
+
+    // Removes below root the temporary files of copies that never ended (the device went away, the
+    // app was killed), leaving those of copies under way now. Answers how many went.
+    static int removeLeftoverCopies(const QString &root);
+    // True for the name copyFile gives its temporary file.
+    static bool isTemporaryName(const QString &fileName);
+
+    // Tests: what flushes a file (folder false) or the folder that holds it: 0 or an errno value.
+    // Empty restores the real one.
+    using SyncFunction = std::function<int(const QString &path, bool folder)>;
+    static void setSyncFunctionForTesting(SyncFunction sync);
 
 private:
     const qint64 m_id;

@@ -17,7 +17,11 @@ MountedStorageDevice::MountedStorageDevice(QString mountPoint, QString label)
 
 void MountedStorageDevice::connect()
 {
-    setConnectionStatus(QFileInfo(m_mountPoint).isDir() ? Connected : Failed);
+    const bool mounted = QFileInfo(m_mountPoint).isDir();
+    // Copies cut short when the device went away left hidden temporary files on it.
+    if (mounted)
+        MountedMedia::removeLeftoverCopies(m_mountPoint);
+    setConnectionStatus(mounted ? Connected : Failed);
     notifyDelegate([this](IMobileDeviceDelegate &delegate) { delegate.mobileDeviceEndConnected(*this); });
 }
 

@@ -631,6 +631,11 @@ private:
             const auto *vs = LosslessDecision::selectedVideoStream(*child);
             const auto *as = LosslessDecision::selectedAudioStream(*child);
             const auto *program = child->programInfo();
+            // The concat list is read line by line: a name holding a line break cannot be written in it,
+            // so such a merge takes each piece as an input of its own.
+            const QString path = child->mediaPath();
+            if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
+                return false;
             if (parts.size() != 1 || !parts.first().whole || child->ifoFileInfo() || !program || !vs || !as
                 || vs != &program->videoStreamInfos.first() || as != &program->audioStreamInfos.first()
                 || !CodecTable::containerHoldsVideo(m_p.FourCC, vs->fourCC)

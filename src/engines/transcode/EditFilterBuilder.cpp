@@ -212,11 +212,20 @@ private:
 
 QString EditFilterBuilder::filterGraphValue(const QString &value)
 {
+    // Both parsers also drop white space at either end of a value unless it is escaped (a file name
+    // may end in a blank).
     const auto escape = [](const QString &text, QStringView special) {
+        qsizetype lead = 0;
+        while (lead < text.size() && text.at(lead).isSpace())
+            ++lead;
+        qsizetype trail = text.size();
+        while (trail > lead && text.at(trail - 1).isSpace())
+            --trail;
         QString out;
         out.reserve(text.size() * 2);
-        for (const QChar c : text) {
-            if (special.contains(c))
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (special.contains(c) || i < lead || i >= trail)
                 out += QLatin1Char('\\');
             out += c;
         }

@@ -70,6 +70,6 @@ public:
 
     // A value inside a filter graph given as one argument: escaped for the filter's option parser
     // (':' separates options) and then for the graph parser (',' ';' '[' ']' separate filters and
-    // links); quotes and backslashes are special to both.
+    // links); quotes and backslashes are special to both, and so is white space at either end.
     static QString filterGraphValue(const QString &value);
 };

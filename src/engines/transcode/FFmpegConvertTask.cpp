@@ -317,6 +317,10 @@ void FFmpegConvertTask::launch()
         workStarted();
     });
     m_process->start();
+    // The worker exists from here on, though its started signal comes later, from the event loop: a
+    // pause or a cancel meanwhile must reach it. (Until the child has made its group, the signal
+    // goes to the child alone, which has started nothing yet.)
+    m_pid = m_process->processId();
     startDVDInputs();
 }
 

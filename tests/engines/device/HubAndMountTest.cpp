@@ -1,15 +1,22 @@
 #include "IMobileDeviceDelegate.h"
+#include "MountedMedia.h"
 #include "MountedStorageBackend.h"
 #include "QelDeviceHub.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -154,6 +161,118 @@ TEST(MountedStorage, CameraMountsBecomeDevices)
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("Music/song.mp3"))).size(), 3000);
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Music"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_EQ(device->getFileInfo(dir.filePath(QStringLiteral("Music/song.mp3"))), std::optional<qint64>(3000));
+}
+
+namespace {
+
+QString makeFile(const QString &path, qsizetype size)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'm')) != size)
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+struct SyncCall
+{
+    QString path;
+    bool folder;
+};
+
+// Records the flushes of copies; failOn makes the matching one fail with EIO.
+struct SyncRecorder
+{
+    std::mutex mutex;
+    QList<SyncCall> calls;
+    std::optional<bool> failOn;
+    std::function<void()> duringFileSync;
+
+    SyncRecorder()
+    {
+        MountedMedia::setSyncFunctionForTesting([this](const QString &path, bool folder) {
+            if (!folder && duringFileSync)
+                duringFileSync();
+            std::lock_guard lock(mutex);
+            calls << SyncCall {path, folder};
+            return failOn == folder ? EIO : 0;
+        });
+    }
+    ~SyncRecorder() { MountedMedia::setSyncFunctionForTesting({}); }
+};
+
+QStringList allFiles(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+// A transfer to a card is done only once the data is on it: the copy is flushed before it takes its
+// name and its folder after, and a flush that fails fails the transfer and leaves nothing behind.
+// Meanwhile a clean-up of the card leaves the copy under way alone.
+TEST(MountedStorage, AWriteIsOnTheDeviceBeforeItCountsAsDone)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("DCIM"));
+    auto device = std::make_shared<MountedStorageDevice>(dir.path(), QStringLiteral("PHONE"));
+    const QString source = makeFile(dir.filePath(QStringLiteral("src/song.mp3")), 3000);
+    const QString dest = dir.filePath(QStringLiteral("Music/song.mp3"));
+    IMediaPtr entry = device->musicManager()->musics()->addByPath(dest);
+    {
+        SyncRecorder syncs;
+        int removedMeanwhile = -1;
+        syncs.duringFileSync = [&] { removedMeanwhile = MountedMedia::removeLeftoverCopies(dir.path()); };
+        entry->write(source, nullptr)->waitDone();
+        EXPECT_EQ(QFileInfo(dest).size(), 3000);
+        EXPECT_EQ(removedMeanwhile, 0) << "the clean-up removed the copy under way";
+        ASSERT_EQ(syncs.calls.size(), 2);
+        EXPECT_FALSE(syncs.calls[0].folder);
+        EXPECT_TRUE(MountedMedia::isTemporaryName(QFileInfo(syncs.calls[0].path).fileName()))
+            << syncs.calls[0].path.toStdString();
+        EXPECT_EQ(QFileInfo(syncs.calls[0].path).absolutePath(), QFileInfo(dest).absolutePath());
+        EXPECT_TRUE(syncs.calls[1].folder);
+        EXPECT_EQ(syncs.calls[1].path, dest);
+    }
+    ASSERT_TRUE(QFile::remove(dest));
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "the folder's flush fails" : "the file's flush fails");
+        SyncRecorder syncs;
+        syncs.failOn = folder;
+        IAsyncTaskPtr task = entry->write(source, nullptr);
+        task->waitDone();
+        EXPECT_NE(task->result(), std::nullopt) << "the transfer counts as done";
+        if (!folder)
+            EXPECT_FALSE(QFileInfo::exists(dest));
+        QFile::remove(dest);
+        EXPECT_EQ(allFiles(dir.path()), QStringList {QStringLiteral("src/song.mp3")});
+    }
+}
+
+// Copies the device took away half done left hidden temporary files on it: they go when it comes back,
+// and nothing else does.
+TEST(MountedStorage, LeftoversOfCopiesGoWhenTheDeviceComesBack)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("DCIM"));
+    const QString uuid = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    const QStringList leftovers {QStringLiteral("Music/.song.mp3.part-") + uuid,
+                                 QStringLiteral("DCIM/100CAM/.clip one.mp4.part-") + uuid};
+    const QStringList kept {QStringLiteral("Music/song.mp3.part-") + uuid, QStringLiteral("Music/.notes.part"),
+                            QStringLiteral("Music/.song.mp3.part-1234"), QStringLiteral("DCIM/100CAM/clip.mp4")};
+    for (const QString &name : leftovers + kept)
+        makeFile(dir.filePath(name), 10);
+    auto device = std::make_shared<MountedStorageDevice>(dir.path(), QStringLiteral("PHONE"));
+    device->connect();
+    EXPECT_EQ(device->connectionStatus(), IMobileDevice::Connected);
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(allFiles(dir.path()), expected);
 }
 
 // A page that stops following a device may be destroyed at once: clearing the delegate waits for a

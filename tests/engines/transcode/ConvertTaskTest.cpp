@@ -393,6 +393,26 @@ TEST_F(ConvertTask, MatchingSourcesMergeByCopying)
     EXPECT_EQ(filesIn(out.path()), QStringList {QStringLiteral("joined.mp4")}) << "the list file is gone";
 }
 
+// The copying merge lists its pieces in a file read line by line: a piece whose name holds a line
+// break is still joined, whole and in order.
+TEST_F(ConvertTask, APieceNamedWithALineBreakIsMergedToo)
+{
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    const QString broken = sources.filePath(QStringLiteral("two\nlines.mp4"));
+    ASSERT_TRUE(QFile::copy(clip(), broken));
+    auto parent = IM_MediaItem::create(itemWithFormat(clip(), 47)->mediaInfo());
+    parent->setFormatId(47);
+    for (const QString &path : {clip(), broken, clip()})
+        parent->addChild(itemFor(path));
+    parent->mediaInfo().videoCopied = true;
+    parent->mediaInfo().audioCopied = true;
+    const auto task = convert(parent, output(QStringLiteral("joined.mp4")));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_NEAR(probe(task->outputFile())->duration, 3.0, 0.15);
+    EXPECT_EQ(filesIn(out.path()), QStringList {QStringLiteral("joined.mp4")});
+}
+
 TEST_F(ConvertTask, DvdTitle)
 {
     auto title = itemFor(dvdFolder());

@@ -17,6 +17,7 @@
 #include <QPair>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,34 @@ TEST_F(DVDConvertControl, CancelEndsTheFeedingAndLeavesNothing)
         ASSERT_TRUE(QTest::qWaitFor([&] { return task->dvdBytesFed() > 0 || task->isStop(); }, 10000));
         ASSERT_FALSE(task->isStop());
         task->syncCancel();
+        EXPECT_EQ(task->state(), IM_ConvertTask::Cancelled);
+        EXPECT_FALSE(task->isFeedingDVD());
+        EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
+    }
+}
+
+// The worker's started signal comes from the event loop, some time after the worker exists: a pause
+// and a cancel before it is seen still reach the worker, which ends at once with nothing left.
+TEST_F(DVDConvertControl, CancelBeforeTheWorkerIsSeenToStartReachesIt)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "converting");
+        const auto item = dvdItem(true, 1, 0);
+        ASSERT_TRUE(item);
+        const auto task = startTask(item, QStringLiteral("early.mp4"));
+        ASSERT_TRUE(task);
+        // The feeding runs on its own thread: wait for it without serving the main thread's events.
+        QElapsedTimer waited;
+        waited.start();
+        while (task->dvdBytesFed() == 0 && !task->isStop() && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        ASSERT_GT(task->dvdBytesFed(), 0);
+        if (paused)
+            task->pause();
+        QElapsedTimer cancelling;
+        cancelling.start();
+        task->syncCancel();
+        EXPECT_LT(cancelling.elapsed(), 5000) << "the cancel waited for a worker it did not reach";
         EXPECT_EQ(task->state(), IM_ConvertTask::Cancelled);
         EXPECT_FALSE(task->isFeedingDVD());
         EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -336,5 +337,30 @@ TEST_F(EditFilters, ChainsShowInThePixels)
         EXPECT_EQ(frame.size(), c.size) << chain.toStdString();
         if (frame.size() == c.size)
             c.check(frame);
+    }
+}
+
+// A picture's or a subtitle file's name goes into the filter graph as one value: ffmpeg itself opens
+// each awkward name through it (blanks at either end are dropped by its parsers unless escaped).
+TEST_F(EditFilters, FfmpegOpensAwkwardNamesThroughTheGraph)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (const QString &name : {QStringLiteral("mark.png "), QStringLiteral(" mark.png"),
+                                QStringLiteral("mark\t.png\t"), QStringLiteral("it's: a, [mark];\\.png  ")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                      QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("movie=filename=") + EditFilterBuilder::filterGraphValue(path),
+                      QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"),
+                      QStringLiteral("-")});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+        EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
     }
 }
