@@ -7,8 +7,9 @@
 #include "MediaItemViewCtr.h"
 #include "MediaPlayerPathList.h"
 #include "MediaPlayerWinCtrl.h"
-#include "MetaDataInfoWndCtrl.h"
 #include "MetaDataInfoWndCtrlDelegate.h"
+#include "NotificationCenter.h"
+#include "ToolBoxSwitchViewRequest.h"
 #include "TrimWindowController.h"
 #include "VCompressWndCtrl.h"
 #include "WidgetHelpers.h"
@@ -109,14 +110,14 @@ bool ConvertPageRowActions::openMetadataEditor(MediaItemViewCtr &row)
 {
     if (!row.mediaItem())
         return false;
+    // The Toolbox page owns the editor; the request waits until the editor has closed.
     RowMetaDataDelegate delegate(row);
-    MetaDataInfoWndCtrl editor(0, m_page ? m_page->window() : nullptr);
-    editor.setDelegate(&delegate);
-    editor.setOriginImage(row.mediaItem()->thumbnailPath());
-    editor.setMediaItem(row.mediaItem());
-    const QWidget *mainWindow = WidgetHelpers::applicationMainWindow();
-    WidgetHelpers::moveWindowToCenter(&editor, mainWindow ? mainWindow->frameGeometry() : QRect());
-    editor.exec();
+    namespace R = ToolBoxSwitchViewRequest;
+    const QVariantMap request {{R::kToolbarItemTypeKey, R::kFixVideoMetadata},
+                               {R::kMediaItemKey, QVariant::fromValue(row.mediaItem())},
+                               {R::kOriginImageKey, row.mediaItem()->thumbnailPath()},
+                               {R::kSyncKey, true}};
+    NotificationCenter::defaultCenter().postNameOnMainThread(R::kNotification, &delegate, request, true);
     return true;
 }
 
