@@ -169,7 +169,7 @@ TEST_F(GifMakerTest, AnOldGifAtTheDestinationSurvivesAFailedRunAndIsReplacedByAN
 {
     GifMakerModel model;
     const QString photo = writePhoto(dir.path(), QStringLiteral("a.png"), {32, 32}, Qt::red);
-    const QString gif = GifMakerModel::destinationFor(dir.filePath(QStringLiteral("old.GIF")), dir.path());
+    const QString gif = dir.filePath(QStringLiteral("old.GIF"));
     const QByteArray old("the old GIF");
     const auto writeOld = [&] {
         QFile file(gif);
@@ -191,11 +191,14 @@ TEST_F(GifMakerTest, AnOldGifAtTheDestinationSurvivesAFailedRunAndIsReplacedByAN
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         GifMakerModel::setGifMillPath(program);
-        EXPECT_EQ(model.generateGIF({photo}, 0.5, gif), GifMakerModel::NotMade) << script;
+        // The path chosen in the save panel, as the window takes it.
+        const QString destination = GifMakerModel::destinationFor(gif, dir.path());
+        ASSERT_EQ(destination, gif);
+        EXPECT_EQ(model.generateGIF({photo}, 0.5, destination), GifMakerModel::NotMade) << script;
         EXPECT_EQ(contents(), old) << script;
     }
     GifMakerModel::setGifMillPath(QStringLiteral(VANTIQA_GIFMILL_PATH));
-    EXPECT_EQ(model.generateGIF({photo}, 0.5, gif), GifMakerModel::Made);
+    EXPECT_EQ(model.generateGIF({photo}, 0.5, GifMakerModel::destinationFor(gif, dir.path())), GifMakerModel::Made);
     EXPECT_EQ(readGif(gif).frames, 1);
 }
 

@@ -285,7 +285,7 @@ TEST(ImageConverterWndCtrl, AddTakesAFolderAndStartsWhereTheLastImportWas)
     EXPECT_EQ(QDir(panel->directory()).absolutePath(), QDir(in).absolutePath());
     // A folder chosen with "Load" is taken, not opened: its images (no deeper) load.
     panel->selectFile(photos);
-    panel->accept();
+    QMetaObject::invokeMethod(panel, "accept"); // the Load button
     ASSERT_TRUE(waitFor([&] { return window.imgItems().size() == 3 && !window.isLoading(); }));
     EXPECT_EQ(UserDefaults::standard().stringForKey(startKey), in);
 }

@@ -124,8 +124,9 @@ TEST(PhotoMakerViewCtrl, ASelectedPhotoHasADeleteBadgeAndThePreviewReadsNoFile)
                 walked << tab.previewIndex();
                 const QImage shown = tab.previewPicture();
                 EXPECT_FALSE(shown.isNull()) << "photo " << tab.previewIndex();
-                if (!shown.isNull())
+                if (!shown.isNull()) {
                     EXPECT_EQ(shown.pixel(4, 4), colourOf(tab.previewIndex()));
+                }
             }
             return walked.size() >= 5;
         },
@@ -188,6 +189,8 @@ TEST(GifMakerWindowCtrl, TheVideoTabSetsItsSpanAndPreviewsIt)
     tab.setDurationTime(1.0);
 
     // The span plays as the GIF will: pictures a quarter second apart from 1.5 to 2.5, then again.
+    // Pictures asked for before the span was set may still come in first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.previewPictureTime() >= 1.5; }, 20000));
     QList<double> times;
     QList<QImage> pictures;
     bool wrapped = false;
