@@ -173,10 +173,29 @@ void MediaLoaderCtr::runSheet(int importType, const QVariantList &files)
         loadGivenPaths(importType, m_sourcePaths);
         return;
     }
-    m_presenter->runOpenPanel(*panel, [this, importType](const QStringList &chosen) {
+    runImportPanel(importType, *m_presenter, [this](const QStringList &chosen, int type) {
         // The panel may answer at once: the refusal still reaches the owner from the event loop.
         if (chosen.isEmpty()) {
             refuse(QStringLiteral("the open panel was cancelled"));
+            return;
+        }
+        m_importType = type;
+        m_sourcePaths = chosen;
+        loadGivenPaths(type, chosen);
+    });
+}
+
+void MediaLoaderCtr::runImportPanel(int importType, MediaLoaderPresenter &presenter,
+                                    std::function<void(const QStringList &chosen, int type)> done)
+{
+    const std::optional<MediaLoaderPresenter::OpenPanel> panel = openPanelFor(importType);
+    if (!panel) {
+        done({}, importType);
+        return;
+    }
+    presenter.runOpenPanel(*panel, [importType, done = std::move(done)](const QStringList &chosen) {
+        if (chosen.isEmpty()) {
+            done({}, importType);
             return;
         }
         const bool discKey = importType == 2 || importType == 5 || importType == 8;
@@ -186,10 +205,22 @@ void MediaLoaderCtr::runSheet(int importType, const QVariantList &files)
             type = 2;
         else if (type == 4)
             type = 1;
-        m_importType = type;
-        m_sourcePaths = chosen;
-        loadGivenPaths(type, chosen);
+        done(chosen, type);
     });
+}
+
+QStringList MediaLoaderCtr::imageFilesOf(const QStringList &paths)
+{
+    const QStringList &filter = MediaTypeLists::imageList();
+    QStringList images;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile() && MediaTypeLists::isMediaFile(path, filter))
+            images << path;
+        else if (info.isDir())
+            images += matchingEntries(path, filter);
+    }
+    return images;
 }
 
 std::optional<MediaLoaderPresenter::OpenPanel> MediaLoaderCtr::openPanelFor(int importType)
@@ -376,15 +407,7 @@ void MediaLoaderCtr::loadCommon(int type, const QStringList &paths)
 
 void MediaLoaderCtr::loadImages(const QStringList &paths)
 {
-    const QStringList &filter = MediaTypeLists::imageList();
-    QStringList images;
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (info.isFile() && MediaTypeLists::isMediaFile(path, filter))
-            images << path;
-        else if (info.isDir())
-            images += matchingEntries(path, filter);
-    }
+    const QStringList images = imageFilesOf(paths);
     m_sourcePaths = images;
     m_requestLoader = &imageLoader();
     // An image loader of its own takes them as its fast kind; the media loader probes them as media.

@@ -96,6 +96,15 @@ public:
     static bool isShouldAcceptDragWithType(int importType, const QStringList &paths);
     // The open panel an import type shows, or nullopt when the type loads given paths.
     static std::optional<MediaLoaderPresenter::OpenPanel> openPanelFor(int importType);
+    // Shows the open panel of an import type through presenter and answers what was chosen: the
+    // folder of the first chosen path is remembered as the type's start folder, and types 3 and 4
+    // come back as 2 and 1. done gets the chosen paths (empty when the panel was cancelled or the
+    // type has no panel) and the type to load them with. Tools that load by themselves use it too.
+    static void runImportPanel(int importType, MediaLoaderPresenter &presenter,
+                               std::function<void(const QStringList &chosen, int type)> done);
+    // The images of given paths (types 13 and 14): the files that are images, and the images directly
+    // inside the folders, in name order (no deeper). It reads folders: keep it off the main thread.
+    static QStringList imageFilesOf(const QStringList &paths);
 
     // --- The loader's questions --------------------------------------------------------------------
     void mediaLoaderDidStartLoad(ZQMediaLoader &loader, const QVariantMap &userInfo) override;

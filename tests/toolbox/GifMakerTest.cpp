@@ -163,7 +163,43 @@ TEST_F(GifMakerTest, DelayAndDestinationNames)
     const QString existing = dir.filePath(QStringLiteral("old.gif"));
     QFile(existing).open(QIODevice::WriteOnly);
     EXPECT_EQ(GifMakerModel::destinationFor(existing, dir.path()), existing);
-    EXPECT_FALSE(QFileInfo::exists(existing));
+}
+
+TEST_F(GifMakerTest, AnOldGifAtTheDestinationSurvivesAFailedRunAndIsReplacedByANewOne)
+{
+    GifMakerModel model;
+    const QString photo = writePhoto(dir.path(), QStringLiteral("a.png"), {32, 32}, Qt::red);
+    const QString gif = dir.filePath(QStringLiteral("old.GIF"));
+    const QByteArray old("the old GIF");
+    const auto writeOld = [&] {
+        QFile file(gif);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(old);
+    };
+    const auto contents = [&] {
+        QFile file(gif);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // A run that fails, and one that reports success but writes nothing: the old file is no new GIF.
+    for (const char *script : {"#!/bin/sh\nexit 3\n", "#!/bin/sh\nexit 0\n"}) {
+        writeOld();
+        const QString program = dir.filePath(QStringLiteral("fakegifmill"));
+        QFile::remove(program);
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(script));
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GifMakerModel::setGifMillPath(program);
+        // The path chosen in the save panel, as the window takes it.
+        const QString destination = GifMakerModel::destinationFor(gif, dir.path());
+        ASSERT_EQ(destination, gif);
+        EXPECT_EQ(model.generateGIF({photo}, 0.5, destination), GifMakerModel::NotMade) << script;
+        EXPECT_EQ(contents(), old) << script;
+    }
+    GifMakerModel::setGifMillPath(QStringLiteral(VANTIQA_GIFMILL_PATH));
+    EXPECT_EQ(model.generateGIF({photo}, 0.5, GifMakerModel::destinationFor(gif, dir.path())), GifMakerModel::Made);
+    EXPECT_EQ(readGif(gif).frames, 1);
 }
 
 TEST_F(GifMakerTest, TwentyPhotosMakeAGifOfTwentyFrames)
@@ -251,6 +287,51 @@ TEST_F(GifMakerTest, VideoSpanLimitsAndEstimate)
         EXPECT_DOUBLE_EQ(times.first(), row.first);
         EXPECT_DOUBLE_EQ(times.last(), row.last);
     }
+}
+
+TEST_F(GifMakerTest, TheStartTimeFieldsFollowTheVideosLength)
+{
+    struct Row
+    {
+        double length;
+        int hoursMax;
+        bool hoursEditable;
+        int minutesMax;
+        bool minutesEditable;
+        int secondsMax;
+    };
+    const QList<Row> rows = {
+        {4.0, 0, false, 0, false, 4},
+        {42.7, 0, false, 0, false, 42},
+        {75.0, 0, false, 1, true, 59},
+        {3600.0 + 30.0, 1, true, 59, true, 30},
+        {2 * 3600.0 + 125.0, 2, true, 59, true, 59},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.length);
+        const VideoMakerModel::TimeFieldLimits limits = VideoMakerModel::timeFieldLimits(row.length);
+        EXPECT_EQ(limits.hoursMax, row.hoursMax);
+        EXPECT_EQ(limits.hoursEditable, row.hoursEditable);
+        EXPECT_EQ(limits.minutesMax, row.minutesMax);
+        EXPECT_EQ(limits.minutesEditable, row.minutesEditable);
+        EXPECT_EQ(limits.secondsMax, row.secondsMax);
+        EXPECT_EQ(limits.hundredthsMax, 99);
+    }
+
+    const VideoMakerModel::TimeFields fields = VideoMakerModel::timeFields(3723.5f);
+    EXPECT_EQ(QStringList({fields.hours, fields.minutes, fields.seconds, fields.hundredths}),
+              QStringList({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("50")}));
+    const VideoMakerModel::TimeFields small = VideoMakerModel::timeFields(2.25f);
+    EXPECT_EQ(QStringList({small.hours, small.minutes, small.seconds, small.hundredths}),
+              QStringList({QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("02"), QStringLiteral("25")}));
+    EXPECT_FLOAT_EQ(VideoMakerModel::secondsOf(1, 2, 3, 50), 3723.5f);
+
+    // The preview walks the span a quarter second at a time and starts over after its end.
+    QList<double> walk;
+    double t = 1.0;
+    for (int i = 0; i < 6; ++i)
+        walk << (t = VideoMakerModel::nextPreviewTime(t, 1.0, 1.0));
+    EXPECT_EQ(walk, (QList<double> {1.25, 1.5, 1.75, 2.0, 1.0, 1.25}));
 }
 
 TEST_F(GifMakerTest, AVideoSpanMakesAGifOfItsFrames)

@@ -1,3 +1,4 @@
+#include "ConvertPageRowActions.h"
 #include "FakeMediaMetaSearcher.h"
 #include "FileSizeLimit.h"
 #include "IM_MediaItem.h"
@@ -5,6 +6,7 @@
 #include "MGHoverButton.h"
 #include "MTImageDownloaderCenter.h"
 #include "MediaInfo.h"
+#include "MediaItemViewCtr.h"
 #include "MetaDataInfoWndCtrl.h"
 #include "MetaDataInfoWndCtrlDelegate.h"
 #include "MetaTestSupport.h"
@@ -351,29 +353,39 @@ TEST(MetaDataInfoWndCtrl, TheToolboxOpensItForAFileOrForAConversionItem)
 {
     ToolBoxViewCtrl page;
     QList<std::pair<int, IM_MediaItemPtr>> opened;
+    QList<bool> rowHears; // whether the editor reports pictures to the conversion row
+    QStringList events;
     ToolBoxViewCtrl::Hooks hooks;
-    hooks.runModal = [&opened](QDialog &tool) {
+    hooks.runModal = [&](QDialog &tool) {
         auto *editor = qobject_cast<MetaDataInfoWndCtrl *>(&tool);
         EXPECT_NE(editor, nullptr);
-        if (editor)
+        if (editor) {
             opened << std::pair {editor->style(), editor->mediaItem()};
+            rowHears << (editor->delegate() && editor->delegate()->wantsPicture());
+        }
         return 0;
     };
+    page.setAnalyticsSender(
+        [&](const QString &category, const QString &action) { events << category + u'/' + action; });
     hooks.remind = [](QWidget *, const QString &, const QString &message) { ADD_FAILURE() << message.toStdString(); };
     page.setHooks(hooks);
     QTest::mouseClick(page.toolboxItem(3), Qt::LeftButton);
+    // A conversion row's request: the list asks the Toolbox page, which opens the editor on the row's
+    // item with the row as the one to hear of its picture.
     const IM_MediaItemPtr item = videoItem();
-    const int requester = 0;
-    NotificationCenter::defaultCenter().post(ToolBoxViewCtrl::ToolBoxSwitchViewNotification, &requester,
-                                             {{ToolBoxViewCtrl::kToolbarItemTypeKey, 3},
-                                              {ToolBoxViewCtrl::kMediaItemKey, QVariant::fromValue(item)},
-                                              {ToolBoxViewCtrl::kSyncKey, true}});
+    const MediaItemViewCtrPtr row = MediaItemViewCtr::create(item);
+    ConvertPageRowActions rowActions(nullptr);
+    EXPECT_TRUE(rowActions.openMetadataEditor(*row));
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].first, 1);
     EXPECT_EQ(opened[0].second, nullptr);
     EXPECT_EQ(opened[1].first, 0);
     EXPECT_EQ(opened[1].second, item);
+    EXPECT_EQ(rowHears, (QList<bool> {false, true}));
     EXPECT_EQ(page.metaDataInfoWndCtrl()->mediaItem(), item);
+    // The row's part ended with the request: the kept editor no longer reaches it.
+    EXPECT_EQ(page.metaDataInfoWndCtrl()->delegate(), nullptr);
+    EXPECT_EQ(events, QStringList(2, QStringLiteral("Toolbox/Toolbox_FixVideoMetadata")));
 }
 
 TEST(MTWebImageView, NeverWritesOverThePicturesOfTheUser)

@@ -18,6 +18,7 @@
 #include "UserDefaults.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
@@ -71,7 +72,7 @@ struct ConverterHarness
             return answer;
         };
         p.warn = [this](QWidget *, const QString &message) { warnings << message; };
-        p.chooseImages = [this](QWidget *) { return chosen; };
+        p.chooseImages = [this](QWidget *, std::function<void(const QStringList &)> done) { done(chosen); };
         p.chooseFolder = [](QWidget *) { return QString(); };
         p.reveal = [this](const QString &path, bool) { revealed << path; };
         p.runModal = [this](QDialog &dialog) { return tool(dialog); };
@@ -259,6 +260,34 @@ TEST(ImageConverterWndCtrl, AddChooseTypeConvertAndClear)
     EXPECT_EQ(h.questions, 1);
     EXPECT_TRUE(h.window.imgItems().isEmpty());
     EXPECT_TRUE(h.window.isStartViewShown());
+}
+
+TEST(ImageConverterWndCtrl, AddTakesAFolderAndStartsWhereTheLastImportWas)
+{
+    const QString in = folderInHome(QStringLiteral("in"));
+    const QString photos = folderInHome(QStringLiteral("in/photos"));
+    for (int i = 0; i < 3; ++i)
+        savedImage(quarters(32, 24), photos + QStringLiteral("/p%1.png").arg(i));
+    QFile(photos + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
+    folderInHome(QStringLiteral("in/photos/deeper"));
+    savedImage(quarters(32, 24), photos + QStringLiteral("/deeper/not-taken.png"));
+    const QString startKey = QStringLiteral("DefaultOpenVideoPathKey");
+    UserDefaults::standard().setObject(startKey, in);
+
+    ImageConverterWndCtrl window;
+    window.show();
+    window.loadFiles();
+    QFileDialog *panel = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        panel = window.findChild<QFileDialog *>();
+        return panel && panel->isVisible();
+    }));
+    EXPECT_EQ(QDir(panel->directory()).absolutePath(), QDir(in).absolutePath());
+    // A folder chosen with "Load" is taken, not opened: its images (no deeper) load.
+    panel->selectFile(photos);
+    QMetaObject::invokeMethod(panel, "accept"); // the Load button
+    ASSERT_TRUE(waitFor([&] { return window.imgItems().size() == 3 && !window.isLoading(); }));
+    EXPECT_EQ(UserDefaults::standard().stringForKey(startKey), in);
 }
 
 TEST(ImageConverterWndCtrl, EditorOkKeepsTheCropAndCancelPutsItBack)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,23 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,20 +95,171 @@ TEST(GifMakerWindowCtrl, PhotosBecomeAGifAndClosingWaitsForIt)
     EXPECT_FALSE(window.createButton()->isEnabled());
 }
 
-TEST(GifMakerWindowCtrl, TheVideoTabSetsItsSpanFromTheVideo)
+TEST(PhotoMakerViewCtrl, ASelectedPhotoHasADeleteBadgeAndThePreviewReadsNoFile)
+{
+    QTemporaryDir dir;
+    UserDefaults::standard().setValue(GifMakerModel::kDelayTimeKey, 100);
+    const auto restore
+        = qScopeGuard([] { UserDefaults::standard().setValue(GifMakerModel::kDelayTimeKey, QVariant()); });
+    const QStringList paths = photosIn(dir.filePath(QStringLiteral("in")), 3);
+    QList<PhotoMakerViewCtrl::PreparedPhoto> photos;
+    for (const QString &path : paths)
+        photos << PhotoMakerViewCtrl::preparedPhoto(path);
+    // The files go: the tab has what it shows already.
+    for (const QString &path : paths)
+        QFile::remove(path);
+
+    PhotoMakerViewCtrl tab;
+    tab.resize(900, 420);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    tab.addPhotoByArray(photos);
+    ASSERT_EQ(tab.count(), 3);
+    const auto colourOf = [](int i) { return QColor::fromHsv(i * 30 % 360, 180, 200).rgb(); };
+    // The preview walks the photos at the delay and starts over.
+    QList<int> walked;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (walked.isEmpty() || walked.last() != tab.previewIndex()) {
+                walked << tab.previewIndex();
+                const QImage shown = tab.previewPicture();
+                EXPECT_FALSE(shown.isNull()) << "photo " << tab.previewIndex();
+                if (!shown.isNull()) {
+                    EXPECT_EQ(shown.pixel(4, 4), colourOf(tab.previewIndex()));
+                }
+            }
+            return walked.size() >= 5;
+        },
+        10000));
+    EXPECT_EQ(walked.mid(0, 5), (QList<int> {0, 1, 2, 0, 1}));
+
+    // No badge without a selection; a badge on each selected photo removes that photo.
+    EXPECT_TRUE(tab.deleteBadges().isEmpty());
+    tab.browser()->setCurrentRow(1);
+    ASSERT_EQ(tab.deleteBadges().size(), 1);
+    QAbstractButton *badge = tab.deleteBadges().first();
+    EXPECT_EQ(badge->accessibleName(), QStringLiteral("Delete 2"));
+    EXPECT_TRUE(tab.browser()->visualItemRect(tab.browser()->item(1)).intersects(badge->geometry()));
+    const QStringList before = tab.getGifArray();
+    QTest::mouseClick(badge, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.count() == 2; }, 5000));
+    EXPECT_EQ(tab.getGifArray(), (QStringList {before.at(0), before.at(2)}));
+    tab.browser()->selectAll();
+    EXPECT_EQ(tab.deleteBadges().size(), 2);
+}
+
+TEST(GifMakerWindowCtrl, TheVideoTabSetsItsSpanAndPreviewsIt)
 {
     const QString video
         = ToolMedia::clip(QStringLiteral("gif-span-4s.mp4"), QStringLiteral("testsrc2=s=320x240"), 4, false);
     VideoMakerViewCtrl tab;
-    EXPECT_FALSE(tab.loadMovieWithPath(QStringLiteral("/nonexistent/clip.mp4")));
+    QSignalSpy loaded(&tab, &VideoMakerViewCtrl::movieLoaded);
+    tab.loadMovieWithPath(QStringLiteral("/nonexistent/clip.mp4"));
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_FALSE(loaded.last().at(0).toBool());
     EXPECT_EQ(tab.tip()->text(), QStringLiteral("Loading video error."));
     EXPECT_FALSE(tab.startSlider()->isEnabled());
-    ASSERT_TRUE(tab.loadMovieWithPath(video));
+
+    tab.loadMovieWithPath(video);
+    EXPECT_TRUE(tab.isLoadingMovie());
+    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(loaded.last().at(0).toBool());
     EXPECT_TRUE(tab.startSlider()->isEnabled());
     EXPECT_NEAR(tab.durationTime(), 4.0, 0.05);
     EXPECT_EQ(tab.sizeLabel()->text(), VideoMakerModel::gifSizeText(tab.durationTime()));
     tab.setDurationTime(2);
     EXPECT_EQ(tab.sizeLabel()->text(), QStringLiteral("0.40 MB"));
+
+    // The start as four fields: a 4 s video has no hours or minutes to type.
+    const QStringList fields {tab.timeField(0)->text(), tab.timeField(1)->text(), tab.timeField(2)->text(),
+                              tab.timeField(3)->text()};
+    EXPECT_EQ(fields,
+              (QStringList {QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("0")}));
+    EXPECT_TRUE(tab.timeField(0)->isReadOnly());
+    EXPECT_TRUE(tab.timeField(1)->isReadOnly());
+    EXPECT_FALSE(tab.timeField(2)->isReadOnly());
+    tab.timeField(2)->setText(QStringLiteral("01"));
+    tab.timeField(3)->setText(QStringLiteral("50"));
+    Q_EMIT tab.timeField(3)->editingFinished();
+    EXPECT_DOUBLE_EQ(tab.startTime(), 1.5);
+    tab.setStartTime(2.25);
+    EXPECT_EQ(tab.timeField(2)->text(), QStringLiteral("02"));
+    EXPECT_EQ(tab.timeField(3)->text(), QStringLiteral("25"));
+    tab.setStartTime(1.5);
+    tab.setDurationTime(1.0);
+
+    // The span plays as the GIF will: pictures a quarter second apart from 1.5 to 2.5, then again.
+    // Pictures asked for before the span was set may still come in first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.previewPictureTime() >= 1.5; }, 20000));
+    QList<double> times;
+    QList<QImage> pictures;
+    bool wrapped = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const double t = tab.previewPictureTime();
+            if (t >= 0 && (times.isEmpty() || times.last() != t)) {
+                wrapped = wrapped || (!times.isEmpty() && t < times.last());
+                times << t;
+                pictures << tab.previewPicture();
+            }
+            return wrapped && times.size() >= 4;
+        },
+        20000));
+    for (double t : std::as_const(times)) {
+        EXPECT_GE(t, 1.5 - 1e-9);
+        EXPECT_LE(t, 2.5 + 1e-9);
+        EXPECT_NEAR(std::fmod(t - 1.5, 0.25), 0.0, 1e-9) << t;
+    }
+    EXPECT_NE(pictures.first(), pictures.at(1)) << "the picture moves with the time";
+    EXPECT_TRUE(tab.isPreviewing());
+    tab.stopPreview();
+    EXPECT_FALSE(tab.isPreviewing());
+}
+
+TEST(VideoMakerViewCtrl, ASlowVideoOpensWhileTheWindowKeepsServingEvents)
+{
+    QTemporaryDir dir;
+    // A pipe holds the opening up until the test lets it go.
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("slow.mp4")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::thread source([&] {
+        std::unique_lock lock(mutex);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int fd = -1;
+        // Opened for writing once the reader has it open; then held until released.
+        while (fd < 0 && !released && std::chrono::steady_clock::now() < deadline) {
+            fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        changed.wait_until(lock, deadline, [&] { return released; });
+        if (fd >= 0)
+            ::close(fd);
+    });
+
+    VideoMakerViewCtrl tab;
+    QSignalSpy loaded(&tab, &VideoMakerViewCtrl::movieLoaded);
+    tab.loadMovieWithPath(QString::fromLocal8Bit(fifo));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(10);
+    const bool served = QTest::qWaitFor([&] { return ticks >= 5; }, 10000);
+    const bool stillOpening = tab.isLoadingMovie();
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    source.join();
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(stillOpening) << "the video was opened on the main thread";
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
+    EXPECT_FALSE(loaded.last().at(0).toBool());
+    EXPECT_EQ(tab.tip()->text(), QStringLiteral("Loading video error."));
 }
 
 TEST(VRConvertionViewCtrl, ProposesANameAndAsksBeforeReplacing)

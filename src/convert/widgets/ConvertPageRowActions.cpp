@@ -7,8 +7,9 @@
 #include "MediaItemViewCtr.h"
 #include "MediaPlayerPathList.h"
 #include "MediaPlayerWinCtrl.h"
-#include "MetaDataInfoWndCtrl.h"
 #include "MetaDataInfoWndCtrlDelegate.h"
+#include "NotificationCenter.h"
+#include "ToolBoxSwitchViewRequest.h"
 #include "TrimWindowController.h"
 #include "VCompressWndCtrl.h"
 #include "WidgetHelpers.h"
@@ -99,9 +100,12 @@ public:
     {
         m_row.metaDataInfoCtrlId3PictureDidChanged(picture);
     }
+    void metaDataInfoCtrlDidKeep(const QString &name) override { m_keptName = name; }
+    QString keptName() const { return m_keptName; }
 
 private:
     MediaItemViewCtr &m_row;
+    QString m_keptName;
 };
 } // namespace
 
@@ -109,16 +113,16 @@ std::optional<QString> ConvertPageRowActions::openMetadataEditor(MediaItemViewCt
 {
     if (!row.mediaItem())
         return std::nullopt;
+    // The Toolbox page owns the editor; the request waits until the editor has closed.
     RowMetaDataDelegate delegate(row);
-    MetaDataInfoWndCtrl editor(0, m_page ? m_page->window() : nullptr);
-    editor.setDelegate(&delegate);
-    editor.setOriginImage(row.mediaItem()->thumbnailPath());
-    editor.setMediaItem(row.mediaItem());
-    const QWidget *mainWindow = WidgetHelpers::applicationMainWindow();
-    WidgetHelpers::moveWindowToCenter(&editor, mainWindow ? mainWindow->frameGeometry() : QRect());
-    if (editor.exec() != QDialog::Accepted)
-        return QString();
-    return editor.keptName();
+    namespace R = ToolBoxSwitchViewRequest;
+    const QVariantMap request {{R::kToolbarItemTypeKey, R::kFixVideoMetadata},
+                               {R::kMediaItemKey, QVariant::fromValue(row.mediaItem())},
+                               {R::kOriginImageKey, row.mediaItem()->thumbnailPath()},
+                               {R::kSyncKey, true}};
+    NotificationCenter::defaultCenter().postNameOnMainThread(R::kNotification, &delegate, request, true);
+    // An empty name: the editor was cancelled (or never shown), so the row keeps its name.
+    return delegate.keptName();
 }
 
 std::optional<IM_MediaItemList> ConvertPageRowActions::runEffectWindow(int windowType, const IM_MediaItemPtr &item,

@@ -6,6 +6,40 @@
 #include "WidgetHelpers.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// A panel that takes folders too where files are asked for: "Load" on selected folders answers the
+// folders instead of opening the first one.
+class FilesOrFoldersPanel : public QFileDialog
+{
+public:
+    FilesOrFoldersPanel(QWidget *parent, bool takesFolders)
+        : QFileDialog(parent)
+        , m_takesFolders(takesFolders)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        const bool folders = !chosen.isEmpty()
+            && std::all_of(chosen.cbegin(), chosen.cend(), [](const QString &path) { return QFileInfo(path).isDir(); });
+        if (m_takesFolders && folders && fileMode() != QFileDialog::Directory) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool m_takesFolders;
+};
+
+} // namespace
 
 MediaLoaderSheetPresenter::MediaLoaderSheetPresenter(QWidget *parentWindow)
     : m_parent(parentWindow)
@@ -32,7 +66,7 @@ QWidget *MediaLoaderSheetPresenter::parentWindow() const
 void MediaLoaderSheetPresenter::runOpenPanel(const OpenPanel &request,
                                              std::function<void(const QStringList &chosen)> done)
 {
-    auto *panel = new QFileDialog(parentWindow());
+    auto *panel = new FilesOrFoldersPanel(parentWindow(), request.canChooseFolders);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(Qt::WindowModal);
     panel->setOption(QFileDialog::DontUseNativeDialog);

@@ -142,8 +142,7 @@ MainWindowCtrl::MainWindowCtrl(bool serverSwitchOn, QObject *parent)
     m_observers.push_back(center.addObserver(MainWindowNotifications::AddMediaItemFromMobileDevicesNotification,
                                              nullptr,
                                              [this](const Notification &) { m_deviceImport->open(window(), true); }));
-    m_observers.push_back(center.addObserver(MainWindowNotifications::AddMediaItemFromCamerDevicesNotification,
-                                             nullptr,
+    m_observers.push_back(center.addObserver(MainWindowNotifications::AddMediaItemFromCamerDevicesNotification, nullptr,
                                              [this](const Notification &) { m_deviceImport->open(window(), false); }));
 }
 
@@ -284,6 +283,11 @@ QString MainWindowCtrl::transferLabel()
     return Localizer::string(QStringLiteral("Transfer"));
 }
 
+QString MainWindowCtrl::toolboxLabel()
+{
+    return Localizer::string(QStringLiteral("Toolbox"));
+}
+
 QString MainWindowCtrl::burnLabel()
 {
     return Localizer::string(QStringLiteral("Burn"));
@@ -301,6 +305,7 @@ void MainWindowCtrl::setupMainToolBar()
     if (allowDVD())
         addToolBarItem(burnLabel(), BurnTag);
     addToolBarItem(transferLabel(), TransferTag);
+    addToolBarItem(toolboxLabel(), ToolboxTag);
     if (!m_mainToolBar->selectedItem())
         m_mainToolBar->selectItemWithItemIdentifier(convertLabel());
     layoutMainToolBarFrame();
@@ -522,8 +527,13 @@ ToolBoxViewCtrl &MainWindowCtrl::ensureToolboxCtrl()
 {
     const bool created = !m_toolboxCtrl;
     ToolBoxViewCtrl &page = ensurePage(m_toolboxCtrl);
-    if (created)
+    if (created) {
         page.setRiskSwitchState(m_serverSwitchOn);
+        // Each tool opened is a usage event; the analytics client sends nothing without a host.
+        page.setAnalyticsSender([send = GaCollectManager::sender()](const QString &category, const QString &action) {
+            send(category, action, QString(), 0);
+        });
+    }
     return page;
 }
 

@@ -45,8 +45,8 @@ struct Notification;
 // floating media-browser window, and tells the shell whether anything runs or records.
 //
 // The toolbar tag is a page's number: 0 Convert, 1 Download, 2 Burn, 3 Transfer, 4 Toolbox, 5 Edit.
-// The toolbar shows Convert, while the server switch is off Download, and Transfer; Toolbox is
-// reached through requests only. Main thread only, except addSubviewToBodyView.
+// The toolbar shows Convert, while the server switch is off Download, then Transfer and Toolbox.
+// Main thread only, except addSubviewToBodyView.
 class MainWindowCtrl : public QObject,
                        public ZQToolBarDelegate,
                        public MediaBrowserControllerDelegate,
@@ -155,6 +155,7 @@ public:
     static QString convertLabel();
     static QString downloadLabel();
     static QString transferLabel();
+    static QString toolboxLabel();
     static QString burnLabel();
 
 protected:

@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,6 +27,24 @@ std::mutex g_programMutex;
 QString g_gifMillPath;
 std::atomic<qint64> g_renameCounter {0};
 std::atomic<qint64> g_preparedCounter {0};
+
+// Which file a path names: a file put in its place by a rename is another file.
+struct FileIdentity
+{
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity &other) const = default;
+};
+
+std::optional<FileIdentity> fileIdentity(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity {info.st_dev, info.st_ino};
+}
 
 } // namespace
 
@@ -107,10 +128,9 @@ QStringList GifMakerModel::preparePhotos(const QStringList &photoPaths, int pres
 
 QString GifMakerModel::destinationFor(const QString &chosenPath, const QString &saveFolder)
 {
-    if (QFileInfo(chosenPath).suffix().compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0) {
-        QFile::remove(chosenPath);
+    // A GIF already there stays until gifmill puts the new one in its place: a failed run keeps it.
+    if (QFileInfo(chosenPath).suffix().compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0)
         return chosenPath;
-    }
     return renamePath(saveFolder, defaultGifName());
 }
 
@@ -141,6 +161,8 @@ int GifMakerModel::generateGIF(const QStringList &frames, double delayTime, cons
         return NotMade;
     }
     step(0.1);
+    // A file already at the destination is the old GIF until gifmill renames its new one over it.
+    const std::optional<FileIdentity> before = fileIdentity(gifPath);
     QProcess gifmill;
     gifmill.setProgram(program);
     gifmill.setArguments({requestPath});
@@ -149,7 +171,9 @@ int GifMakerModel::generateGIF(const QStringList &frames, double delayTime, cons
     gifmill.start();
     const bool ended = gifmill.waitForFinished(-1);
     const bool statusOk = ended && gifmill.exitStatus() == QProcess::NormalExit && gifmill.exitCode() == 0;
-    if (statusOk && QFileInfo(gifPath).isFile() && QFileInfo(gifPath).size() > 0) {
+    const std::optional<FileIdentity> after = fileIdentity(gifPath);
+    const bool replaced = after && after != before;
+    if (statusOk && replaced && QFileInfo(gifPath).isFile() && QFileInfo(gifPath).size() > 0) {
         step(0.1);
         return Made;
     }

@@ -11,7 +11,9 @@
 //
 // A GIF is made by writing the request ("makegif.plist", written atomically into the work folder)
 // and running gifmill with the request's path as its one argument (an argument list, never a shell).
-// It counts as made only when gifmill ends with status 0 and the GIF file exists.
+// It counts as made only when gifmill ends with status 0 and a new GIF file is at the destination;
+// gifmill writes a staged file and renames it over the destination, so an old GIF there survives a
+// failed run.
 class GifMakerModel
 {
 public:
@@ -45,8 +47,8 @@ public:
     // Prepares the first (20 - present) photos, in order, leaving out those that fail.
     QStringList preparePhotos(const QStringList &photoPaths, int present) const;
 
-    // The destination of a GIF: the chosen path when its extension is "gif" (any case; an existing
-    // file there is removed), otherwise a fresh default name in saveFolder.
+    // The destination of a GIF: the chosen path when its extension is "gif" (any case; a file already
+    // there is kept until the new GIF replaces it), otherwise a fresh default name in saveFolder.
     static QString destinationFor(const QString &chosenPath, const QString &saveFolder);
 
     // Makes the GIF (blocks: run it off the main thread). progress receives steps (0.1, 0.2) as the

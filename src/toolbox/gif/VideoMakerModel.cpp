@@ -36,6 +36,53 @@ double VideoMakerModel::durationInitial() const
     return m_duration < 6 ? m_duration : 6.0;
 }
 
+VideoMakerModel::TimeFieldLimits VideoMakerModel::timeFieldLimits(double duration)
+{
+    TimeFieldLimits limits;
+    const int hours = int(duration / 3600);
+    const double rest = duration - 3600.0 * hours;
+    const int minutes = int(rest / 60);
+    if (hours < 1) {
+        if (minutes >= 1) {
+            limits.minutesMax = minutes;
+            limits.minutesEditable = true;
+            limits.secondsMax = 59;
+        } else {
+            limits.secondsMax = int(rest);
+        }
+        return limits;
+    }
+    limits.hoursMax = hours;
+    limits.hoursEditable = true;
+    limits.minutesMax = 59;
+    limits.minutesEditable = true;
+    limits.secondsMax = minutes >= 1 ? 59 : int(rest);
+    return limits;
+}
+
+VideoMakerModel::TimeFields VideoMakerModel::timeFields(float seconds)
+{
+    const int hours = int(seconds / 3600.0f);
+    float rest = seconds - 3600.0f * float(hours);
+    const int minutes = int(rest / 60.0f);
+    rest -= 60.0f * float(minutes);
+    const int whole = int(rest);
+    const int hundredths = int((rest - float(whole)) * 100.0f);
+    return {QString::asprintf("%02d", hours), QString::asprintf("%02d", minutes), QString::asprintf("%02d", whole),
+            QString::asprintf("%d", hundredths)};
+}
+
+float VideoMakerModel::secondsOf(int hours, int minutes, int seconds, int hundredths)
+{
+    return float(hours * 3600 + minutes * 60 + seconds) + float(hundredths) / 100.0f;
+}
+
+double VideoMakerModel::nextPreviewTime(double current, double start, double duration)
+{
+    const double next = current + kStep;
+    return next > start + duration ? start : next;
+}
+
 QString VideoMakerModel::gifSizeText(double duration)
 {
     const float megabytes = float(duration) * 50.0f * 4.0f / 1000.0f;

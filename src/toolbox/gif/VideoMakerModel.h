@@ -28,6 +28,29 @@ public:
     double durationMaximum() const;
     double durationInitial() const;
 
+    // The four fields of the start time (hours, minutes, seconds, hundredths): the most each takes for
+    // a video of this length, and whether the hours and minutes can be edited at all.
+    struct TimeFieldLimits
+    {
+        int hoursMax = 0;
+        bool hoursEditable = false;
+        int minutesMax = 0;
+        bool minutesEditable = false;
+        int secondsMax = 0;
+        int hundredthsMax = 99;
+    };
+    static TimeFieldLimits timeFieldLimits(double duration);
+    // A time as the four fields show it: "HH", "MM", "SS" and the hundredths without padding.
+    struct TimeFields
+    {
+        QString hours, minutes, seconds, hundredths;
+    };
+    static TimeFields timeFields(float seconds);
+    // The time the four fields hold.
+    static float secondsOf(int hours, int minutes, int seconds, int hundredths);
+    // The next picture time of the span's preview: a quarter second on, back to the start after its end.
+    static double nextPreviewTime(double current, double start, double duration);
+
     // "%.2f MB" for a span: 50 KB a frame, four frames a second.
     static QString gifSizeText(double duration);
 

@@ -14,4 +14,6 @@ public:
     virtual bool wantsPicture() const { return false; }
     // A null image: the row's own thumbnail again.
     virtual void metaDataInfoCtrlId3PictureDidChanged(const QImage &picture) { (void)picture; }
+    // OK was pressed: the tags are kept for the output, under the name the editor made of them.
+    virtual void metaDataInfoCtrlDidKeep(const QString &name) { (void)name; }
 };

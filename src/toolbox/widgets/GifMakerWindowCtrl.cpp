@@ -135,6 +135,7 @@ GifMakerWindowCtrl::GifMakerWindowCtrl(QWidget *parent)
     connect(m_photoTabButton, &QAbstractButton::clicked, this, &GifMakerWindowCtrl::photoToGifAction);
     connect(m_add, &QAbstractButton::clicked, this, &GifMakerWindowCtrl::addAction);
     connect(m_create, &QAbstractButton::clicked, this, &GifMakerWindowCtrl::createGifAction);
+    connect(m_video, &VideoMakerViewCtrl::movieLoaded, this, &GifMakerWindowCtrl::updateCreateButton);
     connect(m_photo, &PhotoMakerViewCtrl::listEmptied, this, [this] {
         m_create->setEnabled(false);
         PhotoOrientationHelper::clearSpecifySize();
@@ -175,6 +176,7 @@ void GifMakerWindowCtrl::photoToGifAction()
     m_seleteTabType = 1;
     m_tabs->setCurrentWidget(m_photo);
     m_photo->startPreview();
+    m_video->stopPreview();
     m_photoTabButton->setTextColor(ThemeColor::color_7B4DBC());
     m_videoTabButton->setTextColor(ThemeColor::commonTextColor());
     updateCreateButton();
@@ -185,6 +187,7 @@ void GifMakerWindowCtrl::videoToGifAction()
     m_seleteTabType = 0;
     m_tabs->setCurrentWidget(m_video);
     m_photo->stopPreview();
+    m_video->startPreview();
     m_videoTabButton->setTextColor(ThemeColor::color_7B4DBC());
     m_photoTabButton->setTextColor(ThemeColor::commonTextColor());
     updateCreateButton();
@@ -192,7 +195,8 @@ void GifMakerWindowCtrl::videoToGifAction()
 
 void GifMakerWindowCtrl::updateCreateButton()
 {
-    const bool ready = m_seleteTabType == 1 ? m_photo->count() > 0 : m_video->hasAddMovie();
+    const bool ready
+        = m_seleteTabType == 1 ? m_photo->count() > 0 : m_video->hasAddMovie() && !m_video->isLoadingMovie();
     m_create->setEnabled(ready && m_isCreateFinish && !m_loading);
 }
 
@@ -214,7 +218,7 @@ void GifMakerWindowCtrl::addFiles(const QStringList &paths)
         return;
     if (m_seleteTabType != 1) {
         m_video->loadMovieWithPath(paths.last());
-        updateCreateButton();
+        updateCreateButton(); // disabled until the video has loaded
         return;
     }
     const int present = m_photo->count();
@@ -224,7 +228,10 @@ void GifMakerWindowCtrl::addFiles(const QStringList &paths)
     std::weak_ptr<bool> alive = m_alive;
     const std::shared_ptr<GifMakerModel> model = m_model;
     GlobalQueue::async([this, alive, model, paths, present] {
-        const QStringList prepared = model->preparePhotos(paths, present);
+        // The pictures the tab shows are decoded here too, so the tab never reads a file.
+        QList<PhotoMakerViewCtrl::PreparedPhoto> prepared;
+        for (const QString &path : model->preparePhotos(paths, present))
+            prepared << PhotoMakerViewCtrl::preparedPhoto(path);
         dispatchOnMainThread([this, alive, prepared] {
             if (!alive.lock())
                 return;
@@ -345,6 +352,7 @@ void GifMakerWindowCtrl::reject()
         return;
     }
     m_photo->stopPreview();
+    m_video->stopPreview();
     QDialog::reject();
 }
 

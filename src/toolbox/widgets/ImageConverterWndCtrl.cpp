@@ -13,6 +13,8 @@
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
 #include "MainThread.h"
+#include "MediaLoaderCtr.h"
+#include "MediaLoaderSheetPresenter.h"
 #include "PhotoEditWindowCtl.h"
 #include "QualitySettingWndCtrl.h"
 #include "ThemeColor.h"
@@ -41,6 +43,9 @@
 #include <algorithm>
 
 namespace {
+
+// The import front end's type for images chosen in its panel.
+constexpr int kImageImportType = 13;
 
 const QString kOutputFormatKey = QStringLiteral("kICOutputFormat");
 const QString kImagePathKey = QStringLiteral("imagePath");
@@ -83,14 +88,6 @@ ImageConverterWndCtrl::Prompts defaultConverterPrompts()
         MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(message, QString(), QString(), converterText("OK"),
                                                                    QImage(), mainWindowFrame());
     };
-    p.chooseImages = [](QWidget *parent) {
-        QStringList patterns;
-        for (const QString &ext : ImageIOHelper::readableExts())
-            patterns << QStringLiteral("*.") + ext;
-        return QFileDialog::getOpenFileNames(parent, converterText("Add Images"), QString(),
-                                             converterText("Images") + QStringLiteral(" (")
-                                                 + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
-    };
     p.chooseFolder = [](QWidget *parent) {
         return QFileDialog::getExistingDirectory(parent, converterText("Output:"), QString(),
                                                  QFileDialog::ShowDirsOnly);
@@ -114,6 +111,13 @@ ImageConverterWndCtrl::ImageConverterWndCtrl(QWidget *parent)
     : QDialog(parent)
     , m_prompts(defaultConverterPrompts())
 {
+    // The import front end's panel for images: it remembers its folder and takes folders.
+    m_prompts.chooseImages = [this](QWidget *, std::function<void(const QStringList &)> done) {
+        if (!m_importPresenter)
+            m_importPresenter = std::make_unique<MediaLoaderSheetPresenter>(this);
+        MediaLoaderCtr::runImportPanel(kImageImportType, *m_importPresenter,
+                                       [done = std::move(done)](const QStringList &chosen, int) { done(chosen); });
+    };
     setWindowTitle(converterText("Image Converter"));
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -239,6 +243,7 @@ ImageConverterWndCtrl::ImageConverterWndCtrl(QWidget *parent)
 
 ImageConverterWndCtrl::~ImageConverterWndCtrl()
 {
+    *m_alive = false;
     ImageConverterManager &manager = ImageConverterManager::sharedManager();
     if (manager.delegate() == this) {
         manager.cancelConvert();
@@ -753,39 +758,42 @@ void ImageConverterWndCtrl::clickBtnSettings(const IM_ImageItemCtrlPtr &item)
 
 void ImageConverterWndCtrl::loadFiles()
 {
-    const QStringList files = m_prompts.chooseImages ? m_prompts.chooseImages(this) : QStringList();
-    if (!files.isEmpty())
-        loadPaths(files);
+    if (!m_prompts.chooseImages || isLoading())
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_prompts.chooseImages(this, [this, alive](const QStringList &chosen) {
+        if (alive.lock() && !chosen.isEmpty())
+            loadPaths(chosen);
+    });
 }
 
 bool ImageConverterWndCtrl::isLoading() const
 {
-    return m_mediaLoader && m_mediaLoader->mediaLoadState() == ZQImageLoader::Loading;
+    return m_listingFolders || (m_mediaLoader && m_mediaLoader->mediaLoadState() == ZQImageLoader::Loading);
 }
 
 void ImageConverterWndCtrl::loadPaths(const QStringList &paths)
 {
     if (isLoading())
         return;
-    // Folders give the images directly inside them.
-    QStringList files;
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files, QDir::Name);
-            for (const QFileInfo &entry : entries) {
-                if (isReadableImagePath(entry.absoluteFilePath()))
-                    files << entry.absoluteFilePath();
-            }
-        } else if (isReadableImagePath(path)) {
-            files << info.absoluteFilePath();
-        }
-    }
-    if (files.isEmpty())
-        return;
-    m_mediaLoader = std::make_unique<ZQImageLoader>();
+    m_listingFolders = true;
     m_btnAddImages->setEnabled(false);
-    m_mediaLoader->loadFiles(files, 1, this);
+    std::weak_ptr<bool> alive = m_alive;
+    // A folder on a slow or network disk takes its time to list: off the main thread.
+    GlobalQueue::async([this, alive, paths] {
+        const QStringList files = MediaLoaderCtr::imageFilesOf(paths);
+        dispatchOnMainThread([this, alive, files] {
+            if (!alive.lock())
+                return;
+            m_listingFolders = false;
+            if (files.isEmpty()) {
+                m_btnAddImages->setEnabled(true);
+                return;
+            }
+            m_mediaLoader = std::make_unique<ZQImageLoader>();
+            m_mediaLoader->loadFiles(files, 1, this);
+        });
+    });
 }
 
 void ImageConverterWndCtrl::mediaLoaderDidEndLoad(ZQImageLoader &, const ZQImageLoadResult &result)

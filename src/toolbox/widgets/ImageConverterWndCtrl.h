@@ -22,6 +22,7 @@ class QMenu;
 class QProgressBar;
 class QScrollArea;
 class QStackedWidget;
+class MediaLoaderSheetPresenter;
 class ZQImageLoader;
 
 // The image converter: images added by the add button or dropped, shown as a grid with a check box,
@@ -37,7 +38,8 @@ public:
     {
         std::function<bool(QWidget *parent, const QString &question)> confirm; // Yes: true
         std::function<void(QWidget *parent, const QString &message)> warn;
-        std::function<QStringList(QWidget *parent)> chooseImages;
+        // Asks for images or folders of images; done gets them (nothing when cancelled), now or later.
+        std::function<void(QWidget *parent, std::function<void(const QStringList &chosen)> done)> chooseImages;
         std::function<QString(QWidget *parent)> chooseFolder;
         std::function<void(const QString &path, bool isFolder)> reveal;
         // Runs a tool window (editor, quality, preview, attribute) modally and answers its code.
@@ -69,7 +71,9 @@ public:
     void otherConvertPathSelect();
     QVariantMap convertOpts() const { return m_convertOpts; }
 
-    // Import.
+    // Import: the add button's panel (it starts in the folder of the last import and takes folders),
+    // and the paths of a drop. Folders give the images directly inside them; they are listed and the
+    // images read on worker threads.
     void loadFiles();
     void loadPaths(const QStringList &paths);
     bool isLoading() const;
@@ -133,6 +137,9 @@ private:
     void remakeThumbnails(const QList<IM_ImageItemCtrlPtr> &items);
 
     Prompts m_prompts;
+    std::unique_ptr<MediaLoaderSheetPresenter> m_importPresenter;
+    bool m_listingFolders = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QList<IM_ImageItemCtrlPtr> m_imgItems;
     QList<ICCollectionViewItem *> m_cells;
     QSet<int> m_selected;

@@ -2,13 +2,18 @@
 
 #include "GifMakerModel.h"
 #include "Localizer.h"
+#include "UIManager.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,8 +21,29 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kPictureRole = Qt::UserRole + 2;
+constexpr int kPreviewSide = 320;
+constexpr int kBadgeSide = 18;
+
+// The badge sits on the top-left corner of the photo's thumbnail, inside the item's cell.
+QRect badgeFrame(const QRect &item, QSize icon)
+{
+    const int iconLeft = item.x() + (item.width() - icon.width()) / 2;
+    const int x = std::max(item.x(), iconLeft - kBadgeSide / 2);
+    return QRect(x, item.y(), kBadgeSide, kBadgeSide);
+}
 
 } // namespace
+
+PhotoMakerViewCtrl::PreparedPhoto PhotoMakerViewCtrl::preparedPhoto(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (!picture.isNull() && (picture.width() > kPreviewSide || picture.height() > kPreviewSide))
+        picture = picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return {path, picture};
+}
 
 PhotoMakerViewCtrl::PhotoMakerViewCtrl(QWidget *parent)
     : QWidget(parent)
@@ -31,11 +57,12 @@ PhotoMakerViewCtrl::PhotoMakerViewCtrl(QWidget *parent)
     m_browser->setDragDropMode(QAbstractItemView::InternalMove);
     m_browser->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_browser->setAccessibleName(Localizer::string(QStringLiteral("Photos to GIF")));
+    m_browser->viewport()->installEventFilter(this);
     layout->addWidget(m_browser, 1);
 
     auto *side = new QVBoxLayout;
     m_preview = new QLabel(this);
-    m_preview->setFixedSize(320, 320);
+    m_preview->setFixedSize(kPreviewSide, kPreviewSide);
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->setAccessibleName(Localizer::string(QStringLiteral("Preview")));
     side->addWidget(m_preview);
@@ -51,7 +78,12 @@ PhotoMakerViewCtrl::PhotoMakerViewCtrl(QWidget *parent)
 
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &PhotoMakerViewCtrl::previewGif);
-    connect(m_browser->model(), &QAbstractItemModel::rowsMoved, this, [this] { m_previewIndex = -1; });
+    connect(m_browser->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        m_previewIndex = -1;
+        updateBadges();
+    });
+    connect(m_browser, &QListWidget::itemSelectionChanged, this, &PhotoMakerViewCtrl::updateBadges);
+    connect(m_browser->verticalScrollBar(), &QScrollBar::valueChanged, this, &PhotoMakerViewCtrl::updateBadges);
     updateLook();
 }
 
@@ -68,14 +100,15 @@ int PhotoMakerViewCtrl::count() const
     return m_browser->count();
 }
 
-void PhotoMakerViewCtrl::addPhotoByArray(const QStringList &paths)
+void PhotoMakerViewCtrl::addPhotoByArray(const QList<PreparedPhoto> &photos)
 {
-    for (const QString &path : paths) {
+    for (const PreparedPhoto &photo : photos) {
         if (m_browser->count() >= GifMakerModel::kMaxPhotos)
             break;
-        auto *item = new QListWidgetItem(QIcon(QPixmap(path)), QString(), m_browser);
-        item->setData(kPathRole, path);
-        item->setToolTip(path);
+        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(photo.picture)), QString(), m_browser);
+        item->setData(kPathRole, photo.path);
+        item->setData(kPictureRole, photo.picture);
+        item->setToolTip(photo.path);
     }
     m_previewIndex = -1;
     updateLook();
@@ -89,6 +122,7 @@ void PhotoMakerViewCtrl::removeItemsAtIndexes(QList<int> indexes)
         delete m_browser->takeItem(index);
     m_previewIndex = -1;
     updateLook();
+    updateBadges();
     if (m_browser->count() == 0) {
         stopPreview();
         Q_EMIT listEmptied();
@@ -98,11 +132,11 @@ void PhotoMakerViewCtrl::removeItemsAtIndexes(QList<int> indexes)
 void PhotoMakerViewCtrl::setPreviewSize(QSizeF size)
 {
     if (size.isEmpty())
-        m_previewSize = QSize(320, 240);
+        m_previewSize = QSize(kPreviewSide, 240);
     else if (size.width() > size.height())
-        m_previewSize = QSize(320, int(size.height() * 320 / size.width()));
+        m_previewSize = QSize(kPreviewSide, int(size.height() * kPreviewSide / size.width()));
     else
-        m_previewSize = QSize(int(size.width() * 320 / size.height()), 320);
+        m_previewSize = QSize(int(size.width() * kPreviewSide / size.height()), kPreviewSide);
 }
 
 void PhotoMakerViewCtrl::startPreview()
@@ -125,6 +159,11 @@ bool PhotoMakerViewCtrl::isPreviewing() const
     return m_timer->isActive();
 }
 
+QImage PhotoMakerViewCtrl::previewPicture() const
+{
+    return m_shown;
+}
+
 void PhotoMakerViewCtrl::previewGif()
 {
     const int n = m_browser->count();
@@ -137,11 +176,14 @@ void PhotoMakerViewCtrl::previewGif()
 void PhotoMakerViewCtrl::showPhoto(int index)
 {
     if (index < 0 || index >= m_browser->count()) {
+        m_shown = QImage();
         m_preview->clear();
         return;
     }
-    const QPixmap photo(m_browser->item(index)->data(kPathRole).toString());
-    m_preview->setPixmap(photo.scaled(m_previewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // The picture decoded when the photo came in: a tick reads no file.
+    m_shown = m_browser->item(index)->data(kPictureRole).value<QImage>();
+    m_preview->setPixmap(
+        QPixmap::fromImage(m_shown.scaled(m_previewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void PhotoMakerViewCtrl::updateLook()
@@ -149,6 +191,61 @@ void PhotoMakerViewCtrl::updateLook()
     const bool empty = m_browser->count() == 0;
     m_tip->setVisible(empty);
     m_preview->setVisible(!empty);
+}
+
+QList<QAbstractButton *> PhotoMakerViewCtrl::deleteBadges() const
+{
+    return m_badges;
+}
+
+void PhotoMakerViewCtrl::updateBadges()
+{
+    qDeleteAll(m_badges);
+    m_badges.clear();
+    QList<int> rows;
+    for (const QModelIndex &index : m_browser->selectionModel()->selectedIndexes())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    const QImage badge = UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-539_"));
+    for (int row : std::as_const(rows)) {
+        const QRect item = m_browser->visualItemRect(m_browser->item(row));
+        if (item.isEmpty())
+            continue;
+        auto *button = new QToolButton(m_browser->viewport());
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        if (!badge.isNull())
+            button->setIcon(QIcon(QPixmap::fromImage(badge)));
+        else
+            button->setText(QStringLiteral("\u00d7"));
+        button->setIconSize(QSize(kBadgeSide, kBadgeSide));
+        button->setGeometry(badgeFrame(item, m_browser->iconSize()));
+        button->setAccessibleName(Localizer::string(QStringLiteral("Delete")) + QLatin1Char(' ')
+                                  + QString::number(row + 1));
+        button->setToolTip(Localizer::string(QStringLiteral("Delete")));
+        const QString path = m_browser->item(row)->data(kPathRole).toString();
+        // Removed from the event loop: the badge itself goes with the list it changes.
+        connect(button, &QToolButton::clicked, this, [this, path] {
+            QTimer::singleShot(0, this, [this, path] {
+                for (int i = 0; i < m_browser->count(); ++i) {
+                    if (m_browser->item(i)->data(kPathRole).toString() == path) {
+                        removeItemsAtIndexes({i});
+                        return;
+                    }
+                }
+            });
+        });
+        button->show();
+        m_badges << button;
+    }
+}
+
+bool PhotoMakerViewCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    // The cells move when the list is laid out again: the badges follow.
+    if (watched == m_browser->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        QTimer::singleShot(0, this, &PhotoMakerViewCtrl::updateBadges);
+    return QWidget::eventFilter(watched, event);
 }
 
 void PhotoMakerViewCtrl::keyPressEvent(QKeyEvent *event)

@@ -6,6 +6,7 @@
 #include "MGMessageBox.h"
 #include "MainThread.h"
 #include "MetaDataInfoWndCtrl.h"
+#include "MetaDataInfoWndCtrlDelegate.h"
 #include "NotificationCenter.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
@@ -202,8 +203,8 @@ void ToolBoxViewCtrl::toolItemNofityHandle(const QVariantMap &userInfo, const vo
         return;
     const qint64 type = userInfo.value(kToolbarItemTypeKey).toLongLong();
     const auto sendEvent = [this](const char *action) {
-        if (m_hooks.sendEvent)
-            m_hooks.sendEvent(QStringLiteral("Toolbox"), QString::fromLatin1(action));
+        if (m_analytics)
+            m_analytics(QStringLiteral("Toolbox"), QString::fromLatin1(action));
     };
     switch (type) {
     case 0: {
@@ -252,8 +253,13 @@ void ToolBoxViewCtrl::goToMediaInfoView(const QVariantMap &userInfo, const void 
     // A new editor for every opening: a tile click edits a file chosen in the editor (style 1), a
     // request from another page edits the item it names (style 0).
     m_metaDataInfoWndCtrl.reset();
-    m_metaDataInfoWndCtrl = std::make_unique<MetaDataInfoWndCtrl>(sender == this ? 1 : 0, this);
+    const bool fromTile = sender == this;
+    m_metaDataInfoWndCtrl = std::make_unique<MetaDataInfoWndCtrl>(fromTile ? 1 : 0, this);
+    if (!fromTile)
+        m_metaDataInfoWndCtrl->setDelegate(static_cast<MetaDataInfoWndCtrlDelegate *>(const_cast<void *>(sender)));
     m_metaDataInfoWndCtrl->setOriginImage(userInfo.value(kOriginImageKey).toString());
     m_metaDataInfoWndCtrl->setMediaItem(userInfo.value(kMediaItemKey).value<IM_MediaItemPtr>());
     m_hooks.runModal(*m_metaDataInfoWndCtrl);
+    // The requester waited for the editor and may be gone now; the kept editor must not call it.
+    m_metaDataInfoWndCtrl->setDelegate(nullptr);
 }

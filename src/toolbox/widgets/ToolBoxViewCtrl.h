@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObserverToken.h"
+#include "ToolBoxSwitchViewRequest.h"
 
 #include <QHash>
 #include <QPointer>
@@ -24,11 +25,11 @@ class ToolBoxViewCtrl : public QWidget
 {
     Q_OBJECT
 public:
-    static inline const QString ToolBoxSwitchViewNotification = QStringLiteral("ToolBoxSwitchViewNotification");
-    static inline const QString kToolbarItemTypeKey = QStringLiteral("toolbar item type");
-    static inline const QString kMediaItemKey = QStringLiteral("media item");
-    static inline const QString kOriginImageKey = QStringLiteral("origin image");
-    static inline const QString kSyncKey = QStringLiteral("sync");
+    static inline const QString ToolBoxSwitchViewNotification = ToolBoxSwitchViewRequest::kNotification;
+    static inline const QString kToolbarItemTypeKey = ToolBoxSwitchViewRequest::kToolbarItemTypeKey;
+    static inline const QString kMediaItemKey = ToolBoxSwitchViewRequest::kMediaItemKey;
+    static inline const QString kOriginImageKey = ToolBoxSwitchViewRequest::kOriginImageKey;
+    static inline const QString kSyncKey = ToolBoxSwitchViewRequest::kSyncKey;
     static constexpr int kTileCount = 10;
 
     // What the page shows or runs; tests answer instead.
@@ -36,14 +37,17 @@ public:
     {
         std::function<int(QDialog &tool)> runModal;
         std::function<void(QWidget *parent, const QString &title, const QString &message)> remind;
-        // The usage event of each opening (category "Toolbox"); none by default.
-        std::function<void(const QString &category, const QString &action)> sendEvent;
     };
 
     explicit ToolBoxViewCtrl(QWidget *parent = nullptr);
     ~ToolBoxViewCtrl() override;
 
     void setHooks(Hooks hooks);
+    // Where the usage event of each opening goes (category "Toolbox"); none is sent without it.
+    void setAnalyticsSender(std::function<void(const QString &category, const QString &action)> sender)
+    {
+        m_analytics = std::move(sender);
+    }
     // Places the tiles' background in the middle of the page.
     void setup();
     // The server switch hides the metadata and CD tiles.
@@ -54,7 +58,8 @@ public:
     // A tile of a type (0 to 9); null for none.
     ToolBoxItemView *toolboxItem(int type) const { return m_toolboxItems.value(type); }
     void toolItemClick(ToolBoxItemView *tile);
-    // Opens the tool a request names; sender is the object that asked (the page for a tile click).
+    // Opens the tool a request names; sender is the object that asked (the page for a tile click; for a
+    // metadata request from another page, its MetaDataInfoWndCtrlDelegate).
     void toolItemNofityHandle(const QVariantMap &userInfo, const void *sender);
     // The metadata editor last opened (kept until the next opening); null before.
     MetaDataInfoWndCtrl *metaDataInfoWndCtrl() const { return m_metaDataInfoWndCtrl.get(); }
@@ -66,6 +71,7 @@ private:
     void goToMediaInfoView(const QVariantMap &userInfo, const void *sender);
 
     Hooks m_hooks;
+    std::function<void(const QString &category, const QString &action)> m_analytics;
     bool m_riskSwitchState = false;
     QWidget *m_viewToolkitBg = nullptr;
     QLabel *m_lblMediaTools = nullptr;

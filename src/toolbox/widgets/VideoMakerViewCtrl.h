@@ -2,16 +2,21 @@
 
 #include "VideoMakerModel.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
 
+class QIntValidator;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QTimer;
 
-// The "Video to GIF" tab: one video, its span (start and duration sliders, the duration also as
-// text), the GIF size estimate, and a still of the span's first picture.
+// The "Video to GIF" tab: one video, its span (start and duration sliders, the start also as four
+// time fields, the duration as text), the GIF size estimate, and a preview that steps through the
+// span four times a second, as the GIF will play. The video is opened and its pictures are decoded on
+// worker threads; the main thread only shows them.
 class VideoMakerViewCtrl : public QWidget
 {
     Q_OBJECT
@@ -19,7 +24,9 @@ public:
     explicit VideoMakerViewCtrl(QWidget *parent = nullptr);
     ~VideoMakerViewCtrl() override;
 
-    bool loadMovieWithPath(const QString &path);
+    // Opens the video on a worker thread; movieLoaded reports the result.
+    void loadMovieWithPath(const QString &path);
+    bool isLoadingMovie() const { return m_loadingMovie; }
     bool hasAddMovie() const { return m_model.hasAddMovie(); }
     const VideoMakerModel &model() const { return m_model; }
 
@@ -29,24 +36,59 @@ public:
     void setStartTime(double seconds);
     void setDurationTime(double seconds);
 
+    // The preview: running while the tab is shown with a video.
+    void startPreview();
+    void stopPreview();
+    bool isPreviewing() const;
+    // One step of the preview (the timer's action).
+    void previewGif();
+    double currentPreviewTime() const { return m_currentTime; }
+    // The picture on show and the time it was taken at (negative before the first).
+    QImage previewPicture() const { return m_shown; }
+    double previewPictureTime() const { return m_shownTime; }
+
     QSlider *startSlider() const { return m_startSlider; }
     QSlider *durationSlider() const { return m_durationSlider; }
+    // Hours, minutes, seconds, hundredths.
+    QLineEdit *timeField(int index) const { return m_timeFields[index]; }
     QLabel *tip() const { return m_tip; }
     QLabel *sizeLabel() const { return m_size; }
 
+Q_SIGNALS:
+    // A load ended: whether the video can be used.
+    void movieLoaded(bool ok);
+
 private:
+    struct PictureSource;
+
+    void movieDidLoad(const VideoMakerModel &model);
     void loadMovieError(const QString &message);
     void durationTimeChange();
-    void showStill();
+    void startTimeChange();
+    void sartFailedTimeChange();
+    void setTimedForamt();
+    void setTimeStringValue(float seconds);
+    void seekToTime(double seconds);
 
     VideoMakerModel m_model;
+    bool m_loadingMovie = false;
+    int m_loadGeneration = 0;
     QLabel *m_tip = nullptr;
     QLabel *m_still = nullptr;
     QWidget *m_settings = nullptr;
     QSlider *m_startSlider = nullptr;
     QSlider *m_durationSlider = nullptr;
     QLineEdit *m_duration = nullptr;
-    QLabel *m_startText = nullptr;
+    QLineEdit *m_timeFields[4] = {};
+    QIntValidator *m_validators[4] = {};
     QLabel *m_size = nullptr;
+    QTimer *m_timer = nullptr;
+    double m_currentTime = 0;
+    QImage m_shown;
+    double m_shownTime = -1;
+    // The newest picture asked for while one is being decoded (negative: none waiting).
+    double m_wantedTime = -1;
+    bool m_decoding = false;
+    std::shared_ptr<PictureSource> m_source;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -10,13 +10,14 @@
 #include "CameraDeviceManager.h"
 #include "ConvertTestSupport.h"
 #include "ConvertViewCtrl.h"
-#include "DownloadViewCtrl.h"
 #include "DeviceMediaLoadWndCtrl.h"
 #include "DeviceMediaTableViewCtrl.h"
+#include "DownloadViewCtrl.h"
 #include "DownloadedItem.h"
 #include "DownloadingViewCtr.h"
 #include "FakeDeviceFramework.h"
 #include "FeedBack.h"
+#include "GaCollectManager.h"
 #include "KeyedArchiver.h"
 #include "MGHoverButton.h"
 #include "MGPopupButton.h"
@@ -25,6 +26,7 @@
 #include "MenuItemView.h"
 #include "NotificationCenter.h"
 #include "QelDeviceHub.h"
+#include "SlicesManager.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
 #include "TimeSchedulerModel.h"
@@ -32,14 +34,13 @@
 #include "TimingAlertWnd.h"
 #include "ToolBoxViewCtrl.h"
 #include "TransferViewCtrl.h"
+#include "UIManager.h"
 #include "UserDefaults.h"
 #include "VolumeSource.h"
 #include "WidgetHelpers.h"
+#include "ZQMobileDeviceDataSource.h"
 #include "ZQToolBar.h"
 #include "ZQToolBarItem.h"
-#include "ZQMobileDeviceDataSource.h"
-#include "UIManager.h"
-#include "SlicesManager.h"
 
 #include <QDialog>
 #include <QFile>
@@ -151,8 +152,8 @@ TEST_F(MainWindow, ToolbarShowsDownloadOnlyWhileTheServerSwitchIsOff)
         QMainWindow *window = main.window();
         EXPECT_EQ(window, WidgetHelpers::applicationMainWindow());
         EXPECT_EQ(main.allowDownload(), !on);
-        const QStringList expected = on ? QStringList {u"Convert"_s, u"Transfer"_s}
-                                        : QStringList {u"Convert"_s, u"Download"_s, u"Transfer"_s};
+        const QStringList expected = on ? QStringList {u"Convert"_s, u"Transfer"_s, u"Toolbox"_s}
+                                        : QStringList {u"Convert"_s, u"Download"_s, u"Transfer"_s, u"Toolbox"_s};
         EXPECT_EQ(labels(*main.mainToolBar()), expected);
         // Every item has its pictures; one without sits out of line with the others.
         for (ZQToolBarItem *item : main.mainToolBar()->allBarItem()) {
@@ -163,7 +164,7 @@ TEST_F(MainWindow, ToolbarShowsDownloadOnlyWhileTheServerSwitchIsOff)
         }
         // English: items 68 wide, 26 apart, the bar centred in the window.
         shown(main);
-        const int width = on ? 162 : 256;
+        const int width = on ? 256 : 350;
         EXPECT_EQ(main.mainToolBar()->width(), width);
         EXPECT_NEAR(main.mainToolBar()->x(), (main.window()->width() - width) / 2.0, 1.0);
         // The start-up sequence showed Convert and made (but did not show) the Toolbox page.
@@ -186,17 +187,17 @@ TEST_F(MainWindow, ServerSwitchLaterTakesDownloadAwayAndBack)
     main.gotoToolboxView(false); // made, not shown
     main.setServerSwitchState(true);
     EXPECT_TRUE(main.toolboxCtrl()->riskSwitchState()) << "the Toolbox page follows the switch";
-    EXPECT_EQ(labels(*main.mainToolBar()), (QStringList {u"Convert"_s, u"Transfer"_s}));
-    EXPECT_EQ(main.mainToolBar()->width(), 162);
-    EXPECT_NEAR(main.mainToolBar()->x(), (main.window()->width() - 162) / 2.0, 1.0);
+    EXPECT_EQ(labels(*main.mainToolBar()), (QStringList {u"Convert"_s, u"Transfer"_s, u"Toolbox"_s}));
+    EXPECT_EQ(main.mainToolBar()->width(), 256);
+    EXPECT_NEAR(main.mainToolBar()->x(), (main.window()->width() - 256) / 2.0, 1.0);
     // The Download page gave way to Convert.
     EXPECT_EQ(main.currentScene(), main.convertCtrl());
     EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 0);
 
     main.setServerSwitchState(false);
     EXPECT_FALSE(main.toolboxCtrl()->riskSwitchState());
-    EXPECT_EQ(labels(*main.mainToolBar()), (QStringList {u"Convert"_s, u"Download"_s, u"Transfer"_s}));
-    EXPECT_EQ(main.mainToolBar()->width(), 256);
+    EXPECT_EQ(labels(*main.mainToolBar()), (QStringList {u"Convert"_s, u"Download"_s, u"Transfer"_s, u"Toolbox"_s}));
+    EXPECT_EQ(main.mainToolBar()->width(), 350);
     EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 0);
 }
 
@@ -235,15 +236,30 @@ TEST_F(MainWindow, PagesAreMadeOnceAndKeepTheirState)
     main.toolBarItemChanged(main.mainToolBar()->toolBarItemWithTag(0));
     ASSERT_TRUE(waitFor([&] { return titles(convert->convertingList()).size() == 2; }, 10000));
 
-    // Pages without a toolbar item: Toolbox shows only when asked; Burn and Edit do nothing.
+    // Burn and Edit have no page; making the Toolbox page does not show it.
     main.gotoToolboxView(false);
     EXPECT_EQ(main.currentScene(), convert);
     main.gotoBurnView();
     main.gotoEditView(true);
     EXPECT_EQ(main.currentScene(), convert);
-    main.gotoToolboxView(true);
+
+    // The Toolbox item shows the tiles; opening a tool is a usage event for the analytics client.
+    clickItem(main, 4);
     EXPECT_EQ(main.currentScene(), main.toolboxCtrl());
     EXPECT_EQ(main.contentView(), main.toolboxCtrl());
+    EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 4);
+    ASSERT_FALSE(main.toolboxCtrl()->toolboxItem(1)->isHidden());
+    EXPECT_TRUE(main.toolboxCtrl()->toolboxItem(1)->isVisibleTo(main.window()));
+    ToolBoxViewCtrl::Hooks hooks;
+    hooks.runModal = [](QDialog &) { return 0; };
+    hooks.remind = [](QWidget *, const QString &, const QString &) {};
+    main.toolboxCtrl()->setHooks(hooks);
+    GaCollectManager &analytics = GaCollectManager::shareNewGaCollectManager();
+    const qsizetype before = analytics.pendingCount();
+    main.toolboxCtrl()->toolItemNofityHandle({{ToolBoxViewCtrl::kToolbarItemTypeKey, 1}}, main.toolboxCtrl());
+    EXPECT_NE(analytics.pendingCount(), before);
+    clickItem(main, 0);
+    EXPECT_EQ(main.currentScene(), convert);
 }
 
 TEST_F(MainWindow, BodyTakesAViewFromAnotherThreadOnTheMainThread)

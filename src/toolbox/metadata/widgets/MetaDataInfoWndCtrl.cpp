@@ -947,6 +947,8 @@ void MetaDataInfoWndCtrl::ok()
         MetaDataFieldMapping::collectDetailsWithIMMediaItem(f, *m_mediaItem, m_webImageView->saveImage());
         m_keptName = MetaDataFieldMapping::generateFileName(f, &m_mediaItem->id3Info());
         excuteShowNameDidChanged(m_keptName);
+        if (m_delegate)
+            m_delegate->metaDataInfoCtrlDidKeep(m_keptName);
     }
     // Kept: the close that follows must not run the cancel path and undo the tags or the name.
     m_finished = true;

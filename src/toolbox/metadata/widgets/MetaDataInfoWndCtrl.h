@@ -69,6 +69,7 @@ public:
     MediaMetaSearcher *searcher() const { return m_searcher.get(); }
 
     void setDelegate(MetaDataInfoWndCtrlDelegate *delegate) { m_delegate = delegate; }
+    MetaDataInfoWndCtrlDelegate *delegate() const { return m_delegate; }
     void setOriginImage(const QString &path);
     void setMediaItem(IM_MediaItemPtr item);
     IM_MediaItemPtr mediaItem() const { return m_mediaItem; }
