@@ -51,8 +51,8 @@ IM_MediaItemPtr VRConvertionModel::probeSource(const QString &path)
 
 VRConvertionModel::VRConvertionModel(QObject *parent)
     : QObject(parent)
-    , m_reveal([](const QString &path) { CommonFunUI::showFileInFinder(path); })
     , m_prober(probeSource)
+    , m_reveal([](const QString &path) { CommonFunUI::showFileInFinder(path); })
 {
 }
 
