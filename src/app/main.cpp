@@ -14,7 +14,7 @@
 #include "SingleInstance.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
-#include "VCompressToolWndCtrl.h"
+#include "VCompressSettingViewCtrl.h"
 #include "ViewAccessibility.h"
 
 #include <QApplication>
@@ -130,8 +130,8 @@ int main(int argc, char *argv[])
                      });
     delegate.openArguments(commandLine.files, commandLine.addresses);
     removeLeftoversOfEarlierRuns(started);
-    // The compressor previews a short section of its output in the player window.
-    VCompressToolWndCtrl::setPreviewHook([](QWidget *, const IM_MediaItemPtr &item, const QVariantMap &settings) {
+    // The compression settings preview a short section of their output in the player window.
+    VCompressSettingViewCtrl::setPreviewHook([](QWidget *, const IM_MediaItemPtr &item, const QVariantMap &settings) {
         MediaPlayerWinCtrl::shared().previewCompressItem(item, settings);
     });
     // Phones of both platforms are followed from now on.

@@ -217,8 +217,12 @@ bool applyCompressionInfo(IM_MediaItem &item, const QVariantMap &settings)
     if (withinCheckLimits(*item.encodeParam()))
         IM_CheckEncodeParam::defaultCheckEncodeParam().checkInputParamforUserInputParamEX(item.encodeParam());
     item.encodeParam()->VideoParam.VideoBitrate = bitRate;
+    // A compressed item is always re-encoded, at a rate: a fixed quality would ignore the rate that
+    // makes the size.
+    item.encodeParam()->VideoParam.VideoQuality = 0;
     item.mediaInfo().videoCopied = false;
     item.mediaInfo().audioCopied = false;
+    item.mediaInfo().canTryLossless = false;
     item.encodeParam()->AudioParam.AudioRateMode = 0;
     return item.encodeParam()->VideoParam.VideoWidth != savedWidth && item.hasVideo();
 }

@@ -123,7 +123,8 @@ qint64 ConvertingViewCtrl::getEstimateSize() const
     qint64 total = 0;
     for (const auto &row : m_rows) {
         if (row->mediaItem())
-            total += Extended::estimatedSize(*row->mediaItem());
+            total += row->compressTargetSize() > 0 ? row->compressTargetSize()
+                                                   : Extended::estimatedSize(*row->mediaItem());
     }
     return total;
 }
@@ -174,7 +175,8 @@ bool ConvertingViewCtrl::spaceCheck(bool singleRowRounding)
                 mergeFolder = folder;
             folder = mergeFolder;
         }
-        const qint64 estimate = Extended::estimatedSize(*item);
+        const qint64 estimate
+            = row->compressTargetSize() > 0 ? row->compressTargetSize() : Extended::estimatedSize(*item);
         if (const auto volume = OutputFolder::volumeOf(folder)) {
             Volume &v = volumes[*volume];
             v.folder = folder;
@@ -562,7 +564,10 @@ bool ConvertingViewCtrl::addConvertTaskWithItem(MediaItemViewCtr &row, bool askR
     if (!m_isClickConvertAll)
         sendAnalytics(QStringLiteral("Convert_All"), QStringLiteral("Convert_Single"));
 
-    const IM_ConvertTaskPtr task = QelTranscodeKit::createConvertTask(item, output, &row, true);
+    // A compressed row is sized: the file lands just under the size the user chose.
+    const qint64 target = row.compressTargetSize();
+    const IM_ConvertTaskPtr task = target > 0 ? QelTranscodeKit::createSizedConvertTask(item, output, target, &row)
+                                              : QelTranscodeKit::createConvertTask(item, output, &row, true);
     if (!task) {
         // Nothing can convert this row: say so on the row instead of leaving it waiting for ever.
         IM_Logger::error(

@@ -9,6 +9,7 @@
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
 #include "ThumbnailCenter.h"
+#include "VCompressSettingModel.h"
 #include "tagEncodeParamEx.h"
 
 #include <QFileInfo>
@@ -294,7 +295,9 @@ void ConvertingViewCtrl::mediaItemwillEditType(MediaItemViewCtr &row, int type)
         } else if (*result == 2) {
             cutTrimsMediaItem(row);
         }
-        const QVariantMap compression = row.compressParam();
+        QVariantMap compression = row.compressParam();
+        // The kept bit rate decides the size of the trimmed output, not the size chosen for the whole.
+        compression.remove(QString::fromLatin1(VCompressSettingModel::kFileSizeKey));
         setConverterFormat(row, item->formatId());
         if (!compression.isEmpty())
             setCompressionInfo(row, compression);

@@ -9,6 +9,8 @@
 #include "MediaItemViewCtrDelegate.h"
 #include "OutputTitle.h"
 #include "SubtitleDefaultEncoding.h"
+#include "TextFormatting.h"
+#include "VCompressSettingModel.h"
 #include "ZQMediaLoader.h"
 #include "tagEncodeParamEx.h"
 
@@ -474,7 +476,16 @@ MediaItemDetails MediaItemViewCtr::details() const
 {
     if (!m_item)
         return {};
-    return MediaItemDetails::fromItem(*m_item, m_isSmartConvert, m_isMerge);
+    MediaItemDetails d = MediaItemDetails::fromItem(*m_item, m_isSmartConvert, m_isMerge);
+    // A compressed row is converted to its target size: that is what it shows.
+    if (const qint64 target = compressTargetSize(); target > 0)
+        d.dstSize = convertSizeToMacOSString(target);
+    return d;
+}
+
+qint64 MediaItemViewCtr::compressTargetSize() const
+{
+    return m_item && hasCompressParam() ? VCompressSettingModel::targetSize(*m_item, m_compressParam) : 0;
 }
 
 MediaItemDetails::Locks MediaItemViewCtr::lockImages() const

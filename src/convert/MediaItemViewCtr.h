@@ -119,6 +119,8 @@ public:
     QVariantMap compressParam() const { return m_compressParam; }
     bool hasCompressParam() const { return !m_compressParam.isEmpty(); }
     void setCompressParam(const QVariantMap &param) { m_compressParam = param; }
+    // The output size a compressed row aims at (bytes); 0 when the row is not compressed.
+    qint64 compressTargetSize() const;
     // The acceleration mark.
     bool isSmartCovert() const { return m_isSmartConvert; }
     void setIsSmartCovert(bool smart);

@@ -4,6 +4,7 @@
 #include "Localizer.h"
 #include "tagEncodeParamEx.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -45,14 +46,21 @@ void VCompressSettingModel::setSizeAndBitRate(qint64 size)
 {
     m_fileSize = std::clamp(size, m_smallest, m_largest);
     m_param.insert(key(kBitRateKey), m_item ? Extended::estimatedBitRateWithFileSize(*m_item, m_fileSize) : 0);
+    m_param.insert(key(kFileSizeKey), m_fileSize);
+    convertSizeToDouble(m_fileSize, &m_unit);
 }
 
 void VCompressSettingModel::sizeFromBitRate()
 {
     updateBounds();
-    const qint64 bits = qint64(bitRate()) * 1000;
-    const qint64 size = m_item ? Extended::estimatedFileSizeWithBitRate(*m_item, bits) : 0;
+    qint64 size = m_param.value(key(kFileSizeKey)).toLongLong();
+    if (size <= 0) {
+        const qint64 bits = qint64(bitRate()) * 1000;
+        size = m_item ? Extended::estimatedFileSizeWithBitRate(*m_item, bits) : 0;
+    }
     m_fileSize = std::min(std::max(size, m_smallest), m_largest);
+    m_param.insert(key(kFileSizeKey), m_fileSize);
+    convertSizeToDouble(m_fileSize, &m_unit);
 }
 
 void VCompressSettingModel::resetAll()
@@ -149,17 +157,14 @@ void VCompressSettingModel::setSliderValue(int value)
     setSizeAndBitRate(m_smallest + qint64(double(m_largest - m_smallest) * value / 100.0));
 }
 
-VCompressSettingModel::Unit VCompressSettingModel::unit() const
-{
-    Unit u = MB;
-    convertSizeToDouble(m_fileSize, &u);
-    return u;
-}
-
 QString VCompressSettingModel::sizeText() const
 {
-    Unit u = MB;
-    return QString::number(convertSizeToDouble(m_fileSize, &u), 'f', 1);
+    double factor = 1e6;
+    if (m_unit == KB)
+        factor = 1000.0;
+    else if (m_unit == GB)
+        factor = 1e9;
+    return QString::number(m_fileSize > 0 ? double(m_fileSize) / factor : 0.0, 'f', 1);
 }
 
 VCompressSettingModel::SizeEdit VCompressSettingModel::setTypedSize(const QString &text)
@@ -171,10 +176,41 @@ VCompressSettingModel::SizeEdit VCompressSettingModel::setTypedSize(const QStrin
     const double value = trimmed.toDouble(&ok);
     if (!ok)
         return SizeEdit::Refused;
-    const qint64 bytes = convertSizeFromDouble(value, unit());
+    const Unit typedUnit = unit();
+    const qint64 bytes = convertSizeFromDouble(value, typedUnit);
     const qint64 bounded = std::max(std::min(bytes, m_largest), m_smallest);
     setSizeAndBitRate(bounded);
+    if (bounded == bytes)
+        m_unit = typedUnit;
     return bounded == bytes ? SizeEdit::Taken : SizeEdit::Bounded;
+}
+
+bool VCompressSettingModel::stepFileSize(bool increase)
+{
+    Unit sizeUnit = MB;
+    convertSizeToDouble(m_fileSize, &sizeUnit);
+    qint64 size = m_fileSize;
+    qint64 step = sizeUnit == KB ? 1000 : sizeUnit == MB ? 1000000 : 100000000;
+    qint64 next = 0;
+    if (increase) {
+        next = std::min(m_largest, size + step);
+    } else {
+        const qint64 down = size - step;
+        if (sizeUnit == GB && down < 1000000000) {
+            size = 1000000000;
+            step = 1000000;
+        } else if (sizeUnit == MB && down <= 999999) {
+            size = 1000000;
+            step = 1000;
+        } else if (sizeUnit == KB && down < 1000) {
+            step = 100;
+        }
+        next = std::max(m_smallest, size - step);
+    }
+    if (next == size)
+        return false;
+    setSizeAndBitRate(next);
+    return true;
 }
 
 QString VCompressSettingModel::qualityString() const
@@ -192,6 +228,38 @@ int VCompressSettingModel::compressPercent() const
     if (m_largest < 1)
         return 0;
     return int(std::abs(m_fileSize - m_largest) * 100 / m_largest);
+}
+
+QString VCompressSettingModel::reductionText() const
+{
+    const int percent = compressPercent();
+    return percent < 1 ? QStringLiteral("0%") : QStringLiteral("-%1%").arg(percent);
+}
+
+qint64 VCompressSettingModel::targetSize(const IM_MediaItem &item, const QVariantMap &param)
+{
+    const qint64 size = param.value(key(kFileSizeKey)).toLongLong();
+    if (size > 0)
+        return size;
+    if (!param.contains(key(kBitRateKey)))
+        return 0;
+    const double length = item.trimLength();
+    const tagEncodeParamEx &encoding = *item.encodeParam();
+    const qint64 audio = item.hasAudio() && encoding.AudioDisable == 0 ? encoding.AudioParam.AudioBitrate : 0;
+    const qint64 bits = param.value(key(kBitRateKey)).toLongLong() * 1000 + std::max<qint64>(audio, 0);
+    return length > 0 && bits > 0 ? qint64(double(bits) * length / 8.0) : 0;
+}
+
+int VCompressSettingModel::formatIndexForSource(const QStringList &formatExtensions, const QString &sourcePath)
+{
+    const QString ext = QFileInfo(sourcePath).suffix();
+    if (ext.size() < 2)
+        return 0;
+    for (int i = 0; i < formatExtensions.size(); ++i) {
+        if (formatExtensions.at(i).contains(ext))
+            return i;
+    }
+    return 0;
 }
 
 double VCompressSettingModel::convertSizeToDouble(qint64 bytes, Unit *unit)

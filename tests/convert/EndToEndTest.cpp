@@ -3,6 +3,9 @@
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
 #include "ConverteredViewCtrl.h"
+#include "TestMedia.h"
+#include "TextFormatting.h"
+#include "VCompressSettingModel.h"
 #include "tagEncodeParamEx.h"
 
 #include <QDir>
@@ -169,4 +172,60 @@ TEST_F(EndToEnd, VideoModesOfRowsReachTheOutputs)
             EXPECT_TRUE(side.isEmpty()) << side.toStdString();
         }
     }
+}
+
+// A row compressed to a size chosen in its dialog: the row shows that size and the file lands within
+// 2 % under it.
+TEST_F(EndToEnd, ACompressedRowLandsJustUnderItsTargetSize)
+{
+    const QString source
+        = QString::fromStdString(TestMedia::cached("convert-e2e-compress.mp4", [](const std::string &tmp) {
+              return TestMedia::run({"ffmpeg",
+                                     "-nostdin",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc2=size=320x240:rate=25:duration=6",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=frequency=440:sample_rate=44100:duration=6",
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     "-c:a",
+                                     "aac",
+                                     "-shortest",
+                                     "-f",
+                                     "mp4",
+                                     tmp})
+                  == 0;
+          }));
+    list->loaderDragFiles({source});
+    ASSERT_TRUE(waitFor([&] { return list->getMediaNodeArray().size() == 1; }, 30000));
+    list->formatSelectorDidSelectItem(47);
+    MediaItemViewCtr &row = *list->getMediaNodeArray().first();
+    VCompressSettingModel settings;
+    settings.setMediaItem(row.mediaItem());
+    settings.setSliderValue(30);
+    const qint64 target = settings.fileSize();
+    ASSERT_GT(settings.bitRate(), 50);
+    list->setCompressionInfo(row, settings.compressParam());
+    EXPECT_EQ(row.details().dstSize, convertSizeToMacOSString(target));
+
+    list->startConverterAll();
+    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_EQ(row.converterStatus(), ConverterStatus::Successful);
+    const QStringList outputs = QDir(out.path()).entryList(QDir::Files);
+    ASSERT_EQ(outputs.size(), 1);
+    const qint64 size = QFileInfo(QDir(out.path()).filePath(outputs.first())).size();
+    EXPECT_LE(size, target);
+    EXPECT_GE(double(size), 0.98 * double(target)) << "target " << target << " output " << size;
+    EXPECT_NEAR(probedDuration(QDir(out.path()).filePath(outputs.first())), 6.0, 0.3);
 }

@@ -1,7 +1,12 @@
+#include "FakeConvertTask.h"
 #include "GifMakerModel.h"
 #include "GifMakerWindowCtrl.h"
+#include "IM_MediaItemExtended.h"
 #include "MGHoverButton.h"
+#include "MediaLoaderCtr.h"
+#include "MediaLoaderPresenter.h"
 #include "PhotoMakerViewCtrl.h"
+#include "TestMedia.h"
 #include "ToolMedia.h"
 #include "UserDefaults.h"
 #include "VCompressSettingViewCtrl.h"
@@ -28,9 +33,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -297,15 +304,168 @@ TEST(VRConvertionViewCtrl, ProposesANameAndAsksBeforeReplacing)
     EXPECT_FALSE(view.isMasked());
 }
 
-TEST(VCompressToolWndCtrl, LoadsAVideoAndRefusesAFolderItCannotWrite)
+// A source on a slow disc: Convert shows the waiting state at once and the window keeps answering
+// while the source is read; a conversion cancelled meanwhile never starts, and an unreadable source
+// ends as a failure with its message.
+TEST(VRConvertionViewCtrl, ConvertReadsTheSourceWithoutHoldingUpTheWindow)
+{
+    QTemporaryDir dir;
+    const QString input
+        = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
+    QList<std::shared_ptr<FakeConvertTask>> made;
+    QelTranscodeKit::setTaskFactoryForTesting([&](const IM_MediaItemPtr &item, const QString &output) {
+        made << FakeConvertTask::create(item, output);
+        return made.last();
+    });
+    struct SlowDisc
+    {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> reading {false};
+        std::atomic<bool> read {false};
+    };
+    auto disc = std::make_shared<SlowDisc>();
+    bool readable = true;
+    VRConvertionViewCtrl view;
+    QStringList warned;
+    VRConvertionViewCtrl::Prompts prompts;
+    prompts.ask = [](QWidget *, const QString &, const QString &, const QString &) { return true; };
+    prompts.warn = [&](QWidget *, const QString &, const QString &note) { warned << note; };
+    view.setPrompts(prompts);
+    view.model().setProber([&disc, &readable](const QString &path) {
+        const std::shared_ptr<SlowDisc> mine = disc;
+        mine->reading = true;
+        // The read ends when the test lets it, or after 10 s when nothing does.
+        mine->released.wait_for(std::chrono::seconds(10));
+        IM_MediaItemPtr item = readable ? VRConvertionModel::probeSource(path) : nullptr;
+        mine->read = true;
+        return item;
+    });
+    view.loadInput(input);
+    view.setOutputPath(dir.filePath(QStringLiteral("out_VR.mp4")));
+
+    view.convertButton()->click();
+    EXPECT_FALSE(disc->read) << "Convert waited for the source";
+    EXPECT_EQ(view.model().statu(), 2);
+    EXPECT_TRUE(view.isMasked());
+    EXPECT_FALSE(view.convertButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disc->reading.load(); }, 10000));
+    bool servedWhileReading = false;
+    QTimer::singleShot(0, &view, [&] { servedWhileReading = !disc->read; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return servedWhileReading; }, 5000));
+    disc->release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !made.isEmpty(); }, 20000));
+    EXPECT_EQ(made.first()->beginCount, 1);
+    EXPECT_EQ(Extended::getVRMode(*made.first()->mediaItem()), 1);
+    made.first()->fakeStart();
+    EXPECT_EQ(view.model().statu(), 3);
+    made.first()->fakeEnd(IM_ConvertTask::Cancelled);
+
+    // Cancelled while the source is read: the late source starts nothing.
+    disc = std::make_shared<SlowDisc>();
+    ASSERT_EQ(view.model().statu(), 5);
+    view.convertButton()->click();
+    ASSERT_EQ(view.model().statu(), 2);
+    view.model().stop();
+    EXPECT_EQ(view.model().statu(), 5);
+    EXPECT_FALSE(view.isMasked());
+    disc->release.set_value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return disc->read.load(); }, 10000));
+
+    // A source the engine cannot read (its answer comes after the dropped one's).
+    disc = std::make_shared<SlowDisc>();
+    disc->release.set_value();
+    readable = false;
+    view.convertButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.model().statu() == 6; }, 10000));
+    EXPECT_EQ(warned, QStringList {VRConvertionModel::errMsg(VRConvertionModel::EngineRefused)});
+    EXPECT_FALSE(view.isMasked());
+    EXPECT_EQ(made.size(), 1) << "a cancelled conversion started";
+    QelTranscodeKit::setTaskFactoryForTesting({});
+}
+
+// Answers the import front end's open panel for the person and records what it shows.
+class PanelAnswers : public MediaLoaderPresenter
+{
+public:
+    QStringList answer;
+    QList<OpenPanel> panels;
+    QStringList messages;
+    void runOpenPanel(const OpenPanel &panel, std::function<void(const QStringList &)> done) override
+    {
+        panels << panel;
+        done(answer);
+    }
+    void showMessage(const Message &message) override { messages << message.text; }
+};
+
+TEST(VCompressToolWndCtrl, VideosComeThroughTheImportFrontEnd)
+{
+    QTemporaryDir dir;
+    const QString video
+        = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
+    const QString folder = dir.filePath(QStringLiteral("videos"));
+    QDir().mkpath(folder);
+    const QString copy = QDir(folder).filePath(QStringLiteral("bars.mkv"));
+    ASSERT_EQ(
+        TestMedia::run({"ffmpeg", "-v", "error", "-y", "-i", video.toStdString(), "-c", "copy", copy.toStdString()}),
+        0);
+    const QString broken = QDir(folder).filePath(QStringLiteral("broken.mp4"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+
+    VCompressToolWndCtrl window;
+    auto answers = std::make_unique<PanelAnswers>();
+    PanelAnswers &panel = *answers;
+    window.mediaLoader().setPresenter(std::move(answers));
+    QSignalSpy loaded(&window, &VCompressToolWndCtrl::videoLoaded);
+
+    // Add: a panel for one video file, no folders; a cancelled panel loads nothing.
+    window.clickAddFileBtn();
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_FALSE(loaded.takeFirst().first().toBool());
+    ASSERT_EQ(panel.panels.size(), 1);
+    EXPECT_FALSE(panel.panels.first().canChooseFolders);
+    EXPECT_FALSE(panel.panels.first().allowsMultipleSelection);
+    EXPECT_TRUE(panel.panels.first().fileTypes.contains(QStringLiteral("mkv")));
+
+    // The chosen video loads, its format preselects MKV, and the next panel starts in its folder.
+    panel.answer = {copy};
+    window.clickAddFileBtn();
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_TRUE(loaded.takeFirst().first().toBool());
+    EXPECT_EQ(window.model().mediaItem()->mediaPath(), copy);
+    EXPECT_EQ(window.formatList()->currentText(), QStringLiteral("MKV"));
+    EXPECT_EQ(window.model().mediaItem()->formatId(), window.settingView()->selectedFormatID());
+    EXPECT_EQ(window.settingView()->model().sliderValue(), 100);
+    EXPECT_TRUE(window.compressButton()->isEnabled());
+    panel.answer.clear();
+    window.clickAddFileBtn();
+    ASSERT_TRUE(loaded.wait(20000));
+    loaded.clear();
+    EXPECT_EQ(panel.panels.last().startFolder, folder);
+
+    // A dropped file that is no video says why and keeps the loaded one.
+    window.loadFiles({broken});
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_FALSE(loaded.takeFirst().first().toBool());
+    ASSERT_EQ(panel.messages.size(), 1);
+    EXPECT_TRUE(panel.messages.first().contains(QStringLiteral("broken.mp4"))) << panel.messages.first().toStdString();
+    EXPECT_EQ(window.model().mediaItem()->mediaPath(), copy);
+}
+
+TEST(VCompressToolWndCtrl, RefusesAFolderItCannotWrite)
 {
     QTemporaryDir dir;
     const QString video
         = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
     VCompressToolWndCtrl window;
+    window.mediaLoader().setPresenter(std::make_unique<MediaLoaderPresenter>());
     QStringList warned;
     VCompressToolWndCtrl::Prompts prompts;
-    prompts.chooseVideo = [](QWidget *) { return QStringList(); };
     prompts.chooseFolder = [](QWidget *, const QString &) { return QString(); };
     prompts.warn = [&](QWidget *, const QString &message) { warned << message; };
     prompts.confirmCancel = [](QWidget *, const QString &) { return true; };
@@ -317,9 +477,6 @@ TEST(VCompressToolWndCtrl, LoadsAVideoAndRefusesAFolderItCannotWrite)
     window.loadFiles({video});
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_TRUE(loaded.first().first().toBool());
-    EXPECT_TRUE(window.compressButton()->isEnabled());
-    EXPECT_EQ(window.settingView()->model().sliderValue(), 100);
-    EXPECT_GT(window.formatList()->count(), 0);
 
     QFile blocker(dir.filePath(QStringLiteral("plainfile")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -329,12 +486,4 @@ TEST(VCompressToolWndCtrl, LoadsAVideoAndRefusesAFolderItCannotWrite)
         warned,
         QStringList {QStringLiteral("No write privilege for the target directory, please specify a new directory.")});
     EXPECT_FALSE(window.model().task());
-
-    // The preview button calls the hook the application installs, with the settings shown.
-    QVariantMap previewed;
-    VCompressToolWndCtrl::setPreviewHook(
-        [&](QWidget *, const IM_MediaItemPtr &, const QVariantMap &settings) { previewed = settings; });
-    window.clickPreview();
-    VCompressToolWndCtrl::setPreviewHook({});
-    EXPECT_TRUE(previewed.contains(QStringLiteral("kVCompressBitRateKey")));
 }

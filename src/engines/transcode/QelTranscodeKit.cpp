@@ -5,6 +5,7 @@
 #include "IM_Logger.h"
 #include "LosslessDecision.h"
 #include "MediaProbe.h"
+#include "TargetSizeConvertTask.h"
 #include "UserDefaults.h"
 #include "tagEncodeParamEx.h"
 
@@ -128,6 +129,24 @@ IM_ConvertTaskPtr QelTranscodeKit::createConvertTask(const IM_MediaItemPtr &item
         auto real = FFmpegConvertTask::create(item, outputFile);
         real->setKeepMetadata(keepMediaMetadata());
         task = real;
+    }
+    if (task)
+        task->addDelegate(delegate);
+    return task;
+}
+
+IM_ConvertTaskPtr QelTranscodeKit::createSizedConvertTask(const IM_MediaItemPtr &item, const QString &outputFile,
+                                                          qint64 targetBytes, IM_ConvertTaskDelegate *delegate)
+{
+    if (!item || outputFile.isEmpty())
+        return nullptr;
+    IM_ConvertTaskPtr task;
+    if (auto make = factory()) {
+        task = make(item, outputFile);
+    } else {
+        auto sized = TargetSizeConvertTask::create(item, outputFile, targetBytes);
+        sized->setKeepMetadata(keepMediaMetadata());
+        task = sized;
     }
     if (task)
         task->addDelegate(delegate);

@@ -34,6 +34,10 @@ public:
     // `useProcess` says. Null without an item or an output path.
     static IM_ConvertTaskPtr createConvertTask(const IM_MediaItemPtr &item, const QString &outputFile,
                                                IM_ConvertTaskDelegate *delegate, bool useProcess = true);
+    // The same conversion aimed at an output of targetBytes: the video is encoded at the rate the size
+    // leaves, in two passes, and re-run until the file lands just under the size (TargetSizeConvertTask).
+    static IM_ConvertTaskPtr createSizedConvertTask(const IM_MediaItemPtr &item, const QString &outputFile,
+                                                    qint64 targetBytes, IM_ConvertTaskDelegate *delegate);
     // A file into MP4 (H.264 + AAC) or MP3 with the engine's own parameters: the catalogue's default
     // and audio formats, fitted to the source. The file is probed when the task starts.
     static IM_ConvertTaskPtr createConvertTaskToMP4(const QString &sourceFile, const QString &outputFile,

@@ -7,7 +7,7 @@
 #include "FormatCategory.h"
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
-#include "TargetSizeConvertTask.h"
+#include "QelTranscodeKit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,9 +99,6 @@ void VCompressToolModel::autoRenameMediaItem(IM_MediaItem &item, const QString &
 void VCompressToolModel::adjustMediaItem(IM_MediaItem &item, const QVariantMap &compressionInfo)
 {
     ConvertFormatApplication::applyCompressionInfo(item, compressionInfo);
-    // A fixed quality would ignore the rate that makes the size.
-    item.encodeParam()->VideoParam.VideoQuality = 0;
-    item.mediaInfo().canTryLossless = false;
 }
 
 bool VCompressToolModel::currentFormatIsHttpMP4(int formatId)
@@ -134,10 +131,9 @@ VCompressToolModel::startCompress(const QString &folder, const QVariantMap &comp
     autoRenameMediaItem(*m_item, folder);
     const QString output = QDir(folder).filePath(m_item->dstName());
     adjustMediaItem(*m_item, compressionInfo);
-    const auto task = TargetSizeConvertTask::create(m_item, output, targetBytes);
+    const IM_ConvertTaskPtr task = QelTranscodeKit::createSizedConvertTask(m_item, output, targetBytes, this);
     if (!task)
         return StartResult::NoTask;
-    task->addDelegate(this);
     task->setHttpMp4Repair(currentFormatIsHttpMP4(m_item->formatId()));
     m_task = task;
     m_task->start();

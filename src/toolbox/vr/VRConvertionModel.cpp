@@ -5,6 +5,8 @@
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
+#include "MainThread.h"
+#include "MediaProbe.h"
 #include "QelTranscodeKit.h"
 #include "UserDefaults.h"
 
@@ -33,8 +35,21 @@ QString comparablePath(const QString &path)
 
 } // namespace
 
+IM_MediaItemPtr VRConvertionModel::probeSource(const QString &path)
+{
+    MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
+    const auto info = MediaProbe::probeFile(path, MediaProbe::Limits::within(std::chrono::seconds(10)), &error);
+    const IM_MediaItemList items = info ? MediaProbe::itemsForFile(info) : IM_MediaItemList();
+    if (items.isEmpty()) {
+        IM_Logger::error(QStringLiteral("VR converter: cannot read %1: %2").arg(path, MediaProbe::errorText(error)));
+        return nullptr;
+    }
+    return items.first();
+}
+
 VRConvertionModel::VRConvertionModel(QObject *parent)
     : QObject(parent)
+    , m_prober(probeSource)
     , m_reveal([](const QString &path) { CommonFunUI::showFileInFinder(path); })
 {
 }
@@ -143,10 +158,45 @@ int VRConvertionModel::convertWithMode(int mode, int formatId, const QString &in
     if (m_task)
         m_task->removeDelegate(this);
     m_task.reset();
-    IM_ConvertTaskPtr task = QelTranscodeKit::createConvertTaskWithFile(input, output, this);
+    m_failure.clear();
+    m_targetPath = output;
+    m_probing = true;
+    const quint64 request = ++m_request;
+    setStatu(2);
+    // Reading the source waits on its disc: a worker thread reads it, the task starts back here.
+    std::weak_ptr<bool> alive = m_alive;
+    const bool queued = GlobalQueue::async([this, alive, request, prober = m_prober, input, mode, formatId, output] {
+        const IM_MediaItemPtr item = prober ? prober(input) : nullptr;
+        dispatchOnMainThread([this, alive, request, item, mode, formatId, output] {
+            if (!alive.lock() || request != m_request)
+                return;
+            m_probing = false;
+            startTask(item, mode, formatId, output);
+        });
+    });
+    if (!queued) {
+        // The application is shutting down.
+        m_probing = false;
+        startTask(nullptr, mode, formatId, output);
+    }
+    return Started;
+}
+
+void VRConvertionModel::startTask(const IM_MediaItemPtr &probed, int mode, int formatId, const QString &output)
+{
+    const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+    const FormatItemPtr format = catalogue ? catalogue->formatItemForID(formatId) : nullptr;
+    IM_ConvertTaskPtr task
+        = probed && format ? QelTranscodeKit::createConvertTask(probed, output, this, true) : nullptr;
     const IM_MediaItemPtr item = task ? task->mediaItem() : nullptr;
-    if (!item || !item->encodeParam())
-        return EngineRefused;
+    if (!item || !item->encodeParam()) {
+        if (task)
+            task->removeDelegate(this);
+        m_failure = errMsg(EngineRefused);
+        setStatu(6);
+        Q_EMIT convertRefused(EngineRefused);
+        return;
+    }
     format->getDefaultSettings(item->encodeParam());
     item->setFormatId(format->iD());
     Extended::setVRMode(*item, mode);
@@ -156,15 +206,18 @@ int VRConvertionModel::convertWithMode(int mode, int formatId, const QString &in
     item->mediaInfo().videoCopied = false;
 
     m_task = task;
-    m_failure.clear();
-    m_targetPath = output;
-    setStatu(2);
     m_task->start();
-    return Started;
 }
 
 void VRConvertionModel::stop()
 {
+    if (m_probing) {
+        // The source read for it is dropped when it arrives.
+        ++m_request;
+        m_probing = false;
+        setStatu(5);
+        return;
+    }
     if (!m_task)
         return;
     const IM_ConvertTaskPtr task = m_task;

@@ -10,10 +10,11 @@
 
 // The VR converter without its window: the output folder and name it proposes, the checks before a
 // conversion, the conversion task itself (the headset's catalogue format, the source's VR mode) and
-// its status. The task writes the spherical video metadata of the mode into the output.
+// its status. The source is read (probed) on a worker thread: a file on a slow disc or share must not
+// hold up the window. The task writes the spherical video metadata of the mode into the output.
 //
-// Status: 0 idle, 2 waiting (task started), 3 converting, 4 paused, 5 cancelled, 6 failed,
-// 7 succeeded. Main thread.
+// Status: 0 idle, 2 waiting (source being read, then task started), 3 converting, 4 paused,
+// 5 cancelled, 6 failed, 7 succeeded. Main thread.
 class VRConvertionModel : public QObject, public IM_ConvertTaskDelegate
 {
     Q_OBJECT
@@ -47,8 +48,18 @@ public:
     static QString errMsg(int code);
 
     // Checks the paths and starts converting input (a VR mode 0 to 5) for the headset format id
-    // (0 to 2) into output. Returns a Code; nothing starts unless it is Started.
+    // (0 to 2) into output. Returns a Code; nothing starts unless it is Started. Started means the
+    // source is being read (status 2): a source the engine cannot read then ends in status 6 with
+    // convertRefused(EngineRefused).
     int convertWithMode(int mode, int formatId, const QString &input, const QString &output);
+
+    // Reads a source into a media item; runs on a worker thread. The default probes the file, giving
+    // up after 10 s.
+    using Prober = std::function<IM_MediaItemPtr(const QString &path)>;
+    static IM_MediaItemPtr probeSource(const QString &path);
+    void setProber(Prober prober) { m_prober = std::move(prober); }
+    // Whether the source of a started conversion is still being read.
+    bool isProbing() const { return m_probing; }
 
     int statu() const { return m_statu; }
     int progressPercent() const { return m_task ? m_task->progressPercent() : 0; }
@@ -67,6 +78,8 @@ public:
 Q_SIGNALS:
     void statusChanged(int statu);
     void progressChanged(int percent);
+    // A started conversion that could not begin after all (its source could not be read).
+    void convertRefused(int code);
 
 protected:
     void mediaConvertStartTask(IM_ConvertTask &task) override;
@@ -75,10 +88,15 @@ protected:
 
 private:
     void setStatu(int statu);
+    void startTask(const IM_MediaItemPtr &item, int mode, int formatId, const QString &output);
     void onConvertFinished();
 
     IM_ConvertTaskPtr m_task;
     int m_statu = 0;
+    // Counts the conversions asked for: a source read for an earlier one is dropped.
+    quint64 m_request = 0;
+    bool m_probing = false;
+    Prober m_prober;
     QString m_targetPath;
     QString m_failure;
     std::function<void(const QString &)> m_reveal;

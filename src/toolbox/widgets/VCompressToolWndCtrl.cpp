@@ -3,14 +3,13 @@
 #include "CommonFunUI.h"
 #include "EncFormatMgr.h"
 #include "FormatSupportUtil.h"
-#include "GlobalQueue.h"
 #include "HumanReadable.h"
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
-#include "MainThread.h"
-#include "MediaProbe.h"
+#include "MediaLoaderCtr.h"
+#include "MediaLoaderSheetPresenter.h"
 #include "ThemeColor.h"
 #include "TimeString.h"
 #include "VCompressSettingViewCtrl.h"
@@ -31,12 +30,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 namespace {
-
-std::mutex g_previewMutex;
-VCompressToolWndCtrl::PreviewHook g_previewHook;
 
 QString compressText(const char *english)
 {
@@ -61,15 +55,6 @@ QString noWritePrivilege()
 VCompressToolWndCtrl::Prompts defaultCompressPrompts()
 {
     VCompressToolWndCtrl::Prompts p;
-    p.chooseVideo = [](QWidget *parent) {
-        QStringList patterns;
-        for (const QString &ext : FormatSupportUtil::convertVideoSupportTypes())
-            patterns << QStringLiteral("*.") + ext;
-        const QString file = QFileDialog::getOpenFileName(parent, compressText("Choose file:"), QString(),
-                                                          compressText("Videos") + QStringLiteral(" (")
-                                                              + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
-        return file.isEmpty() ? QStringList() : QStringList {file};
-    };
     p.chooseFolder = [](QWidget *parent, const QString &folder) {
         return QFileDialog::getExistingDirectory(parent, compressText("Output:"), folder, QFileDialog::ShowDirsOnly);
     };
@@ -89,18 +74,6 @@ VCompressToolWndCtrl::Prompts defaultCompressPrompts()
 
 } // namespace
 
-void VCompressToolWndCtrl::setPreviewHook(PreviewHook hook)
-{
-    std::lock_guard lock(g_previewMutex);
-    g_previewHook = std::move(hook);
-}
-
-bool VCompressToolWndCtrl::hasPreviewHook()
-{
-    std::lock_guard lock(g_previewMutex);
-    return bool(g_previewHook);
-}
-
 VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     : QDialog(parent)
     , m_prompts(defaultCompressPrompts())
@@ -119,7 +92,7 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     auto *dropLayout = new QVBoxLayout(drop);
     auto *add = makeToolButton(drop, "Click or Drag to add file.", 0);
     add->setMinimumHeight(120);
-    connect(add, &QAbstractButton::clicked, this, [this] { loadFiles(m_prompts.chooseVideo(this)); });
+    connect(add, &QAbstractButton::clicked, this, &VCompressToolWndCtrl::clickAddFileBtn);
     dropLayout->addWidget(add);
     m_content->addWidget(drop);
 
@@ -133,18 +106,8 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     m_facts = new QLabel(page);
     source->addWidget(m_facts, 1, 1);
     pageLayout->addLayout(source);
-    m_settings = new VCompressSettingViewCtrl(0, page);
+    m_settings = new VCompressSettingViewCtrl(1, page);
     pageLayout->addWidget(m_settings);
-    auto *formatRow = new QHBoxLayout;
-    formatRow->addWidget(new QLabel(compressText("Format:"), page));
-    m_formats = new QComboBox(page);
-    m_formats->setAccessibleName(compressText("Format:"));
-    formatRow->addWidget(m_formats, 1);
-    m_preview = makeToolButton(page, "Preview", 0);
-    m_preview->setToolTip(compressText("Compress 20s of the video to check out the quality of the output file."));
-    connect(m_preview, &QAbstractButton::clicked, this, &VCompressToolWndCtrl::clickPreview);
-    formatRow->addWidget(m_preview);
-    pageLayout->addLayout(formatRow);
     m_content->addWidget(page);
     layout->addWidget(m_content, 1);
 
@@ -199,14 +162,13 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     m_bottom->addWidget(failed);
     layout->addWidget(m_bottom);
 
-    buildFormatList();
-    connect(m_formats, &QComboBox::activated, this, [this] {
-        if (m_model.formatDidChange(m_formats->currentData().toInt()))
-            m_settings->setMediaItem(m_model.mediaItem());
-    });
+    connect(m_settings, &VCompressSettingViewCtrl::formatDidChange, this, &VCompressToolWndCtrl::formatDidChange);
     connect(&m_model, &VCompressToolModel::windowStateChanged, this, &VCompressToolWndCtrl::onWindowState);
     connect(&m_model, &VCompressToolModel::progressChanged, this, &VCompressToolWndCtrl::onProgress);
-    m_preview->setVisible(hasPreviewHook());
+
+    m_loader = std::make_unique<MediaLoaderCtr>();
+    m_loader->setPresenter(std::make_unique<MediaLoaderSheetPresenter>(this));
+    m_loader->setDelegate(this);
 }
 
 VCompressToolWndCtrl::~VCompressToolWndCtrl() = default;
@@ -223,46 +185,41 @@ int VCompressToolWndCtrl::runModal()
     return exec();
 }
 
-void VCompressToolWndCtrl::buildFormatList()
+QComboBox *VCompressToolWndCtrl::formatList() const
 {
-    const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
-    for (const char *title : {"MP4", "AVI", "MKV", "WMV", "MOV", "M4V", "FLV", "WebM"}) {
-        const FormatItemPtr format = catalogue ? catalogue->formatItemForTitle(QString::fromLatin1(title)) : nullptr;
-        if (format)
-            m_formats->addItem(QString::fromLatin1(title), format->iD());
-    }
+    return m_settings->formatList();
+}
+
+void VCompressToolWndCtrl::clickAddFileBtn()
+{
+    m_loader->runSheet(12, {});
 }
 
 void VCompressToolWndCtrl::loadFiles(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
-    const QString path = paths.first();
-    std::weak_ptr<bool> alive = m_alive;
-    // Reading the file's headers waits on the disk: off the main thread.
-    GlobalQueue::async([this, alive, path] {
-        const auto info = MediaProbe::probeFile(path);
-        const IM_MediaItemList items = info ? MediaProbe::itemsForFile(info) : IM_MediaItemList();
-        dispatchOnMainThread([this, alive, items] {
-            if (alive.lock())
-                importFileDidEnd(items);
-        });
-    });
+    m_loader->runSheet(0, {paths.first()});
 }
 
-void VCompressToolWndCtrl::importFileDidEnd(const IM_MediaItemList &items)
+void VCompressToolWndCtrl::importFileDidEnd(MediaImportFrontEnd *, const IM_MediaItemList &items, const QStringList &)
 {
     if (!m_model.importFileDidEnd(items)) {
         Q_EMIT videoLoaded(false);
         return;
     }
-    const int index = m_formats->findData(m_model.mediaItem()->formatId());
-    m_formats->setCurrentIndex(std::max(0, index));
+    // The settings view preselects the output format that suits the source and announces it.
     m_settings->setMediaItem(m_model.mediaItem());
     m_content->setCurrentIndex(1);
     m_compress->setEnabled(true);
     flush();
     Q_EMIT videoLoaded(true);
+}
+
+void VCompressToolWndCtrl::formatDidChange()
+{
+    if (m_model.formatDidChange(m_settings->selectedFormatID()))
+        m_settings->resetNewFormat();
 }
 
 void VCompressToolWndCtrl::flush()
@@ -326,15 +283,7 @@ void VCompressToolWndCtrl::clickBtnChooseOutput()
 
 void VCompressToolWndCtrl::clickPreview()
 {
-    PreviewHook hook;
-    {
-        std::lock_guard lock(g_previewMutex);
-        hook = g_previewHook;
-    }
-    if (!hook || !m_model.mediaItem())
-        return;
-    m_settings->endEditing();
-    hook(this, m_model.mediaItem(), m_settings->compressParam());
+    m_settings->clickPreview();
 }
 
 void VCompressToolWndCtrl::onWindowState(VCompressToolModel::WindowState state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaImportFrontEnd.h"
 #include "VCompressToolModel.h"
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <memory>
 
 class MGHoverButton;
+class MediaLoaderCtr;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -16,23 +18,17 @@ class QStackedWidget;
 class VCompressSettingViewCtrl;
 
 // The "Compress Video" tool: one video (Add or drop), its source facts, the compression settings
-// (size, quality, resolution) with an output format, an output folder, and Compress. The compression
-// runs as a sized conversion; the window shows its progress, then a success page (OK, Show in Finder)
-// or a failed page (Retry).
-class VCompressToolWndCtrl : public QDialog
+// (size, quality, resolution, reduction, output format, preview), an output folder, and Compress. The
+// video comes through the import front end (its open panel starts in the folder last used, and it
+// says why a file could not be loaded). The compression runs as a sized conversion; the window shows
+// its progress, then a success page (OK, Show in Finder) or a failed page (Retry).
+class VCompressToolWndCtrl : public QDialog, public MediaImportFrontEndDelegate
 {
     Q_OBJECT
 public:
-    // Plays a short compressed section of the item with the settings; installed by the application
-    // when a player is present (the Preview button is hidden otherwise).
-    using PreviewHook = std::function<void(QWidget *window, const IM_MediaItemPtr &item, const QVariantMap &settings)>;
-    static void setPreviewHook(PreviewHook hook);
-    static bool hasPreviewHook();
-
     // What the window asks of the person; tests answer instead.
     struct Prompts
     {
-        std::function<QStringList(QWidget *parent)> chooseVideo;
         std::function<QString(QWidget *parent, const QString &folder)> chooseFolder;
         std::function<void(QWidget *parent, const QString &message)> warn;
         // "Cancel" (the default button) → true.
@@ -46,10 +42,15 @@ public:
     void setPrompts(Prompts prompts);
     int runModal();
 
-    // Loads files as Add or a drop does (the first video is taken), read on a worker thread;
-    // videoLoaded reports the outcome.
+    // Add: the import front end's panel for one video.
+    void clickAddFileBtn();
+    // Loads dropped files through the import front end (the first video is taken); videoLoaded
+    // reports the outcome.
     void loadFiles(const QStringList &paths);
-    void importFileDidEnd(const IM_MediaItemList &items);
+    void importFileDidEnd(MediaImportFrontEnd *loader, const IM_MediaItemList &items,
+                          const QStringList &cancelledFiles) override;
+    // The import front end (tests give it a presenter that answers for the person).
+    MediaLoaderCtr &mediaLoader() const { return *m_loader; }
     VCompressToolModel &model() { return m_model; }
     VCompressSettingViewCtrl *settingView() const { return m_settings; }
 
@@ -61,7 +62,7 @@ public:
 
     QLineEdit *outputField() const { return m_output; }
     MGHoverButton *compressButton() const { return m_compress; }
-    QComboBox *formatList() const { return m_formats; }
+    QComboBox *formatList() const;
     QLabel *progressLabel() const { return m_progressLabel; }
     QStackedWidget *bottomPages() const { return m_bottom; }
 
@@ -78,7 +79,7 @@ private:
     void flush();
     void onWindowState(VCompressToolModel::WindowState state);
     void onProgress(int percent);
-    void buildFormatList();
+    void formatDidChange();
 
     VCompressToolModel m_model;
     Prompts m_prompts;
@@ -86,12 +87,10 @@ private:
     QStackedWidget *m_content = nullptr;
     QLabel *m_input = nullptr;
     QLabel *m_facts = nullptr;
-    QComboBox *m_formats = nullptr;
     QLineEdit *m_output = nullptr;
     MGHoverButton *m_compress = nullptr;
-    MGHoverButton *m_preview = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_progressLabel = nullptr;
     QStackedWidget *m_bottom = nullptr;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<MediaLoaderCtr> m_loader;
 };

@@ -137,6 +137,8 @@ VRConvertionViewCtrl::VRConvertionViewCtrl(QWidget *parent)
 
     connect(&m_model, &VRConvertionModel::statusChanged, this, &VRConvertionViewCtrl::onStatus);
     connect(&m_model, &VRConvertionModel::progressChanged, this, &VRConvertionViewCtrl::onProgress);
+    connect(&m_model, &VRConvertionModel::convertRefused, this,
+            [this](int code) { m_prompts.warn(this, vrText("Convert failed"), VRConvertionModel::errMsg(code)); });
     setMode(1);
     setFormat(0);
 }

@@ -1,10 +1,13 @@
 #include "VCompressWndCtrl.h"
 
+#include "ConvertFormatApplication.h"
 #include "ConvertTestSupport.h"
 #include "DialogTestSupport.h"
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
+#include "MediaItemViewCtr.h"
+#include "TextFormatting.h"
 #include "VCompressSettingModel.h"
 #include "VCompressSettingViewCtrl.h"
 #include "tagEncodeParamEx.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 using ConvertTestSupport::ConvertFixture;
 using DialogTestSupport::whenModal;
@@ -31,6 +35,26 @@ namespace {
 const QString kBitRate = QString::fromLatin1(Model::kBitRateKey);
 const QString kWidth = QString::fromLatin1(Model::kWidthKey);
 const QString kHeight = QString::fromLatin1(Model::kHeightKey);
+const QString kSize = QString::fromLatin1(Model::kFileSizeKey);
+
+// An item of `length` seconds whose source file holds `bytes` (sparse), as a row's MP4 format gives it.
+IM_MediaItemPtr sizedItem(const QTemporaryDir &dir, const QString &name, qint64 bytes, double length)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(bytes))
+        return nullptr;
+    IM_MediaItemPtr item = ConvertTestSupport::fakeItem(path, length);
+    item->setFormatId(47);
+    tagEncodeParamEx &param = *item->encodeParam();
+    param.VideoParam.VideoWidth = 320;
+    param.VideoParam.VideoHeight = 240;
+    param.VideoParam.VideoFramerate = 25;
+    param.AudioParam.AudioSampleRate = 44100;
+    param.AudioParam.AudioChnanel = 2;
+    param.AudioParam.AudioBitrate = 128000;
+    return item;
+}
 
 // A 100-second MP4 item whose source file holds 250 MB (sparse: nothing is written).
 class CompressDialog : public ConvertFixture
@@ -287,8 +311,179 @@ TEST_F(CompressDialog, ResolutionChoiceAndEarlierSettingsComeBack)
         });
         ASSERT_EQ(window.runModalWithMediaItem(item), 1);
         EXPECT_EQ(shown, row.shownResolution);
-        EXPECT_EQ(window.compressParam(), row.earlier) << row.shownResolution.toStdString();
+        QVariantMap back = window.compressParam();
+        // The size the bit rate gives comes back with it.
+        EXPECT_EQ(back.take(kSize).toLongLong(), window.settingView()->model().fileSize());
+        EXPECT_EQ(back, row.earlier) << row.shownResolution.toStdString();
     }
+}
+
+// The step buttons move the size by one step of its unit; going down below a unit's first whole
+// number steps into the unit below.
+TEST_F(CompressDialog, StepButtonsFollowTheUnitOfTheSize)
+{
+    // 2 GB over a thousandth of a second: the smallest size is a few bytes.
+    const IM_MediaItemPtr big = sizedItem(dir, QStringLiteral("big.mp4"), 2000000000, 0.001);
+    ASSERT_TRUE(big);
+    Model model;
+    model.setMediaItem(big);
+    ASSERT_LT(model.smallestSize(), 800);
+    struct Row
+    {
+        qint64 from;
+        bool increase;
+        qint64 to;
+        const char *text;
+        const char *unit;
+    };
+    const qint64 largest = model.largestSize();
+    const Row rows[] = {
+        {1000000000, false, 999000000, "999.0", "MB"},
+        {1050000000, false, 999000000, "999.0", "MB"},
+        {1500000000, false, 1400000000, "1.4", "GB"},
+        {1500000000, true, 1600000000, "1.6", "GB"},
+        {1950000000, true, largest, "2.0", "GB"},
+        {250000000, false, 249000000, "249.0", "MB"},
+        {250000000, true, 251000000, "251.0", "MB"},
+        {1000000, false, 999000, "999.0", "KB"},
+        {5000, true, 6000, "6.0", "KB"},
+        {1500, false, 1400, "1.4", "KB"},
+        {900, false, 800, "0.8", "KB"},
+    };
+    for (const Row &row : rows) {
+        model.setCompressParam({{kSize, row.from}});
+        ASSERT_EQ(model.fileSize(), row.from);
+        EXPECT_TRUE(model.stepFileSize(row.increase)) << row.from;
+        EXPECT_EQ(model.fileSize(), row.to) << row.from << (row.increase ? " up" : " down");
+        EXPECT_EQ(model.sizeText(), QString::fromLatin1(row.text)) << row.from;
+        EXPECT_EQ(model.unitText(), QString::fromLatin1(row.unit)) << row.from;
+        EXPECT_EQ(model.bitRate(), Extended::estimatedBitRateWithFileSize(*big, row.to));
+    }
+    // At the bounds nothing moves.
+    model.setCompressParam({{kSize, largest}});
+    EXPECT_FALSE(model.stepFileSize(true));
+    model.setCompressParam({{kSize, model.smallestSize()}});
+    EXPECT_FALSE(model.stepFileSize(false));
+    EXPECT_EQ(model.fileSize(), model.smallestSize());
+
+    // The buttons of the view do the same and show it; each is off at its bound.
+    VCompressSettingViewCtrl view(0);
+    view.setMediaItem(item);
+    EXPECT_FALSE(view.increaseButton()->isEnabled());
+    view.decreaseButton()->click();
+    EXPECT_EQ(view.model().fileSize(), 249000000);
+    EXPECT_EQ(view.sizeField()->text(), QStringLiteral("249.0"));
+    EXPECT_TRUE(view.increaseButton()->isEnabled());
+    view.increaseButton()->click();
+    EXPECT_EQ(view.model().fileSize(), 250000000);
+}
+
+// A size typed in the dialog stays in the unit it was typed in, and the row then shows that size.
+TEST_F(CompressDialog, ATypedSizeKeepsItsUnitAndTheRowShowsIt)
+{
+    const IM_MediaItemPtr small = sizedItem(dir, QStringLiteral("small.mp4"), 2000000, 10.0);
+    ASSERT_TRUE(small);
+    VCompressWndCtrl window;
+    QString field, unit;
+    whenModal<VCompressWndCtrl>([&](VCompressWndCtrl &w) {
+        VCompressSettingViewCtrl &view = *w.settingView();
+        EXPECT_EQ(view.unitLabel()->text(), QStringLiteral("MB"));
+        view.sizeField()->selectAll();
+        QTest::keyClicks(view.sizeField(), QStringLiteral("0.8"));
+        view.endEditing();
+        field = view.sizeField()->text();
+        unit = view.unitLabel()->text();
+        w.okButton()->click();
+    });
+    ASSERT_EQ(window.runModalWithMediaItem(small), 1);
+    EXPECT_EQ(field + QLatin1Char(' ') + unit, QStringLiteral("0.8 MB"));
+    const QVariantMap param = window.compressParam();
+    EXPECT_EQ(param.value(kSize).toLongLong(), 800000);
+    EXPECT_EQ(param.value(kBitRate).toLongLong(), Extended::estimatedBitRateWithFileSize(*small, 800000));
+    EXPECT_EQ(Model::targetSize(*small, param), 800000);
+
+    const MediaItemViewCtrPtr row = MediaItemViewCtr::create(small);
+    ConvertFormatApplication::setCompressionInfo(*row, param);
+    EXPECT_EQ(row->compressTargetSize(), 800000);
+    EXPECT_EQ(row->details().dstSize, convertSizeToMacOSString(800000));
+    // Opened again, the dialog starts at the size chosen.
+    VCompressWndCtrl again;
+    again.setCompressParam(row->compressParam());
+    whenModal<VCompressWndCtrl>([&](VCompressWndCtrl &w) {
+        field = w.settingView()->sizeField()->text() + QLatin1Char(' ') + w.settingView()->unitLabel()->text();
+        w.okButton()->click();
+    });
+    ASSERT_EQ(again.runModalWithMediaItem(small), 1);
+    EXPECT_EQ(field, QStringLiteral("800.0 KB"));
+    EXPECT_EQ(again.compressParam().value(kSize).toLongLong(), 800000);
+    // Without a size a dictionary's target is what its bit rate gives over the length with the sound.
+    EXPECT_EQ(Model::targetSize(*small, {{kBitRate, 512}}), (512000 + 128000) * 10 / 8);
+    EXPECT_EQ(Model::targetSize(*small, {}), 0);
+}
+
+// The dialog style hides the reduction and format rows that the compressor's window shows; both
+// have the preview with its help.
+TEST_F(CompressDialog, StylesPreviewAndHelp)
+{
+    QVariantMap previewed;
+    QWidget *previewWindow = nullptr;
+    VCompressSettingViewCtrl::setPreviewHook(
+        [&](QWidget *window, const IM_MediaItemPtr &, const QVariantMap &settings) {
+            previewWindow = window;
+            previewed = settings;
+        });
+    const std::shared_ptr<void> unhook(nullptr, [](void *) { VCompressSettingViewCtrl::setPreviewHook({}); });
+    VCompressSettingViewCtrl dialogStyle(0);
+    VCompressSettingViewCtrl toolStyle(1);
+    for (VCompressSettingViewCtrl *view : {&dialogStyle, &toolStyle}) {
+        view->setMediaItem(item);
+        view->show();
+        const bool tool = view->style() == 1;
+        EXPECT_EQ(view->reductionLabel()->isVisible(), tool);
+        EXPECT_EQ(view->formatList()->isVisible(), tool);
+        EXPECT_TRUE(view->previewButton()->isVisible());
+        EXPECT_TRUE(view->questionButton()->isVisible());
+    }
+    EXPECT_EQ(toolStyle.reductionLabel()->text(), QStringLiteral("0%"));
+    toolStyle.sizeField()->selectAll();
+    QTest::keyClicks(toolStyle.sizeField(), QStringLiteral("187.5"));
+    toolStyle.endEditing();
+    EXPECT_EQ(toolStyle.reductionLabel()->text(), QStringLiteral("-25%"));
+    EXPECT_GE(toolStyle.formatList()->count(), 1);
+    EXPECT_EQ(toolStyle.formatList()->currentText(), QStringLiteral("MP4"));
+
+    dialogStyle.sizeField()->selectAll();
+    QTest::keyClicks(dialogStyle.sizeField(), QStringLiteral("100"));
+    dialogStyle.previewButton()->click();
+    EXPECT_EQ(previewWindow, dialogStyle.window());
+    EXPECT_EQ(previewed.value(kSize).toLongLong(), 100000000) << "the size being typed counts";
+
+    dialogStyle.questionButton()->click();
+    ASSERT_TRUE(dialogStyle.helpPopover());
+    EXPECT_TRUE(dialogStyle.helpPopover()->isVisible());
+    const QList<QLabel *> tips = dialogStyle.helpPopover()->findChildren<QLabel *>();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_EQ(tips.first()->text(),
+              QStringLiteral("Compress 20s of the video to check out the quality of the output file."));
+    // On the button's top edge.
+    const QPoint buttonTop = dialogStyle.questionButton()->mapToGlobal(QPoint(0, 0));
+    EXPECT_LE(dialogStyle.helpPopover()->geometry().bottom(), buttonTop.y());
+    dialogStyle.helpPopover()->close();
+}
+
+TEST(CompressSettingRules, TheSourcePreselectsItsFormat)
+{
+    const QStringList extensions {QStringLiteral(".mp4"), QStringLiteral(".avi"), QStringLiteral(".mkv"),
+                                  QStringLiteral(".webm")};
+    struct Row
+    {
+        const char *source;
+        int index;
+    };
+    const Row rows[] = {{"/v/a.mkv", 2}, {"/v/a.webm", 3}, {"/v/a.avi", 1}, {"/v/a", 0},
+                        {"/v/a.m", 0},   {"/v/a.xyz", 0},  {"/v/a.MKV", 0}};
+    for (const Row &row : rows)
+        EXPECT_EQ(Model::formatIndexForSource(extensions, QString::fromLatin1(row.source)), row.index) << row.source;
 }
 
 TEST_F(CompressDialog, ControlsAreAccessible)

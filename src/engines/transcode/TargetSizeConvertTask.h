@@ -32,6 +32,8 @@ public:
     ~TargetSizeConvertTask() override;
 
     qint64 targetBytes() const { return m_target; }
+    // Whether the source's tags are carried over (default yes).
+    void setKeepMetadata(bool keep) { m_keepMetadata = keep; }
     // Sizes the second pass produced, in order (for the log and tests).
     QList<qint64> attemptSizes() const { return m_sizes; }
 
@@ -63,6 +65,7 @@ private:
     QStringList stageArguments(Stage stage) const;
 
     qint64 m_target = 0;
+    bool m_keepMetadata = true;
     QStringList m_args;
     int m_bitRateIndex = -1; // of the "-b:v" value
     int m_tailIndex = -1; // of the "-f" that starts the output

@@ -1,13 +1,13 @@
 #include "TargetSizeConvertTask.h"
 
 #include "AtomicFile.h"
-#include "CommonFunUI.h"
 #include "ConvertArgumentBuilder.h"
 #include "FFmpegCapabilities.h"
 #include "IM_Logger.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +84,8 @@ void TargetSizeConvertTask::beginWork()
     ConvertOptions options;
     options.accelerateDisabled = true; // hardware encoders have no second pass
     options.httpMp4Repair = httpMp4Repair();
-    options.tag = CommonFunUI::uuid().left(8).toLower();
+    options.keepMetadata = m_keepMetadata;
+    options.tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
     const ConvertJob job = ConvertArgumentBuilder::build(*item, outputFile(), options);
     if (!job.isValid()) {
         finish(Failed, job.error.isEmpty() ? QStringLiteral("No conversion could be built") : job.error);
