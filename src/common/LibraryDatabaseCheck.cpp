@@ -18,9 +18,8 @@ bool sameName(const std::string &a, const char *b)
 {
     const std::string other(b);
     return a.size() == other.size()
-        && std::equal(a.begin(), a.end(), other.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+        && std::equal(a.begin(), a.end(), other.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // The first column of every row, or the failing result code.
@@ -77,7 +76,8 @@ Result inspect(sqlite3 *db)
         if (const int rc = column(db, "PRAGMA table_info(Downloaded)", &columns, 1); rc != SQLITE_OK)
             return refuse(result, rc, sqlite3_errmsg(db));
         for (const char *name : kBaseDownloadedColumns) {
-            if (std::none_of(columns.begin(), columns.end(), [name](const std::string &c) { return sameName(c, name); }))
+            if (std::none_of(columns.begin(), columns.end(),
+                             [name](const std::string &c) { return sameName(c, name); }))
                 return refuse(result, SQLITE_NOTADB, std::string("the Downloaded table has no column ") + name);
         }
     }

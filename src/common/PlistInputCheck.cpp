@@ -227,8 +227,7 @@ private:
             }
             const std::uint64_t parent = frame.index;
             const bool isKey = frame.next < frame.container.keyCount;
-            const std::uint64_t child
-                = bigEndian(m_bytes + frame.container.refsAt + frame.next * m_refSize, m_refSize);
+            const std::uint64_t child = bigEndian(m_bytes + frame.container.refsAt + frame.next * m_refSize, m_refSize);
             ++frame.next;
             if (child >= m_offsets.size())
                 return fail(error, "the binary property list refers to a missing object");

@@ -75,6 +75,7 @@ private:
 };
 
 using PlistInputCheck::dateSecondsFit;
+static_assert(MaxNestingDepth == PlistInputCheck::kMaxNestingDepth, "one nesting limit for every reader");
 
 // ---------------------------------------------------------------------------------------------
 // XML input is checked with Qt's XML reader first. libplist 2.2 reads malformed values leniently

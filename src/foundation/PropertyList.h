@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PlistInputCheck.h"
-
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
@@ -38,7 +36,7 @@ struct Result
 };
 
 // Containers nested deeper than this are refused, on reading and on writing.
-inline constexpr int MaxNestingDepth = PlistInputCheck::kMaxNestingDepth;
+inline constexpr int MaxNestingDepth = 512;
 // Files larger than this are not read as property lists.
 inline constexpr qint64 MaxFileSize = 256 * 1024 * 1024;
 

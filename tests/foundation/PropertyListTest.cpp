@@ -403,8 +403,8 @@ TEST(PropertyList, TextIsWrittenOnlyAsTheReaderTakesItBack)
             }
         }
     }
-    for (const QString &text : {with(u'\x01'), with(u'\x1f'), with(u'\x0b'), with(u'\x0c'), with(0xFFFE),
-                                with(0xFFFF), with(0xD800), with(0xDC00)}) {
+    for (const QString &text : {with(u'\x01'), with(u'\x1f'), with(u'\x0b'), with(u'\x0c'), with(0xFFFE), with(0xFFFF),
+                                with(0xD800), with(0xDC00)}) {
         const bool lone = text.at(1).isSurrogate();
         for (const QVariant &value : {QVariant(QVariantMap {{QStringLiteral("k"), text}}),
                                       QVariant(QVariantMap {{text, QStringLiteral("v")}})}) {

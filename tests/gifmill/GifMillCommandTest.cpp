@@ -1,7 +1,7 @@
 // Runs the gifmill program as the application does and reads back what it wrote.
 #include "FileSizeLimit.h"
-#include "GifMillTestMedia.h"
 #include "GifMill.h"
+#include "GifMillTestMedia.h"
 #include "GifRequest.h"
 #include "TempHome.h"
 #include "TestMedia.h"
@@ -361,9 +361,8 @@ TEST_F(GifMillCommand, APipeAsTheVideoIsRefusedWithoutWaiting)
 {
     const std::string fifo = TempHome::path() + "/video.mp4";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto done = std::async(std::launch::async, [&] {
-        return GifMill::generateGifFromVideo(fifo, 0, 1, 0.1, out + "/pipe.gif");
-    });
+    auto done = std::async(std::launch::async,
+                           [&] { return GifMill::generateGifFromVideo(fifo, 0, 1, 0.1, out + "/pipe.gif"); });
     const bool finished = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     if (!finished) {
         // Let the blocked reader go before failing: a writer that closes at once gives it the end.

@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <unistd.h>
 
-
 namespace GifMillTestMedia {
 
 namespace {
@@ -271,7 +270,6 @@ std::string writeFile(const std::string &path, const std::string &contents)
     return path;
 }
 
-
 namespace {
 
 // A binary property list of the given objects (their bytes, references already in them) with
@@ -328,9 +326,8 @@ std::string ascii(const std::string &text)
 
 std::vector<std::pair<std::string, std::string>> craftedRequests()
 {
-    const auto xml = [](const std::string &body) {
-        return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>";
-    };
+    const auto xml
+        = [](const std::string &body) { return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>"; };
     constexpr int deep = 200000;
     std::string deepXml;
     for (int i = 0; i < deep; ++i)
@@ -352,7 +349,8 @@ std::vector<std::pair<std::string, std::string>> craftedRequests()
     const auto text = [](const char *bytes, std::size_t size) { return std::string(bytes, size); };
     static const char nulType[] = "\x56ph\0oto";
     static const char nulKey[] = "\x55ty\0pe";
-    static const char nulPath[] = "\x53" "a\0b";
+    static const char nulPath[] = "\x53"
+                                  "a\0b";
     static const char xmlNul[] = "<dict><key>type</key><string>ph\0oto</string></dict>";
     return {
         {"XML nested 200,000 deep", xml(deepXml)},

@@ -138,6 +138,8 @@ private:
     bool m_probing = false;
     bool m_keepMetadata = true;
     ConvertJob m_job;
+    bool m_expectVideo = false; // what the job asked the output to hold
+    bool m_expectAudio = false;
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     FFmpegProgressParser m_parser;
