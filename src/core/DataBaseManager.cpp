@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DownloadedItem.h"
 #include "IM_Logger.h"
+#include "LibraryDatabaseCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,11 +65,6 @@ const Migration kMigrations[] = {
     {"SELECT PlaylistIndex FROM Downloaded LIMIT 1;", "ALTER TABLE Downloaded ADD COLUMN PlaylistIndex varchar;",
      "==>>ADD COLUMN GUID SUCCESS"},
 };
-
-// The columns every version of the finished-downloads table has had; a "Downloaded" table without them
-// belongs to some other program.
-const char *const kBaseDownloadedColumns[] = {"DownloadID", "PageURL", "FilePath",   "ThumbnailPath", "Time",
-                                              "Size",       "Status",  "Resolution", "AddDate",       "CovertedPath"};
 
 // A prepared statement: one of its own, finalised when it goes out of scope, or a cached one that is
 // reset for its next use.
@@ -292,55 +288,16 @@ bool DataBaseManager::openExisting(const QString &path)
 
 bool DataBaseManager::checkLibrary()
 {
-    // SQLite reads a file only when asked: ask now, so that a damaged or foreign file is refused
-    // before anything is written to it.
-    QStringList tables;
-    {
-        Statement list(m_dataBase, "SELECT name FROM sqlite_master WHERE type = 'table'");
-        int rc = list.prepareCode();
-        if (list.prepared()) {
-            while ((rc = list.step()) == SQLITE_ROW)
-                tables.append(list.text(0));
-        }
-        if (rc != SQLITE_DONE) {
-            IM_Logger::error(QStringLiteral("==>>SQLite open failed %1 : %2").arg(rc).arg(errorText(m_dataBase)));
-            return false;
-        }
-    }
-    {
-        Statement check(m_dataBase, "PRAGMA quick_check");
-        const int rc = check.prepared() ? check.step() : check.prepareCode();
-        const QString verdict = rc == SQLITE_ROW ? check.text(0) : errorText(m_dataBase);
-        if (rc != SQLITE_ROW || verdict != QStringLiteral("ok")) {
-            IM_Logger::error(QStringLiteral("==>>SQLite open failed %1 : the library is damaged: %2")
-                                 .arg(rc == SQLITE_ROW ? SQLITE_CORRUPT : rc)
-                                 .arg(verdict));
-            return false;
-        }
-    }
-
-    const bool hasDownloaded = tables.contains(QStringLiteral("Downloaded"));
-    const bool hasDownloading = tables.contains(QStringLiteral("Downloading"));
-    if (!hasDownloaded && !hasDownloading && !tables.isEmpty()) {
-        IM_Logger::error(QStringLiteral("==>>SQLite open failed %1 : not a library database (tables: %2)")
-                             .arg(SQLITE_NOTADB)
-                             .arg(tables.join(QStringLiteral(", "))));
+    // The download engine makes the same check before it writes to the file.
+    const LibraryDatabaseCheck::Result check = LibraryDatabaseCheck::inspect(m_dataBase);
+    if (!check.ok) {
+        IM_Logger::error(QStringLiteral("==>>SQLite open failed %1 : %2")
+                             .arg(check.code)
+                             .arg(QString::fromStdString(check.message)));
         return false;
     }
-    if (hasDownloaded) {
-        QStringList columns;
-        Statement info(m_dataBase, "PRAGMA table_info(Downloaded)");
-        while (info.prepared() && info.step() == SQLITE_ROW)
-            columns.append(info.text(1));
-        for (const char *column : kBaseDownloadedColumns) {
-            if (!columns.contains(QString::fromLatin1(column), Qt::CaseInsensitive)) {
-                IM_Logger::error(QStringLiteral("==>>SQLite open failed %1 : the Downloaded table has no column %2")
-                                     .arg(SQLITE_NOTADB)
-                                     .arg(QString::fromLatin1(column)));
-                return false;
-            }
-        }
-    }
+    const bool hasDownloaded = check.hasDownloaded;
+    const bool hasDownloading = check.hasDownloading;
     // An empty file, or one that lost a table, gets the missing tables.
     if (!hasDownloaded && !exec(kCreateDownloaded)) {
         IM_Logger::error(QStringLiteral("==>>CreateTableDownloaded Faild!"));

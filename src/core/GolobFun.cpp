@@ -1,6 +1,7 @@
 #include "GolobFun.h"
 
 #include "AppPaths.h"
+#include "DamagedFileCopy.h"
 #include "DownloadFailedLog.h"
 #include "FileNameBytes.h"
 #include "IM_Logger.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
@@ -367,6 +369,13 @@ bool GolobFun::setInfoValue(const QVariant &value, const QString &key)
     std::lock_guard lock(customPlistMutex);
     const QString path = customPlistPath();
     const PlistResult read = PropertyList::read(path);
+    // A file that is there but unreadable would be replaced by one holding only this key: its
+    // other settings are kept aside first, or nothing is written.
+    if (!read.ok && QFileInfo::exists(path)) {
+        IM_Logger::error(QStringLiteral("GolobFun::setInfoValue: %1").arg(read.error));
+        if (keepDamagedCopy(path).isEmpty())
+            return false;
+    }
     QVariantMap settings = read.ok ? read.value.toMap() : QVariantMap();
     settings.insert(key, value);
     QString error;

@@ -1,6 +1,7 @@
 #include "PropertyList.h"
 
 #include "AtomicFile.h"
+#include "PlistInputCheck.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -46,11 +47,6 @@ using CString = std::unique_ptr<char, CFree>;
 
 // Property list dates count seconds from 2001-01-01 00:00:00 UTC.
 constexpr qint64 ReferenceDateMSecs = 978307200000LL;
-// Expanding a binary list whose objects share children repeats them; past this many values the
-// input is refused: libplist copies a shared child once per reference, so a 150-byte file can
-// otherwise demand gigabytes.
-constexpr quint64 MaxExpandedValues = 1'000'000;
-
 // libplist reads XML reals with atof, which follows the decimal separator of the locale, and
 // QCoreApplication adopts the user's (in a decimal-comma locale "0.25" would read as 0). libplist
 // calls run under the C locale, switched for the calling thread only.
@@ -78,244 +74,8 @@ private:
     locale_t m_previous;
 };
 
-// libplist 2.2 exposes dates as 32-bit seconds, so only this range survives a round trip.
-bool dateSecondsFit(double seconds)
-{
-    return std::isfinite(seconds) && seconds >= double(std::numeric_limits<qint32>::min())
-        && seconds < double(std::numeric_limits<qint32>::max()) + 1.0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Binary input is checked before libplist sees it: its parser recurses once per nesting level
-// (a deep enough list overflows the stack) and expands shared children over and over.
-
-class BinaryChecker
-{
-public:
-    explicit BinaryChecker(const QByteArray &data)
-        : m_bytes(reinterpret_cast<const uchar *>(data.constData()))
-        , m_size(quint64(data.size()))
-    {
-    }
-
-    bool check(QString *error)
-    {
-        constexpr quint64 headerSize = 8, trailerSize = 32;
-        if (m_size < headerSize + trailerSize + 2)
-            return fail(error, QStringLiteral("the binary property list is truncated"));
-        if (std::memcmp(m_bytes, "bplist00", headerSize) != 0)
-            return fail(error, QStringLiteral("unsupported binary property list version"));
-        const uchar *trailer = m_bytes + m_size - trailerSize;
-        m_offsetSize = trailer[6];
-        m_refSize = trailer[7];
-        const quint64 count = bigEndian(trailer + 8, 8);
-        const quint64 top = bigEndian(trailer + 16, 8);
-        m_tableOffset = bigEndian(trailer + 24, 8);
-        const quint64 tableEnd = m_size - trailerSize;
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
-            return fail(error, QStringLiteral("the binary property list has a bad trailer"));
-        if (count == 0 || top >= count || m_tableOffset < headerSize || m_tableOffset > tableEnd
-            || count > (tableEnd - m_tableOffset) / m_offsetSize)
-            return fail(error, QStringLiteral("the binary property list has a bad offset table"));
-        m_offsets.resize(count);
-        m_keyChecked.assign(count, false);
-        for (quint64 i = 0; i < count; ++i) {
-            m_offsets[i] = bigEndian(m_bytes + m_tableOffset + i * m_offsetSize, m_offsetSize);
-            if (m_offsets[i] < headerSize || m_offsets[i] >= m_tableOffset)
-                return fail(error, QStringLiteral("the binary property list has an object outside its bounds"));
-        }
-        return walk(top, error);
-    }
-
-private:
-    struct Container
-    {
-        quint64 refsAt = 0;
-        quint64 refCount = 0;
-        quint64 keyCount = 0; // a dictionary's first references are its keys
-    };
-
-    static quint64 bigEndian(const uchar *p, unsigned width)
-    {
-        quint64 v = 0;
-        for (unsigned i = 0; i < width; ++i)
-            v = (v << 8) | p[i];
-        return v;
-    }
-
-    static bool fail(QString *error, const QString &why)
-    {
-        *error = why;
-        return false;
-    }
-
-    // Reads the element count of the object at `at` (from its marker, or the integer after it
-    // when the marker says 15) and where its contents start.
-    bool countOf(quint64 at, quint64 *count, quint64 *contentAt, QString *error) const
-    {
-        *count = m_bytes[at] & 0x0f;
-        *contentAt = at + 1;
-        if (*count != 0x0f)
-            return true;
-        if (*contentAt >= m_tableOffset || (m_bytes[*contentAt] >> 4) != 0x1 || (m_bytes[*contentAt] & 0x0f) > 3)
-            return fail(error, QStringLiteral("the binary property list has a bad length"));
-        const unsigned width = 1u << (m_bytes[*contentAt] & 0x0f);
-        if (*contentAt + 1 + width > m_tableOffset)
-            return fail(error, QStringLiteral("the binary property list is truncated"));
-        *count = bigEndian(m_bytes + *contentAt + 1, width);
-        *contentAt += 1 + width;
-        return true;
-    }
-
-    // True when `units` elements of `unitSize` bytes starting at `at` lie before the offset table.
-    bool fits(quint64 at, quint64 units, quint64 unitSize) const
-    {
-        return at <= m_tableOffset && units <= (m_tableOffset - at) / unitSize;
-    }
-
-    // Dictionary keys must be strings without NUL characters: libplist aborts the process on a
-    // key whose length disagrees with its C string length.
-    bool checkKey(quint64 index, QString *error)
-    {
-        if (m_keyChecked[index])
-            return true;
-        const quint64 at = m_offsets[index];
-        const uchar kind = m_bytes[at] >> 4;
-        if (kind != 0x5 && kind != 0x6)
-            return fail(error, QStringLiteral("the binary property list has a dictionary key that is not a string"));
-        quint64 count = 0, textAt = 0;
-        if (!countOf(at, &count, &textAt, error))
-            return false;
-        const quint64 unit = kind == 0x6 ? 2 : 1;
-        if (!fits(textAt, count, unit))
-            return fail(error, QStringLiteral("the binary property list is truncated"));
-        for (quint64 i = 0; i < count; ++i) {
-            if (bigEndian(m_bytes + textAt + i * unit, unsigned(unit)) == 0)
-                return fail(error, QStringLiteral("a dictionary key contains a NUL character"));
-        }
-        m_keyChecked[index] = true;
-        return true;
-    }
-
-    // Reads the object at index; containers report where their references are.
-    bool inspect(quint64 index, std::optional<Container> *container, QString *error) const
-    {
-        const quint64 at = m_offsets[index];
-        const uchar marker = m_bytes[at];
-        const uchar kind = marker >> 4;
-        container->reset();
-        if (marker == 0x14) { // 128-bit integer: only values that fit 64 bits are kept
-            if (!fits(at + 1, 16, 1) || bigEndian(m_bytes + at + 1, 8) != 0)
-                return fail(error, QStringLiteral("the binary property list has an integer out of range"));
-            return true;
-        }
-        if (marker == 0x33) {
-            if (!fits(at + 1, 8, 1))
-                return fail(error, QStringLiteral("the binary property list is truncated"));
-            const quint64 bits = bigEndian(m_bytes + at + 1, 8);
-            double seconds;
-            std::memcpy(&seconds, &bits, sizeof seconds);
-            if (!dateSecondsFit(std::floor(seconds)))
-                return fail(error, QStringLiteral("the property list has a date out of the supported range"));
-            return true;
-        }
-        if (kind != 0xA && kind != 0xC && kind != 0xD)
-            return true; // other scalars are left to libplist, which checks their bounds
-        quint64 count = 0, refsAt = 0;
-        if (!countOf(at, &count, &refsAt, error))
-            return false;
-        const bool isDict = kind == 0xD;
-        if ((isDict && count > std::numeric_limits<quint64>::max() / 2)
-            || !fits(refsAt, isDict ? count * 2 : count, m_refSize))
-            return fail(error, QStringLiteral("the binary property list has a container outside its bounds"));
-        *container = Container {refsAt, isDict ? count * 2 : count, isDict ? count : 0};
-        return true;
-    }
-
-    // Depth-first over the object graph without recursion: refuses cycles, nesting beyond
-    // MaxNestingDepth and graphs that expand to too many values.
-    bool walk(quint64 top, QString *error)
-    {
-        enum : uchar { Unseen, OnPath, Done };
-        std::vector<uchar> state(m_offsets.size(), Unseen);
-        std::vector<int> height(m_offsets.size(), 0);
-        std::vector<quint64> expanded(m_offsets.size(), 1);
-        struct Frame
-        {
-            quint64 index;
-            Container container;
-            quint64 next = 0;
-        };
-        std::vector<Frame> path;
-
-        const auto enter = [&](quint64 index) {
-            std::optional<Container> container;
-            if (!inspect(index, &container, error))
-                return false;
-            if (!container) {
-                state[index] = Done;
-                return true;
-            }
-            if (path.size() >= size_t(MaxNestingDepth))
-                return fail(error, QStringLiteral("the property list is nested too deeply"));
-            state[index] = OnPath;
-            path.push_back(Frame {index, *container});
-            return true;
-        };
-
-        // Folds a finished child into its parent's nesting height and expanded size.
-        const auto fold = [&](quint64 parent, quint64 child) {
-            height[parent] = std::max(height[parent], height[child] + 1);
-            expanded[parent] = std::min(MaxExpandedValues + 1, expanded[parent] + expanded[child]);
-            if (height[parent] >= MaxNestingDepth)
-                return fail(error, QStringLiteral("the property list is nested too deeply"));
-            if (expanded[parent] > MaxExpandedValues)
-                return fail(error, QStringLiteral("the property list holds too many values"));
-            return true;
-        };
-
-        if (!enter(top))
-            return false;
-        while (!path.empty()) {
-            Frame &frame = path.back();
-            if (frame.next == frame.container.refCount) {
-                const quint64 done = frame.index;
-                state[done] = Done;
-                path.pop_back();
-                if (!path.empty() && !fold(path.back().index, done))
-                    return false;
-                continue;
-            }
-            const quint64 parent = frame.index;
-            const bool isKey = frame.next < frame.container.keyCount;
-            const quint64 child = bigEndian(m_bytes + frame.container.refsAt + frame.next * m_refSize, m_refSize);
-            ++frame.next;
-            if (child >= m_offsets.size())
-                return fail(error, QStringLiteral("the binary property list refers to a missing object"));
-            if (isKey && !checkKey(child, error))
-                return false;
-            if (state[child] == OnPath)
-                return fail(error, QStringLiteral("the binary property list contains a cycle"));
-            if (state[child] == Unseen) {
-                if (!enter(child))
-                    return false;
-                if (state[child] == OnPath)
-                    continue; // its figures reach the parent once it is done
-            }
-            if (!fold(parent, child))
-                return false;
-        }
-        return true;
-    }
-
-    const uchar *m_bytes;
-    quint64 m_size;
-    unsigned m_offsetSize = 0;
-    unsigned m_refSize = 0;
-    quint64 m_tableOffset = 0;
-    std::vector<quint64> m_offsets;
-    std::vector<bool> m_keyChecked;
-};
+using PlistInputCheck::dateSecondsFit;
+static_assert(MaxNestingDepth == PlistInputCheck::kMaxNestingDepth, "one nesting limit for every reader");
 
 // ---------------------------------------------------------------------------------------------
 // XML input is checked with Qt's XML reader first. libplist 2.2 reads malformed values leniently
@@ -714,7 +474,32 @@ struct Writer
         return PlistPtr(node);
     }
 
+    bool xml = false; // the list is written as XML, which cannot hold every character
+
     static bool hasNul(const QString &s) { return s.contains(QChar(u'\0')); }
+
+    // Why the text cannot be written: empty when it can. XML 1.0 holds no control character but
+    // tab, line feed and carriage return (not even as a reference), and no U+FFFE or U+FFFF; UTF-8
+    // holds no lone surrogate. Written anyway, the text would be refused or changed when read back.
+    QString unwritable(const QString &s, const char *what) const
+    {
+        if (hasNul(s))
+            return QStringLiteral("%1 contains a NUL character").arg(QLatin1String(what));
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s.at(i + 1).unicode())) {
+                ++i;
+                continue;
+            }
+            const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+            if (QChar::isSurrogate(c))
+                return QStringLiteral("%1 contains a lone surrogate %2").arg(QLatin1String(what), code);
+            if (xml && ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF))
+                return QStringLiteral("%1 contains the character %2, which an XML property list cannot hold")
+                    .arg(QLatin1String(what), code);
+        }
+        return {};
+    }
 
     PlistPtr child(const QVariant &value, int depth, const QString &label)
     {
@@ -728,8 +513,8 @@ struct Writer
     {
         PlistPtr node(plist_new_dict());
         for (const QString &key : keys) {
-            if (hasNul(key))
-                return fail(QStringLiteral("a dictionary key contains a NUL character"));
+            if (const QString why = unwritable(key, "a dictionary key"); !why.isEmpty())
+                return fail(why);
             PlistPtr item = child(valueOf(key), depth + 1, key);
             if (!item)
                 return nullptr;
@@ -769,8 +554,8 @@ struct Writer
             return PlistPtr(plist_new_real(value.toDouble()));
         case QMetaType::QString: {
             const QString s = value.toString();
-            if (hasNul(s))
-                return fail(QStringLiteral("a string contains a NUL character"));
+            if (const QString why = unwritable(s, "a string"); !why.isEmpty())
+                return fail(why);
             return PlistPtr(plist_new_string(s.toUtf8().constData()));
         }
         case QMetaType::QByteArray: {
@@ -857,8 +642,15 @@ Result fromData(const QByteArray &data)
     const bool binary = data.startsWith("bplist");
     const Format format = binary ? Format::Binary : Format::Xml;
     QString error;
-    if (binary ? !BinaryChecker(data).check(&error) : !XmlChecker(data).check(&error))
+    if (binary) {
+        // Binary input is checked before libplist sees it: see PlistInputCheck.
+        std::string why;
+        if (!PlistInputCheck::checkBinary(reinterpret_cast<const unsigned char *>(data.constData()),
+                                          std::size_t(data.size()), &why))
+            return failure(QString::fromStdString(why), format);
+    } else if (!XmlChecker(data).check(&error)) {
         return failure(error, format);
+    }
 
     const CLocaleScope cLocale;
     plist_t raw = nullptr;
@@ -902,6 +694,7 @@ Result read(const QString &path)
 std::optional<QByteArray> toData(const QVariant &value, Format format, QString *error)
 {
     Writer writer;
+    writer.xml = format == Format::Xml;
     const PlistPtr root = writer.convert(value, 0);
     if (!root) {
         if (error)
@@ -917,6 +710,9 @@ std::optional<QByteArray> toData(const QVariant &value, Format format, QString *
         const std::unique_ptr<char, XmlBufferFree> buffer(raw);
         if (buffer)
             out = QByteArray(buffer.get(), qsizetype(length));
+        // A reader turns a carriage return of the text into a line feed; a reference keeps it. The
+        // writer's own layout has none.
+        out.replace('\r', "&#13;");
     } else {
         plist_to_bin(root.get(), &raw, &length);
         const std::unique_ptr<char, BinBufferFree> buffer(raw);

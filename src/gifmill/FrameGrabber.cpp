@@ -3,8 +3,10 @@
 #include "DisplayOrientation.h"
 #include "FfmpegHandles.h"
 #include "FrameConverter.h"
+#include "RegularFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -34,6 +36,9 @@ constexpr double kForwardDecodeWindowSeconds = 3.0;
 // The last frame of a file is shown for its duration; this much longer (as a share of it) still
 // counts as showing it. Past that the file ended early (cut short) and there is no picture.
 constexpr double kLastFrameSlack = 1.5;
+// How long one step (opening the file, grabbing one picture) may take.
+constexpr std::chrono::seconds kStepTimeLimit {60};
+
 // Frame duration assumed when neither the stream nor the frame tells it.
 constexpr double kFallbackFrameSeconds = 0.1;
 
@@ -78,6 +83,16 @@ struct FrameGrabber::Impl
     std::int64_t nextPts = 0;
     std::int64_t lastPts = std::numeric_limits<std::int64_t>::min();
     std::int64_t lastTarget = std::numeric_limits<std::int64_t>::min();
+
+    // The time limit of the step under way (opening, or grabbing one picture).
+    std::chrono::steady_clock::time_point stepDeadline = std::chrono::steady_clock::time_point::max();
+
+    void startStep() { stepDeadline = std::chrono::steady_clock::now() + kStepTimeLimit; }
+
+    static int interrupted(void *opaque)
+    {
+        return std::chrono::steady_clock::now() > static_cast<const Impl *>(opaque)->stepDeadline ? 1 : 0;
+    }
 
     std::int64_t ticks(double seconds) const
     {
@@ -269,10 +284,21 @@ bool FrameGrabber::open(const std::string &path, std::string *error)
     if (!impl->packet || !impl->current || !impl->next)
         return failCode(AVERROR(ENOMEM));
 
+    // Only a regular file: a pipe, a device or a socket could block the reads for ever.
+    if (!RegularFile::isRegular(path))
+        return fail("Not a regular file");
+
     // Only the file protocol: a crafted name or playlist must not reach the network.
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext *rawFormat = nullptr;
+    AVFormatContext *rawFormat = avformat_alloc_context();
+    if (!rawFormat) {
+        av_dict_free(&options);
+        return failCode(AVERROR(ENOMEM));
+    }
+    // Reading stops once a step takes longer than its limit (a file on a stalled mount).
+    rawFormat->interrupt_callback = {&Impl::interrupted, impl.get()};
+    impl->startStep();
     int rc = avformat_open_input(&rawFormat, ("file:" + path).c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0)
@@ -385,5 +411,6 @@ std::optional<RgbaImage> FrameGrabber::copyImageAt(double seconds)
 {
     if (!d)
         return std::nullopt;
+    d->startStep();
     return d->grab(seconds);
 }

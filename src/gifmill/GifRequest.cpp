@@ -1,5 +1,6 @@
 #include "GifRequest.h"
 
+#include "PlistInputCheck.h"
 #include "RegularFile.h"
 #include "StagedFile.h"
 
@@ -20,20 +21,26 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 enum class Read { Missing, Ok, WrongType };
 
+// A string node's text. libplist's copying accessor aborts the process on a string holding a NUL;
+// such strings are refused before parsing, and this accessor would only cut them short.
+bool stringValue(plist_t node, std::string *out)
+{
+    if (plist_get_node_type(node) != PLIST_STRING)
+        return false;
+    std::uint64_t length = 0;
+    const char *value = plist_get_string_ptr(node, &length);
+    if (!value)
+        return false;
+    out->assign(value, length);
+    return true;
+}
+
 Read readString(plist_t dict, const char *key, std::string *out)
 {
     plist_t node = plist_dict_get_item(dict, key);
     if (!node)
         return Read::Missing;
-    if (plist_get_node_type(node) != PLIST_STRING)
-        return Read::WrongType;
-    char *value = nullptr;
-    plist_get_string_val(node, &value);
-    if (!value)
-        return Read::WrongType;
-    out->assign(value);
-    free(value);
-    return Read::Ok;
+    return stringValue(node, out) ? Read::Ok : Read::WrongType;
 }
 
 // Integers and reals; anything else, and values that are not finite, are of the wrong type.
@@ -75,14 +82,10 @@ Read readStringArray(plist_t dict, const char *key, std::vector<std::string> *ou
     values.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         plist_t item = plist_array_get_item(node, i);
-        if (!item || plist_get_node_type(item) != PLIST_STRING)
+        std::string value;
+        if (!item || !stringValue(item, &value))
             return Read::WrongType;
-        char *value = nullptr;
-        plist_get_string_val(item, &value);
-        if (!value)
-            return Read::WrongType;
-        values.emplace_back(value);
-        free(value);
+        values.push_back(std::move(value));
     }
     *out = std::move(values);
     return Read::Ok;
@@ -112,6 +115,14 @@ std::optional<GifRequest> GifRequest::readFromFile(const std::string &path)
 std::optional<GifRequest> GifRequest::fromData(const std::string &data)
 {
     if (data.empty() || data.size() > kMaxFileBytes)
+        return std::nullopt;
+    // The checks the app's own reader makes: libplist alone can be made to abort, to overflow the
+    // stack or to expand a small file without bound.
+    std::string why;
+    const bool binary = data.compare(0, 6, "bplist") == 0;
+    if (binary ? !PlistInputCheck::checkBinary(reinterpret_cast<const unsigned char *>(data.data()), data.size(), &why,
+                                               true)
+               : !PlistInputCheck::checkXmlNesting(data.data(), data.size(), &why))
         return std::nullopt;
     plist_t raw = nullptr;
     plist_from_memory(data.data(), static_cast<std::uint32_t>(data.size()), &raw);

@@ -5,6 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+bool RegularFile::isRegular(const std::string &path)
+{
+    if (path.empty())
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
 std::optional<std::vector<std::uint8_t>> RegularFile::readAll(const std::string &path, std::uintmax_t maxBytes)
 {
     if (path.empty())

@@ -12,4 +12,7 @@ class RegularFile
 {
 public:
     static std::optional<std::vector<std::uint8_t>> readAll(const std::string &path, std::uintmax_t maxBytes);
+    // Whether the path names a regular file (following links), found out without blocking: a pipe
+    // with no writer would hold up whoever opens it for reading.
+    static bool isRegular(const std::string &path);
 };

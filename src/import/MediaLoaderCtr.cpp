@@ -266,7 +266,7 @@ std::optional<MediaLoaderPresenter::OpenPanel> MediaLoaderCtr::openPanelFor(int 
     return panel;
 }
 
-void MediaLoaderCtr::loadGivenPaths(int type, const QStringList &paths)
+void MediaLoaderCtr::loadGivenPaths(int type, QStringList paths)
 {
     switch (type) {
     case 0:
@@ -467,7 +467,7 @@ void MediaLoaderCtr::loadOneItem(int type, const QStringList &paths)
     refuse(QStringLiteral("neither a media file nor a DVD folder"));
 }
 
-void MediaLoaderCtr::startDiscLoad(int type, const QString &path)
+void MediaLoaderCtr::startDiscLoad(int type, QString path)
 {
     if (type != 6 && type != 7)
         m_sourcePaths = {path};

@@ -126,12 +126,14 @@ private:
     ZQMediaLoader &mediaLoader();
     ZQMediaLoader &imageLoader();
 
-    void loadGivenPaths(int type, const QStringList &paths);
+    // Both take their paths by value: the load replaces m_sourcePaths, which the caller's list
+    // may be.
+    void loadGivenPaths(int type, QStringList paths);
     void loadCommon(int type, const QStringList &paths);
     void loadImages(const QStringList &paths);
     void loadOneDisc(int type, const QStringList &paths);
     void loadOneItem(int type, const QStringList &paths);
-    void startDiscLoad(int type, const QString &path);
+    void startDiscLoad(int type, QString path);
     void loadImageAsIs(const QString &path);
     void startFileLoad(const QStringList &files);
 

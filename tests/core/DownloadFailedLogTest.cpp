@@ -148,6 +148,41 @@ TEST_F(FailureLog, SettingsFileInTheDataFolder)
     EXPECT_FALSE(GolobFun::infoValueForKey(QStringLiteral("Other")).isValid());
 }
 
+// An unreadable settings file is not replaced by one holding only the new key before a copy of it is
+// kept; each damaged version is kept once.
+TEST_F(FailureLog, ADamagedSettingsFileIsKeptAsideBeforeItIsReplaced)
+{
+    const QString file = AppPaths::supportFolder() + QStringLiteral("/custom.plist");
+    const auto damage = [&](const QByteArray &bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    };
+    const auto copies = [&] {
+        return QDir(AppPaths::supportFolder())
+            .entryList({QStringLiteral("custom.plist.damaged*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const QByteArray first("<plist><dict><key>Kept</key><string>one</string>");
+    const QByteArray second("bplist00 not really");
+    damage(first);
+    EXPECT_TRUE(GolobFun::setInfoValue(true, QStringLiteral("DownAndConvertOneMode")));
+    EXPECT_EQ(GolobFun::infoValueForKey(QStringLiteral("DownAndConvertOneMode")), QVariant(true));
+    ASSERT_EQ(copies().size(), 1);
+    QFile kept(AppPaths::supportFolder() + QLatin1Char('/') + copies().first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), first);
+    EXPECT_EQ(kept.permissions() & 0077, 0);
+
+    // The same damage again keeps no second copy of it; another damage gets its own.
+    damage(first);
+    EXPECT_TRUE(GolobFun::setInfoValue(QStringLiteral("x"), QStringLiteral("Other")));
+    EXPECT_EQ(copies().size(), 1);
+    damage(second);
+    EXPECT_TRUE(GolobFun::setInfoValue(QStringLiteral("y"), QStringLiteral("Other")));
+    EXPECT_EQ(copies().size(), 2);
+    GolobFun::removeCustomPlist();
+}
+
 TEST_F(FailureLog, PlaceholderImagesComeFromTheResources)
 {
     EXPECT_FALSE(GolobFun::defaultThumbnail().isNull());

@@ -385,6 +385,41 @@ TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused)
     }
 }
 
+// Every list written is one the reader takes back, the same: text XML cannot hold is refused for XML
+// (binary holds it), and a carriage return survives.
+TEST(PropertyList, TextIsWrittenOnlyAsTheReaderTakesItBack)
+{
+    const auto with = [](char16_t c) -> QString { return QStringLiteral("a") + QChar(c) + QStringLiteral("b"); };
+    const QString pair = QStringLiteral("smile \U0001F600");
+    for (const QString &text : {with(u'\t'), with(u'\n'), with(u'\r'), QStringLiteral("a\r\nb"), pair}) {
+        for (const QVariant &value : {QVariant(QVariantMap {{QStringLiteral("k"), text}}),
+                                      QVariant(QVariantMap {{text, QStringLiteral("v")}})}) {
+            for (Format format : {Format::Xml, Format::Binary}) {
+                const auto data = PropertyList::toData(value, format);
+                ASSERT_TRUE(data) << str(text);
+                const PlistResult back = PropertyList::fromData(*data);
+                ASSERT_TRUE(back.ok) << str(back.error);
+                EXPECT_EQ(back.value, value) << str(text);
+            }
+        }
+    }
+    for (const QString &text : {with(u'\x01'), with(u'\x1f'), with(u'\x0b'), with(u'\x0c'), with(0xFFFE), with(0xFFFF),
+                                with(0xD800), with(0xDC00)}) {
+        const bool lone = text.at(1).isSurrogate();
+        for (const QVariant &value : {QVariant(QVariantMap {{QStringLiteral("k"), text}}),
+                                      QVariant(QVariantMap {{text, QStringLiteral("v")}})}) {
+            QString error;
+            EXPECT_FALSE(PropertyList::toData(value, Format::Xml, &error)) << str(text);
+            EXPECT_TRUE(error.contains(QLatin1String(lone ? "surrogate" : "XML"))) << str(error);
+            // Binary lists hold control characters; no form of UTF-8 holds a lone surrogate.
+            const auto binary = PropertyList::toData(value, Format::Binary);
+            EXPECT_EQ(binary.has_value(), !lone);
+            if (binary)
+                EXPECT_EQ(PropertyList::fromData(*binary).value, value);
+        }
+    }
+}
+
 TEST(PropertyList, FilesAreWrittenAtomicallyAndReadBack)
 {
     QTemporaryDir dir;

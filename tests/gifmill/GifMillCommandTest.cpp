@@ -1,5 +1,6 @@
 // Runs the gifmill program as the application does and reads back what it wrote.
 #include "FileSizeLimit.h"
+#include "GifMill.h"
 #include "GifMillTestMedia.h"
 #include "GifRequest.h"
 #include "TempHome.h"
@@ -8,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -338,4 +342,35 @@ TEST_F(GifMillCommand, TruncatedButOpenableVideoNeverCrashes)
         EXPECT_EQ(run.status, 1);
         expectOutputFolderHolds({});
     }
+}
+
+// A crafted request ends the program with status 1, as any request it cannot read.
+TEST_F(GifMillCommand, CraftedRequestsExitWithStatusOne)
+{
+    int n = 0;
+    for (const auto &[what, data] : craftedRequests()) {
+        const std::string request = writeFile(TempHome::path() + "/crafted" + std::to_string(n++) + ".plist", data);
+        const Outcome run = gifmill({request});
+        EXPECT_EQ(run.status, 1) << what;
+    }
+    expectOutputFolderHolds({});
+}
+
+// A pipe named as the video is refused at once: opening it for reading would wait for a writer.
+TEST_F(GifMillCommand, APipeAsTheVideoIsRefusedWithoutWaiting)
+{
+    const std::string fifo = TempHome::path() + "/video.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto done = std::async(std::launch::async,
+                           [&] { return GifMill::generateGifFromVideo(fifo, 0, 1, 0.1, out + "/pipe.gif"); });
+    const bool finished = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!finished) {
+        // Let the blocked reader go before failing: a writer that closes at once gives it the end.
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    EXPECT_TRUE(finished) << "gifmill waited on the pipe";
+    EXPECT_EQ(done.get(), -1);
+    expectOutputFolderHolds({});
 }

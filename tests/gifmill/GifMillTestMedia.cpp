@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
-
 
 namespace GifMillTestMedia {
 
@@ -268,6 +268,105 @@ std::string writeFile(const std::string &path, const std::string &contents)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << contents;
     return path;
+}
+
+namespace {
+
+// A binary property list of the given objects (their bytes, references already in them) with
+// 4-byte offsets and references of refSize bytes; the first object is the top.
+std::string binaryList(const std::vector<std::string> &objects, int refSize)
+{
+    std::string out = "bplist00";
+    std::vector<std::uint32_t> offsets;
+    for (const std::string &object : objects) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        out += object;
+    }
+    const std::uint64_t table = out.size();
+    const auto bigEndian = [&out](std::uint64_t value, int width) {
+        for (int i = width - 1; i >= 0; --i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    for (std::uint32_t offset : offsets)
+        bigEndian(offset, 4);
+    out.append(6, '\0');
+    out.push_back(4);
+    out.push_back(static_cast<char>(refSize));
+    bigEndian(objects.size(), 8);
+    bigEndian(0, 8);
+    bigEndian(table, 8);
+    return out;
+}
+
+// An array or dictionary marker with its count, then the references.
+std::string container(unsigned char kind, const std::vector<std::uint32_t> &refs, int refSize, std::size_t count)
+{
+    std::string out;
+    if (count < 15) {
+        out.push_back(static_cast<char>(kind | count));
+    } else {
+        out.push_back(static_cast<char>(kind | 0x0f));
+        out.push_back(0x12);
+        for (int i = 3; i >= 0; --i)
+            out.push_back(static_cast<char>((count >> (8 * i)) & 0xff));
+    }
+    for (std::uint32_t ref : refs) {
+        for (int i = refSize - 1; i >= 0; --i)
+            out.push_back(static_cast<char>((ref >> (8 * i)) & 0xff));
+    }
+    return out;
+}
+
+std::string ascii(const std::string &text)
+{
+    return static_cast<char>(0x50 | text.size()) + text;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> craftedRequests()
+{
+    const auto xml
+        = [](const std::string &body) { return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>"; };
+    constexpr int deep = 200000;
+    std::string deepXml;
+    for (int i = 0; i < deep; ++i)
+        deepXml += "<array>";
+    for (int i = 0; i < deep; ++i)
+        deepXml += "</array>";
+
+    std::vector<std::string> deepObjects;
+    for (std::uint32_t i = 0; i + 1 < deep; ++i)
+        deepObjects.push_back(container(0xA0, {i + 1}, 4, 1));
+    deepObjects.push_back(container(0xA0, {}, 4, 0));
+
+    // Each array holds the next one twice: 60 levels expand to 2^60 values.
+    std::vector<std::string> sharedObjects;
+    for (std::uint32_t i = 0; i < 60; ++i)
+        sharedObjects.push_back(container(0xA0, {i + 1, i + 1}, 1, 2));
+    sharedObjects.push_back(ascii("x"));
+
+    const auto text = [](const char *bytes, std::size_t size) { return std::string(bytes, size); };
+    static const char nulType[] = "\x56ph\0oto";
+    static const char nulKey[] = "\x55ty\0pe";
+    static const char nulPath[] = "\x53"
+                                  "a\0b";
+    static const char xmlNul[] = "<dict><key>type</key><string>ph\0oto</string></dict>";
+    return {
+        {"XML nested 200,000 deep", xml(deepXml)},
+        {"binary nested 200,000 deep", binaryList(deepObjects, 4)},
+        {"binary arrays sharing children", binaryList(sharedObjects, 1)},
+        {"binary type holding NUL",
+         binaryList({container(0xD0, {1, 2}, 1, 1), ascii("type"), text(nulType, sizeof nulType - 1)}, 1)},
+        {"binary key holding NUL",
+         binaryList({container(0xD0, {1, 2}, 1, 1), text(nulKey, sizeof nulKey - 1), ascii("photo")}, 1)},
+        {"binary path holding NUL",
+         binaryList({container(0xD0, {1, 3, 2, 4}, 1, 2), ascii("type"), ascii("photo"), ascii("content"),
+                     container(0xA0, {5}, 1, 1), text(nulPath, sizeof nulPath - 1)},
+                    1)},
+        {"XML string holding NUL", xml(text(xmlNul, sizeof xmlNul - 1))},
+        {"XML string holding a NUL reference", xml("<dict><key>type</key><string>ph&#0;oto</string></dict>")},
+    };
 }
 
 } // namespace GifMillTestMedia

@@ -3,6 +3,7 @@
 #include "RgbaImage.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Media and readers shared by the gifmill tests. Videos are generated once per build tree.
@@ -62,5 +63,9 @@ std::string ffprobeSummary(const std::string &path);
 std::vector<std::string> filesIn(const std::string &folder);
 
 std::string writeFile(const std::string &path, const std::string &contents);
+
+// Request files crafted to break a property-list reader (each with what it is): nesting 200,000
+// deep, arrays sharing children, NUL characters in strings, keys and paths.
+std::vector<std::pair<std::string, std::string>> craftedRequests();
 
 } // namespace GifMillTestMedia

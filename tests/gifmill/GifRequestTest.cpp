@@ -1,4 +1,5 @@
 #include "GifRequest.h"
+#include "GifMillTestMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -137,4 +138,20 @@ TEST(GifRequest, PhotoRequestAsTheAppWritesItHasExactlyFourKeys)
     EXPECT_EQ(back->content, request.content);
     EXPECT_DOUBLE_EQ(back->delayTime, 0.25);
     EXPECT_EQ(back->dstPath, "/Pictures/x.GIF");
+}
+
+// Crafted requests are refused as the app's own reader refuses them, without aborting, overflowing
+// the stack or expanding without bound.
+TEST(GifRequest, RefusesCraftedLists)
+{
+    for (const auto &[what, data] : GifMillTestMedia::craftedRequests())
+        EXPECT_FALSE(GifRequest::fromData(data)) << what;
+
+    // Nesting the app reads is read here too.
+    std::string nested = "<key>type</key><string>photo</string><key>x</key>";
+    for (int i = 0; i < 500; ++i)
+        nested += "<array>";
+    for (int i = 0; i < 500; ++i)
+        nested += "</array>";
+    EXPECT_TRUE(GifRequest::fromData(xmlPlist(nested)));
 }

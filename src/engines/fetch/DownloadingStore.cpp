@@ -1,16 +1,25 @@
 #include "DownloadingStore.h"
 
+#include "AtomicFile.h"
 #include "IM_Logger.h"
+#include "LibraryDatabaseCheck.h"
 #include "MainThread.h"
 #include "SerialQueue.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -51,6 +60,58 @@ void bindStoreText(sqlite3_stmt *statement, int index, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+QJsonObject recordToJson(const DownloadingRecord &r)
+{
+    return {{QStringLiteral("downloadID"), r.downloadID},
+            {QStringLiteral("pageUrl"), r.pageUrl},
+            {QStringLiteral("title"), r.title},
+            {QStringLiteral("filePath"), r.filePath},
+            {QStringLiteral("thumbnailPath"), r.thumbnailPath},
+            {QStringLiteral("webIconPath"), r.webIconPath},
+            {QStringLiteral("status"), r.status},
+            {QStringLiteral("size"), QString::number(r.size)},
+            {QStringLiteral("downloadSize"), QString::number(r.downloadSize)},
+            {QStringLiteral("addDate"), storeDateText(r.addDate)},
+            {QStringLiteral("resolution"), r.resolution},
+            {QStringLiteral("cookie"), r.cookie},
+            {QStringLiteral("urlType"), r.urlType},
+            {QStringLiteral("subtitlePath"), r.subtitlePath},
+            {QStringLiteral("onlyAudio"), r.onlyAudio},
+            {QStringLiteral("guid"), r.guid},
+            {QStringLiteral("resumeData"), QJsonObject::fromVariantMap(r.resumeData)}};
+}
+
+DownloadingRecord recordFromJson(const QJsonObject &o)
+{
+    DownloadingRecord r;
+    r.downloadID = o.value(QStringLiteral("downloadID")).toInt();
+    r.pageUrl = o.value(QStringLiteral("pageUrl")).toString();
+    r.title = o.value(QStringLiteral("title")).toString();
+    r.filePath = o.value(QStringLiteral("filePath")).toString();
+    r.thumbnailPath = o.value(QStringLiteral("thumbnailPath")).toString();
+    r.webIconPath = o.value(QStringLiteral("webIconPath")).toString();
+    r.status = o.value(QStringLiteral("status")).toInt();
+    r.size = o.value(QStringLiteral("size")).toString().toLongLong();
+    r.downloadSize = o.value(QStringLiteral("downloadSize")).toString().toLongLong();
+    r.addDate = storeDateFromText(o.value(QStringLiteral("addDate")).toString());
+    r.resolution = o.value(QStringLiteral("resolution")).toInt();
+    r.cookie = o.value(QStringLiteral("cookie")).toString();
+    r.urlType = o.value(QStringLiteral("urlType")).toInt();
+    r.subtitlePath = o.value(QStringLiteral("subtitlePath")).toString();
+    r.onlyAudio = o.value(QStringLiteral("onlyAudio")).toBool();
+    r.guid = o.value(QStringLiteral("guid")).toString();
+    r.resumeData = o.value(QStringLiteral("resumeData")).toObject().toVariantMap();
+    return r;
+}
+
+void sortByQueueOrder(QList<DownloadingRecord> &records)
+{
+    std::stable_sort(records.begin(), records.end(), [](const DownloadingRecord &a, const DownloadingRecord &b) {
+        return a.resumeData.value(QStringLiteral("order")).toLongLong()
+            < b.resumeData.value(QStringLiteral("order")).toLongLong();
+    });
 }
 
 } // namespace
@@ -110,7 +171,19 @@ struct DownloadingStore::Connection
             return false;
         }
         // The library side may hold the file open too.
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, DownloadingStore::timing().busyMs.load());
+        // A foreign or damaged file is left exactly as it is: checked before anything is written. A
+        // file locked by another program is waited for a while.
+        LibraryDatabaseCheck::Result check = LibraryDatabaseCheck::inspect(db);
+        for (int attempt = 1; !check.ok && check.busy && attempt < 6; ++attempt)
+            check = LibraryDatabaseCheck::inspect(db);
+        if (!check.ok) {
+            IM_Logger::error(QStringLiteral("Downloading table: %1 is refused: %2")
+                                 .arg(path, QString::fromStdString(check.message)));
+            sqlite3_close_v2(db);
+            db = nullptr;
+            return false;
+        }
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         if (!exec(kCreateDownloadingTable)) {
@@ -157,14 +230,10 @@ struct DownloadingStore::Connection
                 records.append(r);
         }
         sqlite3_finalize(statement);
-        std::stable_sort(records.begin(), records.end(), [](const DownloadingRecord &a, const DownloadingRecord &b) {
-            return a.resumeData.value(QStringLiteral("order")).toLongLong()
-                < b.resumeData.value(QStringLiteral("order")).toLongLong();
-        });
         return records;
     }
 
-    void save(const DownloadingRecord &r)
+    bool save(const DownloadingRecord &r)
     {
         sqlite3_stmt *statement = nullptr;
         const char *sql = "INSERT OR REPLACE INTO Downloading(DownloadID,PageURL,DownURL,Title,FilePath,ThumbnailPath,"
@@ -172,7 +241,7 @@ struct DownloadingStore::Connection
                           "SubtitlePath,OnlyAudio,GUID) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
         if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
             IM_Logger::error(QStringLiteral("Downloading table: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-            return;
+            return false;
         }
         const QByteArray resume
             = QJsonDocument(QJsonObject::fromVariantMap(r.resumeData)).toJson(QJsonDocument::Compact);
@@ -194,33 +263,144 @@ struct DownloadingStore::Connection
         bindStoreText(statement, 16, r.subtitlePath);
         sqlite3_bind_int(statement, 17, r.onlyAudio ? 1 : 0);
         bindStoreText(statement, 18, r.guid);
-        if (sqlite3_step(statement) != SQLITE_DONE)
+        const bool done = sqlite3_step(statement) == SQLITE_DONE;
+        if (!done)
             IM_Logger::error(QStringLiteral("Downloading table: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
         sqlite3_finalize(statement);
+        return done;
     }
 
-    void remove(qint32 id)
+    bool remove(qint32 id)
     {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(db, "DELETE FROM Downloading WHERE DownloadID = ?", -1, &statement, nullptr)
-            != SQLITE_OK)
-            return;
+            != SQLITE_OK) {
+            IM_Logger::error(QStringLiteral("Downloading table: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+            return false;
+        }
         sqlite3_bind_int(statement, 1, id);
-        sqlite3_step(statement);
+        const bool done = sqlite3_step(statement) == SQLITE_DONE;
+        if (!done)
+            IM_Logger::error(QStringLiteral("Downloading table: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
         sqlite3_finalize(statement);
+        return done;
+    }
+
+    // --- Writes that have not landed yet ---------------------------------------------------------
+    // The latest write of each row waits here until the file takes it (another program may hold
+    // the file locked for a while). Meanwhile the journal beside the file holds them, so that they
+    // land at the next start even when this run ends first, however it ends.
+
+    std::map<qint32, std::optional<DownloadingRecord>> pending; // none: the row is removed
+    QString journalPath;
+    bool journalStale = false;
+    QDateTime failingSince; // when the oldest pending write first failed
+    bool reported = false;
+    QString lastError;
+
+    void enqueue(qint32 id, std::optional<DownloadingRecord> record)
+    {
+        pending[id] = std::move(record);
+        journalStale = true;
+    }
+
+    // Writes what is pending, in one go; false when some of it did not land.
+    bool writePending()
+    {
+        if (pending.empty())
+            return true;
+        if (!db)
+            lastError = QStringLiteral("the library file is not open");
+        for (auto it = pending.begin(); db && it != pending.end();) {
+            if (!(it->second ? save(*it->second) : remove(it->first))) {
+                lastError = QString::fromUtf8(sqlite3_errmsg(db));
+                break; // the file is locked or unwritable: the rest would wait the same
+            }
+            it = pending.erase(it);
+            journalStale = true;
+        }
+        if (journalStale)
+            writeJournal();
+        if (pending.empty()) {
+            failingSince = {};
+            reported = false;
+            return true;
+        }
+        if (!failingSince.isValid())
+            failingSince = QDateTime::currentDateTimeUtc();
+        return false;
+    }
+
+    void writeJournal()
+    {
+        journalStale = false;
+        if (journalPath.isEmpty())
+            return;
+        if (pending.empty()) {
+            QFile::remove(journalPath);
+            return;
+        }
+        QJsonArray entries;
+        for (const auto &[id, record] : pending)
+            entries.append(record ? recordToJson(*record) : QJsonObject {{QStringLiteral("removed"), id}});
+        QString error;
+        if (!writeFileAtomically(journalPath, QJsonDocument(entries).toJson(QJsonDocument::Compact), &error))
+            IM_Logger::error(QStringLiteral("Downloading table: cannot keep the unsaved queue: %1").arg(error));
+        else
+            QFile::setPermissions(journalPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void readJournal()
+    {
+        QFile file(journalPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
+        for (const QJsonValue &entry : entries) {
+            const QJsonObject object = entry.toObject();
+            if (object.contains(QStringLiteral("removed")))
+                enqueue(object.value(QStringLiteral("removed")).toInt(), std::nullopt);
+            else if (const DownloadingRecord r = recordFromJson(object); !r.pageUrl.isEmpty())
+                enqueue(r.downloadID, r);
+        }
+        IM_Logger::info(
+            QStringLiteral("Downloading table: %1 unsaved changes of the queue recovered").arg(pending.size()));
     }
 };
 
 DownloadingStore::DownloadingStore()
     : m_connection(std::make_shared<Connection>())
     , m_queue(std::make_unique<SerialQueue>(QStringLiteral("DownloadingStore")))
+    , m_retry(std::make_unique<QTimer>())
+    , m_problem(std::make_shared<WriteProblemFn>())
 {
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(timing().retryMs.load());
+    QObject::connect(m_retry.get(), &QTimer::timeout, [this] { submit({}); });
 }
 
 DownloadingStore::~DownloadingStore()
 {
-    flush();
+    m_retry->stop();
+    m_queue->sync([connection = m_connection] {
+        if (!connection->writePending())
+            IM_Logger::error(QStringLiteral("Downloading table: %1 changes of the queue could not be saved (%2); "
+                                            "they are kept in %3 for the next start")
+                                 .arg(connection->pending.size())
+                                 .arg(connection->lastError, connection->journalPath));
+    });
     m_queue->shutdown();
+}
+
+DownloadingStore::Timing &DownloadingStore::timing()
+{
+    static Timing values;
+    return values;
+}
+
+void DownloadingStore::setWriteProblemHandler(WriteProblemFn handler)
+{
+    *m_problem = std::move(handler);
 }
 
 void DownloadingStore::open(const QString &path, LoadedFn loaded)
@@ -228,7 +408,13 @@ void DownloadingStore::open(const QString &path, LoadedFn loaded)
     m_queue->async([connection = m_connection, path, loaded = std::move(loaded)] {
         QList<DownloadingRecord> records;
         qint32 maxID = 0;
+        if (connection->journalPath.isEmpty()) {
+            connection->journalPath = path + QStringLiteral(".unsaved");
+            connection->readJournal();
+        }
         if (!connection->db && connection->open(path)) {
+            // What an earlier run could not write goes first: its rows are part of the queue.
+            connection->writePending();
             records = connection->readAll();
             maxID = connection->maxID("SELECT max(DownloadID) FROM Downloading");
             // Download IDs are unique across both tables; the library's may not exist yet.
@@ -240,27 +426,69 @@ void DownloadingStore::open(const QString &path, LoadedFn loaded)
             }
             sqlite3_finalize(probe);
         }
+        // Rows still waiting to be written belong to the queue as well.
+        for (const auto &[id, record] : connection->pending) {
+            records.erase(std::remove_if(records.begin(), records.end(),
+                                         [id = id](const DownloadingRecord &r) { return r.downloadID == id; }),
+                          records.end());
+            if (record)
+                records.append(*record);
+            maxID = std::max(maxID, id);
+        }
+        sortByQueueOrder(records);
         dispatchOnMainThread([loaded, records, maxID] { loaded(records, maxID); });
     });
+    submit({});
 }
 
 void DownloadingStore::save(const DownloadingRecord &record)
 {
-    m_queue->async([connection = m_connection, record] {
-        if (connection->db)
-            connection->save(record);
-    });
+    submit([record](Connection &connection) { connection.enqueue(record.downloadID, record); });
 }
 
 void DownloadingStore::remove(qint32 downloadID)
 {
-    m_queue->async([connection = m_connection, downloadID] {
-        if (connection->db)
-            connection->remove(downloadID);
+    submit([downloadID](Connection &connection) { connection.enqueue(downloadID, std::nullopt); });
+}
+
+void DownloadingStore::submit(std::function<void(Connection &)> change)
+{
+    QPointer<QTimer> retry(m_retry.get());
+    m_queue->async([connection = m_connection, change = std::move(change), retry, problem = m_problem] {
+        if (change)
+            change(*connection);
+        if (connection->writePending())
+            return;
+        const Timing &t = timing();
+        const bool report = !connection->reported
+            && connection->failingSince.msecsTo(QDateTime::currentDateTimeUtc()) >= t.reportAfterMs.load();
+        if (report)
+            connection->reported = true;
+        const QString why = QStringLiteral("%1 changes of the download queue could not be saved to the library: %2")
+                                .arg(connection->pending.size())
+                                .arg(connection->lastError);
+        dispatchOnMainThread([retry, problem, report, why] {
+            if (!retry)
+                return; // the store is gone, and with it whoever asked to hear of this
+            if (!retry->isActive())
+                retry->start();
+            if (report) {
+                IM_Logger::error(QStringLiteral("Downloading table: %1").arg(why));
+                if (*problem)
+                    (*problem)(why);
+            }
+        });
     });
 }
 
 void DownloadingStore::flush()
 {
     m_queue->sync([] {});
+}
+
+bool DownloadingStore::hasUnsavedChanges()
+{
+    bool unsaved = false;
+    m_queue->sync([&] { unsaved = !m_connection->pending.empty(); });
+    return unsaved;
 }

@@ -93,6 +93,10 @@ YtDlpTaskDispatcher::YtDlpTaskDispatcher(const QString &ytDlpPath, const QString
     , m_network(new QNetworkAccessManager(this))
     , m_directory(AppPaths::moviesFolder())
 {
+    m_store->setWriteProblemHandler([this](const QString &why) {
+        if (m_delegate)
+            m_delegate->mediaDownloadTasksSaveDidFail(why);
+    });
     if (!m_ytDlpPath.isEmpty()) {
         watchProgram();
         probeVersion();

@@ -31,4 +31,7 @@ public:
     // The downloader program was replaced by another version while we ran. info: "program" (its
     // path), "oldVersion" and "version".
     virtual void qelFetchKitUpdateDidComplete2(const QVariantMap &info) { (void)info; }
+    // Changes of the queue have not reached the library file for a while (why); they are kept and
+    // retried, and land at the next start at the latest.
+    virtual void mediaDownloadTasksSaveDidFail(const QString &reason) { (void)reason; }
 };

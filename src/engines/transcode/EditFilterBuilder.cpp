@@ -4,6 +4,7 @@
 #include "IM_MediaItem.h"
 #include "LosslessDecision.h"
 #include "RotationEdits.h"
+#include "SubtitleTextEncoding.h"
 #include "VideoEffectCatalogue.h"
 #include "WideString.h"
 
@@ -271,9 +272,15 @@ EditColourValues EditFilterBuilder::colourValues(const tagEffectData &effect)
 QString EditFilterBuilder::subtitlesFilter(const QString &file, const QString &encoding, int streamPosition,
                                            const QString &forceStyle)
 {
-    QString filter = QStringLiteral("subtitles=filename=") + filterGraphValue(file);
-    if (!encoding.isEmpty())
-        filter += QStringLiteral(":charenc=") + filterGraphValue(encoding);
+    // A file left on "Automatic" is read as FFmpeg can take it: FFmpeg itself guesses nothing
+    // beyond UTF-8 and a byte order mark, and fails the whole job on anything else.
+    SubtitleTextEncoding::Source source {file, encoding};
+    if (streamPosition < 0 && encoding.isEmpty()
+        && IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions().contains(QFileInfo(file).suffix().toLower()))
+        source = SubtitleTextEncoding::forFFmpeg(file);
+    QString filter = QStringLiteral("subtitles=filename=") + filterGraphValue(source.path);
+    if (!source.encoding.isEmpty())
+        filter += QStringLiteral(":charenc=") + filterGraphValue(source.encoding);
     if (streamPosition >= 0)
         filter += QStringLiteral(":si=%1").arg(streamPosition);
     if (!forceStyle.isEmpty())

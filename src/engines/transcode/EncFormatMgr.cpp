@@ -1,6 +1,7 @@
 #include "EncFormatMgr.h"
 
 #include "AppPaths.h"
+#include "DamagedFileCopy.h"
 #include "FFmpegCapabilities.h"
 #include "IM_Logger.h"
 #include "IM_MediaItem.h"
@@ -203,7 +204,7 @@ void EncFormatMgr::loadCustomFormats()
         // Kept as it is: the next save writes a fresh file, so a damaged one is copied aside first.
         IM_Logger::error(
             QStringLiteral("EncFormatMgr: cannot read custom formats %1: %2").arg(m_customFile, result.error));
-        QFile::copy(m_customFile, m_customFile + QStringLiteral(".damaged"));
+        keepDamagedCopy(m_customFile);
         return;
     }
     std::lock_guard lock(m_mutex);

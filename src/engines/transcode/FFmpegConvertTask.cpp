@@ -99,6 +99,34 @@ int renameFile(const QString &from, const QString &to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
 }
 
+// ffmpeg ends with 0 for outputs that hold less than the job asked for: a source that breaks off
+// before its first packet gives a file with no stream at all, an undecodable picture one without
+// video. No stream fails the job (the error); a missing half of what was asked for is a note.
+QString checkStreams(const QString &output, bool expectVideo, bool expectAudio, QString *note)
+{
+    MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
+    const auto info = MediaProbe::probeFile(output, MediaProbe::Limits::within(std::chrono::seconds(30)), &error);
+    if (error == MediaProbe::ProbeError::TimedOut || error == MediaProbe::ProbeError::Cancelled)
+        return {}; // nothing known against the output
+    int video = 0;
+    int audio = 0;
+    if (info) {
+        for (const auto &program : info->programInfos) {
+            video += int(program.videoStreamInfos.size());
+            audio += int(program.audioStreamInfos.size());
+        }
+    }
+    if (video == 0 && audio == 0)
+        return QStringLiteral("The converted file holds no video or audio");
+    QStringList missing;
+    if (expectVideo && video == 0)
+        missing << QStringLiteral("Converted; the video could not be read");
+    if (expectAudio && audio == 0)
+        missing << QStringLiteral("Converted; the audio could not be read");
+    *note = missing.join(QLatin1Char('\n'));
+    return {};
+}
+
 } // namespace
 
 void FFmpegConvertTask::setSyncFunctionForTesting(SyncFunction sync)
@@ -264,6 +292,8 @@ void FFmpegConvertTask::launch()
         const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item->formatId()) : nullptr;
         m_spherical = SphericalVideoBoxes::layoutForConversion(*item, format && format->isVR());
     }
+    m_expectVideo = !effective.VideoDisable;
+    m_expectAudio = !effective.AudioDisable;
     const auto *spec = effective.VideoDisable ? nullptr : CodecTable::video(effective.VideoParam.VideoFourCC);
     setSupportAccelerate(spec && !spec->vaapiEncoder.isEmpty()
                          && FFmpegCapabilities::hasVaapiEncoder(spec->vaapiEncoder));
@@ -600,15 +630,20 @@ void FFmpegConvertTask::placeOutputs()
 {
     // Flushing a large file takes a while: off the main thread, then back here to report.
     auto work = [temporary = m_job.temporaryOutput, output = outputFile(), sideFiles = m_job.sideFiles,
-                 spherical = m_spherical] {
+                 spherical = m_spherical, expectVideo = m_expectVideo, expectAudio = m_expectAudio] {
         Placement result;
         const auto removeTemporaries = [&] {
             QFile::remove(temporary);
             for (const auto &[sideTemporary, sideFinal] : sideFiles)
                 QFile::remove(sideTemporary);
         };
-        QString boxError;
-        if (spherical && !SphericalVideoBoxes::writeToFile(temporary, *spherical, &boxError)) {
+        QString streamNote;
+        if (const QString streamError = checkStreams(temporary, expectVideo, expectAudio, &streamNote);
+            !streamError.isEmpty()) {
+            removeTemporaries();
+            result.error = streamError;
+        } else if (QString boxError;
+                   spherical && !SphericalVideoBoxes::writeToFile(temporary, *spherical, &boxError)) {
             removeTemporaries();
             result.error = QStringLiteral("Cannot write the VR video metadata into %1: %2").arg(output, boxError);
         } else if (const int code = syncToDisk(temporary, false)) {
@@ -632,6 +667,8 @@ void FFmpegConvertTask::placeOutputs()
                 QFile::remove(sideTemporary);
                 result.note = QStringLiteral("Converted; the subtitle was not written");
             }
+            if (!streamNote.isEmpty())
+                result.note = result.note.isEmpty() ? streamNote : streamNote + QLatin1Char('\n') + result.note;
             // The renames themselves reach the disk with the folder.
             if (const int folderCode = syncToDisk(output, true)) {
                 for (const auto &path : std::as_const(result.placed))

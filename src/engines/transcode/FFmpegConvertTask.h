@@ -142,6 +142,8 @@ private:
     bool m_keepMetadata = true;
     ConvertJob m_job;
     std::optional<SphericalVideoBoxes::Layout> m_spherical; // VR boxes written into the output before it is placed
+    bool m_expectVideo = false; // what the job asked the output to hold
+    bool m_expectAudio = false;
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     FFmpegProgressParser m_parser;

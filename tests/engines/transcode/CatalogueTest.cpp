@@ -303,6 +303,30 @@ TEST(FormatCatalogue, CustomFormatsSurviveARestartAndEditInPlace)
     EXPECT_FALSE(again->deleteCustomFormatWithId(47, &error)) << "catalogue formats cannot be deleted";
 }
 
+// A custom formats file that cannot be read is replaced at the next save: each damaged version is
+// kept aside first, once.
+TEST(FormatCatalogue, EachDamagedCustomFileIsKeptAside)
+{
+    QTemporaryDir dir;
+    const QString customFile = dir.filePath(QStringLiteral("CustomFormat2.pro"));
+    const auto damage = [&](const QByteArray &bytes) {
+        QFile out(customFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    };
+    const auto copies
+        = [&] { return QDir(dir.path()).entryList({QStringLiteral("CustomFormat2.pro.damaged*")}, QDir::Files); };
+    for (const QByteArray &bytes : {QByteArray("<plist><dict>"), QByteArray("<plist><dict>"), QByteArray("bplist00")}) {
+        damage(bytes);
+        auto mgr = loadCatalogue(customFile);
+        tagEncodeParamEx p {};
+        mgr->formatItemForID(47)->getDefaultSettings(&p);
+        EncFormatError error;
+        ASSERT_TRUE(mgr->addCustomFormatFromItem(mgr->formatItemForID(47), QStringLiteral("Mine"), p, {}, &error));
+    }
+    EXPECT_EQ(copies().size(), 2);
+}
+
 TEST(FormatCatalogue, UnwritableCustomFileKeepsEverythingAsItWas)
 {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "IM_ConvertTaskManager.h"
 #include "IM_Logger.h"
 #include "LosslessDecision.h"
+#include "MediaProbe.h"
 #include "OutputTags.h"
 #include "QelTranscodeKit.h"
 #include "TranscodeTestSupport.h"
@@ -622,4 +623,48 @@ TEST_F(ConvertTask, SubtitleThatCannotBeWrittenIsReported)
     EXPECT_TRUE(task->resultNote().contains(QStringLiteral("subtitle"))) << task->resultNote().toStdString();
     EXPECT_EQ(filesIn(out.path()), QStringList {QStringLiteral("subs.mkv")}) << "no temporary subtitle is left";
     EXPECT_TRUE(logText().contains(QStringLiteral("subs.srt")));
+}
+
+// ffmpeg can end with 0 and a file that holds less than the job asked for: a WMV cut short gives an
+// MP4 with no stream at all, or one without the sound, depending on where it breaks off. Never a
+// plain success: no stream fails, a missing half succeeds with a note the row shows.
+TEST_F(ConvertTask, AnOutputWithoutTheStreamsAskedForIsNoPlainSuccess)
+{
+    QTemporaryDir sources;
+    const QString wmv = sources.filePath(QStringLiteral("whole.wmv"));
+    ASSERT_TRUE(runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("testsrc2=size=160x120:rate=25:duration=1"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
+                           QStringLiteral("-c:v"), QStringLiteral("wmv2"), QStringLiteral("-c:a"),
+                           QStringLiteral("wmav2"), QStringLiteral("-shortest"), wmv}));
+    QFile whole(wmv);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    for (const int size : {1200, 2000, 2500, 4096}) {
+        SCOPED_TRACE(size);
+        const QString cut = sources.filePath(QStringLiteral("cut%1.wmv").arg(size));
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(size));
+        file.close();
+        auto item = itemWithFormat(cut, 47);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->hasVideo() && item->hasAudio());
+        const QString path = output(QStringLiteral("cut%1.mp4").arg(size));
+        auto task = convert(item, path);
+        ASSERT_TRUE(task);
+        if (task->state() == IM_ConvertTask::Failed) {
+            EXPECT_FALSE(QFile::exists(path));
+            continue;
+        }
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded);
+        const auto info = MediaProbe::probeFile(path);
+        const bool video = firstOf(info, ZQStreamInfo::Kind::Video);
+        const bool audio = firstOf(info, ZQStreamInfo::Kind::Audio);
+        ASSERT_TRUE(video || audio);
+        if (!video || !audio) {
+            EXPECT_TRUE(task->resultNote().contains(video ? QStringLiteral("audio") : QStringLiteral("video")))
+                << task->resultNote().toStdString();
+        }
+    }
 }

@@ -112,6 +112,8 @@ struct Media
     QString clip; // 2 s, 320x240, H.264 + AAC in MP4
     QString utf8Srt; // a cue over the whole clip, in a file named kAwkwardName
     QString legacySrt; // Cyrillic text stored as windows-1251
+    QString shiftJisSrt; // Japanese text stored as Shift-JIS
+    QString utf16Srt; // UTF-16LE without a byte order mark
     QString lateSrt; // a cue from 1 s to 2 s
     QString mkv; // clip + a subtitle track (the whole clip) in MKV
     QString vobSubIndex; // an index of picture subtitles (only its name matters)
@@ -124,6 +126,8 @@ struct Media
         clip = dir.filePath(QStringLiteral("clip.mp4"));
         utf8Srt = dir.filePath(kAwkwardName);
         legacySrt = dir.filePath(QStringLiteral("legacy.srt"));
+        shiftJisSrt = dir.filePath(QStringLiteral("japanese.srt"));
+        utf16Srt = dir.filePath(QStringLiteral("wide.srt"));
         lateSrt = dir.filePath(QStringLiteral("late.srt"));
         mkv = dir.filePath(QStringLiteral("clip with subs.mkv"));
         vobSubIndex = dir.filePath(QStringLiteral("clip.idx"));
@@ -133,8 +137,14 @@ struct Media
         const QByteArray late = "1\n00:00:01,000 --> 00:00:02,000\nMMMM WWWW MMMM\n\n";
         // "Привет мир" in windows-1251: not valid UTF-8, so it only reads with the encoding named.
         const QByteArray legacy = "1\n00:00:00,000 --> 00:00:02,000\n\xcf\xf0\xe8\xe2\xe5\xf2 \xec\xe8\xf0\n\n";
+        // "MMMM こんにちは世界" in Shift-JIS.
+        const QByteArray shiftJis = "1\n00:00:00,000 --> 00:00:02,000\nMMMM \x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd"
+                                    "\x90\xa2\x8a\x45\n\n";
+        const QString wideText = QString::fromUtf8("1\n00:00:00,000 --> 00:00:02,000\nMMMM WWWW мир\n\n");
+        const QByteArray wide(reinterpret_cast<const char *>(wideText.utf16()), wideText.size() * 2);
         return writeFile(utf8Srt, whole) && writeFile(vobSubIndex, "# VobSub index file, v7\n")
-            && writeFile(lateSrt, late) && writeFile(legacySrt, legacy)
+            && writeFile(lateSrt, late) && writeFile(legacySrt, legacy) && writeFile(shiftJisSrt, shiftJis)
+            && writeFile(utf16Srt, wide)
             && runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                           QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=2").arg(kWidth).arg(kHeight),
                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -371,6 +381,13 @@ TEST_F(SubtitleBurn, ConvertedPictureCarriesTheSubtitle)
          [](IM_MediaItem &item) { chooseExternal(item, media->utf8Srt, QString()); }, noTrim},
         {"external windows-1251 file", media->clip,
          [](IM_MediaItem &item) { chooseExternal(item, media->legacySrt, QStringLiteral("WINDOWS-1251")); }, noTrim},
+        // "Automatic": the encoding is found before the file reaches ffmpeg, which reads only UTF-8.
+        {"external windows-1251 file on Automatic", media->clip,
+         [](IM_MediaItem &item) { chooseExternal(item, media->legacySrt, QString()); }, noTrim},
+        {"external Shift-JIS file on Automatic", media->clip,
+         [](IM_MediaItem &item) { chooseExternal(item, media->shiftJisSrt, QString()); }, noTrim},
+        {"external UTF-16 file without a byte order mark on Automatic", media->clip,
+         [](IM_MediaItem &item) { chooseExternal(item, media->utf16Srt, QString()); }, noTrim},
         {"external file, the second half of the source", media->clip,
          [](IM_MediaItem &item) { chooseExternal(item, media->lateSrt, QString()); }, lateHalf},
         {"embedded text stream", media->mkv, [](IM_MediaItem &item) { chooseEmbedded(item, 0); }, noTrim},

@@ -1,0 +1,181 @@
+#include "DownloadingStore.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Another program's connection to the file.
+class OtherConnection
+{
+public:
+    explicit OtherConnection(const QString &path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
+    ~OtherConnection() { sqlite3_close_v2(m_db); }
+    bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    int rows()
+    {
+        sqlite3_stmt *s = nullptr;
+        int count = -1;
+        if (sqlite3_prepare_v2(m_db, "SELECT count(*) FROM Downloading", -1, &s, nullptr) == SQLITE_OK
+            && sqlite3_step(s) == SQLITE_ROW)
+            count = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        return count;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+DownloadingRecord record(qint32 id)
+{
+    DownloadingRecord r;
+    r.downloadID = id;
+    r.pageUrl = u"http://127.0.0.1:9/page-%1"_s.arg(id);
+    r.title = u"title %1"_s.arg(id);
+    r.cookie = u"k=v"_s;
+    r.status = 5;
+    r.size = 1234567890123;
+    r.resumeData = {{u"order"_s, id}, {u"workDir"_s, u"/dl/.vantiqa-partial/%1"_s.arg(id)}};
+    return r;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+class DownloadingStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto &t = DownloadingStore::timing();
+        t.busyMs = 100;
+        t.retryMs = 50;
+        t.reportAfterMs = 0;
+    }
+    void TearDown() override
+    {
+        auto &t = DownloadingStore::timing();
+        t.busyMs = 5000;
+        t.retryMs = 2000;
+        t.reportAfterMs = 30000;
+    }
+
+    // Opens the store and waits for its rows.
+    QList<DownloadingRecord> open(DownloadingStore &store)
+    {
+        std::optional<QList<DownloadingRecord>> loaded;
+        store.open(db(), [&](const QList<DownloadingRecord> &records, qint32) { loaded = records; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.has_value(); }, 20000));
+        return loaded.value_or(QList<DownloadingRecord>());
+    }
+
+    QString db() const { return dir.filePath(u"Library.db"_s); }
+    QString journal() const { return db() + u".unsaved"_s; }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// A file held locked by another program delays the queue's writes; none is lost, whether the lock
+// ends while this run goes on or only after it ended (even killed: the journal is on disk first).
+TEST_F(DownloadingStoreTest, WritesToALockedFileLandOnceItIsFree)
+{
+    OtherConnection other(db());
+    {
+        DownloadingStore store;
+        QStringList problems;
+        store.setWriteProblemHandler([&](const QString &why) { problems << why; });
+        EXPECT_TRUE(open(store).isEmpty());
+
+        ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+        store.save(record(1));
+        store.save(record(2));
+        store.remove(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(journal()); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !problems.isEmpty(); }, 20000));
+        EXPECT_TRUE(store.hasUnsavedChanges());
+        EXPECT_EQ(QFile::permissions(journal()) & 0077, 0) << "the journal holds cookies";
+
+        // Freed while the store runs: the retry lands the writes and the journal goes.
+        ASSERT_TRUE(other.exec("COMMIT"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(journal()); }, 20000));
+        EXPECT_FALSE(store.hasUnsavedChanges());
+        EXPECT_EQ(other.rows(), 1);
+
+        // Locked again, and the run ends before the lock does.
+        ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+        store.save(record(3));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(journal()); }, 20000));
+    }
+    EXPECT_TRUE(QFile::exists(journal()));
+    ASSERT_TRUE(other.exec("COMMIT"));
+    EXPECT_EQ(other.rows(), 1);
+
+    // The next start writes what the last one could not, and lists it.
+    DownloadingStore store;
+    const QList<DownloadingRecord> rows = open(store);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].downloadID, 1);
+    EXPECT_EQ(rows[1].downloadID, 3);
+    EXPECT_EQ(rows[1].size, 1234567890123);
+    EXPECT_EQ(rows[1].cookie, u"k=v"_s);
+    EXPECT_EQ(rows[1].resumeData.value(u"workDir"_s).toString(), u"/dl/.vantiqa-partial/3"_s);
+    store.flush();
+    EXPECT_EQ(other.rows(), 2);
+    EXPECT_FALSE(QFile::exists(journal()));
+}
+
+// A file that is not the library's, or is damaged, is never written: not switched to another journal
+// mode, not given a table. The queue's changes wait beside it instead.
+TEST_F(DownloadingStoreTest, AForeignOrDamagedFileIsLeftAsItIs)
+{
+    const auto foreign = [this] {
+        OtherConnection(db()).exec("CREATE TABLE notes(id int, body text); INSERT INTO notes VALUES (1, 'keep');");
+    };
+    const auto damaged = [this] {
+        QFile file(db());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray junk(8192, '\0');
+        for (int i = 0; i < junk.size(); ++i)
+            junk[i] = char((i * 7919 + 13) & 0xff);
+        file.write(junk);
+    };
+    const auto wrongTable = [this] { OtherConnection(db()).exec("CREATE TABLE Downloaded(id int, body text);"); };
+    for (const auto &make :
+         {std::function<void()>(foreign), std::function<void()>(damaged), std::function<void()>(wrongTable)}) {
+        QFile::remove(db());
+        QFile::remove(journal());
+        make();
+        const QByteArray before = digest(db());
+        ASSERT_FALSE(before.isEmpty());
+        {
+            DownloadingStore store;
+            EXPECT_TRUE(open(store).isEmpty());
+            store.save(record(1));
+            store.flush();
+            EXPECT_TRUE(store.hasUnsavedChanges());
+        }
+        EXPECT_EQ(digest(db()), before);
+        EXPECT_FALSE(QFile::exists(db() + u"-wal"_s));
+        EXPECT_TRUE(QFile::exists(journal()));
+    }
+}
