@@ -119,7 +119,8 @@ public:
     QVariantMap compressParam() const { return m_compressParam; }
     bool hasCompressParam() const { return !m_compressParam.isEmpty(); }
     void setCompressParam(const QVariantMap &param) { m_compressParam = param; }
-    // The acceleration mark.
+    // The lossless verdict (or acceleration) of the row; the row's mark also shows streams that are
+    // copied without it (see updateSmartMark).
     bool isSmartCovert() const { return m_isSmartConvert; }
     void setIsSmartCovert(bool smart);
     bool isSmartConvertHidden() const { return m_smartHidden; }
@@ -300,6 +301,7 @@ private:
     void rebuildAudioTracks();
     void loadSubtitleFiles(const QStringList &paths);
     void reevaluateLossless();
+    void updateSmartMark();
     void subtitleRadioDidChange();
 
     RowAudioTracks m_audioTracks;
