@@ -930,6 +930,10 @@ private:
         if (m_copyVideo) {
             m_args << QStringLiteral("-map") << QStringLiteral("0:") + videoSpecifier(m_item) << QStringLiteral("-c:v")
                    << QStringLiteral("copy");
+            // AVI keeps H.264 in start-code form; MP4 and MKV sources hold it length-prefixed.
+            if (m_containerCode == QLatin1String("MAVI")
+                && FourCCToString(m_sourceVideo->fourCC) == QLatin1String("H264"))
+                m_args << QStringLiteral("-bsf:v") << QStringLiteral("h264_mp4toannexb");
             appendStreamProperties(m_args, QStringLiteral("v:0"), m_sourceVideo, false);
             return;
         }

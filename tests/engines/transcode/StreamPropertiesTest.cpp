@@ -127,7 +127,10 @@ TEST_F(StreamProperties, TracksLanguagesTitlesAndDefaultsReachEveryOutput)
         const auto &program = info->programInfos.first();
         EXPECT_NEAR(info->duration, c.duration, 0.15);
 
-        ASSERT_EQ(program.audioStreamInfos.size(), 2) << "every ticked track";
+        if (program.audioStreamInfos.size() != 2) {
+            ADD_FAILURE() << "every ticked track goes out, not " << program.audioStreamInfos.size();
+            continue;
+        }
         const auto &first = program.audioStreamInfos.at(0);
         const auto &second = program.audioStreamInfos.at(1);
         EXPECT_EQ(first.languageDesc, QStringLiteral("eng"));
@@ -140,8 +143,10 @@ TEST_F(StreamProperties, TracksLanguagesTitlesAndDefaultsReachEveryOutput)
         }
 
         if (c.subtitlesKept) {
-            ASSERT_EQ(program.subPicStreamInfos.size(), 1) << "the format can carry the subtitles";
-            EXPECT_EQ(program.subPicStreamInfos.first().languageDesc, QStringLiteral("ger"));
+            EXPECT_EQ(program.subPicStreamInfos.size(), 1) << "the format can carry the subtitles";
+            if (!program.subPicStreamInfos.isEmpty()) {
+                EXPECT_EQ(program.subPicStreamInfos.first().languageDesc, QStringLiteral("ger"));
+            }
         }
         EXPECT_EQ(formatTitle(task->outputFile()), c.keepTags ? QStringLiteral("Source title") : QString());
     }
