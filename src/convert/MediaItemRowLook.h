@@ -32,9 +32,11 @@ struct MediaItemRowLook
     int progressValue = 0;
     // The row's delete button is shown (a row being deleted).
     bool deleteButtonVisible = false;
-    // The hardware-acceleration mark: hidden, or shown as accelerated (smart) or not.
+    // The mark of a row whose streams are copied without re-encoding (or that is accelerated):
+    // hidden, or shown on or off, with the text that says what it means.
     bool smartMarkVisible = false;
     bool smartMarkOn = false;
+    QString smartMarkText;
 
     friend bool operator==(const MediaItemRowLook &, const MediaItemRowLook &) = default;
 };

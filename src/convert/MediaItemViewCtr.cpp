@@ -289,14 +289,33 @@ void MediaItemViewCtr::setHasEdited()
 void MediaItemViewCtr::setIsSmartCovert(bool smart)
 {
     m_isSmartConvert = smart;
-    m_look.smartMarkOn = smart;
-    Q_EMIT lookChanged();
+    updateSmartMark();
 }
 
 void MediaItemViewCtr::setSmartConvertHidden(bool hidden)
 {
     m_smartHidden = hidden;
-    m_look.smartMarkVisible = !hidden;
+    updateSmartMark();
+}
+
+// A format's codecs on the screen ("MP4 - H.264,AAC") read as a promise to encode: the mark says
+// when streams go out as they are instead, whatever the acceleration setting. Otherwise it is the
+// acceleration mark, shown only where that setting shows it.
+void MediaItemViewCtr::updateSmartMark()
+{
+    // A merged row is joined with the others: the merge's own verdict says whether it copies.
+    const bool video = m_isMerge ? m_isSmartConvert : m_item && m_item->mediaInfo().videoCopied;
+    const bool audio = m_isMerge ? m_isSmartConvert : m_item && m_item->mediaInfo().audioCopied;
+    QString copied;
+    if (video && audio)
+        copied = QStringLiteral("Lossless: the video and audio are copied without re-encoding");
+    else if (video)
+        copied = QStringLiteral("Lossless: the video is copied without re-encoding");
+    else if (audio)
+        copied = QStringLiteral("Lossless: the audio is copied without re-encoding");
+    m_look.smartMarkOn = m_isSmartConvert || !copied.isEmpty();
+    m_look.smartMarkVisible = !m_smartHidden || !copied.isEmpty();
+    m_look.smartMarkText = Localizer::string(copied.isEmpty() ? QStringLiteral("Hardware Acceleration") : copied);
     Q_EMIT lookChanged();
 }
 

@@ -121,7 +121,8 @@ public:
     void setCompressParam(const QVariantMap &param) { m_compressParam = param; }
     // The output size a compressed row aims at (bytes); 0 when the row is not compressed.
     qint64 compressTargetSize() const;
-    // The acceleration mark.
+    // The lossless verdict (or acceleration) of the row; the row's mark also shows streams that are
+    // copied without it (see updateSmartMark).
     bool isSmartCovert() const { return m_isSmartConvert; }
     void setIsSmartCovert(bool smart);
     bool isSmartConvertHidden() const { return m_smartHidden; }
@@ -304,6 +305,7 @@ private:
     void rebuildAudioTracks();
     void loadSubtitleFiles(const QStringList &paths);
     void reevaluateLossless();
+    void updateSmartMark();
     void subtitleRadioDidChange();
 
     RowAudioTracks m_audioTracks;

@@ -1,6 +1,7 @@
 #include "CommonFunUI.h"
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
+#include "FourCC.h"
 #include "IM_MediaItemExtended.h"
 #include "NotificationCenter.h"
 #include "QelTranscodeKit.h"
@@ -635,6 +636,44 @@ TEST_F(ConvertingList, ReapplyingAFormatKeepsTheUsersChoices)
         {{QStringLiteral("RemovedFormatItemId"), audio}, {QStringLiteral("DefaultFormatItemId"), 47}});
     EXPECT_EQ(item->formatId(), 47);
     EXPECT_EQ(list->defaultFormatID(), 47);
+}
+
+// The row shows when its streams go out as they are, so that a format's codecs on the screen are
+// not taken for a promise to encode them; the acceleration setting (off) does not hide it.
+TEST_F(ConvertingList, TheRowShowsWhenItCopiesItsStreams)
+{
+    const struct
+    {
+        const char *what;
+        const char *audioCodec;
+        int format;
+        bool videoCopied, audioCopied;
+    } cases[] = {
+        {"H.264 and AAC into MP4", "AAC ", 47, true, true},
+        {"H.264 and AC-3 into MP4", "AC3 ", 47, true, true},
+        {"H.264 and Vorbis into MP4", "VORB", 47, true, false},
+        {"into HEVC MP4", "AAC ", 52, false, true},
+        {"into WebM", "AAC ", 71, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto base = fakeItem(QStringLiteral("/src/film.mkv"));
+        ZQProgramInfo program = *base->programInfo();
+        program.audioStreamInfos.first().fourCC = StringToFourCC(QString::fromLatin1(c.audioCodec));
+        auto file = std::make_shared<ZQMediaFileInfo>(*base->mediaFileInfo());
+        file->programInfos = {program};
+        auto item = IM_MediaItem::create(program, file);
+        list->addMediaFiles({item});
+        MediaItemViewCtr &r = *list->getMediaNodeArray().last();
+        list->setConverterFormat(r, c.format);
+        EXPECT_EQ(item->mediaInfo().videoCopied, c.videoCopied);
+        EXPECT_EQ(item->mediaInfo().audioCopied, c.audioCopied);
+        const bool copies = c.videoCopied || c.audioCopied;
+        EXPECT_EQ(r.look().smartMarkVisible, copies);
+        EXPECT_EQ(r.look().smartMarkOn, copies);
+        EXPECT_EQ(r.look().smartMarkText.contains(QStringLiteral("video")), c.videoCopied);
+        EXPECT_EQ(r.look().smartMarkText.contains(QStringLiteral("audio")), c.audioCopied);
+    }
 }
 
 TEST_F(ConvertingList, TestModeMakesOneRowPerQualifyingFormat)

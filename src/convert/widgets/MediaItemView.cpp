@@ -450,7 +450,6 @@ QWidget *MediaItemView::buildStatusArea()
     auto *top = new QHBoxLayout;
     m_smartBadge = sliceLabel(area, QStringLiteral("smartBadge"));
     m_smartBadge->setFixedSize(16, 16);
-    m_smartBadge->setToolTip(Localizer::string(QStringLiteral("Hardware Acceleration")));
     m_deleteButton = iconButton(area, QStringLiteral("delete"), QStringLiteral("Delete"),
                                 {QStringLiteral("Slice-picture-27_"), QStringLiteral("Slice-picture-27_"),
                                  QStringLiteral("Slice-picture-29_"), QStringLiteral("Slice-picture-29_")},
@@ -753,6 +752,8 @@ void MediaItemView::applyLook()
     showSlice(m_smartBadge,
               look.smartMarkOn ? QStringLiteral("Slice-picture-197_") : QStringLiteral("Slice-picture-193_"));
     m_smartBadge->setVisible(look.smartMarkVisible && !edit);
+    m_smartBadge->setToolTip(look.smartMarkText);
+    m_smartBadge->setAccessibleName(look.smartMarkText);
     updateActionButtons();
 }
 

@@ -267,6 +267,24 @@ void appendAudioCodecArgs(QStringList &args, const QString &streamSuffix, const 
         args << QStringLiteral("-b:a") + streamSuffix << QString::number(a.AudioBitrate);
 }
 
+// A stream's own properties go with it whatever becomes of the file's tags: its language and title,
+// and (for a stream made by a filter, which ffmpeg cannot trace to a source stream) whether it is the
+// default of its kind. A stream mapped from an input keeps its dispositions by itself.
+void appendStreamProperties(QStringList &args, const QString &spec, const ZQStreamInfo *stream, bool fromFilter)
+{
+    if (!stream)
+        return;
+    if (!stream->languageDesc.isEmpty())
+        args << QStringLiteral("-metadata:s:") + spec << QStringLiteral("language=") + stream->languageDesc;
+    if (!stream->streamName.isEmpty())
+        args << QStringLiteral("-metadata:s:") + spec << QStringLiteral("title=") + stream->streamName;
+    if (fromFilter)
+        args << QStringLiteral("-disposition:") + spec
+             << (stream->isDefault ? QStringLiteral("default") : QStringLiteral("0"));
+}
+
+// "Keep Media Metadata" governs the file's tags (title, artist, dates...); the streams' tags are
+// written by appendStreamProperties.
 void appendMetadata(QStringList &args, const tagEncodeParamEx &p, bool keepSource)
 {
     args << QStringLiteral("-map_metadata") << (keepSource ? QStringLiteral("0") : QStringLiteral("-1"));
@@ -883,12 +901,19 @@ private:
     bool addStreams()
     {
         if (m_copyMerge) {
-            if (m_hasVideo)
+            const IM_MediaItem &first = *m_segments.first().item;
+            if (m_hasVideo) {
                 m_args << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-c:v")
                        << QStringLiteral("copy");
-            if (m_hasAudio)
+                appendStreamProperties(m_args, QStringLiteral("v:0"), LosslessDecision::selectedVideoStream(first),
+                                       true);
+            }
+            if (m_hasAudio) {
                 m_args << QStringLiteral("-map") << QStringLiteral("0:a:0") << QStringLiteral("-c:a")
                        << QStringLiteral("copy");
+                appendStreamProperties(m_args, QStringLiteral("a:0"), LosslessDecision::selectedAudioStream(first),
+                                       true);
+            }
             return true;
         }
         if (!m_single) {
@@ -911,6 +936,11 @@ private:
         if (m_copyVideo) {
             m_args << QStringLiteral("-map") << QStringLiteral("0:") + videoSpecifier(m_item) << QStringLiteral("-c:v")
                    << QStringLiteral("copy");
+            // AVI keeps H.264 in start-code form; MP4 and MKV sources hold it length-prefixed.
+            if (m_containerCode == QLatin1String("MAVI")
+                && FourCCToString(m_sourceVideo->fourCC) == QLatin1String("H264"))
+                m_args << QStringLiteral("-bsf:v") << QStringLiteral("h264_mp4toannexb");
+            appendStreamProperties(m_args, QStringLiteral("v:0"), m_sourceVideo, false);
             return;
         }
         // Text subtitles are drawn after the scaling, so that they are as sharp as the output allows.
@@ -934,12 +964,17 @@ private:
                 m_args << QStringLiteral("-vf") << chain;
         }
         appendVideoCodecArgs(m_args, *m_videoSpec, m_videoEncoder, m_p, m_containerCode);
+        appendStreamProperties(m_args, QStringLiteral("v:0"), m_sourceVideo, m_burn == Burn::Overlay || m_stereo);
     }
 
-    // Several chosen tracks go out together where the container keeps several tracks.
+    // Several chosen tracks go out together where the container keeps several tracks: from one
+    // source, or from the pieces of one trimmed source joined together. A merge of several sources
+    // takes each source's one track.
     QList<const ZQStreamInfo *> audioTracks() const
     {
         QList<const ZQStreamInfo *> tracks;
+        if (joinsChildren(m_item))
+            return {nullptr};
         const MediaInfo &info = m_item.mediaInfo();
         const ZQProgramInfo *program = m_item.programInfo();
         if (info.multiTrack && m_container->multipleAudioTracks && program) {
@@ -952,7 +987,7 @@ private:
             }
         }
         if (tracks.isEmpty())
-            tracks.append(m_sourceAudio);
+            tracks.append(LosslessDecision::selectedAudioStream(m_item));
         return tracks;
     }
 
@@ -975,6 +1010,7 @@ private:
             const ZQStreamInfo *track = tracks.at(t);
             m_args << QStringLiteral("-map") << QStringLiteral("0:") + audioSpecifier(m_item, track);
             const QString suffix = QStringLiteral(":%1").arg(t);
+            appendStreamProperties(m_args, QStringLiteral("a") + suffix, track, false);
             const bool copyThis = m_copyAudio && track
                 && (track == m_sourceAudio || CodecTable::containerHoldsAudio(m_p.FourCC, track->fourCC));
             if (copyThis) {
@@ -994,10 +1030,14 @@ private:
         return true;
     }
 
+    // The subtitle tracks go out when the user keeps them all, and also when a format that keeps the
+    // source as it is takes the whole of a source whose subtitles the user made no choice about: such
+    // a format must not drop them unasked.
     void addSubtitles()
     {
         const ZQProgramInfo *program = m_item.programInfo();
-        if (!m_item.mediaInfo().keepAllSubtitles || !program || m_container->textSubtitleEncoder.isEmpty()) {
+        const bool keep = m_item.mediaInfo().keepAllSubtitles || keepsSourceSubtitles();
+        if (!keep || !program || m_container->textSubtitleEncoder.isEmpty()) {
             m_args << QStringLiteral("-sn");
             return;
         }
@@ -1007,14 +1047,32 @@ private:
             if (sub.index < 0 || (!copyAll && !isTextSubtitle(sub.fourCC)))
                 continue;
             m_args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(sub.index);
+            appendStreamProperties(m_args, QStringLiteral("s:%1").arg(kept), &sub, false);
             ++kept;
         }
         if (kept > 0)
             m_args << QStringLiteral("-c:s") << m_container->textSubtitleEncoder;
     }
 
+    bool keepsSourceSubtitles() const
+    {
+        const bool chosen = m_item.value(QStringLiteral("isNoSubtitleKey")).toBool()
+            || m_item.indexOfSelectedSubtitle() >= 0 || m_item.useExternalSubtitle();
+        const FormatItemPtr format = outputFormat();
+        // A disc's subpictures come through a pipe that names its streams late (see decideBurnIn).
+        return !chosen && m_burn == Burn::None && !m_item.ifoFileInfo() && m_segments.first().whole && format
+            && format->isSameAsSource();
+    }
+
+    FormatItemPtr outputFormat() const
+    {
+        const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+        return catalogue ? catalogue->formatItemForID(m_item.formatId()) : nullptr;
+    }
+
     // Several pieces joined by the concat filter, each brought to the output's picture and sound first;
-    // a piece without video or audio is filled with black or silence.
+    // a piece without video or audio is filled with black or silence. The pieces of one source keep
+    // each of its chosen audio tracks, joined track by track.
     void addJoinedStreams()
     {
         QStringList graph;
@@ -1023,6 +1081,11 @@ private:
         const int h = m_p.VideoParam.VideoHeight;
         const QString rate = ConvertArgumentBuilder::rateText(m_p.VideoParam.VideoFramerate);
         const QString layout = layoutFor(m_p.AudioParam.AudioChnanel);
+        const bool replaced = std::any_of(m_replacementInputs.cbegin(), m_replacementInputs.cend(),
+                                          [](int input) { return input >= 0; });
+        const QList<const ZQStreamInfo *> tracks = m_hasAudio
+            ? (replaced ? QList<const ZQStreamInfo *> {nullptr} : audioTracks())
+            : QList<const ZQStreamInfo *> {};
         for (int k = 0; k < m_segments.size(); ++k) {
             const Segment &s = m_segments.at(k);
             if (m_hasVideo) {
@@ -1039,14 +1102,15 @@ private:
                 }
                 joined += label;
             }
-            if (m_hasAudio) {
-                const QString label = QStringLiteral("[a%1]").arg(k);
+            for (int t = 0; t < tracks.size(); ++t) {
+                const QString label = QStringLiteral("[a%1_%2]").arg(k).arg(t);
+                const ZQStreamInfo *track
+                    = tracks.at(t) ? tracks.at(t) : LosslessDecision::selectedAudioStream(*s.item);
                 if (const int input = m_replacementInputs.value(k, -1); input >= 0) {
                     graph << QStringLiteral("[%1:a:0]").arg(input) + audioFilters(*s.item, true) + label;
                 } else if (itemHasAudio(*s.item)) {
-                    graph << QStringLiteral("[%1:%2]").arg(k).arg(
-                                 audioSpecifier(*s.item, LosslessDecision::selectedAudioStream(*s.item)))
-                            + pieceTrim(s, true) + audioFilters(*s.item, true) + label;
+                    graph << QStringLiteral("[%1:%2]").arg(k).arg(audioSpecifier(*s.item, track)) + pieceTrim(s, true)
+                            + audioFilters(*s.item, true) + label;
                 } else {
                     graph << QStringLiteral("anullsrc=r=%1:cl=%2,atrim=duration=%3")
                                  .arg(m_p.AudioParam.AudioSampleRate)
@@ -1056,24 +1120,33 @@ private:
                 joined += label;
             }
         }
+        QString outputs = m_hasVideo ? QStringLiteral("[vout]") : QString();
+        for (int t = 0; t < tracks.size(); ++t)
+            outputs += QStringLiteral("[aout%1]").arg(t);
         graph << joined
                 + QStringLiteral("concat=n=%1:v=%2:a=%3")
                       .arg(m_segments.size())
                       .arg(m_hasVideo ? 1 : 0)
-                      .arg(m_hasAudio ? 1 : 0)
-                + (m_hasVideo ? QStringLiteral("[vout]") : QString())
-                + (m_hasAudio ? QStringLiteral("[aout]") : QString());
+                      .arg(tracks.size())
+                + outputs;
         if (m_job.accelerated)
             graph << QStringLiteral("[vout]hwupload[vhw]");
         m_args << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';'));
+        const IM_MediaItem &first = *m_segments.first().item;
         if (m_hasVideo) {
             m_args << QStringLiteral("-map")
                    << (m_job.accelerated ? QStringLiteral("[vhw]") : QStringLiteral("[vout]"));
             appendVideoCodecArgs(m_args, *m_videoSpec, m_videoEncoder, m_p, m_containerCode);
+            appendStreamProperties(m_args, QStringLiteral("v:0"), LosslessDecision::selectedVideoStream(first), true);
         }
-        if (m_hasAudio) {
-            m_args << QStringLiteral("-map") << QStringLiteral("[aout]");
-            appendAudioCodecArgs(m_args, QStringLiteral(":0"), *m_audioSpec, m_audioEncoder, m_p);
+        for (int t = 0; t < tracks.size(); ++t) {
+            const QString suffix = QStringLiteral(":%1").arg(t);
+            m_args << QStringLiteral("-map") << QStringLiteral("[aout%1]").arg(t);
+            appendAudioCodecArgs(m_args, suffix, *m_audioSpec, m_audioEncoder, m_p);
+            if (!replaced)
+                appendStreamProperties(m_args, QStringLiteral("a") + suffix,
+                                       tracks.at(t) ? tracks.at(t) : LosslessDecision::selectedAudioStream(first),
+                                       true);
         }
         m_args << QStringLiteral("-sn");
     }
@@ -1091,8 +1164,7 @@ private:
     // Devices play a file as it arrives (streamed to a TV, copied to a phone): the index goes first.
     bool isDeviceFormat() const
     {
-        const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
-        const FormatItemPtr format = catalogue ? catalogue->formatItemForID(m_item.formatId()) : nullptr;
+        const FormatItemPtr format = outputFormat();
         return format && !format->deviceId().isEmpty();
     }
 

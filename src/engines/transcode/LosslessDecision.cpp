@@ -246,13 +246,10 @@ bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, const FormatItemP
         const bool matchByList = useAutoMatchFourCC && (!format || format->isSameAsSource());
         const int loss = IM_ReadLossParams::defaultReadLossParams().checkLossLessOutPutParams(
             &candidate, audioList, videoList, device, item, matchByList);
-        bool videoMayCopy = (loss & 0xff) != 0;
+        // Each stream is decided by the same test on its own: one stream's codec never makes the
+        // other one be encoded again (H.264 with AC-3 into MP4 copies both).
+        const bool videoMayCopy = (loss & 0xff) != 0;
         const bool audioMayCopy = (loss & 0xff00) != 0;
-        if (candidate.FourCC == StringToFourCC(QStringLiteral("MMP4"))
-            && candidate.AudioParam.AudioFourCC == StringToFourCC(QStringLiteral("AC3"))) {
-            videoMayCopy = false;
-            IM_Logger::info(QStringLiteral("isMediaItemLossless Special MMP4 AC3,Lossless set to false"));
-        }
         candidate.VideoParam.VideoFramerate = snapFrameRate(candidate.VideoParam.VideoFramerate);
         const int check = checker.checkInputParamforUserInputParamEX(&candidate);
         if (videoMayCopy && (check & 0xff) != 0 && !(format && format->isVR())) {

@@ -35,10 +35,10 @@ public:
     // (and the item does not keep several tracks); the copy flags say what is copied:
     //   1. both copy flags cleared; edits that rule out a copy go to step 4;
     //   2. a candidate record P = the item's record with its automatic fields (mask & 126) taken from
-    //      the source as stored, within the format's picture limits (fitFormatLimits); the loss check (IM_ReadLossParams) with the format's encoder lists,
-    //      its lower-case device id and the matching flag says which streams may be copied; MP4 with
-    //      AC-3 audio never copies the video; P's frame rate is snapped to the NTSC rates; the
-    //      parameter check runs on P;
+    //      the source as stored, within the format's picture limits (fitFormatLimits); the loss check
+    //      (IM_ReadLossParams) with the format's encoder lists, its lower-case device id and the matching flag says
+    //      which streams may be copied, each stream by the same test (its codec, the container and the asked values),
+    //      never by the other's; P's frame rate is snapped to the NTSC rates; the parameter check runs on P;
     //   3. video copied when allowed, accepted by the check and the format is no VR format: P's video
     //      half goes into the item; audio likewise with P's audio half;
     //   4. an Apple TV format with a source of 6 or more channels copies nothing and encodes "EAAC";

@@ -215,15 +215,21 @@ TEST(LosslessDecision, EditsRuleOutACopy)
     EncFormatMgr::installSharedManagerForTesting(nullptr);
 }
 
-TEST(LosslessDecision, Mp4WithAc3AudioReencodesThePicture)
+// One stream's codec never decides the other's: H.264 with AC-3 (an MKV film) goes into MP4, whose
+// lists hold both, as it is, whether the record names AAC or AC-3 for the sound.
+TEST(LosslessDecision, Mp4TakesH264WithAc3AsItIs)
 {
     installCatalogue();
-    auto item = itemWithFormat(ac3Clip(), 47);
-    ASSERT_TRUE(item);
-    item->encodeParam()->AudioParam.AudioFourCC = fcc("AC3");
-    EXPECT_FALSE(LosslessDecision::isMediaItemLossless(*item, true));
-    EXPECT_FALSE(item->mediaInfo().videoCopied);
-    EXPECT_TRUE(item->mediaInfo().audioCopied);
+    for (const char *asked : {"AAC", "AC3"}) {
+        SCOPED_TRACE(asked);
+        auto item = itemWithFormat(ac3Clip(), 47);
+        ASSERT_TRUE(item);
+        item->encodeParam()->AudioParam.AudioFourCC = fcc(asked);
+        EXPECT_TRUE(LosslessDecision::isMediaItemLossless(*item, true));
+        EXPECT_TRUE(item->mediaInfo().videoCopied);
+        EXPECT_TRUE(item->mediaInfo().audioCopied);
+        EXPECT_EQ(item->encodeParam()->AudioParam.AudioFourCC, fcc("AC3"));
+    }
     EncFormatMgr::installSharedManagerForTesting(nullptr);
 }
 

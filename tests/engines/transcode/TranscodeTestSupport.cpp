@@ -171,6 +171,22 @@ QString mkvWithSubtitles()
                  "yuv420p", "-c:a", "aac", "-c:s", "srt", "-shortest"});
 }
 
+QString taggedTwoTrackClip()
+{
+    const QString subtitles = mkvWithSubtitles();
+    const Args inputs = picture(160, 120, 2) + sound(2)
+        + Args {"-f", "lavfi", "-i", "sine=frequency=880:duration=2", "-i", subtitles.toStdString()};
+    const Args streams
+        = {"-map",    "0:v",       "-map",     "1:a",     "-map", "2:a", "-map", "3:s", "-c:v", "libx264",
+           "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac",  "2",   "-c:s", "copy"};
+    const Args tags
+        = {"-metadata",       "title=Source title", "-metadata:s:a:0", "language=eng",    "-metadata:s:a:0",
+           "title=Narration", "-metadata:s:a:1",    "language=fre",    "-metadata:s:a:1", "title=Commentaire",
+           "-metadata:s:s:0", "language=ger",       "-metadata:s:s:0", "title=Untertitel"};
+    const Args flags = {"-disposition:a:0", "0", "-disposition:a:1", "default", "-t", "2", "-f", "matroska"};
+    return make("transcode-clip-tagged-2s.mkv", inputs, streams + tags + flags);
+}
+
 QString dvdFolder()
 {
     return authoredDvd("transcode-dvd", "720x480", "1.5", {});

@@ -29,6 +29,9 @@ QString depthClip();
 QString surroundClip(); // 160x120 with 5.1 AAC
 QString ac3Clip(); // 160x120 H.264 with AC-3 audio, in MKV
 QString mkvWithSubtitles(); // 160x120 H.264 + AAC + an SRT track, in MKV
+// 2 s, 160x120 H.264 with two AAC tracks ("eng" titled "Narration", "fre" titled "Commentaire" and
+// marked default) and an SRT track ("ger", "Untertitel"), the file titled "Source title"; in MKV.
+QString taggedTwoTrackClip();
 QString dvdFolder(); // a DVD folder with one 1.5 s NTSC title (MPEG-2 + AC-3)
 // A DVD folder with one 16 s NTSC title at a low rate: a worker that converts its first second has
 // read what it needs, and ends, long before the title has been read.
