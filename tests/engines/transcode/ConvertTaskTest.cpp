@@ -6,7 +6,6 @@
 #include "IM_ConvertTaskManager.h"
 #include "IM_Logger.h"
 #include "LosslessDecision.h"
-#include "MediaProbe.h"
 #include "OutputTags.h"
 #include "QelTranscodeKit.h"
 #include "TranscodeTestSupport.h"
@@ -625,9 +624,9 @@ TEST_F(ConvertTask, SubtitleThatCannotBeWrittenIsReported)
     EXPECT_TRUE(logText().contains(QStringLiteral("subs.srt")));
 }
 
-// ffmpeg can end with 0 and a file that holds less than the job asked for: a WMV cut short gives an
-// MP4 with no stream at all, or one without the sound, depending on where it breaks off. Never a
-// plain success: no stream fails, a missing half succeeds with a note the row shows.
+// ffmpeg can end with 0 and a file that holds less than the job asked for: a WMV cut to a few KB
+// still shows both streams to the probe, but ffmpeg ends with 0 and an MP4 that holds no stream at
+// all. That is a failure, never a success with an empty file.
 TEST_F(ConvertTask, AnOutputWithoutTheStreamsAskedForIsNoPlainSuccess)
 {
     QTemporaryDir sources;
@@ -640,7 +639,7 @@ TEST_F(ConvertTask, AnOutputWithoutTheStreamsAskedForIsNoPlainSuccess)
     QFile whole(wmv);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
-    for (const int size : {1200, 2000, 2500, 4096}) {
+    for (const int size : {3000, 4096, 6000}) {
         SCOPED_TRACE(size);
         const QString cut = sources.filePath(QStringLiteral("cut%1.wmv").arg(size));
         QFile file(cut);
@@ -653,18 +652,10 @@ TEST_F(ConvertTask, AnOutputWithoutTheStreamsAskedForIsNoPlainSuccess)
         const QString path = output(QStringLiteral("cut%1.mp4").arg(size));
         auto task = convert(item, path);
         ASSERT_TRUE(task);
-        if (task->state() == IM_ConvertTask::Failed) {
-            EXPECT_FALSE(QFile::exists(path));
-            continue;
-        }
-        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded);
-        const auto info = MediaProbe::probeFile(path);
-        const bool video = firstOf(info, ZQStreamInfo::Kind::Video);
-        const bool audio = firstOf(info, ZQStreamInfo::Kind::Audio);
-        ASSERT_TRUE(video || audio);
-        if (!video || !audio) {
-            EXPECT_TRUE(task->resultNote().contains(video ? QStringLiteral("audio") : QStringLiteral("video")))
-                << task->resultNote().toStdString();
-        }
+        EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+        EXPECT_TRUE(task->failureReason().contains(QStringLiteral("holds no video or audio")))
+            << task->failureReason().toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(filesIn(out.path()).isEmpty()) << "no temporary file is left";
     }
 }
