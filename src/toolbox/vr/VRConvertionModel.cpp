@@ -2,6 +2,7 @@
 
 #include "CommonFunUI.h"
 #include "EncFormatMgr.h"
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
@@ -56,6 +57,7 @@ VRConvertionModel::VRConvertionModel(QObject *parent)
 
 VRConvertionModel::~VRConvertionModel()
 {
+    *m_alive = false;
     if (m_task)
         m_task->removeDelegate(this);
 }

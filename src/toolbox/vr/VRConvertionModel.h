@@ -100,4 +100,5 @@ private:
     QString m_targetPath;
     QString m_failure;
     std::function<void(const QString &)> m_reveal;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
