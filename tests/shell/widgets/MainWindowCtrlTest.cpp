@@ -32,6 +32,7 @@
 #include "TimeSchedulerModel.h"
 #include "TimeSchedulerViewCtrl.h"
 #include "TimingAlertWnd.h"
+#include "ToolBoxItemView.h"
 #include "ToolBoxViewCtrl.h"
 #include "TransferViewCtrl.h"
 #include "UIManager.h"
