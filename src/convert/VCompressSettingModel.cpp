@@ -55,7 +55,7 @@ void VCompressSettingModel::sizeFromBitRate()
     updateBounds();
     qint64 size = m_param.value(key(kFileSizeKey)).toLongLong();
     if (size <= 0) {
-        const qint64 bits = qint64(bitRate()) * 1000;
+        const qint64 bits = bitRate() * 1000;
         size = m_item ? Extended::estimatedFileSizeWithBitRate(*m_item, bits) : 0;
     }
     m_fileSize = std::min(std::max(size, m_smallest), m_largest);

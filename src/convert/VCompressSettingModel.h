@@ -48,7 +48,7 @@ public:
     qint64 fileSize() const { return m_fileSize; }
     qint64 largestSize() const { return m_largest; }
     qint64 smallestSize() const { return m_smallest; }
-    int bitRate() const { return m_param.value(QString::fromLatin1(kBitRateKey)).toInt(); }
+    qint64 bitRate() const { return m_param.value(QString::fromLatin1(kBitRateKey)).toLongLong(); }
 
     // The slider's place, 0 at the smallest size and 100 at the largest.
     int sliderValue() const;

@@ -39,7 +39,9 @@ inline void expectAccessibleControls(QWidget &window)
         ++controls;
         EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty())
             << w->metaObject()->className() << " role " << int(role) << " has no accessible name";
-        if (role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::RadioButton) {
+        // A disabled button offers no action until it is enabled again (a step button at its bound).
+        if (w->isEnabled()
+            && (role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::RadioButton)) {
             QAccessibleActionInterface *actions = iface->actionInterface();
             ASSERT_TRUE(actions) << iface->text(QAccessible::Name).toStdString();
             const QStringList names = actions->actionNames();
