@@ -64,7 +64,7 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
 {
     // Requests carry the page's cookies, which are credentials: the log shows the rest of the request.
     // (A page address this short is no download, so nothing goes to the network.)
-    const auto request = [](const char *fields) {
+    const auto request = [](const char *fields) -> QString {
         return QStringLiteral("drelvo://") + QString::fromLatin1(QByteArray(fields).toBase64());
     };
     const QString firstRequest = request("pageUrl=x-ZQ-GUES-cookies=sid=secret1");

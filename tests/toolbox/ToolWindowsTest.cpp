@@ -250,12 +250,13 @@ TEST(VideoMakerViewCtrl, ASlowVideoOpensWhileTheWindowKeepsServingEvents)
     VideoMakerViewCtrl tab;
     QSignalSpy loaded(&tab, &VideoMakerViewCtrl::movieLoaded);
     tab.loadMovieWithPath(QString::fromLocal8Bit(fifo));
+    // The call returns before the video is open: the result comes later, through the event loop.
+    const bool stillOpening = tab.isLoadingMovie();
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(10);
     const bool served = QTest::qWaitFor([&] { return ticks >= 5; }, 10000);
-    const bool stillOpening = tab.isLoadingMovie();
     {
         std::lock_guard lock(mutex);
         released = true;

@@ -642,8 +642,7 @@ void FFmpegConvertTask::placeOutputs()
             !streamError.isEmpty()) {
             removeTemporaries();
             result.error = streamError;
-        } else if (QString boxError;
-                   spherical && !SphericalVideoBoxes::writeToFile(temporary, *spherical, &boxError)) {
+        } else if (QString boxError; spherical && !SphericalVideoBoxes::writeToFile(temporary, *spherical, &boxError)) {
             removeTemporaries();
             result.error = QStringLiteral("Cannot write the VR video metadata into %1: %2").arg(output, boxError);
         } else if (const int code = syncToDisk(temporary, false)) {

@@ -232,7 +232,7 @@ void VRConvertionViewCtrl::clickConvert()
 
 bool VRConvertionViewCtrl::isMasked() const
 {
-    return m_mask->isVisible();
+    return !m_mask->isHidden();
 }
 
 void VRConvertionViewCtrl::onStatus(int statu)

@@ -165,6 +165,8 @@ TEST_F(TrackChoiceTest, SubtitleChoicesReachTheWorker)
     EXPECT_TRUE(subs.noSubtitleOn());
     EXPECT_TRUE(subs.exportEnabled());
     EXPECT_EQ(subs.title(), QStringLiteral("No Subtitle"));
+    // "No Subtitle" as the user's own choice drops the tracks, even where the format would keep them.
+    item->setValue(QStringLiteral("isNoSubtitleKey"), true);
     EXPECT_TRUE(build(*item).arguments.contains(QStringLiteral("-sn")));
 
     owner.calls.clear();
