@@ -152,4 +152,28 @@ void Fixture::TearDown()
     UserDefaults::installStandardForTesting(nullptr);
 }
 
+QString family(const QString &code)
+{
+    if (code == QLatin1String("XVID") || code == QLatin1String("DIV3") || code == QLatin1String("MP4V"))
+        return QStringLiteral("MP4V-family");
+    if (code == QLatin1String("EAAC"))
+        return QStringLiteral("AAC");
+    if (code.startsWith(QLatin1String("apc")) || code == QLatin1String("ap4h"))
+        return QStringLiteral("ProRes");
+    return code;
+}
+
+QString familyOfStream(const ZQStreamInfo &stream)
+{
+    if (stream.codecName == QLatin1String("prores"))
+        return QStringLiteral("ProRes");
+    if (stream.codecName == QLatin1String("dnxhd"))
+        return QStringLiteral("AVdn");
+    if (stream.codecName.startsWith(QLatin1String("pcm_")))
+        return QStringLiteral("PCM");
+    if (stream.codecName == QLatin1String("msmpeg4v3"))
+        return QStringLiteral("MP4V-family");
+    return family(FourCCToString(stream.fourCC));
+}
+
 } // namespace FormatsTestSupport

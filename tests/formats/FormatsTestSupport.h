@@ -2,6 +2,7 @@
 
 #include "EncFormatMgr.h"
 #include "IM_MediaItem.h"
+#include "ZQStreamInfo.h"
 #include "tagEncodeParamEx.h"
 
 #include <QString>
@@ -62,5 +63,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// The family a catalogue codec code belongs to, as the prober names it (Xvid and DivX are MPEG-4
+// video, HE-AAC is AAC, the ProRes flavours are ProRes).
+QString family(const QString &code);
+// The family of a probed stream, comparable with family() of a catalogue code.
+QString familyOfStream(const ZQStreamInfo &stream);
 
 } // namespace FormatsTestSupport
