@@ -32,6 +32,20 @@ double TrimTimeFields::toSeconds() const
     return f.hours * 3600.0 + f.minutes * 60.0 + f.seconds + double(float(f.frames) * 40.0f / 1000.0f);
 }
 
+qint64 TrimTimeFields::toMs() const
+{
+    const TrimTimeFields f = clamped();
+    return qint64(f.hours) * 3600000 + qint64(f.minutes) * 60000 + qint64(f.seconds) * 1000 + qint64(f.frames) * 40;
+}
+
+qint64 TrimTimeFields::stepFrames(qint64 ms, int frames)
+{
+    constexpr qint64 kFrameMs = 40;
+    // Floor division, so a time before 0 still belongs to the frame that contains it.
+    const qint64 shown = ms >= 0 ? ms / kFrameMs : -((-ms + kFrameMs - 1) / kFrameMs);
+    return (shown + frames) * kFrameMs;
+}
+
 QString TrimTimeFields::twoDigits(int value)
 {
     return QString::asprintf("%02d", value);

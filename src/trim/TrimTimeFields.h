@@ -15,6 +15,11 @@ struct TrimTimeFields
     static TrimTimeFields fromSeconds(double t);
     // The fields clamped (hours 0..999, minutes and seconds 0..59, frames 0..24) and added up.
     double toSeconds() const;
+    // The same in whole milliseconds, counted exactly (a frame is 40 ms).
+    qint64 toMs() const;
+    // The time of the frame frames away from the one shown at ms (frames of 40 ms; the frame shown is
+    // the one that started at or before ms).
+    static qint64 stepFrames(qint64 ms, int frames);
     TrimTimeFields clamped() const;
     // "%02d" of each field.
     static QString twoDigits(int value);

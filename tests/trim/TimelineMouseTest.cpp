@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using TrimTestItems::item;
@@ -40,6 +42,7 @@ protected:
         window->resize(900, 640);
         window->beginRun(media, QRect(), false);
         window->playerDidFinishInit();
+        startPreview(*window);
     }
     TimelineViewController &timeline() { return *window->timelineViewCtrl(); }
     ClipView *clipView(int index) { return timeline().allClipViews().value(index); }
@@ -101,12 +104,20 @@ TEST_F(TimelineMouse, DraggingAClipMovesItWhereTheMarkerShows)
     const QPoint to = from + QPoint(timeline().timeToPixel(1500), 0);
     drag(first, from, to, [&] {
         TimelineView *view = timeline().timelineView();
-        ASSERT_TRUE(view->moveMarker());
-        ASSERT_TRUE(view->moveMarker()->markDstView());
-        // After B, which now lies at 0 .. 2000 ms.
-        EXPECT_NEAR(view->moveMarker()->markDstView()->x() + 1, timeline().timeToPixel(2000), 1);
+        ASSERT_EQ(view->dragFlagViews().size(), 1);
+        DragFlagView *flag = view->dragFlagViews().first();
+        ASSERT_TRUE(flag->markDstView());
+        // While the pointer moves, no drop place shows and the others stay; half a second after it
+        // stops the drop place shows after B (now at 0 .. 2000 ms) and C slides right to make room.
+        EXPECT_FALSE(flag->markDstView()->isVisible());
+        EXPECT_TRUE(view->isMarkerPending());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return flag->markDstView()->isVisible(); }, 3000));
+        EXPECT_EQ(flag->markDstView()->x(), timeline().timeToPixel(2000));
+        ClipView *c = clipView(2);
+        ASSERT_TRUE(c);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c->x() == c->orignRect().x() + flag->width(); }, 3000));
     });
-    EXPECT_FALSE(timeline().timelineView()->moveMarker());
+    EXPECT_TRUE(timeline().timelineView()->dragFlagViews().isEmpty());
     EXPECT_EQ(sectionsMs(*media_), (Spans {{3000, 2000}, {0, 2000}, {6000, 2000}}));
     EXPECT_TRUE(timeline().isChanged());
     ASSERT_TRUE(clipView(1));
@@ -181,4 +192,119 @@ TEST_F(TimelineMouse, AudioClipDrawsItsWaveformOnceDecoded)
     timeline().reloadDataFromTimeline();
     clipView(0)->grab();
     EXPECT_EQ(sectionsMs(*audio), (Spans {{1960, 40}}));
+}
+
+TEST_F(TimelineMouse, ClipsAreNamedBySegment)
+{
+    open(item(10.0, {{0.0, 2.0}, {3.0, 2.0}, {6.0, 2.0}}));
+    QStringList names;
+    for (ClipView *view : timeline().allClipViews())
+        names.append(view->segmentName());
+    EXPECT_EQ(names,
+              (QStringList {QStringLiteral("Segment 1"), QStringLiteral("Segment 2"), QStringLiteral("Segment 3")}));
+    EXPECT_TRUE(clipView(1)->accessibleName().startsWith(QStringLiteral("Segment 2")));
+    // The focused clip has the focus look, the others the plain panel.
+    EXPECT_FALSE(clipView(0)->backgroundImageName().isEmpty());
+    EXPECT_TRUE(clipView(1)->backgroundImageName().isEmpty());
+}
+
+TEST_F(TimelineMouse, ClickThatWobblesSeeksAndChangesNothing)
+{
+    open(item(10.0, {{0.0, 2.0}, {3.0, 2.0}, {6.0, 2.0}}));
+    ClipView *first = clipView(0);
+    ASSERT_TRUE(first && first->focus());
+    const int y = first->height() / 2;
+    // A focused clip pressed at 60, moved by 3 and 9 points, released at 63: a click.
+    sendMouse(first, QEvent::MouseButtonPress, QPoint(60, y), Qt::LeftButton);
+    sendMouse(first, QEvent::MouseMove, QPoint(63, y + 2), Qt::LeftButton);
+    sendMouse(first, QEvent::MouseMove, QPoint(69, y - 9), Qt::LeftButton);
+    EXPECT_TRUE(timeline().timelineView()->dragFlagViews().isEmpty());
+    sendMouse(first, QEvent::MouseButtonRelease, QPoint(63, y), Qt::NoButton);
+    EXPECT_EQ(sectionsMs(*media_), (Spans {{0, 2000}, {3000, 2000}, {6000, 2000}}));
+    EXPECT_FALSE(timeline().isChanged());
+    EXPECT_EQ(timeline().curVernierTime(), timeline().scaleAndVernierView()->ruler().pixelToTime(first->x() + 63 - 4));
+
+    // Ten points on one axis start the move.
+    first = clipView(0);
+    sendMouse(first, QEvent::MouseButtonPress, QPoint(60, y), Qt::LeftButton);
+    sendMouse(first, QEvent::MouseMove, QPoint(70, y), Qt::LeftButton);
+    EXPECT_EQ(timeline().timelineView()->dragFlagViews().size(), 1);
+    sendMouse(first, QEvent::MouseButtonRelease, QPoint(70, y), Qt::NoButton);
+}
+
+TEST_F(TimelineMouse, RubberBandSelectsTheClipsItTouches)
+{
+    open(item(10.0, {{0.0, 2.0}, {3.0, 2.0}, {6.0, 2.0}, {8.0, 2.0}}));
+    TimelineView *view = timeline().timelineView();
+    ClipView *second = clipView(1);
+    const int y = second->parentWidget()->y() + second->y() + second->height() / 2;
+    // From the empty canvas right of the clips to the middle of the second clip.
+    const QPoint from(clipView(3)->x() + clipView(3)->width() + 20, y + 10);
+    const QPoint to(second->x() + second->width() / 2, y - 10);
+    sendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, from + QPoint(-5, 0), Qt::LeftButton); // within the threshold
+    EXPECT_TRUE(view->draggingRect().isEmpty());
+    sendMouse(view, QEvent::MouseMove, to, Qt::LeftButton);
+    EXPECT_FALSE(view->draggingRect().isEmpty());
+    QList<bool> focus;
+    for (ClipView *clip : timeline().allClipViews())
+        focus.append(clip->focus());
+    EXPECT_EQ(focus, (QList<bool> {false, true, true, true}));
+    // Shrinking the band lets go of the clips it no longer touches.
+    sendMouse(view, QEvent::MouseMove, QPoint(clipView(3)->x() + 5, y), Qt::LeftButton);
+    focus.clear();
+    for (ClipView *clip : timeline().allClipViews())
+        focus.append(clip->focus());
+    EXPECT_EQ(focus, (QList<bool> {false, false, false, true}));
+    sendMouse(view, QEvent::MouseButtonRelease, QPoint(clipView(3)->x() + 5, y), Qt::NoButton);
+    EXPECT_TRUE(view->draggingRect().isEmpty());
+    EXPECT_EQ(sectionsMs(*media_).size(), 4);
+}
+
+TEST_F(TimelineMouse, MovedBlockSnapsScrollsAtTheEdgeAndLandsWhereShown)
+{
+    open(item(60.0, {{0.0, 10.0}, {10.0, 10.0}, {20.0, 20.0}, {40.0, 20.0}}));
+    // Zoomed in so the timeline is wider than the visible part.
+    timeline().setTimelineScaleValue(timeline().timelineScaleValue() + 200);
+    QScrollBar *bar = timeline().scrollView()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    // The first two clips selected, the first dragged.
+    timeline().timelineObj().setIndexClipFocus(1, true, 0, 0, false);
+    timeline().reloadDataFromTimeline();
+    ClipView *first = clipView(0);
+    ASSERT_TRUE(first->focus() && clipView(1)->focus());
+    const int y = first->height() / 2;
+    TimelineView *view = timeline().timelineView();
+    const QPoint press(40, y);
+    sendMouse(first, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    sendMouse(first, QEvent::MouseMove, press + QPoint(20, 0), Qt::LeftButton);
+    const QList<DragFlagView *> flags = view->dragFlagViews();
+    ASSERT_EQ(flags.size(), 2);
+    EXPECT_EQ(flags.at(1)->x(), flags.at(0)->x() + flags.at(0)->width()); // one block
+
+    // The block's right edge 7 points short of a clip's right edge snaps onto it: the block then
+    // starts exactly its length before that edge (the remaining clips: 0 .. 20 s, 20 .. 40 s).
+    ClipView *last = clipView(3);
+    const int rightEdge = last->orignRect().x() + last->orignRect().width();
+    const int start = flags.at(0)->x() - 20;
+    const int blockWidth = flags.at(0)->width() + flags.at(1)->width();
+    sendMouse(first, QEvent::MouseMove, press + QPoint(rightEdge - 7 - blockWidth - start, 0), Qt::LeftButton);
+    EXPECT_EQ(flags.at(1)->x() + flags.at(1)->width(), rightEdge);
+    EXPECT_EQ(view->dragViewMoveOffsetDistanceTime(), 20000);
+
+    // Near the right edge of the visible part the canvas scrolls and the block goes along.
+    const int viewportRight = bar->value() + timeline().scrollView()->viewport()->width();
+    const QPoint nearEdge = first->mapFrom(view, QPoint(viewportRight - 10, first->mapTo(view, press).y()));
+    sendMouse(first, QEvent::MouseMove, nearEdge, Qt::LeftButton);
+    EXPECT_EQ(view->scrollDirection(), 1);
+    const int flagBefore = flags.at(0)->x();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 && flags.at(0)->x() > flagBefore; }, 3000));
+    // It stops by itself at the end of the canvas.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->scrollDirection() == -1; }, 30000));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    sendMouse(first, QEvent::MouseButtonRelease, nearEdge, Qt::NoButton);
+    EXPECT_EQ(view->scrollDirection(), -1);
+    // The two land together, in their order, at the end.
+    EXPECT_EQ(sectionsMs(*media_), (Spans {{20000, 20000}, {40000, 20000}, {0, 10000}, {10000, 10000}}));
 }

@@ -7,7 +7,6 @@
 #include "ConvertTestSupport.h"
 #include "FakeEffectPlayer.h"
 #include "MGCheckButton.h"
-#include "TrimPlayerViewController.h"
 #include "TimelineViewController.h"
 #include "TrimWindowController.h"
 #include "tagEncodeParamEx.h"
@@ -32,7 +31,7 @@ protected:
     {
         ConvertFixture::SetUp();
         ASSERT_TRUE(out.isValid());
-        TrimPlayerViewController::setEngineFactoryForTesting([] { return std::make_unique<FakeEffectPlayer>(); });
+        TrimWindowController::setPlayerFactoryForTesting([] { return std::make_unique<FakeEffectPlayer>(); });
         CommonFunUI::setDir(out.path(), QStringLiteral("convertedPath"));
         list = std::make_unique<ConvertingViewCtrl>();
         list->setDelegate(&page);
@@ -44,7 +43,7 @@ protected:
     void TearDown() override
     {
         list.reset();
-        TrimPlayerViewController::setEngineFactoryForTesting({});
+        TrimWindowController::setPlayerFactoryForTesting({});
         ConvertFixture::TearDown();
     }
 

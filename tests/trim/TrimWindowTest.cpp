@@ -1,9 +1,11 @@
 // The trim window on the offscreen platform with the fake preview engine: opening, cut at the play
 // head, delete, reset, cancel, and the result the convert page receives.
 #include "ClipView.h"
+#include "CustomSliderBar.h"
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
+#include "PlayerControlStrip.h"
 #include "ScaleAndVernierView.h"
 #include "SeekTimePositionView.h"
 #include "TimelineView.h"
@@ -13,10 +15,14 @@
 #include "TrimWindowTestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <QValidator>
 #include <cmath>
@@ -37,6 +43,7 @@ protected:
         window = std::make_unique<TrimWindowController>();
         window->beginRun(media, QRect(), false);
         window->playerDidFinishInit();
+        startPreview(*window);
     }
     TimelineViewController &timeline() { return *window->timelineViewCtrl(); }
     void movePlayHead(qint64 ms) { timeline().vernierCurrrentTime(ms, timeline().timeToPixel(ms)); }
@@ -226,12 +233,33 @@ TEST_F(TrimWindow, NothingAnswersBeforeThePreviewStarted)
 TEST_F(TrimWindow, TimeFieldsStepAndClampTypedTimes)
 {
     open(item(600.0));
-    player->position = 10.0;
-    window->clickRedTrimTime();
-    EXPECT_NEAR(player->virtualSeeks.last(), 9.97, 0.0015);
-    player->position = 10.0;
+    // The step arrows move the play head one frame of the read-out each way: back three frames from
+    // 5:10 and forward one lands on 5:08.
+    movePlayHead(5400);
+    for (int i = 0; i < 3; ++i)
+        window->clickRedTrimTime();
+    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:05:07"));
     window->clickIncTrimTime();
-    EXPECT_NEAR(player->virtualSeeks.last(), 10.05, 0.0015);
+    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:05:08"));
+    EXPECT_EQ(timeline().curVernierTime(), 5320);
+    EXPECT_NEAR(player->virtualSeeks.last(), 5.32, 1e-9);
+    // A play head between frames steps from the frame it shows.
+    movePlayHead(5423);
+    window->clickRedTrimTime();
+    EXPECT_EQ(timeline().curVernierTime(), 5360);
+    // Back from the end goes one frame back, not to the start.
+    movePlayHead(600000);
+    window->clickRedTrimTime();
+    EXPECT_EQ(timeline().curVernierTime(), 599960);
+    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:09:59:24"));
+    // Typed frames count exactly (11 frames is 440 ms, not a hair less).
+    const QList<QLineEdit *> typed = window->timeFields();
+    typed.at(0)->setText(QStringLiteral("00"));
+    typed.at(1)->setText(QStringLiteral("00"));
+    typed.at(2)->setText(QStringLiteral("05"));
+    typed.at(3)->setText(QStringLiteral("11"));
+    window->acceptTrimPeriod();
+    EXPECT_EQ(timeline().curVernierTime(), 5440);
 
     const QList<QLineEdit *> fields = window->timeFields();
     for (QLineEdit *field : fields)
@@ -314,4 +342,131 @@ TEST_F(TrimWindow, ClipsAndTimeScaleAreReachableByAssistiveTools)
     scale->valueInterface()->setCurrentValue(1500.0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == 1500; }, 2000));
     EXPECT_DOUBLE_EQ(scale->valueInterface()->maximumValue().toDouble(), 3999.0);
+}
+
+TEST_F(TrimWindow, WindowKeysWorkWhereverTheFocusIsButInATimeField)
+{
+    open(item(10.0, {{0.0, 2.0}, {3.0, 2.0}, {6.0, 2.0}}));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // No time field takes the focus when the window opens.
+    EXPECT_FALSE(window->timeFields().contains(qobject_cast<QLineEdit *>(QApplication::focusWidget())));
+    ASSERT_TRUE(player->isPlay());
+    // Space on a focused button plays or pauses rather than pressing the button (Cut would split).
+    window->splitButton()->setFocus();
+    QTest::keyClick(window->splitButton(), Qt::Key_Space);
+    EXPECT_FALSE(player->isPlay());
+    EXPECT_EQ(sectionsMs(*media_).size(), 3);
+    EXPECT_FALSE(window->timeFields().contains(qobject_cast<QLineEdit *>(QApplication::focusWidget())));
+    // The arrows step the preview by frames wherever the focus is.
+    QTest::keyClick(window->mergeCheckButton(), Qt::Key_Left);
+    EXPECT_EQ(player->calls.last(), QStringLiteral("backwark"));
+    QTest::keyClick(window->okButton(), Qt::Key_Right);
+    EXPECT_EQ(player->calls.last(), QStringLiteral("forward"));
+    // Delete deletes the focused clip from anywhere in the window.
+    QTest::keyClick(window->cancelButton(), Qt::Key_Delete);
+    EXPECT_EQ(sectionsMs(*media_), (Spans {{3000, 2000}, {6000, 2000}}));
+
+    // A time field being edited keeps its keys.
+    QLineEdit *seconds = window->timeFields().at(2);
+    seconds->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), seconds);
+    const qsizetype calls = player->calls.size();
+    QTest::keyClick(seconds, Qt::Key_Left);
+    QTest::keyClick(seconds, Qt::Key_Delete);
+    EXPECT_EQ(player->calls.size(), calls);
+    EXPECT_EQ(sectionsMs(*media_).size(), 2);
+    // Return ends the editing: the keys are the window's again.
+    QTest::keyClick(seconds, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), seconds);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(player->calls.last(), QStringLiteral("forward"));
+}
+
+TEST_F(TrimWindow, CutFallsOnTheFrameTheReadOutShows)
+{
+    open(item(60.0));
+    // A paused preview reports a time a few milliseconds into the frame it shows.
+    player->position = 10.023;
+    player->emitProgress();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == 10023; }, 2000));
+    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:10:00"));
+    window->splitClick();
+    EXPECT_EQ(sectionsMs(*media_), (Spans {{0, 10000}, {10000, 50000}}));
+}
+
+TEST_F(TrimWindow, PreviewIsTheEditorsPlayerInTrimMode)
+{
+    open(item(10.0));
+    PlayerControlStrip *strip = window->playerStrip();
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->height(), TrimWindowController::kStripHeight);
+    EXPECT_TRUE(window->playerViewCtrl()->isTrim());
+    // The strip's step buttons step frames.
+    QList<MGHoverButton *> buttons;
+    for (MGHoverButton *button : strip->findChildren<MGHoverButton *>())
+        if (button->accessibleName() == QStringLiteral("Next Frame")
+            || button->accessibleName() == QStringLiteral("Previous Frame"))
+            buttons.append(button);
+    ASSERT_EQ(buttons.size(), 2);
+    for (MGHoverButton *button : buttons) {
+        button->click();
+        EXPECT_TRUE(player->calls.last() == QStringLiteral("forward")
+                    || player->calls.last() == QStringLiteral("backwark"));
+    }
+    // A seek from the timeline reaches the one preview and its bar.
+    movePlayHead(4000);
+    EXPECT_NEAR(player->virtualSeeks.last(), 4.0, 1e-9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->progressBar()->pos() == 4000; }, 2000));
+}
+
+TEST_F(TrimWindow, TimeScaleClicksSeekOnReleaseAndDragsZoom)
+{
+    open(item(60.0));
+    window->resize(900, 640);
+    ScaleAndVernierView *scale = timeline().scaleAndVernierView();
+    const auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(pos), QPointF(scale->mapToGlobal(pos)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(scale, &event);
+    };
+    const int y = scale->height() / 2;
+    // A click beside the knob, with a small wobble, moves the play head at the release.
+    const int x = timeline().timeToPixel(20000);
+    send(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton);
+    EXPECT_EQ(scale->mouseMoveType(), ScaleAndVernierView::MoveRuler);
+    send(QEvent::MouseMove, QPoint(x + 3, y), Qt::LeftButton);
+    EXPECT_EQ(timeline().curVernierTime(), 0);
+    send(QEvent::MouseButtonRelease, QPoint(x + 3, y), Qt::NoButton);
+    const qint64 clicked = timeline().curVernierTime();
+    EXPECT_NEAR(clicked, 20000, 1000);
+    EXPECT_EQ(scale->vernierPosition() % timeline().minMovingOffsetDistance(), 0); // on the step grid
+
+    // A press beside the knob and a drag zooms: the time at the left edge stays and the pressed
+    // time follows the pointer; the play head stays.
+    const double zoomBefore = timeline().timelineScaleValue();
+    const int from = timeline().timeToPixel(10000);
+    const qint64 pressed = scale->timeAtViewX(from);
+    send(QEvent::MouseButtonPress, QPoint(from, y), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(from + 200, y), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(from + 200, y), Qt::NoButton);
+    EXPECT_GT(timeline().timelineScaleValue(), zoomBefore); // more detailed
+    EXPECT_EQ(timeline().curVernierTime(), clicked);
+    EXPECT_NEAR(timeline().timeToPixel(pressed) - scale->scrollOffset(), from + 200, 25);
+    EXPECT_EQ(timeline().scrollView()->horizontalScrollBar()->value(), scale->scrollOffset());
+
+    // The wheel over the ruler changes nothing.
+    const double zoom = timeline().timelineScaleValue();
+    QWheelEvent wheel(QPointF(50, y), scale->mapToGlobal(QPointF(50, y)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scale, &wheel);
+    EXPECT_DOUBLE_EQ(timeline().timelineScaleValue(), zoom);
+
+    // A press on the knob and a drag moves the play head, never past the end.
+    const QPoint knob = scale->knobRect().center();
+    send(QEvent::MouseButtonPress, knob, Qt::LeftButton);
+    EXPECT_EQ(scale->mouseMoveType(), ScaleAndVernierView::MoveKnob);
+    send(QEvent::MouseMove, knob + QPoint(100000, 0), Qt::LeftButton);
+    EXPECT_EQ(timeline().curVernierTime(), 59999);
+    send(QEvent::MouseButtonRelease, knob + QPoint(100000, 0), Qt::NoButton);
 }

@@ -2,10 +2,12 @@
 
 #include "AppPaths.h"
 
+#include <QTest>
+
 void TrimWindowFixture::SetUp()
 {
     UserDefaults::installStandardForTesting(std::make_unique<UserDefaults>(AppPaths::configFile()));
-    TrimPlayerViewController::setEngineFactoryForTesting([this] {
+    TrimWindowController::setPlayerFactoryForTesting([this] {
         auto fake = std::make_unique<FakeEffectPlayer>();
         player = fake.get();
         return fake;
@@ -14,6 +16,12 @@ void TrimWindowFixture::SetUp()
 
 void TrimWindowFixture::TearDown()
 {
-    TrimPlayerViewController::setEngineFactoryForTesting({});
+    TrimWindowController::setPlayerFactoryForTesting({});
     player = nullptr;
+}
+
+void TrimWindowFixture::startPreview(TrimWindowController &window)
+{
+    player->emitStartPlay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, 5000));
 }

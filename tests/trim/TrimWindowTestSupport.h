@@ -2,7 +2,7 @@
 
 #include "FakeEffectPlayer.h"
 #include "IM_MediaItem.h"
-#include "TrimPlayerViewController.h"
+#include "TrimWindowController.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@ class TrimWindowFixture : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The window's preview reports that it started playing (seeks reach the engine from then on).
+    void startPreview(TrimWindowController &window);
 
     FakeEffectPlayer *player = nullptr;
 };

@@ -1,9 +1,13 @@
 #include "ClipView.h"
 
 #include "DragFlagView.h"
+#include "DrawingFunctions.h"
+#include "Localizer.h"
 #include "SliceAssistant.h"
 #include "SlicesManager.h"
+#include "ThemeColor.h"
 #include "TimelineViewController.h"
+#include "UIManager.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -53,7 +57,7 @@ void ClipView::setPositions(qint64 start, qint64 end)
 {
     m_startPos = start;
     m_endPos = end;
-    setAccessibleName(QStringLiteral("%1 %2 - %3").arg(m_name).arg(start).arg(end));
+    setAccessibleName(QStringLiteral("%1 %2 - %3").arg(segmentName()).arg(start).arg(end));
 }
 
 void ClipView::setBeingMoved(bool moved)
@@ -75,11 +79,16 @@ int ClipView::dragTypeAt(int x) const
     return DragMove;
 }
 
+QCursor ClipView::moveCursor()
+{
+    return clipSliceCursor(QStringLiteral("timeline-dragmove_"), Qt::OpenHandCursor);
+}
+
 void ClipView::updateCursor()
 {
     switch (m_dragType) {
     case DragMove:
-        setCursor(clipSliceCursor(QStringLiteral("timeline-dragmove_"), Qt::OpenHandCursor));
+        setCursor(moveCursor());
         break;
     case DragLeftTrim:
         setCursor(clipSliceCursor(QStringLiteral("timeline-lefttrim_"), Qt::SizeHorCursor));
@@ -92,35 +101,79 @@ void ClipView::updateCursor()
     }
 }
 
+QString ClipView::segmentName() const
+{
+    return QStringLiteral("%1 %2").arg(Localizer::string(QStringLiteral("Segment"))).arg(m_clipIndex + 1);
+}
+
+QString ClipView::backgroundImageName() const
+{
+    return m_focus ? QStringLiteral("Slice-picture-352_") : QString();
+}
+
+int ClipView::narrowLimit() const
+{
+    return m_trackType == 0 || m_trackType == 1 ? 15 : 7;
+}
+
+QRect ClipView::nameRect() const
+{
+    if (m_clipType == CommonClip::Audio && !m_focus)
+        return QRect(4, 8, width() - 8, 16);
+    return QRect(8, 8, width() - 16, 16);
+}
+
 void ClipView::paintEvent(QPaintEvent *)
 {
     if (m_beingMoved)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(51, 49, 49));
-    painter.setPen(QColor(45, 42, 42));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    const int inset = m_focus ? kHandleWidth : 4;
+    const QRect visible = visibleRegion().boundingRect().isEmpty() ? rect() : visibleRegion().boundingRect();
+    const QColor fill(51, 49, 49);
+    const QColor stroke(45, 42, 42);
+    const QImage focusLook
+        = backgroundImageName().isEmpty() ? QImage() : UIManager::sliceNamedInMain(backgroundImageName());
+    // The focused clip is lit by the focus slice; an unfocused one is a dark panel.
+    if (width() > narrowLimit()) {
+        if (!focusLook.isNull()) {
+            painter.fillRect(visible, fill);
+            DrawingFunctions::drawImage3PartInVisibleRectOfViewBounds(painter, focusLook, true, visible, rect());
+        } else {
+            painter.fillRect(visible, fill);
+            painter.setPen(stroke);
+            painter.drawRect(visible.adjusted(0, 0, -1, -1));
+        }
+    } else if (!focusLook.isNull()) {
+        painter.fillRect(rect(), fill);
+        painter.drawImage(rect(), focusLook);
+    } else {
+        painter.fillRect(rect(), fill);
+        painter.setPen(stroke);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    const int inset = m_focus ? 8 : 4;
     if (m_delegate) {
         if (m_clipType == CommonClip::Video)
-            m_delegate->drawVideoClipView(*this, painter, QRect(0, 24, width(), height() - 36), QSize(79, 49));
+            m_delegate->drawVideoClipView(*this, painter, QRect(visible.x(), 24, visible.width(), height() - 36),
+                                          QSize(79, 49));
         else if (m_clipType == CommonClip::Audio)
-            m_delegate->drawAudioClipView(*this, painter, QRect(inset, 24, width() - 2 * inset, height() - 36));
+            m_delegate->drawAudioClipView(*this, painter,
+                                          QRect(visible.x() + inset, 24, visible.width() - 2 * inset, height() - 36));
     }
-    painter.setPen(QColor(220, 220, 220));
-    QFont small = painter.font();
-    small.setPixelSize(11);
-    painter.setFont(small);
-    painter.drawText(QRect(inset + 2, 4, std::max(0, width() - 2 * inset - 4), 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(0, width() - 2 * inset - 4)));
-    if (m_focus) {
-        painter.setPen(QPen(QColor(255, 204, 0), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(1, 1, -1, -1));
-        if (width() > kNoHandleWidth) {
-            painter.fillRect(QRect(0, 0, kHandleWidth, height()), QColor(255, 204, 0));
-            painter.fillRect(QRect(width() - kHandleWidth, 0, kHandleWidth, height()), QColor(255, 204, 0));
-        }
+    const QRect name = nameRect();
+    if (name.width() > 0) {
+        painter.setPen(ThemeColor::commonTextColor().resolvedThemeColor());
+        QFont small = painter.font();
+        small.setPixelSize(11);
+        painter.setFont(small);
+        painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(segmentName(), Qt::ElideRight, name.width()));
+    }
+    if (m_focus && width() > kNoHandleWidth) {
+        // The grips of the two trim handles.
+        const QColor grip = ThemeColor::commonTextColor().colorWithAlphaComponent(0.55);
+        for (const int x : {kHandleWidth / 2 - 1, width() - kHandleWidth / 2 - 1})
+            painter.fillRect(QRect(x, height() / 2 - 8, 2, 16), grip);
     }
 }
 
@@ -131,6 +184,8 @@ void ClipView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || !m_delegate)
         return QWidget::mousePressEvent(event);
     m_mouseDown = true;
+    m_pressGlobal = event->globalPosition().toPoint();
+    m_dragStarted = false;
     if (QWidget *timeline = trackView() ? trackView()->parentWidget() : nullptr)
         m_pressTimelineX = mapTo(timeline, event->position().toPoint()).x();
     m_dragType = dragTypeAt(int(event->position().x()));
@@ -169,6 +224,12 @@ void ClipView::mouseMoveEvent(QMouseEvent *event)
     }
     if (!(event->buttons() & Qt::LeftButton))
         return;
+    // A hand never holds still: the press becomes a drag only once the pointer has left a square of
+    // twice the threshold around the press point, so a click stays a click.
+    const QPoint moved = event->globalPosition().toPoint() - m_pressGlobal;
+    if (!m_dragStarted && std::abs(moved.x()) < kDragThreshold && std::abs(moved.y()) < kDragThreshold)
+        return;
+    m_dragStarted = true;
     m_mouseX = int(std::trunc(mapToParent(event->position()).x()));
     if (m_dragType == DragNone) {
         if (!rect().contains(event->position().toPoint()))

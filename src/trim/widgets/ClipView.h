@@ -2,6 +2,7 @@
 
 #include "CommonClip.h"
 
+#include <QCursor>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,9 +20,11 @@ class ClipView : public QWidget
 public:
     // What a drag does: 0 nothing, 1 move, 2 trim the left edge, 3 trim the right edge.
     enum DragType { DragNone = 0, DragMove = 1, DragLeftTrim = 2, DragRightTrim = 3 };
-    static constexpr int kHandleWidth = 8;
+    static constexpr int kHandleWidth = 10;
     // Clips this narrow or narrower have no handles: a drag always moves them.
     static constexpr int kNoHandleWidth = 20;
+    // A press becomes a drag once the pointer has moved this far on either axis.
+    static constexpr int kDragThreshold = 10;
 
     ClipView(const QRect &frame, const CommonClipPtr &clip, QWidget *parent = nullptr);
     ~ClipView() override;
@@ -39,8 +42,13 @@ public:
     void setFocus(bool focus);
     qint64 clipType() const { return m_clipType; }
     void setClipType(qint64 type) { m_clipType = type; }
+    // A name the controller gives (the item's title); the clip shows segmentName instead.
     QString strName() const { return m_name; }
     void setStrName(const QString &name) { m_name = name; }
+    // "Segment" and the clip's number from 1.
+    QString segmentName() const;
+    // The skin slice of the focus look; empty when not focused.
+    QString backgroundImageName() const;
     qint64 startPos() const { return m_startPos; }
     qint64 endPos() const { return m_endPos; }
     void setPositions(qint64 start, qint64 end);
@@ -63,6 +71,9 @@ public:
     bool isCommondKeyDown() const { return m_commandKey; }
     bool isShiftKeyDown() const { return m_shiftKey; }
 
+    // The cursor over a clip that a drag would move.
+    static QCursor moveCursor();
+
     // The drag type the pointer at x (view coordinates) would start.
     int dragTypeAt(int x) const;
     // The trim distance for the current pointer (pixels the edge moves) and whether it was clamped.
@@ -82,6 +93,8 @@ private:
     void clipViewTrimming();
     void sortCurrentDraggingPoint();
     void updateCursor();
+    int narrowLimit() const;
+    QRect nameRect() const;
     QWidget *trackView() const { return parentWidget(); }
 
     TimelineViewController *m_delegate = nullptr;
@@ -106,6 +119,8 @@ private:
     int m_pressTimelineX = 0; // where the press was, in the timeline view
     QPointer<DragFlagView> m_trimMarker;
     bool m_mouseDown = false;
+    QPoint m_pressGlobal;
+    bool m_dragStarted = false;
     bool m_dragged = false;
     bool m_mouseDownToChangeFocus = false;
     bool m_commandKey = false;

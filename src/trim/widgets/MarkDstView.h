@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-// Where dragged clips will land: a thin bright line at the landing place on the track.
+// Where dragged clips will land: the outline of their place on the track.
 class MarkDstView : public QWidget
 {
     Q_OBJECT

@@ -1,17 +1,30 @@
 #include "ScaleAndVernierView.h"
 
+#include "TimelineView.h"
 #include "TimelineViewController.h"
+#include "UIManager.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr QSize kKnobFallbackSize(12, 18);
+constexpr int kZoomReportDelayMs = 2;
+
+} // namespace
 
 ScaleAndVernierView::ScaleAndVernierView(QWidget *parent)
     : QWidget(parent)
+    , m_vernierBtn(UIManager::sliceNamedInMain(QStringLiteral("vernierBtn_new_")))
 {
     setFixedHeight(28);
+    setMouseTracking(true);
     setAccessibleName(QStringLiteral("Time scale"));
 }
 
@@ -20,6 +33,7 @@ bool ScaleAndVernierView::changeZoom(double zoom)
     if (!(zoom >= m_minZoom && zoom <= m_maxZoom) || zoom < 0 || zoom > TimelineRuler::kMaxZoom)
         return false;
     m_ruler.setZoom(zoom);
+    m_vernierPos = sortVernierPosition(m_ruler.timeToPixel(m_currentTime));
     if (m_delegate)
         m_delegate->scaleZoomIsChange();
     update();
@@ -29,6 +43,7 @@ bool ScaleAndVernierView::changeZoom(double zoom)
 void ScaleAndVernierView::setCurrentTime(qint64 ms)
 {
     m_currentTime = ms;
+    m_vernierPos = m_ruler.timeToPixel(ms);
     update();
 }
 
@@ -41,6 +56,33 @@ void ScaleAndVernierView::setScrollOffset(int x)
 qint64 ScaleAndVernierView::timeAtViewX(int x) const
 {
     return m_ruler.pixelToTime(x + m_scrollOffset - leftOrRightMargin());
+}
+
+int ScaleAndVernierView::sortVernierPosition(int position) const
+{
+    const int step = m_delegate ? std::max(1, m_delegate->minMovingOffsetDistance()) : 1;
+    return position / step * step;
+}
+
+QRect ScaleAndVernierView::knobRect() const
+{
+    const QSize size = m_vernierBtn.isNull() ? kKnobFallbackSize : m_vernierBtn.size();
+    const int x = m_ruler.timeToPixel(m_currentTime) - int(size.width() * 0.5) + leftOrRightMargin() - m_scrollOffset;
+    return QRect(QPoint(x, height() - size.height()), size);
+}
+
+std::pair<qint64, int> ScaleAndVernierView::limitedVernier(int position) const
+{
+    int pos = std::max(0, sortVernierPosition(position));
+    qint64 time = std::max<qint64>(0, m_ruler.pixelToTime(pos));
+    if (m_delegate) {
+        const qint64 last = std::max<qint64>(0, m_delegate->maxVernierPosition());
+        if (time > last) {
+            time = last;
+            pos = std::min(pos, m_ruler.timeToPixel(time));
+        }
+    }
+    return {time, pos};
 }
 
 void ScaleAndVernierView::paintEvent(QPaintEvent *)
@@ -70,51 +112,136 @@ void ScaleAndVernierView::paintEvent(QPaintEvent *)
                 painter.drawText(QPointF(x + 3, 11), label);
         }
     }
-    // The knob: a small triangle over the play-head pixel.
-    const int x = m_ruler.timeToPixel(m_currentTime) - m_scrollOffset + leftOrRightMargin();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 80, 60));
-    const QPointF knob[3] = {QPointF(x - 6, height() - 10), QPointF(x + 6, height() - 10), QPointF(x, height())};
-    painter.drawPolygon(knob, 3);
-}
-
-void ScaleAndVernierView::moveVernierTo(int viewX)
-{
-    // A click left of the start seeks to 0; past the end, to the last millisecond.
-    qint64 time = std::max<qint64>(0, timeAtViewX(viewX));
-    if (m_delegate)
-        time = std::min(time, std::max<qint64>(0, m_delegate->maxVernierPosition()));
-    m_currentTime = time;
-    update();
-    if (m_delegate)
-        m_delegate->vernierCurrrentTime(time, m_ruler.timeToPixel(time));
+    // The knob, centred on the play head.
+    const QRect knob = knobRect();
+    if (!m_vernierBtn.isNull()) {
+        painter.drawImage(knob.topLeft(), m_vernierBtn);
+    } else {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 80, 60));
+        const QPointF points[3] = {QPointF(knob.left(), knob.top()), QPointF(knob.right() + 1, knob.top()),
+                                   QPointF(knob.center().x() + 0.5, knob.bottom() + 1)};
+        painter.drawPolygon(points, 3);
+    }
 }
 
 void ScaleAndVernierView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    m_dragging = true;
-    moveVernierTo(int(event->position().x()));
+    const QPoint p = event->position().toPoint();
+    m_mouseDownPoint = p;
+    m_ruler.setZoom(m_ruler.zoom());
+    const int contentX = p.x() + m_scrollOffset;
+    m_mouseDownTime = m_ruler.pixelToTime(sortVernierPosition(contentX - leftOrRightMargin()));
+    m_startTime = m_ruler.pixelToTime(m_scrollOffset - leftOrRightMargin());
+    // Where the pressed time lies at the most detailed and at the coarsest zoom: a zoom drag stays
+    // between the two.
+    TimelineRuler probe;
+    probe.setZoom(0);
+    m_maxPixel = probe.timeToPixel(m_mouseDownTime);
+    probe.setZoom(TimelineRuler::kMaxZoom);
+    m_minPixel = probe.timeToPixel(m_mouseDownTime);
+    m_mouseMoveType = knobRect().contains(p) ? MoveKnob : MoveRuler;
+    m_pressed = true;
+    updateCursorAt(p);
 }
 
 void ScaleAndVernierView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging)
-        moveVernierTo(int(event->position().x()));
+    const QPoint p = event->position().toPoint();
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
+        updateCursorAt(p);
+        return;
+    }
+    if (m_mouseMoveType == MoveKnob) {
+        m_dragging = true;
+        const auto [time, pos] = limitedVernier(p.x() + m_scrollOffset - leftOrRightMargin());
+        m_currentTime = time;
+        m_vernierPos = pos;
+        if (m_delegate)
+            m_delegate->vernierCurrrentTime(time, pos);
+        update();
+        return;
+    }
+    // A drag beside the knob zooms: the span from the left edge's time to the pressed time is made to
+    // cover the pointer's distance from the left edge. A click that wobbles a little stays a click.
+    const QPoint moved = p - m_mouseDownPoint;
+    if (m_mouseMoveType == MoveRuler && std::abs(moved.x()) < TimelineView::kDragThreshold
+        && std::abs(moved.y()) < TimelineView::kDragThreshold)
+        return;
+    m_mouseMoveType = MoveNone;
+    int x = p.x();
+    if (m_maxPixel > 0 && m_maxPixel < x)
+        x = m_maxPixel;
+    if (m_minPixel > x)
+        x = m_minPixel;
+    double zoom = TimelineRuler::findZoomWithTime(m_mouseDownTime - m_startTime, x - leftOrRightMargin());
+    const bool allowed = zoom >= 0 && zoom <= TimelineRuler::kMaxZoom && zoom >= m_minZoom && zoom <= m_maxZoom;
+    if (!allowed)
+        zoom = zoom == -1 && p.x() > m_mouseDownPoint.x() ? m_minZoom : m_ruler.zoom();
+    m_ruler.setZoom(zoom);
+    m_vernierPos = sortVernierPosition(m_ruler.timeToPixel(m_currentTime));
+    // Fast drags are reported once per pass of the event loop rather than once per event.
+    m_zoomLeftTime = m_startTime;
+    if (!m_zoomReportPending) {
+        m_zoomReportPending = true;
+        QTimer::singleShot(kZoomReportDelayMs, this, [this] { performTimelineScaledChanged(); });
+    }
+    update();
+}
+
+void ScaleAndVernierView::performTimelineScaledChanged()
+{
+    if (!m_zoomReportPending)
+        return;
+    m_zoomReportPending = false;
+    if (m_delegate)
+        m_delegate->scaleZoomIsChange(m_zoomLeftTime);
+    update();
 }
 
 void ScaleAndVernierView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_dragging)
-        moveVernierTo(int(event->position().x()));
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
     m_dragging = false;
+    m_pressed = false;
+    const QPoint p = event->position().toPoint();
+    if (m_mouseMoveType == MoveRuler) {
+        // A click beside the knob moves the play head there (the left margin counts as time 0).
+        const auto [time, pos] = limitedVernier(p.x() + m_scrollOffset - leftOrRightMargin());
+        m_currentTime = time;
+        m_vernierPos = pos;
+        if (m_delegate)
+            m_delegate->vernierCurrrentTime(time, pos);
+        update();
+    }
+    // A zoom drag just ending reports at once.
+    performTimelineScaledChanged();
+    m_mouseMoveType = MoveNone;
+    updateCursorAt(p);
 }
 
 void ScaleAndVernierView::wheelEvent(QWheelEvent *event)
 {
-    const int steps = event->angleDelta().y() / 120;
-    if (steps != 0)
-        changeZoom(std::clamp(m_ruler.zoom() - steps * 10.0, m_minZoom, m_maxZoom));
+    // Wheel scrolling over the ruler is swallowed: the zoom has its own controls.
+    event->accept();
+}
+
+void ScaleAndVernierView::updateCursorAt(const QPoint &point)
+{
+    const QRect band = rect().adjusted(kCursorInset, 0, -kCursorInset, 0);
+    if (!m_dragging && !band.contains(point)) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    setCursor(knobRect().contains(point) ? Qt::PointingHandCursor : Qt::SizeHorCursor);
+}
+
+void ScaleAndVernierView::leaveEvent(QEvent *event)
+{
+    setCursor(Qt::ArrowCursor);
+    QWidget::leaveEvent(event);
 }

@@ -66,8 +66,11 @@ MarkDstView::MarkDstView(QWidget *parent)
 
 void MarkDstView::paintEvent(QPaintEvent *)
 {
+    // The outline of the place the dragged clips will take, in the gap the other clips opened.
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(255, 204, 0));
+    painter.setPen(QPen(QColor(255, 204, 0), 2));
+    painter.setBrush(QColor(255, 204, 0, 40));
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 SeekTimePositionView::SeekTimePositionView(QWidget *parent)

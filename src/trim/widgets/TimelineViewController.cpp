@@ -5,13 +5,14 @@
 #include "IM_Logger.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
-#include "TrimPlayerViewController.h"
+#include "PlayerViewController.h"
 #include "ScaleAndVernierView.h"
 #include "SeekTimePositionView.h"
 #include "TimelineTime.h"
 #include "TimelineView.h"
 #include "TimelineViewControllerDelegate.h"
 #include "TrackView.h"
+#include "TrimTimeFields.h"
 #include "VideoClip.h"
 #include "WaveformSteps.h"
 
@@ -75,7 +76,7 @@ TimelineViewController::~TimelineViewController()
     m_thumbObserver.reset();
 }
 
-void TimelineViewController::setPlayerCtrl(TrimPlayerViewController *player)
+void TimelineViewController::setPlayerCtrl(PlayerViewController *player)
 {
     m_playerCtrl = player;
 }
@@ -96,6 +97,14 @@ void TimelineViewController::clearOnExit()
 {
     IM_Logger::debug(QStringLiteral("%1 Enter").arg(QStringLiteral("TimelineViewController::clearOnExit")));
     m_thumbObserver.reset();
+    // The thumbnails of the item are not needed once the window is done with it.
+    for (ClipView *view : m_timelineView->arrClipViews()) {
+        if (const CommonClipPtr clip = view->clip())
+            if (auto *video = dynamic_cast<VideoClip *>(clip.get())) {
+                video->UninitThumbDecode();
+                break;
+            }
+    }
     setPlayerCtrl(nullptr);
     invalidateTimer();
     m_arrNeedDisplayLaterViews.clear();
@@ -167,7 +176,7 @@ void TimelineViewController::resizeEvent(QResizeEvent *event)
     windowFrameChanged();
 }
 
-void TimelineViewController::scaleZoomIsChange()
+void TimelineViewController::scaleZoomIsChange(std::optional<qint64> leftEdgeTime)
 {
     const int headViewportX = m_timelineView->seekView()->x() + SeekTimePositionView::kHeadOffset
         - m_scrollView->horizontalScrollBar()->value();
@@ -186,9 +195,10 @@ void TimelineViewController::scaleZoomIsChange()
     const int head = timeToPixel(m_curVernierTime);
     SeekTimePositionView *seek = m_timelineView->seekView();
     seek->move(head - SeekTimePositionView::kHeadOffset, seek->y());
-    // The play head keeps its place on the screen.
-    if (headViewportX >= 0 && headViewportX <= m_scrollView->viewport()->width())
-        m_scrollView->horizontalScrollBar()->setValue(head - headViewportX);
+    if (leftEdgeTime)
+        m_scrollView->horizontalScrollBar()->setValue(timeToPixel(*leftEdgeTime));
+    else if (headViewportX >= 0 && headViewportX <= m_scrollView->viewport()->width())
+        m_scrollView->horizontalScrollBar()->setValue(head - headViewportX); // the play head keeps its place
     m_scaleAndVernierView->setScrollOffset(m_scrollView->horizontalScrollBar()->value());
     if (m_delegate)
         m_delegate->timelineScaleValueChanged();
@@ -200,7 +210,14 @@ void TimelineViewController::splitFocusClips()
 {
     if (m_playerCtrl && m_playerCtrl->isPlay())
         m_playerCtrl->playOrPause();
-    m_timeline.splitFocusClipsAtPosition(m_curVernierTime, false);
+    // The cut falls at the start of the frame the read-out shows: a paused player often reports a
+    // time a few milliseconds into that frame.
+    qint64 at = TrimTimeFields::stepFrames(m_curVernierTime, 0);
+    const CommonClipPtr clip = m_timeline.selectedClip();
+    if (!clip || at < clip->position() + TimelineTime::kMinClipMs)
+        at = m_curVernierTime;
+    m_curVernierTime = at;
+    m_timeline.splitFocusClipsAtPosition(at, false);
     m_bChanged = true;
 }
 
@@ -323,6 +340,7 @@ void TimelineViewController::reloadOnlyClipsFromTimeline()
         }
         view->setClipIndex(int(index));
         view->setGeometry(clipViewFrameByClip(*clip, view->trackType()));
+        view->setOrignRect(view->geometry());
         view->setPositions(clip->position(), clip->position() + clip->duration());
     }
 }
@@ -375,6 +393,9 @@ void TimelineViewController::setSplitEnabledFor(qint64 ms)
 
 void TimelineViewController::seekPlayerToPosition(qint64 ms, bool play)
 {
+    // The play head is where the user sent it at once; the player's report follows.
+    m_curVernierTime = ms;
+    flushSeekPositionViewPositionWithTime(ms, timeToPixel(ms));
     if (m_playerCtrl)
         m_playerCtrl->seek(TimelineTime::toSeconds(ms), play);
 }
@@ -681,12 +702,10 @@ QSize TimelineViewController::drawVideoClipView(ClipView &view, QPainter &painte
     int x = x0;
     if (view.focus())
         x = x0 - (x0 - ClipView::kHandleWidth) % w;
-    if (m_curGetThumbClipView && (!m_curGetThumbClipView->isVisible() || !m_curGetThumbClipView->parentWidget())) {
-        if (const CommonClipPtr stale = m_curGetThumbClipView->clip())
-            if (auto *staleVideo = dynamic_cast<VideoClip *>(stale.get()))
-                staleVideo->UninitThumbDecode();
+    // A view replaced by a rebuild (after a cut, a trim, a move) no longer waits for its picture; the
+    // pictures decoded so far and the one being decoded belong to the item and serve the new views.
+    if (m_curGetThumbClipView && (!m_curGetThumbClipView->isVisible() || !m_curGetThumbClipView->parentWidget()))
         m_curGetThumbClipView.clear();
-    }
     const int bottom = rect.y() + rect.height();
     bool drewAny = false;
     while (x < x1) {
@@ -806,13 +825,7 @@ void TimelineViewController::timerToDisplayView()
 
 void TimelineViewController::needToFlushClipThumb()
 {
-    if (m_curGetThumbClipView) {
-        if (!m_curGetThumbClipView->isVisible() || !m_curGetThumbClipView->parentWidget())
-            if (const CommonClipPtr clip = m_curGetThumbClipView->clip())
-                if (auto *video = dynamic_cast<VideoClip *>(clip.get()))
-                    video->UninitThumbDecode();
-        m_curGetThumbClipView.clear();
-    }
+    m_curGetThumbClipView.clear();
     for (ClipView *view : m_timelineView->arrClipViews())
         view->update();
     m_timelineView->update();

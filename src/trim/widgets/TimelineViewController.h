@@ -11,8 +11,10 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <optional>
+
 class ClipView;
-#include "TrimPlayerViewController.h"
+#include "PlayerViewController.h"
 class QPainter;
 class QScrollArea;
 class ScaleAndVernierView;
@@ -39,8 +41,8 @@ public:
     ~TimelineViewController() override;
 
     void setDelegate(TimelineViewControllerDelegate *delegate) { m_delegate = delegate; }
-    void setPlayerCtrl(TrimPlayerViewController *player);
-    TrimPlayerViewController *playerCtrl() const { return m_playerCtrl; }
+    void setPlayerCtrl(PlayerViewController *player);
+    PlayerViewController *playerCtrl() const { return m_playerCtrl; }
     CommonTimeline &timelineObj() const { return m_timeline; }
     bool isChanged() const { return m_bChanged; }
     qint64 curVernierTime() const { return m_curVernierTime; }
@@ -103,7 +105,9 @@ public:
     void focusChangedToTimelineView();
     qint64 maxVernierPosition() const;
     void vernierCurrrentTime(qint64 ms, int pixel);
-    void scaleZoomIsChange();
+    // The zoom changed: the timeline is laid out again and scrolled so that the play head keeps its
+    // place on the screen, or, with leftEdgeTime, so that this time stays at the left edge.
+    void scaleZoomIsChange(std::optional<qint64> leftEdgeTime = std::nullopt);
     QList<CommonClipPtr> movedClips() const { return m_timeline.movedClips(); }
     DropLanding landingForDropTime(qint64 ms) const;
     bool isClipMoving() const { return m_clipIsStartMoving; }
@@ -131,7 +135,7 @@ private:
     TimelineView *m_timelineView = nullptr;
     QPointer<ClipView> m_shiftStartClipView;
     bool m_clipIsStartMoving = false;
-    QPointer<TrimPlayerViewController> m_playerCtrl;
+    QPointer<PlayerViewController> m_playerCtrl;
     qint64 m_curVernierTime = 0;
     bool m_disableScroll = false;
     QTimer m_timer;

@@ -1,5 +1,6 @@
 #include "TrimWindowController.h"
 
+#include "EffectPlayerHost.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "MGCheckButton.h"
@@ -7,9 +8,12 @@
 #include "MGMessageBox.h"
 #include "NotificationCenter.h"
 #include "OnlyIntegerValueFormatter2.h"
-#include "TrimPlayerViewController.h"
+#include "PlayerBackgroundView.h"
+#include "PlayerControlStrip.h"
+#include "PlayerViewController.h"
 #include "TimeString.h"
 #include "TimelineTime.h"
+#include "TimelineView.h"
 #include "TimelineViewController.h"
 #include "TrimAccessibility.h"
 #include "TrimTimeFields.h"
@@ -32,6 +36,12 @@
 namespace {
 
 const QString kMergeStateKey = QStringLiteral("TrimMergeCheckBtnState");
+
+TrimWindowController::PlayerFactory &playerFactory()
+{
+    static TrimWindowController::PlayerFactory factory;
+    return factory;
+}
 constexpr double kSliderScale = 100.0; // the slider counts hundredths of a zoom step
 
 MGHoverButton *trimToolButton(const QString &title, QWidget *parent)
@@ -52,10 +62,18 @@ QLineEdit *trimTimeField(int maximum, const QString &name, QWidget *parent)
     field->setAlignment(Qt::AlignCenter);
     field->setAccessibleName(name);
     field->setText(TrimTimeFields::twoDigits(0));
+    // Only a click starts editing a field: the window's keys go to the timeline and the preview
+    // otherwise, so no field takes the focus when the window opens or on Tab through the buttons.
+    field->setFocusPolicy(Qt::ClickFocus);
     return field;
 }
 
 } // namespace
+
+void TrimWindowController::setPlayerFactoryForTesting(PlayerFactory factory)
+{
+    playerFactory() = std::move(factory);
+}
 
 TrimWindowController::TrimWindowController(QWidget *parent)
     : QDialog(parent)
@@ -70,11 +88,15 @@ TrimWindowController::TrimWindowController(QWidget *parent)
     m_changedObserver = NotificationCenter::defaultCenter().addObserver(
         QStringLiteral("TimelineViewDidChangedNotification"), nullptr,
         [this](const Notification &note) { timelineChanged(note.userInfo); });
+    // The window's keys work wherever the focus is in it (buttons and clips take the arrows and Space
+    // for themselves otherwise), except in a time field being edited.
+    qApp->installEventFilter(this);
 }
 
 TrimWindowController::~TrimWindowController()
 {
     IM_Logger::debug(QStringLiteral("%1 Enter").arg(QStringLiteral("TrimWindowController::~TrimWindowController")));
+    qApp->removeEventFilter(this);
     m_changedObserver.reset();
     if (m_timelineViewCtrl) {
         m_timelineViewCtrl->setDelegate(nullptr);
@@ -92,13 +114,37 @@ void TrimWindowController::buildWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_playerViewCtrl = new TrimPlayerViewController(this);
-    m_playerViewCtrl->setDelegate(this);
-    m_playerViewCtrl->initPlayerWithOptionHeight(40, true);
-    if (QWidget *player = m_playerViewCtrl->view()) {
-        player->setParent(this);
-        layout->addWidget(player, 3);
+    // The video editor's preview in trim mode: one preview, frame steps instead of previous and next
+    // item, a 40-point control strip.
+    m_playerViewCtrl = std::make_unique<PlayerViewController>();
+    auto *preview = new QWidget(this);
+    auto *previewLayout = new QVBoxLayout(preview);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->setSpacing(0);
+    m_outputPreview = new PlayerBackgroundView(m_playerViewCtrl.get(), preview);
+    m_outputPreview->setMinimumSize(160, 90);
+    m_outputPreview->setNeedFullScreenMode(true);
+    m_outputPreview->setAccessibleName(Localizer::string(QStringLiteral("Preview")));
+    previewLayout->addWidget(m_outputPreview, 1);
+    IM_EffectPlayer *player = nullptr;
+    std::unique_ptr<QObject> owner;
+    if (const PlayerFactory &factory = playerFactory()) {
+        std::unique_ptr<IM_EffectPlayer> made = factory();
+        player = made.get();
+        owner = std::move(made);
+    } else {
+        auto host = std::make_unique<EffectPlayerHost>(QRect(QPoint(), m_outputPreview->size()), m_outputPreview,
+                                                       QRect(), nullptr);
+        player = host->effectPlayer();
+        owner = std::move(host);
     }
+    m_playerViewCtrl->initPlayer(player, std::move(owner), true);
+    m_playerViewCtrl->setDelegate(this);
+    m_strip = new PlayerControlStrip(m_playerViewCtrl.get(), kStripHeight, preview);
+    connect(m_strip, &PlayerControlStrip::fullScreenClicked, m_outputPreview,
+            &PlayerBackgroundView::playerEnterFullScreenMode);
+    previewLayout->addWidget(m_strip);
+    layout->addWidget(preview, 3);
 
     // Time read-out and tools.
     auto *tools = new QWidget(this);
@@ -116,6 +162,10 @@ void TrimWindowController::buildWindow()
         if (i > 0)
             toolsLayout->addWidget(new QLabel(QStringLiteral(":"), tools));
         toolsLayout->addWidget(fields.at(i));
+        connect(fields.at(i), &QLineEdit::returnPressed, this, [this] {
+            // Return ends the editing: the keys belong to the timeline again.
+            m_timelineViewCtrl->timelineView()->setFocus();
+        });
         connect(fields.at(i), &QLineEdit::editingFinished, this, [this] {
             if (m_bPlayerInited)
                 acceptTrimPeriod();
@@ -173,7 +223,7 @@ void TrimWindowController::buildWindow()
 
     m_timelineViewCtrl = new TimelineViewController(CommonTimeline::defaultCommonTimeline(), this);
     m_timelineViewCtrl->setDelegate(this);
-    m_timelineViewCtrl->setPlayerCtrl(m_playerViewCtrl);
+    m_timelineViewCtrl->setPlayerCtrl(m_playerViewCtrl.get());
     m_timelineViewCtrl->setMinimumHeight(140);
     layout->addWidget(m_timelineViewCtrl, 2);
     setSliderValue(m_timelineViewCtrl->timelineScaleValue());
@@ -256,6 +306,7 @@ void TrimWindowController::beginRun(const IM_MediaItemPtr &item, const QRect &pa
     resetTimeRead();
     m_totalTime->setText(QStringLiteral("/ ") + GetTimeString(m_playerViewCtrl->length()));
     setWindowTitle(QStringLiteral("%1 - %2").arg(Localizer::string(QStringLiteral("Clip")), m_item->dstTitle()));
+    m_timelineViewCtrl->timelineView()->setFocus();
     m_bPlayerInited = false;
     QPointer<TrimWindowController> self(this);
     QTimer::singleShot(1000, this, [self] {
@@ -479,12 +530,12 @@ void TrimWindowController::timelineUpdateSplitEnabled(bool enabled)
 void TrimWindowController::timelineUpdateTrimed()
 {
     m_totalTime->setText(QStringLiteral("/ ") + GetTimeString(m_playerViewCtrl->length()));
-    m_playerViewCtrl->updateCoverImgViewInfo();
+    m_outputPreview->update();
 }
 
 // --- Time read-out
 
-void TrimWindowController::playerViewCtrlChangedProgressTime(TrimPlayerViewController &, double seconds)
+void TrimWindowController::playerViewCtrlChangedProgressTime(PlayerViewController &, double seconds)
 {
     m_timelineViewCtrl->playerChangedProgressTime(seconds);
     updateTrimTimeText(seconds);
@@ -512,7 +563,7 @@ void TrimWindowController::acceptTrimPeriod()
     typed.minutes = m_txtTrimMinute->text().toInt();
     typed.seconds = m_txtTrimSecond->text().toInt();
     typed.frames = m_txtTrimMillisecond->text().toInt();
-    double t = typed.toSeconds();
+    double t = TimelineTime::toSeconds(typed.toMs());
     const double length = player->virtualLength();
     const double clamped = std::clamp(t, 0.0, std::max(0.0, length));
     if (clamped != t) {
@@ -520,7 +571,7 @@ void TrimWindowController::acceptTrimPeriod()
         updateTrimTimeText(t);
     }
     if (std::abs(t - player->virtualProgressTime()) > 0.039)
-        m_timelineViewCtrl->seekPlayerToPosition(TimelineTime::toMs(t), false);
+        m_timelineViewCtrl->seekPlayerToPosition(std::llround(t * 1000), false);
 }
 
 void TrimWindowController::setTrimPeriodRelative(int direction)
@@ -528,18 +579,22 @@ void TrimWindowController::setTrimPeriodRelative(int direction)
     IM_EffectPlayer *player = m_playerViewCtrl->effectPlayer();
     if (!player || !m_item)
         return;
-    double step = direction > 0 ? double(0.05f) : double(0.03f);
+    // From the play head (what the read-out shows), not from the player's own position: that may lie
+    // between frames or, at the end of the item, be gone.
+    const qint64 now = m_timelineViewCtrl->curVernierTime();
+    qint64 step = 0;
     QWidget *editing = QApplication::focusWidget();
     if (editing == m_txtTrimHour)
-        step = 3600;
+        step = 3600 * 1000;
     else if (editing == m_txtTrimMinute)
-        step = 60;
+        step = 60 * 1000;
     else if (editing == m_txtTrimSecond)
-        step = 1;
-    const double t = player->virtualProgressTime() + (direction > 0 ? step : -step);
-    updateTrimTimeText(t);
-    const double target = std::clamp(t, 0.0, std::max(0.0, player->virtualLength()));
-    m_timelineViewCtrl->seekPlayerToPosition(TimelineTime::toMs(target), false);
+        step = 1000;
+    // Without a field being edited the arrows step one frame of the read-out, the same both ways.
+    const qint64 t = step > 0 ? now + direction * step : TrimTimeFields::stepFrames(now, direction > 0 ? 1 : -1);
+    const qint64 target = std::clamp<qint64>(t, 0, std::max<qint64>(0, TimelineTime::toMs(player->virtualLength())));
+    m_timelineViewCtrl->seekPlayerToPosition(target, false);
+    updateTrimTimeText(TimelineTime::toSeconds(target));
 }
 
 void TrimWindowController::clickIncTrimTime()
@@ -556,26 +611,60 @@ void TrimWindowController::clickRedTrimTime()
 
 void TrimWindowController::keyPressEvent(QKeyEvent *event)
 {
-    if (!m_bPlayerInited) {
-        event->accept();
-        return;
-    }
+    if (!handleWindowKey(event))
+        QDialog::keyPressEvent(event);
+}
+
+bool TrimWindowController::handleWindowKey(QKeyEvent *event)
+{
+    if (!m_bPlayerInited)
+        return isWindowKey(event->key());
     switch (event->key()) {
     case Qt::Key_Space:
         m_playerViewCtrl->playOrPause();
-        break;
+        return true;
     case Qt::Key_Left:
         m_playerViewCtrl->backFrame();
-        break;
+        return true;
     case Qt::Key_Right:
         m_playerViewCtrl->nextFrame();
-        break;
+        return true;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        m_timelineViewCtrl->deleteFocusClips();
+        return true;
     case Qt::Key_Escape:
         cancelClick();
-        break;
+        return true;
     default:
-        QDialog::keyPressEvent(event);
+        return false;
     }
+}
+
+bool TrimWindowController::isWindowKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Delete
+        || key == Qt::Key_Backspace || key == Qt::Key_Escape;
+}
+
+bool TrimWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QDialog::eventFilter(watched, event);
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!target || target == this || target->window() != this || !isVisible())
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (!isWindowKey(key->key())
+        || key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QDialog::eventFilter(watched, event);
+    // A time field being edited keeps its keys (the cursor, deleting digits).
+    if (timeFields().contains(qobject_cast<QLineEdit *>(QApplication::focusWidget())))
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride)
+        return false;
+    handleWindowKey(key);
+    return true;
 }
 
 void TrimWindowController::resizeEvent(QResizeEvent *event)
@@ -583,7 +672,6 @@ void TrimWindowController::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     if (!m_bPlayerInited || !m_timelineViewCtrl)
         return;
-    m_playerViewCtrl->resetOptionWindowAndTrackRect();
     m_timelineViewCtrl->fitTimeline();
     setSliderMinimum(m_timelineViewCtrl->timelineScaleValue());
     setSliderValue(m_timelineViewCtrl->timelineScaleValue());

@@ -2,7 +2,7 @@
 
 #include "IM_MediaItem.h"
 #include "ObserverToken.h"
-#include "TrimPlayerViewControllerDelegate.h"
+#include "PlayerViewControllerDelegate.h"
 #include "TimelineViewControllerDelegate.h"
 
 #include <QDialog>
@@ -10,10 +10,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class MGCheckButton;
+class PlayerBackgroundView;
+class PlayerControlStrip;
 class MGHoverButton;
-#include "TrimPlayerViewController.h"
+#include "PlayerViewController.h"
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -27,13 +30,18 @@ class QSlider;
 // The run answers 0 (nothing changed, or cancelled: the sections are back as they were), 1 (changed,
 // one merged output) or 2 (changed, one output per segment).
 class TrimWindowController : public QDialog,
-                             private TrimPlayerViewControllerDelegate,
+                             private PlayerViewControllerDelegate,
                              private TimelineViewControllerDelegate
 {
     Q_OBJECT
 public:
     // The save question's answer, as the message box gives it: 1 "No", 2 "Save", 0 closed.
     using CancelQuestion = std::function<int(const QRect &windowFrame)>;
+    // Makes the preview's engine (tests); empty: the real player.
+    using PlayerFactory = std::function<std::unique_ptr<IM_EffectPlayer>()>;
+    static void setPlayerFactoryForTesting(PlayerFactory factory);
+    // The height of the preview's control strip.
+    static constexpr int kStripHeight = 40;
 
     explicit TrimWindowController(QWidget *parent = nullptr);
     ~TrimWindowController() override;
@@ -67,7 +75,7 @@ public:
     // Tests answer the save question instead of the user.
     void setCancelQuestion(CancelQuestion question) { m_cancelQuestion = std::move(question); }
 
-    TrimPlayerViewController *playerViewCtrl() const { return m_playerViewCtrl; }
+    PlayerViewController *playerViewCtrl() const { return m_playerViewCtrl.get(); }
     TimelineViewController *timelineViewCtrl() const { return m_timelineViewCtrl; }
     MGHoverButton *splitButton() const { return m_splitButton; }
     MGHoverButton *deleteButton() const { return m_deleteButton; }
@@ -75,6 +83,7 @@ public:
     MGHoverButton *okButton() const { return m_OKBtn; }
     MGHoverButton *cancelButton() const { return m_cancelBtn; }
     MGCheckButton *mergeCheckButton() const { return m_mergeCheckBtn; }
+    PlayerControlStrip *playerStrip() const { return m_strip; }
     QSlider *timelineScaleSlider() const { return m_timelineScaleSlider; }
     QList<QLineEdit *> timeFields() const;
     QString currentTimeText() const;
@@ -83,11 +92,12 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void reject() override;
 
 private:
-    void playerViewCtrlChangedProgressTime(TrimPlayerViewController &player, double seconds) override;
+    void playerViewCtrlChangedProgressTime(PlayerViewController &player, double seconds) override;
     void timelineScaleValueChanged() override;
     void timelineScaleMinValueChanged(double minimum) override;
     void timelineUpdateSplitEnabled(bool enabled) override;
@@ -99,12 +109,18 @@ private:
     bool askIsCancelExit();
     void windowWillClose();
     void setTrimPeriodRelative(int direction);
+    // Space, the arrows, Delete and Escape; true when the key is the window's (also before the
+    // preview started, when they do nothing).
+    bool handleWindowKey(QKeyEvent *event);
+    static bool isWindowKey(int key);
     void setSliderValue(double value);
     void setSliderMinimum(double minimum);
     double sliderValue() const;
     void resetTimeRead();
 
-    QPointer<TrimPlayerViewController> m_playerViewCtrl;
+    std::unique_ptr<PlayerViewController> m_playerViewCtrl;
+    PlayerBackgroundView *m_outputPreview = nullptr;
+    PlayerControlStrip *m_strip = nullptr;
     QPointer<TimelineViewController> m_timelineViewCtrl;
     QLabel *m_currentTime = nullptr;
     QLabel *m_totalTime = nullptr;
