@@ -126,6 +126,16 @@ void ScaleAndVernierView::paintEvent(QPaintEvent *)
     }
 }
 
+void ScaleAndVernierView::moveVernierToViewX(int x)
+{
+    const auto [time, pos] = limitedVernier(x + m_scrollOffset - leftOrRightMargin());
+    m_currentTime = time;
+    m_vernierPos = pos;
+    if (m_delegate)
+        m_delegate->vernierCurrrentTime(time, pos);
+    update();
+}
+
 void ScaleAndVernierView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
@@ -157,12 +167,7 @@ void ScaleAndVernierView::mouseMoveEvent(QMouseEvent *event)
     }
     if (m_mouseMoveType == MoveKnob) {
         m_dragging = true;
-        const auto [time, pos] = limitedVernier(p.x() + m_scrollOffset - leftOrRightMargin());
-        m_currentTime = time;
-        m_vernierPos = pos;
-        if (m_delegate)
-            m_delegate->vernierCurrrentTime(time, pos);
-        update();
+        moveVernierToViewX(p.x());
         return;
     }
     // A drag beside the knob zooms: the span from the left edge's time to the pressed time is made to
@@ -211,12 +216,7 @@ void ScaleAndVernierView::mouseReleaseEvent(QMouseEvent *event)
     const QPoint p = event->position().toPoint();
     if (m_mouseMoveType == MoveRuler) {
         // A click beside the knob moves the play head there (the left margin counts as time 0).
-        const auto [time, pos] = limitedVernier(p.x() + m_scrollOffset - leftOrRightMargin());
-        m_currentTime = time;
-        m_vernierPos = pos;
-        if (m_delegate)
-            m_delegate->vernierCurrrentTime(time, pos);
-        update();
+        moveVernierToViewX(p.x());
     }
     // A zoom drag just ending reports at once.
     performTimelineScaledChanged();

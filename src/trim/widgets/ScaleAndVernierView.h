@@ -65,6 +65,8 @@ protected:
 private:
     // The time and knob position at a content position, limited to 0 .. the timeline's last time.
     std::pair<qint64, int> limitedVernier(int position) const;
+    // Moves the play head to a point of this view (snapped and limited) and reports it.
+    void moveVernierToViewX(int x);
     void updateCursorAt(const QPoint &point);
     void performTimelineScaledChanged();
 
