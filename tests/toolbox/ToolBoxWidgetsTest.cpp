@@ -11,6 +11,7 @@
 #include "NotificationCenter.h"
 #include "PhotoEditWindowCtl.h"
 #include "QualitySettingWndCtrl.h"
+#include "SlowSource.h"
 #include "TempHome.h"
 #include "ToolBoxItemView.h"
 #include "ToolBoxLayout.h"
@@ -28,6 +29,9 @@
 #include <QValidator>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 using namespace ImageFixtures;
 
@@ -142,9 +146,38 @@ TEST(ToolBoxViewCtrl, ShowsTheToolsOfTheBuildAndAnswersEveryRequest)
         }
         return types;
     };
+    // Each heading stays above its own group of tiles and over none of them, whichever are shown.
+    const auto headingsFit = [&] {
+        for (const auto &[text, first, last] : std::vector<std::tuple<QString, int, int>> {
+                 {QStringLiteral("Media Tools"), 0, 2}, {QStringLiteral("Assistant Tools"), 3, 9}}) {
+            const QLabel *heading = nullptr;
+            for (const QLabel *label : page.findChildren<QLabel *>()) {
+                if (label->text() == text)
+                    heading = label;
+            }
+            if (!heading)
+                return false;
+            for (int type = 0; type < 10; ++type) {
+                const QWidget *tile = page.toolboxItem(type);
+                if (tile->isHidden())
+                    continue;
+                if (heading->geometry().intersects(tile->geometry())) {
+                    ADD_FAILURE() << text.toStdString() << " lies over tile " << type;
+                    return false;
+                }
+                if (type >= first && type <= last && heading->geometry().bottom() > tile->geometry().top()) {
+                    ADD_FAILURE() << text.toStdString() << " is below tile " << type;
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
     EXPECT_EQ(shown(), (QList<int> {0, 1, 3, 4, 5, 6}));
+    EXPECT_TRUE(headingsFit());
     page.setRiskSwitchState(true);
     EXPECT_EQ(shown(), (QList<int> {0, 1, 4, 5}));
+    EXPECT_TRUE(headingsFit());
     page.setRiskSwitchState(false);
     EXPECT_FALSE(page.isRecording());
 
@@ -288,6 +321,35 @@ TEST(ImageConverterWndCtrl, AddTakesAFolderAndStartsWhereTheLastImportWas)
     QMetaObject::invokeMethod(panel, "accept"); // the Load button
     ASSERT_TRUE(waitFor([&] { return window.imgItems().size() == 3 && !window.isLoading(); }));
     EXPECT_EQ(UserDefaults::standard().stringForKey(startKey), in);
+}
+
+// Images on a slow disc are read while the window keeps serving events. What cannot be read, or is
+// no image under an image's name, is named in one message when the load ends; the others load.
+TEST(ImageConverterWndCtrl, ASlowImageIsReadOffTheMainThreadAndFailuresAreNamed)
+{
+    const QString in = folderInHome(QStringLiteral("slow"));
+    const QString good = savedImage(quarters(32, 24), in + QStringLiteral("/a.png"));
+    {
+        QFile notes(in + QStringLiteral("/notes.png"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("no picture in here");
+    }
+    SlowSource slow(in + QStringLiteral("/late.png"));
+    ASSERT_TRUE(slow.isValid());
+    ConverterHarness h;
+    h.chosen = {good, in + QStringLiteral("/notes.png"), slow.path()};
+    h.window.loadFiles();
+    EXPECT_TRUE(h.window.isLoading());
+    EXPECT_TRUE(servesEventsWhileRead(slow)) << "the images were read on the main thread";
+    slow.release();
+    ASSERT_TRUE(waitFor([&] { return !h.window.isLoading(); }));
+    ASSERT_EQ(h.window.imgItems().size(), 1);
+    EXPECT_EQ(h.window.imgItems().first()->imageItem()->imagePath(), good);
+    ASSERT_EQ(h.warnings.size(), 1);
+    const QString message = h.warnings.first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Loading completed. 2 files failed to load!")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("notes.png\r\nlate.png"))) << message.toStdString();
 }
 
 TEST(ImageConverterWndCtrl, EditorOkKeepsTheCropAndCancelPutsItBack)

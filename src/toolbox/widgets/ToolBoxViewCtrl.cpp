@@ -19,6 +19,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 namespace {
 
 struct TileSpec
@@ -83,6 +85,8 @@ ToolBoxViewCtrl::ToolBoxViewCtrl(QWidget *parent)
     m_lblOtherTools = new QLabel(toolText("Assistant Tools"), m_viewToolkitBg);
     m_lblMediaTools->setGeometry(kGap, 8, kBackgroundWidth - 2 * kGap, kHeading - 12);
     m_lblOtherTools->setGeometry(kGap, kHeading + kTileHeight + kGap + 8, kBackgroundWidth - 2 * kGap, kHeading - 12);
+    for (QLabel *heading : {m_lblMediaTools, m_lblOtherTools})
+        heading->setProperty("slot", heading->geometry());
     for (int type = 0; type < kTileCount; ++type) {
         auto *tile = new ToolBoxItemView(m_viewToolkitBg);
         tile->setGeometry(slotFrame(type).toRect());
@@ -172,6 +176,23 @@ void ToolBoxViewCtrl::layout()
         if (frames[type])
             m_toolboxItems.value(type)->setGeometry(frames[type]->toRect());
     }
+    // The tiles close up and are centred as a block: each heading goes with its group, at the gap
+    // it has above the group's first row in the unmoved grid, so it never lies over a tile.
+    const auto placeHeading = [&](QLabel *heading, int firstType, int lastType) {
+        std::optional<QRectF> group;
+        for (int type = firstType; type <= lastType; ++type) {
+            if (frames[type] && !m_toolboxItems.value(type)->isHidden())
+                group = group ? group->united(*frames[type]) : *frames[type];
+        }
+        heading->setVisible(group.has_value());
+        if (!group)
+            return;
+        const QRect unmoved = heading->property("slot").toRect();
+        const double gap = slotFrame(firstType).top() - unmoved.top();
+        heading->move(int(group->left()), int(group->top() - gap));
+    };
+    placeHeading(m_lblMediaTools, 0, 2);
+    placeHeading(m_lblOtherTools, 3, kTileCount - 1);
 }
 
 void ToolBoxViewCtrl::theme()
