@@ -215,10 +215,12 @@ QStringList MediaLoaderCtr::imageFilesOf(const QStringList &paths)
     QStringList images;
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (info.isFile() && MediaTypeLists::isMediaFile(path, filter))
-            images << path;
-        else if (info.isDir())
+        // Anything given by name that is no folder is handed to the reader, which says when it
+        // cannot read it; only a folder's entries are sifted to plain files.
+        if (info.isDir())
             images += matchingEntries(path, filter);
+        else if (info.exists() && MediaTypeLists::isMediaFile(path, filter))
+            images << path;
     }
     return images;
 }

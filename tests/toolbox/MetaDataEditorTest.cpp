@@ -202,6 +202,8 @@ TEST(MetaDataInfoWndCtrl, AFailedSaveLeavesTheFileIntactAndSaysSo)
     // Chosen with the editor's own file chooser.
     answers.chosen = path;
     editor.chooseFileButton()->click();
+    // The tags are read and written by a worker: each call returns before the file is touched.
+    EXPECT_EQ(editor.mediaFileStatu(), MetaDataInfoWndCtrl::LoadStarted) << "the tags were read on the main thread";
     ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Loaded));
     QTest::keyClicks(editor.showNameField(), QStringLiteral("New name"));
     {
@@ -215,6 +217,7 @@ TEST(MetaDataInfoWndCtrl, AFailedSaveLeavesTheFileIntactAndSaysSo)
               QStringList {QStringLiteral("keep.mp4")});
     // The editor stays usable: saving again works.
     editor.save();
+    EXPECT_EQ(editor.mediaFileStatu(), MetaDataInfoWndCtrl::Saving) << "the tags were written on the main thread";
     ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Saved));
     EXPECT_EQ(ffprobeTags(path).value(QStringLiteral("title")).toString(), QStringLiteral("New name"));
 }

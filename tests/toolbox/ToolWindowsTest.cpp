@@ -6,6 +6,7 @@
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderPresenter.h"
 #include "PhotoMakerViewCtrl.h"
+#include "SlowSource.h"
 #include "TestMedia.h"
 #include "ToolMedia.h"
 #include "UserDefaults.h"
@@ -36,14 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <future>
-#include <mutex>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -223,51 +217,45 @@ TEST(GifMakerWindowCtrl, TheVideoTabSetsItsSpanAndPreviewsIt)
     EXPECT_FALSE(tab.isPreviewing());
 }
 
-TEST(VideoMakerViewCtrl, ASlowVideoOpensWhileTheWindowKeepsServingEvents)
+// The video is opened by a worker: the call returns before it is open and the answer comes
+// through the event loop. A pipe (which could hold a reader for ever) is refused without being read.
+TEST(VideoMakerViewCtrl, TheVideoOpensOffTheMainThreadAndAPipeIsRefused)
 {
+    const QString video
+        = ToolMedia::clip(QStringLiteral("gif-span-4s.mp4"), QStringLiteral("testsrc2=s=320x240"), 4, false);
     QTemporaryDir dir;
-    // A pipe holds the opening up until the test lets it go.
-    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("slow.mp4")));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool released = false;
-    std::thread source([&] {
-        std::unique_lock lock(mutex);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int fd = -1;
-        // Opened for writing once the reader has it open; then held until released.
-        while (fd < 0 && !released && std::chrono::steady_clock::now() < deadline) {
-            fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd < 0)
-                changed.wait_for(lock, std::chrono::milliseconds(20));
-        }
-        changed.wait_until(lock, deadline, [&] { return released; });
-        if (fd >= 0)
-            ::close(fd);
-    });
-
+    SlowSource pipe(dir.filePath(QStringLiteral("slow.mp4")));
+    ASSERT_TRUE(pipe.isValid());
     VideoMakerViewCtrl tab;
     QSignalSpy loaded(&tab, &VideoMakerViewCtrl::movieLoaded);
-    tab.loadMovieWithPath(QString::fromLocal8Bit(fifo));
-    // The call returns before the video is open: the result comes later, through the event loop.
-    const bool stillOpening = tab.isLoadingMovie();
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start(10);
-    const bool served = QTest::qWaitFor([&] { return ticks >= 5; }, 10000);
-    {
-        std::lock_guard lock(mutex);
-        released = true;
+    for (const QString &path : {video, pipe.path()}) {
+        loaded.clear();
+        tab.loadMovieWithPath(path);
+        EXPECT_TRUE(tab.isLoadingMovie()) << "the video was opened on the main thread";
+        // The answer comes through the event loop.
+        ASSERT_TRUE(loaded.wait(20000));
+        EXPECT_EQ(loaded.last().at(0).toBool(), path == video);
     }
-    changed.notify_all();
-    source.join();
-    EXPECT_TRUE(served);
-    EXPECT_TRUE(stillOpening) << "the video was opened on the main thread";
-    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
-    EXPECT_FALSE(loaded.last().at(0).toBool());
+    EXPECT_FALSE(pipe.isBeingRead());
     EXPECT_EQ(tab.tip()->text(), QStringLiteral("Loading video error."));
+}
+
+// Photos on a slow disc: the window goes on serving events while they are read and prepared, and
+// the photo that cannot be read is left out.
+TEST(GifMakerWindowCtrl, ASlowPhotoIsReadWhileTheWindowKeepsServingEvents)
+{
+    QTemporaryDir dir;
+    const QStringList photos = photosIn(dir.filePath(QStringLiteral("in")), 1);
+    SlowSource slow(dir.filePath(QStringLiteral("in/slow.png")));
+    ASSERT_TRUE(slow.isValid());
+    GifMakerWindowCtrl window;
+    window.photoToGifAction();
+    window.addFiles({photos.first(), slow.path()});
+    EXPECT_TRUE(window.isLoading()) << "the photos were read on the main thread";
+    EXPECT_TRUE(servesEventsWhileRead(slow)) << "the photos were read on the main thread";
+    slow.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isLoading(); }, 20000));
+    EXPECT_EQ(window.photoTab()->count(), 1);
 }
 
 TEST(VRConvertionViewCtrl, ProposesANameAndAsksBeforeReplacing)
@@ -456,6 +444,23 @@ TEST(VCompressToolWndCtrl, VideosComeThroughTheImportFrontEnd)
     ASSERT_EQ(panel.messages.size(), 1);
     EXPECT_TRUE(panel.messages.first().contains(QStringLiteral("broken.mp4"))) << panel.messages.first().toStdString();
     EXPECT_EQ(window.model().mediaItem()->mediaPath(), copy);
+}
+
+// The compressor hands its video to the shared loader, which probes it on its own thread: the call
+// returns before the probe and the result comes through the event loop. (The prober takes regular
+// files only, so a pipe cannot stand in for a slow disc here.)
+TEST(VCompressToolWndCtrl, TheVideoIsProbedOffTheMainThread)
+{
+    const QString video
+        = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
+    VCompressToolWndCtrl window;
+    window.mediaLoader().setPresenter(std::make_unique<PanelAnswers>());
+    QSignalSpy loaded(&window, &VCompressToolWndCtrl::videoLoaded);
+    window.loadFiles({video});
+    EXPECT_TRUE(loaded.isEmpty()) << "the video was probed on the main thread";
+    EXPECT_FALSE(window.model().mediaItem()) << "the video was probed on the main thread";
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_TRUE(loaded.first().first().toBool());
 }
 
 TEST(VCompressToolWndCtrl, RefusesAFolderItCannotWrite)
