@@ -66,17 +66,19 @@ QString styleSheet(const Theme &theme)
     // over their own palettes (tables that fill their selected rows themselves keep a clear highlight),
     // so it holds only the tool tip, which Qt draws from its own defaults, and the states of the plain
     // push buttons Qt draws (dialogue buttons), whose hover, press and focus the palette cannot tell
-    // apart: a ring for the pointer and the focus, a filled face for the press. Flat buttons are links
-    // or icons and keep their own look.
+    // apart: a ring for the pointer and the focus, a filled face for the press and for a toggle that
+    // is on (a choice among several must show which one holds). Flat buttons are links or icons and
+    // keep their own look.
     const QString toolTip = QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
                                 .arg(css(named(theme, "bubbleBGColor")), css(named(theme, "commonTextColor")),
                                      css(named(theme, "menuSeparatorColor")));
     const QString button
-        = QStringLiteral("QPushButton:!flat { background: %1; border: 2px solid %2; border-radius: 5px;"
-                         " padding: 3px 10px; }\n"
-                         "QPushButton:!flat:hover, QPushButton:!flat:focus { border-color: %3; }\n"
-                         "QPushButton:!flat:pressed { background: %4; border-color: %4; color: %5; }\n"
-                         "QPushButton:!flat:disabled { border-color: %6; color: %7; }\n")
+        = QStringLiteral(
+              "QPushButton:!flat { background: %1; border: 2px solid %2; border-radius: 5px;"
+              " padding: 3px 10px; }\n"
+              "QPushButton:!flat:hover, QPushButton:!flat:focus { border-color: %3; }\n"
+              "QPushButton:!flat:pressed, QPushButton:!flat:checked { background: %4; border-color: %4; color: %5; }\n"
+              "QPushButton:!flat:disabled { border-color: %6; color: %7; }\n")
               .arg(css(named(theme, "buttonColor")), css(named(theme, "slotColor")),
                    css(named(theme, "hoverRingColor")), css(named(theme, "pressedFaceColor")),
                    css(named(theme, "pressedFaceTextColor")), css(named(theme, "buttonColor")),

@@ -8,6 +8,8 @@
 #include "PhotoMakerViewCtrl.h"
 #include "SlowSource.h"
 #include "TestMedia.h"
+#include "ThemeManager.h"
+#include "ThemePalette.h"
 #include "ToolMedia.h"
 #include "UserDefaults.h"
 #include "VCompressSettingViewCtrl.h"
@@ -291,6 +293,40 @@ TEST(VRConvertionViewCtrl, ProposesANameAndAsksBeforeReplacing)
     view.clickConvert();
     EXPECT_EQ(warned, QStringList {QStringLiteral("File does not exist.")});
     EXPECT_FALSE(view.isMasked());
+}
+
+// The chosen video mode and headset look chosen: their buttons are filled, the others are not.
+TEST(VRConvertionViewCtrl, TheChosenModeAndHeadsetStandOut)
+{
+    VRConvertionViewCtrl view;
+    view.setStyleSheet(ThemePalette::styleSheet(*ThemeManager::darkTheme()));
+    view.resize(600, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto face = [](QAbstractButton *button) {
+        // Left of the title, inside the ring.
+        return button->grab().toImage().pixelColor(6, button->height() / 2);
+    };
+    for (const QString group : {QStringLiteral("2D 360"), QStringLiteral("Oculus Rift")}) {
+        QAbstractButton *chosen = nullptr;
+        QList<QAbstractButton *> others;
+        for (QAbstractButton *button : view.findChildren<QAbstractButton *>()) {
+            if (button->text() == group)
+                chosen = button;
+        }
+        ASSERT_NE(chosen, nullptr) << group.toStdString();
+        for (QAbstractButton *button : chosen->parentWidget()->findChildren<QAbstractButton *>()) {
+            if (button != chosen)
+                others << button;
+        }
+        chosen->click();
+        ASSERT_TRUE(chosen->isChecked());
+        for (QAbstractButton *other : std::as_const(others)) {
+            EXPECT_FALSE(other->isChecked());
+            EXPECT_NE(face(chosen), face(other))
+                << group.toStdString() << " looks like " << other->text().toStdString();
+        }
+    }
 }
 
 // A source on a slow disc: Convert shows the waiting state at once and the window keeps answering
