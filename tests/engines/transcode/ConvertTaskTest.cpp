@@ -70,6 +70,16 @@ protected:
     TaskSpy spy;
 };
 
+// A 1-second 160x120 clip with a tone, in the given codecs.
+bool oneSecondClip(const QString &path, const QString &videoCodec, const QString &audioCodec)
+{
+    return runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc2=size=160x120:rate=25:duration=1"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
+                      QStringLiteral("-c:v"), videoCodec, QStringLiteral("-c:a"), audioCodec,
+                      QStringLiteral("-shortest"), path});
+}
+
 QString logText()
 {
     QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
@@ -631,11 +641,7 @@ TEST_F(ConvertTask, AnOutputWithoutTheStreamsAskedForIsNoPlainSuccess)
 {
     QTemporaryDir sources;
     const QString wmv = sources.filePath(QStringLiteral("whole.wmv"));
-    ASSERT_TRUE(runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc2=size=160x120:rate=25:duration=1"), QStringLiteral("-f"),
-                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
-                           QStringLiteral("-c:v"), QStringLiteral("wmv2"), QStringLiteral("-c:a"),
-                           QStringLiteral("wmav2"), QStringLiteral("-shortest"), wmv}));
+    ASSERT_TRUE(oneSecondClip(wmv, QStringLiteral("wmv2"), QStringLiteral("wmav2")));
     QFile whole(wmv);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
@@ -667,11 +673,7 @@ TEST_F(ConvertTask, AVideoWhosePicturesCannotBeDecodedIsNoPlainSuccess)
 {
     QTemporaryDir sources;
     const QString whole = sources.filePath(QStringLiteral("whole.mkv"));
-    ASSERT_TRUE(runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc2=size=160x120:rate=25:duration=1"), QStringLiteral("-f"),
-                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
-                           QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-c:a"),
-                           QStringLiteral("mp3"), QStringLiteral("-shortest"), whole}));
+    ASSERT_TRUE(oneSecondClip(whole, QStringLiteral("ffv1"), QStringLiteral("mp3")));
     // Every byte of every picture packet is changed; the track headers stay as they were.
     const QString damaged = sources.filePath(QStringLiteral("damaged.mkv"));
     ASSERT_TRUE(
