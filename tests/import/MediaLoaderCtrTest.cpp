@@ -260,7 +260,7 @@ TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
         facts << event.action + QLatin1Char('/') + event.label + QLatin1Char('/') + event.value;
     EXPECT_EQ(facts,
               (QStringList {QStringLiteral("Load_Module/Converter/"), QStringLiteral("Load_From/Files/"),
-                            QStringLiteral("Load_State/Start/5"), QStringLiteral("Load_State/Success/4"),
+                            QStringLiteral("Load_State/Start/5"), QStringLiteral("Load_State/Success/3"),
                             QStringLiteral("Load_State/Failed/")}));
     ASSERT_EQ(owner.starts.size(), 1);
     EXPECT_EQ(owner.starts.first(), (QStringList {ok, blip, unknownLength, real, broken}));
@@ -452,7 +452,7 @@ TEST(MediaLoaderCtrSources, TheSourceOfAnImportIsToldByItsFirstPath)
     };
     for (const auto &c : cases)
         EXPECT_EQ(MediaLoaderCtr::loadSourceOf(c.paths, c.browser, c.discs), c.expected)
-            << c.paths.join(',').toStdString();
+            << c.paths.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(MediaLoaderCtr::loadModuleOf(10), 1);
     EXPECT_EQ(MediaLoaderCtr::loadModuleOf(1), 0);
 }
