@@ -1,7 +1,13 @@
 #include "ConvertAnalytics.h"
 
+#include "FourCC.h"
 #include "IM_MediaItem.h"
 #include "MediaLoadResults.h"
+#include "OutputTitle.h"
+#include "ZQMediaFileInfo.h"
+#include "tagEncodeParamEx.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -83,6 +89,39 @@ QString resultAction(const IM_MediaItem *item)
 {
     return item && (item->isDVDTitle() || item->isDVDChapter()) ? QStringLiteral("DVDRipState")
                                                                 : QStringLiteral("Convert_State");
+}
+
+KPXGaCollectManager::ConvertFacts convertFacts(const IM_MediaItem &item)
+{
+    KPXGaCollectManager::ConvertFacts facts;
+    const MediaInfo &info = item.mediaInfo();
+    facts.sourceFormat = QFileInfo(item.mediaPath()).suffix().toUpper();
+    if (item.hasVideo())
+        facts.sourceVideo = KPXGaCollectManager::VideoFacts {QSize(item.width(), item.height()), {}, 0};
+    if (item.hasAudio()) {
+        const qint64 overall = item.mediaFileInfo() ? item.mediaFileInfo()->bitrate : 0;
+        facts.sourceAudio
+            = KPXGaCollectManager::AudioFacts {info.channels, info.sampleRate, item.hasVideo() ? 0 : overall};
+    }
+    facts.targetFormat = OutputTitle::extensionOf(item.dstName()).toUpper();
+    if (const tagEncodeParamEx *out = item.encodeParam()) {
+        if (!out->VideoDisable) {
+            const tagVideoParam &video = out->VideoParam;
+            facts.targetVideo = KPXGaCollectManager::VideoFacts {QSize(video.VideoWidth, video.VideoHeight),
+                                                                 FourCCToString(video.VideoFourCC), video.VideoBitrate};
+        }
+        if (!out->AudioDisable) {
+            const tagAudioParam &audio = out->AudioParam;
+            facts.targetAudio
+                = KPXGaCollectManager::AudioFacts {audio.AudioChnanel, audio.AudioSampleRate, audio.AudioBitrate};
+        }
+    }
+    return facts;
+}
+
+int sceneOfList(int listType)
+{
+    return listType == 2 ? 1 : 0;
 }
 
 } // namespace ConvertAnalytics

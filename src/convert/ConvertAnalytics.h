@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KPXGaCollectManager.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -29,6 +31,13 @@ QString formatInfoLabel(const QString &sourceKind, const QString &outputExt, dou
 // hardware acceleration, stream copy, tags, enhancement, effects, crop, watermark, volume, subtitles,
 // trims.
 QList<QPair<QString, QString>> usageEvents(const IM_MediaItem &item, bool accelerated);
+
+// What the event catalogue reports of one conversion: the source's container and streams, and the
+// output's container and the streams its encoding record keeps. A source audio bit rate is only
+// known for a source without video (the file's overall rate); otherwise it is left unknown (0).
+KPXGaCollectManager::ConvertFacts convertFacts(const IM_MediaItem &item);
+// The catalogue's scene of a list: the edit list (type 2) is 1, any other list 0.
+int sceneOfList(int listType);
 
 // "DVDRipState" for a DVD title or chapter, else "Convert_State".
 QString resultAction(const IM_MediaItem *item);

@@ -4,6 +4,7 @@
 
 #include "AppPaths.h"
 #include "CommonFunUI.h"
+#include "ConvertAnalytics.h"
 #include "ConvertDialogs.h"
 #include "ConvertDockProgress.h"
 #include "ConverterStatus.h"
@@ -13,6 +14,7 @@
 #include "FinishedSound.h"
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
+#include "KPXGaCollectManager.h"
 #include "Localizer.h"
 #include "MainThread.h"
 #include "OutputFolder.h"
@@ -54,6 +56,17 @@ QString titledPath(const QString &folder, const QString &title, const QString &e
 // The row's output was made and nothing about it changed since: a change resets the row to ready
 // (mediaItemWillResetWhenFinish). Rows made as part of a merge keep no task of their own, so the
 // status is what tells.
+// The catalogue's events of a conversion that starts: what it converts, and that it started.
+void collectTaskStart(const IM_ConvertTask &task, int listType)
+{
+    const IM_MediaItemPtr item = task.mediaItem();
+    if (!item)
+        return;
+    const int scene = ConvertAnalytics::sceneOfList(listType);
+    KPXGaCollectManager::collectConvertInfo(ConvertAnalytics::convertFacts(*item), scene);
+    KPXGaCollectManager::collectConvertState(0, scene);
+}
+
 bool isAlreadyMade(const MediaItemViewCtr &row)
 {
     return row.converterStatus() == Successful || row.converterStatus() == AddToiTunesFailed;
@@ -808,6 +821,7 @@ void ConvertingViewCtrl::mediaConvertStartTask(IM_ConvertTask &task)
 {
     if (replayOnMainThread(task, &ConvertingViewCtrl::mediaConvertStartTask) || &task != m_mergerTask.get())
         return;
+    collectTaskStart(task, m_listType);
     const IM_MediaItemPtr item = task.mediaItem();
     if (auto *catalogue = EncFormatMgr::sharedManager();
         item && catalogue && !catalogue->setRecentlyFormatForID(item->formatId()))
@@ -928,6 +942,7 @@ void ConvertingViewCtrl::mediaConvertMgrStartAllTasks(IM_ConvertTaskManager &) {
 
 void ConvertingViewCtrl::mediaConvertMgrStartTask(IM_ConvertTaskManager &, IM_ConvertTask &task)
 {
+    collectTaskStart(task, m_listType);
     const IM_MediaItemPtr item = task.mediaItem();
     if (auto *catalogue = EncFormatMgr::sharedManager();
         item && catalogue && !catalogue->setRecentlyFormatForID(item->formatId()))
@@ -1073,4 +1088,7 @@ void ConvertingViewCtrl::sendResultEvent(const IM_ConvertTask &task, const QStri
 {
     const IM_MediaItemPtr item = task.mediaItem();
     sendAnalytics(ConvertAnalytics::resultAction(item.get()), label);
+    const int state = label == QLatin1String("Success") ? 1 : (label == QLatin1String("Failed") ? 2 : 3);
+    KPXGaCollectManager::collectConvertStateDesMediaExtension(
+        state, item ? OutputTitle::extensionOf(item->dstName()) : QString(), ConvertAnalytics::sceneOfList(m_listType));
 }

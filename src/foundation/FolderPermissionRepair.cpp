@@ -18,7 +18,7 @@ using Result = FolderPermissionRepair::Result;
 
 Result failure(const QByteArray &path, int error)
 {
-    return Result {false, QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error))};
+    return Result {false, QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error)), error};
 }
 
 Result repairEntry(const QByteArray &path, const FolderPermissionRepair::ChangeMode &changeMode, int depth)
@@ -63,6 +63,12 @@ Result repairEntry(const QByteArray &path, const FolderPermissionRepair::ChangeM
 }
 
 } // namespace
+
+bool FolderPermissionRepair::Result::ownedByAnotherAccount() const
+{
+    // chmod refuses with EPERM exactly when the caller is neither the owner nor privileged.
+    return !ok && error == EPERM;
+}
 
 mode_t FolderPermissionRepair::repairedMode(mode_t mode)
 {

@@ -12,8 +12,9 @@
 // links are not followed. Folders are repaired before they are read, so a folder the user locked
 // (mode 0) is opened again.
 //
-// This replaces asking for administrator rights: the folders the application writes belong to the
-// user, so no elevated chmod is needed, and nothing is made world-writable.
+// The folders the application writes belong to the user, so this needs no administrator rights and
+// makes nothing world-writable. Only a tree that another account took over (typically one written
+// once by a program run as root) needs more: see PrivilegedOwnershipRepair.
 class FolderPermissionRepair
 {
 public:
@@ -22,6 +23,9 @@ public:
         bool ok = true;
         QString failedPath; // the first entry that could not be repaired
         QString reason; // why (the system's error text)
+        int error = 0; // the errno value behind reason, 0 when none
+        // The entry belongs to another account: only its owner (or an administrator) may change it.
+        bool ownedByAnotherAccount() const;
     };
     // Changes the mode of one entry; 0 or an errno value. The real one is ::chmod; tests make it fail.
     using ChangeMode = std::function<int(const QByteArray &path, mode_t mode)>;

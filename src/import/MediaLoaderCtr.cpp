@@ -5,6 +5,7 @@
 #include "GetCorrespondingIfoFile.h"
 #include "IM_Logger.h"
 #include "IsDVDFolder.h"
+#include "KPXGaCollectManager.h"
 #include "Localizer.h"
 #include "MediaLoadResults.h"
 #include "MediaTypeLists.h"
@@ -268,8 +269,38 @@ std::optional<MediaLoaderPresenter::OpenPanel> MediaLoaderCtr::openPanelFor(int 
     return panel;
 }
 
+int MediaLoaderCtr::loadSourceOf(const QStringList &paths, bool fromBrowser, const QStringList &discs)
+{
+    if (fromBrowser)
+        return 7;
+    if (paths.isEmpty())
+        return 0;
+    const QString &path = paths.first();
+    for (const QString &disc : discs) {
+        if (!disc.isEmpty() && path.startsWith(disc))
+            return 4;
+    }
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("iso"))
+        return 8;
+    if (suffix == QLatin1String("ifo"))
+        return 6;
+    if (info.isDir())
+        return IsDVDFolder(path) ? 5 : 1;
+    return 0;
+}
+
+int MediaLoaderCtr::loadModuleOf(int importType)
+{
+    return importType == 10 || importType == 11 ? 1 : 0;
+}
+
 void MediaLoaderCtr::loadGivenPaths(int type, QStringList paths)
 {
+    KPXGaCollectManager::collectLoadFrom(
+        loadSourceOf(paths, !m_browserItems.isEmpty(), m_discs ? m_discs() : QStringList()), loadModuleOf(type));
+    KPXGaCollectManager::collectLoadStart(int(paths.size()));
     switch (type) {
     case 0:
     case 1:
@@ -716,6 +747,14 @@ void MediaLoaderCtr::mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMap &u
     endSheet();
     const QStringList cancelled = pathsOf(userInfo.value(ZQMediaLoaderKeys::CancelItemsKey).toList());
     const bool isCancel = userInfo.value(ZQMediaLoaderKeys::IsCancelKey).toBool();
+    const int loaded = int(ZQMediaLoader::loadedItems(userInfo).size());
+    const int failedCount = int(userInfo.value(ZQMediaLoaderKeys::FailLoadFilesKey).toList().size());
+    if (isCancel)
+        KPXGaCollectManager::collectLoadCancel(loaded);
+    else if (failedCount > 0)
+        KPXGaCollectManager::collectLoadSuccessFailed(loaded, failedCount);
+    else
+        KPXGaCollectManager::collectLoadSuccess(loaded);
     if (m_importType == 13 || m_importType == 14) {
         const QVariantList failed = userInfo.value(ZQMediaLoaderKeys::FailLoadFilesKey).toList();
         if (!isCancel && !failed.isEmpty())

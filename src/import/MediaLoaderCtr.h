@@ -102,6 +102,12 @@ public:
     // type has no panel) and the type to load them with. Tools that load by themselves use it too.
     static void runImportPanel(int importType, MediaLoaderPresenter &presenter,
                                std::function<void(const QStringList &chosen, int type)> done);
+    // Where an import's sources come from, as the usage events name it (1 folder, 4 disc in a drive,
+    // 5 DVD folder, 6 IFO file, 7 media browser, 8 disc image, 0 files) and the module it loads for
+    // (1 burn list for types 10 and 11, else 0 converter). Looks at the first path only.
+    static int loadSourceOf(const QStringList &paths, bool fromBrowser, const QStringList &discs);
+    static int loadModuleOf(int importType);
+
     // The images of given paths (types 13 and 14): the files that are images, and the images directly
     // inside the folders, in name order (no deeper). It reads folders: keep it off the main thread.
     static QStringList imageFilesOf(const QStringList &paths);

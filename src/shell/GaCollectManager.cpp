@@ -1,15 +1,28 @@
 #include "GaCollectManager.h"
 
 #include "GaCollectSender.h"
+#include "Localizer.h"
 #include "PlatformFunctions.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QSysInfo>
+#include <QTimeZone>
 #include <QUuid>
 
 namespace {
 
 std::unique_ptr<GaCollectManager> &sharedSlot()
+{
+    static std::unique_ptr<GaCollectManager> slot;
+    return slot;
+}
+
+std::unique_ptr<GaCollectManager> &olderSlot()
 {
     static std::unique_ptr<GaCollectManager> slot;
     return slot;
@@ -28,9 +41,35 @@ QByteArray encoded(const QString &text)
     return QUrl::toPercentEncoding(text);
 }
 
-QString infoText(const char *key)
+void replaceShared(std::unique_ptr<GaCollectManager> &slot, std::unique_ptr<GaCollectManager> manager)
 {
-    return ValueForKeyInInfoPlist(QString::fromLatin1(key)).toString();
+    std::unique_ptr<GaCollectManager> old;
+    {
+        std::lock_guard lock(sharedMutex());
+        old = std::exchange(slot, std::move(manager));
+    }
+    if (old)
+        old->waitAllEventsSendFinished();
+}
+
+GaCollectManager::Config sharedConfig(const QString &propertyId)
+{
+    GaCollectManager::Config config;
+    config.gaId = propertyId;
+    config.endpoint = GaCollectManager::endpointFromInfo(ValueForKeyInInfoPlist(GaCollectManager::kServerInfoKey));
+    config.appVersion = ValueForKeyInInfoPlist(QStringLiteral("CFBundleVersion")).toString();
+    const QString pid = ValueForKeyInInfoPlist(QStringLiteral("PID")).toString();
+    config.appPid = pid.isEmpty() ? QStringLiteral("139") : pid;
+    return config;
+}
+
+// Called at quit: the sender's thread and network objects go while the application object still
+// exists, not among the static destructors after it.
+template<std::unique_ptr<GaCollectManager> &(*Slot)()> void dropShared()
+{
+    std::unique_ptr<GaCollectManager> last;
+    std::lock_guard lock(sharedMutex());
+    last = std::exchange(Slot(), nullptr);
 }
 
 } // namespace
@@ -63,34 +102,37 @@ GaCollectManager &GaCollectManager::shareNewGaCollectManager()
     std::lock_guard lock(sharedMutex());
     auto &slot = sharedSlot();
     if (!slot) {
-        Config config;
-        config.gaId = kPropertyId;
-        config.endpoint = endpointFromInfo(ValueForKeyInInfoPlist(kServerInfoKey));
-        config.appVersion = infoText("CFBundleVersion");
-        const QString pid = infoText("PID");
-        config.appPid = pid.isEmpty() ? QStringLiteral("139") : pid;
-        slot = std::make_unique<GaCollectManager>(std::move(config), UserDefaults::standard());
-        // The sender's thread and network objects go while the application object still exists,
-        // not among the static destructors after it.
+        slot = std::make_unique<GaCollectManager>(sharedConfig(kPropertyId), UserDefaults::standard());
         if (slot->sendsToNetwork() && QCoreApplication::instance())
-            qAddPostRoutine([] {
-                std::unique_ptr<GaCollectManager> last;
-                std::lock_guard lock(sharedMutex());
-                last = std::exchange(sharedSlot(), nullptr);
-            });
+            qAddPostRoutine(dropShared<sharedSlot>);
+    }
+    return *slot;
+}
+
+GaCollectManager &GaCollectManager::shareGaCollectManager()
+{
+    // The newer instance decides whether this is the first run: whichever is made second would
+    // otherwise find the client id the first one just stored.
+    const bool firstRun = shareNewGaCollectManager().isFirstTimeRunApp();
+    std::lock_guard lock(sharedMutex());
+    auto &slot = olderSlot();
+    if (!slot) {
+        slot = std::make_unique<GaCollectManager>(sharedConfig(kOlderPropertyId), UserDefaults::standard());
+        slot->m_isFirstTimeRunApp = firstRun;
+        if (slot->sendsToNetwork() && QCoreApplication::instance())
+            qAddPostRoutine(dropShared<olderSlot>);
     }
     return *slot;
 }
 
 void GaCollectManager::installSharedForTesting(std::unique_ptr<GaCollectManager> manager)
 {
-    std::unique_ptr<GaCollectManager> old;
-    {
-        std::lock_guard lock(sharedMutex());
-        old = std::exchange(sharedSlot(), std::move(manager));
-    }
-    if (old)
-        old->waitAllEventsSendFinished();
+    replaceShared(sharedSlot(), std::move(manager));
+}
+
+void GaCollectManager::installOlderSharedForTesting(std::unique_ptr<GaCollectManager> manager)
+{
+    replaceShared(olderSlot(), std::move(manager));
 }
 
 QUrl GaCollectManager::endpointFromInfo(const QVariant &value)
@@ -129,6 +171,12 @@ void GaCollectManager::sendCollect(const QString &category, const QString &actio
 void GaCollectManager::sendAnalyticsWithEvent(const QVariantMap &event)
 {
     sendAnalyticsWithEvents({event});
+}
+
+void GaCollectManager::postAtOnce(const QList<QVariantMap> &events)
+{
+    if (!events.isEmpty())
+        sendDataToGoogleAnalytics(events);
 }
 
 void GaCollectManager::sendAnalyticsWithEvents(const QList<QVariantMap> &events)
@@ -170,6 +218,65 @@ std::function<void(const QString &, const QString &, const QString &, int)> GaCo
     };
 }
 
+QString GaCollectManager::getSystemPix()
+{
+    const QScreen *screen
+        = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+    const QSize size = screen ? screen->size() : QSize(0, 0);
+    return QStringLiteral("%1*%2").arg(size.width()).arg(size.height());
+}
+
+QString GaCollectManager::getCurrentLanguageName()
+{
+    static const std::pair<const char *, const char *> names[]
+        = {{"en", "en_us"}, {"it", "it"},    {"fr", "fr"}, {"de", "de"}, {"es", "es"}, {"es_419", "es"},
+           {"zh_HK", "hk"}, {"zh_TW", "hk"}, {"ja", "jp"}, {"pt", "pt"}, {"ar", "ar"}};
+    QString language = Localizer::language();
+    language.replace(QLatin1Char('-'), QLatin1Char('_'));
+    for (const auto &[code, name] : names) {
+        if (language == QLatin1String(code))
+            return QString::fromLatin1(name);
+    }
+    return QStringLiteral("en_us");
+}
+
+QString GaCollectManager::getCurLanguageForMacOS()
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    return languages.isEmpty() ? QStringLiteral("ERROR") : languages.first();
+}
+
+QString GaCollectManager::getCurMacType()
+{
+    // The model's name only (as the firmware names it), never its serial number.
+    QFile file(QStringLiteral("/sys/class/dmi/id/product_name"));
+    const QString model = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(256)).trimmed() : QString();
+    return model.isEmpty() ? QStringLiteral("Just an Apple Computer") : model;
+}
+
+QString GaCollectManager::getCurMacSystemVersion()
+{
+    const QString version = QSysInfo::productVersion();
+    return version.isEmpty() || version == QLatin1String("unknown") ? QStringLiteral("ERROR") : version;
+}
+
+QString GaCollectManager::getCountryFromTimeZone()
+{
+    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
+}
+
+QList<KPXGaCollectManager::Event> GaCollectManager::getSystemParam()
+{
+    if (!shareGaCollectManager().isFirstTimeRunApp())
+        return {};
+    const QString category = QStringLiteral("PC");
+    return {
+        {category, QStringLiteral("SysScreenSize"), getSystemPix(), {}},
+        {category, QStringLiteral("SysCountry"), getCountryFromTimeZone(), {}},
+        {category, QStringLiteral("SysOS"), QStringLiteral("%1-%2").arg(getCurMacType(), getCurMacSystemVersion()), {}},
+        {category, QStringLiteral("SysLanguage"), getCurrentLanguageName(), {}}};
+}
+
 QByteArray GaCollectManager::requestStringForDictionary(const QVariantMap &event) const
 {
     QByteArray line = m_preParamStr;
@@ -197,6 +304,12 @@ qsizetype GaCollectManager::pendingCount() const
 {
     std::lock_guard lock(m_pendingMutex);
     return m_waitSendEventArray.size();
+}
+
+QList<QVariantMap> GaCollectManager::pendingEvents() const
+{
+    std::lock_guard lock(m_pendingMutex);
+    return m_waitSendEventArray;
 }
 
 void GaCollectManager::sendDataToGoogleAnalytics(const QList<QVariantMap> &events)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KPXGaCollectManager.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -48,10 +50,15 @@ public:
     // The instance every feature reports to, created on first use from the application's
     // information and the standard user defaults.
     static GaCollectManager &shareNewGaCollectManager();
+    // The instance of the older property, which only the event catalogue (KPXGaCollectManager)
+    // reports to. It shares the client id, and counts as a first run exactly when the other does.
+    static GaCollectManager &shareGaCollectManager();
     // Replaces that instance (the old one is flushed within its bound and destroyed).
     static void installSharedForTesting(std::unique_ptr<GaCollectManager> manager);
+    static void installOlderSharedForTesting(std::unique_ptr<GaCollectManager> manager);
 
     static inline const QString kPropertyId = QStringLiteral("UA-418207396-3");
+    static inline const QString kOlderPropertyId = QStringLiteral("UA-30517284-2");
     static inline const QString kClientIdKey = QStringLiteral("UserClientIdentifier");
     static inline const QString kServerInfoKey = QStringLiteral("AnalyticsServerURL");
     static constexpr int kBatchThreshold = 10;
@@ -72,6 +79,8 @@ public:
                      const QString &value = {});
     void sendAnalyticsWithEvent(const QVariantMap &event);
     void sendAnalyticsWithEvents(const QList<QVariantMap> &events);
+    // Posts events at once, past the pending list (the start of the application, errors).
+    void postAtOnce(const QList<QVariantMap> &events);
 
     // The flush at quit: hands over what is pending and waits until every post has ended or the
     // bound has passed, without running an event loop. True when nothing is left in flight.
@@ -80,6 +89,19 @@ public:
     // The reports as the feature libraries take them (category, action, label, value), value 0
     // meaning none.
     static std::function<void(const QString &, const QString &, const QString &, int)> sender();
+
+    // The machine's facts: the primary screen's size ("1920*1080", "0*0" without a screen), the
+    // interface language by the application's table of names ("en_us" for any other), the system's
+    // first preferred language ("ERROR" without one), the machine's model ("Just an Apple Computer"
+    // when it cannot be read), the system's version ("ERROR" when unknown) and the time zone's name.
+    static QString getSystemPix();
+    static QString getCurrentLanguageName();
+    static QString getCurLanguageForMacOS();
+    static QString getCurMacType();
+    static QString getCurMacSystemVersion();
+    static QString getCountryFromTimeZone();
+    // The facts as "PC" events, on the first run only (of the older instance), else nothing.
+    static QList<KPXGaCollectManager::Event> getSystemParam();
 
     // One hit line: the fixed front part, then "&key=value" for each entry, percent-encoded.
     QByteArray requestStringForDictionary(const QVariantMap &event) const;
@@ -95,6 +117,8 @@ public:
     bool isFirstTimeRunApp() const { return m_isFirstTimeRunApp; }
     bool sendsToNetwork() const { return !m_config.endpoint.isEmpty(); }
     qsizetype pendingCount() const;
+    // The events waiting for the next batch, in order.
+    QList<QVariantMap> pendingEvents() const;
 
 private:
     void sendDataToGoogleAnalytics(const QList<QVariantMap> &events);

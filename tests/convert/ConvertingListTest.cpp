@@ -5,6 +5,7 @@
 #include "IM_MediaItemExtended.h"
 #include "NotificationCenter.h"
 #include "QelTranscodeKit.h"
+#include "RecordingCatalogueSink.h"
 #include "tagEncodeParamEx.h"
 
 #include <QDir>
@@ -214,6 +215,34 @@ TEST_F(ConvertingList, ARunMovesRowsAlongAndEndsCleanly)
     EXPECT_EQ(power->heldInhibitors(), 0);
     EXPECT_EQ(sounds, 1);
     EXPECT_EQ(list->convertCount(), 2);
+}
+
+TEST_F(ConvertingList, AConversionReportsWhatItConvertsAndHowItEnded)
+{
+    CatalogueSinkScope catalogue;
+    setDefault("ConvertTaskNumber", 1);
+    add({QStringLiteral("/src/a.mkv")});
+    list->startConverterAll();
+    taskOf(0)->fakeStart();
+    taskOf(0)->fakeEnd(IM_ConvertTask::Failed);
+
+    QStringList actions;
+    QStringList states;
+    for (const auto &event : catalogue.sink->events()) {
+        EXPECT_EQ(event.category, QStringLiteral("Convert")) << event.action.toStdString();
+        actions << event.action;
+        if (event.action.endsWith(QLatin1String("_State")))
+            states << event.action + QLatin1Char('/') + event.label;
+    }
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.first(), QStringLiteral("Convert_Source_Format"));
+    EXPECT_TRUE(actions.contains(QStringLiteral("Convert_Target_Format")));
+    const QString container = QFileInfo(taskOf(0)->outputFile()).suffix().toUpper();
+    QStringList expected {QStringLiteral("Convert_State/Start"), QStringLiteral("Convert_State/Failed")};
+    if (QStringList {QStringLiteral("MP4"), QStringLiteral("MKV"), QStringLiteral("AVI"), QStringLiteral("MP3")}
+            .contains(container))
+        expected << QStringLiteral("Convert_%1_State/Failed").arg(container);
+    EXPECT_EQ(states, expected);
 }
 
 TEST_F(ConvertingList, PauseResumeAndCancelOfOneRow)

@@ -4,6 +4,7 @@
 
 #include "ImportLoaderSupport.h"
 #include "MediaTypeLists.h"
+#include "RecordingCatalogueSink.h"
 #include "TestMedia.h"
 #include "VOBRepairRun.h"
 
@@ -245,6 +246,7 @@ TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
     loader.setItems(unknownLength, {itemOf(unknownLength, 0)});
     loader.setItems(real, {itemOf(real, 5.0)});
 
+    CatalogueSinkScope catalogue;
     QStringList events;
     ctr.setStrLoadType(QStringLiteral("Mac"));
     ctr.setAnalyticsSender([&](const QString &category, const QString &action, const QString &label, int) {
@@ -252,6 +254,14 @@ TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
     });
     ASSERT_TRUE(run(0, {ok, blip, unknownLength, real, broken}));
     EXPECT_EQ(events, QStringList {QStringLiteral("Convert/LoadTypeState/Mac_V_mp4_0-10M_F")});
+    // The catalogue: where the files came from, for which module, the start and the outcome.
+    QStringList facts;
+    for (const auto &event : catalogue.sink->events())
+        facts << event.action + QLatin1Char('/') + event.label + QLatin1Char('/') + event.value;
+    EXPECT_EQ(facts,
+              (QStringList {QStringLiteral("Load_Module/Converter/"), QStringLiteral("Load_From/Files/"),
+                            QStringLiteral("Load_State/Start/5"), QStringLiteral("Load_State/Success/3"),
+                            QStringLiteral("Load_State/Failed/")}));
     ASSERT_EQ(owner.starts.size(), 1);
     EXPECT_EQ(owner.starts.first(), (QStringList {ok, blip, unknownLength, real, broken}));
     QStringList paths;
@@ -417,6 +427,34 @@ TEST_F(MediaLoaderCtrTest, DamagedVOBIsRepairedBeforeItLoads)
     EXPECT_EQ(loader.requests.first().files, QVariantList {copy});
     EXPECT_EQ(owner.ends.first().items.size(), 1);
     EXPECT_TRUE(copy.startsWith(tree.path(QStringLiteral("repair")) + QLatin1Char('/')));
+}
+
+TEST(MediaLoaderCtrSources, TheSourceOfAnImportIsToldByItsFirstPath)
+{
+    ImportLoaderSupport::SourceTree tree;
+    const QString folder = tree.path(QStringLiteral("clips"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = tree.touch(QStringLiteral("a.mp4"));
+    const struct
+    {
+        QStringList paths;
+        bool browser;
+        QStringList discs;
+        int expected;
+    } cases[] = {
+        {{file}, false, {}, 0},
+        {{folder, file}, false, {}, 1},
+        {{QStringLiteral("/media/u/DISC/VIDEO_TS/VTS_01_1.VOB")}, false, {QStringLiteral("/media/u/DISC")}, 4},
+        {{QStringLiteral("/x/Movie.ISO")}, false, {}, 8},
+        {{QStringLiteral("/x/VIDEO_TS.IFO")}, false, {}, 6},
+        {{file}, true, {}, 7},
+        {{}, false, {}, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MediaLoaderCtr::loadSourceOf(c.paths, c.browser, c.discs), c.expected)
+            << c.paths.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(MediaLoaderCtr::loadModuleOf(10), 1);
+    EXPECT_EQ(MediaLoaderCtr::loadModuleOf(1), 0);
 }
 
 TEST(MediaLoaderDragTest, DropsAreAcceptedByWhatTheImportTakes)

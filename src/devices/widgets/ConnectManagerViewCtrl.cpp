@@ -5,6 +5,7 @@
 #include "DeviceNotifications.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "KPXGaCollectManager.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "StartConnectViewCtrl.h"
@@ -38,9 +39,10 @@ QString platformName(int platform)
     }
 }
 
-void sendConnectState(const QString &label)
+void sendConnectState(IMobileDevice &device, const QString &label)
 {
     TransferDataItem::sendAnalytics(QStringLiteral("Transfer_Connect_State"), label);
+    KPXGaCollectManager::collectTranferConnectState(device.deviceInfo().serialNumber, label);
 }
 
 QString deviceLogName(IMobileDevice &device)
@@ -137,7 +139,7 @@ void ConnectManagerViewCtrl::startConnectDevice(const ZQMobileDeviceItemPtr &rec
     if (device->connectionMode() == 0)
         device->expectInterfaceStatus();
     if (device->connectPrepareCheck() != 15 && device->OSPlatform() == IMobileDevice::Android) {
-        sendConnectState(QStringLiteral("Failed"));
+        sendConnectState(*device, QStringLiteral("Failed"));
         goToUSBDebugView();
         return;
     }
@@ -235,6 +237,7 @@ void ConnectManagerViewCtrl::loadDeviceInfo(IMobileDevice &device)
     TransferDataItem::sendAnalytics(QStringLiteral("Deviceinfo"),
                                     platformName(info.OSPlatform)
                                         + QStringLiteral("_%1_%2").arg(info.brand, info.OSVersion));
+    KPXGaCollectManager::collectDeviceInfo({info.serialNumber, {}, info.brand, info.OSVersion, info.OSPlatform});
     if (device.statisticsSyncState() != 2) {
         if (IAsyncTaskPtr task = device.loadStatistics())
             task->waitDone();
@@ -253,7 +256,7 @@ void ConnectManagerViewCtrl::mobileDeviceEndConnected(IMobileDevice &device)
     if (device.connectionStatus() != IMobileDevice::Connected) {
         IM_Logger::debug(
             QStringLiteral("ConnectManagerViewCtrl mobileDeviceEndConnected failed: %1").arg(deviceLogName(device)));
-        sendConnectState(QStringLiteral("Failed"));
+        sendConnectState(device, QStringLiteral("Failed"));
         if (!isCurrent)
             return;
         NotificationCenter::defaultCenter().post(DeviceNotifications::MobileDeviceConnectEndAndFailed, &device);
@@ -277,7 +280,7 @@ void ConnectManagerViewCtrl::mobileDeviceEndConnected(IMobileDevice &device)
         }
         return;
     }
-    sendConnectState(QStringLiteral("Success"));
+    sendConnectState(device, QStringLiteral("Success"));
     const ZQMobileDeviceItemPtr record = ZQMobileDeviceDataSource::share().findDevicesItem(&device);
     if (!record) {
         std::lock_guard lock(m_mutex);

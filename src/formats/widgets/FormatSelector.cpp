@@ -9,6 +9,7 @@
 #include "MGMessageBox.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "PrivilegedOwnershipRepair.h"
 #include "ZQWarningBox.h"
 
 #include <QApplication>
@@ -341,26 +342,64 @@ void FormatSelector::addCustomFormatFailed(const EncFormatError &error)
 
 void FormatSelector::repairBrandFolder()
 {
+    repairBrandFolderAsUser(true);
+}
+
+void FormatSelector::repairBrandFolderAsUser(bool mayElevate)
+{
     QPointer<FormatSelector> self(this);
     FolderPermissionRepair::repairAsync(
         brandFolder(),
-        [self](const FolderPermissionRepair::Result &result) {
+        [self, mayElevate](const FolderPermissionRepair::Result &result) {
             if (!self)
                 return;
-            if (!result.ok) {
-                const QString message = Localizer::string(QStringLiteral("The folder \"%1\" could not be repaired: %2"))
-                                            .arg(result.failedPath, result.reason);
-                IM_Logger::error(message);
-                if (self->m_notice)
-                    self->m_notice(message, self->windowFrame());
-                else
-                    MGMessageBox::warning(message, Localizer::string(QStringLiteral("Message")), QString(),
-                                          Localizer::string(QStringLiteral("OK")), QImage(), self->windowFrame());
-            } else {
+            if (result.ok) {
                 IM_Logger::info(QStringLiteral("Repaired the permissions of %1").arg(FormatSelector::brandFolder()));
+                self->repairEnded(true, {});
+                return;
             }
-            if (self)
-                Q_EMIT self->folderRepairFinished(result.ok);
+            const QString failure = Localizer::string(QStringLiteral("The folder \"%1\" could not be repaired: %2"))
+                                        .arg(result.failedPath, result.reason);
+            if (!mayElevate || !result.ownedByAnotherAccount()) {
+                self->repairEnded(false, failure);
+                return;
+            }
+            const QString folder = FormatSelector::brandFolder();
+            const QString question
+                = Localizer::string(QStringLiteral("The folder \"%1\" belongs to another account. Give it back to you? "
+                                                   "You will be asked for an administrator's password."))
+                      .arg(folder);
+            const int answer = self->m_elevationPrompt
+                ? self->m_elevationPrompt(question, self->windowFrame())
+                : MGMessageBox::questionTitleDefaultButtonOtherButtonImageParentRect(
+                    question, Localizer::string(QStringLiteral("Message")), Localizer::string(QStringLiteral("Repair")),
+                    Localizer::string(QStringLiteral("Cancel")), QImage(), self->windowFrame());
+            if (answer != MGMessageBox::DefaultButton) {
+                self->repairEnded(false, failure);
+                return;
+            }
+            PrivilegedOwnershipRepair::run(
+                folder, self, [self, folder](PrivilegedOwnershipRepair::Outcome outcome, int status) {
+                    if (!self)
+                        return;
+                    if (outcome == PrivilegedOwnershipRepair::Outcome::Granted)
+                        self->repairBrandFolderAsUser(false); // the modes, now as the owner
+                    else
+                        self->repairEnded(false, PrivilegedOwnershipRepair::messageFor(outcome, status, folder));
+                });
         },
         m_changeMode);
+}
+
+void FormatSelector::repairEnded(bool ok, const QString &message)
+{
+    if (!ok) {
+        IM_Logger::error(message);
+        if (m_notice)
+            m_notice(message, windowFrame());
+        else
+            MGMessageBox::warning(message, Localizer::string(QStringLiteral("Message")), QString(),
+                                  Localizer::string(QStringLiteral("OK")), QImage(), windowFrame());
+    }
+    Q_EMIT folderRepairFinished(ok);
 }

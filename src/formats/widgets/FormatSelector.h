@@ -24,8 +24,10 @@ class QWidget;
 //
 // The picker owns the encode-parameter manager, is its delegate, and through it runs the settings
 // sheet for custom formats. When a custom format cannot be written the user is offered "Fix": the
-// brand's data folder gets its owner's read and write access back (as the user, never as
-// administrator); only when that fails is the folder shown with the reason.
+// brand's data folder gets its owner's read and write access back, as the user. Only when that fails
+// because the folder belongs to another account is the user offered to give it back with
+// administrator rights (ownership only, never more); a refused or cancelled request, like any other
+// failure, is shown with the folder and the reason.
 //
 // Main thread only.
 class FormatSelector : public QObject, public EnCodecParamsManagerDelegate
@@ -75,6 +77,8 @@ public:
     // --- seams -----------------------------------------------------------------------------------
     void setSheetFactory(EnCodecParamsManager::SheetFactory factory);
     void setFixPrompt(FixPrompt prompt) { m_fixPrompt = std::move(prompt); }
+    // Asks whether to repair with administrator rights; 1 when the user agreed.
+    void setElevationPrompt(FixPrompt prompt) { m_elevationPrompt = std::move(prompt); }
     void setNotice(Notice notice) { m_notice = std::move(notice); }
     // How the repair changes a mode (FolderPermissionRepair's default unless set).
     void setRepairChangeMode(FolderPermissionRepair::ChangeMode changeMode) { m_changeMode = std::move(changeMode); }
@@ -114,6 +118,8 @@ private:
     void closeWindow();
     QRect windowFrame() const;
     void repairBrandFolder();
+    void repairBrandFolderAsUser(bool mayElevate);
+    void repairEnded(bool ok, const QString &message);
 
     EncFormatMgr *m_catalogue = nullptr;
     std::unique_ptr<EnCodecParamsManager> m_enCodecParamsManager;
@@ -126,6 +132,7 @@ private:
     int m_formatID = -1;
     int m_fadeMilliseconds = 200;
     FixPrompt m_fixPrompt;
+    FixPrompt m_elevationPrompt;
     Notice m_notice;
     FolderPermissionRepair::ChangeMode m_changeMode;
 };

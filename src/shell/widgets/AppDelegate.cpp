@@ -6,8 +6,10 @@
 #include "DefaultValueConfiger.h"
 #include "EncFormatMgr.h"
 #include "FolderMigration.h"
+#include "GaCollectCatalogueSink.h"
 #include "GaCollectManager.h"
 #include "IM_Logger.h"
+#include "KPXGaCollectManager.h"
 #include "Localizer.h"
 #include "MGMessageBox.h"
 #include "MainWindowCtrl.h"
@@ -21,6 +23,7 @@
 #include "UIManager.h"
 #include "UpdateAndHelpLinks.h"
 #include "UserDefaults.h"
+#include "WKDataColleciton.h"
 #include "WidgetHelpers.h"
 
 #include <QActionGroup>
@@ -146,6 +149,13 @@ void AppDelegate::applicationDidFinishLaunching()
     });
 
     GaCollectManager::shareNewGaCollectManager().sendCollect(QStringLiteral("Default"), QStringLiteral("Start"));
+    GaCollectCatalogueSink::installShared();
+    KPXGaCollectManager::collectAppStart();
+    WKDataColleciton &counters = WKDataColleciton::share();
+    counters.collectSystemParam();
+    counters.writeFirstTimeFlagToUserInfo();
+    if (counters.getClietIdFromUserInfo() == QLatin1String("ERROR"))
+        counters.writeClientIdToUserInfo(counters.createClientID());
 }
 
 bool AppDelegate::applicationShouldHandleReopen()
@@ -158,6 +168,8 @@ bool AppDelegate::applicationShouldHandleReopen()
 void AppDelegate::applicationShouldTerminate()
 {
     IM_Logger::info(QStringLiteral("applicationShouldTerminate"));
+    KPXGaCollectManager::collectAppClose();
+    GaCollectManager::shareGaCollectManager().waitAllEventsSendFinished();
     // Bounded: a slow or unreachable analytics server never holds up quitting for long.
     GaCollectManager::shareNewGaCollectManager().waitAllEventsSendFinished();
 }

@@ -4,6 +4,7 @@
 #include "DeviceNotifications.h"
 #include "DevicesTestSupport.h"
 #include "NotificationCenter.h"
+#include "RecordingCatalogueSink.h"
 #include "StartConnectViewCtrl.h"
 #include "USBDebugViewCtrl.h"
 #include "ZQMobileDeviceDataSource.h"
@@ -117,6 +118,7 @@ TEST_F(ConnectPages, ADeviceLeftBehindNoLongerReportsToThePages)
 
 TEST_F(ConnectPages, SuccessLoadsTheDeviceAndAnnouncesItsRecord)
 {
+    CatalogueSinkScope catalogue;
     auto device = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("D"), QStringLiteral("S"));
     auto record = ZQMobileDeviceDataSource::share().addDeviceItem(device);
     const void *announced = nullptr;
@@ -129,6 +131,13 @@ TEST_F(ConnectPages, SuccessLoadsTheDeviceAndAnnouncesItsRecord)
     EXPECT_EQ(announced, record.get());
     EXPECT_TRUE(record->isLoaded());
     EXPECT_EQ(ctrl.curDeviceItem(), record);
+    // The catalogue heard of the connection and of the new device (brand and system, no serial).
+    using Event = KPXGaCollectManager::Event;
+    const QString transfer = QStringLiteral("Transfer");
+    EXPECT_EQ(catalogue.sink->events(),
+              (QList<Event> {{transfer, QStringLiteral("Transfer_Connect_State"), QStringLiteral("Success"), {}},
+                             {transfer, QStringLiteral("Transfer_Device_Brand"), QStringLiteral("Fake"), {}},
+                             {transfer, QStringLiteral("Transfer_Android_SystemVerion"), QStringLiteral("11"), {}}}));
 }
 
 TEST_F(ConnectPages, ProgressRunsTo100In130StepsThenHoldsAt99)

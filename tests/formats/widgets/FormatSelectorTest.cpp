@@ -9,6 +9,7 @@
 #include "EncSettingSheet.h"
 #include "FSTabIndicator.h"
 #include "FSTabView.h"
+#include "FakePkexec.h"
 #include "FormatDetailTCV.h"
 #include "FormatSelectListView.h"
 #include "FormatSelectViewCtrl.h"
@@ -37,6 +38,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -468,6 +470,11 @@ TEST_F(Picker, ARepairThatFailsShowsTheFolderAndTheReason)
 {
     selector->setFixPrompt([](const QString &, const QRect &) { return 1; });
     selector->setRepairChangeMode([](const QByteArray &, mode_t) { return EACCES; });
+    // Not a question of ownership: no administrator rights are offered.
+    selector->setElevationPrompt([](const QString &, const QRect &) {
+        ADD_FAILURE() << "elevation offered";
+        return 0;
+    });
     QStringList notices;
     selector->setNotice([&notices](const QString &message, const QRect &) { notices << message; });
     const QString folder = FormatSelector::brandFolder();
@@ -482,6 +489,78 @@ TEST_F(Picker, ARepairThatFailsShowsTheFolderAndTheReason)
     EXPECT_TRUE(notices.first().contains(folder)) << notices.first().toStdString();
     EXPECT_TRUE(notices.first().contains(QString::fromLocal8Bit(std::strerror(EACCES))));
     ::chmod(QFile::encodeName(folder).constData(), 0700);
+}
+
+TEST_F(Picker, AFolderOfAnotherAccountIsGivenBackOnlyWithTheUsersConsentAndRights)
+{
+    // The folder belongs to another account: chmod as the user is refused (EPERM) until the
+    // privileged step has run (the stand-in's record of its run stands for the new ownership).
+    FakePkexec pkexec;
+    const QString folder = FormatSelector::brandFolder();
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Vantiqa")));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0); // something to repair
+    selector->setFixPrompt([](const QString &, const QRect &) { return 1; });
+    selector->setRepairChangeMode([&pkexec](const QByteArray &path, mode_t mode) {
+        if (!pkexec.wasRun())
+            return EPERM;
+        return ::chmod(path.constData(), mode) == 0 ? 0 : errno;
+    });
+    QStringList questions;
+    int consent = 1;
+    selector->setElevationPrompt([&](const QString &message, const QRect &) {
+        questions << message;
+        return consent;
+    });
+    QStringList notices;
+    selector->setNotice([&notices](const QString &message, const QRect &) { notices << message; });
+    const auto fix = [&]() -> std::optional<bool> {
+        QSignalSpy repaired(selector.get(), &FormatSelector::folderRepairFinished);
+        selector->addCustomFormatFailed(EncFormatError {513, QStringLiteral("No permission")});
+        if (!repaired.wait(10000))
+            return std::nullopt;
+        return repaired.at(0).at(0).toBool();
+    };
+
+    const struct
+    {
+        const char *name;
+        int consent;
+        FakePkexec::Answer answer;
+        bool ok;
+        const char *notice; // part of what the user is told; "" for nothing
+    } cases[] = {
+        {"declined", 0, FakePkexec::Granted, false, "could not be repaired"},
+        {"refused", 1, FakePkexec::Refused, false, "Administrator rights were not granted"},
+        {"dismissed", 1, FakePkexec::Dismissed, false, "was cancelled"},
+        {"granted", 1, FakePkexec::Granted, true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pkexec.forgetRun();
+        pkexec.setAnswer(c.answer);
+        consent = c.consent;
+        questions.clear();
+        notices.clear();
+        ASSERT_EQ(fix(), std::optional<bool>(c.ok));
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions.first().contains(folder)) << questions.first().toStdString();
+        if (c.consent == 0)
+            EXPECT_FALSE(pkexec.wasRun());
+        else
+            EXPECT_EQ(pkexec.arguments().mid(0, 5),
+                      (QStringList {QStringLiteral("/bin/chown"), QStringLiteral("-R"), QStringLiteral("-P"),
+                                    QStringLiteral("-h"), QStringLiteral("--")}));
+        if (*c.notice) {
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(notices.first().contains(QLatin1String(c.notice))) << notices.first().toStdString();
+        } else {
+            EXPECT_TRUE(notices.isEmpty());
+        }
+    }
+    // Granted: the modes were then repaired as the user.
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0700, mode_t(0700));
 }
 
 TEST_F(Picker, AFormatWithAMissingCodecIsRefusedAndThePickerStays)
