@@ -8,6 +8,8 @@
 #include "ConvertingListView.h"
 #include "ConvertingViewCtrl.h"
 #include "DialogTestSupport.h"
+#include "MGHoverButton.h"
+#include "MGPullDownButton.h"
 #include "MediaItemView.h"
 #include "SubtitleTrackWindow.h"
 
@@ -134,8 +136,14 @@ TEST_F(RowAccessibility, TheListsRowsAreItemsWhoseControlsHaveRolesNamesAndPress
 TEST_F(RowAccessibility, TabGoesThroughTheCurrentRowsControlsAndThenLeavesTheList)
 {
     list().setSelectedRows({1});
+    // Loading the files showed and closed other windows: the page is made the active window again.
+    page->activateWindow();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     table().setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(waitFor([&] { return table().hasFocus(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return table().hasFocus(); }, 5000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     const QList<QWidget *> expected = rowView(1).keyboardControls();
     ASSERT_GE(expected.size(), 10);
     EXPECT_EQ(expected.first(), rowView(1).playButton());
@@ -144,10 +152,11 @@ TEST_F(RowAccessibility, TabGoesThroughTheCurrentRowsControlsAndThenLeavesTheLis
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached << QApplication::focusWidget();
+        // The play button, shown on hover only, shows while the keyboard is on it.
+        if (reached.last() == rowView(1).playButton())
+            EXPECT_TRUE(rowView(1).playButton()->isVisible());
     }
     EXPECT_EQ(reached, expected);
-    // The play button, shown on hover only, shows while the keyboard is on it.
-    EXPECT_TRUE(rowView(1).playButton()->isVisible() || !reached.contains(rowView(1).playButton()));
 
     // Shift+Tab steps back; Tab after the last control leaves the list.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
