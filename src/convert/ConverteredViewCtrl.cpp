@@ -1,5 +1,7 @@
 #include "ConverteredViewCtrl.h"
 
+#include "OutputFileName.h"
+
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "CommonFunUI.h"
@@ -599,8 +601,10 @@ void ConverteredViewCtrl::changeDidEnd(const Node &node, const QString &text)
     if (isRightFileName(name)) {
         const QString folder = QFileInfo(record->filePath()).path();
         const QString suffix = record->fileSuffix();
-        const QString newPath
-            = folder + QLatin1Char('/') + name + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+        // The file system limits a name in bytes: a long name in a script of several bytes a character
+        // is cut at a character boundary to fit, rather than failing the move.
+        const QString newPath = folder + QLatin1Char('/') + OutputFileName::fitTitle(name, extension, 0) + extension;
         if (newPath != record->filePath()) {
             if (QFileInfo::exists(newPath)) {
                 dialogs().showWarning(

@@ -3,6 +3,8 @@
 // media and the test mode are in the ConvertingViewCtrl+*.cpp files.
 #include "ConvertingViewCtrl.h"
 
+#include "FormatItemFormatSelector.h"
+
 #include "ConvertDialogs.h"
 #include "ConvertDockProgress.h"
 #include "ConverterStatus.h"
@@ -702,8 +704,9 @@ void ConvertingViewCtrl::saveDefaultFormatID(int formatID)
     UserDefaults::standard().setObject(lastUsedFormatKey(), formatID);
     const auto *catalogue = EncFormatMgr::sharedManager();
     const auto format = catalogue ? catalogue->formatItemForID(formatID) : nullptr;
-    NotificationCenter::defaultCenter().post(QStringLiteral("ConvertAllFormatChanged"), this,
-                                             {{QStringLiteral("FormatName"), format ? format->title() : QString()}});
+    NotificationCenter::defaultCenter().post(
+        QStringLiteral("ConvertAllFormatChanged"), this,
+        {{QStringLiteral("FormatName"), format ? FormatItemFormatSelector::displayName(*format) : QString()}});
 }
 
 QString ConvertingViewCtrl::getDefaultFormatExt()
@@ -711,7 +714,7 @@ QString ConvertingViewCtrl::getDefaultFormatExt()
     const int formatID = getDefaultFormatID();
     const auto *catalogue = EncFormatMgr::sharedManager();
     const auto format = catalogue ? catalogue->formatItemForID(formatID) : nullptr;
-    return format ? format->title() : QString();
+    return format ? FormatItemFormatSelector::displayName(*format) : QString();
 }
 
 // --- row messages ----------------------------------------------------------------------------------

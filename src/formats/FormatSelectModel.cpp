@@ -123,9 +123,49 @@ void FormatSelectModel::setSelectedCategory(const FormatCategoryPtr &category)
     setSelectedFormatItem(m_formats.isEmpty() ? nullptr : m_formats.first());
 }
 
-bool FormatSelectModel::formatMatches(const FormatItemPtr &format) const
+FormatSelectModel::Match FormatSelectModel::formatMatch(const FormatItemPtr &format) const
 {
-    return format && containsFolded(format->title(), trimmedFilter());
+    if (!format)
+        return Match::None;
+    const QString needle = trimmedFilter();
+    if (containsFolded(format->title(), needle) || containsFolded(Localizer::string(format->title()), needle))
+        return Match::Name;
+    if (containsFolded(format->defaultVideoEncoders(), needle)
+        || containsFolded(format->defaultAudioEncoders(), needle))
+        return Match::Codec;
+    return Match::None;
+}
+
+bool FormatSelectModel::subCategoryTitleMatches(const FormatCategoryPtr &subCategory) const
+{
+    const QString needle = trimmedFilter();
+    return subCategory
+        && (containsFolded(subCategory->title(), needle)
+            || containsFolded(Localizer::string(subCategory->title()), needle));
+}
+
+FormatSelectModel::Match FormatSelectModel::subCategoryMatch(const FormatCategoryPtr &subCategory) const
+{
+    if (subCategoryTitleMatches(subCategory))
+        return Match::Name;
+    Match best = Match::None;
+    for (const FormatItemPtr &format : listable(subCategory->formatItems()))
+        best = std::max(best, formatMatch(format));
+    return best;
+}
+
+QList<FormatCategoryPtr> FormatSelectModel::matchingSubCategories(const FormatCategoryPtr &category, Match *best) const
+{
+    QList<FormatCategoryPtr> subs;
+    *best = Match::None;
+    for (const FormatCategoryPtr &sub : category->children()) {
+        const Match match = subCategoryMatch(sub);
+        if (match == Match::None)
+            continue;
+        subs.append(sub);
+        *best = std::max(*best, match);
+    }
+    return subs;
 }
 
 void FormatSelectModel::setSelectedSubCategory(const FormatCategoryPtr &subCategory)
@@ -133,10 +173,10 @@ void FormatSelectModel::setSelectedSubCategory(const FormatCategoryPtr &subCateg
     m_subCategory = subCategory;
     if (!subCategory || !m_subCategories.contains(subCategory))
         return;
-    const bool narrow = m_category && m_category->cID() == kSearchFormatsCategory && !trimmedFilter().isEmpty();
+    const bool narrow = !trimmedFilter().isEmpty() && !subCategoryTitleMatches(subCategory);
     QList<FormatItemPtr> formats;
     for (const FormatItemPtr &format : listable(subCategory->formatItems())) {
-        if (!narrow || formatMatches(format))
+        if (!narrow || formatMatch(format) != Match::None)
             formats.append(format);
     }
     m_formats = formats;
@@ -153,21 +193,32 @@ void FormatSelectModel::updateFilter(const QString &text)
     if (!isCategoryTabSelected())
         return;
     m_filter = text;
-    const QString needle = trimmedFilter();
     QList<FormatCategoryPtr> subs;
-    if (needle.isEmpty()) {
+    if (trimmedFilter().isEmpty()) {
         subs = m_category->children();
-    } else if (m_category->cID() == kSearchFormatsCategory) {
-        for (const FormatCategoryPtr &sub : m_category->children()) {
-            const auto &formats = sub->formatItems();
-            if (std::any_of(formats.cbegin(), formats.cend(),
-                            [this](const FormatItemPtr &f) { return formatMatches(f); }))
-                subs.append(sub);
-        }
     } else {
-        for (const FormatCategoryPtr &sub : m_category->children()) {
-            if (containsFolded(sub->title(), needle))
-                subs.append(sub);
+        // The open tab first, then the others in order; a match by name wins over one by codec.
+        QList<FormatCategoryPtr> order {m_category};
+        for (const Tab &tab : std::as_const(m_tabs)) {
+            if (tab.category && tab.category != m_category)
+                order.append(tab.category);
+        }
+        FormatCategoryPtr chosen;
+        Match chosenMatch = Match::None;
+        for (const FormatCategoryPtr &category : order) {
+            Match best = Match::None;
+            QList<FormatCategoryPtr> found = matchingSubCategories(category, &best);
+            if (best > chosenMatch) {
+                chosen = category;
+                chosenMatch = best;
+                subs = found;
+            }
+            if (chosenMatch == Match::Name)
+                break;
+        }
+        if (chosen && chosen != m_category) {
+            m_category = chosen;
+            m_subCategory.reset();
         }
     }
     m_subCategories = subs;

@@ -13,9 +13,12 @@
 // category of the catalogue), the sub-categories of the selected tab, the formats of the selected
 // sub-category (or the recently used ones), the search and the selection.
 //
-// Searching: in the devices category (cID 1) a sub-category stays listed when one of its formats'
-// titles contains the text, and its format list is narrowed the same way; elsewhere the sub-category
-// titles are searched. Matching ignores case and diacritics.
+// Searching looks at every tab: a sub-category is listed when its title (a container, a maker) contains
+// the text, or when one of its formats' titles (a device, a quality) or codecs does; its format list
+// is then narrowed to the matching formats, unless its own title matched. The open tab stays when it
+// has a match by name (sub-category or format title), else the first tab that has one is opened;
+// only when no tab matches by name do codecs choose, the same way. Matching ignores case and
+// diacritics.
 //
 // The catalogue is not owned and must outlive the model. Main thread.
 class FormatSelectModel
@@ -25,7 +28,6 @@ public:
     static constexpr int kNoTab = -2;
     static constexpr int kVideoCategory = 7;
     static constexpr int kAudioCategory = 8;
-    static constexpr int kSearchFormatsCategory = 1;
 
     struct Tab
     {
@@ -98,7 +100,13 @@ public:
 
 private:
     FormatCategoryPtr categoryForTab(int identifier) const;
-    bool formatMatches(const FormatItemPtr &format) const;
+    enum class Match { None, Codec, Name };
+    Match formatMatch(const FormatItemPtr &format) const;
+    bool subCategoryTitleMatches(const FormatCategoryPtr &subCategory) const;
+    // The best match of a sub-category (its title, or its best format).
+    Match subCategoryMatch(const FormatCategoryPtr &subCategory) const;
+    // A category's sub-categories that match at all, and the best match among them.
+    QList<FormatCategoryPtr> matchingSubCategories(const FormatCategoryPtr &category, Match *best) const;
     QString trimmedFilter() const { return m_filter.trimmed(); }
 
     EncFormatMgr *m_catalogue = nullptr;

@@ -244,6 +244,40 @@ TEST_F(ConvertedList, RenameMovesTheFileWhenTheNameIsGood)
     EXPECT_EQ(ConverteredViewCtrl::recordOf(restarted.mediaItemArray().first())->filePath(), record->filePath());
 }
 
+// 200 characters of three bytes each are 600 bytes: more than a file name holds. The name is cut to
+// the file system's limit at a character boundary, and the file moves.
+TEST_F(ConvertedList, ALongNameInAWideScriptIsFittedToTheFileSystemsLimit)
+{
+    ConverteredViewCtrl list;
+    list.setDialogs(&dialogs);
+    list.loadFinishItem();
+    addAndWait(list, output(QStringLiteral("wide.mp4")));
+    const auto node = list.mediaItemArray().first();
+    const auto record = ConverteredViewCtrl::recordOf(node);
+    const QString typed = QString(210, QChar(0x65E5)); // 日
+
+    list.changeDidEnd(node, typed);
+    const QFileInfo renamed(record->filePath());
+    EXPECT_NE(renamed.fileName(), QStringLiteral("wide.mp4")) << "the row snapped back";
+    EXPECT_TRUE(renamed.exists());
+    EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("wide.mp4"))));
+    EXPECT_LE(renamed.fileName().toUtf8().size(), 255);
+    EXPECT_GT(renamed.fileName().toUtf8().size(), 245);
+    EXPECT_TRUE(typed.startsWith(renamed.completeBaseName()));
+    EXPECT_EQ(renamed.suffix(), QStringLiteral("mp4"));
+
+    // Characters of four bytes, one of them across the 200th UTF-16 unit: never split either.
+    QString faces = QStringLiteral("a");
+    for (int i = 0; i < 120; ++i)
+        faces += QString::fromUcs4(U"\U0001F600", 1);
+    list.changeDidEnd(node, faces);
+    const QString base = QFileInfo(record->filePath()).completeBaseName();
+    EXPECT_TRUE(faces.startsWith(base));
+    EXPECT_FALSE(base.isEmpty());
+    EXPECT_FALSE(base.back().isHighSurrogate());
+    EXPECT_TRUE(QFile::exists(record->filePath()));
+}
+
 TEST_F(ConvertedList, MissingFilesAreLocatedOrRemoved)
 {
     QStringList revealed;

@@ -1,6 +1,7 @@
 #include "CommonFunUI.h"
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
+#include "FormatItemFormatSelector.h"
 #include "FourCC.h"
 #include "IM_MediaItemExtended.h"
 #include "NotificationCenter.h"
@@ -608,8 +609,12 @@ TEST_F(ConvertingList, FormatChoicesForTheListAndForOneRow)
     QList<std::pair<int, bool>> opened;
     list->setFormatPickerOpener([&](int id, bool forRow) { opened.append({id, forRow}); });
     int announced = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver(QStringLiteral("ConvertAllFormatChanged"), nullptr,
-                                                                 [&](const Notification &) { ++announced; });
+    QString announcedName;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ConvertAllFormatChanged"), nullptr, [&](const Notification &n) {
+            ++announced;
+            announcedName = n.userInfo.value(QStringLiteral("FormatName")).toString();
+        });
     add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4")});
 
     list->changeConverterFormatWithFormat(row(0));
@@ -628,6 +633,12 @@ TEST_F(ConvertingList, FormatChoicesForTheListAndForOneRow)
     EXPECT_EQ(list->defaultFormatID(), audio);
     EXPECT_EQ(UserDefaults::standard().integerForKey(ConvertingViewCtrl::lastUsedFormatKey()), audio);
     EXPECT_GE(announced, 1);
+    // "Convert all tasks to:" names the format as the rows do (an audio format: its kind and quality),
+    // not by its bare title.
+    const FormatItemPtr chosen = EncFormatMgr::sharedManager()->formatItemForID(audio);
+    EXPECT_EQ(announcedName, FormatItemFormatSelector::displayName(*chosen));
+    EXPECT_NE(announcedName, chosen->title());
+    EXPECT_EQ(list->getDefaultFormatExt(), announcedName);
     // A new list starts from the saved default; an id the catalogue lacks changes nothing.
     ConvertingViewCtrl second;
     EXPECT_EQ(second.defaultFormatID(), audio);

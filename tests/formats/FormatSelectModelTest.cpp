@@ -101,32 +101,48 @@ TEST_F(PickerModel, ShowingAFormatSelectsItsTabSubCategoryAndRow)
     }
 }
 
-TEST_F(PickerModel, SearchLooksIntoFormatsOnlyInTheDeviceCategory)
+TEST_F(PickerModel, SearchLooksAtEveryTabsFormatsTheirCodecsAndSubCategories)
 {
     struct Case
     {
-        int category;
+        int category; // the open tab
         QString text;
+        int tab; // the tab the search shows
         QList<int> subs;
         QList<int> formats; // of the selected sub-category
     };
     const Case cases[] = {
-        // Devices: a sub-category stays when one of its formats matches, and lists only those.
-        {1, QStringLiteral("ipad"), {301}, {71}},
-        {1, QStringLiteral("  TAB "), {302}, {72}},
-        {1, QStringLiteral("creme"), {303}, {73}}, // diacritics ignored
-        {1, QStringLiteral("Apple"), {}, {}}, // a sub-category's own title does not count here
-        // Elsewhere the sub-category titles are searched.
-        {7, QStringLiteral("mk"), {102}, {50}},
-        {7, QStringLiteral("HD"), {}, {}}, // a format title does not count here
-        {7, QStringLiteral("o"), {104}, {54, 55}},
-        {7, QString(), {101, 102, 103, 104}, {47, 48}},
+        // A device, a quality or a format title: its sub-category, narrowed to the matching formats.
+        {1, QStringLiteral("ipad"), 1, {301}, {71}},
+        {1, QStringLiteral("  TAB "), 1, {302}, {72}},
+        {1, QStringLiteral("creme"), 1, {303}, {73}}, // diacritics ignored
+        {7, QStringLiteral("HD"), 7, {101}, {47}},
+        // A sub-category's own title (a maker, a container) lists all its formats.
+        {1, QStringLiteral("Apple"), 1, {301}, {70, 71}},
+        {7, QStringLiteral("mk"), 7, {102}, {50}},
+        {7, QStringLiteral("o"), 7, {104}, {54, 55}},
+        // Nothing in the open tab: the first tab with a match opens.
+        {7, QStringLiteral("iPhone"), 1, {301}, {70}},
+        {5, QStringLiteral("wav"), 8, {202}, {62}},
+        // Codecs: HEVC is only MKV's, from any tab; a codec every video format has lists them all.
+        {7, QStringLiteral("HEVC"), 7, {102}, {50}},
+        {8, QStringLiteral("hevc"), 7, {102}, {50}},
+        {7, QStringLiteral("aac"), 7, {101, 102, 104}, {47, 48}},
+        // A name elsewhere wins over a codec in the open tab (MOV's sound is MP3), which counts
+        // when no tab has the name.
+        {7, QStringLiteral("mp3"), 8, {201}, {60, 61}},
+        {1, QStringLiteral("hevc"), 7, {102}, {50}},
+        {5, QStringLiteral("Smart"), 8, {201}, {61}},
+        {7, QStringLiteral("nothing like it"), 7, {}, {}},
+        {7, QString(), 7, {101, 102, 103, 104}, {47, 48}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         FormatSelectModel model(catalogue);
         model.setSelectedCategory(catalogue->categoryForID(c.category));
         model.updateFilter(c.text);
+        EXPECT_EQ(model.selectedTab(), c.tab);
+        EXPECT_EQ(model.filterText(), c.text);
         EXPECT_EQ(subIDs(model), c.subs);
         EXPECT_EQ(model.showsNote(), c.subs.isEmpty());
         if (!c.subs.isEmpty()) {

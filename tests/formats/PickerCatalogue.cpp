@@ -37,6 +37,17 @@ EncFormatMgr *install(bool customFormatFile)
                                       {QStringLiteral("VideoHeight"), 720},
                                       {QStringLiteral("EncAutoFlag"), 124}});
     fixedSize.insert(QStringLiteral("PixID"), QStringLiteral("IconVideo"));
+    // One format of another codec, for the search by codec.
+    QVariantMap hevc = defaults({{QStringLiteral("VideoWidth"), 1280},
+                                 {QStringLiteral("VideoHeight"), 720},
+                                 {QStringLiteral("EncAutoFlag"), 124},
+                                 {QStringLiteral("VideoFourCC"), QStringLiteral("HEVC")}});
+    hevc.insert(QStringLiteral("PixID"), QStringLiteral("IconVideo"));
+    QVariantMap mp3Sound = defaults({{QStringLiteral("VideoWidth"), 1280},
+                                     {QStringLiteral("VideoHeight"), 720},
+                                     {QStringLiteral("EncAutoFlag"), 124},
+                                     {QStringLiteral("AudioFourCC"), QStringLiteral("MP3")}});
+    mp3Sound.insert(QStringLiteral("PixID"), QStringLiteral("IconVideo"));
     QVariantMap quickTime = fixedSize;
     quickTime.insert(QStringLiteral("QuickTime"), true);
     QVariantMap sameAsSource = defaults({{QStringLiteral("EncAutoFlag"), 126}});
@@ -57,10 +68,10 @@ EncFormatMgr *install(bool customFormatFile)
         top(7, QStringLiteral("Video"),
             {sub(101, QStringLiteral("MP4"),
                  {format(47, QStringLiteral("HD MP4"), fixedSize), format(48, QStringLiteral("MP4"), sameAsSource)}),
-             sub(102, QStringLiteral("MKV"), {format(50, QStringLiteral("MKV"), fixedSize)}),
+             sub(102, QStringLiteral("MKV"), {format(50, QStringLiteral("MKV"), hevc)}),
              sub(103, QStringLiteral("Empty"), {}),
              sub(104, QStringLiteral("MOV"),
-                 {format(54, QStringLiteral("MOV"), fixedSize), format(55, QStringLiteral("ProRes"), quickTime)})}),
+                 {format(54, QStringLiteral("MOV"), mp3Sound), format(55, QStringLiteral("ProRes"), quickTime)})}),
         top(8, QStringLiteral("Audio"),
             {sub(201, QStringLiteral("MP3"),
                  {format(60, QStringLiteral("High Quality"), audio(320000, 0)),

@@ -9,6 +9,9 @@
 
 #include "FakeMediaLoader.h"
 #include "FakeUltraPlayer.h"
+#include "MediaProbe.h"
+#include "TestMedia.h"
+#include "ZQMediaFileInfo.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -357,6 +360,34 @@ TEST_F(MediaPlayerWindow, EnginePlayerModeReopensAfterAStopAndResetsAtTheEndOfTh
     EXPECT_TRUE(engine().openedPath.isEmpty());
     EXPECT_FALSE(window->playButton()->isEnabled());
     EXPECT_EQ(window->playedTimeText(), QStringLiteral("00:00:00"));
+}
+
+// A disc's title plays as that title of the disc, a chapter from its start inside its title; never the
+// disc's path opened as one file.
+TEST_F(MediaPlayerWindow, DiscTitlesAndChaptersOpenTheirTitleOfTheDisc)
+{
+    const QString discPath = QString::fromStdString(TestMedia::path(TestMedia::Kind::DvdFolder));
+    const auto disc = MediaProbe::probeDVD(discPath);
+    ASSERT_TRUE(disc);
+    const IM_MediaItemList titles = MediaProbe::itemsForFile(disc);
+    ASSERT_EQ(titles.size(), 2);
+
+    window->playMediaItemByMPlayer(titles.at(1));
+    EXPECT_EQ(engine().openedPath, disc->rootPath);
+    EXPECT_EQ(engine().openedProgramID, 2);
+    EXPECT_EQ(engine().openedSourceType, MediaPlayerItem::SourceDVD);
+    engine().finishOpen();
+    EXPECT_TRUE(engine().seeks.isEmpty());
+
+    ASSERT_EQ(titles.at(0)->children().size(), 2);
+    const IM_MediaItemPtr chapter = titles.at(0)->children().at(1);
+    window->playMediaItemByMPlayer(chapter);
+    EXPECT_EQ(engine().openedPath, disc->rootPath);
+    EXPECT_EQ(engine().openedProgramID, 1);
+    engine().finishOpen();
+    ASSERT_EQ(engine().seeks.size(), 1);
+    EXPECT_NEAR(engine().seeks.first(), chapter->programInfo()->startTime, 0.01);
+    EXPECT_GT(engine().seeks.first(), 1.0);
 }
 
 TEST_F(MediaPlayerWindow, PlayFilesWalksItsOwnList)

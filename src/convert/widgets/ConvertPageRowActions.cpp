@@ -1,6 +1,7 @@
 #include "ConvertPageRowActions.h"
 
 #include "ConverteredViewCtrl.h"
+#include "ConvertingViewCtrl.h"
 #include "EffectWindowController.h"
 #include "IM_MediaItemExtended.h"
 #include "MediaInfomationWinCtrl.h"
@@ -14,6 +15,33 @@
 #include "VCompressWndCtrl.h"
 #include "WidgetHelpers.h"
 
+namespace {
+
+// The Converting list as the player's play list: next and previous step through its rows, wrapping
+// around; a list that went away ends the play list.
+class ConvertingPlayList : public MediaPlayerListDelegate
+{
+public:
+    explicit ConvertingPlayList(ConvertingViewCtrl &list)
+        : m_list(&list)
+    {
+    }
+    std::optional<IM_MediaItemPtr> nextMediaItem() override
+    {
+        return m_list ? m_list->nextMediaItem() : IM_MediaItemPtr();
+    }
+    std::optional<IM_MediaItemPtr> prevMediaItem() override
+    {
+        return m_list ? m_list->prevMediaItem() : IM_MediaItemPtr();
+    }
+    bool nextPlayItemEnabled() override { return m_list && m_list->nextPlayItemEnabled(); }
+
+private:
+    QPointer<ConvertingViewCtrl> m_list;
+};
+
+} // namespace
+
 ConvertPageRowActions::ConvertPageRowActions(QWidget *page)
     : m_page(page)
 {
@@ -22,9 +50,15 @@ ConvertPageRowActions::ConvertPageRowActions(QWidget *page)
 ConvertPageRowActions::~ConvertPageRowActions()
 {
     // The shared player outlives the page: it must not keep asking a list that is gone.
-    if (MediaPlayerWinCtrl *player = MediaPlayerWinCtrl::sharedIfExists();
-        player && m_convertedPlayList && player->listDelegate() == m_convertedPlayList.get())
+    if (MediaPlayerWinCtrl *player = MediaPlayerWinCtrl::sharedIfExists(); player && player->listDelegate()
+        && (player->listDelegate() == m_convertedPlayList.get()
+            || player->listDelegate() == m_convertingPlayList.get()))
         player->setListDelegate(nullptr);
+}
+
+void ConvertPageRowActions::installConvertingListPlayer(ConvertingViewCtrl &list)
+{
+    m_convertingPlayList = std::make_unique<ConvertingPlayList>(list);
 }
 
 bool ConvertPageRowActions::playMediaItem(const IM_MediaItemPtr &item)
@@ -32,7 +66,7 @@ bool ConvertPageRowActions::playMediaItem(const IM_MediaItemPtr &item)
     if (!item)
         return false;
     MediaPlayerWinCtrl &player = MediaPlayerWinCtrl::shared();
-    player.setListDelegate(nullptr);
+    player.setListDelegate(m_convertingPlayList.get());
     player.setOriginVRMode(Extended::getVRMode(*item));
     player.setCastPlayBtnHidden(true);
     player.playMediaItemByMPlayer(item);

@@ -6,8 +6,10 @@
 
 #include <memory>
 
+class MediaPlayerListDelegate;
 class MediaPlayerPathList;
 class ConverteredViewCtrl;
+class ConvertingViewCtrl;
 class MediaInfomationWinCtrl;
 class QWidget;
 
@@ -23,8 +25,10 @@ public:
     // Runs the one information window of the page (made on first use, owned by the page) modally for
     // the item, centred on the main window.
     bool showMediaInformation(const IM_MediaItemPtr &item) override;
-    // Plays the item in the shared player window (without a play list).
+    // Plays the item in the shared player window, with the Converting list as its play list once
+    // installConvertingListPlayer has been called (next and previous step through the list's rows).
     bool playMediaItem(const IM_MediaItemPtr &item) override;
+    void installConvertingListPlayer(ConvertingViewCtrl &list);
     // Makes the converted list play its files in the shared player window, next and previous walking
     // the list.
     void installConvertedListPlayer(ConverteredViewCtrl &list);
@@ -41,4 +45,5 @@ private:
     QPointer<QWidget> m_page;
     QPointer<MediaInfomationWinCtrl> m_infoWindow;
     std::unique_ptr<MediaPlayerPathList> m_convertedPlayList;
+    std::unique_ptr<MediaPlayerListDelegate> m_convertingPlayList;
 };

@@ -151,6 +151,7 @@ ConvertViewCtrl::ConvertViewCtrl(QWidget *parent)
     m_converting->setMedialistType(0);
     m_converting->setRowActionOpener(m_rowActions.get());
     m_rowActions->installConvertedListPlayer(*m_converted);
+    m_rowActions->installConvertingListPlayer(*m_converting);
     m_converting->setImportFrontEndFactory([this] {
         auto presenter = std::make_unique<MediaLoaderSheetPresenter>(this);
         presenter->setDVDChoiceRunner([](QWidget *parent, const QString &, std::function<void()> done) {
@@ -253,6 +254,7 @@ void ConvertViewCtrl::buildLayout()
     ConverterTableView *table = m_convertingView->tableView();
     table->setRowSelector(
         [](QWidget *row, bool selected) { static_cast<MediaItemView *>(row)->setSelected(selected); });
+    table->setRowControls([](QWidget *row) { return static_cast<MediaItemView *>(row)->keyboardControls(); });
     // "Rename" in the menu opens the row's title field for typing.
     table->setRowRenamer([](QWidget *row) {
         BXEditTitle *title = static_cast<MediaItemView *>(row)->titleField();

@@ -1,6 +1,7 @@
 #include "ConverterTableView.h"
 
 #include "CTBadge.h"
+#include "ConvertAccessibility.h"
 #include "ConvertListDrag.h"
 #include "ConverterTableViewDelegate.h"
 #include "ConverterTableViewModel.h"
@@ -8,6 +9,7 @@
 #include "NotificationCenter.h"
 #include "ThemeColor.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -56,6 +58,7 @@ bool hasSlot(const QWidget *widget, const char *signature)
 ConverterTableView::ConverterTableView(QWidget *parent)
     : QTableView(parent)
 {
+    ConvertAccessibility::install();
     setObjectName(QStringLiteral("ConverterTableView"));
     setItemDelegate(new PlaceholderDelegate(this));
     setShowGrid(false);
@@ -133,6 +136,43 @@ QWidget *ConverterTableView::rowWidget(int row) const
         return nullptr;
     const auto it = widgets_.constFind(controller.get());
     return it != widgets_.cend() && it->row.lock() == controller ? it->widget.data() : nullptr;
+}
+
+int ConverterTableView::rowOfWidget(const QWidget *widget) const
+{
+    const int count = model_ ? model_->rowCount() : 0;
+    for (int row = 0; widget && row < count; ++row) {
+        if (rowWidget(row) == widget)
+            return row;
+    }
+    return -1;
+}
+
+QList<QWidget *> ConverterTableView::shownRowWidgets() const
+{
+    QList<QWidget *> shown;
+    const int count = model_ ? model_->rowCount() : 0;
+    for (int row = 0; row < count; ++row) {
+        QWidget *widget = rowWidget(row);
+        if (widget && widget->isVisibleTo(viewport()))
+            shown << widget;
+    }
+    return shown;
+}
+
+QList<QWidget *> ConverterTableView::rowControls(QWidget *rowWidget) const
+{
+    if (!rowWidget)
+        return {};
+    if (controls_)
+        return controls_(rowWidget);
+    QList<QWidget *> controls;
+    for (QWidget *w = rowWidget->nextInFocusChain(); w && w != rowWidget && rowWidget->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(rowWidget))
+            controls << w;
+    }
+    return controls;
 }
 
 int ConverterTableView::rowWidgetCount() const
@@ -295,6 +335,35 @@ void ConverterTableView::updateRowSelection()
     viewport()->update();
 }
 
+void ConverterTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The table's own report names a cell; on the accessibility bus the rows are the row widgets.
+    QAbstractItemView::currentChanged(current, previous);
+    if (!QAccessible::isActive() || !hasFocus() || !current.isValid())
+        return;
+    if (QWidget *widget = rowWidget(current.row())) {
+        QAccessibleEvent event(widget, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ConverterTableView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.selected = true;
+    for (const QItemSelection *part : {&selected, &deselected}) {
+        for (const QModelIndex &index : part->indexes()) {
+            if (QWidget *widget = rowWidget(index.row())) {
+                QAccessibleStateChangeEvent event(widget, changed);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+    }
+}
+
 void ConverterTableView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
@@ -314,6 +383,77 @@ void ConverterTableView::showEvent(QShowEvent *event)
 }
 
 // --- keys and clicks -------------------------------------------------------------------------------
+
+namespace {
+
+// A row's hover-only button (play, delete) is shown when the keyboard comes to it.
+void focusControl(QWidget *control, Qt::FocusReason reason)
+{
+    if (!control->isVisible())
+        control->show();
+    control->setFocus(reason);
+}
+
+} // namespace
+
+bool ConverterTableView::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    QWidget *row = nullptr;
+    for (const RowWidget &entry : std::as_const(widgets_)) {
+        if (entry.widget && focus && entry.widget->isAncestorOf(focus)) {
+            row = entry.widget;
+            break;
+        }
+    }
+    if (row) {
+        // On through the row's controls; Shift+Tab from the first returns to the list, Tab from the
+        // last leaves it.
+        const QList<QWidget *> controls = rowControls(row);
+        const qsizetype at = controls.indexOf(focus);
+        const qsizetype to = at < 0 ? (next ? 0 : -1) : at + (next ? 1 : -1);
+        if (to >= 0 && to < controls.size()) {
+            focusControl(controls.at(to), reason);
+            return true;
+        }
+        if (!next) {
+            setFocus(reason);
+            return true;
+        }
+        return focusPastRows(true);
+    }
+    if (focus == this && next && model_) {
+        const QList<int> selected = selectedRowList();
+        const int current
+            = currentIndex().isValid() ? currentIndex().row() : (selected.isEmpty() ? -1 : selected.last());
+        if (current >= 0) {
+            scrollTo(model_->index(current, 0));
+            layoutRowWidgets();
+            const QList<QWidget *> controls = rowControls(rowWidget(current));
+            if (!controls.isEmpty()) {
+                focusControl(controls.first(), reason);
+                return true;
+            }
+        }
+    }
+    return focusPastRows(next);
+}
+
+bool ConverterTableView::focusPastRows(bool next)
+{
+    QWidget *start = this;
+    for (QWidget *w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) || w->window() != window())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() && !w->focusProxy()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool ConverterTableView::blockedByModalWindow() const
 {

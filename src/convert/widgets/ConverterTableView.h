@@ -22,7 +22,11 @@ class ConverterTableViewDelegate;
 //     belongs to) and asks the delegate for the menu;
 //   - a drag shows the dragged rows' widgets with a count badge for several rows, and rows dropped
 //     outside the table are deleted (a "DeleteNotification");
-//   - drops go to the list's rules through the model.
+//   - drops go to the list's rules through the model;
+//   - Tab from the table goes into the current row's controls, on through them, and out of the list
+//     after the last (Shift+Tab from the first comes back to the table), so a keyboard reaches every
+//     button of a row; over the accessibility bus the table is a list whose children are the row
+//     widgets with their own controls (ConvertAccessibility).
 //
 // Rows are cheap: widgets exist only for the rows in and near the visible part, made a few at a time
 // from the event loop, so a long list shows at once and fills in; a row without its widget yet shows
@@ -34,6 +38,7 @@ public:
     using RowFactory = std::function<QWidget *(const MediaItemViewCtrPtr &, QWidget *parent)>;
     using RowSelector = std::function<void(QWidget *rowWidget, bool selected)>;
     using RowRenamer = std::function<void(QWidget *rowWidget)>;
+    using RowControls = std::function<QList<QWidget *>(QWidget *rowWidget)>;
 
     static constexpr int kDefaultRowHeight = 128;
 
@@ -52,6 +57,10 @@ public:
     void setRowSelector(RowSelector selector) { selector_ = std::move(selector); }
     // Makes a row widget's title editable (default: its renameDisplayName() slot, when it has one).
     void setRowRenamer(RowRenamer renamer) { renamer_ = std::move(renamer); }
+    // The controls Tab visits in a row widget, in order (default: its descendants that take Tab focus,
+    // shown and enabled, in the window's focus order).
+    void setRowControls(RowControls controls) { controls_ = std::move(controls); }
+    QList<QWidget *> rowControls(QWidget *rowWidget) const;
 
     // Every row has this height. Until it is set, the first row widget's fixed (else preferred) height
     // is taken.
@@ -60,6 +69,10 @@ public:
 
     // The widget of a row, when it has been made (rows far from the visible part have none).
     QWidget *rowWidget(int row) const;
+    // The row a made widget shows, or -1.
+    int rowOfWidget(const QWidget *widget) const;
+    // The made widgets that are shown, in row order.
+    QList<QWidget *> shownRowWidgets() const;
     // Scrolls the row into view, makes its widget at once and asks it to edit its title.
     void renameRow(int row);
     QList<int> selectedRowList() const;
@@ -88,6 +101,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     struct RowWidget
@@ -109,12 +125,15 @@ private:
     void layoutRowWidgets(qint64 budgetMs = kRowWidgetBudgetMs);
     QRect rowFrame(int row) const;
     void updateRowSelection();
+    // Focus to the next (previous) widget of the window that Tab reaches, outside the table's rows.
+    bool focusPastRows(bool next);
 
     QPointer<ConverterTableViewModel> model_;
     ConverterTableViewDelegate *delegate_ = nullptr;
     RowFactory factory_;
     RowSelector selector_;
     RowRenamer renamer_;
+    RowControls controls_;
     int rowHeight_ = kDefaultRowHeight;
     bool rowHeightSet_ = false;
     QHash<const MediaItemViewCtr *, RowWidget> widgets_;

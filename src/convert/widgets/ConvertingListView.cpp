@@ -9,13 +9,18 @@
 #include "NotificationCenter.h"
 #include "ThemeColor.h"
 #include "UIManager.h"
+#include "UserDefaults.h"
 #include "ViewDrawing.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,7 +29,73 @@ namespace {
 
 const char *const kTipText = "Add or Drag files here to start conversion.";
 
+// A hint bubble that goes with its OK button, or with the user's next click elsewhere or key press,
+// without taking that click or key from where it goes (it never grabs the input, as a pop-up would).
+class HintBubble : public QFrame
+{
+public:
+    explicit HintBubble(QWidget *parent)
+        : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setFrameShape(QFrame::StyledPanel);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        if ((press || event->type() == QEvent::KeyPress) && isVisible()) {
+            // Events reach the window objects too: only widgets outside the bubble count.
+            auto *target = qobject_cast<QWidget *>(watched);
+            if (target && target != this && !isAncestorOf(target))
+                QTimer::singleShot(0, this, &QWidget::close);
+        }
+        return QFrame::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+void ConvertingListView::setRowFactory(ConverterTableView::RowFactory factory)
+{
+    table_->setRowFactory([this, factory = std::move(factory)](const MediaItemViewCtrPtr &row, QWidget *parent) {
+        QWidget *widget = factory ? factory(row, parent) : nullptr;
+        // The hint waits for the first row's widget to be placed and shown.
+        if (widget && list_ && !list_->getMediaNodeArray().isEmpty() && list_->getMediaNodeArray().first() == row)
+            QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(widget)] { showCompressHint(shown); });
+        return widget;
+    });
+}
+
+void ConvertingListView::showCompressHint(QWidget *row)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    if (!row || !row->isVisible() || hint_ || defaults.boolForKey(compressHintShownKey()))
+        return;
+    defaults.setObject(compressHintShownKey(), true);
+    // Below the row's compress button, when the row shows one.
+    auto *anchor = row->findChild<QWidget *>(QStringLiteral("compress"));
+    if (!anchor || !anchor->isVisible())
+        return;
+    auto *hint = new HintBubble(this);
+    hint->setObjectName(QStringLiteral("compressFeatureHint"));
+    hint->setAccessibleName(Localizer::string(QStringLiteral("New feature: Hit to compress the video size.")));
+    auto *layout = new QHBoxLayout(hint);
+    auto *text = new QLabel(hint->accessibleName(), hint);
+    text->setWordWrap(true);
+    text->setMaximumWidth(240);
+    auto *ok = new QPushButton(Localizer::string(QStringLiteral("OK")), hint);
+    connect(ok, &QPushButton::clicked, hint, &QWidget::close);
+    layout->addWidget(text);
+    layout->addWidget(ok);
+    hint->adjustSize();
+    const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
+    hint->move(below.x() - hint->width() / 2, below.y() + 4);
+    hint->show();
+    hint_ = hint;
+}
 
 ConvertingListView::ConvertingListView(ConvertingViewCtrl &list, QWidget *parent)
     : QWidget(parent)

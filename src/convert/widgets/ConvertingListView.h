@@ -28,8 +28,13 @@ public:
 
     ConvertingViewCtrl *list() const { return list_.data(); }
     ConverterTableView *tableView() const { return table_; }
-    // The widget of each row (see ConverterTableView).
-    void setRowFactory(ConverterTableView::RowFactory factory) { table_->setRowFactory(std::move(factory)); }
+    // The widget of each row (see ConverterTableView). The first time the first row shows while the
+    // user default "kDidShowVideoCompressFeatureKey" is not set, a hint points at its compress button
+    // ("New feature: Hit to compress the video size.", with "OK"), and the default is set.
+    void setRowFactory(ConverterTableView::RowFactory factory);
+    // The compress hint while it shows, else null.
+    QWidget *compressHint() const { return hint_; }
+    static QString compressHintShownKey() { return QStringLiteral("kDidShowVideoCompressFeatureKey"); }
     // The menu of the last right click (null before the first).
     CMMenu *contextMenu() const { return menu_; }
     QWidget *emptyView() const { return empty_; }
@@ -50,6 +55,7 @@ private:
     void applyTheme();
     void layoutEmptyView();
     void addFilesClicked();
+    void showCompressHint(QWidget *row);
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The tip button's face: the background slice stretched over the size, the foreground centred.
     static QImage combineImage(const QString &background, const QString &foreground, const QSize &size);
@@ -61,6 +67,7 @@ private:
     QLabel *tip_ = nullptr;
     QPushButton *tipButton_ = nullptr;
     CMMenu *menu_ = nullptr;
+    QPointer<QWidget> hint_;
     bool syncing_ = false;
     ObserverToken deleteObserver_;
     ObserverToken themeObserver_;

@@ -273,6 +273,7 @@ void MediaItemView::build()
     m_title->setFont(systemFont(13));
     m_title->setFixedHeight(22);
     m_title->setDelegate(this);
+    m_title->setAccessibleName(Localizer::string(QStringLiteral("Title")));
     connect(m_title, &BXEditTitle::editingEnded, this, &MediaItemView::titleEditingEnded);
     middle->addWidget(m_title);
 
@@ -361,6 +362,8 @@ QWidget *MediaItemView::buildThumbnail()
                               QSize(28, 28));
     m_playButton->move((kThumbnailFrame.width() - 28) / 2, (kThumbnailFrame.height() - 28) / 2);
     m_playButton->hide();
+    // Shown on hover, and while the keyboard is on it.
+    m_playButton->installEventFilter(this);
     connect(m_playButton, &QAbstractButton::clicked, this, [this] {
         m_playButton->setFocus(Qt::MouseFocusReason);
         m_row->clickPlay();
@@ -455,6 +458,7 @@ QWidget *MediaItemView::buildStatusArea()
                                  QStringLiteral("Slice-picture-29_"), QStringLiteral("Slice-picture-29_")},
                                 QSize(20, 20));
     connect(m_deleteButton, &QAbstractButton::clicked, this, [this] { m_row->clickDelete(); });
+    m_deleteButton->installEventFilter(this);
     // Hidden buttons keep their place, so the row does not shift when they come and go.
     for (QWidget *w : {static_cast<QWidget *>(m_smartBadge), static_cast<QWidget *>(m_deleteButton)}) {
         QSizePolicy policy = w->sizePolicy();
@@ -762,8 +766,26 @@ void MediaItemView::applyLook()
 void MediaItemView::updateActionButtons()
 {
     const bool actions = m_row->isCanShowActionBtn();
-    m_playButton->setVisible(actions && m_thumbnailHovered);
-    m_deleteButton->setVisible(m_row->look().deleteButtonVisible || (actions && m_hovered));
+    m_playButton->setVisible(actions && (m_thumbnailHovered || m_playButton->hasFocus()));
+    m_deleteButton->setVisible(m_row->look().deleteButtonVisible
+                               || (actions && (m_hovered || m_deleteButton->hasFocus())));
+}
+
+QList<QWidget *> MediaItemView::keyboardControls() const
+{
+    const bool actions = m_row->isCanShowActionBtn();
+    QList<QWidget *> controls;
+    auto add = [&](QWidget *w, bool shownOnHover = false) {
+        if (w && w->isEnabled() && (w->isVisibleTo(this) || (shownOnHover && actions)))
+            controls << w;
+    };
+    add(m_playButton, true);
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             m_formatButton, m_vrPopUp, m_audioButton, m_subtitleButton, m_trimButton, m_cropButton, m_effectButton,
+             m_subtitleEditButton, m_metadataButton, m_compressButton, m_startButton, m_cancelButton})
+        add(w);
+    add(m_deleteButton, true);
+    return controls;
 }
 
 // --- selection, painting and the mouse -----------------------------------------------------------------
@@ -774,8 +796,9 @@ void MediaItemView::setSelected(bool selected)
     m_row->setIsSelected(selected);
     showSlice(m_arrow, selected ? QStringLiteral("Slice-picture-356_") : QStringLiteral("Slice-picture-358_"));
     m_thumbnailHovered = false;
-    m_playButton->hide();
-    m_deleteButton->setVisible(m_row->look().deleteButtonVisible);
+    // A button the keyboard is on stays (hiding it would throw the focus elsewhere).
+    m_playButton->setVisible(m_playButton->hasFocus());
+    m_deleteButton->setVisible(m_row->look().deleteButtonVisible || m_deleteButton->hasFocus());
     update();
 }
 
@@ -810,6 +833,9 @@ bool MediaItemView::eventFilter(QObject *watched, QEvent *event)
             m_thumbnailHovered = event->type() == QEvent::Enter;
             updateActionButtons();
         }
+    } else if ((watched == m_playButton || watched == m_deleteButton)
+               && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        updateActionButtons();
     } else if (watched == m_vrPopUp && event->type() == QEvent::MouseButtonPress) {
         m_row->menuWillOpen();
     }

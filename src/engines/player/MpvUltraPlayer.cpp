@@ -111,13 +111,25 @@ void MpvUltraPlayer::open(const QString &path, int programID, int playType, int 
     m_client->setProperty("pause", QStringLiteral("yes"));
     m_client->setProperty("aid", QStringLiteral("auto"));
     m_client->setProperty("sid", QStringLiteral("auto"));
+    const LoadTarget target = loadTarget(path, programID, sourceType);
+    m_loadUrl = target.url;
+    if (!target.dvdDevice.isEmpty())
+        m_client->setProperty("dvd-device", target.dvdDevice);
     issueLoad(0);
+}
+
+MpvUltraPlayer::LoadTarget MpvUltraPlayer::loadTarget(const QString &path, int programID, int sourceType)
+{
+    constexpr int kDiscTitle = 3;
+    if (sourceType != kDiscTitle)
+        return {path, {}};
+    return {programID > 0 ? QStringLiteral("dvd://%1").arg(programID - 1) : QStringLiteral("dvd://"), path};
 }
 
 void MpvUltraPlayer::issueLoad(double start)
 {
     m_restarted = false;
-    QStringList args {QStringLiteral("loadfile"), m_path, QStringLiteral("replace")};
+    QStringList args {QStringLiteral("loadfile"), m_loadUrl, QStringLiteral("replace")};
     if (start > 0)
         args << QStringLiteral("start=%1").arg(MpvClient::number(start));
     m_client->loadFile(args);

@@ -53,6 +53,16 @@ public:
     float getVRShowScale() const override { return m_vrScale; }
     void setVRShowScale(float scale) override;
 
+    // What mpv loads for an open: a file as it is; a disc title (sourceType 3) through mpv's dvd://
+    // input, whose titles count from 0 (programID is the disc's 1-based title number; -1 or 0 mpv's
+    // choice), with the disc folder or image as the device.
+    struct LoadTarget
+    {
+        QString url;
+        QString dvdDevice; // empty for a file
+    };
+    static LoadTarget loadTarget(const QString &path, int programID, int sourceType);
+
     // The v360 chain for a VR mode and view (empty for the normal view); exposed for its tests.
     static QString vrFilter(int mode, float yaw, float pitch, float roll, float scale);
 
@@ -98,6 +108,7 @@ private:
     std::unique_ptr<MpvClient> m_client;
     int m_status = StatusIdle;
     QString m_path;
+    QString m_loadUrl;
     OpenHandler m_openHandler;
     bool m_loaded = false;
     bool m_infoReported = false;

@@ -25,6 +25,7 @@
 #include "UIManager.h"
 #include "UltraPlayerView.h"
 #include "VideoModeSettingWndCtrl.h"
+#include "WidgetHelpers.h"
 #include "ZQHoverButton.h"
 #include "ZQMediaLoader.h"
 
@@ -376,9 +377,7 @@ void MediaPlayerWinCtrl::openInEngine(const QString &path, int programID, int so
 
 void MediaPlayerWinCtrl::playItem(const MediaPlayerItem &item)
 {
-    show();
-    raise();
-    activateWindow();
+    WidgetHelpers::showOverMainWindow(this);
     setWindowTitle(QFileInfo(item.filePath).completeBaseName());
     // The new request replaces the one still running: its result will never be opened.
     m_loadRequest = std::make_unique<MediaPlayerLoadRequest>(*this, item);
@@ -425,9 +424,7 @@ void MediaPlayerWinCtrl::playMediaItemByMPlayer(const IM_MediaItemPtr &item)
     if (item != m_currentMediaItem)
         m_currentMediaItem = item->copy();
     m_videoModeButton->setEnabled(true);
-    show();
-    raise();
-    activateWindow();
+    WidgetHelpers::showOverMainWindow(this);
     resetMPlayer();
     IM_MediaItem &current = *m_currentMediaItem;
     if (current.isKeepAllSubtitle()) {
@@ -449,10 +446,26 @@ void MediaPlayerWinCtrl::playMediaItemByMPlayer(const IM_MediaItemPtr &item)
     m_audioButton->setEnabled(current.hasAudio());
     m_fullscreenButton->setEnabled(true);
     const IM_MediaItemPtr opened = m_currentMediaItem;
-    openInEngine(current.mediaPath(), -1, MediaPlayerItem::SourceFile, [this, opened] {
+    // A disc title plays that title of the disc (not the disc's path as one file); a chapter plays its
+    // title from the chapter's start.
+    QString source = current.mediaPath();
+    int programID = -1;
+    int sourceType = MediaPlayerItem::SourceFile;
+    double start = 0;
+    const ZQIFOFileInfo *disc = current.ifoFileInfo();
+    if (disc && current.programInfo() && (current.isDVDTitle() || current.isDVDChapter())) {
+        source = disc->rootPath.isEmpty() ? current.mediaPath() : disc->rootPath;
+        programID = current.programInfo()->ID;
+        sourceType = MediaPlayerItem::SourceDVD;
+        if (current.isDVDChapter())
+            start = current.programInfo()->startTime;
+    }
+    openInEngine(source, programID, sourceType, [this, opened, start] {
         if (opened != m_currentMediaItem || !m_engine)
             return;
         applyItemTracks(*opened);
+        if (start > 0)
+            m_engine->seek(start);
         if (!opened->hasVideo()) {
             if (m_renderView)
                 m_renderView->hide();
@@ -482,9 +495,7 @@ void MediaPlayerWinCtrl::playItemWithDevice(const MediaPlayerItem &item, const s
 {
     m_isPreviewMode = false;
     m_isMPlayerMode = false;
-    show();
-    raise();
-    activateWindow();
+    WidgetHelpers::showOverMainWindow(this);
     reset();
     theme();
     m_playItem = item;
@@ -1208,9 +1219,7 @@ void MediaPlayerWinCtrl::previewCompressItem(const IM_MediaItemPtr &item, const 
     m_isPreviewMode = true;
     m_previewClosed = std::move(closed);
     setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
+    WidgetHelpers::showOverMainWindow(this);
     m_listDelegate = nullptr;
     m_ownedList.reset();
     resetMPlayer();

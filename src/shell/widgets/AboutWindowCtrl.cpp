@@ -134,9 +134,7 @@ void AboutWindowCtrl::layoutFields()
 
 void AboutWindowCtrl::showWindow()
 {
-    show();
-    raise();
-    activateWindow();
+    WidgetHelpers::showOverMainWindow(this);
 }
 
 void AboutWindowCtrl::theme()

@@ -472,9 +472,7 @@ void PreferenceWndCtr::showValues()
 
 void PreferenceWndCtr::showWindow()
 {
-    show();
-    raise();
-    activateWindow();
+    WidgetHelpers::showOverMainWindow(this);
 }
 
 int PreferenceWndCtr::currentTab() const

@@ -116,6 +116,22 @@ void moveWindowToCenter(QWidget *window, const QRect &rect)
     window->move(AdaptFrame::centerRect(window->frameGeometry().size(), host).topLeft().toPoint());
 }
 
+void showOverMainWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    if (!window->isVisible()) {
+        // The size the first show would give it, so that the centring holds.
+        if (!window->testAttribute(Qt::WA_Resized))
+            window->adjustSize();
+        const QWidget *main = applicationMainWindow();
+        moveWindowToCenter(window, main && main != window && main->isVisible() ? main->frameGeometry() : QRect());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void fadeWindow(QWidget *show, QWidget *hide)
 {
     if (show) {

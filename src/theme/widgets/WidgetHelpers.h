@@ -38,6 +38,10 @@ QRect centerRectFromWindow(const QWidget *window, const QWidget *host);
 void centerWindow(QWidget *window, const QWidget *host);
 // Centres a window on a rectangle (screen coordinates), or on its screen for an empty rectangle.
 void moveWindowToCenter(QWidget *window, const QRect &rect);
+// Shows a window in front. When it is not showing yet, it first takes its size and is centred over the
+// main window (applicationMainWindow; on its screen without one), so that a secondary window opens
+// where the user looks, not at a corner of the screen; a window already showing stays where it is.
+void showOverMainWindow(QWidget *window);
 // A half-second cross fade: the second window out, the first in.
 void fadeWindow(QWidget *show, QWidget *hide);
 // A short horizontal shake (2 % of the width, six times).

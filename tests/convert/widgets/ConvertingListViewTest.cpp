@@ -135,12 +135,14 @@ TEST_F(ConvertingListViewTest, ThreeGeneratedFilesShowAsRowsInOrder)
         // The last row added is the selected one, and its widget shows it.
         EXPECT_EQ(rowWidget->selected, i == 2);
     }
-    // A screen reader reads each row by its title.
+    // A screen reader finds the list and, in it, each row's widget with its controls (the conversion
+    // rows' names and controls: RowAccessibilityTest).
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&table());
-    ASSERT_TRUE(accessible && accessible->tableInterface());
-    QAccessibleInterface *cell = accessible->tableInterface()->cellAt(1, 0);
-    ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("list-b"));
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::List);
+    ASSERT_EQ(accessible->childCount(), 3);
+    ASSERT_TRUE(accessible->child(1));
+    EXPECT_EQ(accessible->child(1)->object(), widget(1));
 }
 
 TEST_F(ConvertingListViewTest, RightClickSelectsAndTheMenuFollowsTheRowsState)

@@ -143,6 +143,27 @@ TEST(MpvUltraPlayer, AnUnreadableFileIsAnError)
     EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusIdle);
 }
 
+// A disc title opens that title of the disc, from the folder and from the image (the disc's path
+// opened as one file fails); a title the disc does not have is an error. (The length mpv reports for
+// a title of this disc is its title set's, so the titles are told apart by their numbers.)
+TEST(MpvUltraPlayer, ADiscTitleOpensThatTitleOfTheDisc)
+{
+    for (const TestMedia::Kind kind : {TestMedia::Kind::DvdFolder, TestMedia::Kind::DvdIso}) {
+        const QString disc = QString::fromStdString(TestMedia::path(kind));
+        for (const auto &[title, exists] : {std::pair {1, true}, std::pair {2, true}, std::pair {3, false}}) {
+            SCOPED_TRACE(disc.toStdString() + " title " + std::to_string(title));
+            UltraRecorder recorder;
+            auto player = makeUltraPlayer(recorder);
+            bool opened = false;
+            player->open(disc, title, ZQUltraPlayer::PlayLocal, 3, [&] { opened = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return opened || !recorder.errors.isEmpty(); }, 15000));
+            EXPECT_EQ(opened, exists) << recorder.errors.join(QLatin1Char(' ')).toStdString();
+            if (exists)
+                EXPECT_TRUE(player->videoEnabled());
+        }
+    }
+}
+
 TEST(MpvUltraPlayer, SnapshotsAndTheExternalSubtitleWhilePlaying)
 {
     QTemporaryDir dir;

@@ -282,6 +282,14 @@ TEST_F(Picker, ASearchThatFindsNothingShowsTheNoteInsteadOfTheLists)
     QTest::keyClicks(view()->searchField(), QStringLiteral("mk"));
     view()->tabview()->selectItemWithTag(8);
     EXPECT_TRUE(view()->searchField()->text().isEmpty());
+
+    // A device typed in the Audio tab opens the tab that has it; what was typed stays.
+    QTest::keyClicks(view()->searchField(), QStringLiteral("iphone"));
+    ASSERT_TRUE(view()->tabview()->selectedItem());
+    EXPECT_EQ(view()->tabview()->selectedItem()->identifier(), 1);
+    EXPECT_EQ(view()->searchField()->text(), QStringLiteral("iphone"));
+    EXPECT_GE(rowOf(70), 0);
+    EXPECT_FALSE(view()->noteView()->isVisible());
 }
 
 TEST_F(Picker, KeyboardSelectionOnlySelects)

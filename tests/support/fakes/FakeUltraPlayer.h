@@ -22,6 +22,8 @@ public:
     // What was asked.
     QStringList calls;
     QString openedPath;
+    int openedProgramID = -1;
+    int openedSourceType = 0;
     QList<double> seeks;
     QList<QPair<int, QString>> subtitleChoices;
     QList<int> audioChoices;
@@ -38,10 +40,12 @@ public:
             handler();
     }
 
-    void open(const QString &path, int, int, int, OpenHandler handler) override
+    void open(const QString &path, int programID, int, int sourceType, OpenHandler handler) override
     {
         calls << QStringLiteral("open");
         openedPath = path;
+        openedProgramID = programID;
+        openedSourceType = sourceType;
         if (openLog)
             openLog->append(path);
         m_handler = std::move(handler);
