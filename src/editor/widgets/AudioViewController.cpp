@@ -142,6 +142,11 @@ void AudioViewController::exitAudioParam(bool save)
         info.keepOriginalAudio = !replace;
         if (replace)
             info.setReplacementAudioPath(path);
+        // What is saved is what a later undo goes back to, never the choice from before it.
+        if (m_backupItem == shown) {
+            m_keepOriginalBackup = info.keepOriginalAudio;
+            m_replacementBackup = info.replacementAudioPath();
+        }
     }
     if (player)
         player->clearAudioFile();

@@ -340,6 +340,7 @@ void EffectWindowController::loadMediaItem(const IM_MediaItemPtr &item, int type
     HighLevelSubWindow::window().reFresh();
 
     m_bPlayerInited = false;
+    m_bSaved = false;
     const quint64 generation = ++m_loadGeneration;
     QTimer::singleShot(1000, this, [this, generation] {
         if (generation == m_loadGeneration)
@@ -597,6 +598,10 @@ bool EffectWindowController::isSwitchWithAskSaveChanged()
 
 bool EffectWindowController::isCloseWithAskSaveChanged()
 {
+    // After Save the window only waits to close: nothing is left to ask about, and restoring the
+    // backups now would undo what was just saved.
+    if (m_bSaved)
+        return true;
     if (!isTabsChanged()) {
         m_playerViewCtrl->stopAndClear();
         return true;
@@ -632,6 +637,7 @@ void EffectWindowController::clickOKBtn()
     if (m_playerViewCtrl->isFullScreen() || !m_bPlayerInited)
         return;
     saveExit();
+    m_bSaved = true;
     m_OKBtn->setEnabled(false);
     m_cancelBtn->setEnabled(false);
     QTimer::singleShot(1000, this, [this] {

@@ -139,6 +139,8 @@ private:
     int m_eInitEditType = EffectType;
     bool m_bPlayerInited = false;
     bool m_closingAnswered = false;
+    bool m_bSaved = false; // Save was pressed: the window is closing with the edits kept
+
     IM_MediaItemList m_changedItemArray;
     QWidget *m_sourcePlayerView = nullptr;
     QWidget *m_effectPlayerView = nullptr;

@@ -1,5 +1,6 @@
 #include "ImageBrowserView.h"
 
+#include "ImageBrowserCell.h"
 #include "Localizer.h"
 #include "ThemeColor.h"
 
@@ -12,9 +13,11 @@ ImageBrowserView::ImageBrowserView(QWidget *parent)
     : QListWidget(parent)
 {
     setViewMode(QListView::IconMode);
-    setIconSize(QSize(60, 40));
-    setGridSize(QSize(70, 66));
-    setSpacing(5);
+    setItemDelegate(new ImageBrowserCell(this));
+    // Each cell's drawn area takes its share of the spacing on every side.
+    setGridSize(QSizeF(ImageBrowserCell::kCellSize + ImageBrowserCell::kCellSpacing).toSize());
+    setSpacing(0);
+    setUniformItemSizes(true);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -50,10 +53,10 @@ void ImageBrowserView::setThumbnails(const QStringList &paths)
     const QFontMetrics metrics(font());
     for (const QString &path : paths) {
         const QString title = imageTitle(path);
-        auto *cell = new QListWidgetItem(QIcon(path), title, this);
+        auto *cell = new QListWidgetItem(title, this);
         cell->setData(Qt::UserRole, path);
         // Only a title the cell cannot show whole gets a tip.
-        if (metrics.horizontalAdvance(title) > 60)
+        if (metrics.horizontalAdvance(title) > ImageBrowserCell::kCellSize.width())
             cell->setToolTip(title);
     }
 }
@@ -70,4 +73,17 @@ void ImageBrowserView::mousePressEvent(QMouseEvent *event)
     if (!itemAt(event->position().toPoint()))
         return;
     QListWidget::mousePressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags ImageBrowserView::selectionCommand(const QModelIndex &index,
+                                                                       const QEvent *event) const
+{
+    // Exactly one filter stays chosen: no click, key or modifier (Ctrl toggles a cell in a plain
+    // list) takes a cell out of the selection without choosing another.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    if (command == QItemSelectionModel::NoUpdate)
+        return command;
+    return QItemSelectionModel::ClearAndSelect;
 }

@@ -2,9 +2,9 @@
 
 #include <QListWidget>
 
-// The grid of filter thumbnails: 60 x 56 cells 10 points apart, each a picture with its title under
-// it; exactly one stays selected once one has been (clicks between cells do not clear it), nothing
-// is dragged out. A title wider than its cell gets the whole title as tool tip.
+// The grid of filter thumbnails: 60 x 56 cells 10 points apart, each drawn by ImageBrowserCell; exactly one stays
+// selected once one has been (clicks between cells do not clear it), nothing is dragged out. A title wider than its
+// cell gets the whole title as tool tip.
 class ImageBrowserView : public QListWidget
 {
     Q_OBJECT
@@ -25,4 +25,6 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
 };

@@ -1,9 +1,12 @@
 #include "SubtitleViewController.h"
 
+#include "ColorWell.h"
+#include "CommonFunUI.h"
 #include "EditTabDelegates.h"
 #include "EditTabParts.h"
 #include "IM_EffectPlayer.h"
 #include "IM_Logger.h"
+#include "LinkOpener.h"
 #include "Localizer.h"
 #include "MAAttachedWindow.h"
 #include "MGHoverButton.h"
@@ -31,6 +34,11 @@
 #include <cstring>
 
 using EditTabParts::tr;
+
+namespace {
+// The colour of a subtitle that has none of its own.
+const QColor kDefaultColor(47, 43, 44);
+} // namespace
 
 // Hands the end of a read of one item's subtitle files to the tab. Destroying it drops a read still
 // running.
@@ -69,6 +77,11 @@ SubtitleViewController::SubtitleViewController(QWidget *parent)
     m_popBtnSubtitle->setTitle(tr("No Subtitle"));
     connect(m_popBtnSubtitle, &QAbstractButton::clicked, this, &SubtitleViewController::clickSubtitleTrackBtn);
     choice->addWidget(m_popBtnSubtitle, 1);
+    m_btnSearch = EditTabParts::sliceButton("SearchFrameBtn_Nomal_", "SearchFrameBtn_Honver_", "SearchFrameBtn_Down_",
+                                            tr("Search subtitles online"), this);
+    m_btnSearch->setDisableSliceName(QStringLiteral("SearchFrameBtn_Disabled_"));
+    connect(m_btnSearch, &QAbstractButton::clicked, this, &SubtitleViewController::clickSearchBtn);
+    choice->addWidget(m_btnSearch);
     choice->addStretch();
     column->addLayout(choice);
     column->addWidget(EditTabParts::splitLine(this));
@@ -107,9 +120,16 @@ SubtitleViewController::SubtitleViewController(QWidget *parent)
     steps->addWidget(m_btnRedSize);
     grid->addLayout(steps, 1, 2);
     grid->addWidget(EditTabParts::label(tr("Font Color:"), this), 1, 3);
+    auto *colour = new QHBoxLayout;
+    m_colorWell = new ColorWell(this);
+    m_colorWell->setAccessibleName(tr("Font Color:"));
+    m_colorWell->setColor(kDefaultColor);
+    connect(m_colorWell, &QAbstractButton::clicked, this, &SubtitleViewController::clickColorBtn);
+    colour->addWidget(m_colorWell);
     m_btnColor = EditTabParts::textButton(tr("Color"), 1, this);
     connect(m_btnColor, &QAbstractButton::clicked, this, &SubtitleViewController::clickColorBtn);
-    grid->addWidget(m_btnColor, 1, 4);
+    colour->addWidget(m_btnColor);
+    grid->addLayout(colour, 1, 4);
 
     m_tranLabel = EditTabParts::label(QString(), this);
     m_sldTran = EditTabParts::slider(0, 100, 0, tr("Transparency:"), this);
@@ -125,18 +145,60 @@ SubtitleViewController::SubtitleViewController(QWidget *parent)
 
     auto *bottom = new QHBoxLayout;
     const char *positions[] = {"Top", "Middle", "Bottom"};
+    // Three segments of one strip: each button's face is its segment's slice, selected or not.
+    bottom->setSpacing(0);
     for (int i = 0; i < 3; ++i) {
-        m_posButtons[i] = EditTabParts::textButton(tr(positions[i]), 1, this);
-        m_posButtons[i]->setCheckable(true);
-        connect(m_posButtons[i], &QAbstractButton::clicked, this, [this, i] { clickBtnPostion(Position(i)); });
-        bottom->addWidget(m_posButtons[i]);
+        auto *b = new MGHoverButton(this);
+        b->setDrawMode(2);
+        b->setImageName(QStringLiteral("window"));
+        b->setTitle(tr(positions[i]));
+        b->setAccessibleName(tr(positions[i]));
+        b->setNormalColor(ColorRef::theme(QStringLiteral("hBStrokeNormalTextColor")));
+        b->setCheckable(true);
+        b->setMinimumSize(72, 28);
+        connect(b, &QAbstractButton::clicked, this, [this, i] { clickBtnPostion(Position(i)); });
+        bottom->addWidget(b);
+        m_posButtons[i] = b;
     }
+    markPositionButtons(Bottom);
+    bottom->addSpacing(12);
     bottom->addStretch();
     m_btnReset = EditTabParts::textButton(tr("Reset"), 1, this);
     connect(m_btnReset, &QAbstractButton::clicked, this, &SubtitleViewController::clickReset);
     bottom->addWidget(m_btnReset);
     column->addStretch();
     column->addLayout(bottom);
+    setSubtitleSearchAddress(QUrl(CommonFunUI::mainBundleInfoForKey(QStringLiteral("SubtitleSearchURL")).toString()));
+}
+
+void SubtitleViewController::markPositionButtons(Position on)
+{
+    // Slices by segment (Top, Middle, Bottom): selected, then not.
+    static const char *const slices[3][2]
+        = {{"window-120_", "window-118_"}, {"window-278_", "window-183_"}, {"window-128_", "window-129_"}};
+    for (int i = 0; i < 3; ++i) {
+        MGHoverButton *b = m_posButtons[i];
+        const QString slice = QString::fromLatin1(slices[i][i == on ? 0 : 1]);
+        b->setNormalSliceName(slice);
+        b->setHoverSliceName(slice);
+        b->setDownSliceName(slice);
+        b->setDisableSliceName(slice);
+        b->setChecked(i == on);
+        b->update();
+    }
+}
+
+void SubtitleViewController::setSubtitleSearchAddress(const QUrl &address)
+{
+    m_searchAddress = address.isValid() && !address.scheme().isEmpty() ? address : QUrl();
+    // Without a page to open the button would do nothing: it is not offered.
+    m_btnSearch->setVisible(!m_searchAddress.isEmpty());
+}
+
+void SubtitleViewController::clickSearchBtn()
+{
+    if (!m_searchAddress.isEmpty())
+        LinkOpener::open(m_searchAddress);
 }
 
 SubtitleViewController::~SubtitleViewController() = default;
@@ -264,8 +326,9 @@ void SubtitleViewController::resetSubtitleFont()
     const int style = shown->externalSubtitleFontStyle();
     m_fontStyle->setText(style == 1 ? tr("Bold") : style == 2 ? tr("Italic") : tr("Regular"));
     const RGBCOLOR c = shown->externalSubtitleColor();
-    m_color = c.alpha == 0 && c.red == 0 && c.green == 0 && c.blue == 0 ? QColor(47, 43, 44)
+    m_color = c.alpha == 0 && c.red == 0 && c.green == 0 && c.blue == 0 ? kDefaultColor
                                                                         : QColor(c.red, c.green, c.blue, c.alpha);
+    m_colorWell->setColor(m_color);
     const QSignalBlocker quietPos(m_sldPos);
     const QSignalBlocker quietTran(m_sldTran);
     const int pos = int(shown->externalSubtitleVerticalPosPercent()); // the record keeps percent
@@ -281,7 +344,7 @@ void SubtitleViewController::setUIEnabled(bool enabled)
     m_styleEnabled = enabled;
     for (QWidget *control : std::initializer_list<QWidget *> {
              m_editFont, m_btnFont, m_btnColor, m_editFontSize, m_btnIncSize, m_btnRedSize, m_fontStyle, m_sldTran,
-             m_sldPos, m_posButtons[0], m_posButtons[1], m_posButtons[2], m_btnReset})
+             m_sldPos, m_posButtons[0], m_posButtons[1], m_posButtons[2], m_colorWell, m_btnReset})
         control->setEnabled(enabled);
 }
 
@@ -501,6 +564,9 @@ void SubtitleViewController::clickAddSubtitle()
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     m_filePanel = chooser;
     connect(chooser, &QFileDialog::fileSelected, this, [this](const QString &path) { addExternalSubtitle(path); });
+    // The track window waited for the panel's answer; once it is given the window goes, or it would
+    // stay open behind the editor, which has the focus again.
+    connect(chooser, &QDialog::finished, this, [this] { hiddenSubtitleTrackWindow(); });
     chooser->open();
 }
 
@@ -597,6 +663,7 @@ void SubtitleViewController::changeColor(const QColor &color)
     if (!player || !color.isValid())
         return;
     m_color = color;
+    m_colorWell->setColor(color);
     player->setExternalSubtitleFontColor(EditTabParts::rgbColor(color));
     m_changed = true;
 }
@@ -619,8 +686,7 @@ void SubtitleViewController::clickPositionSlider(int value)
 
 void SubtitleViewController::clickBtnPostion(Position position)
 {
-    for (int i = 0; i < 3; ++i)
-        m_posButtons[i]->setChecked(i == position);
+    markPositionButtons(position);
     const int value = position == Top ? 0 : position == Middle ? 50 : 100;
     {
         const QSignalBlocker quiet(m_sldPos);

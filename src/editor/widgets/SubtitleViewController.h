@@ -8,11 +8,13 @@
 #include <QColor>
 #include <QFont>
 #include <QPointer>
+#include <QUrl>
 #include <QVariant>
 #include <QWidget>
 
 #include <memory>
 
+class ColorWell;
 class MAAttachedWindow;
 class MGHoverButton;
 class MGPullDownButton;
@@ -87,6 +89,9 @@ public:
     void clickPositionSlider(int value);
     void clickBtnPostion(Position position);
     void clickReset();
+    // The page of an online subtitle search; the search button is hidden while there is none.
+    void setSubtitleSearchAddress(const QUrl &address);
+    void clickSearchBtn();
 
     // --- Parts (tests, accessibility)
     MGPullDownButton *choiceButton() const { return m_popBtnSubtitle; }
@@ -95,6 +100,9 @@ public:
     QLineEdit *fontField() const { return m_editFont; }
     QSlider *transparencySlider() const { return m_sldTran; }
     QSlider *positionSlider() const { return m_sldPos; }
+    MGHoverButton *positionButton(Position position) const { return m_posButtons[position]; }
+    MGHoverButton *searchButton() const { return m_btnSearch; }
+    ColorWell *colorWell() const { return m_colorWell; }
 
 private:
     class FileRead;
@@ -117,6 +125,7 @@ private:
     void readFiles(const QStringList &paths, bool chosenByUser);
     void filesDidLoad(const IM_MediaItemPtr &target, const IM_MediaItemList &loaded);
     void applyFontSize(int size);
+    void markPositionButtons(Position on);
 
     SubtitleViewControllerDelegate *m_delegate = nullptr;
     QPointer<PlayerViewController> m_playerViewCtrl;
@@ -146,5 +155,8 @@ private:
     QLabel *m_posLabel = nullptr;
     MGHoverButton *m_posButtons[3] {};
     MGHoverButton *m_btnReset = nullptr;
+    MGHoverButton *m_btnSearch = nullptr;
+    ColorWell *m_colorWell = nullptr;
+    QUrl m_searchAddress;
     QColor m_color;
 };

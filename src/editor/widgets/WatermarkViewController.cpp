@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using EditTabParts::tr;
@@ -166,6 +169,7 @@ void WatermarkViewController::selectWaterMarkType()
             m_btnLoadImage->setEnabled(true);
             m_btnFont->setEnabled(false);
             m_txtWaterMark->setEnabled(false);
+            placeWatermarkBox();
         } else {
             shown->setUseImageWatermark(false);
             player->setWatermarkType(2);
@@ -174,6 +178,7 @@ void WatermarkViewController::selectWaterMarkType()
             m_btnFont->setEnabled(true);
             m_txtWaterMark->setEnabled(true);
             m_txtWaterMark->setFocus();
+            placeWatermarkBox();
         }
     }
     checkWatermarkCropWndStatus();
@@ -219,6 +224,7 @@ void WatermarkViewController::chooseWatermarkImage(const QString &path)
         return;
     m_playerViewCtrl->effectPlayer()->setWatermarkImagePath(path);
     m_txtImagePath->setText(path);
+    placeWatermarkBox();
     checkWatermarkCropWndStatus();
     m_changed = true;
 }
@@ -249,6 +255,9 @@ void WatermarkViewController::changeFont(const QFont &font)
     }
     player->setTextFont(font.family());
     player->setTextFontSize(int(font.pointSizeF()));
+    placeWatermarkBox();
+    if (m_delegate && item() && !item()->watermarkText().isEmpty())
+        m_delegate->WatermarkSetCropWindow(false);
     // A new font is an edit like any other: Save and Cancel must see it.
     m_changed = true;
 }
@@ -269,8 +278,52 @@ void WatermarkViewController::controlTextDidChange(const QString &text)
     if (kind() == Image)
         return;
     m_playerViewCtrl->effectPlayer()->setTextContent(text);
+    placeWatermarkBox();
     checkWatermarkCropWndStatus();
     m_changed = true;
+}
+
+void WatermarkViewController::placeWatermarkBox()
+{
+    const IM_MediaItemPtr shown = item();
+    IM_EffectPlayer *player = m_playerViewCtrl ? m_playerViewCtrl->effectPlayer() : nullptr;
+    if (!shown || !player || !shown->enableWatermark())
+        return;
+    const QSize out = player->outputPictureSize();
+    if (out.isEmpty())
+        return;
+    // The box the editor shows is the watermark's place in the item: a watermark without one gets it
+    // now, so that the preview draws it where the box is from the start.
+    const tagFRECT &position = shown->watermarkEffect().position;
+    const bool placed = position.right > position.left && position.bottom > position.top;
+    if (shown->useImageWatermark()) {
+        // A picture starts as a quarter of the frame's size, in its middle.
+        if (!placed && !shown->watermarkImagePath().isEmpty()) {
+            const int w = std::max(1, out.width() / 4), h = std::max(1, out.height() / 4);
+            const int left = (out.width() - w) / 2, top = (out.height() - h) / 2;
+            player->setWatermarkRect(tagRECT {left, top, left + w, top + h});
+        }
+        return;
+    }
+    const QString text = shown->watermarkText();
+    if (text.isEmpty())
+        return;
+    // A text is drawn at its own size: the box is the text's extent in output pixels, from the
+    // box's corner, kept inside the picture. A first placing centres it: the output frame's corners
+    // may be the bars round a picture of another shape.
+    QFont font(shown->watermarkTextFontName());
+    font.setPixelSize(shown->watermarkTextFontSize() > 0 ? shown->watermarkTextFontSize() : 24);
+    const QFontMetrics metrics(font);
+    int w = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        w = std::max(w, metrics.horizontalAdvance(line));
+    w = std::clamp(w + 2, 1, out.width());
+    const int h = std::clamp(metrics.lineSpacing() * int(text.count(QLatin1Char('\n')) + 1), 1, out.height());
+    int left = placed ? int(std::lround(position.left * out.width())) : (out.width() - w) / 2;
+    int top = placed ? int(std::lround(position.top * out.height())) : (out.height() - h) / 2;
+    left = std::clamp(left, 0, out.width() - w);
+    top = std::clamp(top, 0, out.height() - h);
+    player->setWatermarkRect(tagRECT {left, top, left + w, top + h});
 }
 
 void WatermarkViewController::clickApplyToAllBtn()

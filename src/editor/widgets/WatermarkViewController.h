@@ -64,6 +64,8 @@ public:
 private:
     IM_MediaItemPtr item() const;
     void checkWatermarkCropWndStatus();
+    // Gives the watermark its place in the item when it has none, and fits a text's box to the text.
+    void placeWatermarkBox();
     void setTransValue(int value);
 
     WatermarkViewControllerDelegate *m_delegate = nullptr;

@@ -1,4 +1,6 @@
 #include "AudioViewController.h"
+#include "ColorWell.h"
+#include "CropRectGeometry.h"
 #include "CropViewController.h"
 #include "CropWindow.h"
 #include "CustomHighLightTableView.h"
@@ -9,6 +11,7 @@
 #include "EffectWindowController.h"
 #include "FakeEffectPlayer.h"
 #include "ImageBrowserView.h"
+#include "LinkOpener.h"
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
 #include "MGPullDownButton.h"
@@ -25,6 +28,7 @@
 #include "WideString.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -274,6 +279,39 @@ TEST_F(EditWindow, ClosingTheQuestionKeepsTheWindowAndTheEdits)
     EXPECT_EQ(window->changedMediaItemArray(), IM_MediaItemList {item});
 }
 
+// In the second between Save and the window closing, Escape and the close box have nothing left to
+// ask about: they never ask the cancel question again, and nothing takes the saved edits back.
+TEST_F(EditWindow, ClosingRightAfterSaveKeepsWhatWasSaved)
+{
+    const QString sound = dir.filePath(QStringLiteral("tone.mp3"));
+    QFile(sound).open(QIODevice::WriteOnly);
+    const std::function<void(EffectWindowController &)> closers[] = {
+        [](EffectWindowController &window) { QTest::keyClick(&window, Qt::Key_Escape); },
+        [](EffectWindowController &window) { window.close(); },
+    };
+    for (const auto &closeNow : closers) {
+        auto item = videoItem();
+        item->mediaInfo().keepOriginalAudio = false;
+        item->mediaInfo().setReplacementAudioPath(sound);
+        auto window = open({item}, EffectWindowController::AudioType);
+        player->emitLoad();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->audioViewCtrl()->isAsyncPlay(); }, 2000));
+        // The original sound is chosen back, and the picture turned: two tabs changed.
+        window->audioViewCtrl()->clickCheckAudio(false);
+        window->cropViewCtrl()->rotate(CropViewController::RotateLeft);
+        questions.clear();
+        answer = 1; // "No", were the question asked
+        window->clickOKBtn();
+        ASSERT_TRUE(window->isVisible()); // still in its closing second
+        closeNow(*window);
+        EXPECT_TRUE(questions.isEmpty()) << questions.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+        EXPECT_TRUE(item->mediaInfo().keepOriginalAudio);
+        EXPECT_EQ(item->rotation().rotateAngle, 1u);
+        EXPECT_EQ(window->changedMediaItemArray(), IM_MediaItemList {item});
+    }
+}
+
 // "Apply to All" copies what each tab owns and nothing else, and counts the others as changed.
 TEST_F(EditWindow, ApplyToAllCopiesWhatEachTabOwns)
 {
@@ -442,6 +480,43 @@ TEST_F(EditWindow, WatermarkFollowsItsKindAndItsFontAndColourCount)
     EXPECT_TRUE(window->isTabsChanged());
 }
 
+// A text watermark is placed in the item as soon as it shows, inside the picture, and its box is the
+// text's own extent: the preview draws it where the box is from the first character on.
+TEST_F(EditWindow, ATextWatermarkIsPlacedWhereItsBoxIs)
+{
+    auto item = videoItem(1280, 720);
+    ASSERT_FALSE(item->watermarkEffect().position.right > item->watermarkEffect().position.left);
+    auto window = open({item}, EffectWindowController::EffectType);
+    window->selectTab(EffectWindowController::WatermarkTab);
+    WatermarkViewController *tab = window->watermarkViewCtrl();
+    tab->clickKind(WatermarkViewController::Text);
+    tab->controlTextDidChange(QStringLiteral("Mark"));
+    const tagRECT placed = player->rcWatermarkRealRect();
+    const tagFRECT &position = item->watermarkEffect().position;
+    ASSERT_GT(position.right, position.left);
+    ASSERT_GT(position.bottom, position.top);
+    EXPECT_GE(placed.left, 0);
+    EXPECT_GE(placed.top, 0);
+    EXPECT_LE(placed.right, 1280);
+    EXPECT_LE(placed.bottom, 720);
+    // About the size of four characters of 24 pixels, not a quarter of the picture.
+    EXPECT_LT(placed.right - placed.left, 160);
+    EXPECT_LT(placed.bottom - placed.top, 60);
+    ASSERT_TRUE(window->cropWindow()->isVisible());
+    const tagRECT box = CropRectGeometry::frameToVideo(
+        window->cropWindow()->holeRect(), window->cropWindow()->desVideoSize(), window->cropWindow()->referenceRect());
+    EXPECT_NEAR(box.left, placed.left, 3);
+    EXPECT_NEAR(box.right, placed.right, 3);
+    EXPECT_NEAR(box.bottom, placed.bottom, 3);
+
+    // A longer text widens the box from the same corner.
+    tab->controlTextDidChange(QStringLiteral("Mark and more"));
+    const tagRECT wider = player->rcWatermarkRealRect();
+    EXPECT_EQ(wider.left, placed.left);
+    EXPECT_EQ(wider.top, placed.top);
+    EXPECT_GT(wider.right, placed.right);
+}
+
 // A replacement sound loads in the background: the window does not press play until it has loaded,
 // leaving never waits for it, Save keeps the choice in the item and Cancel puts back the old one.
 TEST_F(EditWindow, ReplacementSoundIsKeptOnSaveAndRestoredOnCancel)
@@ -544,6 +619,92 @@ TEST_F(EditWindow, SubtitleSizesStayBetween9And144)
     item->setExternalSubtitleFontSize(9);
     tab->clickSizeStep(-1);
     EXPECT_EQ(item->externalSubtitleFontSize(), 9);
+}
+
+// The style row: a colour well that shows the subtitle's colour, the three position segments with
+// Bottom chosen at first, and a search button that is there only when a search page is configured.
+TEST_F(EditWindow, SubtitleColourPositionAndSearch)
+{
+    auto item = videoItem();
+    auto window = open({item}, EffectWindowController::SubtitleType);
+    SubtitleViewController *tab = window->subtitleViewCtrl();
+    using P = SubtitleViewController::Position;
+    const auto faces = [tab] {
+        QStringList names;
+        for (P p : {P::Top, P::Middle, P::Bottom})
+            names << tab->positionButton(p)->normalSliceName()
+                    + (tab->positionButton(p)->isChecked() ? QStringLiteral("*") : QString());
+        return names;
+    };
+    EXPECT_EQ(
+        faces(),
+        (QStringList {QStringLiteral("window-118_"), QStringLiteral("window-183_"), QStringLiteral("window-128_*")}));
+    EXPECT_EQ(tab->positionButton(P::Bottom)->imageName(), QStringLiteral("window"));
+    EXPECT_EQ(tab->positionButton(P::Bottom)->drawMode(), 2);
+    EXPECT_EQ(tab->positionButton(P::Top)->hoverSliceName(), QStringLiteral("window-118_"));
+    tab->clickBtnPostion(P::Top);
+    EXPECT_EQ(
+        faces(),
+        (QStringList {QStringLiteral("window-120_*"), QStringLiteral("window-183_"), QStringLiteral("window-129_")}));
+    EXPECT_EQ(tab->positionSlider()->value(), 0);
+    tab->clickBtnPostion(P::Middle);
+    EXPECT_EQ(
+        faces(),
+        (QStringList {QStringLiteral("window-118_"), QStringLiteral("window-278_*"), QStringLiteral("window-129_")}));
+    EXPECT_EQ(tab->positionSlider()->value(), 50);
+
+    // The well shows the item's colour and follows the colour panel.
+    const RGBCOLOR own = item->externalSubtitleColor();
+    EXPECT_EQ(tab->colorWell()->color(), QColor(own.red, own.green, own.blue, own.alpha));
+    window->changeColor(QColor(200, 40, 10));
+    EXPECT_EQ(tab->colorWell()->color(), QColor(200, 40, 10));
+    EXPECT_TRUE(tab->colorWell()->accessibleName().size() > 0);
+
+    QList<QUrl> opened;
+    LinkOpener::setOpenerForTesting([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    EXPECT_TRUE(tab->searchButton()->isHidden());
+    tab->setSubtitleSearchAddress(QUrl(QStringLiteral("https://subtitles.example/search")));
+    EXPECT_FALSE(tab->searchButton()->isHidden());
+    tab->searchButton()->click();
+    EXPECT_EQ(opened, QList<QUrl> {QUrl(QStringLiteral("https://subtitles.example/search"))});
+    tab->setSubtitleSearchAddress(QUrl(QStringLiteral("not an address")));
+    EXPECT_TRUE(tab->searchButton()->isHidden());
+    LinkOpener::setOpenerForTesting({});
+}
+
+// The track window stays while the file panel asks for a subtitle file and goes once it is answered:
+// it never stays open behind the editor.
+TEST_F(EditWindow, AddingASubtitleFileClosesTheTrackWindow)
+{
+    const QString srt = dir.filePath(QStringLiteral("extra.srt"));
+    {
+        QFile file(srt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,000 --> 00:00:01,000\nHi\n");
+    }
+    auto item = videoItem();
+    auto window = open({item}, EffectWindowController::SubtitleType);
+    SubtitleViewController *tab = window->subtitleViewCtrl();
+    for (bool choose : {false, true}) {
+        tab->clickSubtitleTrackBtn();
+        ASSERT_TRUE(tab->isTrackWindowVisible());
+        tab->clickAddSubtitle();
+        auto *panel = window->findChild<QFileDialog *>();
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(tab->isTrackWindowVisible());
+        if (choose) {
+            panel->selectFile(srt);
+            static_cast<QDialog *>(panel)->accept(); // the file dialog's own accept checks the choice
+        } else {
+            panel->reject();
+        }
+        EXPECT_FALSE(tab->isTrackWindowVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QFileDialog *>(); }, 2000));
+    }
+    EXPECT_TRUE(item->externalSubtitlePathArray().contains(srt));
 }
 
 namespace {
