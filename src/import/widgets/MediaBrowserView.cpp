@@ -32,7 +32,8 @@ QImage audioCover()
 
 } // namespace
 
-MediaBrowserView::MediaBrowserView(QList<MediaBrowserFolders::Folder> folders, ThumbnailCenter *center, QWidget *parent)
+MediaBrowserView::MediaBrowserView(QList<MediaBrowserFolders::Folder> folders, ThumbnailCenter *center, QWidget *parent,
+                                   MBProxyPlayer::EngineFactory engines, MBProxyPlayer::ViewFactory views)
     : QWidget(parent)
     , m_folders(std::move(folders))
     , m_thumbnails(std::make_unique<MBMediaInfoDelegate>(center))
@@ -53,6 +54,8 @@ MediaBrowserView::MediaBrowserView(QList<MediaBrowserFolders::Folder> folders, T
 
     m_preview = new MediaBrowserPlayerCoverView(this);
     m_preview->setFixedSize(240, 135);
+    // The chosen file plays over its still (or under nothing but the audio cover, for music).
+    m_player = std::make_unique<MBProxyPlayer>(m_preview, std::move(engines), std::move(views));
     m_previewName = new QLabel(this);
     m_previewName->setWordWrap(true);
     m_previewName->setFixedWidth(240);
@@ -186,6 +189,7 @@ void MediaBrowserView::addSelected()
 void MediaBrowserView::stopPreview()
 {
     ++m_previewTask;
+    m_player->stop();
     m_preview->setCover(QImage());
     m_previewName->clear();
 }
@@ -200,6 +204,8 @@ void MediaBrowserView::previewCurrent()
     m_previewName->setText(selected.first()->text());
     const int page = displayPage();
     const auto kind = page >= 0 && page < m_folders.size() ? m_folders[page].page : MediaBrowserFolders::Page::Videos;
+    if (kind != MediaBrowserFolders::Page::Pictures)
+        m_player->setPlayFile(path);
     if (kind == MediaBrowserFolders::Page::Music) {
         m_preview->setCover(audioCover());
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MBProxyPlayer.h"
 #include "MediaAdderInfo.h"
 #include "MediaBrowserFolders.h"
 #include "MediaFolderLister.h"
@@ -27,9 +28,10 @@ class MediaBrowserView : public QWidget
     Q_OBJECT
 public:
     // folders: the pages (the user's folders by default); center: the thumbnail center for previews
-    // (not owned; the app's when null).
+    // (not owned; the app's when null); engines: the preview's players (the real engine when empty).
     explicit MediaBrowserView(QList<MediaBrowserFolders::Folder> folders = MediaBrowserFolders::userFolders(),
-                              ThumbnailCenter *center = nullptr, QWidget *parent = nullptr);
+                              ThumbnailCenter *center = nullptr, QWidget *parent = nullptr,
+                              MBProxyPlayer::EngineFactory engines = {}, MBProxyPlayer::ViewFactory views = {});
     ~MediaBrowserView() override;
 
     // Called with the files to add.
@@ -51,6 +53,7 @@ public:
     MGHoverButton *addButton() const { return m_add; }
     QLabel *statusLabel() const { return m_status; }
     MediaBrowserPlayerCoverView *preview() const { return m_preview; }
+    MBProxyPlayer *previewPlayer() const { return m_player.get(); }
     bool isListing() const { return m_lister.isListing(); }
 
 private:
@@ -65,6 +68,7 @@ private:
     QLabel *m_status = nullptr;
     MediaBrowserPlayerCoverView *m_preview = nullptr;
     QLabel *m_previewName = nullptr;
+    std::unique_ptr<MBProxyPlayer> m_player;
     MGHoverButton *m_add = nullptr;
     std::function<void(const MediaAdderInfoList &)> m_addHandler;
     quintptr m_previewTask = 0;

@@ -11,6 +11,9 @@
 #include "MediaBrowserPlayerCoverView.h"
 #include "MediaBrowserView.h"
 #include "TempHome.h"
+#include "UserDefaults.h"
+
+#include "FakeUltraPlayer.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -119,7 +122,8 @@ TEST_F(MediaBrowser, ListsTheMediaOfEachUserFolderAndHandsTheChosenFilesOn)
     ASSERT_TRUE(view.addButton()->isEnabled());
     QTest::mouseClick(view.addButton(), Qt::LeftButton);
     ASSERT_EQ(delegate.received.size(), 1);
-    EXPECT_EQ(delegate.received[0], (MediaAdderInfoList {{home + u"/My Videos/alpha.MKV"_s, u"alpha"_s}, {video, u"beach"_s}}));
+    EXPECT_EQ(delegate.received[0],
+              (MediaAdderInfoList {{home + u"/My Videos/alpha.MKV"_s, u"alpha"_s}, {video, u"beach"_s}}));
 
     // A double-click adds that one file.
     QListWidget &list = *view.fileList();
@@ -174,4 +178,43 @@ TEST_F(MediaBrowser, PreviewShowsThePictureOfTheChosenVideoUntilStopped)
     EXPECT_EQ(view.preview()->cover().size(), QSize(240, 135));
     controller.stopPreview();
     EXPECT_TRUE(view.preview()->cover().isNull());
+}
+
+// The chosen file plays in the preview through the engine player: its picture shows over the still
+// once it runs, the silent-play preference mutes it, and stopping the preview stops the player.
+TEST_F(MediaBrowser, ThePreviewPlaysTheChosenFileAndFollowsSilentPlay)
+{
+    FakeUltraPlayer *engine = nullptr;
+    QWidget *picture = nullptr;
+    MediaBrowserView view(
+        MediaBrowserFolders::userFolders(), nullptr, nullptr,
+        [&] {
+            auto made = std::make_unique<FakeUltraPlayer>();
+            engine = made.get();
+            return made;
+        },
+        [&](ZQUltraPlayer &, QWidget *parent) { return picture = new QWidget(parent); });
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return !view.isListing() && view.fileList()->count() == 2; }));
+    view.fileList()->setCurrentRow(1);
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(engine->openedPath, video);
+    EXPECT_FALSE(picture->isVisible()); // the still shows until the file runs
+    engine->finishOpen();
+    EXPECT_TRUE(engine->calls.contains(u"play"_s));
+    EXPECT_EQ(engine->volume, 100);
+    view.previewPlayer()->mediaPlayDidStarted();
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->geometry(), view.preview()->rect());
+
+    UserDefaults::standard().setValue(u"GeneralSilentPlayMode"_s, true);
+    EXPECT_EQ(engine->volume, 0);
+    UserDefaults::standard().setValue(u"GeneralSilentPlayMode"_s, false);
+    EXPECT_EQ(engine->volume, 100);
+
+    view.stopPreview();
+    EXPECT_EQ(engine->calls.last(), u"close"_s);
+    EXPECT_FALSE(picture->isVisible());
+    UserDefaults::standard().removeObjectForKey(u"GeneralSilentPlayMode"_s);
 }
