@@ -315,6 +315,73 @@ TEST_F(MediaPlayerWindow, SubtitleAndAudioMenusSwitchWhilePlaying)
     EXPECT_EQ(engine().audioChoices.last(), -1);
 }
 
+// An item whose subtitle nobody chose plays with the track its file marks as default; a choice made
+// (here "No Subtitle" in the conversion list) is kept.
+TEST_F(MediaPlayerWindow, TheFilesDefaultSubtitleShowsUnlessAnotherWasChosen)
+{
+    const auto itemWithSubtitles = [] {
+        auto info = std::make_shared<ZQMediaFileInfo>();
+        info->mediaFileName = QStringLiteral("/v/film.mkv");
+        info->duration = 10;
+        ZQProgramInfo program;
+        program.mediaLength = 10;
+        ZQStreamInfo video;
+        video.kind = ZQStreamInfo::Kind::Video;
+        video.ID = 1;
+        video.videoSrcInfo.width = video.videoSrcInfo.height = 240;
+        program.videoStreamInfos << video;
+        for (int i = 0; i < 2; ++i) {
+            ZQStreamInfo sub;
+            sub.kind = ZQStreamInfo::Kind::Subtitle;
+            sub.ID = 2 + i;
+            sub.streamDescription = QStringLiteral("Track %1").arg(i + 1);
+            sub.isDefault = i == 1;
+            program.subPicStreamInfos << sub;
+        }
+        info->programInfos << program;
+        return IM_MediaItem::create(program, info);
+    };
+    window->playMediaItemByMPlayer(itemWithSubtitles());
+    engine().finishOpen();
+    ASSERT_FALSE(engine().subtitleChoices.isEmpty());
+    EXPECT_EQ(engine().subtitleChoices.last(), qMakePair(1, QString()));
+    EXPECT_EQ(window->currentMediaItem()->indexOfSelectedSubtitle(), 1);
+
+    IM_MediaItemPtr chosen = itemWithSubtitles();
+    chosen->setValue(QStringLiteral("isNoSubtitleKey"), true);
+    window->playMediaItemByMPlayer(chosen);
+    engine().finishOpen();
+    ASSERT_FALSE(engine().subtitleChoices.isEmpty());
+    EXPECT_EQ(engine().subtitleChoices.last(), qMakePair(-1, QString()));
+}
+
+// A snapshot says where it went, or that it failed; in full screen the subtitles stand above the
+// control bar while it shows.
+TEST_F(MediaPlayerWindow, SnapshotsSayWhereTheyWentAndSubtitlesClearTheBar)
+{
+    window->playItemWithDevice(MediaPlayerItem::playItemWithFilePath(QStringLiteral("/v/Clip.mp4")));
+    engine().finishOpen();
+    window->show();
+    EXPECT_TRUE(window->noticeText().isEmpty());
+    window->clickSnapshot();
+    ASSERT_TRUE(window->shownList());
+    window->shownList()->clickRow(0);
+    ASSERT_EQ(engine().captures.size(), 1);
+    Q_EMIT engine().snapshotWritten(engine().captures.first(), true);
+    EXPECT_EQ(window->noticeText(), QStringLiteral("Snapshot saved to %1").arg(engine().captures.first()));
+    Q_EMIT engine().snapshotWritten(engine().captures.first(), false);
+    EXPECT_EQ(window->noticeText(), QStringLiteral("The snapshot could not be saved."));
+
+    EXPECT_EQ(engine().subtitleMargin, 0.0);
+    window->showFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isFullScreen(); }, 5000));
+    EXPECT_GT(engine().subtitleMargin, 0.0);
+    EXPECT_LT(engine().subtitleMargin, 0.5);
+    window->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isFullScreen(); }, 5000));
+    EXPECT_EQ(engine().subtitleMargin, 0.0);
+}
+
 TEST_F(MediaPlayerWindow, NoAudioIsIgnoredForAnItemWithoutPicture)
 {
     window->playMediaItemByMPlayer(FakeMediaLoader::makeItem(QStringLiteral("/v/song.mp3"), 10, false, true));

@@ -41,6 +41,7 @@ public:
     void stop() override;
     void close() override;
     void seek(double seconds) override;
+    void setSubtitleBottomMargin(double fraction) override;
     int playStatus() const override { return m_status; }
     bool seekabled() const override { return m_seekable; }
     double duration() const override { return m_duration; }
@@ -95,13 +96,12 @@ Q_SIGNALS:
     void frameReady();
     // The first frame of the open file was drawn (after an open or a reopen).
     void firstFrameRendered();
-    // A snapshot file was written (ok) or could not be.
-    void snapshotWritten(const QString &path, bool ok);
 
 private:
     void handleEvent(const mpv_event &event);
     void fileLoaded();
     void issueLoad(double start);
+    void refreshPausedPicture();
     void applyVideoFilter();
     void reportLater(std::function<void(ZQUltraPlayerDelegate &)> report);
 
@@ -125,6 +125,8 @@ private:
     bool m_hasVideo = false;
     QStringList m_subtitleNames;
     QString m_addedSubtitle;
+    bool m_subtitleChosen = false; // a subtitle choice was made for the open file
+    double m_subtitleMargin = 0;
 
     int m_vrMode = 0;
     float m_yaw = 0, m_pitch = 0, m_roll = 0, m_vrScale = 1;

@@ -79,8 +79,12 @@ public:
     virtual QStringList innerSubtitles() const = 0;
 
     // Writes the picture now shown to path (JPEG); false when there is none. The file is written in
-    // the background.
+    // the background; snapshotWritten tells when it is done.
     virtual bool captureImage2File(const QString &path) = 0;
+
+    // Keeps subtitles this fraction of the picture's height above its bottom edge (0 their own place),
+    // for a control bar laid over the picture.
+    virtual void setSubtitleBottomMargin(double fraction) { (void)fraction; }
 
     // --- VR view. mode 0 normal, 1 360, 2 left-right, 3 360 left-right, 4 top-bottom, 5 360
     // top-bottom; a 3D picture shows one eye, a 360 picture a window into the sphere.
@@ -90,6 +94,10 @@ public:
     // The window's zoom (0.2 to 1.2, 1 the default field of view).
     virtual float getVRShowScale() const = 0;
     virtual void setVRShowScale(float scale) = 0;
+
+Q_SIGNALS:
+    // A snapshot asked for with captureImage2File was written (ok) or could not be.
+    void snapshotWritten(const QString &path, bool ok);
 
 private:
     ZQUltraPlayerDelegate *m_delegate = nullptr;

@@ -126,6 +126,17 @@ MediaPlayerWinCtrl::MediaPlayerWinCtrl(EngineFactory engineFactory, ViewFactory 
     m_converterBox->setAlignment(Qt::AlignCenter);
     m_converterBox->setWordWrap(true);
     m_converterBox->hide();
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_notice->setStyleSheet(QStringLiteral("QLabel#notice { background: rgba(0, 0, 0, 170); color: white; "
+                                           "border-radius: 6px; padding: 8px 14px; }"));
+    m_notice->hide();
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(4000);
+    connect(&m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
     buildControlBar();
     m_popupWindow = new PopupWindow(this);
     m_autoHideTimer.setInterval(1000);
@@ -317,6 +328,29 @@ void MediaPlayerWinCtrl::layoutChildren()
     if (m_renderView)
         m_renderView->setGeometry(0, 0, width(), isFullScreen() ? height() : height() - kControlBarHeight);
     m_converterBox->setGeometry(m_background->rect().adjusted(40, 40, -40, -kControlBarHeight - 40));
+    if (m_notice->isVisible()) {
+        const int noticeWidth = std::min(width() - 40, 560);
+        const int noticeHeight = m_notice->heightForWidth(noticeWidth);
+        m_notice->setGeometry((width() - noticeWidth) / 2, 24, noticeWidth, std::max(noticeHeight, 32));
+        m_notice->raise();
+    }
+    // In full screen the bar lies over the picture: the subtitles stand above it while it shows.
+    if (m_engine)
+        m_engine->setSubtitleBottomMargin(
+            isFullScreen() && !barHidden && height() > 0 ? double(kControlBarHeight + 8) / height() : 0.0);
+}
+
+void MediaPlayerWinCtrl::showNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->show();
+    layoutChildren();
+    m_noticeTimer.start();
+}
+
+QString MediaPlayerWinCtrl::noticeText() const
+{
+    return m_notice->isVisible() ? m_notice->text() : QString();
 }
 
 void MediaPlayerWinCtrl::resizeEvent(QResizeEvent *event)
@@ -339,8 +373,14 @@ void MediaPlayerWinCtrl::newEngine()
         m_engine.release()->deleteLater();
     }
     m_engine = m_engineFactory ? m_engineFactory() : nullptr;
-    if (m_engine)
+    if (m_engine) {
         m_engine->setDelegate(this);
+        connect(m_engine.get(), &ZQUltraPlayer::snapshotWritten, this, [this](const QString &path, bool ok) {
+            showNotice(
+                ok ? Localizer::string(QStringLiteral("Snapshot saved to %1")).arg(QDir::toNativeSeparators(path))
+                   : Localizer::string(QStringLiteral("The snapshot could not be saved.")));
+        });
+    }
 }
 
 void MediaPlayerWinCtrl::makeRenderView()
@@ -427,6 +467,17 @@ void MediaPlayerWinCtrl::playMediaItemByMPlayer(const IM_MediaItemPtr &item)
     WidgetHelpers::showOverMainWindow(this);
     resetMPlayer();
     IM_MediaItem &current = *m_currentMediaItem;
+    // An item nobody chose a subtitle for shows the one its file marks as default, as the file would.
+    if (!current.value(QStringLiteral("isNoSubtitleKey")).isValid() && current.indexOfSelectedSubtitle() < 0
+        && !current.useExternalSubtitle() && !current.isKeepAllSubtitle() && current.programInfo()) {
+        const auto &streams = current.programInfo()->subPicStreamInfos;
+        for (int i = 0; i < streams.size() && i < current.subtitleDescriptions().size(); ++i) {
+            if (streams.at(i).isDefault) {
+                current.setIndexOfSelectedSubtitle(i);
+                break;
+            }
+        }
+    }
     if (current.isKeepAllSubtitle()) {
         if (!current.externalSubtitlePathArray().isEmpty()) {
             current.setExternalSubtitlePathIndexInArray(int(current.externalSubtitlePathArray().size()) - 1);
@@ -1074,7 +1125,8 @@ void MediaPlayerWinCtrl::clickSnapshot()
 void MediaPlayerWinCtrl::snapshotMenuChose(int row)
 {
     if (row == 0) {
-        snapShot();
+        if (snapShot().isEmpty())
+            showNotice(Localizer::string(QStringLiteral("The snapshot could not be saved.")));
     } else if (row == 1) {
         CommonFunUI::showDirectoryInFinder(MediaPlayerSnapshot::resolvedFolder());
     } else if (row == 2) {

@@ -146,6 +146,8 @@ public:
     MediaPlayerListView *shownList() const;
     IM_ConvertTaskPtr convertTask() const { return m_convertTask; }
     QString converterText() const;
+    // The short message over the picture (a snapshot's place); empty when none is shown.
+    QString noticeText() const;
 
     // How long an engine error stays on screen before the list moves on.
     void setErrorAdvanceDelay(int milliseconds) { m_errorAdvanceDelay = milliseconds; }
@@ -205,6 +207,7 @@ private:
     void setVolumeValue(int value);
     void showList(const QStringList &rows, int selected, std::function<void(int)> chosen);
     void snapshotMenuChose(int row);
+    void showNotice(const QString &text);
     void flushTask();
     void clearCastControls();
     void windowWillClose();
@@ -233,6 +236,8 @@ private:
     ZQHoverButton *m_castDeviceButton = nullptr;
     MediaPlayerProgressIndicator *m_progress = nullptr;
     QLabel *m_converterBox = nullptr;
+    QLabel *m_notice = nullptr;
+    QTimer m_noticeTimer;
     PopupWindow *m_popupWindow = nullptr;
     QPointer<MediaPlayerListView> m_shownList;
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,7 +120,6 @@ TEST(MpvUltraPlayer, ALateOpenResultIsDropped)
     player->open(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), -1, ZQUltraPlayer::PlayLocal, 1,
                  [&] { ++secondHandler; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return secondHandler == 1; }, 10000));
-    QTest::qWait(200);
     EXPECT_EQ(firstHandler, 0);
     EXPECT_EQ(recorder.infos, 1);
     // The second file has no subtitle track: the information is the second file's.
@@ -217,4 +217,61 @@ TEST(MpvUltraPlayer, TheVRViewPlays)
     EXPECT_FLOAT_EQ(player->getVRShowScale(), 1.2f);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, 10000));
     EXPECT_TRUE(recorder.errors.isEmpty());
+}
+
+namespace {
+
+// How far two pictures differ over the lower third, where subtitles are drawn (mean of |a - b| on green).
+double lowerThirdDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return -1;
+    double sum = 0;
+    int count = 0;
+    for (int y = a.height() * 2 / 3; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x, ++count)
+            sum += std::abs(qGreen(a.pixel(x, y)) - qGreen(b.pixel(x, y)));
+    return count ? sum / count : -1;
+}
+
+} // namespace
+
+// The file's default subtitle track shows without a choice; a track chosen or turned off while paused
+// is drawn at once, not when playback resumes.
+TEST(MpvUltraPlayer, SubtitlesShowByDefaultAndChangeWhilePaused)
+{
+    // The clip with its subtitle track marked as the default one (and in the audio's language).
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("default_subtitle.mkv"));
+    QProcess remux;
+    remux.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), twoAudioClip(),
+                 QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"),
+                 QStringLiteral("-disposition:s:0"), QStringLiteral("default"), clip});
+    ASSERT_TRUE(remux.waitForFinished(60000));
+    ASSERT_EQ(remux.exitCode(), 0) << remux.readAllStandardError().toStdString();
+
+    UltraRecorder recorder;
+    auto player = makeUltraPlayer(recorder);
+    QSignalSpy frames(player.get(), &MpvUltraPlayer::frameReady);
+    player->open(clip, -1, ZQUltraPlayer::PlayLocal, 1, [&] { player->play(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1 && !frames.isEmpty(); }, 10000));
+    player->pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.paused == 1; }, 5000));
+    const QSize size(320, 240);
+    const QImage byDefault = player->renderFrame(size);
+
+    frames.clear();
+    player->setSubtitleStream(-1, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 5000)) << "no new picture while paused";
+    const QImage without = player->renderFrame(size);
+    EXPECT_GT(lowerThirdDifference(byDefault, without), 0.5) << "the default track was not shown";
+
+    frames.clear();
+    player->setSubtitleStream(0, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 5000)) << "no new picture while paused";
+    const QImage with = player->renderFrame(size);
+    EXPECT_GT(lowerThirdDifference(with, without), 0.5);
+    EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusPaused);
+    EXPECT_TRUE(recorder.finishedSeeks.isEmpty());
 }

@@ -29,6 +29,7 @@ public:
     QList<int> audioChoices;
     QStringList captures;
     int volume = -1;
+    double subtitleMargin = 0;
     // Where every open is noted too (outlives the engine; null: nowhere).
     QStringList *openLog = nullptr;
 
@@ -54,6 +55,7 @@ public:
     void setAudioStreamID(int track) override { audioChoices << track; }
     void setSubtitleStream(int track, const QString &file) override { subtitleChoices.append({track, file}); }
     void setVolume(int value) override { volume = value; }
+    void setSubtitleBottomMargin(double fraction) override { subtitleMargin = fraction; }
     void play() override
     {
         calls << QStringLiteral("play");
