@@ -4,6 +4,7 @@
 #include "ScrollerParts.h"
 #include "ThemeColor.h"
 
+#include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -28,6 +29,23 @@ CustomizeScroller::CustomizeScroller(Qt::Orientation orientation, QWidget *paren
         slotColor_ = ThemeColor::slotColor();
     }
     initImage();
+}
+
+void CustomizeScroller::installOn(QAbstractScrollArea *area)
+{
+    installOn(area, ThemeColor::slotColor());
+}
+
+void CustomizeScroller::installOn(QAbstractScrollArea *area, const ColorRef &slot)
+{
+    if (!area)
+        return;
+    auto *vertical = new CustomizeScroller(Qt::Vertical, area);
+    vertical->setSlotColor(slot);
+    area->setVerticalScrollBar(vertical);
+    auto *horizontal = new CustomizeScroller(Qt::Horizontal, area);
+    horizontal->setSlotColor(slot);
+    area->setHorizontalScrollBar(horizontal);
 }
 
 void CustomizeScroller::initImage()

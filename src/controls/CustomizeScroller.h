@@ -8,6 +8,8 @@
 
 #include <QScrollBar>
 
+class QAbstractScrollArea;
+
 // A scroll bar whose track is a plain colour or a three-part skin slice, and whose knob is the platform's
 // or a three-part skin slice that turns to a highlight slice while the mouse is over the scroller (shown
 // at the next repaint). One placed by a layout fills its track with the theme's slot colour and keeps the
@@ -18,6 +20,12 @@ class CustomizeScroller : public QScrollBar
 public:
     explicit CustomizeScroller(Qt::Orientation orientation, QWidget *parent = nullptr,
                                ControlOrigin origin = ControlOrigin::FromLayout);
+
+    // Gives a scroll area these scrollers in both directions: the track filled with the slot colour
+    // (the theme's slotColor unless another is given), the platform's knob. Call it before connecting
+    // to the area's scroll bars: they are replaced.
+    static void installOn(QAbstractScrollArea *area);
+    static void installOn(QAbstractScrollArea *area, const ColorRef &slot);
 
     void setSlotColor(const ColorRef &color);
     ColorRef slotColor() const { return slotColor_; }

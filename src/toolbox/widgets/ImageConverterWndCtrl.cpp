@@ -1,6 +1,7 @@
 #include "ImageConverterWndCtrl.h"
 
 #include "CommonFunUI.h"
+#include "CustomizeScroller.h"
 #include "GlobalQueue.h"
 #include "ICCollectionViewItem.h"
 #include "ImageAttributeWndCtrl.h"
@@ -159,6 +160,7 @@ ImageConverterWndCtrl::ImageConverterWndCtrl(QWidget *parent)
     start->addWidget(startButton, 0, Qt::AlignHCenter);
     start->addStretch();
     m_containerView = new QScrollArea(m_contentBox);
+    CustomizeScroller::installOn(m_containerView);
     m_containerView->setWidgetResizable(true);
     m_gridHost = new QWidget(m_containerView);
     m_grid = new QGridLayout(m_gridHost);

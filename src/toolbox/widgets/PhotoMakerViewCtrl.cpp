@@ -1,5 +1,6 @@
 #include "PhotoMakerViewCtrl.h"
 
+#include "CustomizeScroller.h"
 #include "GifMakerModel.h"
 #include "Localizer.h"
 #include "UIManager.h"
@@ -50,6 +51,7 @@ PhotoMakerViewCtrl::PhotoMakerViewCtrl(QWidget *parent)
 {
     auto *layout = new QHBoxLayout(this);
     m_browser = new QListWidget(this);
+    CustomizeScroller::installOn(m_browser);
     m_browser->setViewMode(QListView::IconMode);
     m_browser->setIconSize(QSize(96, 72));
     m_browser->setSpacing(16);

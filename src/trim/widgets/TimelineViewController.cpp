@@ -2,6 +2,7 @@
 
 #include "AudioClip.h"
 #include "ClipView.h"
+#include "CustomizeScroller.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
@@ -50,6 +51,7 @@ TimelineViewController::TimelineViewController(CommonTimeline &timeline, QWidget
     m_scaleAndVernierView->setDelegate(this);
     layout->addWidget(m_scaleAndVernierView);
     m_scrollView = new QScrollArea(this);
+    CustomizeScroller::installOn(m_scrollView);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setWidgetResizable(false);
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

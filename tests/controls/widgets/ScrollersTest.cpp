@@ -7,6 +7,10 @@
 #include "ScrollerParts.h"
 #include "ThemeColor.h"
 
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
 using namespace ControlsTest;
 
 using Scrollers = Fixture;
@@ -112,6 +116,35 @@ TEST_F(Scrollers, CustomizableScrollerFromALayoutFillsItsTrackWithTheSlotColour)
     EXPECT_EQ(bar.slotColor().resolve(), QColor(95, 91, 92));
     const QRect slot = ScrollerParts::of(bar).slot;
     EXPECT_GT(countNear(renderOn(bar, Qt::black).copy(slot), QColor(95, 91, 92), 0), slot.width() * slot.height() / 3);
+}
+
+// A scroll area given these scrollers keeps scrolling as before: both bars are replaced, with the
+// slot colour asked for (the theme's by default) and the platform's knob.
+TEST_F(Scrollers, ScrollAreasTakeTheSlotScrollersInBothDirections)
+{
+    for (const bool ownColour : {false, true}) {
+        QPlainTextEdit area;
+        area.resize(120, 80);
+        area.setLineWrapMode(QPlainTextEdit::NoWrap);
+        area.setPlainText(QString(400, QLatin1Char('x')) + QString(40, QLatin1Char('\n')));
+        if (ownColour)
+            CustomizeScroller::installOn(&area, QColor(10, 20, 30));
+        else
+            CustomizeScroller::installOn(&area);
+        area.show();
+        QApplication::processEvents();
+        for (QScrollBar *bar : {area.verticalScrollBar(), area.horizontalScrollBar()}) {
+            auto *custom = qobject_cast<CustomizeScroller *>(bar);
+            ASSERT_TRUE(custom);
+            EXPECT_TRUE(custom->drawSlot());
+            EXPECT_TRUE(custom->drawSystemKnob());
+            EXPECT_EQ(custom->slotColor().resolve(), ownColour ? QColor(10, 20, 30) : QColor(95, 91, 92));
+            EXPECT_GT(bar->maximum(), 0);
+        }
+        EXPECT_EQ(area.horizontalScrollBar()->orientation(), Qt::Horizontal);
+        area.verticalScrollBar()->setValue(5);
+        EXPECT_EQ(area.cursorForPosition(QPoint(2, 2)).blockNumber(), 5);
+    }
 }
 
 TEST_F(Scrollers, CustomizableScrollerInCodeHighlightsItsKnobAfterTheMouseEnters)

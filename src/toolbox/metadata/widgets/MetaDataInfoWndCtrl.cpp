@@ -1,6 +1,7 @@
 #include "MetaDataInfoWndCtrl.h"
 
 #include "AudioMediaMetaData.h"
+#include "CustomizeScroller.h"
 #include "FormatSupportUtil.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
@@ -251,6 +252,7 @@ void MetaDataInfoWndCtrl::buildWindow()
     m_edtTagline = addLineEdit(m_viewVideoID3Info, metaText("Tagline:"));
     m_edtTagline->setMaxLength(250);
     m_edtDescription = new QPlainTextEdit(m_viewVideoID3Info);
+    CustomizeScroller::installOn(m_edtDescription, QColor(95, 91, 92));
     m_edtDescription->setAccessibleName(metaText("Description:"));
     m_edtDescription->setMaximumHeight(80);
     connect(m_edtDescription, &QPlainTextEdit::textChanged, this, [this] {
