@@ -108,7 +108,6 @@ void MpvUltraPlayer::open(const QString &path, int programID, int playType, int 
     m_hasVideo = false;
     m_subtitleNames.clear();
     m_addedSubtitle.clear();
-    m_subtitleChosen = false;
     m_client->setProperty("pause", QStringLiteral("yes"));
     m_client->setProperty("aid", QStringLiteral("auto"));
     m_client->setProperty("sid", QStringLiteral("auto"));
@@ -150,8 +149,6 @@ void MpvUltraPlayer::fileLoaded()
     if (mpv_get_property(mpv, "track-list", MPV_FORMAT_NODE, &tracks) >= 0) {
         m_hasVideo = false;
         m_subtitleNames.clear();
-        std::int64_t defaultSubtitle = -1;
-        bool subtitleSelected = false;
         if (tracks.format == MPV_FORMAT_NODE_ARRAY) {
             for (int i = 0; i < tracks.u.list->num; ++i) {
                 const mpv_node &track = tracks.u.list->values[i];
@@ -170,22 +167,10 @@ void MpvUltraPlayer::fileLoaded()
                     if (name.isEmpty())
                         name = QStringLiteral("Track %1").arg(m_subtitleNames.size() + 1);
                     m_subtitleNames << name;
-                    const mpv_node *isDefault = ultraNodeValue(track, "default");
-                    const mpv_node *selected = ultraNodeValue(track, "selected");
-                    const mpv_node *id = ultraNodeValue(track, "id");
-                    if (selected && selected->format == MPV_FORMAT_FLAG && selected->u.flag)
-                        subtitleSelected = true;
-                    if (defaultSubtitle < 0 && isDefault && isDefault->format == MPV_FORMAT_FLAG && isDefault->u.flag
-                        && id && id->format == MPV_FORMAT_INT64)
-                        defaultSubtitle = id->u.int64;
                 }
             }
         }
         mpv_free_node_contents(&tracks);
-        // mpv leaves a default track off when it matches the audio's language; the file asks for it,
-        // so it shows unless a choice is made for this file.
-        if (!m_subtitleChosen && !subtitleSelected && defaultSubtitle > 0)
-            m_client->setProperty("sid", QString::number(defaultSubtitle));
     }
     m_status = m_status == StatusOpening ? StatusOpened : m_status;
     // The handler belongs to this open; a newer open or a close replaced or cleared it.
@@ -294,7 +279,6 @@ void MpvUltraPlayer::setAudioStreamID(int audioTrack)
 
 void MpvUltraPlayer::setSubtitleStream(int subtitleTrack, const QString &file)
 {
-    m_subtitleChosen = true;
     if (subtitleTrack >= 0) {
         m_client->setProperty("sid", QString::number(subtitleTrack + 1));
     } else if (file.isEmpty()) {

@@ -125,7 +125,6 @@ private:
     bool m_hasVideo = false;
     QStringList m_subtitleNames;
     QString m_addedSubtitle;
-    bool m_subtitleChosen = false; // a subtitle choice was made for the open file
     double m_subtitleMargin = 0;
 
     int m_vrMode = 0;

@@ -236,11 +236,11 @@ double lowerThirdDifference(const QImage &a, const QImage &b)
 
 } // namespace
 
-// The file's default subtitle track shows without a choice; a track chosen or turned off while paused
-// is drawn at once, not when playback resumes.
-TEST(MpvUltraPlayer, SubtitlesShowByDefaultAndChangeWhilePaused)
+// A subtitle turned off or chosen while paused is drawn at once, not when playback resumes (the
+// file's default track shows to begin with).
+TEST(MpvUltraPlayer, SubtitlesChangeWhilePaused)
 {
-    // The clip with its subtitle track marked as the default one (and in the audio's language).
+    // The clip with its subtitle track marked as the default one.
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("default_subtitle.mkv"));
     QProcess remux;
@@ -259,19 +259,30 @@ TEST(MpvUltraPlayer, SubtitlesShowByDefaultAndChangeWhilePaused)
     player->pause();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.paused == 1; }, 5000));
     const QSize size(320, 240);
-    const QImage byDefault = player->renderFrame(size);
+    // The paused picture, once no frame of playback is still on its way.
+    QImage shown;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage now = player->renderFrame(size);
+            const bool settled = !shown.isNull() && lowerThirdDifference(now, shown) == 0;
+            shown = now;
+            return settled;
+        },
+        5000));
 
-    frames.clear();
     player->setSubtitleStream(-1, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 5000)) << "no new picture while paused";
-    const QImage without = player->renderFrame(size);
-    EXPECT_GT(lowerThirdDifference(byDefault, without), 0.5) << "the default track was not shown";
+    QImage without;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            without = player->renderFrame(size);
+            return lowerThirdDifference(shown, without) > 0.5;
+        },
+        5000))
+        << "turning the subtitle off was not drawn while paused";
 
-    frames.clear();
     player->setSubtitleStream(0, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 5000)) << "no new picture while paused";
-    const QImage with = player->renderFrame(size);
-    EXPECT_GT(lowerThirdDifference(with, without), 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lowerThirdDifference(player->renderFrame(size), without) > 0.5; }, 5000))
+        << "a subtitle chosen while paused was not drawn";
     EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusPaused);
     EXPECT_TRUE(recorder.finishedSeeks.isEmpty());
 }
