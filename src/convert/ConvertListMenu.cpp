@@ -50,7 +50,8 @@ Enabling ordinaryRules(const ConvertingViewCtrl &list)
     if (selected.size() == 1) {
         const MediaItemViewCtr &row = *list.rowAt(selected.first());
         const IM_ConvertTaskPtr task = row.converterItem();
-        on.convert = !task && (list.medialistType() != 2 || row.hasEdited());
+        // A failed or cancelled row keeps its finished task, and its own Convert button starts it again.
+        on.convert = (!task || row.isStartable()) && (list.medialistType() != 2 || row.hasEdited());
         on.pause = task && !task->isStop() && !task->isPaused();
         on.resume = task && task->isPaused();
         on.openOutput = task && task->state() == IM_ConvertTask::Succeeded;

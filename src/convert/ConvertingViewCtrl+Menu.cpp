@@ -117,7 +117,7 @@ void ConvertingViewCtrl::convertSelectItem()
         rows << rowAt(index);
     for (const auto &row : std::as_const(rows)) {
         // Starting one row may remove others (a refused output); only rows still listed go on.
-        if (indexOfRow(row.get()) >= 0 && row->converterStatus() == ConverterStatus::Ready)
+        if (indexOfRow(row.get()) >= 0 && row->isStartable())
             mediaItemStartConverter(*row);
     }
 }

@@ -545,7 +545,7 @@ bool ConvertingViewCtrl::isSelectItemsCanConvert() const
 {
     const bool editList = m_listType == 2;
     return anySelected(*this, [editList](const MediaItemViewCtr &row) {
-        return !(editList && !row.hasEdited()) && !row.converterItem();
+        return !(editList && !row.hasEdited()) && (!row.converterItem() || row.isStartable());
     });
 }
 

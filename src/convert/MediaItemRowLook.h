@@ -25,6 +25,8 @@ struct MediaItemRowLook
     // redraw of the done side enables it.
     bool startButtonVisible = true;
     bool startButtonEnabled = false;
+    // A paused row offers its start button as "Resume" beside Cancel.
+    bool startButtonResumes = false;
     bool cancelButtonVisible = false;
     bool cancelButtonEnabled = true;
     // "%d%%" and the bar's value (0 to 100).

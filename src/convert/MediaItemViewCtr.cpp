@@ -84,6 +84,11 @@ bool MediaItemViewCtr::isFinished() const
     return ConverterStatus::isFinished(m_status);
 }
 
+bool MediaItemViewCtr::isStartable() const
+{
+    return m_status == Ready || m_status == Failed || m_status == Canceled;
+}
+
 bool MediaItemViewCtr::isCanShowActionBtn() const
 {
     return canShowActionButton(m_status);
@@ -121,9 +126,13 @@ void MediaItemViewCtr::updateConvertingStatus(int status)
     m_look.statusLabelOffset = 0;
     m_look.statusLabelWidth = 111;
     if (!m_isMerge && !m_willDelete) {
-        m_look.startButtonVisible = false;
+        // Only a paused row can be started again from the row itself: its start button resumes.
+        const bool resumable = status == Paused;
+        m_look.startButtonVisible = resumable;
+        m_look.startButtonEnabled = resumable;
         m_look.cancelButtonVisible = true;
     }
+    m_look.startButtonResumes = status == Paused;
     m_look.side = MediaItemRowLook::Side::Running;
     switch (status) {
     case Waiting:
@@ -159,6 +168,7 @@ void MediaItemViewCtr::updateConvertedStatus(int status)
     m_look.progressText = QStringLiteral("0%");
     m_look.progressValue = 0;
     m_look.side = MediaItemRowLook::Side::Done;
+    m_look.startButtonResumes = false;
     if (!m_isMerge) {
         m_look.startButtonVisible = true;
         m_look.cancelButtonVisible = false;

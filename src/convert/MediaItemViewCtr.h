@@ -63,6 +63,8 @@ public:
     bool isRunning() const;
     bool isPaused() const;
     bool isFinished() const;
+    // Ready, failed or cancelled: the row's start button (and the list's Convert) starts it.
+    bool isStartable() const;
     bool isCanShowActionBtn() const;
     // The status the task's state stands for (ConverterStatus::fromTaskState); a succeeded task's
     // result note, when it has one, is the status text.

@@ -1,5 +1,6 @@
 #include "RowSubtitles.h"
 
+#include "ConvertArgumentBuilder.h"
 #include "FourCC.h"
 #include "Localizer.h"
 #include "SubtitleChoice.h"
@@ -100,6 +101,7 @@ QStringList RowSubtitles::init(IM_MediaItem &item, bool multiTrackFormat, bool m
             m_noSubtitle = true;
             m_keepAll = false;
             m_title = noSubtitleTitle();
+            showTracksKeptUnasked(item, merged);
         }
     } else {
         m_noSubtitle = true;
@@ -134,12 +136,25 @@ void RowSubtitles::refresh(const IM_MediaItem &item, bool multiTrackFormat, bool
         m_title = merged ? noSubtitleTitle() : keepAllTitle();
     } else {
         m_keepAll = false;
+        showTracksKeptUnasked(item, merged);
     }
+}
+
+void RowSubtitles::showTracksKeptUnasked(const IM_MediaItem &item, bool merged)
+{
+    // Where the output keeps the source's tracks although nothing was chosen, the row says so: it
+    // must not promise "No Subtitle" for a file that comes out with subtitles.
+    if (merged || !ConvertArgumentBuilder::keepsSourceSubtitles(item))
+        return;
+    m_noSubtitle = false;
+    m_keepAll = true;
+    m_title = keepAllTitle();
 }
 
 bool RowSubtitles::selectNoSubtitle(IM_MediaItem &item)
 {
-    if (item.isNoSubtitle() && !item.isKeepAllSubtitle())
+    // Tracks kept without a choice are dropped only by choosing "No Subtitle" for real.
+    if (item.isNoSubtitle() && !item.isKeepAllSubtitle() && !ConvertArgumentBuilder::keepsSourceSubtitles(item))
         return false;
     m_keepAll = false;
     m_noSubtitle = true;

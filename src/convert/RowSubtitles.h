@@ -74,6 +74,7 @@ public:
 
 private:
     static bool anyExportable(const MediaInfo &info);
+    void showTracksKeptUnasked(const IM_MediaItem &item, bool merged);
     static void clearFlags(MediaInfo &info);
 
     QString m_title;

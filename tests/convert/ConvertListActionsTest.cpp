@@ -302,6 +302,19 @@ TEST_F(ConvertListActions, MenuEntriesFollowTheSelectedRowsAndTheirTasks)
     // The location shown is that of the file the run wrote.
     list->performMenuAction(Action::OpenOutputLocation);
     EXPECT_EQ(opener.revealed, QStringList {taskOf(0)->outputFile()});
+
+    // A failed row keeps its task; it can be converted again from the menu as from its own button.
+    taskOf(1)->fakeEnd(IM_ConvertTask::Failed);
+    ASSERT_EQ(row(1).converterStatus(), ConverterStatus::Failed);
+    for (const QList<int> &selection : {QList<int> {1}, QList<int> {0, 1}}) {
+        list->setSelectedRows(selection);
+        EXPECT_FALSE(disabled().contains(QStringLiteral("Convert"))) << menu().join(QLatin1Char(',')).toStdString();
+    }
+    list->setSelectedRows({1});
+    const auto failed = taskOf(1);
+    list->performMenuAction(Action::Convert);
+    EXPECT_NE(row(1).converterItem(), failed);
+    EXPECT_TRUE(row(1).isWaiting() || row(1).isRunning()) << row(1).converterStatus();
 }
 
 TEST_F(ConvertListActions, MergeBurnAndEditListMenus)

@@ -127,11 +127,17 @@ TEST(RowStatus, LookOfTheRunningAndDoneSides)
         EXPECT_EQ(look.statusImage, QString::fromLatin1(c.image));
         EXPECT_EQ(look.statusTextColor, QString::fromLatin1(c.colour));
         if (c.side == S::Running) {
-            EXPECT_FALSE(look.startButtonVisible);
+            // Only a paused row offers its start button, as "Resume".
+            EXPECT_EQ(look.startButtonVisible, c.status == Paused);
+            EXPECT_EQ(look.startButtonResumes, c.status == Paused);
+            if (c.status == Paused) {
+                EXPECT_TRUE(look.startButtonEnabled);
+            }
             EXPECT_TRUE(look.cancelButtonVisible);
             EXPECT_EQ(look.cancelButtonEnabled, c.status != Canceling && c.status != Deleting);
         } else {
             EXPECT_TRUE(look.startButtonVisible);
+            EXPECT_FALSE(look.startButtonResumes);
             EXPECT_FALSE(look.cancelButtonVisible);
             EXPECT_EQ(look.startButtonEnabled, c.startEnabled);
             EXPECT_EQ(look.progressText, QStringLiteral("0%"));

@@ -421,9 +421,10 @@ QWidget *MediaItemView::buildEditBox()
                       QStringLiteral("kpx11-2-slicex5907x4efd-4-35"), QStringLiteral("kpx11-2-slicex5907x4efd-4-37")},
                      editSize);
     m_subtitleEditButton->setImageName(QStringLiteral("multiTrack"));
-    m_metadataButton = faceButton(m_editBox, QStringLiteral("metadata"), QStringLiteral("Fix Video Metadata"), kMainSheet,
-                                  {QStringLiteral("Slice-picture-1241_"), QStringLiteral("Slice-picture-1243_"),
-                                   QStringLiteral("Slice-picture-1245_")});
+    m_metadataButton
+        = faceButton(m_editBox, QStringLiteral("metadata"), QStringLiteral("Fix Video Metadata"), kMainSheet,
+                     {QStringLiteral("Slice-picture-1241_"), QStringLiteral("Slice-picture-1243_"),
+                      QStringLiteral("Slice-picture-1245_")});
     m_compressButton = faceButton(
         m_editBox, QStringLiteral("compress"), QStringLiteral("Compress Video"), QStringLiteral("VCompress1"),
         {QStringLiteral("x5207x56fe-1-03"), QStringLiteral("x5207x56fe-1-05"), QStringLiteral("x5207x56fe-1-07")});
@@ -750,6 +751,11 @@ void MediaItemView::applyLook()
 
     const bool edit = m_row->isEdit(), burn = m_row->isBurn();
     m_startButton->setVisible(!burn && (edit || look.startButtonVisible));
+    const QString startTitle = Localizer::string(edit                          ? QStringLiteral("Save")
+                                                     : look.startButtonResumes ? QStringLiteral("Resume")
+                                                                               : QStringLiteral("Convert"));
+    if (m_startButton->text() != startTitle)
+        m_startButton->setTitle(startTitle);
     m_startButton->setEnabled(edit ? m_row->hasEdited() : look.startButtonEnabled);
     m_cancelButton->setVisible(look.cancelButtonVisible);
     m_cancelButton->setEnabled(look.cancelButtonEnabled);

@@ -45,6 +45,15 @@ bool isTextSubtitle(std::uint32_t fourCC)
     return text.contains(FourCCToString(fourCC));
 }
 
+// A kept subtitle stream the container can hold: any where it copies subtitles as they are, text
+// ones where it converts them to its own text codec.
+bool carriesSubtitle(const ContainerSpec &container, const ZQStreamInfo &sub)
+{
+    if (sub.index < 0 || container.textSubtitleEncoder.isEmpty())
+        return false;
+    return container.textSubtitleEncoder == QLatin1String("copy") || isTextSubtitle(sub.fourCC);
+}
+
 QString layoutFor(int channels)
 {
     switch (channels) {
@@ -1036,15 +1045,15 @@ private:
     void addSubtitles()
     {
         const ZQProgramInfo *program = m_item.programInfo();
-        const bool keep = m_item.mediaInfo().keepAllSubtitles || keepsSourceSubtitles();
+        const bool keep = m_item.mediaInfo().keepAllSubtitles
+            || (m_burn == Burn::None && ConvertArgumentBuilder::keepsSourceSubtitles(m_item));
         if (!keep || !program || m_container->textSubtitleEncoder.isEmpty()) {
             m_args << QStringLiteral("-sn");
             return;
         }
-        const bool copyAll = m_container->textSubtitleEncoder == QLatin1String("copy");
         int kept = 0;
         for (const auto &sub : program->subPicStreamInfos) {
-            if (sub.index < 0 || (!copyAll && !isTextSubtitle(sub.fourCC)))
+            if (!carriesSubtitle(*m_container, sub))
                 continue;
             m_args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(sub.index);
             appendStreamProperties(m_args, QStringLiteral("s:%1").arg(kept), &sub, false);
@@ -1052,22 +1061,6 @@ private:
         }
         if (kept > 0)
             m_args << QStringLiteral("-c:s") << m_container->textSubtitleEncoder;
-    }
-
-    bool keepsSourceSubtitles() const
-    {
-        const bool chosen = m_item.value(QStringLiteral("isNoSubtitleKey")).toBool()
-            || m_item.indexOfSelectedSubtitle() >= 0 || m_item.useExternalSubtitle();
-        const FormatItemPtr format = outputFormat();
-        // A disc's subpictures come through a pipe that names its streams late (see decideBurnIn).
-        return !chosen && m_burn == Burn::None && !m_item.ifoFileInfo() && m_segments.first().whole && format
-            && format->isSameAsSource();
-    }
-
-    FormatItemPtr outputFormat() const
-    {
-        const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
-        return catalogue ? catalogue->formatItemForID(m_item.formatId()) : nullptr;
     }
 
     // Several pieces joined by the concat filter, each brought to the output's picture and sound first;
@@ -1161,6 +1154,12 @@ private:
         m_args << QStringLiteral("-f") << m_container->muxer << m_job.temporaryOutput;
     }
 
+    FormatItemPtr outputFormat() const
+    {
+        const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+        return catalogue ? catalogue->formatItemForID(m_item.formatId()) : nullptr;
+    }
+
     // Devices play a file as it arrives (streamed to a TV, copied to a phone): the index goes first.
     bool isDeviceFormat() const
     {
@@ -1235,6 +1234,29 @@ private:
 };
 
 } // namespace
+
+bool ConvertArgumentBuilder::keepsSourceSubtitles(const IM_MediaItem &item)
+{
+    const bool chosen = item.value(QStringLiteral("isNoSubtitleKey")).toBool() || item.indexOfSelectedSubtitle() >= 0
+        || item.useExternalSubtitle() || item.isKeepAllSubtitle();
+    // A disc's subpictures come through a pipe that names its streams late (see decideBurnIn); a cut
+    // or joined output is not the source as it is.
+    if (chosen || item.ifoFileInfo() || joinsChildren(item) || !item.hasVideo())
+        return false;
+    const QList<Segment> pieces = segmentsOf(item);
+    if (pieces.size() != 1 || !pieces.first().whole)
+        return false;
+    const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+    const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item.formatId()) : nullptr;
+    if (!format || !format->isSameAsSource())
+        return false;
+    const ContainerSpec *container = CodecTable::container(effectiveParam(item).FourCC);
+    const ZQProgramInfo *program = item.programInfo();
+    if (!container || !program)
+        return false;
+    return std::any_of(program->subPicStreamInfos.cbegin(), program->subPicStreamInfos.cend(),
+                       [container](const ZQStreamInfo &sub) { return carriesSubtitle(*container, sub); });
+}
 
 ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString &outputFile,
                                          const ConvertOptions &options)

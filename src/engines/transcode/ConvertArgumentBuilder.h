@@ -63,6 +63,12 @@ public:
     // item's resize mode, frame rate and pixel format. Empty when the picture goes through as is.
     static QString videoFilterText(const IM_MediaItem &item, const tagEncodeParamEx &effective);
 
+    // True when a conversion of the item keeps the source's subtitle tracks although the user chose
+    // none of them: a format that keeps the source as it is takes the whole of a source whose
+    // subtitles the user made no choice about, and its container can carry at least one of them.
+    // The row shows such tracks as kept; choosing "No Subtitle" drops them.
+    static bool keepsSourceSubtitles(const IM_MediaItem &item);
+
     // "<folder>/.<name>.<tag>.part<ext>": hidden, beside the output, keeping its extension.
     static QString temporaryPathFor(const QString &outputFile, const QString &tag);
 

@@ -10,6 +10,8 @@
 #include "IM_Logger.h"
 #include "MainThread.h"
 #include "MediaProbe.h"
+#include "MediaTagFile.h"
+#include "OutputTags.h"
 #include "SphericalVideoBoxes.h"
 #include "StereoFrameFeeder.h"
 
@@ -292,6 +294,8 @@ void FFmpegConvertTask::launch()
         const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item->formatId()) : nullptr;
         m_spherical = SphericalVideoBoxes::layoutForConversion(*item, format && format->isVR());
     }
+    // Tags the worker cannot write (cover art, cast...) go in after it, while the output is still hidden.
+    m_fileTags = OutputTags::fileTags(*item, outputFile());
     m_expectVideo = !effective.VideoDisable;
     m_expectAudio = !effective.AudioDisable;
     const auto *spec = effective.VideoDisable ? nullptr : CodecTable::video(effective.VideoParam.VideoFourCC);
@@ -630,7 +634,7 @@ void FFmpegConvertTask::placeOutputs()
 {
     // Flushing a large file takes a while: off the main thread, then back here to report.
     auto work = [temporary = m_job.temporaryOutput, output = outputFile(), sideFiles = m_job.sideFiles,
-                 spherical = m_spherical, expectVideo = m_expectVideo, expectAudio = m_expectAudio] {
+                 spherical = m_spherical, tags = m_fileTags, expectVideo = m_expectVideo, expectAudio = m_expectAudio] {
         Placement result;
         const auto removeTemporaries = [&] {
             QFile::remove(temporary);
@@ -645,6 +649,14 @@ void FFmpegConvertTask::placeOutputs()
         } else if (QString boxError; spherical && !SphericalVideoBoxes::writeToFile(temporary, *spherical, &boxError)) {
             removeTemporaries();
             result.error = QStringLiteral("Cannot write the VR video metadata into %1: %2").arg(output, boxError);
+        } else if (QString tagError; tags && !MediaTagFile::write(temporary, *tags, &tagError)) {
+            // The converted file is sound; what it lacks is said on the row.
+            IM_Logger::error(QStringLiteral("Cannot write the tags into %1: %2").arg(output, tagError));
+            streamNote = streamNote.isEmpty() ? QStringLiteral("Converted; the tags were not written")
+                                              : streamNote + QStringLiteral("\nConverted; the tags were not written");
+        }
+        if (!result.error.isEmpty()) {
+            // The temporaries are gone already.
         } else if (const int code = syncToDisk(temporary, false)) {
             removeTemporaries();
             result.error = QStringLiteral("Cannot write %1: %2").arg(output, errnoText(code));

@@ -3,6 +3,7 @@
 #include "ConvertArgumentBuilder.h"
 #include "FFmpegProgressParser.h"
 #include "IM_ConvertTask.h"
+#include "MediaMetaData.h"
 #include "SphericalVideoBoxes.h"
 
 #include <QDateTime>
@@ -142,6 +143,7 @@ private:
     bool m_keepMetadata = true;
     ConvertJob m_job;
     std::optional<SphericalVideoBoxes::Layout> m_spherical; // VR boxes written into the output before it is placed
+    MediaMetaDataPtr m_fileTags; // the kept tags written into the output before it is placed
     bool m_expectVideo = false; // what the job asked the output to hold
     bool m_expectAudio = false;
     std::unique_ptr<QProcess> m_process;

@@ -149,6 +149,18 @@ TEST_F(MediaItemViewTest, ShowsARealFileAndFollowsItsConversion)
     row->setConverterStatus(Paused);
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Paused"));
     EXPECT_TRUE(view.isProgressShown());
+    // A paused row can be resumed from the row itself, beside Cancel.
+    EXPECT_FALSE(view.startButton()->isHidden());
+    EXPECT_TRUE(view.startButton()->isEnabled());
+    EXPECT_EQ(view.startButton()->text(), QStringLiteral("Resume"));
+    EXPECT_FALSE(view.cancelButton()->isHidden());
+    RecordingOwner owner;
+    row->setDelegate(&owner);
+    click(view.startButton());
+    EXPECT_EQ(owner.calls, QStringList {QStringLiteral("resume")});
+    row->setDelegate(nullptr);
+    row->setConverterStatus(Converting);
+    EXPECT_TRUE(view.startButton()->isHidden());
 
     task->fakeEnd(IM_ConvertTask::Succeeded);
     EXPECT_EQ(row->converterStatus(), Successful);

@@ -206,6 +206,67 @@ TEST_F(TrackChoiceTest, SubtitleChoicesReachTheWorker)
     EXPECT_FALSE(subs.rows(*item).at(0).checked);
 }
 
+// What the row's subtitle choice shows is what the output gets. A fresh row whose "Same as source"
+// format keeps the source's tracks shows them kept; choosing "No Subtitle" really drops them; where
+// the output would not keep them (another format, a cut), the fresh row shows "No Subtitle".
+TEST_F(TrackChoiceTest, FreshRowShowsTheSubtitlesTheOutputKeeps)
+{
+    const auto formatWhere = [](const QString &ext, bool sameAsSource) {
+        for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
+            if (format->formatExt() == ext && format->isSameAsSource() == sameAsSource)
+                return format->iD();
+        }
+        return -1;
+    };
+    const int same = formatWhere(QStringLiteral(".mkv"), true);
+    const int encoded = formatWhere(QStringLiteral(".mp4"), false);
+    ASSERT_GE(same, 0);
+    ASSERT_GE(encoded, 0);
+    struct Case
+    {
+        const char *name;
+        int format;
+        bool cut;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"same as source", same, false, true},
+        {"encoded format", encoded, false, false},
+        {"same as source, cut", same, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto item = TrackTestMedia::probedItem(TrackTestMedia::twoSubtitleClip());
+        ASSERT_TRUE(item);
+        const auto row = MediaItemViewCtr::create(item);
+        Owner owner;
+        row->setDelegate(&owner);
+        ConvertFormatApplication::changeItemCtrlEncParam(*row, c.format, true);
+        if (c.cut)
+            item->addTrimSection(TrimSection::create(0.2, 0.6));
+        row->initSubtitleStreams();
+        const RowSubtitles &subs = row->subtitleTracks();
+        const auto keepsBoth = [&] {
+            const QStringList m = maps(build(*item));
+            return m.contains(QStringLiteral("0:3")) && m.contains(QStringLiteral("0:4"));
+        };
+        EXPECT_EQ(keepsBoth(), c.kept);
+        EXPECT_EQ(subs.keepAllOn(), c.kept);
+        EXPECT_EQ(subs.noSubtitleOn(), !c.kept);
+        EXPECT_EQ(subs.title(), c.kept ? QStringLiteral("Keep all subtitle track(s)") : QStringLiteral("No Subtitle"));
+        if (!c.kept)
+            continue;
+        // "No Subtitle" as the user's choice drops them, and the row says so.
+        row->selectNoSubtitle();
+        EXPECT_TRUE(owner.calls.contains(QStringLiteral("reset")));
+        EXPECT_TRUE(build(*item).arguments.contains(QStringLiteral("-sn")));
+        row->refreshSubtitleChoice();
+        EXPECT_TRUE(subs.noSubtitleOn());
+        EXPECT_FALSE(subs.keepAllOn());
+        EXPECT_EQ(subs.title(), QStringLiteral("No Subtitle"));
+    }
+}
+
 TEST_F(TrackChoiceTest, LoadedSubtitleFilesBecomeRecordEntries)
 {
     const auto item = TrackTestMedia::probedItem(TrackTestMedia::twoSubtitleClip());

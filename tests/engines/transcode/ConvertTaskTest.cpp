@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -530,6 +532,89 @@ TEST_F(ConvertTask, KeptTagsAreWrittenIntoTheOutput)
     const auto task = convert(item, output(QStringLiteral("unkept.mp4")));
     ASSERT_TRUE(task);
     EXPECT_FALSE(outputTags(task->outputFile()).contains(QStringLiteral("title")));
+}
+
+// The streams of a file as ffprobe reads them: codec type and whether it is an attached picture.
+QList<QPair<QString, bool>> outputStreams(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=codec_type:stream_disposition=attached_pic"), QStringLiteral("-of"),
+                   QStringLiteral("json"), path});
+    ffprobe.waitForFinished(30000);
+    QList<QPair<QString, bool>> streams;
+    const QJsonArray list
+        = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value(QLatin1String("streams")).toArray();
+    for (const QJsonValue &stream : list) {
+        const QJsonObject s = stream.toObject();
+        streams.append(
+            {s.value(QLatin1String("codec_type")).toString(),
+             s.value(QLatin1String("disposition")).toObject().value(QLatin1String("attached_pic")).toInt() == 1});
+    }
+    return streams;
+}
+
+// Everything the metadata editor keeps reaches the output, not only the tags the worker's arguments
+// carry: the cover art as an attached picture, the TV-show fields, the cast and the description.
+TEST_F(ConvertTask, KeptCoverArtAndShowFieldsAreWrittenIntoTheOutput)
+{
+    const QString cover = output(QStringLiteral("cover.png"));
+    {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(cover));
+    }
+    struct Case
+    {
+        const char *name;
+        int format;
+        QString (*source)();
+        int kind; // the editor's type: 10 TV show, 8 music
+    };
+    const Case cases[] = {
+        {"show.mp4", 47, clip, 10},
+        {"song.mp3", 69, quietTone, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(c.source(), c.format);
+        ASSERT_TRUE(item);
+        ID3Info &tags = item->id3Info();
+        tags.videoKind = c.kind;
+        tags.title = QStringLiteral("Pilot");
+        tags.genre = QStringLiteral("Drama");
+        tags.show = QStringLiteral("The Show");
+        tags.season = 2;
+        tags.episode = 5;
+        tags.actors = QStringLiteral("Ann Actor|Bo Actor");
+        tags.description = QStringLiteral("What happens in it.");
+        tags.artist = QStringLiteral("The Artist");
+        tags.picturePath = cover;
+        OutputTags::setDataInfoToEncoding(*item);
+        const auto task = convert(item, output(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(task);
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        EXPECT_TRUE(task->resultNote().isEmpty()) << task->resultNote().toStdString();
+
+        const QList<QPair<QString, bool>> streams = outputStreams(task->outputFile());
+        EXPECT_TRUE(streams.contains(qMakePair(QStringLiteral("video"), true))) << "no cover art";
+        const QMap<QString, QString> written = outputTags(task->outputFile());
+        EXPECT_EQ(written.value(QStringLiteral("title")), QStringLiteral("Pilot"));
+        EXPECT_EQ(written.value(QStringLiteral("genre")), QStringLiteral("Drama"));
+        if (c.kind == 10) {
+            EXPECT_EQ(written.value(QStringLiteral("show")), QStringLiteral("The Show"));
+            EXPECT_EQ(written.value(QStringLiteral("season_number")), QStringLiteral("2"));
+            EXPECT_EQ(written.value(QStringLiteral("episode_sort")), QStringLiteral("5"));
+            EXPECT_EQ(written.value(QStringLiteral("episode_id")), QStringLiteral("S02E05"));
+            EXPECT_EQ(written.value(QStringLiteral("description")), QStringLiteral("What happens in it."));
+            EXPECT_EQ(written.value(QStringLiteral("media_type")), QStringLiteral("10"));
+            EXPECT_TRUE(written.value(QStringLiteral("itunmovi")).contains(QStringLiteral("Bo Actor")))
+                << written.value(QStringLiteral("itunmovi")).toStdString();
+        } else {
+            EXPECT_EQ(written.value(QStringLiteral("artist")), QStringLiteral("The Artist"));
+        }
+    }
 }
 
 // The time left follows the work done over the time spent converting, not ffmpeg's own speed: that
