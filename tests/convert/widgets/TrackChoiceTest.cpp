@@ -162,9 +162,10 @@ TEST_F(TrackChoiceTest, SubtitleChoicesReachTheWorker)
     ASSERT_EQ(info.subtitleStreamCount(), 2);
     EXPECT_EQ(info.subtitleStream(0).language, QStringLiteral("eng"));
     EXPECT_EQ(info.subtitleStream(1).language, QStringLiteral("portugue"));
-    EXPECT_TRUE(subs.noSubtitleOn());
+    // This multi-track MKV is a "Same as source" format: a fresh row shows the tracks it keeps.
+    EXPECT_TRUE(subs.keepAllOn());
     EXPECT_TRUE(subs.exportEnabled());
-    EXPECT_EQ(subs.title(), QStringLiteral("No Subtitle"));
+    EXPECT_EQ(subs.title(), QStringLiteral("Keep all subtitle track(s)"));
     // "No Subtitle" as the user's own choice drops the tracks, even where the format would keep them.
     item->setValue(QStringLiteral("isNoSubtitleKey"), true);
     EXPECT_TRUE(build(*item).arguments.contains(QStringLiteral("-sn")));

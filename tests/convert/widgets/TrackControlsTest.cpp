@@ -162,13 +162,15 @@ TEST_F(TrackControlsTest, AllTracksBoxOfAMultiTrackFormat)
 TEST_F(TrackControlsTest, SubtitleWindowRoutesClicksIntoTheItem)
 {
     makeRow(TrackTestMedia::twoSubtitleClip(), TrackTestMedia::formatWith(QStringLiteral(".mkv"), true));
-    EXPECT_EQ(subtitleButton->title(), QStringLiteral("No Subtitle"));
+    // A "Same as source" MKV keeps the source's tracks unless told otherwise, and the row says so.
+    EXPECT_EQ(subtitleButton->title(), QStringLiteral("Keep all subtitle track(s)"));
     EXPECT_EQ(subtitleButton->cmmenu(), nullptr) << "the row's pull-down opens the window, not a menu";
     subtitleButton->click();
     ASSERT_TRUE(controls->isSubtitleWindowVisible());
     SubtitleTrackWindow *subs = controls->subtitleWindow();
     expectAccessible(subs);
-    EXPECT_TRUE(subs->noSubtitleButton()->isChecked());
+    EXPECT_TRUE(subs->keepAllButton()->isChecked());
+    EXPECT_FALSE(subs->noSubtitleButton()->isChecked());
     ASSERT_EQ(subs->table()->rowCount(), 2);
     EXPECT_EQ(subs->table()->item(0, 1)->text(), item->subtitleDescriptions().at(1));
 
