@@ -13,6 +13,21 @@ public:
     enum FileType { FileTypeAudio = 1, FileTypeVideo = 2 };
     enum MediaType { MediaTypeMusic = 1, MediaTypeMovie = 9, MediaTypeTVShow = 10, MediaTypeOther = 25 };
 
+    // The media type the editor's type tag stands for (8 music, 9 movie, 10 TV show).
+    static int mediaTypeForKindTag(int tag)
+    {
+        switch (tag) {
+        case 8:
+            return MediaTypeMusic;
+        case 9:
+            return MediaTypeMovie;
+        case 10:
+            return MediaTypeTVShow;
+        default:
+            return MediaTypeOther;
+        }
+    }
+
     virtual ~MediaMetaData() = default;
     virtual std::shared_ptr<MediaMetaData> clone() const = 0;
 

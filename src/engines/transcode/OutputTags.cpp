@@ -48,17 +48,7 @@ QStringList listOf(const QString &joined)
 // The editor's type tag as a media kind (1 is an old movie tag).
 int mediaTypeOf(int videoKind)
 {
-    switch (videoKind) {
-    case 8:
-        return MediaMetaData::MediaTypeMusic;
-    case 1:
-    case 9:
-        return MediaMetaData::MediaTypeMovie;
-    case 10:
-        return MediaMetaData::MediaTypeTVShow;
-    default:
-        return MediaMetaData::MediaTypeOther;
-    }
+    return videoKind == 1 ? int(MediaMetaData::MediaTypeMovie) : MediaMetaData::mediaTypeForKindTag(videoKind);
 }
 
 bool isAudioFile(const QString &path)

@@ -277,16 +277,7 @@ std::optional<QString> MetaDataFieldMapping::filterDVDTitle(const QString &name)
 
 int MetaDataFieldMapping::mediaMetaTypeForVKind(int typeTag)
 {
-    switch (typeTag) {
-    case 8:
-        return MediaMetaData::MediaTypeMusic;
-    case 9:
-        return MediaMetaData::MediaTypeMovie;
-    case 10:
-        return MediaMetaData::MediaTypeTVShow;
-    default:
-        return MediaMetaData::MediaTypeOther;
-    }
+    return MediaMetaData::mediaTypeForKindTag(typeTag);
 }
 
 int MetaDataFieldMapping::typeTagForMetaData(int mediaType, int fileType)
