@@ -1,6 +1,7 @@
 #include "CodecTable.h"
 #include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
+#include "FormatsTestSupport.h"
 #include "FourCC.h"
 #include "IM_ConvertTaskManager.h"
 #include "LosslessDecision.h"
@@ -30,29 +31,6 @@ std::vector<int> topCategories()
     for (const auto &top : catalogue.formatCategorys())
         ids.push_back(top->cID());
     return ids;
-}
-
-// The prober names some codecs by their family.
-QString family(const QString &code)
-{
-    if (code == QLatin1String("XVID"))
-        return QStringLiteral("MP4V");
-    if (code == QLatin1String("EAAC"))
-        return QStringLiteral("AAC");
-    if (code.startsWith(QLatin1String("apc")) || code == QLatin1String("ap4h"))
-        return QStringLiteral("ProRes");
-    return code;
-}
-
-QString familyOfStream(const ZQStreamInfo &stream)
-{
-    if (stream.codecName == QLatin1String("prores"))
-        return QStringLiteral("ProRes");
-    if (stream.codecName == QLatin1String("dnxhd"))
-        return QStringLiteral("AVdn");
-    if (stream.codecName.startsWith(QLatin1String("pcm_")))
-        return QStringLiteral("PCM");
-    return family(FourCCToString(stream.fourCC));
 }
 
 struct Conversion
@@ -90,13 +68,15 @@ void checkResult(const Conversion &c, const QString &folder)
     } else {
         ASSERT_FALSE(program.videoStreamInfos.isEmpty());
         const auto &video = program.videoStreamInfos.first();
-        EXPECT_EQ(familyOfStream(video), family(FourCCToString(c.expected.VideoParam.VideoFourCC)));
+        EXPECT_EQ(FormatsTestSupport::familyOfStream(video),
+                  FormatsTestSupport::family(FourCCToString(c.expected.VideoParam.VideoFourCC)));
         EXPECT_EQ(video.videoSrcInfo.width, c.expected.VideoParam.VideoWidth);
         EXPECT_EQ(video.videoSrcInfo.height, c.expected.VideoParam.VideoHeight);
     }
     ASSERT_FALSE(program.audioStreamInfos.isEmpty());
     const auto &audio = program.audioStreamInfos.first();
-    EXPECT_EQ(familyOfStream(audio), family(FourCCToString(c.expected.AudioParam.AudioFourCC)));
+    EXPECT_EQ(FormatsTestSupport::familyOfStream(audio),
+              FormatsTestSupport::family(FourCCToString(c.expected.AudioParam.AudioFourCC)));
     EXPECT_EQ(audio.audioInfo.sampleRate, c.expected.AudioParam.AudioSampleRate);
     EXPECT_EQ(audio.audioInfo.channels, c.expected.AudioParam.AudioChnanel);
 }
