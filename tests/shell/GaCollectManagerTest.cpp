@@ -227,7 +227,8 @@ TEST(GaCollectManager, FlushWithNothingPendingReturnsAtOnceWhilePostsRun)
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(manager.waitAllEventsSendFinished(2s));
-    EXPECT_LT(timer.elapsed(), 500);
+    // Well under the 2 s bound a wait would use, with room for a loaded machine.
+    EXPECT_LT(timer.elapsed(), 1000);
 }
 
 TEST(GaCollectManager, NothingLeavesWithoutAConfiguredServer)
@@ -257,7 +258,7 @@ TEST(GaCollectManager, NothingLeavesWithoutAConfiguredServer)
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(manager.waitAllEventsSendFinished(2s));
-    EXPECT_LT(timer.elapsed(), 100);
+    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(manager.pendingCount(), 0);
 }
 

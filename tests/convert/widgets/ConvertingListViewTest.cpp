@@ -360,19 +360,26 @@ TEST_F(ConvertingListViewTest, ALongListLoadsWithoutAStall)
     clock.start();
     longList.addMediaFiles(items);
     const qint64 widgetsMs = clock.elapsed() - logicMs;
-    // The list inserts its rows over several turns; the table makes widgets as they come.
+    const qsizetype rowsInFirstTurn = longList.getMediaNodeArray().size();
+    // The list inserts its rows over several turns; the table makes widgets as they come. What keeps the
+    // window responsive is that no turn does work for every row: the rows arrive in several turns and no
+    // turn makes more than the widgets near the visible part. The times are printed for a reader; the
+    // benchmark holds the timing goals, which a loaded machine would stretch here.
     qint64 longestTurn = 0;
+    int turns = 0;
+    int mostWidgets = longTable.rowWidgetCount();
     while (longList.isInsertingRows() || longTable.hasPendingRowWidgets()) {
         clock.restart();
         QCoreApplication::processEvents();
         longestTurn = std::max(longestTurn, clock.elapsed());
+        mostWidgets = std::max(mostWidgets, longTable.rowWidgetCount());
+        ++turns;
     }
     std::cout << "500 rows: list " << logicMs << " ms, table " << widgetsMs << " ms, longest later turn " << longestTurn
-              << " ms, " << longTable.rowWidgetCount() << " row widgets\n";
-    // The bounds catch work per row in one turn (a widget for each of 500 rows takes seconds), not the
-    // exact figures, which a loaded two-core machine stretches; the benchmark measures those.
-    EXPECT_LT(widgetsMs, 250);
-    EXPECT_LT(longestTurn, 250);
+              << " ms over " << turns << " turns, " << longTable.rowWidgetCount() << " row widgets\n";
+    EXPECT_LT(rowsInFirstTurn, 500);
+    EXPECT_EQ(longList.getMediaNodeArray().size(), 500);
+    EXPECT_LT(mostWidgets, 40);
     // Only the rows near the visible part have widgets; the last row (selected, scrolled to) has one.
     EXPECT_LT(longTable.rowWidgetCount(), 40);
     EXPECT_TRUE(longTable.rowWidget(499));
