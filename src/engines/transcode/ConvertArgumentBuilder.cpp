@@ -7,6 +7,7 @@
 #include "FileNameBytes.h"
 #include "FourCC.h"
 #include "IM_CheckEncodeParam.h"
+#include "IM_Logger.h"
 #include "IM_MediaItem.h"
 #include "LosslessDecision.h"
 #include "OutputTags.h"
@@ -469,6 +470,7 @@ public:
         if (!checkStereo())
             return m_job;
         decideCopies();
+        decideSmartCut();
         if (!chooseEncoders())
             return m_job;
         addGlobalOptions();
@@ -684,12 +686,40 @@ private:
         return true;
     }
 
+    // A trim of several sections whose video the copy rule would copy whole: the groups of pictures
+    // inside the sections are copied and only the frames at the cuts are encoded again (see
+    // SmartCutFeeder). That takes an H.264 stream and libx264 to match it; otherwise the sections are
+    // encoded as before.
+    void decideSmartCut()
+    {
+        if (!m_options.smartCut || !m_hasVideo || m_single || joinsChildren(m_item) || m_stereo || m_item.ifoFileInfo()
+            || m_segments.size() < 2)
+            return;
+        const FormatItemPtr format = outputFormat();
+        if (!LosslessDecision::videoCopiesApartFromTrim(m_item, format))
+            return;
+        const ZQStreamInfo *video = LosslessDecision::selectedVideoStream(m_item);
+        QString why;
+        if (!video || FourCCToString(video->fourCC) != QLatin1String("H264"))
+            why = QStringLiteral("only H.264 pictures are cut without encoding them again");
+        else if (!CodecTable::containerHoldsVideo(m_p.FourCC, video->fourCC))
+            why = QStringLiteral("the container cannot hold the source's picture");
+        else if (!FFmpegCapabilities::hasEncoder(QStringLiteral("libx264")))
+            why = QStringLiteral("this machine's ffmpeg has no libx264 to encode the frames at the cuts");
+        if (!why.isEmpty()) {
+            IM_Logger::info(QStringLiteral("Trim of %1 encoded again: %2").arg(m_item.mediaPath(), why));
+            return;
+        }
+        m_smartCut = true;
+        m_cutVideo = video;
+    }
+
     // The codecs stage: which encoders run (a hardware one where allowed and present).
     bool chooseEncoders()
     {
         m_videoSpec = m_hasVideo ? CodecTable::video(m_p.VideoParam.VideoFourCC) : nullptr;
         m_audioSpec = m_hasAudio ? CodecTable::audio(m_p.AudioParam.AudioFourCC) : nullptr;
-        if (m_hasVideo && !m_copyVideo && !m_copyMerge) {
+        if (m_hasVideo && !m_copyVideo && !m_copyMerge && !m_smartCut) {
             if (!m_videoSpec)
                 return fail(QStringLiteral("No encoder for the video codec \"%1\"")
                                 .arg(FourCCToString(m_p.VideoParam.VideoFourCC)));
@@ -711,6 +741,7 @@ private:
                                 .arg(FourCCToString(m_p.AudioParam.AudioFourCC)));
         }
         m_job.videoCopied = m_copyVideo || (m_copyMerge && m_hasVideo);
+        m_job.smartCut = m_smartCut;
         m_job.audioCopied = m_copyAudio || (m_copyMerge && m_hasAudio);
         m_pixelFormat = m_job.accelerated ? QStringLiteral("nv12")
             : m_videoSpec                 ? pixelFormatFor(*m_videoSpec, m_p)
@@ -771,7 +802,24 @@ private:
         addReplacementAudioInputs();
         if (m_stereo)
             addStereoInput();
+        if (m_smartCut)
+            addSmartCutInput();
         return true;
+    }
+
+    // The cut picture reaches the worker as NUT through a pipe, an input after every other one.
+    void addSmartCutInput()
+    {
+        SmartCutInput input;
+        input.sourcePath = inputPathOf(m_item);
+        input.streamIndex = m_cutVideo->index;
+        for (const Segment &s : std::as_const(m_segments))
+            input.sections.append({s.start, s.length});
+        m_smartCutInputIndex = int(m_args.count(QStringLiteral("-i")));
+        m_args << QStringLiteral("-f") << QStringLiteral("nut") << QStringLiteral("-i");
+        input.argumentIndex = int(m_args.size());
+        m_args << SmartCutInput::placeholder();
+        m_job.smartCutInputs.append(input);
     }
 
     // A piece whose item replaces its sound reads that file over the piece's stretch of the item's
@@ -1079,9 +1127,10 @@ private:
         const QList<const ZQStreamInfo *> tracks = m_hasAudio
             ? (replaced ? QList<const ZQStreamInfo *> {nullptr} : audioTracks())
             : QList<const ZQStreamInfo *> {};
+        const bool joinVideo = m_hasVideo && !m_smartCut;
         for (int k = 0; k < m_segments.size(); ++k) {
             const Segment &s = m_segments.at(k);
-            if (m_hasVideo) {
+            if (joinVideo) {
                 const QString label = QStringLiteral("[v%1]").arg(k);
                 if (itemHasVideo(*s.item)) {
                     graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item))
@@ -1113,20 +1162,25 @@ private:
                 joined += label;
             }
         }
-        QString outputs = m_hasVideo ? QStringLiteral("[vout]") : QString();
+        QString outputs = joinVideo ? QStringLiteral("[vout]") : QString();
         for (int t = 0; t < tracks.size(); ++t)
             outputs += QStringLiteral("[aout%1]").arg(t);
         graph << joined
                 + QStringLiteral("concat=n=%1:v=%2:a=%3")
                       .arg(m_segments.size())
-                      .arg(m_hasVideo ? 1 : 0)
+                      .arg(joinVideo ? 1 : 0)
                       .arg(tracks.size())
                 + outputs;
         if (m_job.accelerated)
             graph << QStringLiteral("[vout]hwupload[vhw]");
-        m_args << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';'));
+        if (!outputs.isEmpty())
+            m_args << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';'));
         const IM_MediaItem &first = *m_segments.first().item;
-        if (m_hasVideo) {
+        if (m_smartCut) {
+            m_args << QStringLiteral("-map") << QStringLiteral("%1:v:0").arg(m_smartCutInputIndex)
+                   << QStringLiteral("-c:v") << QStringLiteral("copy");
+            appendStreamProperties(m_args, QStringLiteral("v:0"), m_cutVideo, true);
+        } else if (m_hasVideo) {
             m_args << QStringLiteral("-map")
                    << (m_job.accelerated ? QStringLiteral("[vhw]") : QStringLiteral("[vout]"));
             appendVideoCodecArgs(m_args, *m_videoSpec, m_videoEncoder, m_p, m_containerCode);
@@ -1212,6 +1266,9 @@ private:
     bool m_copyVideo = false;
     bool m_copyAudio = false;
     bool m_copyMerge = false;
+    bool m_smartCut = false; // the sections' whole groups of pictures are copied (see decideSmartCut)
+    const ZQStreamInfo *m_cutVideo = nullptr;
+    int m_smartCutInputIndex = -1;
     bool m_stereo = false; // the record asks for 3D (see checkStereo)
     int m_stereoInputIndex = -1;
 

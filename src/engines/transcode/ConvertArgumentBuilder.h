@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DVDTitleInput.h"
+#include "SmartCutInput.h"
 #include "StereoInput.h"
 #include "tagEncodeParamEx.h"
 
@@ -23,11 +24,13 @@ struct ConvertJob
     QList<QPair<QString, QByteArray>> scratchContents; // scratch files to write before starting
     QList<DVDTitleInput> dvdInputs; // inputs read from pipes fed with DVD titles
     QList<StereoInput> stereoInputs; // the 3D picture, read from a pipe fed by this process
+    QList<SmartCutInput> smartCutInputs; // the picture of a smart-cut trim, read from a pipe fed by this process
     double duration = 0; // seconds of output, for the progress
     QList<double> sourceEnds; // merge: output time at which each source ends, in order
     bool accelerated = false; // a hardware encoder is used
     bool videoCopied = false;
     bool audioCopied = false;
+    bool smartCut = false; // a trim whose video is copied but for the frames at its cuts
     QString error; // non-empty: no job could be built, and why
 
     bool isValid() const { return error.isEmpty() && !arguments.isEmpty(); }
@@ -40,6 +43,7 @@ struct ConvertOptions
     bool exportSubtitle = false; // also write the chosen (or first) text subtitle beside the output
     bool keepMetadata = true; // carry the source's tags over
     QString tag; // makes the temporary names unique
+    bool smartCut = true; // a trim may copy its video between the cuts (see SmartCutInput)
 };
 
 // The one place that turns a media item (its probe record, encoding record, trim sections, stream

@@ -12,6 +12,7 @@
 #include "MediaProbe.h"
 #include "MediaTagFile.h"
 #include "OutputTags.h"
+#include "SmartCutFeeder.h"
 #include "SphericalVideoBoxes.h"
 #include "StereoFrameFeeder.h"
 
@@ -397,6 +398,10 @@ QString FFmpegConvertTask::prepareDVDInputs()
     }
     for (const auto &input : std::as_const(m_job.stereoInputs)) {
         if (!take(StereoFrameFeeder::create(input, &why), input.argumentIndex))
+            return why;
+    }
+    for (const auto &input : std::as_const(m_job.smartCutInputs)) {
+        if (!take(SmartCutFeeder::create(input, &why), input.argumentIndex))
             return why;
     }
     return {};

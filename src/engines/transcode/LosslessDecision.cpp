@@ -190,6 +190,15 @@ double LosslessDecision::snapFrameRate(double rate)
 
 bool LosslessDecision::isAffectLossless(const IM_MediaItem &item)
 {
+    if (isAffectLosslessApartFromTrim(item))
+        return true;
+    const auto &sections = item.trimSections();
+    return sections.size() > 1
+        || (sections.size() == 1 && std::fabs(sections.first()->length() - item.length()) > 1e-6);
+}
+
+bool LosslessDecision::isAffectLosslessApartFromTrim(const IM_MediaItem &item)
+{
     const MediaInfo &info = item.mediaInfo();
     if (!info.canTryLossless || info.rotation != 0 || info.editCounter > 0)
         return true;
@@ -198,9 +207,6 @@ bool LosslessDecision::isAffectLossless(const IM_MediaItem &item)
     if ((info.editedOutputWidth > 0 && info.editedOutputWidth != info.width)
         || (info.editedOutputHeight > 0 && info.editedOutputHeight != info.height))
         return true;
-    const auto &sections = item.trimSections();
-    if (sections.size() > 1 || (sections.size() == 1 && std::fabs(sections.first()->length() - item.length()) > 1e-6))
-        return true;
     if (item.hasEffect() || item.hasEnhance() || item.hasAudioChange() || item.isCropped())
         return true;
     if (info.rotationData.rotateAngle != 0 || info.rotationData.flipFlags != 0)
@@ -208,6 +214,44 @@ bool LosslessDecision::isAffectLossless(const IM_MediaItem &item)
     if (!info.keepOriginalAudio || item.enableWatermark())
         return true;
     return item.encodeParam()->bUse2Vov3E != 0;
+}
+
+int LosslessDecision::copyCheck(const IM_MediaItem &item, const FormatItemPtr &format, bool useAutoMatchFourCC,
+                                tagEncodeParamEx &candidate)
+{
+    candidate = encParamByHandledAutoMask(item, item.encodeParam()->EncAutoFlag & EncAutoBit::AllFields, true);
+    // A preset whose limits leave the source as it is (a small clip into an HD format) copies it.
+    // Only the picture: a surround budget must not let a copy pass over the format's channel rules.
+    if (format) {
+        const std::int32_t audioBitrate = candidate.AudioParam.AudioBitrate;
+        fitFormatLimits(candidate, item, *format);
+        candidate.AudioParam.AudioBitrate = audioBitrate;
+    }
+    const QStringList audioList = format ? format->getAudioEncList() : QStringList();
+    const QStringList videoList = format ? format->getVideoEncList() : QStringList();
+    const QString device = format ? format->deviceId().toLower() : QString();
+    const bool matchByList = useAutoMatchFourCC && (!format || format->isSameAsSource());
+    const int loss = IM_ReadLossParams::defaultReadLossParams().checkLossLessOutPutParams(
+        &candidate, audioList, videoList, device, item, matchByList);
+    candidate.VideoParam.VideoFramerate = snapFrameRate(candidate.VideoParam.VideoFramerate);
+    const int check = IM_CheckEncodeParam::defaultCheckEncodeParam().checkInputParamforUserInputParamEX(&candidate);
+    // Each stream is decided by the same test on its own: one stream's codec never makes the
+    // other one be encoded again (H.264 with AC-3 into MP4 copies both).
+    int copies = 0;
+    if ((loss & 0xff) != 0 && (check & 0xff) != 0 && !(format && format->isVR()))
+        copies |= IM_ReadLossParams::VideoCopy;
+    if ((loss & 0xff00) != 0 && check >= 256)
+        copies |= IM_ReadLossParams::AudioCopy;
+    return copies;
+}
+
+bool LosslessDecision::videoCopiesApartFromTrim(const IM_MediaItem &item, const FormatItemPtr &format,
+                                                bool useAutoMatchFourCC)
+{
+    if (isAffectLosslessApartFromTrim(item))
+        return false;
+    tagEncodeParamEx candidate;
+    return (copyCheck(item, format, useAutoMatchFourCC, candidate) & IM_ReadLossParams::VideoCopy) != 0;
 }
 
 bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, bool useAutoMatchFourCC, const Hooks &hooks)
@@ -232,34 +276,16 @@ bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, const FormatItemP
     bool verdict = false;
 
     if (!affected) {
-        tagEncodeParamEx candidate = encParamByHandledAutoMask(item, autoFlag & EncAutoBit::AllFields, true);
-        // A preset whose limits leave the source as it is (a small clip into an HD format) copies it.
-        // Only the picture: a surround budget must not let a copy pass over the format's channel rules.
-        if (format) {
-            const std::int32_t audioBitrate = candidate.AudioParam.AudioBitrate;
-            fitFormatLimits(candidate, item, *format);
-            candidate.AudioParam.AudioBitrate = audioBitrate;
-        }
-        const QStringList audioList = format ? format->getAudioEncList() : QStringList();
-        const QStringList videoList = format ? format->getVideoEncList() : QStringList();
-        const QString device = format ? format->deviceId().toLower() : QString();
-        const bool matchByList = useAutoMatchFourCC && (!format || format->isSameAsSource());
-        const int loss = IM_ReadLossParams::defaultReadLossParams().checkLossLessOutPutParams(
-            &candidate, audioList, videoList, device, item, matchByList);
-        // Each stream is decided by the same test on its own: one stream's codec never makes the
-        // other one be encoded again (H.264 with AC-3 into MP4 copies both).
-        const bool videoMayCopy = (loss & 0xff) != 0;
-        const bool audioMayCopy = (loss & 0xff00) != 0;
-        candidate.VideoParam.VideoFramerate = snapFrameRate(candidate.VideoParam.VideoFramerate);
-        const int check = checker.checkInputParamforUserInputParamEX(&candidate);
-        if (videoMayCopy && (check & 0xff) != 0 && !(format && format->isVR())) {
+        tagEncodeParamEx candidate;
+        const int copies = copyCheck(item, format, useAutoMatchFourCC, candidate);
+        if (copies & IM_ReadLossParams::VideoCopy) {
             copyHalf(&record->VideoParam, &candidate.VideoParam);
             info.videoCopied = true;
             verdict = true;
         } else {
             IM_Logger::info(QStringLiteral("checkInputParamforUserInputParamEX bDecVideoStreamLossless: NO"));
         }
-        if (audioMayCopy && check >= 256) {
+        if (copies & IM_ReadLossParams::AudioCopy) {
             copyHalf(&record->AudioParam, &candidate.AudioParam);
             info.audioCopied = true;
         }

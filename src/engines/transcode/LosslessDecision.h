@@ -57,6 +57,13 @@ public:
     // editor, trimming, picture or audio effects, a crop, a rotation or flip, a replaced audio track,
     // a watermark. Otherwise the record's 2D-to-3D request.
     static bool isAffectLossless(const IM_MediaItem &item);
+    // The same without the trim: what rules out a copy of the stretches a trim keeps.
+    static bool isAffectLosslessApartFromTrim(const IM_MediaItem &item);
+
+    // Whether the decision would copy the item's video if it were not trimmed: the whole groups of
+    // pictures inside the trim's sections may then be copied (see SmartCutFeeder). Writes nothing.
+    static bool videoCopiesApartFromTrim(const IM_MediaItem &item, const FormatItemPtr &format,
+                                         bool useAutoMatchFourCC = true);
 
     // A copy of the item's record whose fields named by the mask follow the source: frame rate (4),
     // size (2), video bit rate (8), sample rate (16), channels (32), audio bit rate (64). With
@@ -92,4 +99,10 @@ public:
     // first of the kind when the selection names none); null when the item has none.
     static const ZQStreamInfo *selectedVideoStream(const IM_MediaItem &item);
     static const ZQStreamInfo *selectedAudioStream(const IM_MediaItem &item);
+
+private:
+    // Steps 2 and 3 for an item none of whose edits rule out a copy: the candidate record, and which
+    // streams it copies (IM_ReadLossParams::VideoCopy, AudioCopy).
+    static int copyCheck(const IM_MediaItem &item, const FormatItemPtr &format, bool useAutoMatchFourCC,
+                         tagEncodeParamEx &candidate);
 };

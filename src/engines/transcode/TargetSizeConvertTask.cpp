@@ -4,6 +4,8 @@
 #include "ConvertArgumentBuilder.h"
 #include "FFmpegCapabilities.h"
 #include "IM_Logger.h"
+#include "IM_MediaItem.h"
+#include "LosslessDecision.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +76,20 @@ qint64 TargetSizeConvertTask::nextBitRate(const QList<Attempt> &attempts, qint64
     return std::max<qint64>(1000, qint64(next));
 }
 
+void TargetSizeConvertTask::capAudioRate(IM_MediaItem &item)
+{
+    // Sound encoded at more than the source carries gains nothing, and its bytes would be taken from
+    // the picture.
+    if (item.mediaInfo().audioCopied)
+        return;
+    const ZQStreamInfo *stream = LosslessDecision::selectedAudioStream(item);
+    auto &audio = item.encodeParam()->AudioParam;
+    if (stream && stream->bitRate > 0 && audio.AudioBitrate > stream->bitRate) {
+        // Rounded up to the kbit/s the encoders are set in.
+        audio.AudioBitrate = int(std::min<qint64>((stream->bitRate + 999) / 1000 * 1000, audio.AudioBitrate));
+    }
+}
+
 void TargetSizeConvertTask::beginWork()
 {
     const IM_MediaItemPtr item = mediaItem();
@@ -81,8 +97,10 @@ void TargetSizeConvertTask::beginWork()
         finish(Failed, QStringLiteral("No media item"));
         return;
     }
+    capAudioRate(*item);
     ConvertOptions options;
     options.accelerateDisabled = true; // hardware encoders have no second pass
+    options.smartCut = false; // a size is reached by encoding all of the picture
     options.httpMp4Repair = httpMp4Repair();
     options.keepMetadata = m_keepMetadata;
     options.tag = QUuid::createUuid().toString(QUuid::Id128).left(10);

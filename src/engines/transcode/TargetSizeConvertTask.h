@@ -45,6 +45,8 @@ public:
         qint64 bytes = 0;
     };
     static qint64 nextBitRate(const QList<Attempt> &attempts, qint64 target, qint64 fixedBytes, double seconds);
+    // An encoded sound's bit rate never above the source stream's own.
+    static void capAudioRate(IM_MediaItem &item);
 
 protected:
     TargetSizeConvertTask(IM_MediaItemPtr item, const QString &outputFile, qint64 targetBytes);

@@ -5,6 +5,7 @@
 #include "FourCC.h"
 #include "IM_ConvertTaskManager.h"
 #include "IM_Logger.h"
+#include "IM_MediaItemExtended.h"
 #include "LosslessDecision.h"
 #include "OutputTags.h"
 #include "QelTranscodeKit.h"
@@ -186,6 +187,43 @@ TEST_F(ConvertTask, LosslessRemuxCopiesTheStreams)
     EXPECT_EQ(copied->fourCC, original->fourCC);
     EXPECT_EQ(copied->videoSrcInfo.width, original->videoSrcInfo.width);
     EXPECT_NEAR(info->duration, source->duration, 0.1);
+}
+
+// The hash of a stream's packets in start-code form (as MKV, MOV and MP4 all hold them the same).
+static QByteArray packetHash(const QString &path, const QString &stream)
+{
+    QByteArray out;
+    QStringList args {QStringLiteral("-i"),   path,
+                      QStringLiteral("-map"), QStringLiteral("0:") + stream,
+                      QStringLiteral("-c"),   QStringLiteral("copy")};
+    if (stream.startsWith(QLatin1Char('v')))
+        args << QStringLiteral("-bsf:v") << QStringLiteral("h264_mp4toannexb,filter_units=remove_types=9");
+    args << QStringLiteral("-f") << QStringLiteral("streamhash") << QStringLiteral("-hash") << QStringLiteral("md5")
+         << QStringLiteral("-");
+    return runFFmpeg(args, &out) ? out.trimmed().split('=').last() : QByteArray("failed");
+}
+
+// A film as it comes (1080p H.264 High with AC-3 5.1, in MKV or MOV) into the default "MP4", decided
+// as the conversion list decides it: a remux, whose packets are the source's.
+TEST_F(ConvertTask, FilmIntoDefaultMp4IsARemux)
+{
+    for (const QString extension : {QStringLiteral(".mkv"), QStringLiteral(".mov")}) {
+        SCOPED_TRACE(extension.toStdString());
+        const QString source = filmClip(extension);
+        auto item = itemWithFormat(source, 47);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(Extended::isMediaItemLossless(*item, true));
+        EXPECT_TRUE(item->mediaInfo().videoCopied);
+        EXPECT_TRUE(item->mediaInfo().audioCopied);
+        const auto task = std::dynamic_pointer_cast<FFmpegConvertTask>(
+            convert(item, output(QStringLiteral("film") + extension + QStringLiteral(".mp4"))));
+        ASSERT_TRUE(task);
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        EXPECT_TRUE(task->job().videoCopied);
+        EXPECT_TRUE(task->job().audioCopied);
+        EXPECT_EQ(packetHash(task->outputFile(), QStringLiteral("v:0")), packetHash(source, QStringLiteral("v:0")));
+        EXPECT_EQ(packetHash(task->outputFile(), QStringLiteral("a:0")), packetHash(source, QStringLiteral("a:0")));
+    }
 }
 
 TEST_F(ConvertTask, TwoTrimSectionsJoined)

@@ -151,6 +151,21 @@ QString surroundClip()
     return make("transcode-clip-51.mp4", picture(160, 120, 1) + sound(1, "5.1"), kH264Aac);
 }
 
+QString gopClip(const QString &extension)
+{
+    return make("transcode-gops" + extension.toStdString(), picture(160, 120, 4) + sound(4),
+                {"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "10", "-keyint_min", "10", "-sc_threshold",
+                 "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+QString filmClip(const QString &extension)
+{
+    return make("transcode-film" + extension.toStdString(),
+                Args {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=24000/1001:duration=1"} + sound(1, "5.1"),
+                {"-c:v", "libx264", "-preset", "ultrafast", "-profile:v", "high", "-b:v", "12M", "-pix_fmt", "yuv420p",
+                 "-c:a", "ac3", "-b:a", "448k", "-shortest"});
+}
+
 QString ac3Clip()
 {
     return make("transcode-clip-ac3.mkv", picture(160, 120, 1) + sound(1),

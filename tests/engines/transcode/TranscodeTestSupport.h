@@ -28,6 +28,12 @@ QString twoSecondClip(); // 2 s, 160x120
 QString depthClip();
 QString surroundClip(); // 160x120 with 5.1 AAC
 QString ac3Clip(); // 160x120 H.264 with AC-3 audio, in MKV
+// 4 s, 160x120, 25 fps H.264 (High, with B-frames) with a keyframe every 10 frames (0.4 s), and
+// AAC; `extension` (".mp4", ".mkv") names the container.
+QString gopClip(const QString &extension);
+// 1 s of a film as it comes: 1920x1080 at 23.976 fps, H.264 High, AC-3 5.1; `extension` (".mkv",
+// ".mov") names the container.
+QString filmClip(const QString &extension);
 QString mkvWithSubtitles(); // 160x120 H.264 + AAC + an SRT track, in MKV
 // 2 s, 160x120 H.264 with two AAC tracks ("eng" titled "Narration", "fre" titled "Commentaire" and
 // marked default) and an SRT track ("ger", "Untertitel"), the file titled "Source title"; in MKV.

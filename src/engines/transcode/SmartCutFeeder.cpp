@@ -1,0 +1,640 @@
+#include "SmartCutFeeder.h"
+
+#include "FFmpegSupport.h"
+#include "IM_Logger.h"
+
+extern "C" {
+#include <libavcodec/bsf.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct BsfFreer
+{
+    void operator()(AVBSFContext *ctx) const { av_bsf_free(&ctx); }
+};
+using BsfPtr = std::unique_ptr<AVBSFContext, BsfFreer>;
+
+// Reads H.264's unsigned Exp-Golomb numbers from the start of a NAL unit's payload.
+class BitReader
+{
+public:
+    BitReader(const std::uint8_t *data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
+    int bit()
+    {
+        if (m_pos >= m_size * 8)
+            return -1;
+        const int value = (m_data[m_pos / 8] >> (7 - m_pos % 8)) & 1;
+        ++m_pos;
+        return value;
+    }
+    int ue()
+    {
+        int zeros = 0;
+        for (int b = bit(); b == 0; b = bit()) {
+            if (++zeros > 31)
+                return -1;
+        }
+        int value = 0;
+        for (int i = 0; i < zeros; ++i) {
+            const int b = bit();
+            if (b < 0)
+                return -1;
+            value = (value << 1) | b;
+        }
+        return (1 << zeros) - 1 + value;
+    }
+
+private:
+    const std::uint8_t *m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+// The ids of the sequence and picture parameter sets in a stream's extradata (avcC or start codes).
+std::set<int> parameterSetIds(const std::uint8_t *data, std::size_t size)
+{
+    std::set<int> ids;
+    const auto take = [&](const std::uint8_t *nal, std::size_t length) {
+        if (length < 2)
+            return;
+        const int type = nal[0] & 0x1f;
+        if (type == 7 && length > 4) {
+            BitReader reader(nal + 4, length - 4);
+            ids.insert(reader.ue());
+        } else if (type == 8) {
+            BitReader reader(nal + 1, length - 1);
+            ids.insert(reader.ue());
+        }
+    };
+    if (size > 6 && data[0] == 1) {
+        std::size_t at = 5;
+        for (int list = 0; list < 2 && at < size; ++list) {
+            const int count = list == 0 ? (data[at] & 0x1f) : data[at];
+            ++at;
+            for (int i = 0; i < count && at + 2 <= size; ++i) {
+                const std::size_t length = (std::size_t(data[at]) << 8) | data[at + 1];
+                at += 2;
+                if (at + length > size)
+                    return ids;
+                take(data + at, length);
+                at += length;
+            }
+        }
+        return ids;
+    }
+    std::size_t start = std::string::npos;
+    for (std::size_t i = 0; i + 3 <= size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+            if (start != std::string::npos)
+                take(data + start, i - start);
+            start = i + 3;
+            i += 2;
+        }
+    }
+    if (start != std::string::npos && start < size)
+        take(data + start, size - start);
+    return ids;
+}
+
+// libx264's name for a stream's profile; empty for profiles it does not make.
+const char *x264Profile(int profile)
+{
+    switch (profile) {
+    case FF_PROFILE_H264_BASELINE:
+    case FF_PROFILE_H264_CONSTRAINED_BASELINE:
+        return "baseline";
+    case FF_PROFILE_H264_MAIN:
+        return "main";
+    case FF_PROFILE_H264_HIGH:
+        return "high";
+    case FF_PROFILE_H264_HIGH_10:
+        return "high10";
+    case FF_PROFILE_H264_HIGH_422:
+        return "high422";
+    case FF_PROFILE_H264_HIGH_444_PREDICTIVE:
+        return "high444";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+// One feeding: the source, the decoder and encoder for the frames that are encoded, the bitstream
+// filter that puts copied packets in start-code form, and the NUT output over the pipe.
+class SmartCutRun
+{
+public:
+    SmartCutRun(SmartCutFeeder &feeder)
+        : m_feeder(feeder)
+        , m_input(feeder.m_input)
+        , m_interrupt(MediaProbe::Limits {std::chrono::steady_clock::time_point::max(), feeder.stopFlag()})
+    {
+    }
+
+    ~SmartCutRun()
+    {
+        if (m_output)
+            m_output->pb = nullptr; // owned by m_io
+    }
+
+    // Empty when done (or stopped, or the worker went away); the failure otherwise.
+    QString run()
+    {
+        if (QString why = open(); !why.isEmpty())
+            return why;
+        qint64 outputStart = 0;
+        for (const auto &section : m_input.sections) {
+            if (QString why = feedSection(section, outputStart); !why.isEmpty() || stopped())
+                return why;
+        }
+        if (QString why = endRun(); !why.isEmpty())
+            return why;
+        if (av_write_trailer(m_output.get()) < 0 && !m_writeGone)
+            return QStringLiteral("Cannot end the picture of %1").arg(m_input.sourcePath);
+        IM_Logger::info(QStringLiteral("Smart cut of %1: %2 packets copied, %3 frames encoded")
+                            .arg(m_input.sourcePath)
+                            .arg(m_feeder.m_copied.load())
+                            .arg(m_feeder.m_encoded.load()));
+        return {};
+    }
+
+    bool stopped() const { return m_interrupt.cancelled() || m_writeGone; }
+
+private:
+    struct Group
+    {
+        std::vector<FFmpeg::PacketPtr> packets;
+        qint64 minPts = std::numeric_limits<qint64>::max();
+        qint64 maxPts = std::numeric_limits<qint64>::min();
+        bool closed = true; // no frame shows before the keyframe (none refers to the group before)
+
+        bool startsWithKey() const { return !packets.empty() && (packets.front()->flags & AV_PKT_FLAG_KEY); }
+        void add(FFmpeg::PacketPtr packet)
+        {
+            minPts = std::min<qint64>(minPts, packet->pts);
+            maxPts = std::max<qint64>(maxPts, packet->pts);
+            if (!packets.empty() && packet->pts < packets.front()->pts)
+                closed = false;
+            packets.push_back(std::move(packet));
+        }
+    };
+
+    QString open()
+    {
+        const QString path = m_input.sourcePath;
+        m_format = FFmpeg::openInput(path, m_interrupt);
+        if (!m_format || avformat_find_stream_info(m_format.get(), nullptr) < 0)
+            return stopped() ? QString() : QStringLiteral("Cannot read the picture of %1").arg(path);
+        m_index = m_input.streamIndex;
+        if (m_index < 0 || m_index >= int(m_format->nb_streams)
+            || m_format->streams[m_index]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+            m_index = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (m_index < 0)
+            return QStringLiteral("%1 has no picture to cut").arg(path);
+        for (unsigned i = 0; i < m_format->nb_streams; ++i)
+            m_format->streams[i]->discard = int(i) == m_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        m_stream = m_format->streams[m_index];
+        const AVCodecParameters *par = m_stream->codecpar;
+        if (par->codec_id != AV_CODEC_ID_H264)
+            return QStringLiteral("The picture of %1 is not H.264").arg(path);
+        m_timeBase = m_stream->time_base;
+        m_start = m_format->start_time != AV_NOPTS_VALUE
+            ? av_rescale_q(m_format->start_time, AV_TIME_BASE_Q, m_timeBase)
+            : 0;
+
+        m_encoderCodec = avcodec_find_encoder_by_name("libx264");
+        const AVCodec *decoder = avcodec_find_decoder(par->codec_id);
+        if (!m_encoderCodec || !decoder)
+            return QStringLiteral("This machine's libraries cannot encode H.264");
+        m_decoder.reset(avcodec_alloc_context3(decoder));
+        if (!m_decoder || avcodec_parameters_to_context(m_decoder.get(), par) < 0)
+            return QStringLiteral("Cannot decode the picture of %1").arg(path);
+        m_decoder->thread_count = 0;
+        m_decoder->pkt_timebase = m_timeBase;
+        if (avcodec_open2(m_decoder.get(), decoder, nullptr) < 0)
+            return QStringLiteral("Cannot decode the picture of %1").arg(path);
+
+        m_profile = x264Profile(par->profile);
+        if (!*m_profile)
+            setFallback(QStringLiteral("libx264 cannot make the stream's profile %1").arg(par->profile));
+        else if (par->field_order != AV_FIELD_PROGRESSIVE && par->field_order != AV_FIELD_UNKNOWN)
+            setFallback(QStringLiteral("the pictures are interlaced"));
+        else if (!supportsPixelFormat(AVPixelFormat(par->format)))
+            setFallback(QStringLiteral("libx264 cannot encode the pixel format %1")
+                            .arg(QString::fromLatin1(av_get_pix_fmt_name(AVPixelFormat(par->format)))));
+        const std::set<int> used = parameterSetIds(par->extradata, std::size_t(std::max(par->extradata_size, 0)));
+        m_parameterSetId = 1;
+        while (m_parameterSetId < 31 && used.count(m_parameterSetId))
+            ++m_parameterSetId;
+
+        const AVBitStreamFilter *filter = av_bsf_get_by_name("h264_mp4toannexb");
+        AVBSFContext *bsf = nullptr;
+        if (!filter || av_bsf_alloc(filter, &bsf) < 0)
+            return QStringLiteral("Cannot prepare the picture of %1 for copying").arg(path);
+        m_bsf.reset(bsf);
+        avcodec_parameters_copy(m_bsf->par_in, par);
+        m_bsf->time_base_in = m_timeBase;
+        if (av_bsf_init(m_bsf.get()) < 0)
+            return QStringLiteral("Cannot prepare the picture of %1 for copying").arg(path);
+
+        AVFormatContext *output = nullptr;
+        if (avformat_alloc_output_context2(&output, nullptr, "nut", nullptr) < 0 || !output)
+            return QStringLiteral("Cannot write the cut picture");
+        m_output.reset(output);
+        AVStream *stream = avformat_new_stream(output, nullptr);
+        if (!stream || avcodec_parameters_copy(stream->codecpar, m_bsf->par_out) < 0)
+            return QStringLiteral("Cannot write the cut picture");
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = m_timeBase;
+        stream->avg_frame_rate = m_stream->avg_frame_rate;
+        constexpr int kBuffer = 1 << 16;
+        auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
+        m_io.reset(buffer ? avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &SmartCutRun::writePacket, nullptr)
+                          : nullptr);
+        if (!m_io) {
+            av_free(buffer);
+            return QStringLiteral("Out of memory");
+        }
+        output->pb = m_io.get();
+        output->flags |= AVFMT_FLAG_CUSTOM_IO;
+        if (avformat_write_header(output, nullptr) < 0)
+            return m_writeGone ? QString() : QStringLiteral("Cannot write the cut picture");
+        m_packet.reset(av_packet_alloc());
+        m_frame.reset(av_frame_alloc());
+        if (!m_packet || !m_frame)
+            return QStringLiteral("Out of memory");
+        return {};
+    }
+
+    bool supportsPixelFormat(AVPixelFormat format) const
+    {
+        for (const AVPixelFormat *f = m_encoderCodec->pix_fmts; f && *f != AV_PIX_FMT_NONE; ++f) {
+            if (*f == format)
+                return true;
+        }
+        return false;
+    }
+
+    void setFallback(const QString &why)
+    {
+        m_copy = false;
+        {
+            std::lock_guard lock(m_feeder.m_reasonMutex);
+            m_feeder.m_fallbackReason = why;
+        }
+        IM_Logger::info(QStringLiteral("Smart cut of %1 encodes every frame: %2").arg(m_input.sourcePath, why));
+    }
+
+    // One section: its groups in decoding order from the keyframe at or before its start.
+    QString feedSection(const SmartCutInput::Section &section, qint64 &outputStart)
+    {
+        const double unit = av_q2d(m_timeBase);
+        const qint64 from = m_start + std::llround(section.start / unit);
+        const qint64 to = from + std::llround(section.length / unit);
+        const qint64 offset = outputStart - from;
+        outputStart += to - from;
+        if (av_seek_frame(m_format.get(), m_index, from, AVSEEK_FLAG_BACKWARD) < 0)
+            avformat_seek_file(m_format.get(), m_index, std::numeric_limits<qint64>::min(), from, from, 0);
+        av_bsf_flush(m_bsf.get());
+        m_previous = Group();
+        m_previousCopied = false;
+        Group group;
+        bool done = false;
+        while (!done && !stopped()) {
+            const int read = av_read_frame(m_format.get(), m_packet.get());
+            if (read == AVERROR_EOF)
+                break;
+            if (read < 0)
+                return stopped()
+                    ? QString()
+                    : QStringLiteral("Cannot read %1: %2").arg(m_input.sourcePath, FFmpeg::errorString(read));
+            if (m_packet->stream_index != m_index) {
+                av_packet_unref(m_packet.get());
+                continue;
+            }
+            if (m_packet->pts == AV_NOPTS_VALUE)
+                return QStringLiteral("The picture of %1 has packets without times").arg(m_input.sourcePath);
+            FFmpeg::PacketPtr packet(av_packet_clone(m_packet.get()));
+            av_packet_unref(m_packet.get());
+            if (!packet)
+                return QStringLiteral("Out of memory");
+            if ((packet->flags & AV_PKT_FLAG_KEY) && !group.packets.empty()) {
+                if (QString why = feedGroup(group, from, to, offset, done); !why.isEmpty())
+                    return why;
+                group = Group();
+            }
+            if (!done)
+                group.add(std::move(packet));
+        }
+        if (!done && !group.packets.empty() && !stopped()) {
+            if (QString why = feedGroup(group, from, to, offset, done); !why.isEmpty())
+                return why;
+        }
+        return endRun();
+    }
+
+    QString feedGroup(Group &group, qint64 from, qint64 to, qint64 offset, bool &done)
+    {
+        retime(group);
+        if (group.minPts >= to) {
+            done = true;
+            return {};
+        }
+        if (group.maxPts < from) {
+            m_previous = std::move(group);
+            m_previousCopied = false;
+            return {};
+        }
+        const bool copy = m_copy && group.startsWithKey() && group.minPts >= from && group.maxPts < to
+            && (group.closed || m_previousCopied);
+        if (copy) {
+            if (QString why = endRun(); !why.isEmpty())
+                return why;
+            for (const auto &packet : group.packets) {
+                if (QString why = writeCopied(*packet, offset); !why.isEmpty() || stopped())
+                    return why;
+                ++m_feeder.m_copied;
+            }
+        } else {
+            if (QString why = encodeGroup(group, from, to, offset); !why.isEmpty())
+                return why;
+        }
+        m_previousCopied = copy;
+        m_previous = std::move(group);
+        return {};
+    }
+
+    // Decoding times from the presentation times, which every container keeps (Matroska keeps no
+    // others): the k-th packet decodes at the k-th presentation time of the group, moved back by the
+    // largest reordering delay seen so far, so that none decodes after it shows.
+    void retime(Group &group)
+    {
+        std::vector<qint64> shown;
+        shown.reserve(group.packets.size());
+        for (const auto &p : group.packets)
+            shown.push_back(p->pts);
+        std::sort(shown.begin(), shown.end());
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            m_delay = std::max<qint64>(m_delay, shown[k] - group.packets[k]->pts);
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            group.packets[k]->dts = shown[k] - m_delay;
+    }
+
+    // Decodes the group (after the one before it when this one refers to it) and encodes its frames
+    // inside [from, to).
+    QString encodeGroup(const Group &group, qint64 from, qint64 to, qint64 offset)
+    {
+        avcodec_flush_buffers(m_decoder.get());
+        const bool lead = !group.closed && !m_previous.packets.empty();
+        if (lead) {
+            for (const auto &packet : m_previous.packets) {
+                if (QString why = decode(packet.get(), from, to, offset, false); !why.isEmpty())
+                    return why;
+            }
+        }
+        for (const auto &packet : group.packets) {
+            if (QString why = decode(packet.get(), from, to, offset, true); !why.isEmpty())
+                return why;
+        }
+        return decode(nullptr, from, to, offset, true);
+    }
+
+    QString decode(const AVPacket *packet, qint64 from, qint64 to, qint64 offset, bool keep)
+    {
+        // A damaged packet is passed over: the decoder goes on with the next one.
+        int sent = AVERROR(EAGAIN);
+        while (sent == AVERROR(EAGAIN) && !stopped()) {
+            sent = avcodec_send_packet(m_decoder.get(), packet);
+            while (!stopped()) {
+                const int got = avcodec_receive_frame(m_decoder.get(), m_frame.get());
+                if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                    break;
+                if (got < 0)
+                    return QStringLiteral("Cannot decode the picture of %1: %2")
+                        .arg(m_input.sourcePath, FFmpeg::errorString(got));
+                const qint64 pts = m_frame->best_effort_timestamp;
+                QString why;
+                if (keep && pts != AV_NOPTS_VALUE && pts >= from && pts < to)
+                    why = encode(m_frame.get(), pts + offset);
+                av_frame_unref(m_frame.get());
+                if (!why.isEmpty())
+                    return why;
+            }
+        }
+        if (!packet)
+            avcodec_flush_buffers(m_decoder.get());
+        return {};
+    }
+
+    QString openEncoder(const AVFrame &frame)
+    {
+        const AVCodecParameters *par = m_stream->codecpar;
+        m_encoder.reset(avcodec_alloc_context3(m_encoderCodec));
+        if (!m_encoder)
+            return QStringLiteral("Out of memory");
+        AVCodecContext *e = m_encoder.get();
+        e->width = frame.width;
+        e->height = frame.height;
+        e->pix_fmt = AVPixelFormat(frame.format);
+        e->time_base = m_timeBase;
+        const AVRational rate = m_stream->avg_frame_rate.num > 0 ? m_stream->avg_frame_rate : m_stream->r_frame_rate;
+        if (rate.num > 0 && rate.den > 0)
+            e->framerate = rate;
+        e->sample_aspect_ratio
+            = frame.sample_aspect_ratio.num > 0 ? frame.sample_aspect_ratio : par->sample_aspect_ratio;
+        e->color_range = frame.color_range != AVCOL_RANGE_UNSPECIFIED ? frame.color_range : par->color_range;
+        e->color_primaries = par->color_primaries;
+        e->color_trc = par->color_trc;
+        e->colorspace = par->color_space;
+        e->chroma_sample_location = par->chroma_location;
+        // No B-frames: each encoded frame is decoded as it comes, so the run's decoding times can sit
+        // just before the copied group that follows.
+        e->max_b_frames = 0;
+        e->thread_count = 0;
+        if (m_copy && par->level > 0)
+            e->level = par->level;
+        // Fast, and fine enough that the few frames encoded again are not told from the copied ones.
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "crf", "16", 0);
+        if (m_copy)
+            av_dict_set(&options, "profile", m_profile, 0);
+        av_dict_set(&options, "x264-params",
+                    QStringLiteral("sps-id=%1:log-level=error").arg(m_parameterSetId).toLatin1().constData(), 0);
+        const int rc = avcodec_open2(e, m_encoderCodec, &options);
+        av_dict_free(&options);
+        if (rc < 0) {
+            m_encoder.reset();
+            return QStringLiteral("libx264 cannot encode the picture of %1: %2")
+                .arg(m_input.sourcePath, FFmpeg::errorString(rc));
+        }
+        return {};
+    }
+
+    QString encode(AVFrame *frame, qint64 pts)
+    {
+        if (!m_encoder) {
+            if (QString why = openEncoder(*frame); !why.isEmpty())
+                return why;
+        }
+        frame->pts = pts;
+        frame->pict_type = AV_PICTURE_TYPE_NONE;
+        if (const int rc = avcodec_send_frame(m_encoder.get(), frame); rc < 0)
+            return QStringLiteral("libx264 refused a frame of %1: %2").arg(m_input.sourcePath, FFmpeg::errorString(rc));
+        ++m_feeder.m_encoded;
+        return drainEncoder();
+    }
+
+    QString drainEncoder()
+    {
+        while (!stopped()) {
+            const int got = avcodec_receive_packet(m_encoder.get(), m_packet.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return {};
+            if (got < 0)
+                return QStringLiteral("libx264 failed on %1: %2").arg(m_input.sourcePath, FFmpeg::errorString(got));
+            // Decoding times as the source's run: its reordering delay before the presentation.
+            m_packet->dts = m_packet->pts - m_delay;
+            const QString why = writeOut(*m_packet);
+            av_packet_unref(m_packet.get());
+            if (!why.isEmpty())
+                return why;
+        }
+        return {};
+    }
+
+    // The encoded run so far is flushed and its encoder closed: what follows starts with a keyframe.
+    QString endRun()
+    {
+        if (!m_encoder)
+            return {};
+        avcodec_send_frame(m_encoder.get(), nullptr);
+        const QString why = drainEncoder();
+        m_encoder.reset();
+        return why;
+    }
+
+    QString writeCopied(const AVPacket &packet, qint64 offset)
+    {
+        FFmpeg::PacketPtr copy(av_packet_clone(&packet));
+        if (copy) {
+            copy->pts += offset;
+            copy->dts += offset;
+        }
+        if (!copy || av_bsf_send_packet(m_bsf.get(), copy.get()) < 0)
+            return QStringLiteral("Cannot copy the picture of %1").arg(m_input.sourcePath);
+        while (true) {
+            const int got = av_bsf_receive_packet(m_bsf.get(), m_packet.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return {};
+            if (got < 0)
+                return QStringLiteral("Cannot copy the picture of %1").arg(m_input.sourcePath);
+            const QString why = writeOut(*m_packet);
+            av_packet_unref(m_packet.get());
+            if (!why.isEmpty())
+                return why;
+        }
+    }
+
+    QString writeOut(AVPacket &packet)
+    {
+        if (packet.dts <= m_lastDts) {
+            packet.dts = m_lastDts + 1;
+            if (packet.pts < packet.dts)
+                return QStringLiteral("The picture of %1 has times the cut cannot keep in order")
+                    .arg(m_input.sourcePath);
+        }
+        m_lastDts = packet.dts;
+        packet.stream_index = 0;
+        packet.pos = -1;
+        av_packet_rescale_ts(&packet, m_timeBase, m_output->streams[0]->time_base);
+        if (av_write_frame(m_output.get(), &packet) < 0)
+            return m_writeGone ? QString() : QStringLiteral("Cannot write the cut picture");
+        return {};
+    }
+
+    static int writePacket(void *opaque, std::uint8_t *data, int size)
+    {
+        auto *self = static_cast<SmartCutRun *>(opaque);
+        if (self->m_writeGone || !self->m_feeder.write(data, std::size_t(size))) {
+            self->m_writeGone = true;
+            return AVERROR(EPIPE);
+        }
+        return size;
+    }
+
+    SmartCutFeeder &m_feeder;
+    const SmartCutInput &m_input;
+    FFmpeg::Interrupt m_interrupt;
+    FFmpeg::InputPtr m_format;
+    int m_index = -1;
+    AVStream *m_stream = nullptr;
+    AVRational m_timeBase {1, 1};
+    qint64 m_start = 0; // the file's start, in the stream's time base
+    const AVCodec *m_encoderCodec = nullptr;
+    const char *m_profile = "";
+    int m_parameterSetId = 1;
+    bool m_copy = true; // false: every frame is encoded (see setFallback)
+    FFmpeg::CodecPtr m_decoder;
+    FFmpeg::CodecPtr m_encoder; // open during an encoded run
+    BsfPtr m_bsf;
+    FFmpeg::IOPtr m_io;
+    FFmpeg::OutputPtr m_output;
+    FFmpeg::PacketPtr m_packet;
+    FFmpeg::FramePtr m_frame;
+    Group m_previous; // the group before the current one in the section
+    bool m_previousCopied = false;
+    qint64 m_delay = 0; // the source's largest presentation delay after decoding
+    qint64 m_lastDts = std::numeric_limits<qint64>::min();
+    bool m_writeGone = false; // the pipe's reader has gone, or a write failed (recorded by the feeder)
+};
+
+std::unique_ptr<SmartCutFeeder> SmartCutFeeder::create(const SmartCutInput &input, QString *error)
+{
+    std::unique_ptr<SmartCutFeeder> feeder(new SmartCutFeeder(input));
+    if (!feeder->openPipe(error))
+        return {};
+    return feeder;
+}
+
+SmartCutFeeder::SmartCutFeeder(const SmartCutInput &input)
+    : m_input(input)
+{
+}
+
+SmartCutFeeder::~SmartCutFeeder()
+{
+    finish();
+}
+
+QString SmartCutFeeder::fallbackReason() const
+{
+    std::lock_guard lock(m_reasonMutex);
+    return m_fallbackReason;
+}
+
+bool SmartCutFeeder::write(const std::uint8_t *data, std::size_t size)
+{
+    return writeAll(data, size, QStringLiteral("the cut picture"));
+}
+
+void SmartCutFeeder::feed()
+{
+    SmartCutRun run(*this);
+    const QString why = run.run();
+    if (!why.isEmpty() && !stopRequested())
+        fail(why);
+}

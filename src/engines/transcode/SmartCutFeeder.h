@@ -1,0 +1,55 @@
+#pragma once
+
+#include "PipeFeeder.h"
+#include "SmartCutInput.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+// Feeds the picture of a smart-cut trim (see SmartCutInput) to the worker as one H.264 stream in NUT,
+// in start-code form with the parameter sets before each keyframe. On its thread it reads each
+// section's packets group of pictures by group:
+//   - a closed group whose frames all lie inside the section is copied packet for packet (its times
+//     moved to the output's time line);
+//   - any other group that reaches into the section is decoded, and its frames inside the section
+//     are encoded with libx264 at the stream's profile, level, pixel format, size and time base,
+//     without B-frames and with parameter-set ids of their own, so that the decoder tells the
+//     encoded pictures' parameters from the copied ones'. Each encoded run ends before the next
+//     copied group.
+// The frames kept are those a cut of the same section by the worker would keep: presentation times
+// in [start, start + length) on the file's time line.
+//
+// A stream whose parameters libx264 cannot match (a profile it does not make, interlaced pictures)
+// has every frame of its sections encoded instead of copied, and the log says why. Timestamps the
+// output cannot order are the feeder's error.
+class SmartCutFeeder : public PipeFeeder
+{
+public:
+    // Null when no pipe could be made (error says why); the source is only opened by the thread.
+    static std::unique_ptr<SmartCutFeeder> create(const SmartCutInput &input, QString *error = nullptr);
+    ~SmartCutFeeder() override;
+
+    // What the feeding did so far: source packets copied, frames encoded.
+    std::int64_t copiedPackets() const { return m_copied.load(); }
+    std::int64_t encodedFrames() const { return m_encoded.load(); }
+    // Why nothing was copied (empty when the groups inside the sections were copied).
+    QString fallbackReason() const;
+
+protected:
+    void feed() override;
+
+private:
+    friend class SmartCutRun;
+    explicit SmartCutFeeder(const SmartCutInput &input);
+    bool write(const std::uint8_t *data, std::size_t size);
+
+    const SmartCutInput m_input;
+    std::atomic<std::int64_t> m_copied {0};
+    std::atomic<std::int64_t> m_encoded {0};
+    mutable std::mutex m_reasonMutex;
+    QString m_fallbackReason;
+};

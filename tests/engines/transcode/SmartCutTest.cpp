@@ -1,0 +1,237 @@
+#include "ConvertArgumentBuilder.h"
+#include "EncFormatMgr.h"
+#include "FFmpegConvertTask.h"
+#include "QelTranscodeKit.h"
+#include "TranscodeTestSupport.h"
+#include "TrimSection.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+using namespace TranscodeTestSupport;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr int kFrameBytes = kWidth * kHeight;
+constexpr double kFrame = 0.04;
+
+// The frames of a file's picture in presentation order, as grey pictures.
+QList<QByteArray> decodedFrames(const QString &path)
+{
+    QByteArray raw;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"),
+                    QStringLiteral("-vsync"), QStringLiteral("passthrough"), QStringLiteral("-f"),
+                    QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"),
+                    QStringLiteral("-")},
+                   &raw))
+        return {};
+    QList<QByteArray> frames;
+    for (qsizetype at = 0; at + kFrameBytes <= raw.size(); at += kFrameBytes)
+        frames << raw.mid(at, kFrameBytes);
+    return frames;
+}
+
+double meanDifference(const QByteArray &a, const QByteArray &b)
+{
+    double sum = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        sum += std::abs(int(std::uint8_t(a.at(i))) - int(std::uint8_t(b.at(i))));
+    return sum / double(a.size());
+}
+
+struct Packet
+{
+    double pts = 0;
+    bool key = false;
+    QString hash;
+};
+
+// The video packets of a file as ffprobe lists them (decoding order), with their data's hash.
+QList<Packet> videoPackets(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("v:0"), QStringLiteral("-show_packets"), QStringLiteral("-show_data_hash"),
+                   QStringLiteral("MD5"), QStringLiteral("-show_entries"),
+                   QStringLiteral("packet=pts_time,flags,data_hash"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                   path});
+    if (!ffprobe.waitForFinished(30000))
+        return {};
+    QList<Packet> packets;
+    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() < 3)
+            continue;
+        packets.append({fields.at(0).toDouble(), fields.at(1).startsWith('K'), QString::fromLatin1(fields.at(2))});
+    }
+    return packets;
+}
+
+double streamDuration(const QString &path, const QString &stream)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
+                   QStringLiteral("-show_entries"), QStringLiteral("stream=duration"), QStringLiteral("-of"),
+                   QStringLiteral("csv=p=0"), path});
+    ffprobe.waitForFinished(30000);
+    return ffprobe.readAllStandardOutput().trimmed().toDouble();
+}
+
+struct Section
+{
+    int first; // source frame numbers, the last one excluded
+    int end;
+};
+
+class SmartCut : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installCatalogue();
+        ASSERT_TRUE(out.isValid());
+    }
+    void TearDown() override { EncFormatMgr::installSharedManagerForTesting(nullptr); }
+
+    IM_MediaItemPtr trimmed(const QString &source, const QList<Section> &sections) const
+    {
+        auto item = itemWithFormat(source, 47); // "MP4": H.264 goes in as it is
+        for (const auto &s : sections)
+            item->addTrimSection(TrimSection::create(s.first * kFrame, (s.end - s.first) * kFrame));
+        return item;
+    }
+
+    QTemporaryDir out;
+    TaskSpy spy;
+};
+
+// Three sections of a source with a keyframe every 10 frames: one cut inside a group at both ends,
+// one starting on a keyframe. The frames are the source's own at every cut, the groups inside the
+// sections are the source's packets, and the sound lasts as long as the picture.
+TEST_F(SmartCut, CopiesWholeGroupsAndEncodesOnlyTheFramesAtTheCuts)
+{
+    const QList<Section> sections {{3, 32}, {51, 75}, {80, 95}};
+    // Groups that lie wholly inside a section: frames 10-19, 20-29, 60-69, 80-89.
+    const QList<Section> copiedGroups {{10, 20}, {20, 30}, {60, 70}, {80, 90}};
+    for (const QString extension : {QStringLiteral(".mp4"), QStringLiteral(".mkv")}) {
+        SCOPED_TRACE(extension.toStdString());
+        const QString source = gopClip(extension);
+        auto item = trimmed(source, sections);
+        const QString output = out.filePath(QStringLiteral("cut") + extension + QStringLiteral(".mp4"));
+        auto task = QelTranscodeKit::createConvertTask(item, output, &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const auto *ffmpegTask = dynamic_cast<FFmpegConvertTask *>(task.get());
+        ASSERT_TRUE(ffmpegTask && ffmpegTask->job().smartCut);
+
+        const QList<QByteArray> original = decodedFrames(source);
+        const QList<QByteArray> cut = decodedFrames(output);
+        ASSERT_EQ(original.size(), 100);
+        QList<int> expected;
+        for (const auto &s : sections) {
+            for (int f = s.first; f < s.end; ++f)
+                expected << f;
+        }
+        ASSERT_EQ(cut.size(), expected.size());
+        std::set<int> copiedFrames;
+        for (const auto &g : copiedGroups) {
+            for (int f = g.first; f < g.end; ++f)
+                copiedFrames.insert(f);
+        }
+        for (int k = 0; k < cut.size(); ++k) {
+            const int f = expected.at(k);
+            SCOPED_TRACE(f);
+            const double own = meanDifference(cut.at(k), original.at(f));
+            if (copiedFrames.count(f)) {
+                EXPECT_EQ(own, 0.0); // decoded from the source's own packets
+            } else {
+                EXPECT_LT(own, 2.0);
+                // Nearer to its own source frame than to the frames beside it: no frame is shifted.
+                for (const int other : {f - 1, f + 1}) {
+                    if (other >= 0 && other < original.size())
+                        EXPECT_LT(own, meanDifference(cut.at(k), original.at(other)));
+                }
+            }
+        }
+
+        // The source's packets of the copied groups are in the output as they were (the keyframe
+        // gains its parameter sets in front).
+        const QList<Packet> sourcePackets = videoPackets(source);
+        ASSERT_FALSE(sourcePackets.isEmpty());
+        // Matroska's first frame may show a little after 0.
+        const double start = std::min_element(sourcePackets.cbegin(), sourcePackets.cend(), [](auto &a, auto &b) {
+                                 return a.pts < b.pts;
+                             })->pts;
+        QSet<QString> outputHashes;
+        for (const auto &p : videoPackets(output))
+            outputHashes.insert(p.hash);
+        int checked = 0;
+        for (const auto &p : sourcePackets) {
+            const int f = int(std::lround((p.pts - start) / kFrame));
+            if (p.key || !copiedFrames.count(f))
+                continue;
+            EXPECT_TRUE(outputHashes.contains(p.hash)) << "frame " << f;
+            ++checked;
+        }
+        EXPECT_EQ(checked, int(copiedFrames.size()) - int(copiedGroups.size()));
+
+        // Sound and picture end together, within a frame.
+        const double picture = streamDuration(output, QStringLiteral("v:0"));
+        EXPECT_NEAR(picture, expected.size() * kFrame, kFrame);
+        EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), picture, kFrame);
+    }
+}
+
+// The arguments: the picture comes copied from the feeder's pipe and only the sound is joined by
+// the filter; without a stream the rule copies, or with the cut turned off, the sections are
+// encoded as before.
+TEST_F(SmartCut, ChosenOnlyWhereTheCopyRuleCopiesThePicture)
+{
+    const QList<Section> sections {{3, 32}, {51, 75}};
+    ConvertOptions options;
+    options.tag = QStringLiteral("t");
+    const auto item = trimmed(gopClip(QStringLiteral(".mp4")), sections);
+    const ConvertJob job = ConvertArgumentBuilder::build(*item, out.filePath(QStringLiteral("a.mp4")), options);
+    ASSERT_TRUE(job.isValid()) << job.error.toStdString();
+    EXPECT_TRUE(job.smartCut);
+    ASSERT_EQ(job.smartCutInputs.size(), 1);
+    const SmartCutInput &input = job.smartCutInputs.first();
+    ASSERT_EQ(input.sections.size(), 2);
+    EXPECT_NEAR(input.sections.at(1).start, 51 * kFrame, 1e-9);
+    EXPECT_NEAR(input.sections.at(1).length, 24 * kFrame, 1e-9);
+    EXPECT_EQ(job.arguments.at(input.argumentIndex), SmartCutInput::placeholder());
+    EXPECT_EQ(job.arguments.at(input.argumentIndex - 2), QStringLiteral("nut"));
+    const QString graph = job.arguments.at(job.arguments.indexOf(QStringLiteral("-filter_complex")) + 1);
+    EXPECT_TRUE(graph.contains(QStringLiteral("concat=n=2:v=0:a=1"))) << graph.toStdString();
+    EXPECT_EQ(job.arguments.at(job.arguments.indexOf(QStringLiteral("-c:v")) + 1), QStringLiteral("copy"));
+
+    options.smartCut = false;
+    const ConvertJob encoded = ConvertArgumentBuilder::build(*item, out.filePath(QStringLiteral("b.mp4")), options);
+    EXPECT_FALSE(encoded.smartCut);
+    EXPECT_TRUE(encoded.smartCutInputs.isEmpty());
+
+    // A size the user asked for is not the source's: nothing to copy.
+    options.smartCut = true;
+    auto resized = trimmed(gopClip(QStringLiteral(".mp4")), sections);
+    resized->encodeParam()->EncAutoFlag = 0;
+    resized->encodeParam()->VideoParam.VideoWidth = 80;
+    resized->encodeParam()->VideoParam.VideoHeight = 60;
+    const ConvertJob smaller = ConvertArgumentBuilder::build(*resized, out.filePath(QStringLiteral("c.mp4")), options);
+    ASSERT_TRUE(smaller.isValid()) << smaller.error.toStdString();
+    EXPECT_FALSE(smaller.smartCut);
+    EXPECT_NE(smaller.arguments.at(smaller.arguments.indexOf(QStringLiteral("-c:v")) + 1), QStringLiteral("copy"));
+}
+
+} // namespace
