@@ -198,15 +198,18 @@ void appendVideoCodecArgs(QStringList &args, const VideoCodecSpec &spec, const Q
             args << QStringLiteral("-x265-params") << QStringLiteral("log-level=error");
         }
     } else if (encoder == QLatin1String("libvpx-vp9")) {
-        // libvpx's "good" mode runs at a third of x264's speed for no better picture at the same size;
-        // its real-time mode with rows and tiles in parallel keeps pace. "Slow" asks for "good".
-        const bool slow = v.VideoEncodeSpeed == 4;
-        const bool fastest = v.VideoEncodeSpeed == 3 || v.VideoEncodeSpeed == 2;
-        args << QStringLiteral("-deadline") << (slow ? QStringLiteral("good") : QStringLiteral("realtime"))
+        // libvpx's real-time mode is its least efficient per byte: at an HD MP4's size it is several dB
+        // below it on clean pictures. The "good" mode with rows and tiles in parallel at cpu-used 4
+        // matches x264's medium preset at equal size in well under twice its time; "Fast" trades a little
+        // of that for speed, the fastest settings keep the real-time mode, "Slow" searches harder.
+        const int speed = v.VideoEncodeSpeed;
+        const bool fastest = speed == 3 || speed == 2;
+        args << QStringLiteral("-deadline") << (fastest ? QStringLiteral("realtime") : QStringLiteral("good"))
              << QStringLiteral("-cpu-used")
-             << (slow          ? QStringLiteral("4")
-                     : fastest ? QStringLiteral("8")
-                               : QStringLiteral("7"))
+             << (fastest         ? QStringLiteral("8")
+                     : speed == 4 ? QStringLiteral("2")
+                     : speed == 1 ? QStringLiteral("5")
+                                  : QStringLiteral("4"))
              << QStringLiteral("-row-mt") << QStringLiteral("1") << QStringLiteral("-tile-columns")
              << QString::number(vp9TileColumns(v.VideoWidth));
         if (quality)

@@ -96,8 +96,9 @@ TEST_F(ArgumentBuilder, TrimSectionsBecomeOnePiecePerSection)
     item->addTrimSection(TrimSection::create(1.0, 0.5));
     const auto job = ConvertArgumentBuilder::build(*item, QStringLiteral("/out/x.mp4"), options());
     ASSERT_TRUE(job.isValid()) << job.error.toStdString();
-    EXPECT_EQ(job.arguments.count(QStringLiteral("-i")), 2);
-    EXPECT_TRUE(after(job.arguments, QStringLiteral("-filter_complex")).contains(QStringLiteral("concat=n=2:v=1:a=1")));
+    EXPECT_EQ(job.arguments.count(QStringLiteral("-i")), 3); // the sections, and the cut picture's pipe
+    EXPECT_TRUE(job.smartCut);
+    EXPECT_TRUE(after(job.arguments, QStringLiteral("-filter_complex")).contains(QStringLiteral("concat=n=2:v=0:a=1")));
     EXPECT_NEAR(job.duration, 1.0, 1e-6);
 
     // One section seeks in the input.
@@ -191,4 +192,31 @@ TEST_F(ArgumentBuilder, HardwareEncoderOnlyWhereThereIsOne)
     job = ConvertArgumentBuilder::build(*item, QStringLiteral("/out/x.mp4"), options());
     EXPECT_FALSE(job.accelerated);
     FFmpegCapabilities::resetForTesting();
+}
+
+// VP9 is encoded in libvpx's "good" mode (its real-time mode is the least efficient per byte), with
+// rows and tiles in parallel; only the fastest speed settings keep the real-time mode.
+TEST_F(ArgumentBuilder, Vp9SpeedSettings)
+{
+    struct Case
+    {
+        int speed;
+        const char *deadline;
+        const char *cpuUsed;
+    };
+    const Case cases[] = {{0, "good", "4"}, {1, "good", "5"}, {4, "good", "2"}, {2, "realtime", "8"},
+                          {3, "realtime", "8"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.speed);
+        auto item = itemWithFormat(clipSized(1280, 720), 72); // HD WebM
+        ASSERT_TRUE(item);
+        item->encodeParam()->VideoParam.VideoEncodeSpeed = c.speed;
+        const auto job = ConvertArgumentBuilder::build(*item, QStringLiteral("/out/x.webm"), options());
+        ASSERT_TRUE(job.isValid()) << job.error.toStdString();
+        EXPECT_EQ(after(job.arguments, QStringLiteral("-c:v")), QStringLiteral("libvpx-vp9"));
+        EXPECT_EQ(after(job.arguments, QStringLiteral("-deadline")), QLatin1String(c.deadline));
+        EXPECT_EQ(after(job.arguments, QStringLiteral("-cpu-used")), QLatin1String(c.cpuUsed));
+        EXPECT_EQ(after(job.arguments, QStringLiteral("-row-mt")), QStringLiteral("1"));
+        EXPECT_EQ(after(job.arguments, QStringLiteral("-tile-columns")), QStringLiteral("2"));
+    }
 }
