@@ -2,11 +2,15 @@
 //   1. a clip to H.264/AAC MP4 (same preset and bit rates),
 //   2. a lossless remux of the clip from MP4 to MKV,
 //   3. four such encodings with the queue's limit at 4 against one after another (and the same
-//      for the ffmpeg program started four at a time).
+//      for the ffmpeg program started four at a time);
+// and, given a film (H.264 with AC-3 in MKV, a keyframe every 2 s):
+//   4. the film to the default "MP4" (a remux) against `ffmpeg -c copy`;
+//   5. three sections of the film joined into that MP4 (the engine's smart cut: frame-exact cuts)
+//      against `ffmpeg -ss/-to -c copy` of each section and the concat demuxer (cuts at keyframes).
 // Prints the median wall times of the rounds and the ratios. Both sides of 1 and 2 run the same
 // ffmpeg command, so their ratio is only the engine's own overhead (starting the worker, following
 // its progress, the final rename); what the formats themselves give is measured by bench/formats.
-// Usage: bench_convert <source.mp4> <work folder> [rounds] [encode|remux|parallel]  (default: all three)
+// Usage: bench_convert <source.mp4> <work folder> [rounds] [encode|remux|parallel|film|trim|all] [film.mkv]
 #include "BenchRounds.h"
 #include "EncFormatMgr.h"
 #include "EngineWaiter.h"
@@ -15,6 +19,7 @@
 #include "LosslessDecision.h"
 #include "MediaProbe.h"
 #include "QelTranscodeKit.h"
+#include "TrimSection.h"
 #include "tagEncodeParamEx.h"
 
 #include <QCoreApplication>
@@ -133,7 +138,10 @@ int main(int argc, char **argv)
         return 2;
     const auto &[source, work, rounds] = *arguments;
     const QString only = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
-    const auto wanted = [&](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
+    const QString film = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
+    const auto wanted = [&](const char *part) {
+        return only.isEmpty() || only == QLatin1String("all") || only == QLatin1String(part);
+    };
     EncFormatMgr::sharedManager();
 
     // 1. Encoding.
@@ -185,6 +193,74 @@ int main(int argc, char **argv)
         programParallel.push_back(programRun(fourJobs, 4));
     }
 
+    // 4. A film into the default "MP4".
+    std::vector<double> engineFilm, programFilm;
+    const auto mp4 = EncFormatMgr::sharedManager()->formatItemForID(47);
+    const auto filmItem = [&] {
+        auto item = probeItem(film);
+        tagEncodeParamEx p {};
+        mp4->getDefaultSettings(&p);
+        item->setEncodeParam(&p);
+        item->setFormatId(47);
+        return item;
+    };
+    for (int r = 0; r < rounds && !film.isEmpty() && wanted("film"); ++r) {
+        auto item = filmItem();
+        if (!LosslessDecision::isMediaItemLossless(*item, mp4, true) || !item->mediaInfo().audioCopied) {
+            std::fprintf(stderr, "the film into MP4 is not a stream copy\n");
+            return 1;
+        }
+        engineFilm.push_back(engineRun({item}, {work.filePath(QStringLiteral("film-engine.mp4"))}, 1));
+        programFilm.push_back(programRun({{QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), film,
+                                           QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-map"),
+                                           QStringLiteral("0:a:0"), QStringLiteral("-c"), QStringLiteral("copy"),
+                                           QStringLiteral("-f"), QStringLiteral("mp4"),
+                                           work.filePath(QStringLiteral("film-program.mp4"))}},
+                                         1));
+    }
+
+    // 5. Three sections of the film joined.
+    const QList<QPair<double, double>> sections {{2.3, 9.7}, {12.1, 19.5}, {21.7, 28.2}};
+    std::vector<double> engineTrim, programTrim;
+    for (int r = 0; r < rounds && !film.isEmpty() && wanted("trim"); ++r) {
+        auto item = filmItem();
+        for (const auto &[from, to] : sections)
+            item->addTrimSection(TrimSection::create(from, to - from));
+        LosslessDecision::isMediaItemLossless(*item, mp4, true);
+        engineTrim.push_back(engineRun({item}, {work.filePath(QStringLiteral("trim-engine.mp4"))}, 1));
+        QList<QStringList> cuts;
+        QByteArray list = "ffconcat version 1.0\n";
+        for (int k = 0; k < sections.size(); ++k) {
+            const QString piece = work.filePath(QStringLiteral("trim-piece-%1.mkv").arg(k));
+            cuts << QStringList {QStringLiteral("-nostdin"),
+                                 QStringLiteral("-y"),
+                                 QStringLiteral("-ss"),
+                                 QString::number(sections[k].first),
+                                 QStringLiteral("-to"),
+                                 QString::number(sections[k].second),
+                                 QStringLiteral("-i"),
+                                 film,
+                                 QStringLiteral("-map"),
+                                 QStringLiteral("0:v:0"),
+                                 QStringLiteral("-map"),
+                                 QStringLiteral("0:a:0"),
+                                 QStringLiteral("-c"),
+                                 QStringLiteral("copy"),
+                                 piece};
+            list += "file '" + piece.toUtf8() + "'\n";
+        }
+        const QString listFile = work.filePath(QStringLiteral("trim.ffconcat"));
+        QFile file(listFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(list) != list.size())
+            return 1;
+        file.close();
+        const QStringList join {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                QStringLiteral("concat"), QStringLiteral("-safe"), QStringLiteral("0"),
+                                QStringLiteral("-i"), listFile, QStringLiteral("-c"), QStringLiteral("copy"),
+                                QStringLiteral("-f"), QStringLiteral("mp4"), work.filePath(QStringLiteral("trim-program.mp4"))};
+        programTrim.push_back(programRun(cuts, 1) + programRun({join}, 1));
+    }
+
     const double e1 = median(engineEncode), p1 = median(programEncode);
     const double e2 = median(engineRemux), p2 = median(programRemux);
     const double es = median(engineSerial), ep = median(engineParallel);
@@ -198,6 +274,12 @@ int main(int argc, char **argv)
     std::printf("4 encodes, limit 4              %9.2f  %9.2f\n", ep, pp);
     std::printf("throughput gain of limit 4: engine %.2f (>= 1.3), ffmpeg four at a time %.2f\n",
                 pairedRatio(engineSerial, engineParallel), pairedRatio(programSerial, programParallel));
+    if (!engineFilm.empty())
+        std::printf("film (H.264+AC-3 MKV) to MP4    %9.2f  %9.2f   %.3f (<= 1.5)\n", median(engineFilm),
+                    median(programFilm), pairedRatio(engineFilm, programFilm));
+    if (!engineTrim.empty())
+        std::printf("3 sections of the film joined   %9.2f  %9.2f   %.3f (<= 1.5; ffmpeg cuts at keyframes)\n",
+                    median(engineTrim), median(programTrim), pairedRatio(engineTrim, programTrim));
     std::printf("(medians of %d rounds, ratios within each round; preset %s, %d bit/s video, %d bit/s audio; "
                 "load average at the end %.1f)\n",
                 rounds, kPreset, kVideoBitrate, kAudioBitrate, loadAverage());

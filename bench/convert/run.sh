@@ -2,7 +2,10 @@
 # Conversion benchmark, run by hand: the engine against the ffmpeg program on the same jobs (a 10 s
 # 1920x1080 clip to H.264/AAC MP4, a remux of it to MKV, four encodings with the queue's limit at 4
 # against one after another), in one run. The same command on both sides: the engine's overhead.
-# What the formats give against the ffmpeg program's own choices is bench/formats/run.sh. Usage: bench/convert/run.sh [rounds] (default 3)
+# Then a 30 s 1080p film (H.264 with a keyframe every 2 s, AC-3 5.1, in MKV): to the default MP4
+# (a remux) against `ffmpeg -c copy`, and three sections of it joined (the engine's smart cut)
+# against `ffmpeg -ss/-to -c copy` per section and the concat demuxer.
+# What the formats give against the ffmpeg program's own choices is bench/formats/run.sh. Usage: bench/convert/run.sh [rounds] [encode|remux|parallel|film|trim|all] (default 3, all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/bench-convert"
@@ -23,8 +26,17 @@ if [ ! -f "$source" ]; then
     mv "$source.tmp.mp4" "$source"
 fi
 
+film="$media/film-1080p-30s.mkv"
+if [ ! -f "$film" ]; then
+    ffmpeg -nostdin -hide_banner -loglevel error -y \
+        -f lavfi -i testsrc2=size=1920x1080:rate=24000/1001:duration=30 \
+        -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30,pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" \
+        -c:v libx264 -preset fast -b:v 10M -g 48 -pix_fmt yuv420p -c:a ac3 -b:a 448k "$film.tmp.mkv"
+    mv "$film.tmp.mkv" "$film"
+fi
+
 # Keep the run's state (log, settings) out of the real home.
 export HOME="$media/home" XDG_DATA_HOME="$media/home/data" XDG_CONFIG_HOME="$media/home/config" \
     XDG_STATE_HOME="$media/home/state" XDG_CACHE_HOME="$media/home/cache"
 export VANTIQA_RESOURCE_DIR="$build/resources"
-"$build/bench/convert/bench_convert" "$source" "$media/work" "$rounds"
+"$build/bench/convert/bench_convert" "$source" "$media/work" "$rounds" "${2:-all}" "$film"

@@ -12,8 +12,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/dev}
 runs=${2:-5}
-gifmill=$build/src/gifmill/gifmill
-[ -x "$gifmill" ] || { echo "no gifmill at $gifmill (build the gifmill target first)" >&2; exit 1; }
+# gifmill is built beside the app (src/app); older trees had it under src/gifmill.
+gifmill=$build/src/app/gifmill
+[ -x "$gifmill" ] || gifmill=$build/src/gifmill/gifmill
+[ -x "$gifmill" ] || { echo "no gifmill in $build/src/app (build the gifmill target first)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
