@@ -211,12 +211,12 @@ int main(int argc, char **argv)
             return 1;
         }
         engineFilm.push_back(engineRun({item}, {work.filePath(QStringLiteral("film-engine.mp4"))}, 1));
-        programFilm.push_back(programRun({{QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), film,
-                                           QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-map"),
-                                           QStringLiteral("0:a:0"), QStringLiteral("-c"), QStringLiteral("copy"),
-                                           QStringLiteral("-f"), QStringLiteral("mp4"),
-                                           work.filePath(QStringLiteral("film-program.mp4"))}},
-                                         1));
+        programFilm.push_back(
+            programRun({{QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), film,
+                         QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-map"),
+                         QStringLiteral("0:a:0"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+                         QStringLiteral("mp4"), work.filePath(QStringLiteral("film-program.mp4"))}},
+                       1));
     }
 
     // 5. Three sections of the film joined.
@@ -254,10 +254,19 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(list) != list.size())
             return 1;
         file.close();
-        const QStringList join {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"),
-                                QStringLiteral("concat"), QStringLiteral("-safe"), QStringLiteral("0"),
-                                QStringLiteral("-i"), listFile, QStringLiteral("-c"), QStringLiteral("copy"),
-                                QStringLiteral("-f"), QStringLiteral("mp4"), work.filePath(QStringLiteral("trim-program.mp4"))};
+        const QStringList join {QStringLiteral("-nostdin"),
+                                QStringLiteral("-y"),
+                                QStringLiteral("-f"),
+                                QStringLiteral("concat"),
+                                QStringLiteral("-safe"),
+                                QStringLiteral("0"),
+                                QStringLiteral("-i"),
+                                listFile,
+                                QStringLiteral("-c"),
+                                QStringLiteral("copy"),
+                                QStringLiteral("-f"),
+                                QStringLiteral("mp4"),
+                                work.filePath(QStringLiteral("trim-program.mp4"))};
         programTrim.push_back(programRun(cuts, 1) + programRun({join}, 1));
     }
 

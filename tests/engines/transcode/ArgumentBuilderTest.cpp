@@ -3,6 +3,7 @@
 #include "FFmpegCapabilities.h"
 #include "FourCC.h"
 #include "LosslessDecision.h"
+#include "TargetSizeConvertTask.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
 
@@ -204,8 +205,8 @@ TEST_F(ArgumentBuilder, Vp9SpeedSettings)
         const char *deadline;
         const char *cpuUsed;
     };
-    const Case cases[] = {{0, "good", "4"}, {1, "good", "5"}, {4, "good", "2"}, {2, "realtime", "8"},
-                          {3, "realtime", "8"}};
+    const Case cases[]
+        = {{0, "good", "4"}, {1, "good", "5"}, {4, "good", "2"}, {2, "realtime", "8"}, {3, "realtime", "8"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.speed);
         auto item = itemWithFormat(clipSized(1280, 720), 72); // HD WebM
@@ -218,5 +219,29 @@ TEST_F(ArgumentBuilder, Vp9SpeedSettings)
         EXPECT_EQ(after(job.arguments, QStringLiteral("-cpu-used")), QLatin1String(c.cpuUsed));
         EXPECT_EQ(after(job.arguments, QStringLiteral("-row-mt")), QStringLiteral("1"));
         EXPECT_EQ(after(job.arguments, QStringLiteral("-tile-columns")), QStringLiteral("2"));
+    }
+}
+
+// Compressing to a size never encodes the sound at more than the source carries (the bytes would be
+// taken from the picture); a copied sound, or a lower rate, is left as it is.
+TEST_F(ArgumentBuilder, SizedConversionCapsTheSoundAtTheSourceRate)
+{
+    auto item = itemWithFormat(clip(), 47);
+    ASSERT_TRUE(item);
+    const auto *stream = LosslessDecision::selectedAudioStream(*item);
+    ASSERT_TRUE(stream && stream->bitRate > 0 && stream->bitRate < 250000);
+    const int rounded = int((stream->bitRate + 999) / 1000 * 1000);
+    struct Case
+    {
+        int asked;
+        bool copied;
+        int expected;
+    };
+    for (const Case &c : {Case {320000, false, rounded}, Case {64000, false, 64000}, Case {320000, true, 320000}}) {
+        SCOPED_TRACE(c.asked);
+        item->encodeParam()->AudioParam.AudioBitrate = c.asked;
+        item->mediaInfo().audioCopied = c.copied;
+        TargetSizeConvertTask::capAudioRate(*item);
+        EXPECT_EQ(item->encodeParam()->AudioParam.AudioBitrate, c.expected);
     }
 }
