@@ -275,14 +275,18 @@ int main(int argc, char **argv)
     const double es = median(engineSerial), ep = median(engineParallel);
     const double ps = median(programSerial), pp = median(programParallel);
     std::printf("job                              engine s   ffmpeg s   overhead (goal)\n");
-    std::printf("H.264/AAC MP4 encode            %9.2f  %9.2f   %.3f (<= 1.05)\n", e1, p1,
-                pairedRatio(engineEncode, programEncode));
-    std::printf("remux MP4 to MKV                %9.2f  %9.2f   %.3f (<= 1.1)\n", e2, p2,
-                pairedRatio(engineRemux, programRemux));
-    std::printf("4 encodes, one after another    %9.2f  %9.2f\n", es, ps);
-    std::printf("4 encodes, limit 4              %9.2f  %9.2f\n", ep, pp);
-    std::printf("throughput gain of limit 4: engine %.2f (>= 1.3), ffmpeg four at a time %.2f\n",
-                pairedRatio(engineSerial, engineParallel), pairedRatio(programSerial, programParallel));
+    if (!engineEncode.empty())
+        std::printf("H.264/AAC MP4 encode            %9.2f  %9.2f   %.3f (<= 1.05)\n", e1, p1,
+                    pairedRatio(engineEncode, programEncode));
+    if (!engineRemux.empty())
+        std::printf("remux MP4 to MKV                %9.2f  %9.2f   %.3f (<= 1.1)\n", e2, p2,
+                    pairedRatio(engineRemux, programRemux));
+    if (!engineSerial.empty()) {
+        std::printf("4 encodes, one after another    %9.2f  %9.2f\n", es, ps);
+        std::printf("4 encodes, limit 4              %9.2f  %9.2f\n", ep, pp);
+        std::printf("throughput gain of limit 4: engine %.2f (>= 1.3), ffmpeg four at a time %.2f\n",
+                    pairedRatio(engineSerial, engineParallel), pairedRatio(programSerial, programParallel));
+    }
     if (!engineFilm.empty())
         std::printf("film (H.264+AC-3 MKV) to MP4    %9.2f  %9.2f   %.3f (<= 1.5)\n", median(engineFilm),
                     median(programFilm), pairedRatio(engineFilm, programFilm));

@@ -468,7 +468,7 @@ private:
             e->level = par->level;
         // Fast, and fine enough that the few frames encoded again are not told from the copied ones.
         AVDictionary *options = nullptr;
-        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "preset", "ultrafast", 0);
         av_dict_set(&options, "crf", "16", 0);
         if (m_copy)
             av_dict_set(&options, "profile", m_profile, 0);
