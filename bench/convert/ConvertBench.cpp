@@ -6,11 +6,13 @@
 // and, given a film (H.264 with AC-3 in MKV, a keyframe every 2 s):
 //   4. the film to the default "MP4" (a remux) against `ffmpeg -c copy`;
 //   5. three sections of the film joined into that MP4 (the engine's smart cut: frame-exact cuts)
-//      against `ffmpeg -ss/-to -c copy` of each section and the concat demuxer (cuts at keyframes).
+//      against `ffmpeg -ss/-to -c copy` of each section and the concat demuxer (cuts at keyframes);
+//   6. the clip compressed to a quarter of its size (two passes) against HandBrakeCLI's two passes
+//      with a turbo first pass at the bit rate that size leaves (when HandBrakeCLI is installed).
 // Prints the median wall times of the rounds and the ratios. Both sides of 1 and 2 run the same
 // ffmpeg command, so their ratio is only the engine's own overhead (starting the worker, following
 // its progress, the final rename); what the formats themselves give is measured by bench/formats.
-// Usage: bench_convert <source.mp4> <work folder> [rounds] [encode|remux|parallel|film|trim|all] [film.mkv]
+// Usage: bench_convert <source.mp4> <work folder> [rounds] [encode|remux|parallel|film|trim|compress|all] [film.mkv]
 #include "BenchRounds.h"
 #include "EncFormatMgr.h"
 #include "EngineWaiter.h"
@@ -19,6 +21,7 @@
 #include "LosslessDecision.h"
 #include "MediaProbe.h"
 #include "QelTranscodeKit.h"
+#include "TargetSizeConvertTask.h"
 #include "TrimSection.h"
 #include "tagEncodeParamEx.h"
 
@@ -27,7 +30,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
@@ -270,6 +275,50 @@ int main(int argc, char **argv)
         programTrim.push_back(programRun(cuts, 1) + programRun({join}, 1));
     }
 
+    // 6. Compressing to a size.
+    std::vector<double> engineCompress, programCompress;
+    qint64 engineBytes = 0, programBytes = 0;
+    const qint64 target = QFileInfo(source).size() / 4;
+    const QString handBrake = QStandardPaths::findExecutable(QStringLiteral("HandBrakeCLI"));
+    for (int r = 0; r < rounds && !handBrake.isEmpty() && wanted("compress"); ++r) {
+        auto item = encodeItem(source);
+        LosslessDecision::isMediaItemLossless(*item, mp4, true);
+        item->encodeParam()->VideoParam.VideoEncodeSpeed = 0; // x264 medium, as HandBrake's preset below
+        item->encodeParam()->AudioParam.AudioBitrate = 256000; // the source's 192 kbit/s is kept
+        const QString out = work.filePath(QStringLiteral("compress-engine.mp4"));
+        QFile::remove(out);
+        EngineWaiter waiter;
+        IM_ConvertTaskManager queue(&waiter);
+        auto task = TargetSizeConvertTask::create(item, out, target);
+        queue.addTask(task);
+        QElapsedTimer timer;
+        timer.start();
+        queue.start();
+        waiter.loop.exec();
+        engineCompress.push_back(timer.nsecsElapsed() / 1e9);
+        if (waiter.failed)
+            return 1;
+        engineBytes = QFileInfo(out).size();
+        const double seconds = item->length();
+        const qint64 kbps = qint64((double(target) * 0.99 * 8.0 / seconds - 192000.0) / 1000.0);
+        const QString hbOut = work.filePath(QStringLiteral("compress-handbrake.mp4"));
+        QElapsedTimer hbTimer;
+        hbTimer.start();
+        QProcess hb;
+        hb.setStandardOutputFile(QProcess::nullDevice());
+        hb.setStandardErrorFile(QProcess::nullDevice());
+        hb.start(handBrake,
+                 {QStringLiteral("-i"), source, QStringLiteral("-o"), hbOut, QStringLiteral("-f"),
+                  QStringLiteral("av_mp4"), QStringLiteral("-e"), QStringLiteral("x264"),
+                  QStringLiteral("--encoder-preset"), QStringLiteral("medium"), QStringLiteral("-b"),
+                  QString::number(kbps), QStringLiteral("--two-pass"), QStringLiteral("--turbo"), QStringLiteral("-E"),
+                  QStringLiteral("av_aac"), QStringLiteral("-B"), QStringLiteral("192")});
+        if (!hb.waitForFinished(-1) || hb.exitCode() != 0)
+            return 1;
+        programCompress.push_back(hbTimer.nsecsElapsed() / 1e9);
+        programBytes = QFileInfo(hbOut).size();
+    }
+
     const double e1 = median(engineEncode), p1 = median(programEncode);
     const double e2 = median(engineRemux), p2 = median(programRemux);
     const double es = median(engineSerial), ep = median(engineParallel);
@@ -293,6 +342,10 @@ int main(int argc, char **argv)
     if (!engineTrim.empty())
         std::printf("3 sections of the film joined   %9.2f  %9.2f   %.3f (<= 1.5; ffmpeg cuts at keyframes)\n",
                     median(engineTrim), median(programTrim), pairedRatio(engineTrim, programTrim));
+    if (!engineCompress.empty())
+        std::printf("compress to %lld B (2 passes)  %9.2f  %9.2f   %.3f (<= 1.0; HandBrakeCLI; sizes %lld / %lld B)\n",
+                    qlonglong(target), median(engineCompress), median(programCompress),
+                    pairedRatio(engineCompress, programCompress), qlonglong(engineBytes), qlonglong(programBytes));
     std::printf("(medians of %d rounds, ratios within each round; preset %s, %d bit/s video, %d bit/s audio; "
                 "load average at the end %.1f)\n",
                 rounds, kPreset, kVideoBitrate, kAudioBitrate, loadAverage());

@@ -4,7 +4,8 @@
 # against one after another), in one run. The same command on both sides: the engine's overhead.
 # Then a 30 s 1080p film (H.264 with a keyframe every 2 s, AC-3 5.1, in MKV): to the default MP4
 # (a remux) against `ffmpeg -c copy`, and three sections of it joined (the engine's smart cut)
-# against `ffmpeg -ss/-to -c copy` per section and the concat demuxer.
+# against `ffmpeg -ss/-to -c copy` per section and the concat demuxer. Last, the clip compressed to a
+# quarter of its size against HandBrakeCLI's two passes (installed by this script when missing).
 # What the formats give against the ffmpeg program's own choices is bench/formats/run.sh. Usage: bench/convert/run.sh [rounds] [encode|remux|parallel|film|trim|all] (default 3, all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -33,6 +34,11 @@ if [ ! -f "$film" ]; then
         -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30,pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" \
         -c:v libx264 -preset fast -b:v 10M -g 48 -pix_fmt yuv420p -c:a ac3 -b:a 448k "$film.tmp.mkv"
     mv "$film.tmp.mkv" "$film"
+fi
+
+# The compression job compares with HandBrakeCLI: installed here, for this benchmark only.
+if ! command -v HandBrakeCLI >/dev/null && command -v apt-get >/dev/null; then
+    apt-get install -y -qq handbrake-cli >/dev/null 2>&1 || echo "HandBrakeCLI could not be installed: no compression job"
 fi
 
 # Keep the run's state (log, settings) out of the real home.
