@@ -199,7 +199,8 @@ TEST_F(FormatOutcome, DeviceFormatsAskForWhatTheirDevicesPlay)
     EXPECT_FALSE(plain.contains(QStringLiteral("-maxrate")));
 }
 
-// VP9 runs libvpx's fast modes with rows and tiles in parallel; the tiles follow the picture width.
+// VP9 runs libvpx's "good" mode (its real-time mode is the least efficient per byte) with rows and
+// tiles in parallel; the tiles follow the picture width.
 TEST_F(FormatOutcome, WebMUsesVp9sParallelModes)
 {
     const struct
@@ -211,7 +212,8 @@ TEST_F(FormatOutcome, WebMUsesVp9sParallelModes)
         SCOPED_TRACE(c.source.width);
         const auto args = jobFor(*prepared(c.source, WebM)).arguments;
         EXPECT_EQ(after(args, QStringLiteral("-c:v")), QStringLiteral("libvpx-vp9"));
-        EXPECT_EQ(after(args, QStringLiteral("-deadline")), QStringLiteral("realtime"));
+        EXPECT_EQ(after(args, QStringLiteral("-deadline")), QStringLiteral("good"));
+        EXPECT_EQ(after(args, QStringLiteral("-cpu-used")), QStringLiteral("4"));
         EXPECT_EQ(after(args, QStringLiteral("-row-mt")), QStringLiteral("1"));
         EXPECT_EQ(after(args, QStringLiteral("-tile-columns")), QString::fromLatin1(c.tiles));
     }
