@@ -206,7 +206,7 @@ void appendVideoCodecArgs(QStringList &args, const VideoCodecSpec &spec, const Q
         const bool fastest = speed == 3 || speed == 2;
         args << QStringLiteral("-deadline") << (fastest ? QStringLiteral("realtime") : QStringLiteral("good"))
              << QStringLiteral("-cpu-used")
-             << (fastest         ? QStringLiteral("8")
+             << (fastest          ? QStringLiteral("8")
                      : speed == 4 ? QStringLiteral("2")
                      : speed == 1 ? QStringLiteral("5")
                                   : QStringLiteral("4"))
