@@ -97,7 +97,10 @@ void DownloadedItemViewCtrl::build()
     connect(titleField_, &QLineEdit::editingFinished, this, [this] { endTitleEditing(true); });
 
     showFinderBtn_ = SkinButton::iconButton(this, Localizer::string(QStringLiteral("Show in Finder")));
-    connect(showFinderBtn_, &QAbstractButton::clicked, this, [this] { showInFinder(); });
+    connect(showFinderBtn_, &QAbstractButton::clicked, this, [this] {
+        if (!delegate_ || !delegate_->showFileButtonClicked(*this, downloadNode()))
+            showInFinder();
+    });
 
     startBtn_ = new SkinButton(this);
     startBtn_->setFocusPolicy(Qt::NoFocus);

@@ -30,6 +30,13 @@ public:
     virtual void taskItemWillDelete(DownloadedItemViewCtrl &row, const Node &node) { ignore(row, node); }
     virtual void taskItemWillPause(DownloadedItemViewCtrl &row, const Node &node) { ignore(row, node); }
     virtual void taskItemWillResume(DownloadedItemViewCtrl &row, const Node &node) { ignore(row, node); }
+    // The show-file button: true when the list took it (a choice of files, a question about a missing
+    // file); else the row reveals its file itself.
+    virtual bool showFileButtonClicked(DownloadedItemViewCtrl &row, const Node &node)
+    {
+        ignore(row, node);
+        return false;
+    }
     // The title field stopped being edited; text is what it holds now.
     virtual void changeDidEnd(DownloadedItemViewCtrl &row, const Node &node, const QString &text)
     {
