@@ -339,32 +339,14 @@ void DownloadedItem::finishConvertAfterDoSomething(const TaskReport &report)
         return static_cast<qint32>(std::min(height, double(std::numeric_limits<qint32>::max())));
     };
     if (m_isDownAndConvertOneMode) {
-        const QFileInfo output(report.outputFile);
-        if (!report.outputFile.isEmpty() && output.exists()) {
-            // The converted file takes the download's name, next to the output. It is moved first; the
-            // download goes to the trash only once the converted file is safely in place.
-            QString name = fileName();
-            if (!output.suffix().isEmpty())
-                name += QLatin1Char('.') + output.suffix();
-            const QString target = getUnUsedLocalFileName(output.path() + QLatin1Char('/') + name);
-            QFile moving(report.outputFile);
-            if (moving.rename(target)) {
-                const QString download = filePath();
-                if (!download.isEmpty()
-                    && QFileInfo(download).absoluteFilePath() != QFileInfo(target).absoluteFilePath())
-                    deleteFileToTrash(download);
-                setFilePath(target);
-                // The converted file is the record's file now; no separate copy is left to clean up.
-                m_covertedFilePath.clear();
-            } else {
-                IM_Logger::info(
-                    QStringLiteral("sDownAndConvertOneMode : %1 error:%2").arg(target, moving.errorString()));
-            }
-        }
         setResolution(outputHeight());
-        const QFileInfo file(filePath());
-        if (file.exists())
-            setVideoSize(file.size());
+        if (m_oneModeFileWorker) {
+            // Busy until the file work is done: the record is neither renamed nor deleted meanwhile.
+            m_status = 1;
+            m_oneModeFileWorker(*this, report.outputFile);
+            return;
+        }
+        takeOneModeResult(replaceDownloadWithOutput(filePath(), fileName(), report.outputFile));
         DataBaseManager::defaultManager().updateDownloadedItem(*this);
     } else {
         setResolution(outputHeight());
@@ -372,6 +354,53 @@ void DownloadedItem::finishConvertAfterDoSomething(const TaskReport &report)
         if (!m_covertedFilePath.isEmpty() && converted.exists())
             setVideoSize(converted.size());
     }
+    m_status = StatusFinished;
+}
+
+DownloadedItem::OneModeResult DownloadedItem::replaceDownloadWithOutput(const QString &download, const QString &name,
+                                                                        const QString &output)
+{
+    OneModeResult result;
+    const QFileInfo produced(output);
+    if (!output.isEmpty() && produced.exists()) {
+        // The converted file takes the download's name, next to the output. It is moved first; the
+        // download goes to the trash only once the converted file is safely in place.
+        QString fullName = name;
+        if (!produced.suffix().isEmpty())
+            fullName += QLatin1Char('.') + produced.suffix();
+        const QString target = getUnUsedLocalFileName(produced.path() + QLatin1Char('/') + fullName);
+        QFile moving(output);
+        if (moving.rename(target)) {
+            if (!download.isEmpty() && QFileInfo(download).absoluteFilePath() != QFileInfo(target).absoluteFilePath())
+                deleteFileToTrash(download);
+            result.target = target;
+        } else {
+            result.error = QStringLiteral("%1 error:%2").arg(target, moving.errorString());
+        }
+    }
+    const QFileInfo file(result.target.isEmpty() ? download : result.target);
+    if (file.exists())
+        result.size = file.size();
+    return result;
+}
+
+void DownloadedItem::applyOneModeResult(const OneModeResult &result)
+{
+    takeOneModeResult(result);
+    notifyObservers([this](DownloadedItemDelegate &observer) { observer.taskDidChangeState(*this); });
+}
+
+void DownloadedItem::takeOneModeResult(const OneModeResult &result)
+{
+    if (!result.target.isEmpty()) {
+        setFilePath(result.target);
+        // The converted file is the record's file now; no separate copy is left to clean up.
+        m_covertedFilePath.clear();
+    } else if (!result.error.isEmpty()) {
+        IM_Logger::info(QStringLiteral("sDownAndConvertOneMode : %1").arg(result.error));
+    }
+    if (result.size >= 0)
+        setVideoSize(result.size);
     m_status = StatusFinished;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -151,7 +152,27 @@ public:
     // the download (moved next to its output under the download's name, the download trashed only once
     // the move succeeded, and the database row updated); otherwise the record notes the converted
     // file's size. Either way the resolution becomes the output's height and the status finished.
+    // With a file worker set, the one-mode file work and the row's update are handed to it, and the
+    // record stays busy (status 1) until applyOneModeResult lands.
     void finishConvertAfterDoSomething(const TaskReport &report);
+
+    // What the file work of a one-mode finish did: the record's file now (empty: the move failed and
+    // the download stays), its size (-1: unknown) and why the move failed.
+    struct OneModeResult
+    {
+        QString target;
+        qint64 size = -1;
+        QString error;
+    };
+    // The file work itself, on any thread: moves output next to itself under name (the download's name
+    // with the output's extension, made free), then trashes the download.
+    static OneModeResult replaceDownloadWithOutput(const QString &download, const QString &name, const QString &output);
+    // Takes the outcome of the file work (main thread): the record's file and size, status finished.
+    void applyOneModeResult(const OneModeResult &result);
+    // Who does the one-mode file work off the main thread: it gets the record and the output, and
+    // calls applyOneModeResult on the main thread when done (and stores the record).
+    using OneModeFileWorker = std::function<void(DownloadedItem &item, const QString &output)>;
+    void setOneModeFileWorker(OneModeFileWorker worker) { m_oneModeFileWorker = std::move(worker); }
 
     // "1 hour remaining", "1.5 minutes remaining"...: the text shown for the seconds left.
     static QString remainingTimeText(quint64 seconds);
@@ -168,6 +189,7 @@ private:
     void applyStart();
     void applyProgress(const TaskReport &report);
     void applyEnd(const TaskReport &report);
+    void takeOneModeResult(const OneModeResult &result);
     template<class Fn> void notifyObservers(Fn fn);
 
     QDateTime m_addDate;
@@ -192,6 +214,7 @@ private:
     QStringList m_audioPaths;
     QImage m_thumbnail;
     bool m_thumbnailLoaded = false;
+    OneModeFileWorker m_oneModeFileWorker;
 
     mutable std::mutex m_delegatesMutex; // guards m_delegates and m_converterItem
     std::vector<DownloadedItemDelegate *> m_delegates;

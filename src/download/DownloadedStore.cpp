@@ -47,10 +47,14 @@ std::shared_ptr<DownloadedItem> DownloadedStore::snapshot(const DownloadedItem &
     return copy;
 }
 
-void DownloadedStore::readAll(std::function<void(Items)> done)
+void DownloadedStore::readAll(std::function<void(Items)> done, std::function<Items(const Items &)> prepare)
 {
-    m_queue->async([done = std::move(done)] {
+    m_queue->async([done = std::move(done), prepare = std::move(prepare)] {
         Items items = DataBaseManager::defaultManager().getAllDownloadedItems().value_or(Items());
+        if (prepare) {
+            for (const auto &changed : prepare(items))
+                DataBaseManager::defaultManager().updateDownloadedItem(*changed);
+        }
         dispatchOnMainThread([done, items = std::move(items)] { done(items); });
     });
 }
@@ -92,6 +96,29 @@ void DownloadedStore::remove(const DownloadedItem &item)
         if (copy->downloadID() > 0)
             DataBaseManager::defaultManager().deleteDownloadedItem(*copy);
     });
+}
+
+void DownloadedStore::replaceDownload(const DownloadedItem &item, const QString &output,
+                                      std::function<void(const DownloadedItem::OneModeResult &)> done)
+{
+    const auto copy = snapshot(item);
+    const quintptr key = identityOf(item);
+    m_queue->async([ids = m_ids, copy, key, output, done = std::move(done)] {
+        const DownloadedItem::OneModeResult result
+            = DownloadedItem::replaceDownloadWithOutput(copy->filePath(), copy->fileName(), output);
+        copy->applyOneModeResult(result);
+        if (copy->downloadID() <= 0)
+            copy->setDownloadID(ids->byRecord.value(key));
+        if (copy->downloadID() > 0)
+            DataBaseManager::defaultManager().updateDownloadedItem(*copy);
+        if (done)
+            dispatchOnMainThread([done, result] { done(result); });
+    });
+}
+
+void DownloadedStore::perform(std::function<void()> work)
+{
+    m_queue->async(std::move(work));
 }
 
 void DownloadedStore::flush()

@@ -26,12 +26,19 @@ public:
     DownloadedStore(const DownloadedStore &) = delete;
     DownloadedStore &operator=(const DownloadedStore &) = delete;
 
-    // Every stored record, in table order (empty when the table cannot be read).
-    void readAll(std::function<void(Items)> done);
+    // Every stored record, in table order (empty when the table cannot be read). prepare, when given,
+    // runs on the queue first and may change records; those it returns are written back.
+    void readAll(std::function<void(Items)> done, std::function<Items(const Items &)> prepare = {});
     // Stores a copy; done gets the new ID (-1 on failure).
     void insert(const DownloadedItem &item, std::function<void(qint32)> done);
     void update(const DownloadedItem &item);
     void remove(const DownloadedItem &item);
+    // The converted file of a one-mode conversion takes the download's place and the row follows, both
+    // on the queue; done gets the outcome on the main thread (for the live record).
+    void replaceDownload(const DownloadedItem &item, const QString &output,
+                         std::function<void(const DownloadedItem::OneModeResult &)> done);
+    // Runs other work on the queue, after what was asked before (tests hold the queue with it).
+    void perform(std::function<void()> work);
     // Returns once every write asked for so far is done.
     void flush();
 

@@ -1,5 +1,6 @@
 #include "DownloadedViewCtrl.h"
 
+#include "AppPaths.h"
 #include "ConvertDialogs.h"
 #include "ConvertTaskLinkAdapter.h"
 #include "ConverteredViewCtrl.h"
@@ -14,6 +15,7 @@
 #include "KeyedArchiver.h"
 #include "Localizer.h"
 #include "LosslessDecision.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "QelTranscodeKit.h"
 #include "ThumbnailCenter.h"
@@ -95,26 +97,33 @@ void DownloadedViewCtrl::loadLibrary()
     IM_Logger::info(QStringLiteral("Get Downloaded Item"));
     m_loadingLibrary = true;
     QPointer<DownloadedViewCtrl> self(this);
-    m_store->readAll([self](DownloadedStore::Items items) {
-        if (!self)
-            return;
-        // Records added meanwhile (a download that finished while the table was read) stay on top.
-        for (const auto &item : std::as_const(items)) {
-            if (item)
-                self->addDownloadNodeWithItem(item);
-        }
-        IM_Logger::info(QStringLiteral("Finish Downloaded Item"));
-        self->m_loadingLibrary = false;
-        self->refreshDownloadedTableView();
-        // Records stored before they could be measured (the probe failed, or the program quit
-        // first) are measured now.
-        for (const auto &item : std::as_const(items)) {
-            if (item && item->time() <= 0 && libraryFileExists(item->filePath()))
-                self->m_measuring.append({item, true});
-        }
-        self->loadNextDownloadFile();
-        Q_EMIT self->libraryLoaded();
-    });
+    // Thumbnails that an older version kept in a folder of its own in the home folder move to the
+    // per-user data folder, on the store's queue, before the list sees the records.
+    const QString from = legacyThumbnailFolder(), to = thumbnailFolder();
+    const auto adopt
+        = [from, to](const DownloadedStore::Items &items) { return adoptLegacyThumbnails(items, from, to); };
+    m_store->readAll(
+        [self](DownloadedStore::Items items) {
+            if (!self)
+                return;
+            // Records added meanwhile (a download that finished while the table was read) stay on top.
+            for (const auto &item : std::as_const(items)) {
+                if (item)
+                    self->addDownloadNodeWithItem(item);
+            }
+            IM_Logger::info(QStringLiteral("Finish Downloaded Item"));
+            self->m_loadingLibrary = false;
+            self->refreshDownloadedTableView();
+            // Records stored before they could be measured (the probe failed, or the program quit
+            // first) are measured now.
+            for (const auto &item : std::as_const(items)) {
+                if (item && item->time() <= 0 && libraryFileExists(item->filePath()))
+                    self->m_measuring.append({item, true});
+            }
+            self->loadNextDownloadFile();
+            Q_EMIT self->libraryLoaded();
+        },
+        adopt);
 }
 
 void DownloadedViewCtrl::waitForStore()
@@ -263,6 +272,7 @@ void DownloadedViewCtrl::enterLibraryUnmeasured(const std::shared_ptr<Downloaded
 {
     addDownloadNodeWithItem(item, true);
     storeInsert(item);
+    requestThumbnail(*item);
     refreshDownloadedTableView();
 }
 
@@ -341,6 +351,8 @@ void DownloadedViewCtrl::mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMa
     } else {
         node = addDownloadNodeWithItem(item, true);
         storeInsert(item);
+        // A download that finished while the program runs gets its picture now, not at the next start.
+        requestThumbnail(*item);
         if (item->taskStatus() == DownloadedItem::TaskNone && isDownAndConvertOneMode()) {
             item->setIsDownAndConvertOneMode(true);
             DownloadedItemToConvertForOneMode(node);
@@ -506,6 +518,11 @@ DownloadedViewCtrl::Node DownloadedViewCtrl::selectedNode() const
 {
     const QList<int> rows = selectedRows();
     return rows.size() == 1 ? m_displayNodeArr.at(rows.first()) : nullptr;
+}
+
+bool DownloadedViewCtrl::hasConvertedCopy(const DownloadedItem &item)
+{
+    return item.status() >= 5 && item.status() <= 7 && !item.covertedFilePath().isEmpty();
 }
 
 bool DownloadedViewCtrl::isBusyConverting(const DownloadedItem &item)
@@ -921,15 +938,14 @@ void DownloadedViewCtrl::downloadedItemAddToTransfer(const Node &node, const QRe
 
 void DownloadedViewCtrl::transferDownloadedFile()
 {
-    if (!m_delegate)
-        return;
     QList<std::shared_ptr<DownloadedItem>> items;
     for (const auto &node : selectedNodes()) {
         if (checkSelectedFilesExist(node))
             items << recordOf(node);
     }
-    if (!items.isEmpty())
-        m_delegate->transferFileByItems(items, false);
+    // Without a delegate that takes them, the files go to the transfer page like the strip's button.
+    if (!items.isEmpty() && (!m_delegate || !m_delegate->transferFileByItems(items, false)))
+        postItems(QStringLiteral("AddToTransferNotification"), items, std::nullopt);
 }
 
 void DownloadedViewCtrl::transferConvertedFile()
@@ -945,8 +961,14 @@ void DownloadedViewCtrl::transferConvertedFile()
         dialogs().showMessage(Localizer::string(QStringLiteral("The video could not be found.")));
         return;
     }
-    if (m_delegate)
-        m_delegate->transferFileByItems({item}, true);
+    if (m_delegate && m_delegate->transferFileByItems({item}, true))
+        return;
+    // The transfer page sends a record's file: a copy of the record that names the converted file.
+    auto converted = std::make_shared<DownloadedItem>(static_cast<const FileInfoItem &>(*item));
+    converted->setFilePath(item->covertedFilePath());
+    converted->setVideoPaths({item->covertedFilePath()});
+    converted->setStatus(item->status());
+    postItems(QStringLiteral("AddToTransferNotification"), {converted}, std::nullopt);
 }
 
 QStringList DownloadedViewCtrl::getExternalSubtitleWithFile(const QString &videoPath)
@@ -1166,9 +1188,26 @@ void DownloadedViewCtrl::startConversion(const Node &node, const IM_MediaItemPtr
     item->setCovertedFilePath(output);
     item->setConverterItem(link);
     QPointer<DownloadedViewCtrl> self(this);
+    // The converted file replaces the download on the store's queue, in order with the row's
+    // writes; the main thread only takes the outcome and stores it.
+    std::weak_ptr<DownloadedItem> weakItem = item;
+    item->setOneModeFileWorker([self, weakItem](DownloadedItem &record, const QString &outputFile) {
+        if (!self)
+            return;
+        self->m_store->replaceDownload(record, outputFile,
+                                       [self, weakItem](const DownloadedItem::OneModeResult &result) {
+                                           const auto live = weakItem.lock();
+                                           if (!self || !live)
+                                               return;
+                                           live->applyOneModeResult(result);
+                                           if (const Node node = self->findNodeOfItem(*live))
+                                               Q_EMIT self->entryChanged(node);
+                                           self->countChanged();
+                                       });
+    });
     std::weak_ptr<DownloadNode> weakNode = node;
     std::weak_ptr<ConvertTaskLinkAdapter> weakLink = link;
-    // Runs after the record has done its own end work (replacing the download, its database row).
+    // Runs after the record has done its own end work (handing the replacement of the download on).
     link->setEndHandler([self, weakNode, weakLink] {
         if (!self)
             return;
@@ -1179,10 +1218,13 @@ void DownloadedViewCtrl::startConversion(const Node &node, const IM_MediaItemPtr
             if (!record)
                 return;
             // A conversion that stopped or failed leaves a plain download, free to delete, rename or
-            // convert again.
-            if (record->status() == 1)
+            // convert again. A finished one stays busy while its file takes the download's place; that
+            // work stores the row itself.
+            const bool replacing = record->status() == 1 && record->taskStatus() == DownloadedItem::TaskConverted;
+            if (record->status() == 1 && !replacing)
                 record->setStatus(0);
-            self->storeUpdate(*record);
+            if (!replacing)
+                self->storeUpdate(*record);
             Q_EMIT self->entryChanged(live);
             self->countChanged();
         });
@@ -1359,17 +1401,71 @@ void DownloadedViewCtrl::setSortAscending(bool ascending)
 
 QString DownloadedViewCtrl::thumbnailFolder()
 {
+    // The per-user data folder, where the converted list keeps its thumbnails too.
+    return ConverteredViewCtrl::thumbnailFolder();
+}
+
+QString DownloadedViewCtrl::legacyThumbnailFolder()
+{
     return QDir::homePath() + QStringLiteral("/Library/Application Support/Vantiqa/Thumbnail");
+}
+
+QList<std::shared_ptr<DownloadedItem>>
+DownloadedViewCtrl::adoptLegacyThumbnails(const QList<std::shared_ptr<DownloadedItem>> &items, const QString &from,
+                                          const QString &to)
+{
+    QList<std::shared_ptr<DownloadedItem>> changed;
+    const QDir legacy(from);
+    if (from.isEmpty() || to.isEmpty() || !legacy.exists()
+        || QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
+        return changed;
+    if (!AppPaths::ensurePrivateFolder(to))
+        return changed;
+    // Files already at home in the new folder are left where they are; their old copies too.
+    for (const QFileInfo &file : legacy.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(file.fileName());
+        if (!QFileInfo::exists(target))
+            QFile::rename(file.absoluteFilePath(), target);
+    }
+    const QString prefix = QDir::cleanPath(legacy.absolutePath()) + QLatin1Char('/');
+    for (const auto &item : items) {
+        if (!item || !QDir::cleanPath(item->thumbnailPath()).startsWith(prefix))
+            continue;
+        const QString target = QDir(to).filePath(QFileInfo(item->thumbnailPath()).fileName());
+        if (!QFileInfo::exists(target))
+            continue;
+        item->setThumbnailPath(target);
+        changed << item;
+    }
+    // The old folder goes once it is empty, and so does the product folder around it; the folders
+    // above belong to the user.
+    if (legacy.isEmpty()) {
+        QDir parent = legacy;
+        parent.cdUp();
+        parent.rmdir(legacy.dirName());
+        QDir grandParent = parent;
+        grandParent.cdUp();
+        if (parent.isEmpty())
+            grandParent.rmdir(parent.dirName());
+    }
+    return changed;
+}
+
+void DownloadedViewCtrl::requestThumbnail(const DownloadedItem &item)
+{
+    if (item.filePath().isEmpty() || !libraryFileExists(item.filePath()))
+        return;
+    if (!item.thumbnailPath().isEmpty() && QFileInfo::exists(item.thumbnailPath()))
+        return;
+    ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item.filePath(), this, kThumbnailSize);
 }
 
 void DownloadedViewCtrl::delayGetThumbnail()
 {
     for (const auto &node : std::as_const(m_downloadedNodeArr)) {
         const auto item = recordOf(node);
-        if (!item || item->filePath().isEmpty() || item->downloadID() == 0)
-            continue;
-        if (item->thumbnailPath().isEmpty() || !QFileInfo::exists(item->thumbnailPath()))
-            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item->filePath(), this, kThumbnailSize);
+        if (item && item->downloadID() != 0)
+            requestThumbnail(*item);
     }
 }
 
@@ -1402,14 +1498,19 @@ void DownloadedViewCtrl::taskDidChangeProgress(DownloadedItem &item, int)
     taskDidChangeState(item);
 }
 
+DownloadedViewCtrl::Node DownloadedViewCtrl::findNodeOfItem(const DownloadedItem &item) const
+{
+    for (const auto &node : m_downloadedNodeArr) {
+        if (node->downloadItem().get() == &item)
+            return node;
+    }
+    return nullptr;
+}
+
 void DownloadedViewCtrl::taskDidChangeState(DownloadedItem &item)
 {
-    for (const auto &node : std::as_const(m_downloadedNodeArr)) {
-        if (node->downloadItem().get() == &item) {
-            Q_EMIT entryChanged(node);
-            return;
-        }
-    }
+    if (const Node node = findNodeOfItem(item))
+        Q_EMIT entryChanged(node);
 }
 
 void DownloadedViewCtrl::saveStausWhenWindowClose()

@@ -99,6 +99,8 @@ public:
     bool isLoadingLibrary() const { return m_loadingLibrary; }
     // Waits until every database write asked for so far is done (tests, quitting).
     void waitForStore();
+    // The queue the library's database and file work runs on (tests hold it to see that work wait).
+    DownloadedStore &store() const { return *m_store; }
 
     const QList<Node> &downloadedNodeArr() const { return m_downloadedNodeArr; }
     const QList<Node> &displayNodeArr() const { return m_displayNodeArr; }
@@ -145,6 +147,8 @@ public:
     void setSelectedRows(const QList<int> &rows);
     bool validateMenuItem(MenuAction action) const;
     bool canShowMenuPlayBtn() const;
+    // The record was converted here and keeps its converted copy beside the download (status 5 to 7).
+    static bool hasConvertedCopy(const DownloadedItem &item);
     // A conversion of the record is starting, running or finishing (status 1, 2 or 4).
     static bool isBusyConverting(const DownloadedItem &item);
 
@@ -209,6 +213,12 @@ public:
     void delayGetThumbnail();
     void onThumbnailEnd(const QString &mediaPath, double thumbnailTime, int programID) override;
     static QString thumbnailFolder();
+    // Where versions before kept the thumbnails (a folder in the home folder).
+    static QString legacyThumbnailFolder();
+    // Moves the thumbnails of folder from into folder to (a name already there stays) and points the
+    // records that named one there at its new place; returns the records changed. Any thread.
+    static QList<std::shared_ptr<DownloadedItem>>
+    adoptLegacyThumbnails(const QList<std::shared_ptr<DownloadedItem>> &items, const QString &from, const QString &to);
     // A record's conversion moved on: its row redraws.
     void taskDidChangeProgress(DownloadedItem &item, int percent) override;
     void taskDidChangeState(DownloadedItem &item) override;
@@ -234,6 +244,9 @@ private:
     void storeUpdate(const DownloadedItem &item);
     void storeDelete(const DownloadedItem &item);
     void enterLibraryUnmeasured(const std::shared_ptr<DownloadedItem> &item);
+    // Asks for the picture of a record whose file exists and that has none yet.
+    void requestThumbnail(const DownloadedItem &item);
+    Node findNodeOfItem(const DownloadedItem &item) const;
     QList<std::shared_ptr<DownloadedItem>> collectItems(const Node &node) const;
     void postItems(const QString &name, const QList<std::shared_ptr<DownloadedItem>> &items,
                    const std::optional<QRectF> &animationStart);

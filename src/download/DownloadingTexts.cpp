@@ -1,5 +1,6 @@
 #include "DownloadingTexts.h"
 
+#include "FetchError.h"
 #include "HumanReadable.h"
 #include "Localizer.h"
 #include "ZQMediaDownloadTask.h"
@@ -48,4 +49,31 @@ double DownloadingTexts::share(const ZQMediaDownloadTask &task)
     if (task.mediaSize() < 1)
         return 0;
     return double(task.downloadedSize()) * 100.0 / double(task.mediaSize());
+}
+
+QString DownloadingTexts::failureReason(const FetchError &error)
+{
+    switch (error.reason) {
+    case FetchError::Reason::NotFound:
+        return Localizer::string(QStringLiteral("The page was not found."));
+    case FetchError::Reason::Forbidden:
+        return Localizer::string(QStringLiteral("The site refused access to the page."));
+    case FetchError::Reason::NoVideo:
+        return Localizer::string(QStringLiteral("No video was found on the page."));
+    case FetchError::Reason::Network:
+        return Localizer::string(QStringLiteral("The site could not be reached. Please check the network."));
+    case FetchError::Reason::Other:
+        break;
+    }
+    return {};
+}
+
+QString DownloadingTexts::failureToolTip(const FetchError &error)
+{
+    QStringList parts;
+    for (const QString &part : {failureReason(error), error.message, error.details}) {
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
+    }
+    return parts.join(QStringLiteral("\n\n"));
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 class ZQMediaDownloadTask;
+struct FetchError;
 
 // The texts a row of the running downloads shows.
 namespace DownloadingTexts {
@@ -20,5 +21,9 @@ QString remainTimeWithSpeed(const ZQMediaDownloadTask &task, qint64 speed);
 QString downloadingText(const ZQMediaDownloadTask &task, std::optional<qint64> speed);
 // The share done, 0-100; 0 while the size is not known.
 double share(const ZQMediaDownloadTask &task);
+// The short reason of a failure ("The page was not found."...), empty when there is none to give.
+QString failureReason(const FetchError &error);
+// The tooltip of a failed row: the short reason first, then what the program said, for a report.
+QString failureToolTip(const FetchError &error);
 
 } // namespace DownloadingTexts

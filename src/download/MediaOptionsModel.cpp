@@ -3,6 +3,7 @@
 #include "QelFetchKit.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -91,16 +92,57 @@ QString MediaOptionsModel::videoFormat(bool useDefaults, qint64 videoRow) const
     return formatName(mediaFormatWithQuality(m_resolutions[videoRow].toInt()));
 }
 
+QString MediaOptionsModel::subtitleDisplayName(const QString &code)
+{
+    // "en-GB", "pt_BR", "zh-Hans-CN": the language, then what sets the code apart from the plain
+    // language (script, region, or a subtag we know no name for), so "en" and "en-GB" differ.
+    const QStringList parts = code.split(QRegularExpression(QStringLiteral("[-_]")), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return {};
+    const QLocale::Language language = QLocale::codeToLanguage(parts.first());
+    if (language == QLocale::AnyLanguage || language == QLocale::C)
+        return {};
+    QStringList details;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        if (part.size() == 4) {
+            const QLocale::Script script = QLocale::codeToScript(part);
+            if (script != QLocale::AnyScript) {
+                details << QLocale::scriptToString(script);
+                continue;
+            }
+        } else if (part.size() == 2 || part.size() == 3) {
+            const QLocale::Territory territory = QLocale::codeToTerritory(part);
+            if (territory != QLocale::AnyTerritory) {
+                details << QLocale::territoryToString(territory);
+                continue;
+            }
+        }
+        details << part;
+    }
+    const QString name = QLocale::languageToString(language);
+    return details.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, details.join(QStringLiteral(", ")));
+}
+
 QList<QPair<QString, int>> MediaOptionsModel::subtitleMenu() const
 {
     QList<QPair<QString, int>> items;
+    QStringList titles;
+    QStringList codes;
     for (int i = 0; i < m_result.candidateSubtitles.size(); ++i) {
-        const QLocale locale(m_result.candidateSubtitles[i]);
-        if (locale.language() == QLocale::C)
+        const QString &code = m_result.candidateSubtitles.at(i);
+        QString name = subtitleDisplayName(code);
+        // A code listed twice is one choice.
+        if (name.isEmpty() || codes.contains(code))
             continue;
-        const QString name = QLocale::languageToString(locale.language());
-        if (!name.isEmpty())
-            items.append({name, i});
+        codes << code;
+        // The chosen row is found again by its title: two codes never share one.
+        if (titles.contains(name))
+            name = QStringLiteral("%1 [%2]").arg(name, code);
+        if (titles.contains(name))
+            continue;
+        titles << name;
+        items.append({name, i});
     }
     return items;
 }

@@ -34,7 +34,11 @@ public:
     // The results after Download (chosen rows: -1 for none).
     int videoResolution(bool useDefaults, qint64 videoRow, qint64 audioRow) const;
     QString videoFormat(bool useDefaults, qint64 videoRow) const;
-    // The language menu: (display name, index in the result's list) per code that has a name.
+    // The title of a subtitle code in the language menu: "English", "English (United Kingdom)" for
+    // "en-GB"; empty for a code of no known language.
+    static QString subtitleDisplayName(const QString &code);
+    // The language menu: (display name, index in the result's list) per code that has a name. No two
+    // rows share a title.
     QList<QPair<QString, int>> subtitleMenu() const;
     QString subtitleCode(bool useDefaults, bool subtitlesOn, const QString &chosenTitle) const;
 

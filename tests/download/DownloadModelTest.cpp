@@ -3,6 +3,7 @@
 
 #include "DownloadURLText.h"
 #include "DownloadingTexts.h"
+#include "FetchError.h"
 #include "HumanReadable.h"
 #include "MediaOptionsModel.h"
 #include "PropertyList.h"
@@ -92,6 +93,23 @@ TEST(DownloadingTexts, SizesSpeedAndRemainingTime)
     EXPECT_EQ(DownloadingTexts::fill(u"%@ - %@"_s, {u"a%@"_s, u"b"_s}), u"a%@ - b"_s);
 }
 
+TEST(DownloadingTexts, AFailedRowSaysWhyInShortBeforeTheProgramsOwnText)
+{
+    FetchError error;
+    error.message = u"[generic] None: Unable to download webpage: HTTP Error 404: File not found; please report "
+                    u"this issue on https://github.com/yt-dlp/yt-dlp/issues"_s;
+    error.details = u"yt-dlp 2023.03.04\n/usr/bin/yt-dlp"_s;
+    error.reason = FetchError::Reason::NotFound;
+    const QStringList parts = DownloadingTexts::failureToolTip(error).split(u"\n\n"_s);
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts[0], u"The page was not found."_s);
+    EXPECT_EQ(parts[1], error.message);
+    EXPECT_EQ(parts[2], error.details);
+    // A failure of no known kind has no short reason: the program's text comes first.
+    error.reason = FetchError::Reason::Other;
+    EXPECT_TRUE(DownloadingTexts::failureToolTip(error).startsWith(error.message));
+}
+
 namespace {
 
 ZQMediaSniffingResult resultWith(const QList<QPair<int, qint64>> &candidates, qint64 duration)
@@ -148,6 +166,25 @@ TEST(MediaOptionsModel, SizesAudioAndSubtitles)
     EXPECT_EQ(model.subtitleCode(false, true, u"German"_s), u"de"_s);
     EXPECT_EQ(model.subtitleCode(false, false, u"German"_s), u"en"_s); // box off
     EXPECT_EQ(model.subtitleCode(false, true, u"Klingon"_s), u"en"_s);
+}
+
+TEST(MediaOptionsModel, SubtitleRowsOfOneLanguageAreToldApart)
+{
+    MediaOptionsModel model;
+    ZQMediaSniffingResult result = resultWith({{720, 0}}, 600);
+    result.candidateSubtitles = {u"en"_s, u"en-GB"_s, u"pt_BR"_s, u"zh-Hans"_s, u"xx-yy"_s, u"en"_s};
+    model.setResult(result);
+    const auto menu = model.subtitleMenu();
+    QStringList titles;
+    for (const auto &[title, index] : menu)
+        titles << title;
+    EXPECT_EQ(titles,
+              (QStringList {u"English"_s, u"English (United Kingdom)"_s, u"Portuguese (Brazil)"_s,
+                            u"Chinese (Simplified Han)"_s}));
+    // Each row answers its own code.
+    for (const auto &[title, index] : menu)
+        EXPECT_EQ(model.subtitleCode(false, true, title), result.candidateSubtitles.at(index)) << title.toStdString();
+    EXPECT_EQ(model.subtitleCode(false, true, u"English (United Kingdom)"_s), u"en-GB"_s);
 }
 
 TEST(VideoInfosCache, AnEntryIsWrittenOnceAndDamageIsIgnored)

@@ -2,7 +2,9 @@
 // playlists, search and sort, the row actions and download-then-convert with the real engine.
 
 #include "ConvertDialogs.h"
+#include "ConvertTaskLink.h"
 #include "DataBaseManager.h"
+#include "DownloadedStore.h"
 #include "DownloadedUI.h"
 #include "DownloadedViewCtrl.h"
 #include "EncFormatMgr.h"
@@ -10,10 +12,15 @@
 #include "KeyedArchiver.h"
 #include "NotificationCenter.h"
 #include "ObserverToken.h"
+#include "PlaylistHeaderLook.h"
 #include "TestMedia.h"
+#include "ThumbnailCenter.h"
+#include "ThumbnailTarget.h"
 #include "UserDefaults.h"
+#include "ZQMediaDownloadTask.h"
 #include "tagEncodeParamEx.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +29,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +54,25 @@ struct ScriptedDialogs : ConvertDialogs
     void showMessage(const QString &text) override { messages << text; }
 };
 
+// A thumbnail center that notes each request; the test answers with a picture file it names.
+struct RecordingThumbnails : ThumbnailCenter
+{
+    QStringList requested;
+    QHash<QString, QString> pictures; // media path -> picture file
+    QList<ThumbnailTarget *> targets;
+    void thumbnailWithMediaPath(const QString &mediaPath, ThumbnailTarget *target, const QSize &) override
+    {
+        requested << mediaPath;
+        targets << target;
+    }
+    void thumbnailWithMediaPathLevel(const QString &, ThumbnailTarget *, int, double) override { }
+    void thumbnailWithDVDPath(const QString &, ThumbnailTarget *, double, int, int) override { }
+    QString pickThumbnailWithMediaPath(const QString &mediaPath, double, int) override
+    {
+        return pictures.value(mediaPath);
+    }
+};
+
 class DownloadedLibrary : public ::testing::Test
 {
 protected:
@@ -60,6 +89,7 @@ protected:
     {
         list.reset();
         ZQMediaLoader::setDefaultMediaLoader(nullptr);
+        ThumbnailCenter::setDefaultThumbnailCenter(nullptr);
         DataBaseManager::installDefaultForTesting(nullptr);
     }
 
@@ -152,6 +182,93 @@ TEST_F(DownloadedLibrary, FinishedDownloadsAreMeasuredThenStoredAtTheTop)
     EXPECT_EQ(DownloadedViewCtrl::recordOf(again.downloadedNodeArr().first())->filePath(), first);
 }
 
+// A download that finishes while the program runs asks for its picture as soon as it is listed, and
+// the picture is kept in the per-user data folder.
+TEST_F(DownloadedLibrary, AFinishedDownloadGetsItsThumbnailAtOnceInTheDataFolder)
+{
+    auto center = std::make_unique<RecordingThumbnails>();
+    RecordingThumbnails &thumbnails = *center;
+    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    DownloadedViewCtrl &lib = makeList();
+    const QString clip = file(u"clip.mp4"_s);
+    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+    lib.addDownloadedItem(record(clip));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1 && !lib.isMeasuring(); }));
+    // Asked at once (the delayed round for stored records comes ten seconds after the list is made).
+    EXPECT_EQ(thumbnails.requested, QStringList {clip});
+
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString made = dir.filePath(u"made-by-center.jpg"_s);
+    ASSERT_TRUE(picture.save(made));
+    thumbnails.pictures.insert(clip, made);
+    ASSERT_EQ(thumbnails.targets.size(), 1);
+    thumbnails.targets.first()->onThumbnailEnd(clip, 1.0, -1);
+    const auto item = lib.findDownloadedItembyVideoPath(clip);
+    ASSERT_TRUE(item);
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    ASSERT_FALSE(dataHome.isEmpty());
+    EXPECT_EQ(item->thumbnailPath(), dataHome + u"/Vantiqa/Thumbnail/made-by-center.jpg"_s);
+    EXPECT_TRUE(QFileInfo::exists(item->thumbnailPath()));
+    EXPECT_FALSE(QDir(QDir::homePath() + u"/Library"_s).exists());
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored().first()->thumbnailPath(), item->thumbnailPath());
+}
+
+// Thumbnails an older version kept under ~/Library move to the data folder on the first start, and the
+// stored records follow them.
+TEST_F(DownloadedLibrary, ThumbnailsOfTheOldHomeFolderMoveToTheDataFolder)
+{
+    const QString legacy = DownloadedViewCtrl::legacyThumbnailFolder();
+    ASSERT_TRUE(legacy.startsWith(QDir::homePath() + u"/Library/"_s));
+    ASSERT_TRUE(QDir().mkpath(legacy));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(legacy + u"/old.jpg"_s));
+    const auto item = record(file(u"old.mp4"_s));
+    item->setThumbnailPath(legacy + u"/old.jpg"_s);
+    item->setTime(3);
+    item->setStatus(5);
+    ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
+
+    DownloadedViewCtrl &lib = makeList();
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }));
+    ASSERT_EQ(lib.downloadedNodeArr().size(), 1);
+    const QString moved = DownloadedViewCtrl::thumbnailFolder() + u"/old.jpg"_s;
+    EXPECT_TRUE(moved.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    EXPECT_EQ(DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first())->thumbnailPath(), moved);
+    EXPECT_TRUE(QFileInfo::exists(moved));
+    EXPECT_FALSE(QFileInfo::exists(legacy));
+    EXPECT_EQ(stored().first()->thumbnailPath(), moved);
+}
+
+// Two finished downloads of one page become one playlist of the library, each with its file.
+TEST_F(DownloadedLibrary, TheVideosOfOnePageAreListedAsOnePlaylist)
+{
+    DownloadedViewCtrl &lib = makeList();
+    QStringList files;
+    for (int i = 1; i <= 2; ++i) {
+        const QString path = file(u"Two Videos (%1).mp4"_s.arg(i));
+        fakeLoader->setItems(path, {FakeMediaLoader::makeItem(path, 2)});
+        ZQMediaDownloadTask task;
+        task.setPageUrl(u"http://127.0.0.1/two.html"_s);
+        task.setTargetFileName(path);
+        task.setPlaylist(u"Two Videos"_s, u"page-uuid"_s, i);
+        lib.addDownloadedItem(DownloadedViewCtrl::createDownloadItemWithTask(task));
+        files << path;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 2 && !lib.isMeasuring(); }));
+    EXPECT_EQ(lib.getPlaylistCountByID(u"page-uuid"_s), 2);
+    EXPECT_EQ(lib.displayNodeArr().size(), 1); // one header row while collapsed
+    EXPECT_EQ(lib.displayItemCount(), 2);
+    QStringList kept;
+    for (const auto &row : stored())
+        kept << row->filePath();
+    kept.sort();
+    EXPECT_EQ(kept, files);
+}
+
 TEST_F(DownloadedLibrary, DownloadsThatCannotBeMeasuredAreKeptAndMeasuredLater)
 {
     DownloadedViewCtrl &lib = makeList();
@@ -219,6 +336,70 @@ TEST_F(DownloadedLibrary, PlaylistsShowOneHeaderRowAndItsItemsWhenExpanded)
     EXPECT_EQ(shownNames(), QStringList {u"part2"_s});
     EXPECT_TRUE(lib.displayNodeArr().first()->isPlaylistNode());
     EXPECT_EQ(lib.displayItemCount(), 1);
+}
+
+namespace {
+// A conversion task that only has a state.
+struct StateTask : ConvertTaskLink
+{
+    explicit StateTask(int s)
+        : value(s)
+    {
+    }
+    int state() const override { return value; }
+    int progressPercent() const override { return 0; }
+    quint64 tmRemain() const override { return 0; }
+    QString outputFile() const override { return {}; }
+    QSizeF dstResolutionSize() const override { return {}; }
+    void addDelegate(ConvertTaskObserver *) override { }
+    void removeDelegate(ConvertTaskObserver *) override { }
+    int value;
+};
+} // namespace
+
+// The header of a collapsed playlist: its titles, its item count and the state of its items'
+// conversions.
+TEST_F(DownloadedLibrary, PlaylistHeadersShowTheirTotalsAndWaitingConversions)
+{
+    DownloadedViewCtrl &lib = makeList();
+    QList<std::shared_ptr<DownloadedItem>> items;
+    for (int i = 1; i <= 3; ++i) {
+        items << record(file(u"part%1.mp4"_s.arg(i)), u"Trip"_s, i);
+        lib.addDownloadNodeWithItem(items.last());
+    }
+    lib.refreshDownloadedTableView();
+    ASSERT_EQ(lib.displayNodeArr().size(), 1);
+    const auto header = lib.displayNodeArr().first();
+
+    PlaylistHeaderLook look = PlaylistHeaderLook::of(*header);
+    EXPECT_EQ(look.firstTitle, u"Trip"_s);
+    EXPECT_EQ(look.secondTitle, u"part1"_s);
+    EXPECT_EQ(look.total, 3);
+    EXPECT_EQ(look.taskInfo, u"Total: 3Tasks"_s);
+    EXPECT_TRUE(look.failedInfo.isEmpty());
+    EXPECT_FALSE(look.animationVisible);
+
+    // One conversion waits, one failed, one finished: the line counts what waits, the failure apart.
+    const auto waiting = std::make_shared<StateTask>(ConvertTaskLink::Created);
+    const auto failed = std::make_shared<StateTask>(ConvertTaskLink::Failed);
+    const auto done = std::make_shared<StateTask>(ConvertTaskLink::Finished);
+    items[0]->setConverterItem(waiting);
+    items[1]->setConverterItem(failed);
+    items[2]->setConverterItem(done);
+    look = PlaylistHeaderLook::of(*header);
+    EXPECT_EQ(look.waiting, 1);
+    EXPECT_EQ(look.failed, 1);
+    EXPECT_EQ(look.running, 0);
+    EXPECT_EQ(look.taskInfo, u"Total: 1Tasks "_s);
+    EXPECT_EQ(look.failedInfo, u"Failed: 1Tasks"_s);
+    EXPECT_TRUE(look.animationVisible);
+
+    // Nothing waits or runs any more: the total again, the failure still said.
+    waiting->value = ConvertTaskLink::Finished;
+    look = PlaylistHeaderLook::of(*header);
+    EXPECT_EQ(look.taskInfo, u"Total: 3Tasks"_s);
+    EXPECT_EQ(look.failedInfo, u"Failed: 1Tasks"_s);
+    EXPECT_FALSE(look.animationVisible);
 }
 
 TEST_F(DownloadedLibrary, SearchIsAPlainSubstringWithoutCaseOrAccents)
@@ -562,6 +743,40 @@ TEST_F(ConvertAfterDownload, EachFinishedDownloadIsConvertedAndReplacedByItsOutp
     // The stored rows follow.
     for (const auto &row : stored())
         EXPECT_EQ(row->status(), DownloadedItem::StatusFinished);
+}
+
+// The converted file takes the download's place on the store's queue, never on the main thread: while
+// the queue is held, the finished conversion waits with its files untouched and the row busy.
+TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
+{
+    UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
+    UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
+    DownloadedViewCtrl &lib = makeRealList();
+    const QString download = copyOfClip(u"held.mkv"_s);
+    lib.addDownloadedItem(record(download));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }, 20000));
+    const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    lib.store().perform([released] { released.wait_for(std::chrono::minutes(2)); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->taskStatus() == DownloadedItem::TaskConverted; }, 60000));
+    // Converted, but the files wait for the queue: the download is there, the output beside it.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item->filePath(), download);
+    EXPECT_TRUE(QFileInfo::exists(download));
+    EXPECT_TRUE(DownloadedViewCtrl::isBusyConverting(*item));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"held.mp4"_s)));
+
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 20000));
+    EXPECT_EQ(item->filePath(), dir.filePath(u"held.mp4"_s));
+    EXPECT_FALSE(QFileInfo::exists(download));
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->filePath(), dir.filePath(u"held.mp4"_s));
+    EXPECT_EQ(rows.first()->status(), DownloadedItem::StatusFinished);
+    EXPECT_GT(rows.first()->videoSize(), 0);
 }
 
 // Started from the row of a plain download, the conversion keeps the download and names its output

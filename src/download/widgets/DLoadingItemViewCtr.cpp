@@ -317,10 +317,10 @@ void DLoadingItemViewCtr::setFailedStatus(const QString &text, const FetchError 
     m_downloadStatusField->setMoveOverForegroundColor(ColorRef::theme(QStringLiteral("orangeTextColor")));
     m_downloadStatusField->setStringValue(text);
     m_downloadStatusField->resetAttributedString();
-    // What went wrong, with the downloader's version, for the user to pass on.
+    // What went wrong in short, then as the downloader said it with its version, to pass on.
     const std::optional<FetchError> &last = m_task->lastError();
     const FetchError *shown = error ? error : (last ? &*last : nullptr);
-    m_downloadStatusField->setToolTip(shown ? shown->message + QStringLiteral("\n\n") + shown->details : QString());
+    m_downloadStatusField->setToolTip(shown ? DownloadingTexts::failureToolTip(*shown) : QString());
     m_downloadStatusField->show();
 }
 

@@ -25,6 +25,17 @@ qint64 progressNumber(const QByteArray &text)
 
 } // namespace
 
+QString YtDlpCommand::subtitlePattern(const QString &code)
+{
+    QString pattern;
+    for (const QChar c : code) {
+        if (!c.isLetterOrNumber())
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern;
+}
+
 QStringList YtDlpCommand::downloadArguments(const Request &request)
 {
     QStringList args = commonArguments();
@@ -53,9 +64,12 @@ QStringList YtDlpCommand::downloadArguments(const Request &request)
         choices << QStringLiteral("bv*%1+ba/b%1").arg(height) << QStringLiteral("bv*+ba/b");
         args << QStringLiteral("-f") << choices.join(QLatin1Char('/'));
     }
-    // Subtitles only when they were asked for.
+    // Subtitles only when they were asked for, in exactly the chosen language: the program reads the
+    // list as patterns matched against the whole code, separated by commas, so the code is escaped
+    // ("en" must not take "en-GB", and no character of a code may widen the choice).
     if ((request.content & ZQMediaDownloadTask::ContentSubtitle) && !request.subtitleCode.isEmpty())
-        args << QStringLiteral("--write-subs") << QStringLiteral("--sub-langs") << request.subtitleCode;
+        args << QStringLiteral("--write-subs") << QStringLiteral("--sub-langs")
+             << subtitlePattern(request.subtitleCode);
     if (request.speedup)
         args << QStringLiteral("--concurrent-fragments") << QStringLiteral("3");
     if (!request.cookiesFile.isEmpty())
@@ -120,6 +134,27 @@ QString YtDlpCommand::errorMessage(const QByteArray &standardError)
             last = QString::fromUtf8(line);
     }
     return last;
+}
+
+FetchError::Reason YtDlpCommand::failureReason(const QString &message)
+{
+    using Reason = FetchError::Reason;
+    const auto has
+        = [&message](const char *text) { return message.contains(QLatin1String(text), Qt::CaseInsensitive); };
+    if (has("HTTP Error 404") || has("HTTP Error 410") || has("404: Not Found"))
+        return Reason::NotFound;
+    if (has("HTTP Error 401") || has("HTTP Error 403") || has("403: Forbidden") || has("login required")
+        || has("Sign in to confirm") || has("members-only") || has("private video"))
+        return Reason::Forbidden;
+    if (has("Unsupported URL") || has("No video formats found") || has("No media found")
+        || has("does not contain any video") || has("Unable to extract"))
+        return Reason::NoVideo;
+    if (has("urlopen error") || has("Connection refused") || has("timed out") || has("Name or service not known")
+        || has("Temporary failure in name resolution") || has("Network is unreachable") || has("No route to host")
+        || has("Connection reset") || has("getaddrinfo") || has("Remote end closed") || has("Failed to resolve")
+        || has("Unable to connect"))
+        return Reason::Network;
+    return Reason::Other;
 }
 
 QByteArray YtDlpCommand::netscapeCookies(const QString &cookieHeader, const QString &host)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FetchError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,8 @@ struct Request
 // One run that prints the page's information as one JSON line and then downloads the video,
 // printing progress lines and, at the end, the final file ("VQF <path>").
 QStringList downloadArguments(const Request &request);
+// The pattern of --sub-langs that matches exactly that language code ("en-GB" gives "en\\-GB").
+QString subtitlePattern(const QString &code);
 // One run that only prints the page's information (a playlist as its flat list of entries).
 QStringList analysisArguments(const QString &url, bool playlist, const QString &cookiesFile);
 
@@ -40,6 +44,10 @@ std::optional<Progress> parseProgressLine(const QByteArray &line);
 std::optional<QString> parseFinalFileLine(const QByteArray &line);
 // The last "ERROR:" line of the program's error output, without the prefix; else its last line.
 QString errorMessage(const QByteArray &standardError);
+
+// What a failure message of the program comes to: the page is missing, refused, holds no video, or
+// the site could not be reached.
+FetchError::Reason failureReason(const QString &message);
 
 // A Netscape cookie file for the host from a "name=value; name2=value2" text.
 QByteArray netscapeCookies(const QString &cookieHeader, const QString &host);

@@ -70,6 +70,10 @@ struct YtDlpTaskDispatcher::Run
     QByteArray err;
     bool infoSeen = false;
     QString finalFile;
+    // A page with several videos downloads each in turn: the information line of each and the file
+    // it ended in, in the order the program printed them.
+    QList<QJsonObject> infos;
+    QStringList finalFiles;
     QElapsedTimer sinceNotify;
     QElapsedTimer sinceSave;
 };
@@ -706,10 +710,15 @@ void YtDlpTaskDispatcher::readOutput(qint32 id)
         start = end + 1;
         if (auto progress = YtDlpCommand::parseProgressLine(line))
             handleProgress(*entry, *progress);
-        else if (auto file = YtDlpCommand::parseFinalFileLine(line))
-            run.finalFile = *file;
-        else if (line.startsWith('{') && !run.infoSeen)
-            handleInfoLine(*entry, line);
+        else if (auto file = YtDlpCommand::parseFinalFileLine(line)) {
+            if (run.finalFile.isEmpty())
+                run.finalFile = *file;
+            run.finalFiles << *file;
+        } else if (line.startsWith('{')) {
+            run.infos << QJsonDocument::fromJson(line).object();
+            if (!run.infoSeen)
+                handleInfoLine(*entry, line);
+        }
         if (!entry->run)
             return;
     }
@@ -811,6 +820,7 @@ void YtDlpTaskDispatcher::runFinished(qint32 id, int exitCode, bool crashed)
         error.code = crashed ? -2 : exitCode;
         error.message = exitCode == -1 ? QStringLiteral("The yt-dlp program could not be started.")
                                        : YtDlpCommand::errorMessage(run->err);
+        error.reason = YtDlpCommand::failureReason(error.message);
         error.details = QStringLiteral("yt-dlp %1\n%2\n%3")
                             .arg(m_version.isEmpty() ? QStringLiteral("(version unknown)") : m_version, m_ytDlpPath,
                                  QString::fromUtf8(run->err));
@@ -897,8 +907,8 @@ void YtDlpTaskDispatcher::finishDownload(Entry &entry)
     setStatus(entry, ZQMediaDownloadTask::Completing);
     task->notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidCompleted(*task); });
 
-    QString produced = entry.run ? entry.run->finalFile : QString();
-    entry.run.reset();
+    std::unique_ptr<Run> run = std::move(entry.run);
+    QString produced = run ? run->finalFile : QString();
     if (produced.isEmpty() || !QFileInfo::exists(produced)) {
         // Take the largest finished file of the work folder.
         qint64 largest = -1;
@@ -915,33 +925,93 @@ void YtDlpTaskDispatcher::finishDownload(Entry &entry)
         fail(entry, {0, QStringLiteral("The downloaded file is missing."), QString()});
         return;
     }
+    // Every video the page gave, each with its own information (the first is this task's).
+    struct Produced
+    {
+        QString file;
+        QJsonObject info;
+        QString target;
+    };
+    QList<Produced> videos;
+    if (run && run->finalFiles.size() > 1) {
+        for (qsizetype i = 0; i < run->finalFiles.size(); ++i) {
+            const QString &file = run->finalFiles.at(i);
+            if (QFileInfo::exists(file))
+                videos.append({QFileInfo(file).absoluteFilePath(), run->infos.value(i), QString()});
+        }
+    }
+    if (videos.isEmpty())
+        videos.append({QFileInfo(produced).absoluteFilePath(), QJsonObject(), QString()});
     QDir().mkpath(entry.destination);
     // The media and what came with it (subtitles) move into the download folder, never over a file.
     QDirIterator it(entry.workDir, QDir::Files);
-    QString target;
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         if (isMediaLeftover(info))
             continue;
+        const QString source = info.absoluteFilePath();
+        auto video = std::find_if(videos.begin(), videos.end(), [&](const Produced &p) { return p.file == source; });
         const QString destination = uniqueDestination(entry.destination, info.fileName());
-        if (!QFile::rename(info.absoluteFilePath(), destination)) {
-            if (info.absoluteFilePath() == QFileInfo(produced).absoluteFilePath()) {
+        if (!QFile::rename(source, destination)) {
+            if (video != videos.end() && video == videos.begin()) {
                 fail(entry, {0, QStringLiteral("Cannot move the file into %1").arg(entry.destination), destination});
                 return;
             }
             continue;
         }
-        if (info.absoluteFilePath() == QFileInfo(produced).absoluteFilePath())
-            target = destination;
+        if (video != videos.end())
+            video->target = destination;
     }
-    task->setTargetFileName(target);
-    const qint64 size = QFileInfo(target).size();
-    task->setSizes(size, size);
     QDir(entry.workDir).removeRecursively();
+
+    // The other videos of the page become finished downloads of their own, and all of them one
+    // playlist, so that each reaches the library.
+    QList<ZQMediaDownloadTaskPtr> finished {task};
+    if (videos.size() > 1) {
+        const QJsonObject &first = videos.first().info;
+        QString name = first.value(QStringLiteral("playlist_title")).toString();
+        if (name.isEmpty())
+            name = first.value(QStringLiteral("playlist")).toString();
+        if (name.isEmpty())
+            name = task->mediaTitle().isEmpty() ? task->pageUrl() : task->mediaTitle();
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        for (qsizetype i = 0; i < videos.size(); ++i) {
+            const Produced &video = videos.at(i);
+            if (video.target.isEmpty())
+                continue;
+            ZQMediaDownloadTaskPtr one = task;
+            if (i > 0) {
+                one = makeEntry(task->pageUrl(), task->params())->task;
+                one->setDispatcher(nullptr);
+                one->setMediaIcon(task->mediaIcon());
+                one->setMatchSubtitle(task->matchSubtitle());
+                if (!(one->downloadContent() & ZQMediaDownloadTask::ContentAudio)
+                    && video.info.value(QStringLiteral("height")).toInt() > 0)
+                    one->setMediaQuality(video.info.value(QStringLiteral("height")).toInt());
+                one->setDuration(ZQMediaSniffingResult::wholeCount(video.info.value(QStringLiteral("duration"))));
+                finished << one;
+            }
+            const QString title = video.info.value(QStringLiteral("title")).toString();
+            if (!title.isEmpty())
+                one->setMediaTitle(title);
+            const int index = video.info.value(QStringLiteral("playlist_index")).toInt();
+            one->setPlaylist(name, uuid, index > 0 ? index : int(i + 1));
+            one->setTargetFileName(video.target);
+            const qint64 size = QFileInfo(video.target).size();
+            one->setSizes(size, size);
+            one->setDownloadStatus(ZQMediaDownloadTask::Finished);
+        }
+    } else {
+        task->setTargetFileName(videos.first().target);
+        const qint64 size = QFileInfo(videos.first().target).size();
+        task->setSizes(size, size);
+    }
     setStatus(entry, ZQMediaDownloadTask::Finished);
     task->notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidFinished(*task); });
-    if (m_delegate)
-        m_delegate->mediaDownloadTaskDidFinished(task);
+    if (m_delegate) {
+        for (const ZQMediaDownloadTaskPtr &one : std::as_const(finished))
+            m_delegate->mediaDownloadTaskDidFinished(one);
+    }
     // The delegate may have removed it already.
     if (Entry *still = entryFor(task.get()))
         dropEntry(*still, false);

@@ -8,12 +8,15 @@
 #include <functional>
 
 // Looks titles up online. Every call returns at once; its handler runs later on the main thread, once.
-// A failed search answers an empty list, a failed detail request a null object. Results of movies and
+// A search answers its results and, when it could not search, why (kNoProvider when no provider is
+// configured, else the failure); an empty list without a failure means nothing matched. A failed
+// detail request answers a null object. Results of movies and
 // TV shows are VideoMediaMetaData (TV results have media type 10), of music AudioMediaMetaData.
 class MediaMetaSearcher
 {
 public:
-    using ResultsHandler = std::function<void(const QList<MediaMetaDataPtr> &results)>;
+    using ResultsHandler = std::function<void(const QList<MediaMetaDataPtr> &results, const QString &failure)>;
+    static constexpr const char *kNoProvider = "No metadata provider is configured.";
     // The result filled with its details (a new object), or null.
     using DetailsHandler = std::function<void(const MediaMetaDataPtr &filled)>;
 

@@ -139,7 +139,7 @@ MediaMetaDataPtr OnlineMetaSearcher::entryToMetaData(const QJsonObject &entry, c
     return video;
 }
 
-void OnlineMetaSearcher::get(const QUrl &url, std::function<void(const QByteArray &body)> done)
+void OnlineMetaSearcher::get(const QUrl &url, std::function<void(const QByteArray &body, const QString &failure)> done)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(kTimeoutMs);
@@ -159,19 +159,26 @@ void OnlineMetaSearcher::get(const QUrl &url, std::function<void(const QByteArra
                                  .arg(url.path())
                                  .arg(status)
                                  .arg(reply->errorString()));
-            done({});
+            // What the person can act on: the provider's own answer, else why it could not be reached.
+            done({},
+                 status > 0
+                     ? QStringLiteral("The metadata provider answered with HTTP error %1.").arg(status)
+                     : QStringLiteral("The metadata provider could not be reached (%1).").arg(reply->errorString()));
             return;
         }
         const QByteArray body = reply->read(kMaxAnswerBytes + 1);
-        done(body.size() > kMaxAnswerBytes ? QByteArray() : body);
+        if (body.size() > kMaxAnswerBytes)
+            done({}, QStringLiteral("The metadata provider's answer is too large."));
+        else
+            done(body, {});
     });
 }
 
 void OnlineMetaSearcher::search(const QString &kind, const QString &keyword, ResultsHandler handler)
 {
     if (!m_provider.isValid() || m_provider.isEmpty()) {
-        IM_Logger::error(QStringLiteral("No metadata provider is configured."));
-        dispatchOnMainThread([handler] { handler({}); });
+        IM_Logger::error(QString::fromLatin1(kNoProvider));
+        dispatchOnMainThread([handler] { handler({}, QString::fromLatin1(kNoProvider)); });
         return;
     }
     QUrl url = m_provider;
@@ -181,21 +188,30 @@ void OnlineMetaSearcher::search(const QString &kind, const QString &keyword, Res
     query.addQueryItem(QStringLiteral("query"), keyword.trimmed());
     query.addQueryItem(QStringLiteral("lang"), language());
     url.setQuery(query);
-    get(url, [kind, handler](const QByteArray &body) {
+    get(url, [kind, handler](const QByteArray &body, const QString &failure) {
+        if (!failure.isEmpty()) {
+            handler({}, failure);
+            return;
+        }
         const bool queued = GlobalQueue::async([kind, handler, body] {
             QList<MediaMetaDataPtr> results;
-            const QJsonArray entries = QJsonDocument::fromJson(body).object().value(QLatin1String("results")).toArray();
-            for (const QJsonValue &entry : entries) {
+            const QJsonValue list = QJsonDocument::fromJson(body).object().value(QLatin1String("results"));
+            if (!list.isArray()) {
+                dispatchOnMainThread(
+                    [handler] { handler({}, QStringLiteral("The metadata provider's answer could not be read.")); });
+                return;
+            }
+            for (const QJsonValue &entry : list.toArray()) {
                 if (!entry.isObject())
                     continue;
                 results << entryToMetaData(entry.toObject(), kind);
                 if (results.size() >= kMaxResults)
                     break;
             }
-            dispatchOnMainThread([handler, results] { handler(results); });
+            dispatchOnMainThread([handler, results] { handler(results, {}); });
         });
         if (!queued)
-            handler({});
+            handler({}, QStringLiteral("The program is quitting."));
     });
 }
 
@@ -218,7 +234,7 @@ void OnlineMetaSearcher::details(const QString &kind, const MediaMetaDataPtr &re
     }
     url.setQuery(query);
     const MediaMetaDataPtr base = result->clone();
-    get(url, [kind, handler, base](const QByteArray &body) {
+    get(url, [kind, handler, base](const QByteArray &body, const QString &) {
         const bool queued = GlobalQueue::async([kind, handler, base, body] {
             const QJsonDocument document = QJsonDocument::fromJson(body);
             MediaMetaDataPtr filled;

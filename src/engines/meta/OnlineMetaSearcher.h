@@ -59,8 +59,8 @@ private:
     void search(const QString &kind, const QString &keyword, ResultsHandler handler);
     void details(const QString &kind, const MediaMetaDataPtr &result, const QString &season, const QString &episode,
                  DetailsHandler handler);
-    // GETs the address and hands the answer (empty on any failure) to done on the main thread.
-    void get(const QUrl &url, std::function<void(const QByteArray &body)> done);
+    // GETs the address and hands the answer, or why there is none, to done on the main thread.
+    void get(const QUrl &url, std::function<void(const QByteArray &body, const QString &failure)> done);
 
     QUrl m_provider;
     std::unique_ptr<QNetworkAccessManager> m_network;

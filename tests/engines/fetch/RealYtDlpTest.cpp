@@ -153,3 +153,85 @@ TEST_F(RealYtDlp, AudioOnlyIsTheMp3ThatWasOffered)
     // "codec,channels,bit rate"
     EXPECT_EQ(QString::fromStdString(probe.out).trimmed(), u"mp3,2,320000"_s);
 }
+
+// A page whose video carries subtitles in two variants of one language: the chosen one is what lands
+// beside the video, named by its own code.
+TEST_F(RealYtDlp, TheChosenSubtitleVariantIsTheOneDownloaded)
+{
+    server.serveData(u"/en.vtt"_s, "WEBVTT\n\n00:00.000 --> 00:00.900\nplain english\n", "text/vtt");
+    server.serveData(u"/en-gb.vtt"_s, "WEBVTT\n\n00:00.000 --> 00:00.900\nbritish english\n", "text/vtt");
+    server.serveData(u"/subs.html"_s,
+                     "<html><head><title>Subs</title></head><body><video src=\"/media.mp4\">"
+                     "<track kind=\"subtitles\" srclang=\"en\" src=\"/en.vtt\">"
+                     "<track kind=\"subtitles\" srclang=\"en-GB\" src=\"/en-gb.vtt\"></video></body></html>",
+                     "text/html");
+    auto engine = makeEngine();
+    auto task = engine->addMediaDownloadTask(
+        server.url(u"/subs.html"_s).toString(),
+        {{u"Contents"_s, int(ZQMediaDownloadTask::ContentVideo | ZQMediaDownloadTask::ContentSubtitle)},
+         {u"SubtitleCode"_s, u"en-GB"_s}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, 60000))
+        << qPrintable(task->lastError() ? task->lastError()->details : QString());
+    ASSERT_TRUE(task->sniffingResult());
+    EXPECT_EQ(task->sniffingResult()->candidateSubtitles, (QStringList {u"en"_s, u"en-GB"_s}));
+    const QStringList subtitles = QDir(root.filePath(u"dl"_s)).entryList({u"*.vtt"_s}, QDir::Files);
+    ASSERT_EQ(subtitles.size(), 1) << qPrintable(subtitles.join(u' '));
+    EXPECT_TRUE(subtitles[0].endsWith(u".en-GB.vtt"_s)) << qPrintable(subtitles[0]);
+    EXPECT_TRUE(fileBytes(root.filePath(u"dl/"_s + subtitles[0])).contains("british english"));
+}
+
+// Every video of a page with two reaches the caller as a finished download, the two one playlist.
+TEST_F(RealYtDlp, APageWithTwoVideosFinishesBothAsOnePlaylist)
+{
+    server.serveFile(u"/second.mp4"_s, media, "video/mp4");
+    server.serveData(u"/two.html"_s,
+                     "<html><head><title>Two Videos</title></head><body><video src=\"/media.mp4\"></video>"
+                     "<video src=\"/second.mp4\"></video></body></html>",
+                     "text/html");
+    auto engine = makeEngine();
+    auto task = engine->addMediaDownloadTask(server.url(u"/two.html"_s).toString(), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.finished.isEmpty(); }, 60000))
+        << qPrintable(task->lastError() ? task->lastError()->details : QString());
+    ASSERT_EQ(rec.finished.size(), 2);
+    QStringList files;
+    for (const auto &one : rec.finished) {
+        SCOPED_TRACE(qPrintable(one->targetFileName()));
+        EXPECT_EQ(fileBytes(one->targetFileName()), fileBytes(media));
+        EXPECT_EQ(one->downloadStatus(), int(ZQMediaDownloadTask::Finished));
+        EXPECT_EQ(one->playlistName(), u"Two Videos"_s);
+        EXPECT_FALSE(one->playlistUUID().isEmpty());
+        EXPECT_EQ(one->playlistUUID(), rec.finished[0]->playlistUUID());
+        EXPECT_EQ(one->pageUrl(), task->pageUrl());
+        files << one->targetFileName();
+    }
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_EQ(rec.finished[0]->indexInPlaylist(), 1);
+    EXPECT_EQ(rec.finished[1]->indexInPlaylist(), 2);
+    EXPECT_NE(rec.finished[0]->downloadID(), rec.finished[1]->downloadID());
+}
+
+TEST_F(RealYtDlp, FailuresSayWhyInShort)
+{
+    server.fail(u"/gone.html"_s, 404);
+    server.fail(u"/closed.html"_s, 403);
+    server.serveData(u"/empty.html"_s, "<html><head><title>t</title></head><body>nothing</body></html>", "text/html");
+    auto engine = makeEngine();
+    const struct
+    {
+        const char *path;
+        FetchError::Reason reason;
+    } cases[] = {
+        {"/gone.html", FetchError::Reason::NotFound},
+        {"/closed.html", FetchError::Reason::Forbidden},
+        {"/empty.html", FetchError::Reason::NoVideo},
+    };
+    QList<ZQMediaDownloadTaskPtr> tasks;
+    for (const auto &c : cases)
+        tasks << engine->addMediaDownloadTask(server.url(QString::fromLatin1(c.path)).toString(), {});
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMediaDownloadTask::isFailed(tasks[i]->downloadStatus()); }, 60000));
+        ASSERT_TRUE(tasks[i]->lastError());
+        EXPECT_EQ(tasks[i]->lastError()->reason, cases[i].reason) << qPrintable(tasks[i]->lastError()->message);
+    }
+}

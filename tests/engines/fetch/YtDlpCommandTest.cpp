@@ -35,10 +35,13 @@ TEST(YtDlpCommand, SubtitlesAreRequestedOnlyWhenAskedFor)
         int content;
         QString code;
         bool subtitles;
+        QString pattern = code;
     };
     const Case cases[] = {
         {2, u"en"_s, false}, // a default language alone asks for nothing
         {10, u"en"_s, true},
+        {10, u"en-GB"_s, true, u"en\\-GB"_s}, // the whole code, taken literally
+        {10, u"en.*"_s, true, u"en\\.\\*"_s},
         {10, QString(), false},
         {4, u"fr"_s, false},
     };
@@ -47,7 +50,7 @@ TEST(YtDlpCommand, SubtitlesAreRequestedOnlyWhenAskedFor)
         const QStringList args = YtDlpCommand::downloadArguments(request(c.content, c.code));
         EXPECT_EQ(args.contains(u"--write-subs"_s), c.subtitles);
         if (c.subtitles) {
-            EXPECT_EQ(optionValue(args, u"--sub-langs"_s), c.code);
+            EXPECT_EQ(optionValue(args, u"--sub-langs"_s), c.pattern);
         }
     }
 }
@@ -154,5 +157,30 @@ TEST(YtDlpCommand, NumbersBeyondRangeAreClamped)
         ASSERT_EQ(result->candidateMedias.size(), 2);
         EXPECT_EQ(result->candidateMedias[0].fileSize, c.count);
         EXPECT_EQ(result->candidateMedias[1].fileSize, c.count);
+    }
+}
+
+TEST(YtDlpCommand, FailuresComeToAShortReason)
+{
+    using Reason = FetchError::Reason;
+    const struct
+    {
+        const char *message;
+        Reason reason;
+    } cases[] = {
+        {"[generic] None: Unable to download webpage: HTTP Error 404: File not found (caused by <HTTPError 404: "
+         "'File not found'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= ",
+         Reason::NotFound},
+        {"[generic] None: Unable to download webpage: HTTP Error 403: Forbidden", Reason::Forbidden},
+        {"Unsupported URL: http://127.0.0.1:8000/novideo.html", Reason::NoVideo},
+        {"[generic] None: Unable to download webpage: <urlopen error [Errno 111] Connection refused> (caused by "
+         "URLError(ConnectionRefusedError(111, 'Connection refused')))",
+         Reason::Network},
+        {"Read timed out.", Reason::Network},
+        {"Postprocessing: Conversion failed!", Reason::Other},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(YtDlpCommand::failureReason(QString::fromLatin1(c.message)), c.reason);
     }
 }

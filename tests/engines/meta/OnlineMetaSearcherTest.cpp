@@ -16,10 +16,15 @@ QByteArray json(const char *text)
     return QByteArray(text);
 }
 
-QList<MediaMetaDataPtr> searchAndWait(OnlineMetaSearcher &searcher, const QString &kind, const QString &keyword)
+QList<MediaMetaDataPtr> searchAndWait(OnlineMetaSearcher &searcher, const QString &kind, const QString &keyword,
+                                      QString *failure = nullptr)
 {
     std::optional<QList<MediaMetaDataPtr>> answer;
-    const auto handler = [&answer](const QList<MediaMetaDataPtr> &results) { answer = results; };
+    const auto handler = [&answer, failure](const QList<MediaMetaDataPtr> &results, const QString &why) {
+        answer = results;
+        if (failure)
+            *failure = why;
+    };
     if (kind == QLatin1String("movie"))
         searcher.searchMoviesWithKeyword(keyword, handler);
     else if (kind == QLatin1String("tv"))
@@ -76,18 +81,40 @@ TEST(OnlineMetaSearcher, SearchesAndFetchesDetailsOfEachKind)
     EXPECT_EQ(song->year, 2004);
 }
 
-TEST(OnlineMetaSearcher, AFailingProviderAnswersNothing)
+TEST(OnlineMetaSearcher, AFailingOrMissingProviderSaysWhyAndNoMatchIsNoFailure)
 {
     LoopbackHttpServer server;
     server.fail(QStringLiteral("/down/search"), 500);
     server.serveData(QStringLiteral("/junk/search"), json("<html>not json</html>"), "text/html");
     server.serveData(QStringLiteral("/huge/search"), QByteArray(OnlineMetaSearcher::kMaxAnswerBytes + 10, ' '),
                      "application/json");
-    for (const char *base : {"/down", "/junk", "/huge"}) {
-        SCOPED_TRACE(base);
-        OnlineMetaSearcher searcher(server.url(QString::fromLatin1(base)));
-        EXPECT_TRUE(searchAndWait(searcher, QStringLiteral("movie"), QStringLiteral("x")).isEmpty());
+    server.serveData(QStringLiteral("/none/search"), json(R"({"results": []})"), "application/json");
+    const struct
+    {
+        const char *base;
+        const char *failure; // a part of the failure text; empty: none
+    } cases[] = {
+        {"/down", "HTTP error 500"},
+        {"/junk", "could not be read"},
+        {"/huge", "too large"},
+        {"/none", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.base);
+        OnlineMetaSearcher searcher(server.url(QString::fromLatin1(c.base)));
+        QString failure = QStringLiteral("unset");
+        EXPECT_TRUE(searchAndWait(searcher, QStringLiteral("movie"), QStringLiteral("x"), &failure).isEmpty());
+        if (*c.failure)
+            EXPECT_TRUE(failure.contains(QLatin1String(c.failure))) << failure.toStdString();
+        else
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
+    // No provider at all is told apart from a provider that failed.
+    qunsetenv("VANTIQA_METADATA_PROVIDER");
+    OnlineMetaSearcher none;
+    QString failure;
+    searchAndWait(none, QStringLiteral("movie"), QStringLiteral("x"), &failure);
+    EXPECT_EQ(failure, QString::fromLatin1(MediaMetaSearcher::kNoProvider));
 }
 
 TEST(OnlineMetaSearcher, ProviderTextsAreCleanedAndArtworkMustBeAWebAddress)
