@@ -1,4 +1,5 @@
 #include "ConvertPageRowActions.h"
+#include "CustomLevelIndicator.h"
 #include "FakeMediaMetaSearcher.h"
 #include "FileSizeLimit.h"
 #include "IM_MediaItem.h"
@@ -12,6 +13,7 @@
 #include "MetaTestSupport.h"
 #include "NotificationCenter.h"
 #include "OnlineMetaSearcher.h"
+#include "OnlyNumberFormatter.h"
 #include "OutputTags.h"
 #include "ToolBoxItemView.h"
 #include "ToolBoxViewCtrl.h"
@@ -21,6 +23,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -249,9 +253,9 @@ TEST(MetaDataInfoWndCtrl, OnlyTheLatestSearchFillsTheList)
     editor.search();
     ASSERT_EQ(searcher.what(), (QStringList {QStringLiteral("movies"), QStringLiteral("movies")}));
     EXPECT_TRUE(editor.isBusy());
-    searcher.calls[1].results({movie("Second")});
+    searcher.calls[1].results({movie("Second")}, {});
     // The first search answers late: its results are dropped.
-    searcher.calls[0].results({movie("First A"), movie("First B")});
+    searcher.calls[0].results({movie("First A"), movie("First B")}, {});
     ASSERT_EQ(editor.tableDataSource().size(), 1);
     EXPECT_EQ(editor.tableDataSource()[0]->title, QStringLiteral("Second"));
     EXPECT_FALSE(editor.isBusy());
@@ -344,12 +348,35 @@ TEST(MetaDataInfoWndCtrl, RejectedNumbersAndTheSaveButton)
         EXPECT_EQ(editor.seasonField()->text(), QString::fromLatin1(c.shown)) << c.discard;
     }
 
+    // Typing lets only a whole number in; each refused key beeps.
+    editor.episodeField()->clear();
+    const int beeps = answers.beeps;
+    QTest::keyClicks(editor.episodeField(), QStringLiteral("1a2-"));
+    EXPECT_EQ(editor.episodeField()->text(), QStringLiteral("12"));
+    EXPECT_EQ(answers.beeps, beeps + 2);
+    editor.episodeField()->clear();
+    QTest::keyClicks(editor.episodeField(), QStringLiteral("-"));
+    EXPECT_EQ(editor.episodeField()->text(), QString());
+    for (const char *text : {"", "7", "-7", "+12"})
+        EXPECT_TRUE(OnlyNumberFormatter::isPartialStringValid(QString::fromLatin1(text))) << text;
+    for (const char *text : {"-", "1.5", "x", " 3"})
+        EXPECT_FALSE(OnlyNumberFormatter::isPartialStringValid(QString::fromLatin1(text))) << text;
+
     // Setting the rating it already has is no change.
     MetaDataInfoWndCtrl music(0);
     music.setRating(0);
     EXPECT_FALSE(music.metaDataChanged());
     music.setRating(3);
     EXPECT_TRUE(music.metaDataChanged());
+    // The stars: a click on the fifth gives 5, and the control says so to a screen reader as a slider.
+    EXPECT_EQ(music.ratingControl()->intValue(), 3);
+    music.ratingControl()->resize(music.ratingControl()->sizeHint());
+    QTest::mouseClick(music.ratingControl(), Qt::LeftButton, {},
+                      QPoint(4 * CustomLevelIndicator::kStarSize + 8, CustomLevelIndicator::kStarSize / 2));
+    EXPECT_EQ(music.ratingControl()->intValue(), 5);
+    EXPECT_EQ(music.fields().rating, 5);
+    EXPECT_EQ(CustomLevelIndicator::valueAt(-3), 0);
+    EXPECT_EQ(CustomLevelIndicator::valueAt(0), 1);
 }
 
 TEST(MetaDataInfoWndCtrl, TheToolboxOpensItForAFileOrForAConversionItem)
@@ -389,6 +416,114 @@ TEST(MetaDataInfoWndCtrl, TheToolboxOpensItForAFileOrForAConversionItem)
     // The row's part ended with the request: the kept editor no longer reaches it.
     EXPECT_EQ(page.metaDataInfoWndCtrl()->delegate(), nullptr);
     EXPECT_EQ(events, QStringList(2, QStringLiteral("Toolbox/Toolbox_FixVideoMetadata")));
+}
+
+// What a search that finds nothing says: no provider, a provider that failed, or no match.
+TEST(MetaDataInfoWndCtrl, ASearchThatFindsNothingSaysWhy)
+{
+    LoopbackHttpServer server;
+    server.fail(QStringLiteral("/down/search"), 500);
+    server.serveData(QStringLiteral("/empty/search"), QByteArray(R"({"results": []})"), "application/json");
+    qunsetenv("VANTIQA_METADATA_PROVIDER");
+    const struct
+    {
+        const char *label;
+        QString provider; // empty: none configured
+        const char *says;
+    } cases[] = {
+        {"none", QString(), "No metadata provider is configured."},
+        {"failing", server.url(QStringLiteral("/down")).toString(), "The search failed: "},
+        {"no match", server.url(QStringLiteral("/empty")).toString(), "No matching title was found."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        MetaDataInfoWndCtrl editor(1);
+        Answers answers;
+        answerFor(editor, answers);
+        editor.setSearcher(std::make_unique<OnlineMetaSearcher>(QUrl(c.provider)));
+        EXPECT_TRUE(editor.searchStatusLabel()->isHidden());
+        editor.showNameField()->setText(QStringLiteral("Arrival"));
+        editor.search();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.searchStatusLabel()->isHidden(); }, 10000));
+        EXPECT_TRUE(editor.searchStatusLabel()->text().startsWith(QString::fromUtf8(c.says)))
+            << editor.searchStatusLabel()->text().toStdString();
+        EXPECT_EQ(editor.searchButton()->toolTip(), editor.searchStatusLabel()->text());
+        EXPECT_FALSE(editor.isBusy());
+    }
+    // The failure names what the provider answered.
+    MetaDataInfoWndCtrl editor(1);
+    editor.setSearcher(std::make_unique<OnlineMetaSearcher>(server.url(QStringLiteral("/down"))));
+    editor.showNameField()->setText(QStringLiteral("Arrival"));
+    editor.search();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.searchStatusLabel()->isHidden(); }, 10000));
+    EXPECT_TRUE(editor.searchStatusLabel()->text().contains(QStringLiteral("500")));
+}
+
+// Opened from a conversion row on a file with its own title tag: Cancel leaves the row's name, and OK on
+// a TV episode hands the row the name made of show, season and episode.
+TEST(MetaDataInfoWndCtrl, TheRowKeepsItsNameOnCancelAndTakesTheEpisodeNameOnOk)
+{
+    const QString source = copyOf(TestMedia::Kind::Mp4H264Aac, QStringLiteral("plain.mp4"));
+    const QString tagged = QFileInfo(source).dir().filePath(QStringLiteral("tagged.mp4"));
+    ASSERT_EQ(TestMedia::run({"ffmpeg", "-v", "error", "-y", "-i", source.toStdString(), "-c", "copy", "-metadata",
+                              "title=Tagged Title", tagged.toStdString()}),
+              0);
+    ToolBoxViewCtrl page;
+    std::function<void(MetaDataInfoWndCtrl &)> step;
+    ToolBoxViewCtrl::Hooks hooks;
+    hooks.runModal = [&](QDialog &tool) {
+        auto *editor = qobject_cast<MetaDataInfoWndCtrl *>(&tool);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return 0;
+        // The file's own tags arrive first.
+        EXPECT_TRUE(waitStatus(*editor, MetaDataInfoWndCtrl::Loaded));
+        EXPECT_EQ(editor->fields().name, QStringLiteral("Tagged Title"));
+        step(*editor);
+        return 0;
+    };
+    page.setHooks(hooks);
+    const auto rowFor = [&tagged] {
+        MediaInfo info;
+        info.mediaLength = 2;
+        info.videoIndicator = 1;
+        auto item = IM_MediaItem::create(info);
+        EXPECT_TRUE(item->setMediaPath(tagged));
+        item->setDstTitle(QStringLiteral("my clip"));
+        return MediaItemViewCtr::create(item);
+    };
+    ConvertPageRowActions rowActions(nullptr);
+
+    const MediaItemViewCtrPtr cancelled = rowFor();
+    step = [](MetaDataInfoWndCtrl &editor) { editor.cancel(); };
+    const std::optional<QString> none = rowActions.openMetadataEditor(*cancelled);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(*none, QString());
+    EXPECT_EQ(cancelled->displayName(), QStringLiteral("my clip"));
+    EXPECT_EQ(cancelled->mediaItem()->dstTitle(), QStringLiteral("my clip"));
+
+    const struct
+    {
+        const char *episodeName;
+        const char *name;
+    } episodes[] = {{"", "Show_2_5"}, {"Pilot", "Show_Pilot"}};
+    for (const auto &e : episodes) {
+        SCOPED_TRACE(e.name);
+        const MediaItemViewCtrPtr kept = rowFor();
+        step = [&e](MetaDataInfoWndCtrl &editor) {
+            selectType(editor, 10);
+            editor.showNameField()->setText(QStringLiteral("Show"));
+            editor.seasonField()->setText(QStringLiteral("2"));
+            editor.episodeField()->setText(QStringLiteral("5"));
+            MetaDataFields f = editor.fields();
+            f.episodeName = QString::fromLatin1(e.episodeName);
+            editor.setFields(f);
+            editor.ok();
+        };
+        const std::optional<QString> name = rowActions.openMetadataEditor(*kept);
+        ASSERT_TRUE(name);
+        EXPECT_EQ(*name, QString::fromLatin1(e.name));
+    }
 }
 
 TEST(MTWebImageView, NeverWritesOverThePicturesOfTheUser)

@@ -1,19 +1,25 @@
 #include "DownloadedListView.h"
 
+#include "ColorRef.h"
 #include "DownloadNode.h"
+#include "DownloadedActionViewCtrl.h"
 #include "DownloadedItemViewCtrl.h"
 #include "DownloadedViewCtrl.h"
 #include "FileOperations.h"
 #include "FinishedRowDelegate.h"
 #include "Localizer.h"
+#include "PlaylistHeaderLook.h"
+#include "SkinButton.h"
 #include "ThemeColor.h"
 #include "ZQCustomTableView.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
@@ -100,7 +106,17 @@ DownloadedListView::DownloadedListView(DownloadedViewCtrl &list, QWidget *parent
     buildSortMenu();
 
     connect(&list_, &DownloadedViewCtrl::listRefreshed, this, [this] { refreshed(); });
-    connect(&list_, &DownloadedViewCtrl::entryChanged, this, [this](const Node &node) { entryChanged(node); });
+    connect(&list_, &DownloadedViewCtrl::entryChanged, this, [this](const Node &node) {
+        entryChanged(node);
+        updateSpinner();
+    });
+    spinner_ = new QTimer(this);
+    spinner_->setInterval(100);
+    connect(spinner_, &QTimer::timeout, this, [this] {
+        spinnerAngle_ = (spinnerAngle_ + 330) % 360;
+        table_->viewport()->update();
+        updateSpinner();
+    });
     connect(&list_, &DownloadedViewCtrl::renameRequested, this, [this](const Node &node) { beginRenaming(node); });
     connect(table_, &QAbstractItemView::doubleClicked, this, [this] {
         syncSelection();
@@ -225,18 +241,81 @@ void DownloadedListView::paintBand(QPainter *painter, int row, const QRect &rowR
     if (!group)
         return;
     const QRect band(rowRect.left(), rowRect.top(), rowRect.width(), kPlaylistBandHeight);
+    const PlaylistHeaderLook look = PlaylistHeaderLook::of(*node);
     painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     painter->fillRect(band, ThemeColor::tableViewcommon_Color().resolvedThemeColor().darker(115));
-    painter->setPen(ThemeColor::commonTextColor().resolvedThemeColor());
     QFont font = painter->font();
     font.setBold(true);
     painter->setFont(font);
     const QString arrow = group->isExtend() ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ");
-    const QString count = Localizer::string(QStringLiteral("%d videos"))
-                              .replace(QStringLiteral("%d"), QString::number(group->displayNodeArray().size()));
-    painter->drawText(band.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                      arrow + group->playlistName() + QStringLiteral("  (") + count + QLatin1Char(')'));
+    const QString name = arrow + look.firstTitle;
+    const QFontMetrics bold(font);
+    const int nameWidth = std::min(bold.horizontalAdvance(name), band.width() / 2);
+    QRect text = band.adjusted(12, 0, -12, 0);
+    painter->setPen(ThemeColor::commonTextColor().resolvedThemeColor());
+    painter->drawText(QRect(text.left(), text.top(), nameWidth, text.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                      bold.elidedText(name, Qt::ElideRight, nameWidth));
+    // The waiting animation sits after the name while an item's conversion waits.
+    if (look.animationVisible) {
+        const int x = std::min(text.left() + nameWidth + 50, 650);
+        const QRect spinner(x - 24, band.center().y() - 7, 14, 14);
+        painter->setPen(QPen(ThemeColor::commonTextColor().resolvedThemeColor(), 2));
+        painter->drawArc(spinner, spinnerAngle_ * 16, 270 * 16);
+    }
+    // The count box with the number of items, at the right end.
+    font.setBold(false);
+    painter->setFont(font);
+    const QFontMetrics plain(font);
+    const QString total = QString::number(look.total);
+    const QRect countBox(text.right() - std::max(24, plain.horizontalAdvance(total) + 12), band.center().y() - 10,
+                         std::max(24, plain.horizontalAdvance(total) + 12), 20);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0x7B, 0x4D, 0xBC));
+    painter->drawRoundedRect(countBox, 10, 10);
+    painter->setPen(Qt::white);
+    painter->drawText(countBox, Qt::AlignCenter, total);
+    // The task line before the count, the failed part in orange; then the first item's name.
+    int right = countBox.left() - 10;
+    if (!look.failedInfo.isEmpty()) {
+        const int width = plain.horizontalAdvance(look.failedInfo);
+        painter->setPen(ColorRef::theme(QStringLiteral("orangeTextColor")).resolve());
+        painter->drawText(QRect(right - width, text.top(), width, text.height()), Qt::AlignVCenter | Qt::AlignRight,
+                          look.failedInfo);
+        right -= width + 8;
+    }
+    painter->setPen(ThemeColor::commonTextColor().resolvedThemeColor());
+    if (!look.taskInfo.isEmpty()) {
+        const int width = plain.horizontalAdvance(look.taskInfo);
+        painter->drawText(QRect(right - width, text.top(), width, text.height()), Qt::AlignVCenter | Qt::AlignRight,
+                          look.taskInfo);
+        right -= width + 16;
+    }
+    const int secondLeft = text.left() + nameWidth + (look.animationVisible ? 70 : 16);
+    if (!group->isExtend() && !look.secondTitle.isEmpty() && right > secondLeft) {
+        painter->setPen(ThemeColor::commonTextColor().resolvedThemeColor().darker(130));
+        painter->drawText(QRect(secondLeft, text.top(), right - secondLeft, text.height()),
+                          Qt::AlignVCenter | Qt::AlignLeft,
+                          plain.elidedText(look.secondTitle, Qt::ElideRight, right - secondLeft));
+    }
     painter->restore();
+}
+
+void DownloadedListView::afterRefresh()
+{
+    updateSpinner();
+}
+
+void DownloadedListView::updateSpinner()
+{
+    bool waiting = false;
+    const QList<Node> &shown = list_.displayNodeArr();
+    for (int row = 0; row < shown.size() && !waiting; ++row)
+        waiting = isHeaderRow(row) && PlaylistHeaderLook::of(*shown.at(row)).animationVisible;
+    if (waiting && !spinner_->isActive())
+        spinner_->start();
+    else if (!waiting)
+        spinner_->stop();
 }
 
 void DownloadedListView::togglePlaylistAt(int row)
@@ -284,7 +363,65 @@ void DownloadedListView::downloadedItemAddToConverter(DownloadedItemViewCtrl &ro
 
 void DownloadedListView::downloadedItemAddToTransfer(DownloadedItemViewCtrl &row, const Node &node)
 {
-    list_.downloadedItemAddToTransfer(node, QRectF(row.getAminStartFrame()));
+    const auto item = DownloadedViewCtrl::recordOf(node);
+    if (!item || !DownloadedViewCtrl::hasConvertedCopy(*item)) {
+        list_.downloadedItemAddToTransfer(node, QRectF(row.getAminStartFrame()));
+        return;
+    }
+    // A download converted here has two files to send: the user picks one.
+    selectNodeAlone(node);
+    popUpFileMenu(
+        actionView_ ? static_cast<const QWidget *>(actionView_) : &row, QStringLiteral("Transfer downloaded file"),
+        [this] { list_.transferDownloadedFile(); }, QStringLiteral("Transfer converted file"),
+        [this] { list_.transferConvertedFile(); });
+}
+
+bool DownloadedListView::showFileButtonClicked(DownloadedItemViewCtrl &row, const Node &node)
+{
+    const auto item = DownloadedViewCtrl::recordOf(node);
+    if (!item)
+        return false;
+    selectNodeAlone(node);
+    if (!DownloadedViewCtrl::hasConvertedCopy(*item)) {
+        // A missing file is asked about (locate, remove or leave it) rather than ignored.
+        list_.showInFinder();
+        return true;
+    }
+    popUpFileMenu(
+        row.showFinderButton(), QStringLiteral("Show downloaded file"), [this] { list_.showInFinder(); },
+        QStringLiteral("Show converted file"), [this] { list_.locateFile(); });
+    return true;
+}
+
+void DownloadedListView::selectNodeAlone(const Node &node)
+{
+    const qsizetype row = list_.displayNodeArr().indexOf(node);
+    if (row >= 0)
+        list_.setSelectedRows({int(row)});
+}
+
+void DownloadedListView::popUpFileMenu(const QWidget *anchor, const QString &first, std::function<void()> onFirst,
+                                       const QString &second, std::function<void()> onSecond)
+{
+    if (filePopup_)
+        filePopup_->close();
+    auto *popup = new QMenu(this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setAccessibleName(Localizer::string(
+        first.startsWith(QStringLiteral("Show")) ? QStringLiteral("Show in Finder") : QStringLiteral("Transfer")));
+    // The action runs once the pop-up is gone, so a question it asks is not hidden behind it.
+    const auto later = [this](std::function<void()> action) {
+        return [this, action = std::move(action)] { QTimer::singleShot(0, this, action); };
+    };
+    popup->addAction(Localizer::string(first), this, later(std::move(onFirst)));
+    popup->addAction(Localizer::string(second), this, later(std::move(onSecond)));
+    filePopup_ = popup;
+    QPoint at = QCursor::pos();
+    if (anchor && anchor->isVisible()) {
+        const QPoint bottom = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
+        at = QPoint(bottom.x() - popup->sizeHint().width() / 2, bottom.y());
+    }
+    popup->popup(at);
 }
 
 void DownloadedListView::downloadedItemStartConverter(DownloadedItemViewCtrl &, const Node &node)

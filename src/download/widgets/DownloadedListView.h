@@ -2,9 +2,14 @@
 
 #include "FinishedListView.h"
 
+#include <QMenu>
 #include <QPointer>
 
+#include <functional>
+
 class DownloadedViewCtrl;
+
+class QTimer;
 
 // The "Finished" side of the download page: the library of finished downloads as finished-item rows,
 // bound to DownloadedViewCtrl, which does every operation. A playlist shows as one taller row with a
@@ -34,6 +39,10 @@ public:
     void downloadedItemStartConverter(DownloadedItemViewCtrl &row, const Node &node) override;
     void taskItemWillDelete(DownloadedItemViewCtrl &row, const Node &node) override;
     void changeDidEnd(DownloadedItemViewCtrl &row, const Node &node, const QString &text) override;
+    bool showFileButtonClicked(DownloadedItemViewCtrl &row, const Node &node) override;
+    // The last pop-up of a row's show-file or transfer button ("Show downloaded file" / "Show converted
+    // file", "Transfer downloaded file" / "Transfer converted file"); null once closed.
+    QMenu *filePopup() const { return filePopup_; }
     // CustomTableViewDelegate
     void tableViewWillDeleteRowsAtIndexes(ZQCustomTableView *table, const QList<int> &rows) override;
 
@@ -48,14 +57,26 @@ protected:
     int rowHeightFor(int row) const override;
     QRect recordRectInRow(int row, const QRect &rowRect) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void afterRefresh() override;
 
 private:
     void buildSortMenu();
+    // Selects the node's row alone.
+    void selectNodeAlone(const Node &node);
+    // Opens the two-entry pop-up of a row's button, centred under it.
+    void popUpFileMenu(const QWidget *anchor, const QString &first, std::function<void()> onFirst,
+                       const QString &second, std::function<void()> onSecond);
     void checkSortMenu();
     void paintBand(QPainter *painter, int row, const QRect &rowRect) const;
     bool isHeaderRow(int row) const;
+    // Starts the waiting animation when a shown playlist header has a conversion waiting, stops it
+    // when none has.
+    void updateSpinner();
 
     DownloadedViewCtrl &list_;
     QMenu *sortMenu_ = nullptr;
+    QPointer<QMenu> filePopup_;
+    QTimer *spinner_ = nullptr; // turns the waiting animation of playlist headers
+    int spinnerAngle_ = 0;
     QHash<QString, QAction *> sortActions_;
 };

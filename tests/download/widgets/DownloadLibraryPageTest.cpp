@@ -2,10 +2,12 @@
 // menu and its sort submenu, playlist rows, and the download-then-convert switch with its target.
 
 #include "AFSwitchControl.h"
+#include "ConvertDialogs.h"
 #include "DataBaseManager.h"
 #include "DownloadNode.h"
 #include "DownloadViewCtrl.h"
 #include "DownloadedItem.h"
+#include "DownloadedItemViewCtrl.h"
 #include "DownloadedListView.h"
 #include "DownloadedViewCtrl.h"
 #include "DownloadingViewCtr.h"
@@ -13,10 +15,14 @@
 #include "FakeMediaDownloadTaskDispatcher.h"
 #include "FinishedListModel.h"
 #include "FormatSelector.h"
+#include "KeyedArchiver.h"
 #include "LoopbackHttpServer.h"
 #include "MGHoverButton.h"
 #include "MGSearchField.h"
+#include "NotificationCenter.h"
+#include "ObserverToken.h"
 #include "QelFetchKit.h"
+#include "SkinButton.h"
 #include "SlicesManager.h"
 #include "TestMedia.h"
 #include "UIManager.h"
@@ -38,6 +44,43 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+struct AnsweringDialogs : ConvertDialogs
+{
+    int question3Answer = 3;
+    QStringList asked;
+    QStringList messages;
+    int question3(const QString &text, const QString &, const QString &, const QString &, const QString &) override
+    {
+        asked << text;
+        return question3Answer;
+    }
+    void showMessage(const QString &text) override { messages << text; }
+};
+
+// The titles of a pop-up's entries.
+QStringList entries(const QMenu *menu)
+{
+    QStringList titles;
+    if (menu) {
+        for (const QAction *action : menu->actions())
+            titles << action->text();
+    }
+    return titles;
+}
+
+void trigger(QMenu *menu, const QString &title)
+{
+    ASSERT_TRUE(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text() == title) {
+            action->trigger();
+            menu->close();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << title.toStdString();
+}
 
 class DownloadLibraryPage : public ::testing::Test
 {
@@ -111,6 +154,82 @@ TEST_F(DownloadLibraryPage, AFinishedDownloadBecomesARowOfTheLibrary)
     EXPECT_FALSE(page->searchField()->isHidden());
     page->searchField()->setText(u"nothing like it"_s);
     EXPECT_TRUE(rowTitles().isEmpty());
+}
+
+// A download converted from the library has two files: its show-file and transfer buttons ask which.
+TEST_F(DownloadLibraryPage, AConvertedDownloadIsShownAndTransferredThroughThePopUps)
+{
+    AnsweringDialogs dialogs;
+    library->setDialogs(&dialogs);
+    QStringList revealed;
+    library->setRevealer([&revealed](const QString &path) { revealed << path; });
+    auto item = record(u"clip.mp4"_s);
+    const QString converted = dir.filePath(u"clip_320x240_MP4.mp4"_s);
+    QFile(converted).open(QIODevice::WriteOnly);
+    item->setCovertedFilePath(converted);
+    item->setStatus(5);
+    library->addDownloadNodeWithItem(item);
+    library->refreshDownloadedTableView();
+    view->showActionViewForRow(0);
+    ASSERT_TRUE(view->liveRow());
+
+    view->liveRow()->showFinderButton()->click();
+    EXPECT_EQ(entries(view->filePopup()), (QStringList {u"Show downloaded file"_s, u"Show converted file"_s}));
+    trigger(view->filePopup(), u"Show converted file"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revealed.size() == 1; }));
+    EXPECT_EQ(revealed.first(), converted);
+    view->liveRow()->showFinderButton()->click();
+    trigger(view->filePopup(), u"Show downloaded file"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revealed.size() == 2; }));
+    EXPECT_EQ(revealed.last(), item->filePath());
+
+    QStringList sent;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        u"AddToTransferNotification"_s, nullptr, [&sent](const Notification &n) {
+            for (const QVariant &v : n.userInfo.value(u"Items"_s).toList())
+                sent << keyedObjectCast<DownloadedItem>(v)->filePath();
+        });
+    const auto node = library->displayNodeArr().first();
+    for (const QString &choice : {u"Transfer converted file"_s, u"Transfer downloaded file"_s}) {
+        view->downloadedItemAddToTransfer(*view->liveRow(), node);
+        EXPECT_EQ(entries(view->filePopup()),
+                  (QStringList {u"Transfer downloaded file"_s, u"Transfer converted file"_s}));
+        trigger(view->filePopup(), choice);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.size() == 2; }));
+    EXPECT_EQ(sent, (QStringList {converted, item->filePath()}));
+    // The converted copy gone: showing it says so.
+    QFile::remove(converted);
+    view->liveRow()->showFinderButton()->click();
+    trigger(view->filePopup(), u"Show converted file"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty(); }));
+    EXPECT_EQ(dialogs.messages.first(), u"The video could not be found."_s);
+}
+
+// A plain download whose file went missing: the show-file button asks to locate or remove it.
+TEST_F(DownloadLibraryPage, TheShowFileButtonOfAMissingFileAsksWhatToDo)
+{
+    AnsweringDialogs dialogs;
+    library->setDialogs(&dialogs);
+    QStringList revealed;
+    library->setRevealer([&revealed](const QString &path) { revealed << path; });
+    auto item = record(u"gone.mp4"_s);
+    library->addDownloadNodeWithItem(item);
+    library->refreshDownloadedTableView();
+    view->showActionViewForRow(0);
+    ASSERT_TRUE(view->liveRow());
+    QFile::remove(item->filePath());
+
+    dialogs.question3Answer = 1; // Locate: the folder that held it
+    view->liveRow()->showFinderButton()->click();
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_TRUE(dialogs.asked.first().startsWith(u"The video could not be used because the original file"_s));
+    EXPECT_EQ(revealed, QStringList {dir.path()});
+    EXPECT_EQ(view->filePopup(), nullptr);
+
+    dialogs.question3Answer = 2; // Remove
+    view->liveRow()->showFinderButton()->click();
+    EXPECT_TRUE(library->downloadedNodeArr().isEmpty());
 }
 
 TEST_F(DownloadLibraryPage, MenuSortAndPlaylistRows)

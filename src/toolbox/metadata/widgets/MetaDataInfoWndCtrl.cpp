@@ -1,6 +1,7 @@
 #include "MetaDataInfoWndCtrl.h"
 
 #include "AudioMediaMetaData.h"
+#include "CustomLevelIndicator.h"
 #include "CustomizeScroller.h"
 #include "FormatSupportUtil.h"
 #include "IM_Logger.h"
@@ -12,6 +13,7 @@
 #include "MetaDataFieldMapping.h"
 #include "MetaDataInfoWndCtrlDelegate.h"
 #include "OnlineMetaSearcher.h"
+#include "OnlyNumberFormatter.h"
 #include "SimpleHUDView.h"
 #include "VideoMediaMetaData.h"
 
@@ -26,7 +28,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -223,6 +224,12 @@ void MetaDataInfoWndCtrl::buildWindow()
     seasonRow->addWidget(m_lblEpisode);
     seasonRow->addWidget(m_edtEpisode);
     general->addLayout(seasonRow, 3, 1, 1, 3);
+    // What the last search came to when it found nothing: no provider, a failure, or no match.
+    m_lblSearchStatus = new QLabel(this);
+    m_lblSearchStatus->setWordWrap(true);
+    m_lblSearchStatus->setAccessibleName(metaText("Search status"));
+    m_lblSearchStatus->hide();
+    general->addWidget(m_lblSearchStatus, 4, 1, 1, 5);
 
     // Results and artwork side by side, then the tags.
     auto *middle = new QHBoxLayout;
@@ -315,6 +322,13 @@ void MetaDataInfoWndCtrl::buildWindow()
     for (QLineEdit *number :
          {m_edtSeason, m_edtEpisode, m_edtYear, m_edtTrackNumber, m_edtTrackCount, m_edtDiscNumber, m_edtDiscCount}) {
         connect(number, &QLineEdit::editingFinished, this, [this, number] { numberFieldEdited(number); });
+        // Only a whole number can be typed; a refused key beeps.
+        number->setValidator(new OnlyNumberFormatter(
+            [this] {
+                if (m_prompts.beep)
+                    m_prompts.beep();
+            },
+            number));
     }
 
     // Publishing: release date and genre for every kind, then rating and definition (video) or bit
@@ -353,10 +367,9 @@ void MetaDataInfoWndCtrl::buildWindow()
     auto *audioPublishLayout = new QHBoxLayout(audioPublish);
     m_edtBitRate = new QLabel(audioPublish);
     m_edtBitRate->setAccessibleName(metaText("BitRate:"));
-    m_lvRating = new QSpinBox(audioPublish);
-    m_lvRating->setRange(0, 5);
+    m_lvRating = new CustomLevelIndicator(audioPublish);
     m_lvRating->setAccessibleName(metaText("Rating:"));
-    connect(m_lvRating, &QSpinBox::valueChanged, this, [this](int value) {
+    connect(m_lvRating, &QSlider::valueChanged, this, [this](int value) {
         if (!m_filling)
             setRating(value);
     });
@@ -787,6 +800,7 @@ void MetaDataInfoWndCtrl::fullSearch()
 {
     if (!m_searcher) {
         IM_Logger::info(QStringLiteral("Media searcher is null......"));
+        showSearchStatus({}, QString::fromLatin1(MediaMetaSearcher::kNoProvider));
         return;
     }
     const QString keyword = m_edtShowName->text();
@@ -801,17 +815,19 @@ void MetaDataInfoWndCtrl::fullSearch()
         return;
     }
     addMaskEffectWithTitle(tag == 8 ? metaText("Searching audio metadata…") : metaText("Searching video metadata…"));
+    m_lblSearchStatus->hide();
     // Only the latest search may fill the list: an older one that answers late is dropped, and so are
     // the detail requests of the list it replaces.
     const quint64 generation = ++m_searchGeneration;
     ++m_detailsGeneration;
     const QPointer<MetaDataInfoWndCtrl> self(this);
-    auto handler = [self, generation](const QList<MediaMetaDataPtr> &results) {
+    auto handler = [self, generation](const QList<MediaMetaDataPtr> &results, const QString &failure) {
         if (!self || generation != self->m_searchGeneration)
             return;
         self->m_tableDataSource = results;
         self->removeMaskEffect();
         self->fillResults();
+        self->showSearchStatus(results, failure);
         if (!results.isEmpty()) {
             self->m_tbMediaTable->setCurrentRow(0);
         } else {
@@ -827,6 +843,24 @@ void MetaDataInfoWndCtrl::fullSearch()
         m_searcher->searchTVSeriesWithKeyword(keyword, handler);
     else
         m_searcher->searchMoviesWithKeyword(keyword, handler);
+}
+
+void MetaDataInfoWndCtrl::showSearchStatus(const QList<MediaMetaDataPtr> &results, const QString &failure)
+{
+    QString text;
+    bool failed = !failure.isEmpty();
+    if (failure == QLatin1String(MediaMetaSearcher::kNoProvider))
+        text = metaText(MediaMetaSearcher::kNoProvider);
+    else if (failed)
+        text = metaText("The search failed: %1").arg(failure);
+    else if (results.isEmpty())
+        text = metaText("No matching title was found.");
+    m_lblSearchStatus->setText(text);
+    m_lblSearchStatus->setStyleSheet(failed ? QStringLiteral("color: #f08c3c;") : QString());
+    m_lblSearchStatus->setVisible(!text.isEmpty());
+    // The button says it too, for whoever only looks there.
+    m_btnSearch->setToolTip(text);
+    m_btnSearch->setAccessibleDescription(text);
 }
 
 void MetaDataInfoWndCtrl::selectResult(int row)

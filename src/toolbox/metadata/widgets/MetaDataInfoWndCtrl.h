@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class CustomLevelIndicator;
 class MGHoverButton;
 class MediaMetaSearcher;
 class MetaDataInfoWndCtrlDelegate;
@@ -21,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
-class QSpinBox;
 class QStackedWidget;
 class QWidget;
 class SimpleHUDView;
@@ -114,6 +114,10 @@ public:
     MGHoverButton *okButton() const { return m_btnOK; }
     MGHoverButton *chooseFileButton() const { return m_btnChooseFile; }
     MGHoverButton *searchButton() const { return m_btnSearch; }
+    // What the last search found nothing for ("No metadata provider is configured.", the failure, no
+    // match); hidden while there is nothing to say.
+    QLabel *searchStatusLabel() const { return m_lblSearchStatus; }
+    CustomLevelIndicator *ratingControl() const { return m_lvRating; }
     MTWebImageView *artworkView() const { return m_webImageView; }
     bool isBusy() const;
 
@@ -140,6 +144,7 @@ private:
     void fillResults();
     void clearSearchList();
     void fullSearch();
+    void showSearchStatus(const QList<MediaMetaDataPtr> &results, const QString &failure);
     void singleSearch(bool selectionChange);
     void showDetails(const MediaMetaDataPtr &result);
     void fillFromMetadata(const MediaMetaData *meta);
@@ -191,6 +196,7 @@ private:
     QLabel *m_lblEpisode = nullptr;
     QLineEdit *m_edtEpisode = nullptr;
     MGHoverButton *m_btnSearch = nullptr;
+    QLabel *m_lblSearchStatus = nullptr;
     QListWidget *m_tbMediaTable = nullptr;
     QStackedWidget *m_scvID3Info = nullptr;
     QWidget *m_viewVideoID3Info = nullptr;
@@ -216,7 +222,7 @@ private:
     QComboBox *m_pdbContentRating = nullptr;
     QComboBox *m_pdbDefinition = nullptr;
     QLabel *m_edtBitRate = nullptr;
-    QSpinBox *m_lvRating = nullptr;
+    CustomLevelIndicator *m_lvRating = nullptr;
     QLineEdit *m_edtReleaseDate = nullptr;
     QComboBox *m_cbxGenre = nullptr;
     MGHoverButton *m_btnOK = nullptr;
