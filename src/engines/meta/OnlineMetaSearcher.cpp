@@ -148,8 +148,10 @@ void OnlineMetaSearcher::get(const QUrl &url, std::function<void(const QByteArra
     QNetworkReply *reply = m_network->get(request);
     // Stop reading an answer that grows past the cap.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes)
+        if (received > kMaxAnswerBytes) {
+            reply->setProperty("answerTooLarge", true);
             reply->abort();
+        }
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, done = std::move(done)] {
         reply->deleteLater();
@@ -160,10 +162,12 @@ void OnlineMetaSearcher::get(const QUrl &url, std::function<void(const QByteArra
                                  .arg(status)
                                  .arg(reply->errorString()));
             // What the person can act on: the provider's own answer, else why it could not be reached.
-            done({},
-                 status > 0
-                     ? QStringLiteral("The metadata provider answered with HTTP error %1.").arg(status)
-                     : QStringLiteral("The metadata provider could not be reached (%1).").arg(reply->errorString()));
+            if (reply->property("answerTooLarge").toBool())
+                done({}, QStringLiteral("The metadata provider's answer is too large."));
+            else if (status > 0 && status != 200)
+                done({}, QStringLiteral("The metadata provider answered with HTTP error %1.").arg(status));
+            else
+                done({}, QStringLiteral("The metadata provider could not be reached (%1).").arg(reply->errorString()));
             return;
         }
         const QByteArray body = reply->read(kMaxAnswerBytes + 1);
