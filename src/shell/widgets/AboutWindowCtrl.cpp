@@ -95,6 +95,15 @@ AboutWindowCtrl::AboutWindowCtrl(const AboutWindowContent &content, QWidget *par
     learnMore_->setVisible(!learnMore.isEmpty());
     copyright_ = makeField(this, 11);
     copyright_->setVisible(false);
+    librariesTitle_ = makeField(this, 12);
+    librariesTitle_->setText(Localizer::string(QStringLiteral("Open-source libraries")));
+    libraries_ = makeField(this, 11);
+    QStringList lines;
+    for (const AboutWindowContent::Library &library : content.libraries)
+        lines << QStringLiteral("%1 \u2014 %2").arg(library.name, library.licence);
+    libraries_->setText(lines.join(QLatin1Char('\n')));
+    librariesTitle_->setVisible(!lines.isEmpty());
+    libraries_->setVisible(!lines.isEmpty());
 
     const QString homepage = textForKey(QStringLiteral("Homepage"));
     const QString product = textForKey(QStringLiteral("ProductOverview"));
@@ -127,6 +136,9 @@ void AboutWindowCtrl::layoutFields()
     links->addStretch();
     column->addSpacing(8);
     column->addLayout(links);
+    column->addSpacing(8);
+    column->addWidget(librariesTitle_);
+    column->addWidget(libraries_);
     column->addWidget(copyright_);
     setFixedWidth(kWidth);
     adjustSize();
@@ -141,7 +153,8 @@ void AboutWindowCtrl::theme()
 {
     WidgetHelpers::fillBackground(*this, ThemeColor::windowBackgroundColor());
     const QColor text = ThemeColor::commonTextColor();
-    for (QLabel *field : {displayBrand_, displayName_, displayVersion_, companyInfo_, learnMore_, copyright_})
+    for (QLabel *field : {displayBrand_, displayName_, displayVersion_, companyInfo_, learnMore_, copyright_,
+                          librariesTitle_, libraries_})
         setTextColour(*field, text);
     for (ZQUrlLabel *link : {homePage_, productPage_}) {
         link->setNormalForegroundColor(ThemeColor::orangeTextColor());

@@ -9,8 +9,9 @@ class QLabel;
 class ZQUrlLabel;
 
 // The About window: the maker's brand, the application's name and version, the company's introduction,
-// an optional "learn more" line and links to the home page and the product page. It is an ordinary
-// window (close box only) that follows the theme while it is open.
+// an optional "learn more" line, links to the home page and the product page, and the open-source
+// libraries the application is built on with their licences. It is an ordinary window (close box
+// only) that follows the theme while it is open.
 class AboutWindowCtrl : public QWidget
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     QLabel *companyField() const { return companyInfo_; }
     QLabel *learnMoreField() const { return learnMore_; }
     QLabel *copyrightField() const { return copyright_; }
+    // "Open-source libraries" and one line per library: its name and its licence.
+    QLabel *librariesTitleField() const { return librariesTitle_; }
+    QLabel *librariesField() const { return libraries_; }
     ZQUrlLabel *homePageLink() const { return homePage_; }
     ZQUrlLabel *productPageLink() const { return productPage_; }
 
@@ -42,6 +46,8 @@ private:
     QLabel *companyInfo_ = nullptr;
     QLabel *learnMore_ = nullptr;
     QLabel *copyright_ = nullptr;
+    QLabel *librariesTitle_ = nullptr;
+    QLabel *libraries_ = nullptr;
     ZQUrlLabel *homePage_ = nullptr;
     ZQUrlLabel *productPage_ = nullptr;
     ObserverToken themeObserver_;

@@ -6,6 +6,7 @@
 
 #include "ControlAccessibility.h"
 #include "LinkOpener.h"
+#include "PlatformFunctions.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
 #include "ZQUrlLabel.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -152,6 +155,32 @@ TEST(AboutWindowHolder, OpenedTwiceShowsTheSameWindow)
     AboutWindowCtrl &second = holder.show();
     EXPECT_EQ(&first, &second);
     EXPECT_TRUE(second.isVisible());
-    // The version comes from the application object.
     EXPECT_EQ(second.nameField()->text(), QCoreApplication::applicationName());
+    // The version is the bundle version of the application's information dictionary.
+    const QVariant bundleVersion = ValueForKeyInInfoPlist(QStringLiteral("CFBundleVersion"));
+    ASSERT_FALSE(bundleVersion.toString().isEmpty()) << "the resources' Info.plist has no bundle version";
+    EXPECT_EQ(second.versionField()->text(), QStringLiteral("Version: ") + bundleVersion.toString());
+}
+
+TEST(AboutWindowCtrl, ListsTheOpenSourceLibrariesWithTheirLicences)
+{
+    AboutWindowCtrl window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(window.librariesTitleField()->isVisible());
+    ASSERT_TRUE(window.librariesField()->isVisible());
+    const QStringList lines = window.librariesField()->text().split(QLatin1Char('\n'));
+    const QStringList expected {
+        u"FFmpeg"_s,           u"Qt"_s,         u"libmpv"_s, u"SQLite"_s,        u"libplist"_s, u"TagLib"_s,
+        u"libimobiledevice"_s, u"libdvdread"_s, u"giflib"_s, u"libimagequant"_s, u"yt-dlp"_s};
+    ASSERT_EQ(lines.size(), expected.size()) << window.librariesField()->text().toStdString();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // "name — licence", and a licence is named for every library.
+        const QStringList parts = lines.at(i).split(u" \u2014 "_s);
+        ASSERT_EQ(parts.size(), 2) << lines.at(i).toStdString();
+        EXPECT_EQ(parts.at(0), expected.at(i));
+        EXPECT_FALSE(parts.at(1).trimmed().isEmpty()) << lines.at(i).toStdString();
+    }
+    // The whole list fits: the window grew to show it rather than cutting it off.
+    EXPECT_GE(window.librariesField()->height(), window.librariesField()->sizeHint().height());
 }
