@@ -13,6 +13,7 @@
 #include "IM_MediaItemExtended.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "LocalizedPlural.h"
 #include "Localizer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
@@ -285,10 +286,8 @@ void ConverteredViewCtrl::refreshConvertedTableView()
         }
     }
     followPlayingEntry();
-    m_stateInfo = m_displayItemArray.isEmpty()
-        ? QString()
-        : Localizer::string(QStringLiteral("%d items"))
-              .replace(QStringLiteral("%d"), QString::number(m_displayItemArray.size()));
+    m_stateInfo = m_displayItemArray.isEmpty() ? QString()
+                                               : localizedPlural(QStringLiteral("%d items"), m_displayItemArray.size());
     Q_EMIT listRefreshed();
 }
 

@@ -111,10 +111,10 @@ QString GolobFun::speed(qint64 bytesPerSecond)
     const qint64 mb = qint64(double(kb) / 1000.0 + 0.5);
     const qint64 gb = qint64(double(mb) / 1000.0 + 0.5);
     if (gb >= 2)
-        return QStringLiteral("%1 GB/S").arg(gb);
+        return Localizer::string(QStringLiteral("%1 GB/S")).arg(gb);
     if (mb >= 2)
-        return QStringLiteral("%1 MB/S").arg(mb);
-    return QStringLiteral("%1 KB/S").arg(kb);
+        return Localizer::string(QStringLiteral("%1 MB/S")).arg(mb);
+    return Localizer::string(QStringLiteral("%1 KB/S")).arg(kb);
 }
 
 QString GolobFun::convertTimeToString(qint64 seconds)

@@ -1,4 +1,5 @@
 #include "Localizer.h"
+#include "LocalizedPlural.h"
 
 #include "IM_Logger.h"
 #include "ResourcePaths.h"
@@ -20,6 +21,7 @@ struct Table
     bool initialised = false;
     QString language;
     QHash<QString, QString> strings;
+    QHash<QString, QString> singulars; // the "one" forms of plural entries
 };
 
 Table &table()
@@ -28,7 +30,7 @@ Table &table()
     return t;
 }
 
-bool readTable(const QString &path, QHash<QString, QString> &out)
+bool readTable(const QString &path, QHash<QString, QString> &out, QHash<QString, QString> &singulars)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -43,13 +45,22 @@ bool readTable(const QString &path, QHash<QString, QString> &out)
     }
     const QJsonObject object = doc.object();
     QHash<QString, QString> strings;
+    QHash<QString, QString> ones;
     strings.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
-        // A non-text entry is a mistake in the table; the English text is shown for it.
-        if (it.value().isString())
+        if (it.value().isString()) {
             strings.insert(it.key(), it.value().toString());
+        } else if (it.value().isObject()) {
+            const QJsonObject forms = it.value().toObject();
+            if (forms.value(QLatin1String("other")).isString())
+                strings.insert(it.key(), forms.value(QLatin1String("other")).toString());
+            if (forms.value(QLatin1String("one")).isString())
+                ones.insert(it.key(), forms.value(QLatin1String("one")).toString());
+        }
+        // Any other entry is a mistake in the table; the key is shown for it.
     }
     out = std::move(strings);
+    singulars = std::move(ones);
     return true;
 }
 
@@ -59,12 +70,37 @@ bool isEnglish(const QString &language)
         || language.startsWith(QLatin1String("en_")) || language.startsWith(QLatin1String("en-"));
 }
 
-// Caller holds the table's lock.
+// Caller holds the table's lock. The English table first, the language's table over it: a text the
+// language's table lacks is still shown as the English table mends it.
+void loadEnglishLocked(Table &t)
+{
+    t.strings.clear();
+    t.singulars.clear();
+    // Without an English table the keys themselves are shown, which is no failure.
+    const QString path = resourcePath(QStringLiteral("strings/en.json"));
+    if (QFileInfo::exists(path))
+        readTable(path, t.strings, t.singulars);
+}
+
+bool overlayLocked(Table &t, const QString &path)
+{
+    QHash<QString, QString> strings, singulars;
+    if (!readTable(path, strings, singulars))
+        return false;
+    for (auto it = strings.cbegin(); it != strings.cend(); ++it) {
+        t.strings.insert(it.key(), it.value());
+        t.singulars.remove(it.key()); // the English singular is no form of this translation
+    }
+    for (auto it = singulars.cbegin(); it != singulars.cend(); ++it)
+        t.singulars.insert(it.key(), it.value());
+    return true;
+}
+
 bool applyLanguageLocked(Table &t, const QString &language)
 {
     t.initialised = true;
     t.language = language;
-    t.strings.clear();
+    loadEnglishLocked(t);
     if (isEnglish(language))
         return true;
     QString name = language;
@@ -75,7 +111,7 @@ bool applyLanguageLocked(Table &t, const QString &language)
     for (const QString &candidate : candidates) {
         const QString path = resourcePath(QStringLiteral("strings/%1.json").arg(candidate));
         if (QFileInfo::exists(path))
-            return readTable(path, t.strings);
+            return overlayLocked(t, path);
     }
     return false;
 }
@@ -90,6 +126,24 @@ QString Localizer::string(const QString &english)
         applyLanguageLocked(t, QLocale::system().name());
     const auto it = t.strings.constFind(english);
     return it == t.strings.cend() || it->isEmpty() ? english : *it;
+}
+
+QString localizedPlural(const QString &english, qint64 count)
+{
+    QString text;
+    {
+        auto &t = table();
+        std::lock_guard lock(t.mutex);
+        if (!t.initialised)
+            applyLanguageLocked(t, QLocale::system().name());
+        const auto one = t.singulars.constFind(english);
+        const auto other = t.strings.constFind(english);
+        if (count == 1 && one != t.singulars.cend() && !one->isEmpty())
+            text = *one;
+        else
+            text = other == t.strings.cend() || other->isEmpty() ? english : *other;
+    }
+    return text.replace(QLatin1String("%d"), QString::number(count));
 }
 
 bool Localizer::setLanguage(const QString &language)
@@ -114,6 +168,6 @@ bool Localizer::loadTable(const QString &path)
     std::lock_guard lock(t.mutex);
     t.initialised = true;
     t.language = QFileInfo(path).completeBaseName();
-    t.strings.clear();
-    return readTable(path, t.strings);
+    loadEnglishLocked(t);
+    return overlayLocked(t, path);
 }

@@ -197,7 +197,7 @@ TEST_F(ConvertedList, SearchIsTrimmedAndIgnoresCaseAndAccents)
         addAndWait(list, output(QString::fromUtf8(name)));
     list.setSearchText(QStringLiteral("  bob's  "));
     EXPECT_EQ(paths(list.displayItemArray()), QStringList {QStringLiteral("Bob's Holiday.mp4")});
-    EXPECT_EQ(list.stateInfo(), QStringLiteral("1 items"));
+    EXPECT_EQ(list.stateInfo(), QStringLiteral("1 item"));
     list.setSearchText(QString::fromUtf8("CAF\xc3\x89"));
     EXPECT_EQ(list.displayItemArray().size(), 1);
     list.setSearchText(QStringLiteral("nothing"));

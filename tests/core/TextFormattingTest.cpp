@@ -66,9 +66,9 @@ TEST(TextFormatting, FileSizeTextNeverShowsNegativeOrBareZero)
 TEST(TextFormatting, SpeedRoundsEachUnitFromThePreviousOne)
 {
     const SizeCase cases[] = {
-        {-100, "0 KB/S"},          {499, "0 KB/S"},        {500, "1 KB/S"},
-        {1999, "2 KB/S"},          {1400000, "1400 KB/S"}, {1500000, "2 MB/S"},
-        {1400000000, "1400 MB/S"}, {1999999999, "2 GB/S"}, {7300000000, "7 GB/S"},
+        {-100, "0 KB/s"},          {499, "0 KB/s"},        {500, "1 KB/s"},
+        {1999, "2 KB/s"},          {1400000, "1400 KB/s"}, {1500000, "2 MB/s"},
+        {1400000000, "1400 MB/s"}, {1999999999, "2 GB/s"}, {7300000000, "7 GB/s"},
     };
     for (const SizeCase &c : cases) {
         EXPECT_EQ(GolobFun::speed(c.bytes), QLatin1String(c.text)) << c.bytes;

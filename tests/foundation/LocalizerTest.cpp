@@ -1,4 +1,5 @@
 #include "Localizer.h"
+#include "LocalizedPlural.h"
 
 #include "ResourcePaths.h"
 
@@ -101,4 +102,47 @@ TEST_F(LocalizerTest, ResourcePathsFollowTheConfiguredFolder)
     EXPECT_TRUE(dir == QDir::cleanPath(exeDir + QStringLiteral("/../../resources"))
                 || dir == exeDir + QStringLiteral("/resources"))
         << dir.toStdString();
+}
+
+TEST_F(LocalizerTest, TheEnglishTableMendsTheKeysUnderEveryLanguage)
+{
+    writeTable(QStringLiteral("en.json"),
+               R"({"Media Browers": "Media Browser", "%d items": {"one": "%d item", "other": "%d items"},
+                   "%1 KB/S": "%1 KB/s"})");
+    writeTable(QStringLiteral("fr.json"), R"({"%d items": "%d \u00e9l\u00e9ments", "Converting": "Conversion"})");
+    const struct
+    {
+        const char *language;
+        const char *key;
+        qint64 count; // -1: a plain text
+        const char *shown;
+    } cases[] = {
+        {"en_US", "Media Browers", -1, "Media Browser"},
+        {"en_US", "%1 KB/S", -1, "%1 KB/s"},
+        {"en_US", "Not in the table", -1, "Not in the table"},
+        {"en_US", "%d items", 1, "1 item"},
+        {"en_US", "%d items", 0, "0 items"},
+        {"en_US", "%d items", 2, "2 items"},
+        {"en_US", "%d items", -1, "%d items"},
+        {"", "%d items", 1, "1 item"},
+        // A language's table takes over what it translates; the rest shows as English mends it.
+        {"fr", "Media Browers", -1, "Media Browser"},
+        {"fr", "Converting", -1, "Conversion"},
+        {"fr", "%d items", 1, "1 \u00e9l\u00e9ments"},
+        {"fr", "%d items", 3, "3 \u00e9l\u00e9ments"},
+        // Without any table for the language the English table still mends the keys.
+        {"de", "Media Browers", -1, "Media Browser"},
+        {"de", "%d items", 1, "1 item"},
+        {"de", "Plain", 5, "Plain"},
+    };
+    for (const auto &c : cases) {
+        Localizer::setLanguage(QString::fromUtf8(c.language));
+        const QString key = QString::fromUtf8(c.key);
+        const QString shown = c.count < 0 ? Localizer::string(key) : localizedPlural(key, c.count);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.language << " " << c.key << " " << c.count;
+    }
+    // A broken table keeps the English mends.
+    const QString broken = writeTable(QStringLiteral("broken.json"), "[1]");
+    EXPECT_FALSE(Localizer::loadTable(broken));
+    EXPECT_EQ(Localizer::string(QStringLiteral("Media Browers")), QStringLiteral("Media Browser"));
 }

@@ -104,12 +104,14 @@ TEST(MediaInfomationText, RatesAreShownAsBytesPerSecond)
     audio.bitRate = 1400000;
     audio.audioInfo.channels = 6;
     audio.audioInfo.sampleRate = 48000;
-    EXPECT_EQ(
-        streamLines(StreamKind::Audio, audio),
-        (QList<Line> {{u"Encoder:"_s, u"AAC"_s}, {u"Bit Rate:"_s, u"175 KB/S"_s}, {u"Channel:"_s, u"6"_s}, {u"Sample Rate:"_s, u"48000"_s}}));
+    EXPECT_EQ(streamLines(StreamKind::Audio, audio),
+              (QList<Line> {{u"Encoder:"_s, u"AAC"_s},
+                            {u"Bit Rate:"_s, u"175 KB/s"_s},
+                            {u"Channel:"_s, u"6"_s},
+                            {u"Sample Rate:"_s, u"48000"_s}}));
     ZQStreamInfo fast = video(1920, 1080, 25);
     fast.bitRate = 40000000;
-    EXPECT_EQ(valueOf(streamLines(StreamKind::Video, fast), u"Bit Rate:"_s), u"5 MB/S"_s);
+    EXPECT_EQ(valueOf(streamLines(StreamKind::Video, fast), u"Bit Rate:"_s), u"5 MB/s"_s);
 }
 
 TEST(MediaInfomationText, SubtitleLinesPreferTheStreamsOwnNames)
@@ -121,8 +123,8 @@ TEST(MediaInfomationText, SubtitleLinesPreferTheStreamsOwnNames)
         QString encoder, languageText;
     };
     const Case cases[] = {
-        {u"Director's comments"_s, u"subrip"_s, u"eng"_s, u"1: English - SRT"_s, code('S', 'R', 'T', ' '), u"Director's comments"_s,
-         u"eng"_s},
+        {u"Director's comments"_s, u"subrip"_s, u"eng"_s, u"1: English - SRT"_s, code('S', 'R', 'T', ' '),
+         u"Director's comments"_s, u"eng"_s},
         {u""_s, u"subrip"_s, u""_s, u"1: SRT"_s, code('S', 'R', 'T', ' '), u"SRT"_s, u"1: SRT"_s},
         {u""_s, u"hdmv_pgs_subtitle"_s, u"fre"_s, u""_s, 0, u"HDMV_PGS_SUBTITLE"_s, u"fre"_s},
     };
@@ -161,10 +163,10 @@ TEST(MediaInfomationText, BaseLinesOfAProbedProgramAndOfAMissingFile)
               (QList<Line> {{u"Name:"_s, u"holiday.2024"_s},
                             {u"Format:"_s, u"mkv"_s},
                             {u"Duration:"_s, u"01:02:05"_s},
-                            {u"Bit Rate:"_s, u"1000 KB/S"_s},
+                            {u"Bit Rate:"_s, u"1000 KB/s"_s},
                             {u"Size:"_s, u"2.5 MB"_s},
                             {u"Video Stream:"_s, u"1"_s},
-                            {u"Auido Stream:"_s, u"2"_s},
+                            {u"Audio Stream:"_s, u"2"_s},
                             {u"Subtitle Stream:"_s, u"3"_s}}));
 
     ASSERT_TRUE(QFile::remove(path));

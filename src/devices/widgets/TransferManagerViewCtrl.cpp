@@ -3,6 +3,7 @@
 #include "DownloadNode.h"
 #include "FileOperations.h"
 #include "IM_Logger.h"
+#include "LocalizedPlural.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
 #include "TransferDataItem.h"
@@ -393,9 +394,7 @@ void TransferManagerViewCtrl::setStateInfo()
     if (!m_stateInfoLable)
         return;
     const qsizetype count = rows().size();
-    m_stateInfoLable->setText(
-        count ? Localizer::string(QStringLiteral("%d items")).replace(QStringLiteral("%d"), QString::number(count))
-              : QString());
+    m_stateInfoLable->setText(count ? localizedPlural(QStringLiteral("%d items"), count) : QString());
 }
 
 void TransferManagerViewCtrl::cleanStateInfo()

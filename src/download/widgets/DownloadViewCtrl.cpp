@@ -17,6 +17,7 @@
 #include "FormatSelector.h"
 #include "GolobFun.h"
 #include "IM_Logger.h"
+#include "LocalizedPlural.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGPopupButton.h"
@@ -445,11 +446,8 @@ QString DownloadViewCtrl::stateInfoText() const
 
 void DownloadViewCtrl::downloadItemCountDidChanged()
 {
-    const auto counter = [](int count) {
-        return count < 1
-            ? QString()
-            : Localizer::string(QStringLiteral("%d items")).replace(QStringLiteral("%d"), QString::number(count));
-    };
+    const auto counter
+        = [](int count) { return count < 1 ? QString() : localizedPlural(QStringLiteral("%d items"), count); };
     if (!m_downloading || !isShowingDownloadingView()) {
         setStateInfoLable(counter(m_library ? m_library->displayItemCount() : 0));
         return;

@@ -1,8 +1,8 @@
 #include "ConvertTestSupport.h"
-#include "FinishedListModel.h"
 #include "ConverteredListView.h"
 #include "DownloadedActionViewCtrl.h"
 #include "DownloadedItemViewCtrl.h"
+#include "FinishedListModel.h"
 #include "FinishedListTestSupport.h"
 #include "SkinButton.h"
 #include "ZQCustomTableView.h"
@@ -132,7 +132,7 @@ TEST_F(ConvertedListViewTest, SearchNarrowsAndClears)
     open(three());
     search.setText(QStringLiteral("  HOLIDAY "));
     EXPECT_EQ(shownTitles(), QStringList {QStringLiteral("Beta Holiday")});
-    EXPECT_EQ(state.text(), QStringLiteral("1 items"));
+    EXPECT_EQ(state.text(), QStringLiteral("1 item"));
     search.setText(QStringLiteral("nothing like it"));
     EXPECT_TRUE(shownTitles().isEmpty());
     EXPECT_TRUE(state.text().isEmpty());

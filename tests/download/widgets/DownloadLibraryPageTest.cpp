@@ -150,7 +150,7 @@ TEST_F(DownloadLibraryPage, AFinishedDownloadBecomesARowOfTheLibrary)
     // Measured by the real probe before it was listed.
     EXPECT_EQ(qint64(DownloadedViewCtrl::recordOf(library->displayNodeArr().first())->time()), 2);
     page->finishedTab()->click();
-    EXPECT_EQ(page->stateInfoText(), u"1 items"_s);
+    EXPECT_EQ(page->stateInfoText(), u"1 item"_s);
     EXPECT_FALSE(page->searchField()->isHidden());
     page->searchField()->setText(u"nothing like it"_s);
     EXPECT_TRUE(rowTitles().isEmpty());

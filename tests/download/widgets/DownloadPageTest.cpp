@@ -289,7 +289,8 @@ TEST_F(DownloadPage, TheHoverBarFollowsTheMouseOverTheRowsContents)
     QWidget *viewport = list->tableView()->viewport();
     const auto moveOver = [&](int row) {
         QWidget *rowView = row < 0 ? nullptr : list->rowForDisplayIndex(row);
-        const QPoint at = rowView ? rowView->geometry().topLeft() + QPoint(300, 30) : QPoint(300, viewport->height() - 5);
+        const QPoint at
+            = rowView ? rowView->geometry().topLeft() + QPoint(300, 30) : QPoint(300, viewport->height() - 5);
         QWidget *under = viewport->childAt(at);
         QWidget *target = under ? under : viewport;
         if (rowView) { // over the row's contents, not the bare viewport
@@ -462,7 +463,7 @@ TEST_F(DownloadPage, AFinishedDownloadGoesToTheLibrary)
     page->changeToDownloadedView();
     EXPECT_FALSE(page->hasFinishedBadge());
     EXPECT_FALSE(page->finishedTab()->drawRedOval());
-    EXPECT_EQ(page->stateInfoText(), u"1 items"_s);
+    EXPECT_EQ(page->stateInfoText(), u"1 item"_s);
 }
 
 TEST_F(DownloadPage, TheMainMenusDownloadCommandsReachTheListWhileItIsShown)
