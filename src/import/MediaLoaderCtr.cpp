@@ -4,6 +4,7 @@
 #include "CameraDeviceManager.h"
 #include "GetCorrespondingIfoFile.h"
 #include "IM_Logger.h"
+#include "InfoPlistAddress.h"
 #include "IsDVDFolder.h"
 #include "KPXGaCollectManager.h"
 #include "Localizer.h"
@@ -113,6 +114,8 @@ void defaultDiscInfo(QObject *context, const QString &path, std::function<void(c
 MediaLoaderCtr::MediaLoaderCtr()
     : m_presenter(std::make_unique<MediaLoaderPresenter>())
     , m_repair(std::make_unique<VOBRepairRun>())
+    // The support page of the application's information (the user guide's troubleshooting section).
+    , m_supportUrl(InfoPlistAddressURL(ValueForKeyInInfoPlist(QStringLiteral("SupportURL")).toString()).toString())
 {
     m_presenter->setCancelAction([this] { cancelButtonClick(); });
 }

@@ -41,6 +41,10 @@ for size in 16 22 24 32 48 64 128 256 512; do
 done
 [ -s "$usr/share/icons/hicolor/scalable/apps/vantiqa.svg" ] || fail "no scalable icon"
 [ -s "$usr/libexec/vantiqa/resources/skins/dark.thm/MainSlice.xml" ] || fail "the generated skin is not installed"
+# The user guide the Help menu opens, and the English string table, beside the app.
+grep -q 'id="troubleshooting"' "$usr/libexec/vantiqa/resources/guide/index.html" 2>/dev/null ||
+    fail "the user guide is not installed"
+[ -s "$usr/libexec/vantiqa/resources/strings/en.json" ] || fail "the English string table is not installed"
 
 # Started as a menu would, through the link: a missing resource shows as an error in the log.
 shown=$(QT_QPA_PLATFORM=offscreen VANTIQA_EXIT_WHEN_SHOWN=1 timeout 60 "$usr/bin/vantiqa" 2>"$root/app.err") ||

@@ -13,6 +13,7 @@
 #include "NotificationCenter.h"
 #include "ThemeColor.h"
 #include "ThemeManager.h"
+#include "UpdateAndHelpLinks.h"
 #include "ViewDrawing.h"
 #include "WidgetHelpers.h"
 #include "ZQToolBar.h"
@@ -280,9 +281,16 @@ QWidget *PreferenceWndCtr::buildGeneral()
     grid->addWidget(addCheckBox(Model::kAlertSound, tr_("Play sound on task finished"), page), 0, 0, 1, 3);
 
     const QString updateLabel = tr_("Check for update:");
-    addLabelled(grid, updateLabel, addPullDown(Model::kCheckForUpdate, updateLabel, page));
+    MGPullDownButton *schedule = addPullDown(Model::kCheckForUpdate, updateLabel, page);
+    addLabelled(grid, updateLabel, schedule);
     fillPullDown(Model::kCheckForUpdate,
                  {{tr_("Never"), 1}, {tr_("Every Day"), 2}, {tr_("Every Week"), 3}, {tr_("Every Month"), 4}});
+    // A schedule that could never check anything is not offered; the setting is kept as it is.
+    if (!UpdateAndHelpLinks::share().hasUpdateSource()) {
+        schedule->setVisible(false);
+        if (QWidget *label = grid->itemAtPosition(grid->rowCount() - 1, 0)->widget())
+            label->setVisible(false);
+    }
 
     const QString encodingLabel = tr_("Subtitle coding mode:");
     MGPullDownButton *encoding = addPullDown(Model::kSubtitleEncoding, encodingLabel, page);

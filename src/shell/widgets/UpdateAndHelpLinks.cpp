@@ -1,12 +1,14 @@
 #include "UpdateAndHelpLinks.h"
 
 #include "IM_Logger.h"
+#include "InfoPlistAddress.h"
 #include "LinkOpener.h"
 #include "Localizer.h"
 #include "MGMessageBox.h"
 #include "PlatformFunctions.h"
 #include "UserDefaults.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -212,11 +214,24 @@ void UpdateAndHelpLinks::finishCheck(QNetworkReply *networkReply, const Messenge
     Q_EMIT checkFinished(true, newer);
 }
 
+QUrl UpdateAndHelpLinks::configuredUrl(const QString &key) const
+{
+    const QUrl url = InfoPlistAddressURL(configString(key));
+    return url.isValid() && !url.scheme().isEmpty() ? url : QUrl();
+}
+
 void UpdateAndHelpLinks::openConfigured(const QString &key, const Messenger &reply)
 {
-    const QUrl url(configString(key));
-    if (url.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
+    const QUrl url = configuredUrl(key);
+    if (url.isEmpty()) {
         show(reply, QStringLiteral("No address is configured for this page."));
+        return;
+    }
+    // A page shipped with the application that is not there (a broken install): said here rather
+    // than by a browser's error page.
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+        IM_Logger::error(QStringLiteral("%1: %2 is missing").arg(key, url.toLocalFile()));
+        show(reply, QStringLiteral("The page %1 could not be opened."), url.toString());
         return;
     }
     if (!LinkOpener::open(url))
@@ -260,5 +275,10 @@ void UpdateAndHelpLinks::openNewFeatureRequestURL(const Messenger &reply)
 
 QString UpdateAndHelpLinks::supportUrl() const
 {
-    return configString(QStringLiteral("SupportURL"));
+    return configuredUrl(QStringLiteral("SupportURL")).toString();
+}
+
+bool UpdateAndHelpLinks::hasUpdateSource() const
+{
+    return !feedUrl().isEmpty();
 }

@@ -20,7 +20,9 @@ class QNetworkReply;
 // and interval and is applied again whenever it changes. Checks read a small JSON document
 // ({"version": "1.2.0", "url": "https://..."}) from the feed address of the application's
 // configuration ("UpdateFeedURL"); without one nothing is ever fetched. The pages open through
-// LinkOpener from the configuration's addresses; a page without an address says so.
+// LinkOpener from the configuration's addresses; a page without an address says so. An address
+// without a scheme names a page shipped among the resources (the user guide: "guide/index.html")
+// and opens as that file.
 class UpdateAndHelpLinks : public QObject
 {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
     bool automaticallyChecksForUpdates() const { return m_automaticChecks; }
     qint64 updateCheckInterval() const { return m_interval; }
     QUrl feedUrl() const;
+    // Whether an update feed is configured; without one there is no schedule to offer.
+    bool hasUpdateSource() const;
 
     // A check the user asked for: saves the update reservation, then reports its outcome, whatever
     // it is, through reply (or the default messenger).
@@ -70,6 +74,7 @@ public:
     void openProductPageURL(const Messenger &reply = {});
     void openSurveyURL(const Messenger &reply = {});
     void openNewFeatureRequestURL(const Messenger &reply = {});
+    // The support page's address (the guide's troubleshooting section), as opened; empty when none.
     QString supportUrl() const;
 
     void startHelper() { }
@@ -86,6 +91,7 @@ Q_SIGNALS:
 
 private:
     QString configString(const QString &key) const;
+    QUrl configuredUrl(const QString &key) const;
     void openConfigured(const QString &key, const Messenger &reply);
     void show(const Messenger &reply, const QString &englishText, const QString &arg = {}) const;
     void setAutomaticChecks(bool on);

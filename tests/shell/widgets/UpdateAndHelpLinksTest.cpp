@@ -6,9 +6,18 @@
 #include "AppDelegate.h"
 #include "LinkOpener.h"
 #include "LoopbackHttpServer.h"
+#include "MGPullDownButton.h"
+#include "PreferenceWndCtr.h"
+#include "ResourcePaths.h"
 #include "UserDefaults.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,6 +50,32 @@ struct LinkRecorder
     ~LinkRecorder() { LinkOpener::setOpenerForTesting({}); }
     QList<QUrl> opened;
 };
+
+// Stands in for the desktop's handler of file addresses inside this process.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(text);
+}
+
+QUrl shippedGuide(const QString &section = {})
+{
+    QUrl url = QUrl::fromLocalFile(resourcePath(u"guide/index.html"_s));
+    if (!section.isEmpty())
+        url.setFragment(section);
+    return url;
+}
 
 } // namespace
 
@@ -205,3 +240,106 @@ TEST(UpdateAndHelpLinks, MenuItemsForwardToTheSharedService)
     }
     UpdateAndHelpLinks::installShareForTesting({});
 }
+
+TEST(UpdateAndHelpLinks, HelpMenusOpenTheShippedGuide)
+{
+    // The service as the application makes it: its addresses are the Info.plist's.
+    UpdateAndHelpLinks::installShareForTesting(std::make_unique<UpdateAndHelpLinks>());
+    UrlRecorder desktop;
+    QDesktopServices::setUrlHandler(u"file"_s, &desktop, "open");
+    const auto restore = qScopeGuard([] {
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+        UpdateAndHelpLinks::installShareForTesting({});
+    });
+    {
+        AppDelegate delegate;
+        QStringList messages;
+        delegate.setMessenger([&](const QString &text) { messages << text; });
+        delegate.menuItem(u"Tutorial & FAQ"_s)->trigger();
+        delegate.menuItem(u"Support Center"_s)->trigger();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+    }
+    ASSERT_EQ(desktop.urls.size(), 2);
+    EXPECT_EQ(desktop.urls.at(0), shippedGuide());
+    EXPECT_EQ(desktop.urls.at(1), shippedGuide(u"troubleshooting"_s));
+    // The load failures' link goes to the same section, which the guide has.
+    EXPECT_EQ(UpdateAndHelpLinks::share().supportUrl(), shippedGuide(u"troubleshooting"_s).toString());
+    QFile guide(shippedGuide().toLocalFile());
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QByteArray html = guide.readAll();
+    for (const char *section : {"troubleshooting", "keys", "folders", "convert", "edit", "trim", "download", "play",
+                                "transfer", "toolbox", "licences"})
+        EXPECT_TRUE(html.contains(QByteArray("id=\"") + section + '"')) << section;
+}
+
+TEST(UpdateAndHelpLinks, AMissingGuideIsSaidRatherThanOpened)
+{
+    LinkRecorder links;
+    UpdateAndHelpLinks service(configuration({{u"HelpOnlineURL"_s, u"guide/missing.html"_s}}));
+    QStringList messages;
+    service.openHelpOnlineURL([&](const QString &text) { messages << text; });
+    EXPECT_TRUE(links.opened.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).contains(u"missing.html"_s)) << messages.at(0).toStdString();
+}
+
+TEST(UpdateAndHelpLinks, TheDesktopOpensTheGuideWithItsHandlerForWebPages)
+{
+    // A handler for web pages, made the user's default in the temporary home's XDG folders, writes
+    // down what the desktop's opener gives it.
+    const QString home = QDir::homePath();
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", home + u"/.local/share"_s);
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME", home + u"/.config"_s);
+    const QString record = home + u"/opened.txt"_s;
+    const QString handler = home + u"/bin/record-page"_s;
+    writeFile(handler, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n");
+    QFile::setPermissions(handler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeFile(dataHome + u"/applications/record-page.desktop"_s,
+              "[Desktop Entry]\nType=Application\nName=Record page\nExec=" + handler.toUtf8()
+                  + " %u\nMimeType=text/html;x-scheme-handler/file;\nNoDisplay=true\n");
+    writeFile(configHome + u"/mimeapps.list"_s,
+              "[Default Applications]\ntext/html=record-page.desktop\nx-scheme-handler/file=record-page.desktop\n");
+
+    QProcess opener;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The plain opener of any desktop, which hands files to the default handler of their type when
+    // there is a display.
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        environment.remove(QString::fromLatin1(name));
+    if (!environment.contains(u"DISPLAY"_s))
+        environment.insert(u"DISPLAY"_s, u":0"_s);
+    opener.setProcessEnvironment(environment);
+    opener.start(u"xdg-open"_s, {shippedGuide().toString()});
+    ASSERT_TRUE(opener.waitForFinished(60000)) << "xdg-open did not end";
+    EXPECT_EQ(opener.exitCode(), 0) << opener.readAllStandardError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(record).size() > 0; }, 20000)) << "the handler was not started";
+    QFile opened(record);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    const QString given = QString::fromUtf8(opened.readAll()).trimmed();
+    // Handed on as the address or as the file it names.
+    EXPECT_TRUE(given == shippedGuide().toString() || given == shippedGuide().toLocalFile()) << given.toStdString();
+}
+
+TEST(UpdateAndHelpLinks, ThePreferencesOfferNoScheduleWithoutAnUpdateSource)
+{
+    for (const bool withSource : {false, true}) {
+        SCOPED_TRACE(withSource);
+        QVariantMap values {{u"DisableUpdate"_s, false}};
+        if (withSource)
+            values.insert(u"UpdateFeedURL"_s, u"https://updates.example.invalid/feed.json"_s);
+        UpdateAndHelpLinks::installShareForTesting(std::make_unique<UpdateAndHelpLinks>(configuration(values)));
+        {
+            PreferenceWndCtr window(true);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            EXPECT_EQ(window.pullDown(u"GeneralCheckForUpdata"_s)->isVisible(), withSource);
+            bool labelShown = false;
+            for (const QLabel *label : window.findChildren<QLabel *>())
+                labelShown = labelShown || (label->isVisible() && label->text() == u"Check for update:"_s);
+            EXPECT_EQ(labelShown, withSource);
+        }
+        UpdateAndHelpLinks::installShareForTesting({});
+    }
+}
+
+#include "UpdateAndHelpLinksTest.moc"
