@@ -18,4 +18,7 @@ public:
     virtual void dockFinishOneWithEndWhenAllFinished() { }
     virtual void dockFinishAllTask() { }
     virtual void dockEndConvert() { }
+    // How far the conversions running now have come together, counted in conversions (two of them
+    // half-way through: 1.0). Sent as they progress and after each one ends.
+    virtual void dockRunningProgress(double done) { (void)done; }
 };

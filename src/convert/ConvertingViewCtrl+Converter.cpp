@@ -31,9 +31,24 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 using namespace ConverterStatus;
 
 namespace {
+
+// Tells the progress badge how far the queue's running conversions have come together.
+void reportRunningProgress(ConvertDockProgress *dock, const IM_ConvertTaskManager &manager)
+{
+    if (!dock)
+        return;
+    double done = 0;
+    for (const IM_ConvertTaskPtr &task : manager.tasks()) {
+        if (task->isActive() || task->isPaused())
+            done += std::clamp(task->progressPercent(), 0, 100) / 100.0;
+    }
+    dock->dockRunningProgress(done);
+}
 
 bool setting(const char *key)
 {
@@ -951,9 +966,12 @@ void ConvertingViewCtrl::mediaConvertMgrStartTask(IM_ConvertTaskManager &, IM_Co
                 .arg(item->formatId()));
 }
 
-void ConvertingViewCtrl::mediaConvertMgrProgressTask(IM_ConvertTaskManager &, IM_ConvertTask &) { }
+void ConvertingViewCtrl::mediaConvertMgrProgressTask(IM_ConvertTaskManager &manager, IM_ConvertTask &)
+{
+    reportRunningProgress(m_dock, manager);
+}
 
-void ConvertingViewCtrl::mediaConvertMgrEndTask(IM_ConvertTaskManager &, IM_ConvertTask &task)
+void ConvertingViewCtrl::mediaConvertMgrEndTask(IM_ConvertTaskManager &manager, IM_ConvertTask &task)
 {
     if (task.isSupportAccelerate())
         IM_Logger::error(
@@ -975,6 +993,7 @@ void ConvertingViewCtrl::mediaConvertMgrEndTask(IM_ConvertTaskManager &, IM_Conv
     const int state = task.state();
     if (state != IM_ConvertTask::Cancelled && m_dock)
         m_dock->dockFinishOneWithEndWhenAllFinished();
+    reportRunningProgress(m_dock, manager);
     if (state == IM_ConvertTask::Succeeded) {
         sendResultEvent(task, QStringLiteral("Success"));
         if (m_delegate)
@@ -1006,7 +1025,7 @@ void ConvertingViewCtrl::mediaConvertMgrEndTask(IM_ConvertTaskManager &, IM_Conv
     }
 }
 
-void ConvertingViewCtrl::mediaConvertMgrCanceledTask(IM_ConvertTaskManager &, IM_ConvertTask &task)
+void ConvertingViewCtrl::mediaConvertMgrCanceledTask(IM_ConvertTaskManager &manager, IM_ConvertTask &task)
 {
     IM_Logger::debug(
         QStringLiteral("ConvertingViewCtrl::mediaConvertMgrCanceledTask Enter task state:%1").arg(task.state()));
@@ -1019,6 +1038,7 @@ void ConvertingViewCtrl::mediaConvertMgrCanceledTask(IM_ConvertTaskManager &, IM
     }
     if (m_dock)
         m_dock->dockFinishOneWithEndWhenAllFinished();
+    reportRunningProgress(m_dock, manager);
     sendResultEvent(task, QStringLiteral("Cancel"));
     if (row && row->hasCompressParam())
         sendAnalytics(QStringLiteral("Comvert_Compress"), QStringLiteral("Cancel"));

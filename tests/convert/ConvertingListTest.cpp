@@ -1,4 +1,5 @@
 #include "CommonFunUI.h"
+#include "ConvertDockProgress.h"
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
 #include "FormatItemFormatSelector.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -747,4 +749,48 @@ TEST_F(ConvertingList, TestModeMakesOneRowPerQualifyingFormat)
     list->cancelConverterAll();
     list->importFileDidEnd(nullptr, {fakeItem(QStringLiteral("/src/x.mp4"))}, {});
     EXPECT_TRUE(list->getMediaNodeArray().isEmpty());
+}
+
+namespace {
+
+// What the application icon's badge and the launcher entry are told.
+struct RecordingDock : ConvertDockProgress
+{
+    int total = 0;
+    int finished = 0;
+    QList<double> running;
+    void dockAddNumber(int count) override { total += count; }
+    void dockFinishOneWithEndWhenAllFinished() override { ++finished; }
+    void dockRunningProgress(double done) override { running << done; }
+    double shown() const { return finished + (running.isEmpty() ? 0.0 : running.last()); }
+};
+
+} // namespace
+
+TEST_F(ConvertingList, TheBadgeFollowsTheRunningConversionsBetweenTheirEnds)
+{
+    RecordingDock dock;
+    list->setDockProgress(&dock);
+    const auto detach = qScopeGuard([&] { list->setDockProgress(nullptr); });
+    setDefault("ConvertTaskNumber", 2);
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4"), QStringLiteral("/src/c.mp4")});
+    list->startConverterAll();
+    ASSERT_EQ(dock.total, 3);
+
+    taskOf(0)->fakeStart();
+    taskOf(0)->fakeProgress(0.5, 10);
+    EXPECT_DOUBLE_EQ(dock.shown(), 0.5);
+    taskOf(1)->fakeStart();
+    taskOf(1)->fakeProgress(0.25, 10);
+    EXPECT_DOUBLE_EQ(dock.shown(), 0.75);
+    // The first ends: it counts as finished, no longer as running; the other goes on.
+    taskOf(0)->fakeProgress(1.0, 0);
+    taskOf(0)->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(dock.finished, 1);
+    EXPECT_DOUBLE_EQ(dock.shown(), 1.25);
+    taskOf(1)->fakeProgress(0.5, 5);
+    EXPECT_DOUBLE_EQ(dock.shown(), 1.5);
+    // A cancelled one gives up its share.
+    row(1).clickCancel();
+    EXPECT_DOUBLE_EQ(dock.running.last(), 0.0);
 }

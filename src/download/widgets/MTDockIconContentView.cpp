@@ -61,6 +61,21 @@ void MTDockIconContentView::installForTesting(std::unique_ptr<MTDockIconContentV
     sharedDockIconView() = std::move(view);
 }
 
+namespace {
+
+MTDockIconContentView::ProgressListener &progressListener()
+{
+    static MTDockIconContentView::ProgressListener listener;
+    return listener;
+}
+
+} // namespace
+
+void MTDockIconContentView::setProgressListener(ProgressListener listener)
+{
+    progressListener() = std::move(listener);
+}
+
 void MTDockIconContentView::setProgressNum(float progress, qint64 num)
 {
     const bool wasShown = m_num > 0;
@@ -70,6 +85,8 @@ void MTDockIconContentView::setProgressNum(float progress, qint64 num)
     if (!changed || (!wasShown && num <= 0))
         return;
     m_sink(QIcon(QPixmap::fromImage(image())));
+    if (progressListener())
+        progressListener()(progress, num);
 }
 
 QImage MTDockIconContentView::image(int size) const

@@ -31,8 +31,13 @@ public:
     static void installForTesting(std::unique_ptr<MTDockIconContentView> view);
 
     // Stores both and shows the new icon; nothing is shown while the badge stays hidden, so an idle
-    // downloader never overwrites an icon someone else set.
+    // downloader never overwrites an icon someone else set. A change is also told to the progress
+    // listener.
     void setProgressNum(float progress, qint64 num);
+    // Told each change of the downloads' progress and count (the application passes it on to the
+    // desktop's launcher entry). An empty function: nobody.
+    using ProgressListener = std::function<void(float progress, qint64 num)>;
+    static void setProgressListener(ProgressListener listener);
     float progress() const { return m_progress; }
     qint64 num() const { return m_num; }
     const QImage &logoImage() const { return m_logoImage; }

@@ -4,6 +4,7 @@
 #include "AudioDriverInstaller.h"
 #include "CommonFunUI.h"
 #include "DefaultValueConfiger.h"
+#include "DockProcessSetter.h"
 #include "EncFormatMgr.h"
 #include "FolderMigration.h"
 #include "GaCollectCatalogueSink.h"
@@ -12,6 +13,7 @@
 #include "KPXGaCollectManager.h"
 #include "Localizer.h"
 #include "MGMessageBox.h"
+#include "MTDockIconContentView.h"
 #include "MainWindowCtrl.h"
 #include "NotificationCenter.h"
 #include "PlatformFunctions.h"
@@ -127,6 +129,10 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     setMediaInterfaceLogPath();
     initEncodeFormatManger();
+    // The desktop's launcher entry follows the download queue as well as the conversions.
+    MTDockIconContentView::setProgressListener([](float progress, qint64 count) {
+        DockProcessSetter::sharedDockProcessSetter().launcher().updateDownloads(progress, count);
+    });
 
     m_mainWinCtrl = std::make_unique<MainWindowCtrl>(riskSwitchState());
     QMainWindow *window = m_mainWinCtrl->window();

@@ -45,6 +45,7 @@ void DockProcessSetter::dockReadyWithTotalTaskNumber(int count)
 {
     m_total = count;
     m_finished = 0;
+    m_running = 0;
     m_ready = true;
     changeDockIconWithNowNumberTotalNumber(m_finished, m_total);
 }
@@ -64,6 +65,8 @@ void DockProcessSetter::dockFinishOneTask()
     if (!m_ready)
         return;
     m_finished = std::min(m_finished + 1, m_total);
+    // The conversion that ended was among the running ones, nearly done, until they report again.
+    m_running = std::max(m_running - 1.0, 0.0);
     changeDockIconWithNowNumberTotalNumber(m_finished, m_total);
 }
 
@@ -89,11 +92,21 @@ void DockProcessSetter::dockEndConvert()
     const bool wasShown = m_ready;
     m_total = 0;
     m_finished = 0;
+    m_running = 0;
     m_ready = false;
     if (!wasShown)
         return; // nothing was drawn: the icon is already the plain one
     m_sink(m_plainIcon);
     m_launcher->clear();
+}
+
+void DockProcessSetter::dockRunningProgress(double done)
+{
+    if (!m_ready)
+        return;
+    m_running = std::max(done, 0.0);
+    // The badge counts whole conversions; only the launcher entry follows the running ones.
+    m_launcher->update(m_finished + m_running, m_total);
 }
 
 void DockProcessSetter::changeDockIconWithNowNumberTotalNumber(int finished, int total)
@@ -102,7 +115,7 @@ void DockProcessSetter::changeDockIconWithNowNumberTotalNumber(int finished, int
         return;
     const QImage plain = m_plainIcon.pixmap(kIconSize, kIconSize).toImage();
     m_sink(QIcon(QPixmap::fromImage(badgeImage(plain, finished, total))));
-    m_launcher->update(finished, total);
+    m_launcher->update(std::min<double>(finished + m_running, total), total);
 }
 
 int DockProcessSetter::barWidth(int finished, int total)

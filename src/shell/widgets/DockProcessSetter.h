@@ -10,8 +10,9 @@
 #include <memory>
 
 // The application icon's progress badge while conversions run: "finished/total" and a bar drawn over
-// the icon, shown as the window icon and, where the desktop offers it, as the launcher entry's
-// progress. The plain icon returns when the run ends.
+// the icon, shown as the window icon. Where the desktop offers it, the launcher entry shows the run's
+// progress too, following the running conversions between their ends. The plain icon returns when
+// the run ends.
 class DockProcessSetter : public ConvertDockProgress
 {
 public:
@@ -30,6 +31,7 @@ public:
     bool isReady() const { return m_ready; }
     int totalNumber() const { return m_total; }
     int finishedNumber() const { return m_finished; }
+    LauncherEntryProgress &launcher() const { return *m_launcher; }
 
     void dockAddNumber(int count) override;
     void dockReadyWithTotalTaskNumber(int count) override;
@@ -37,6 +39,7 @@ public:
     void dockFinishOneWithEndWhenAllFinished() override;
     void dockFinishAllTask() override;
     void dockEndConvert() override;
+    void dockRunningProgress(double done) override;
     void changeDockIconWithNowNumberTotalNumber(int finished, int total);
 
     // The badge over the icon, 128 by 128; the bar is finished * 120 / total wide.
@@ -49,5 +52,6 @@ private:
     QIcon m_plainIcon;
     int m_total = 0;
     int m_finished = 0;
+    double m_running = 0; // the running conversions' share, in conversions
     bool m_ready = false;
 };

@@ -32,6 +32,16 @@ public Q_SLOTS:
     }
 };
 
+// A steady clock the test moves by hand.
+struct FakeClock
+{
+    qint64 now = 1000;
+    LauncherEntryProgress::Clock clock()
+    {
+        return [this] { return now; };
+    }
+};
+
 struct IconRecorder
 {
     QList<QIcon> icons;
@@ -110,20 +120,78 @@ TEST(DockProcessSetter, LauncherEntryGetsTheProgressOverTheSessionBus)
     ASSERT_TRUE(listenerSide.connect(QString(), LauncherEntryProgress::kObjectPath, LauncherEntryProgress::kInterface,
                                      u"Update"_s, &listener, SLOT(update(QString, QVariantMap))));
     IconRecorder recorder;
-    DockProcessSetter dock(recorder.sink(), std::make_unique<LauncherEntryProgress>(bus.connect()));
+    FakeClock clock;
+    DockProcessSetter dock(recorder.sink(), std::make_unique<LauncherEntryProgress>(bus.connect(), clock.clock()));
     QSignalSpy received(&listener, &LauncherListener::received);
 
     dock.dockReadyWithTotalTaskNumber(4);
+    clock.now += 300;
+    dock.dockRunningProgress(0.5); // the running conversions between their ends
+    clock.now += 300;
     dock.dockFinishOneTask();
+    clock.now += 300;
     dock.dockEndConvert();
-    while (received.size() < 3 && received.wait(5000)) { }
-    ASSERT_EQ(listener.updates.size(), 3);
+    while (received.size() < 4 && received.wait(5000)) { }
+    ASSERT_EQ(listener.updates.size(), 4);
     for (const QString &uri : std::as_const(listener.uris))
         EXPECT_EQ(uri, u"application://vantiqa.desktop"_s);
-    EXPECT_EQ(listener.updates.at(1).value(u"progress"_s).toDouble(), 0.25);
-    EXPECT_TRUE(listener.updates.at(1).value(u"progress-visible"_s).toBool());
-    EXPECT_EQ(listener.updates.at(1).value(u"count"_s).toLongLong(), 3);
-    EXPECT_FALSE(listener.updates.at(2).value(u"progress-visible"_s).toBool());
+    EXPECT_EQ(listener.updates.at(0).value(u"progress"_s).toDouble(), 0.0);
+    EXPECT_EQ(listener.updates.at(1).value(u"progress"_s).toDouble(), 0.125);
+    EXPECT_EQ(listener.updates.at(1).value(u"count"_s).toLongLong(), 4);
+    // The one that ended was the running one: one of four done, nothing running.
+    EXPECT_EQ(listener.updates.at(2).value(u"progress"_s).toDouble(), 0.25);
+    EXPECT_TRUE(listener.updates.at(2).value(u"progress-visible"_s).toBool());
+    EXPECT_EQ(listener.updates.at(2).value(u"count"_s).toLongLong(), 3);
+    EXPECT_FALSE(listener.updates.at(3).value(u"progress-visible"_s).toBool());
+    // The badge itself counts whole conversions only: 0/4, 1/4 and the plain icon.
+    EXPECT_EQ(recorder.icons.size(), 3);
+}
+
+TEST(LauncherEntryProgress, ABurstOfChangesGoesOutAFewTimesASecondEndingWithTheNewest)
+{
+    PrivateDBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection listenerSide = bus.connect();
+    LauncherListener listener;
+    ASSERT_TRUE(listenerSide.connect(QString(), LauncherEntryProgress::kObjectPath, LauncherEntryProgress::kInterface,
+                                     u"Update"_s, &listener, SLOT(update(QString, QVariantMap))));
+    FakeClock clock;
+    LauncherEntryProgress launcher(bus.connect(), clock.clock());
+    const auto lastUpdate = [&] { return listener.updates.isEmpty() ? QVariantMap() : listener.updates.last(); };
+
+    launcher.update(0, 10); // shown at once
+    EXPECT_EQ(launcher.sentCount(), 1);
+    // A thousand reports in two seconds, as parallel conversions give them.
+    for (int i = 1; i <= 1000; ++i) {
+        clock.now += 2;
+        launcher.update(i / 100.0, 10);
+    }
+    // One signal per quarter of a second at most.
+    EXPECT_LE(launcher.sentCount(), 1 + 2000 / LauncherEntryProgress::kMinIntervalMs);
+    EXPECT_GE(launcher.sentCount(), 2000 / LauncherEntryProgress::kMinIntervalMs - 1);
+    // The newest value follows once the quarter is over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastUpdate().value(u"progress"_s).toDouble() == 1.0; }, 5000));
+    EXPECT_EQ(lastUpdate().value(u"count"_s).toLongLong(), 0);
+    const int afterBurst = launcher.sentCount();
+
+    // The downloads share the entry: each download weighs as much as a conversion.
+    clock.now += 1000;
+    launcher.update(1, 2);
+    clock.now += 1000;
+    launcher.updateDownloads(0.5, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.updates.size() == afterBurst + 2; }, 5000));
+    EXPECT_EQ(lastUpdate().value(u"progress"_s).toDouble(), 0.5); // (1 + 2 * 0.5) / 4
+    EXPECT_EQ(lastUpdate().value(u"count"_s).toLongLong(), 3);
+
+    // Hiding is never held back, even right after an update: the change before it is dropped.
+    launcher.updateDownloads(0, 0);
+    EXPECT_EQ(launcher.sentCount(), afterBurst + 2) << "held back";
+    launcher.clear();
+    EXPECT_EQ(launcher.sentCount(), afterBurst + 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.updates.size() == afterBurst + 3; }, 5000));
+    EXPECT_TRUE(lastUpdate().value(u"progress-visible"_s).isValid());
+    EXPECT_FALSE(lastUpdate().value(u"progress-visible"_s).toBool());
+    EXPECT_FALSE(launcher.hasPendingUpdate());
 }
 
 TEST(DockProcessSetter, NoBusIsNoError)
