@@ -13,7 +13,7 @@ QString FinishedSound::soundFile()
     return QDir(AppPaths::resourcesFolder()).filePath(QStringLiteral("sounds/Finished.wav"));
 }
 
-bool FinishedSound::play()
+bool FinishedSound::play(const MpvSound::Options &mpvOptions)
 {
     const QString file = soundFile();
     if (!QFileInfo::exists(file)) {
@@ -29,6 +29,7 @@ bool FinishedSound::play()
         if (QProcess::startDetached(path, arguments))
             return true;
     }
-    IM_Logger::info(QStringLiteral("FinishedSound: no sound player program found"));
-    return false;
+    // No player program: libmpv, which the player links anyway, plays it on a worker thread and
+    // logs when there is no audio output to play it on.
+    return MpvSound::play(file, {}, mpvOptions);
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "MpvSound.h"
+
 #include <QString>
 
-// The sound "Finished" that ends a conversion run: resources/sounds/Finished.wav, played by the
+// The sound "Finished" that ends a conversion run: resources/sounds/Finished.wav. It is played by the
 // desktop's sound player program (PipeWire's, PulseAudio's or ALSA's, whichever is installed) in a
-// process of its own, so nothing waits for it. Without a player or the file, nothing is played.
+// process of its own, else through libmpv on a worker thread; nothing waits for it. Without the file
+// nothing is played; without any audio output that is logged.
 class FinishedSound
 {
 public:
     static QString soundFile();
-    // True when a player was started.
-    static bool play();
+    // True when the sound was started (by a program or through libmpv). mpvOptions: extra libmpv
+    // options for the second way (tests choose the audio output with them).
+    static bool play(const MpvSound::Options &mpvOptions = {});
 };
