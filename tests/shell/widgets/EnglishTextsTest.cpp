@@ -8,6 +8,7 @@
 #include "ConvertTestSupport.h"
 #include "ConvertViewCtrl.h"
 #include "DownloadViewCtrl.h"
+#include "DownloadingViewCtr.h"
 #include "LocalizedPlural.h"
 #include "Localizer.h"
 #include "ResourcePaths.h"
@@ -26,6 +27,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -42,6 +44,13 @@ namespace {
 // Words as the code's keys spell them, which a user must never read.
 const QStringList kMisspellings {u"Browers"_s, u"darg"_s, u"Transfering"_s, u"Auido"_s, u"1 items"_s,
                                  u"KB/S"_s,    u"MB/S"_s, u"GB/S"_s,        u"Finder"_s};
+
+bool containsMisspelling(const QString &text, const QString &word)
+{
+    // "1 items" is wrong, "21 items" is not.
+    static const QRegularExpression oneItems(u"(^|[^0-9])1 items"_s);
+    return word == u"1 items"_s ? text.contains(oneItems) : text.contains(word);
+}
 
 void addText(QStringList &texts, const QString &text, const QString &where)
 {
@@ -112,7 +121,7 @@ QStringList misspelled(const QStringList &texts)
     QStringList found;
     for (const QString &text : texts) {
         for (const QString &word : kMisspellings) {
-            if (text.contains(word))
+            if (containsMisspelling(text, word))
                 found << text;
         }
     }
@@ -192,19 +201,20 @@ TEST_F(EnglishTexts, TheMainPagesShowNoMisspelledWord)
     {
         const char *page;
         std::function<void()> show;
+        std::function<QObject *()> shown;
     } pages[] = {
-        {"Convert", [&] { ctrl->gotoConvertView(); }},
-        {"Download", [&] { ctrl->gotoDownloadView(); }},
-        {"Transfer", [&] { ctrl->gotoTransferView(); }},
-        {"Toolbox", [&] { ctrl->gotoToolboxView(true); }},
+        {"Convert", [&] { ctrl->gotoConvertView(); }, [&]() -> QObject * { return ctrl->convertCtrl(); }},
+        {"Download", [&] { ctrl->gotoDownloadView(); }, [&]() -> QObject * { return ctrl->downloadCtrl(); }},
+        {"Transfer", [&] { ctrl->gotoTransferView(); }, [&]() -> QObject * { return ctrl->transferCtrl(); }},
+        {"Toolbox", [&] { ctrl->gotoToolboxView(true); }, [&]() -> QObject * { return ctrl->toolboxCtrl(); }},
     };
     for (const auto &page : pages) {
         SCOPED_TRACE(page.page);
         page.show();
         QApplication::processEvents();
+        ASSERT_EQ(ctrl->currentScene(), page.shown());
         const QStringList texts = visibleTexts(window);
-        // The page is really on show and read: its own name is among the texts.
-        EXPECT_TRUE(texts.filter(QString::fromLatin1(page.page)).size() > 0);
+        EXPECT_GT(texts.size(), 10);
         EXPECT_TRUE(misspelled(texts).isEmpty()) << misspelled(texts).join(u"\n"_s).toStdString();
     }
     // The menus of the main menu bar.

@@ -269,7 +269,7 @@ TEST(UpdateAndHelpLinks, HelpMenusOpenTheShippedGuide)
     const QByteArray html = guide.readAll();
     for (const char *section : {"troubleshooting", "keys", "folders", "convert", "edit", "trim", "download", "play",
                                 "transfer", "toolbox", "licences"})
-        EXPECT_TRUE(html.contains(QByteArray("id=\"") + section + '"')) << section;
+        EXPECT_TRUE(html.contains(QByteArray(QByteArray("id=\"") + section + '"'))) << section;
 }
 
 TEST(UpdateAndHelpLinks, AMissingGuideIsSaidRatherThanOpened)
