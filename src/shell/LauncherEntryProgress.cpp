@@ -1,22 +1,18 @@
 #include "LauncherEntryProgress.h"
 
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 qint64 steadyMilliseconds()
 {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace

@@ -21,6 +21,13 @@ class LauncherListener : public QObject
 public:
     QList<QVariantMap> updates;
     QStringList uris;
+    // Receives the launcher entry's signals sent on that bus.
+    bool listenOn(PrivateDBus &bus)
+    {
+        m_connection = bus.connect();
+        return m_connection.connect(QString(), LauncherEntryProgress::kObjectPath, LauncherEntryProgress::kInterface,
+                                    u"Update"_s, this, SLOT(update(QString, QVariantMap)));
+    }
 Q_SIGNALS:
     void received();
 public Q_SLOTS:
@@ -30,6 +37,9 @@ public Q_SLOTS:
         updates << properties;
         Q_EMIT received();
     }
+
+private:
+    QDBusConnection m_connection {u"none"_s};
 };
 
 // A steady clock the test moves by hand.
@@ -115,10 +125,8 @@ TEST(DockProcessSetter, LauncherEntryGetsTheProgressOverTheSessionBus)
 {
     PrivateDBus bus;
     ASSERT_TRUE(bus.isRunning());
-    QDBusConnection listenerSide = bus.connect();
     LauncherListener listener;
-    ASSERT_TRUE(listenerSide.connect(QString(), LauncherEntryProgress::kObjectPath, LauncherEntryProgress::kInterface,
-                                     u"Update"_s, &listener, SLOT(update(QString, QVariantMap))));
+    ASSERT_TRUE(listener.listenOn(bus));
     IconRecorder recorder;
     FakeClock clock;
     DockProcessSetter dock(recorder.sink(), std::make_unique<LauncherEntryProgress>(bus.connect(), clock.clock()));
@@ -151,10 +159,8 @@ TEST(LauncherEntryProgress, ABurstOfChangesGoesOutAFewTimesASecondEndingWithTheN
 {
     PrivateDBus bus;
     ASSERT_TRUE(bus.isRunning());
-    QDBusConnection listenerSide = bus.connect();
     LauncherListener listener;
-    ASSERT_TRUE(listenerSide.connect(QString(), LauncherEntryProgress::kObjectPath, LauncherEntryProgress::kInterface,
-                                     u"Update"_s, &listener, SLOT(update(QString, QVariantMap))));
+    ASSERT_TRUE(listener.listenOn(bus));
     FakeClock clock;
     LauncherEntryProgress launcher(bus.connect(), clock.clock());
     const auto lastUpdate = [&] { return listener.updates.isEmpty() ? QVariantMap() : listener.updates.last(); };
