@@ -77,6 +77,12 @@ bool isDVDSource(const QString &path)
     return !sub.isEmpty() && holdsVideoTsIfo(QDir(dir.filePath(sub.first())));
 }
 
+bool canDecode(const QString &codecName)
+{
+    const AVCodecDescriptor *descriptor = avcodec_descriptor_get_by_name(codecName.toLatin1().constData());
+    return descriptor && avcodec_find_decoder(descriptor->id) != nullptr;
+}
+
 QString describeStream(const ZQStreamInfo &s, int number)
 {
     QString language = FFmpeg::languageName(s.languageDesc);
