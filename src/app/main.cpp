@@ -1,11 +1,14 @@
 #include "AppCommandLine.h"
 #include "AppDelegate.h"
+#include "CameraDeviceDirectoryBridge.h"
+#include "CameraDeviceManager.h"
 #include "CommonFunUI.h"
 #include "DefaultValueConfiger.h"
 #include "DownloadedItem.h"
 #include "FFmpegConvertTask.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "MainWindowCtrl.h"
 #include "MainWindowURLHandler.h"
 #include "MediaPlayerWinCtrl.h"
 #include "QelDeviceHub.h"
@@ -14,6 +17,7 @@
 #include "SingleInstance.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
+#include "UIDVDRomDetect.h"
 #include "VCompressSettingViewCtrl.h"
 #include "ViewAccessibility.h"
 
@@ -137,6 +141,14 @@ int main(int argc, char *argv[])
     // Phones of both platforms are followed from now on.
     QelDeviceHub::defaultManager().setPlatformFilter(3);
     QelDeviceHub::defaultManager().startQelDeviceHubListen();
+    // So are camcorders and discs: their volume sources are made off the main thread, and a camcorder
+    // that shows up opens its clips over the main window.
+    CameraDeviceManager::startSharedCameraDeviceManager([&delegate](CameraDeviceManager &cameras) {
+        CameraDeviceDirectoryBridge::installFor(cameras);
+        if (MainWindowCtrl *mainWindow = delegate.mainWindowCtrl())
+            mainWindow->setupCameraShowInfo(cameras);
+    });
+    UIDVDRomDetect::startDefaultDVDRomDetect();
 
     // Start-up check for tests and scripts: report the shown window and leave.
     if (qEnvironmentVariableIsSet("VANTIQA_EXIT_WHEN_SHOWN")) {

@@ -4,7 +4,9 @@
 
 #include "ConvertListDrag.h"
 #include "ConvertingViewCtrlDelegate.h"
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "MainThread.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -70,8 +72,45 @@ Qt::DropAction ConvertingViewCtrl::validateDrop(const QMimeData &data, int row) 
     const QStringList paths = droppedPaths(data, importType);
     if (paths.isEmpty())
         return Qt::IgnoreAction;
-    const bool accepted = m_dropRule ? m_dropRule(importType, paths) : anyExists(paths);
-    return accepted ? Qt::CopyAction : Qt::IgnoreAction;
+    return dropVerdictFor(importType, paths) ? Qt::CopyAction : Qt::IgnoreAction;
+}
+
+void ConvertingViewCtrl::dragEntered()
+{
+    ++m_dragSerial;
+    m_dropVerdict.reset();
+}
+
+bool ConvertingViewCtrl::isDropVerdictPending() const
+{
+    return m_dropVerdict && !m_dropVerdict->accepted;
+}
+
+bool ConvertingViewCtrl::dropVerdictFor(int importType, const QStringList &paths) const
+{
+    // A drag reports every move of the pointer; the files it carries stay the same. Judging them
+    // means listing dragged folders, which can take long on a large folder or a slow disk: it is done
+    // once, away from the main thread.
+    if (m_dropVerdict && m_dropVerdict->drag == m_dragSerial && m_dropVerdict->importType == importType
+        && m_dropVerdict->paths == paths)
+        return m_dropVerdict->accepted.value_or(true);
+    m_dropVerdict = DropVerdict {m_dragSerial, importType, paths, std::nullopt};
+    const quint64 drag = m_dragSerial;
+    const QPointer<const ConvertingViewCtrl> self(this);
+    const auto rule = m_dropRule;
+    const bool queued = GlobalQueue::async([self, drag, rule, importType, paths] {
+        const bool accepted = rule ? rule(importType, paths) : anyExists(paths);
+        dispatchOnMainThread([self, drag, importType, paths, accepted] {
+            if (!self || !self->m_dropVerdict)
+                return;
+            DropVerdict &verdict = *self->m_dropVerdict;
+            if (verdict.drag == drag && verdict.importType == importType && verdict.paths == paths)
+                verdict.accepted = accepted;
+        });
+    });
+    if (!queued)
+        m_dropVerdict->accepted = false; // shutting down
+    return m_dropVerdict->accepted.value_or(true);
 }
 
 bool ConvertingViewCtrl::acceptDrop(const QMimeData &data, int row)

@@ -68,6 +68,12 @@ void ConvertingViewCtrl::loaderFiles()
     run(*this, m_mediaLoader, m_runningLoaders, QStringLiteral("Mac"), m_listType == 1 ? 10 : 1, {});
 }
 
+void ConvertingViewCtrl::loaderFolder()
+{
+    initMediaLoader();
+    run(*this, m_mediaLoader, m_runningLoaders, QStringLiteral("Mac"), m_listType == 1 ? 10 : 16, {});
+}
+
 void ConvertingViewCtrl::loaderDragFiles(const QStringList &paths)
 {
     initMediaLoader();

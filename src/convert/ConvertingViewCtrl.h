@@ -310,6 +310,8 @@ public:
     // --- Adding media ----------------------------------------------------------------------------
     void initMediaLoader();
     MediaImportFrontEnd *mediaLoader() const { return m_mediaLoader.get(); }
+    // Asks for one folder and loads its media, or the DVD it holds, or its camcorder clips.
+    void loaderFolder();
     void loaderFiles();
     void loaderDragFiles(const QStringList &paths);
     void loaderDVDFilePath(const QString &path);
@@ -389,11 +391,17 @@ public:
     bool acceptDrop(const QMimeData &data, int row);
     // Loads dropped paths.
     void renewReciveFiles(const QStringList &paths);
-    // Whether an import of that type takes these paths (default: when one of them exists).
+    // Whether an import of that type takes these paths (default: when one of them exists). It may
+    // read the disk (list folders), so it runs on a worker thread, once per drag.
     void setDropAcceptanceRule(std::function<bool(int importType, const QStringList &paths)> rule)
     {
         m_dropRule = std::move(rule);
     }
+    // A drag from outside entered the list: whatever was decided for an earlier drag no longer holds.
+    // Files dragged in are judged once per drag, in the background; until the answer is in, the drag
+    // is taken as acceptable (the import refuses what it cannot take).
+    void dragEntered();
+    bool isDropVerdictPending() const;
 
 Q_SIGNALS:
     // The row's title should become editable (the widget showing the row does it).
@@ -403,8 +411,20 @@ private:
     ConvertRowActionOpener &rowActions() const;
     void notAvailable(const QString &englishText) const;
     QStringList droppedPaths(const QMimeData &data, int &importType) const;
+    // The verdict on the files of the current drag, asked for in the background on first need.
+    bool dropVerdictFor(int importType, const QStringList &paths) const;
     ConvertRowActionOpener *m_rowActions = nullptr;
     std::function<bool(int, const QStringList &)> m_dropRule;
+    struct DropVerdict
+    {
+        quint64 drag = 0;
+        int importType = 0;
+        QStringList paths;
+        std::optional<bool> accepted; // empty while it is worked out
+    };
+    // Mutable: the verdict is a cache of what validateDrop answers.
+    mutable std::optional<DropVerdict> m_dropVerdict;
+    quint64 m_dragSerial = 0;
 
 public:
     // --- End of context menu, row actions and drag and drop ----------------------------------------

@@ -36,13 +36,37 @@ std::unique_ptr<CameraDeviceManager> &sharedSlot()
 
 CameraDeviceManager &CameraDeviceManager::sharedCameraDeviceManager()
 {
-    std::unique_ptr<CameraDeviceManager> &slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_unique<CameraDeviceManager>(VolumeSource::createSystemVolumeSource());
-        // The listener thread and the bus connection must end while the application still exists.
-        runWhenTheApplicationEnds([] { sharedSlot().reset(); });
+    if (!sharedSlot())
+        installShared(VolumeSource::createSystemVolumeSource());
+    return *sharedSlot();
+}
+
+void CameraDeviceManager::installShared(std::unique_ptr<VolumeSource> volumes)
+{
+    sharedSlot() = std::make_unique<CameraDeviceManager>(std::move(volumes));
+    // The listener thread and the bus connection must end while the application still exists.
+    runWhenTheApplicationEnds([] { sharedSlot().reset(); });
+}
+
+void CameraDeviceManager::startSharedCameraDeviceManager(std::function<void(CameraDeviceManager &)> ready)
+{
+    if (sharedSlot()) {
+        if (ready)
+            ready(*sharedSlot());
+        return;
     }
-    return *slot;
+    VolumeSource::createSystemVolumeSourceInBackground([ready](std::unique_ptr<VolumeSource> volumes) {
+        // Something may have asked for the manager in the meantime: that one stays.
+        if (!sharedSlot())
+            installShared(std::move(volumes));
+        if (ready)
+            ready(*sharedSlot());
+    });
+}
+
+bool CameraDeviceManager::sharedExists()
+{
+    return sharedSlot() != nullptr;
 }
 
 void CameraDeviceManager::setSharedCameraDeviceManager(std::unique_ptr<CameraDeviceManager> manager)
@@ -62,12 +86,13 @@ CameraDeviceManager::CameraDeviceManager(std::unique_ptr<VolumeSource> volumes, 
 
 CameraDeviceManager::~CameraDeviceManager()
 {
+    m_companions.clear();
     // No report may reach this object from the listener thread once its destruction has begun.
     m_listener->stopListener();
     m_dataSource.setDelegate(nullptr);
 }
 
-bool CameraDeviceManager::isAVCHDFolder(const QString &path) const
+bool CameraDeviceManager::isAVCHDFolder(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isDir())

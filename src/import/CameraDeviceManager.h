@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,14 +39,21 @@ public:
     static CameraDeviceManager &sharedCameraDeviceManager();
     // Replaces the shared manager (tests); null returns to a fresh real one on next use.
     static void setSharedCameraDeviceManager(std::unique_ptr<CameraDeviceManager> manager);
+    // Whether the shared manager exists yet (its volume watching runs from its creation on).
+    static bool sharedExists();
+    // Starts the shared manager, and with it the watching of camcorder volumes, without holding up
+    // the main thread: the system's volume source is made on a worker thread, the manager from it on
+    // the main thread. ready then runs with the manager (at once when it already exists). Call on the
+    // main thread, at start-up.
+    static void startSharedCameraDeviceManager(std::function<void(CameraDeviceManager &)> ready = {});
 
     explicit CameraDeviceManager(std::unique_ptr<VolumeSource> volumes, QObject *parent = nullptr);
     ~CameraDeviceManager() override;
 
     // True when the path is an existing folder that holds a camcorder tree: its own name is "AVCHD",
     // or an entry of it, or an entry of one of its entries, is named so (case-insensitive). Two
-    // levels deep and no further.
-    bool isAVCHDFolder(const QString &path) const;
+    // levels deep and no further. It reads the disk; it needs no manager (a drag test asks it).
+    static bool isAVCHDFolder(const QString &path);
     // Starts the clip search of a camcorder folder the user brought in.
     void addAVCHDFolder(const QString &path);
     // Takes a folder's source out of the lists.
@@ -61,6 +69,11 @@ public:
     CameraMediaItemPtr cameraMediaItemAtIndex(int index) const;
     void cancelLoadCameraMediaVideo();
     void showCameraInfoForID(const QString &serialNumber);
+
+    // Keeps an object that serves this manager to other parts (the widget toolkit's view of the
+    // cameras) for as long as the manager lives. Companions are destroyed first when the manager goes,
+    // while they can still remove themselves from it.
+    void keepCompanion(std::unique_ptr<QObject> companion) { m_companions.push_back(std::move(companion)); }
 
     CameraDataSource &dataSource() { return m_dataSource; }
     DiskListener &listener() { return *m_listener; }
@@ -81,6 +94,7 @@ private:
     void notifyUpdataThumbnail(const CameraMediaItemPtr &source, const IM_MediaItemPtr &item) override;
     void notifyCancelCameraLoading() override;
 
+    static void installShared(std::unique_ptr<VolumeSource> volumes);
     // Runs fn on the main thread while this manager still exists.
     void onMainThread(std::function<void(CameraDeviceManager &)> fn);
     template<typename Fn> void tellDelegates(Fn fn);
@@ -92,4 +106,5 @@ private:
     AVCHDFolderPtr m_folder;
     std::vector<CameraDeviceManagerDelegate *> m_delegates;
     CameraShowInfoDelegate *m_showInfoDelegate = nullptr;
+    std::vector<std::unique_ptr<QObject>> m_companions;
 };

@@ -51,7 +51,10 @@ QString DiskItem::vendorName() const
 
 QString DiskItem::productName() const
 {
-    return description().model;
+    // A card in a reader, or a volume the mount table alone describes, names no model: its volume
+    // name is what the user knows it by.
+    const VolumeInfo volume = description();
+    return volume.model.isEmpty() ? volume.volumeName : volume.model;
 }
 
 QString DiskItem::serialNumber() const

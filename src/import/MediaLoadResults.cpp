@@ -16,11 +16,6 @@ constexpr double kDVDMinimumLength = 3.0;
 constexpr double kFileMinimumLength = 0.2;
 constexpr int kListedFailures = 20;
 
-bool isWholeToken(const QString &text, const char *dashList)
-{
-    return !text.isEmpty() && QString::fromLatin1(dashList).split(QLatin1Char('-')).contains(text);
-}
-
 QString shownName(const QVariant &entry, const std::function<QString(const QString &)> &displayName)
 {
     QString path;
@@ -92,16 +87,18 @@ QString codecText(std::uint32_t fourCC)
     return QString::fromLatin1(bytes);
 }
 
-bool isRiskCode(const IM_MediaItem &item)
+bool isUnconvertible(const IM_MediaItem &item, const std::function<bool(const QString &codecName)> &canDecode)
 {
-    if (isWholeToken(MediaTypeLists::lowerSuffix(item.mediaPath()), "ra-rm-ram-rmvb"))
-        return true;
     const ZQProgramInfo *program = item.programInfo();
-    if (!program)
+    if (!program || !canDecode)
         return false;
-    const ZQStreamInfo *video = program->videoStreamWithID(item.mediaInfo().currentVideoStreamId);
-    return video
-        && isWholeToken(codecText(video->fourCC).trimmed().toLower(), "dv-dv4-dv5-sdv-ra-rv30-rv40-pa3-sorenson");
+    const MediaInfo &info = item.mediaInfo();
+    for (const ZQStreamInfo *stream : {program->videoStreamWithID(info.currentVideoStreamId),
+                                       program->audioStreamWithID(info.currentAudioStreamId)}) {
+        if (stream && !stream->codecName.isEmpty() && !canDecode(stream->codecName))
+            return true;
+    }
+    return false;
 }
 
 bool regionMismatch(const QString &discInfoOutput)
@@ -155,9 +152,12 @@ MediaLoaderPresenter::Message failedFilesMessage(const QVariantList &failed,
     if (count >= kListedFailures)
         text += QStringLiteral("\r\n......\r\n");
     message.text = text;
-    message.note
-        = Localizer::string(QStringLiteral("For more information, please click here to contact our support team."));
-    message.noteUrl = supportUrl;
+    // The note only leads somewhere when a support address is configured.
+    if (!supportUrl.isEmpty()) {
+        message.note
+            = Localizer::string(QStringLiteral("For more information, please click here to contact our support team."));
+        message.noteUrl = supportUrl;
+    }
     message.button = Localizer::string(QStringLiteral("OK"));
     message.size = QSize(600, count < kListedFailures ? int(17 * count + 180) : 537);
     return message;

@@ -29,10 +29,10 @@ std::optional<IM_MediaItemList> keptItems(const IM_MediaItemList &items, bool is
 // The text of a codec code: the four-character text when it has one, else its bytes from the lowest
 // (from the second when the lowest is zero).
 QString codecText(std::uint32_t fourCC);
-// True for items the program does not convert: RealMedia files ("ra", "rm", "ram", "rmvb"), or a current
-// video stream in DV, RealVideo, Sorenson and the like. Extensions and codec texts are compared as whole
-// names, never as parts of a longer name.
-bool isRiskCode(const IM_MediaItem &item);
+// True for items the conversion engine cannot convert: the video or audio stream the item uses is in a
+// codec canDecode (given the stream's short codec name) says no to. Streams of no known codec, and
+// items without streams, pass.
+bool isUnconvertible(const IM_MediaItem &item, const std::function<bool(const QString &codecName)> &canDecode);
 
 // True when the disc-information text ("discRegion" followed by two words "name:number") names a region
 // that does not match: neither number is 255 but together their bits make 255.

@@ -9,6 +9,7 @@
 #include "KPXGaCollectManager.h"
 #include "Localizer.h"
 #include "MediaLoadResults.h"
+#include "MediaProbe.h"
 #include "MediaTypeLists.h"
 #include "PlatformFunctions.h"
 #include "UserDefaults.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -168,7 +168,7 @@ void MediaLoaderCtr::runSheet(int importType, const QVariantList &files)
         m_browserItems = files;
     m_sourcePaths = urlStrings(files);
     m_importType = importType;
-    if (importType < 0 || importType > 14) {
+    if (importType < 0 || (importType > 14 && importType != 16)) {
         refuse(QStringLiteral("unknown import type"));
         return;
     }
@@ -209,6 +209,8 @@ void MediaLoaderCtr::runImportPanel(int importType, MediaLoaderPresenter &presen
             type = 2;
         else if (type == 4)
             type = 1;
+        else if (type == 16)
+            type = 0;
         done(chosen, type);
     });
 }
@@ -231,8 +233,8 @@ QStringList MediaLoaderCtr::imageFilesOf(const QStringList &paths)
 
 std::optional<MediaLoaderPresenter::OpenPanel> MediaLoaderCtr::openPanelFor(int importType)
 {
-    constexpr unsigned kPanelTypes = 13758; // 1, 2, 3, 4, 5, 7, 8, 10, 12, 13
-    if (importType < 0 || importType > 14 || !(kPanelTypes & (1u << importType)))
+    constexpr unsigned kPanelTypes = 13758 | (1u << 16); // 1, 2, 3, 4, 5, 7, 8, 10, 12, 13, 16
+    if (importType < 0 || importType > 16 || !(kPanelTypes & (1u << importType)))
         return std::nullopt;
     MediaLoaderPresenter::OpenPanel panel;
     const bool discPanel = importType >= 2 && importType <= 5 ? true : importType == 8;
@@ -241,8 +243,12 @@ std::optional<MediaLoaderPresenter::OpenPanel> MediaLoaderCtr::openPanelFor(int 
     panel.startFolder = !stored.isEmpty() && QFileInfo::exists(stored) ? stored : AppPaths::moviesFolder();
     panel.canChooseFolders = importType != 7 && importType != 12;
     panel.allowsMultipleSelection = importType == 1 || importType == 10 || importType == 13;
+    panel.foldersOnly = importType == 16;
     switch (importType) {
     case 1:
+        // A disc image among the files loads as its disc.
+        panel.fileTypes = QStringList(MediaTypeLists::mediaList()) << QStringLiteral("iso");
+        break;
     case 7:
         panel.fileTypes = MediaTypeLists::mediaList();
         break;
@@ -340,7 +346,7 @@ void MediaLoaderCtr::loadCommon(int type, const QStringList &paths)
     const auto isAVCHD = [this](const QString &folder) {
         if (m_camera.isAVCHDFolder)
             return m_camera.isAVCHDFolder(folder);
-        return CameraDeviceManager::sharedCameraDeviceManager().isAVCHDFolder(folder);
+        return CameraDeviceManager::isAVCHDFolder(folder);
     };
     bool cameraMode = false;
     if (m_allowAvchd) {
@@ -646,7 +652,7 @@ bool MediaLoaderCtr::isShouldAcceptDragWithType(int importType, const QStringLis
                 return true;
             continue;
         }
-        if (CameraDeviceManager::sharedCameraDeviceManager().isAVCHDFolder(path))
+        if (CameraDeviceManager::isAVCHDFolder(path))
             return true;
         if (IsDVDFolder(path))
             return !burnList && paths.size() == 1;
@@ -791,9 +797,12 @@ void MediaLoaderCtr::endWholeDisc(const QVariantMap &userInfo, const QStringList
         MediaLoaderPresenter::Message message;
         message.text = MediaLoadResults::fillMarkers(QStringLiteral("Loading completed. Failed to load %@"),
                                                      {QFileInfo(discPath).fileName()});
-        message.note
-            = Localizer::string(QStringLiteral("For more information, please click here to contact our support team."));
-        message.noteUrl = m_supportUrl;
+        const QString support = supportUrl();
+        if (!support.isEmpty()) {
+            message.note = Localizer::string(
+                QStringLiteral("For more information, please click here to contact our support team."));
+            message.noteUrl = support;
+        }
         message.button = QStringLiteral("OK");
         message.size = QSize(600, 197);
         showMessage(message);
@@ -857,23 +866,20 @@ void MediaLoaderCtr::endFiles(const QVariantMap &userInfo, const QStringList &ca
         if (name != item->mediaPath())
             item->setDstTitle(name);
     }
-    if (!codecPlayerInstalled()) {
-        IM_MediaItemList supported;
-        for (const auto &item : std::as_const(items)) {
-            if (!MediaLoadResults::isRiskCode(*item))
-                supported << item;
-        }
-        if (supported.size() != items.size()) {
-            MediaLoaderPresenter::Message message;
-            message.text = Localizer::string(QStringLiteral("Corvanta Vantiqa does not support this type of codec."))
-                + Localizer::string(QStringLiteral("1.Install the VLC player."));
-            message.note = Localizer::string(QStringLiteral("2.Click here to download the codec package from VLC."));
-            message.noteUrl = QStringLiteral("https://www.videolan.org/vlc/");
-            message.button = QStringLiteral("OK");
-            message.size = QSize(600, 180);
-            showMessage(message);
-            items = supported;
-        }
+    // Only what the engine cannot decode is refused; it converts RealMedia, DV and the like itself.
+    const auto canDecode = m_canDecode ? m_canDecode : std::function<bool(const QString &)>(MediaProbe::canDecode);
+    IM_MediaItemList convertible;
+    for (const auto &item : std::as_const(items)) {
+        if (!MediaLoadResults::isUnconvertible(*item, canDecode))
+            convertible << item;
+    }
+    if (convertible.size() != items.size()) {
+        MediaLoaderPresenter::Message message;
+        message.text = Localizer::string(QStringLiteral("Corvanta Vantiqa does not support this type of codec."));
+        message.button = QStringLiteral("OK");
+        message.size = QSize(600, 180);
+        showMessage(message);
+        items = convertible;
     }
     answer(items, cancelled);
 }
@@ -898,7 +904,7 @@ void MediaLoaderCtr::sendFailureEvents(const QVariantList &failed) const
 void MediaLoaderCtr::reportFailures(const QVariantList &failed)
 {
     showMessage(MediaLoadResults::failedFilesMessage(
-        failed, [this](const QString &path) { return displayNameOfPath(path); }, m_supportUrl));
+        failed, [this](const QString &path) { return displayNameOfPath(path); }, supportUrl()));
 }
 
 QString MediaLoaderCtr::displayNameOfPath(const QString &path) const
@@ -912,9 +918,9 @@ QString MediaLoaderCtr::displayNameOfPath(const QString &path) const
     return path;
 }
 
-bool MediaLoaderCtr::codecPlayerInstalled() const
+QString MediaLoaderCtr::supportUrl() const
 {
-    if (m_playerInstalled)
-        return m_playerInstalled();
-    return QStandardPaths::findExecutable(QStringLiteral("vlc")).size() > 2;
+    if (m_supportUrl)
+        return *m_supportUrl;
+    return ValueForKeyInInfoPlist(QStringLiteral("SupportURL")).toString().trimmed();
 }

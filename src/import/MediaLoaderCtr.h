@@ -33,6 +33,7 @@ class VOBRepairRun;
 //   5  a DVD bundle (panel)                     13 images (panel)
 //   6  one media file or DVD folder, given      14 given images
 //   7  one media file (panel)                   15 one disc path (drag test only)
+//                                               16 a folder (panel; then loaded as 0)
 //
 // Every import ends with exactly one importFileDidEnd to the owner: with the kept items, or empty when
 // it was refused, cancelled or found nothing. A refusal is reported from the event loop, never from
@@ -72,9 +73,16 @@ public:
     void setDiscInfoRunner(DiscInfoRunner runner) { m_discInfo = std::move(runner); }
     // The discs now in drives (default: none known).
     void setDiscList(std::function<QStringList()> discs) { m_discs = std::move(discs); }
-    // Whether the external player that handles the refused codecs is installed (default: "vlc" on PATH).
-    void setCodecPlayerInstalled(std::function<bool()> installed) { m_playerInstalled = std::move(installed); }
+    // Whether the conversion engine decodes a codec, by its short name (default: the probe engine's
+    // answer). Items in a codec it cannot decode are removed, with a message.
+    void setDecoderCheck(std::function<bool(const QString &codecName)> canDecode)
+    {
+        m_canDecode = std::move(canDecode);
+    }
+    // The address the failure messages' note leads to (default: the configured "SupportURL"); without
+    // one the note is left out.
     void setSupportUrl(const QString &url) { m_supportUrl = url; }
+    QString supportUrl() const;
     // The damaged-VOB repair of this front end (its folder and repairer can be set).
     VOBRepairRun &vobRepair() const { return *m_repair; }
 
@@ -97,8 +105,8 @@ public:
     // The open panel an import type shows, or nullopt when the type loads given paths.
     static std::optional<MediaLoaderPresenter::OpenPanel> openPanelFor(int importType);
     // Shows the open panel of an import type through presenter and answers what was chosen: the
-    // folder of the first chosen path is remembered as the type's start folder, and types 3 and 4
-    // come back as 2 and 1. done gets the chosen paths (empty when the panel was cancelled or the
+    // folder of the first chosen path is remembered as the type's start folder, and types 3, 4 and 16
+    // come back as 2, 1 and 0. done gets the chosen paths (empty when the panel was cancelled or the
     // type has no panel) and the type to load them with. Tools that load by themselves use it too.
     static void runImportPanel(int importType, MediaLoaderPresenter &presenter,
                                std::function<void(const QStringList &chosen, int type)> done);
@@ -155,7 +163,6 @@ private:
     void sendFailureEvents(const QVariantList &failed) const;
     void reportFailures(const QVariantList &failed);
     QString displayNameOfPath(const QString &path) const;
-    bool codecPlayerInstalled() const;
 
     std::unique_ptr<MediaLoaderPresenter> m_presenter;
     std::unique_ptr<VOBRepairRun> m_repair;
@@ -166,8 +173,8 @@ private:
     CameraFolders m_camera;
     DiscInfoRunner m_discInfo;
     std::function<QStringList()> m_discs;
-    std::function<bool()> m_playerInstalled;
-    QString m_supportUrl;
+    std::function<bool(const QString &)> m_canDecode;
+    std::optional<QString> m_supportUrl;
 
     int m_importType = 0;
     QVariantList m_browserItems; // media-browser entries of the current import, for their names

@@ -21,6 +21,7 @@ public:
         QStringList fileTypes; // lower- or upper-case extensions without a dot; empty: all files
         bool canChooseFolders = false;
         bool allowsMultipleSelection = false;
+        bool foldersOnly = false; // a folder chooser
     };
     struct Message
     {

@@ -33,6 +33,13 @@ bool isNetworkFileSystem(const QByteArray &type)
     return types.contains(type);
 }
 
+// The folders where removable media are mounted. A file system there counts as a volume even when
+// its source is no device node: a card mounted by hand from an image or a memory file system.
+bool inRemovableMediaFolder(const QString &mountPath)
+{
+    return mountPath.startsWith(QLatin1String("/media/")) || mountPath.startsWith(QLatin1String("/run/media/"));
+}
+
 } // namespace
 
 MountInfoVolumeSource::MountInfoVolumeSource(const QString &path, QObject *parent)
@@ -57,18 +64,22 @@ QList<VolumeInfo> MountInfoVolumeSource::parse(const QByteArray &mountInfo)
             continue;
         const QByteArray type = fields.at(dash + 1);
         const QString source = unescape(fields.at(dash + 2));
+        const QString mountPath = unescape(fields.at(4));
         const bool network = isNetworkFileSystem(type);
-        if (!source.startsWith(QLatin1String("/dev/")) && !network)
+        const bool deviceNode = source.startsWith(QLatin1String("/dev/"));
+        if (!deviceNode && !network && !inRemovableMediaFolder(mountPath))
             continue;
         if (fields.at(3) != "/") // a bind mount of a folder inside a volume
             continue;
-        if (seen.contains(source))
+        // Memory file systems share one source name ("tmpfs"): their mount point tells them apart.
+        const QString id = deviceNode || network ? source : mountPath;
+        if (seen.contains(id))
             continue;
-        seen.insert(source);
+        seen.insert(id);
         VolumeInfo v;
-        v.id = source;
-        v.device = network ? QString() : source;
-        v.mountPath = unescape(fields.at(4));
+        v.id = id;
+        v.device = network ? QString() : (deviceNode || source.isEmpty() ? id : source);
+        v.mountPath = mountPath;
         v.fileSystem = QString::fromUtf8(type);
         v.volumeName = v.mountPath == QLatin1String("/") ? QString() : v.mountPath.section(QLatin1Char('/'), -1);
         v.network = network;

@@ -20,12 +20,25 @@ std::unique_ptr<UIDVDRomDetect> &sharedSlot()
 
 UIDVDRomDetect &UIDVDRomDetect::defaultDVDRomDetect()
 {
-    std::unique_ptr<UIDVDRomDetect> &slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_unique<UIDVDRomDetect>(VolumeSource::createSystemVolumeSource());
-        runWhenTheApplicationEnds([] { sharedSlot().reset(); });
-    }
-    return *slot;
+    if (!sharedSlot())
+        installDefault(VolumeSource::createSystemVolumeSource());
+    return *sharedSlot();
+}
+
+void UIDVDRomDetect::installDefault(std::unique_ptr<VolumeSource> volumes)
+{
+    sharedSlot() = std::make_unique<UIDVDRomDetect>(std::move(volumes));
+    runWhenTheApplicationEnds([] { sharedSlot().reset(); });
+}
+
+void UIDVDRomDetect::startDefaultDVDRomDetect()
+{
+    if (sharedSlot())
+        return;
+    VolumeSource::createSystemVolumeSourceInBackground([](std::unique_ptr<VolumeSource> volumes) {
+        if (!sharedSlot())
+            installDefault(std::move(volumes));
+    });
 }
 
 void UIDVDRomDetect::setDefaultDVDRomDetect(std::unique_ptr<UIDVDRomDetect> detector)

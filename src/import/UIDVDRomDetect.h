@@ -24,6 +24,9 @@ public:
 
     // The shared watcher over the machine's volumes, created on first use.
     static UIDVDRomDetect &defaultDVDRomDetect();
+    // Creates the shared watcher without holding up the main thread (its volume source is made on a
+    // worker thread); nothing when it exists. Call on the main thread, at start-up.
+    static void startDefaultDVDRomDetect();
     // Replaces the shared watcher (tests); null returns to a fresh real one on next use.
     static void setDefaultDVDRomDetect(std::unique_ptr<UIDVDRomDetect> detector);
 
@@ -40,6 +43,7 @@ public:
     void removeDvdDelegate(UIDVDRomDetectDelegate *delegate);
 
 private:
+    static void installDefault(std::unique_ptr<VolumeSource> volumes);
     void volumeSeen(const VolumeInfo &volume);
     void volumeGone(const VolumeInfo &volume);
     template<typename Fn> void tellDelegates(Fn fn);

@@ -1,7 +1,11 @@
 #include "VolumeSource.h"
 
+#include "GlobalQueue.h"
+#include "MainThread.h"
 #include "UDisks2VolumeSource.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 VolumeSource::VolumeSource(QObject *parent)
@@ -15,6 +19,21 @@ VolumeSource::~VolumeSource() = default;
 std::unique_ptr<VolumeSource> VolumeSource::createSystemVolumeSource()
 {
     return std::make_unique<UDisks2VolumeSource>();
+}
+
+void VolumeSource::createSystemVolumeSourceInBackground(std::function<void(std::unique_ptr<VolumeSource>)> ready)
+{
+    QThread *const mainThread = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
+    GlobalQueue::async([mainThread, ready = std::move(ready)] {
+        // Held through a shared slot so that the hand-over can travel as a copyable job.
+        auto made = std::make_shared<std::unique_ptr<VolumeSource>>(createSystemVolumeSource());
+        if (mainThread)
+            (*made)->moveToThread(mainThread);
+        dispatchOnMainThread([made, ready] {
+            if (ready)
+                ready(std::move(*made));
+        });
+    });
 }
 
 void VolumeSource::start()

@@ -25,6 +25,9 @@ public:
 
     // The real source of this machine (not started).
     static std::unique_ptr<VolumeSource> createSystemVolumeSource();
+    // The same, made on a worker thread (opening the system bus connection can take a while) and
+    // handed to ready on the main thread, living there. Call on the main thread.
+    static void createSystemVolumeSourceInBackground(std::function<void(std::unique_ptr<VolumeSource>)> ready);
 
     // Starts watching; does nothing when already started. The first list arrives later, through
     // volumeAdded for each volume present.

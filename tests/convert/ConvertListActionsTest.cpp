@@ -1,20 +1,27 @@
 // The conversion list's context menu (model and actions), the row buttons that open windows, and the
 // drag-and-drop rules, without widgets.
+#include "CameraDeviceManager.h"
 #include "ConvertListDrag.h"
 #include "ConvertListMenu.h"
 #include "ConvertRowActionOpener.h"
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
+#include "MediaLoaderCtr.h"
 #include "ThumbnailCenter.h"
 #include "tagEncodeParamEx.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <vector>
 
 using namespace ConvertTestSupport;
@@ -676,16 +683,23 @@ TEST_F(ConvertListActions, DroppedFilesLoadAfterTheDrop)
     QFile(path).open(QIODevice::WriteOnly);
     fake->setItems(path, {fakeItem(path)});
 
+    // What a drag carries is judged in the background; the answer holds for the rest of the drag.
+    const auto settled = [&](const QMimeData &data) {
+        list->dragEntered();
+        list->validateDrop(data, 0);
+        EXPECT_TRUE(waitFor([&] { return !list->isDropVerdictPending(); }, 5000));
+        return list->validateDrop(data, 0);
+    };
     QMimeData nothing;
     nothing.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.mp4")))});
-    EXPECT_EQ(list->validateDrop(nothing, 0), Qt::IgnoreAction);
+    EXPECT_EQ(settled(nothing), Qt::IgnoreAction);
     QMimeData empty;
     empty.setUrls({});
     EXPECT_FALSE(list->acceptDrop(empty, 0));
 
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(path)});
-    EXPECT_EQ(list->validateDrop(files, 0), Qt::CopyAction);
+    EXPECT_EQ(settled(files), Qt::CopyAction);
     page.acceptDrag = false;
     EXPECT_EQ(list->validateDrop(files, 0), Qt::IgnoreAction);
     EXPECT_FALSE(list->acceptDrop(files, 0));
@@ -699,7 +713,59 @@ TEST_F(ConvertListActions, DroppedFilesLoadAfterTheDrop)
     // Media-browser entries are paths, one a line.
     QMimeData browser;
     browser.setData(QString::fromLatin1(ConvertingViewCtrl::kMediaBrowserMimeType), path.toUtf8() + "\n");
-    EXPECT_EQ(list->validateDrop(browser, 0), Qt::CopyAction);
+    EXPECT_EQ(settled(browser), Qt::CopyAction);
+}
+
+// A drag reports every move of the pointer. Judging the dragged files lists the dragged folders;
+// that is done once per drag and away from the main thread, so that moving a large folder over the
+// list never holds the window up.
+TEST_F(ConvertListActions, DraggedFoldersAreJudgedOncePerDragOffTheMainThread)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("big"));
+    const QString big = dir.filePath(QStringLiteral("big"));
+    for (int i = 0; i < 5000; ++i)
+        QFile(QStringLiteral("%1/note%2.txt").arg(big).arg(i)).open(QIODevice::WriteOnly);
+    QFile(big + QStringLiteral("/zz-clip.mp4")).open(QIODevice::WriteOnly);
+
+    std::atomic<int> judged {0};
+    std::atomic<bool> onMainThread {false};
+    QThread *const mainThread = QThread::currentThread();
+    list->setDropAcceptanceRule([&](int importType, const QStringList &paths) {
+        ++judged;
+        if (QThread::currentThread() == mainThread)
+            onMainThread = true;
+        return MediaLoaderCtr::isShouldAcceptDragWithType(importType, paths);
+    });
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(big)});
+
+    for (int drag = 1; drag <= 2; ++drag) {
+        list->dragEntered();
+        qint64 longest = 0;
+        // The enter event and the moves of one drag, some while the verdict is still out.
+        for (int move = 0; move < 200; ++move) {
+            QElapsedTimer stall;
+            stall.start();
+            const Qt::DropAction action = list->validateDrop(folder, move % 4);
+            longest = std::max(longest, stall.elapsed());
+            EXPECT_NE(action, Qt::MoveAction);
+            if (move == 100)
+                ASSERT_TRUE(waitFor([&] { return !list->isDropVerdictPending(); }, 10000));
+        }
+        EXPECT_LT(longest, 50) << "drag " << drag;
+        EXPECT_EQ(list->validateDrop(folder, 0), Qt::CopyAction);
+        EXPECT_EQ(judged.load(), drag);
+    }
+    EXPECT_FALSE(onMainThread.load());
+    // Judging files never starts the camcorder watching.
+    EXPECT_FALSE(CameraDeviceManager::sharedExists());
+
+    // A folder without media is refused once the verdict is in.
+    QFile::remove(big + QStringLiteral("/zz-clip.mp4"));
+    list->dragEntered();
+    list->validateDrop(folder, 0);
+    ASSERT_TRUE(waitFor([&] { return !list->isDropVerdictPending(); }, 10000));
+    EXPECT_EQ(list->validateDrop(folder, 0), Qt::IgnoreAction);
 }
 
 } // namespace

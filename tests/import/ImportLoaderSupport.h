@@ -6,6 +6,8 @@
 #include "MediaInfo.h"
 #include "MediaLoaderPresenter.h"
 #include "UserDefaults.h"
+#include "ZQMediaFileInfo.h"
+#include "ZQProgramInfo.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -143,6 +145,25 @@ inline IM_MediaItemPtr itemOf(const QString &path, double length, bool video = t
     info.mediaLength = length;
     info.videoIndicator = video ? 1 : 0;
     return IM_MediaItem::create(info, mediaType);
+}
+
+// An item whose one video stream is in the codec of that short name.
+inline IM_MediaItemPtr itemWithVideoCodec(const QString &path, double length, const QString &codec)
+{
+    auto file = std::make_shared<ZQMediaFileInfo>();
+    file->mediaFileName = path;
+    ZQProgramInfo program;
+    program.mediaLength = length;
+    ZQStreamInfo video;
+    video.kind = ZQStreamInfo::Kind::Video;
+    video.ID = 1;
+    video.codecName = codec;
+    program.videoStreamInfos << video;
+    file->programInfos << program;
+    IM_MediaItemPtr item = IM_MediaItem::create(program, file);
+    item->setMediaPath(path);
+    item->mediaInfo().currentVideoStreamId = 1;
+    return item;
 }
 
 } // namespace ImportLoaderSupport

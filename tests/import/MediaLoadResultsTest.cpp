@@ -3,6 +3,7 @@
 
 #include "FourCC.h"
 #include "ImportLoaderSupport.h"
+#include "MediaProbe.h"
 #include "ZQProgramInfo.h"
 
 #include <gtest/gtest.h>
@@ -63,52 +64,56 @@ TEST(MediaLoadResultsTest, KeptFilesOfPlainImportsLoseTheirEncodingParameters)
     }
 }
 
-TEST(MediaLoadResultsTest, RefusedCodecsAreMatchedAsWholeNames)
+TEST(MediaLoadResultsTest, OnlyCodecsTheEngineCannotDecodeAreRefused)
 {
-    const auto withVideo = [](const QString &path, const QString &codec) {
+    const auto withStreams = [](const QString &path, const QString &video, const QString &audio) {
         auto info = std::make_shared<ZQMediaFileInfo>();
         info->mediaFileName = path;
         ZQProgramInfo program;
         program.mediaLength = 2;
-        ZQStreamInfo video;
-        video.kind = ZQStreamInfo::Kind::Video;
-        video.ID = 1;
-        video.fourCC = StringToFourCC(codec);
-        program.videoStreamInfos << video;
+        ZQStreamInfo v;
+        v.kind = ZQStreamInfo::Kind::Video;
+        v.ID = 1;
+        v.codecName = video;
+        program.videoStreamInfos << v;
+        ZQStreamInfo a;
+        a.kind = ZQStreamInfo::Kind::Audio;
+        a.ID = 2;
+        a.codecName = audio;
+        program.audioStreamInfos << a;
         info->programInfos << program;
         IM_MediaItemPtr item = IM_MediaItem::create(program, info);
         item->setMediaPath(path);
         item->mediaInfo().currentVideoStreamId = 1;
+        item->mediaInfo().currentAudioStreamId = 2;
         return item;
     };
     struct Case
     {
-        QString path;
-        QString codec;
+        QString path, video, audio;
         bool refused;
     };
+    // RealMedia, DV and Sorenson are converted by the engine; refused is only what it has no decoder for.
     const QList<Case> cases = {
-        {QStringLiteral("/m/a.rmvb"), QStringLiteral("H264"), true},
-        {QStringLiteral("/m/a.RM"), QStringLiteral("H264"), true},
-        {QStringLiteral("/m/a.ram"), QStringLiteral("H264"), true},
-        // Parts of the refused names are other kinds.
-        {QStringLiteral("/m/a.mv"), QStringLiteral("H264"), false},
-        {QStringLiteral("/m/a.a"), QStringLiteral("H264"), false},
-        {QStringLiteral("/m/a.mp4"), QStringLiteral("RV40"), true},
-        {QStringLiteral("/m/a.mp4"), QStringLiteral("dv"), true},
-        {QStringLiteral("/m/a.mp4"), QStringLiteral("v"), false},
-        {QStringLiteral("/m/a.mp4"), QStringLiteral("rv"), false},
-        {QStringLiteral("/m/a.mp4"), QStringLiteral("DVSD"), false},
-        {QStringLiteral("/m/a.mp4"), QStringLiteral("H264"), false},
+        {QStringLiteral("/m/a.rmvb"), QStringLiteral("rv40"), QStringLiteral("cook"), false},
+        {QStringLiteral("/m/a.rm"), QStringLiteral("rv10"), QStringLiteral("ac3"), false},
+        {QStringLiteral("/m/a.dv"), QStringLiteral("dvvideo"), QStringLiteral("pcm_s16le"), false},
+        {QStringLiteral("/m/a.flv"), QStringLiteral("flv1"), QStringLiteral("mp3"), false},
+        {QStringLiteral("/m/a.mp4"), QStringLiteral("h264"), QStringLiteral("aac"), false},
+        {QStringLiteral("/m/a.mp4"), QStringLiteral("no-such-codec"), QStringLiteral("aac"), true},
+        {QStringLiteral("/m/a.mp4"), QStringLiteral("h264"), QStringLiteral("no-such-codec"), true},
+        {QStringLiteral("/m/a.mp4"), QString(), QString(), false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(MediaLoadResults::isRiskCode(*withVideo(c.path, c.codec)), c.refused)
-            << c.path.toStdString() << " " << c.codec.toStdString();
+        EXPECT_EQ(MediaLoadResults::isUnconvertible(*withStreams(c.path, c.video, c.audio), MediaProbe::canDecode),
+                  c.refused)
+            << c.path.toStdString() << " " << c.video.toStdString() << " " << c.audio.toStdString();
     }
-    // Only the current video stream counts.
-    IM_MediaItemPtr other = withVideo(QStringLiteral("/m/a.mp4"), QStringLiteral("RV40"));
-    other->mediaInfo().currentVideoStreamId = 2;
-    EXPECT_FALSE(MediaLoadResults::isRiskCode(*other));
+    // Only the streams the item uses count.
+    IM_MediaItemPtr other
+        = withStreams(QStringLiteral("/m/a.mp4"), QStringLiteral("no-such-codec"), QStringLiteral("aac"));
+    other->mediaInfo().currentVideoStreamId = 7;
+    EXPECT_FALSE(MediaLoadResults::isUnconvertible(*other, MediaProbe::canDecode));
 }
 
 TEST(MediaLoadResultsTest, CodecTextFallsBackToTheCodeBytes)
@@ -151,6 +156,9 @@ TEST(MediaLoadResultsTest, FailedFilesMessage)
     EXPECT_EQ(one.note, QStringLiteral("For more information, please click here to contact our support team."));
 
     const MediaLoaderPresenter::Message two = MediaLoadResults::failedFilesMessage(names(2), same, {});
+    // Without a support address there is no note to follow.
+    EXPECT_TRUE(two.note.isEmpty());
+    EXPECT_TRUE(two.noteUrl.isEmpty());
     EXPECT_EQ(two.text,
               QStringLiteral("Loading completed. 2 files failed to load! The failed files are:\r\nf1.mp4\r\nf2.mp4"));
     EXPECT_EQ(two.size, QSize(600, 214));

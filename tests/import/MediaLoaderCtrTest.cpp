@@ -26,7 +26,8 @@ protected:
         ctr.setPresenter(std::move(recording));
         ctr.setMediaLoader(&loader);
         ctr.setDelegate(&owner);
-        ctr.setCodecPlayerInstalled([] { return false; });
+        // A codec by that name is one the engine has no decoder for.
+        ctr.setDecoderCheck([](const QString &codec) { return codec != QLatin1String("undecodable"); });
         ctr.setCameraFolders({{}, [this](const QString &folder) { cameraFolders << folder; }});
         ctr.setDiscInfoRunner([this](const QString &path, std::function<void(const QString &)> done) {
             discInfoRuns << path;
@@ -120,7 +121,7 @@ TEST_F(MediaLoaderCtrTest, EachImportTypeHandsTheLoaderTheRightSources)
         {"whole disc: a file that is no image", 9, {mp4}, std::nullopt},
         {"the disc-path type only answers drag tests", 15, {iso}, std::nullopt},
         {"images from files and folders", 14, {png, tree.folder(QStringLiteral("clips")), txt}, QStringList {png}},
-        {"unknown type", 16, {mp4}, std::nullopt},
+        {"unknown type", 17, {mp4}, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +190,9 @@ TEST_F(MediaLoaderCtrTest, OpenPanelsAnswerTheOwnerAndRememberTheFolder)
     EXPECT_TRUE(loader.requests.isEmpty());
     ASSERT_EQ(presenter->panels.size(), 1);
     EXPECT_TRUE(presenter->panels.first().allowsMultipleSelection);
-    EXPECT_EQ(presenter->panels.first().fileTypes, MediaTypeLists::mediaList());
+    // Disc images are offered among the files.
+    EXPECT_EQ(presenter->panels.first().fileTypes, QStringList(MediaTypeLists::mediaList()) << QStringLiteral("iso"));
+    EXPECT_FALSE(presenter->panels.first().foldersOnly);
     EXPECT_EQ(presenter->panels.first().startFolder, AppPaths::moviesFolder());
 
     // An ISO chosen through type 3 loads as type 2 (a file list) and remembers the video folder.
@@ -220,6 +223,32 @@ TEST_F(MediaLoaderCtrTest, OpenPanelsAnswerTheOwnerAndRememberTheFolder)
     EXPECT_EQ(presenter->panels.last().fileTypes, QStringList {QStringLiteral("dvdmedia")});
 }
 
+TEST_F(MediaLoaderCtrTest, AChosenFolderLoadsItsMediaOrItsDisc)
+{
+    const QString clip = tree.touch(QStringLiteral("trip/clip.mp4"));
+    tree.touch(QStringLiteral("trip/notes.txt"));
+    loader.setItems(clip, {itemOf(clip, 2.0)});
+
+    presenter->panelAnswer = {tree.path(QStringLiteral("trip"))};
+    ASSERT_TRUE(run(16, {}));
+    ASSERT_EQ(presenter->panels.size(), 1);
+    EXPECT_TRUE(presenter->panels.first().foldersOnly);
+    EXPECT_TRUE(presenter->panels.first().canChooseFolders);
+    EXPECT_FALSE(presenter->panels.first().allowsMultipleSelection);
+    EXPECT_EQ(ctr.importType(), 0);
+    ASSERT_EQ(loader.requests.size(), 1);
+    EXPECT_EQ(loader.requests.first().files, QVariantList {clip});
+
+    // A DVD folder chosen so loads as its disc.
+    const QString film = tree.dvdFolder(QStringLiteral("film"));
+    owner.ends.clear();
+    presenter->panelAnswer = {film};
+    ASSERT_TRUE(run(16, {}));
+    ASSERT_EQ(loader.requests.size(), 2);
+    EXPECT_TRUE(loader.requests.last().isDVD);
+    EXPECT_EQ(loader.requests.last().files, QVariantList {film});
+}
+
 TEST_F(MediaLoaderCtrTest, ARequestWhileAnImportRunsIsAnsweredEmpty)
 {
     const QString mp4 = tree.touch(QStringLiteral("a.mp4"));
@@ -245,6 +274,8 @@ TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
     loader.setItems(blip, {itemOf(blip, 0.1)});
     loader.setItems(unknownLength, {itemOf(unknownLength, 0)});
     loader.setItems(real, {itemOf(real, 5.0)});
+    const QString odd = tree.touch(QStringLiteral("odd.mkv"));
+    loader.setItems(odd, {itemWithVideoCodec(odd, 5.0, QStringLiteral("undecodable"))});
 
     CatalogueSinkScope catalogue;
     QStringList events;
@@ -252,7 +283,7 @@ TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
     ctr.setAnalyticsSender([&](const QString &category, const QString &action, const QString &label, int) {
         events << category + QLatin1Char('/') + action + QLatin1Char('/') + label;
     });
-    ASSERT_TRUE(run(0, {ok, blip, unknownLength, real, broken}));
+    ASSERT_TRUE(run(0, {ok, blip, unknownLength, real, odd, broken}));
     EXPECT_EQ(events, QStringList {QStringLiteral("Convert/LoadTypeState/Mac_V_mp4_0-10M_F")});
     // The catalogue: where the files came from, for which module, the start and the outcome.
     QStringList facts;
@@ -260,17 +291,18 @@ TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
         facts << event.action + QLatin1Char('/') + event.label + QLatin1Char('/') + event.value;
     EXPECT_EQ(facts,
               (QStringList {QStringLiteral("Load_Module/Converter/"), QStringLiteral("Load_From/Files/"),
-                            QStringLiteral("Load_State/Start/5"), QStringLiteral("Load_State/Success/3"),
+                            QStringLiteral("Load_State/Start/6"), QStringLiteral("Load_State/Success/4"),
                             QStringLiteral("Load_State/Failed/")}));
     ASSERT_EQ(owner.starts.size(), 1);
-    EXPECT_EQ(owner.starts.first(), (QStringList {ok, blip, unknownLength, real, broken}));
+    EXPECT_EQ(owner.starts.first(), (QStringList {ok, blip, unknownLength, real, odd, broken}));
     QStringList paths;
     for (const auto &item : owner.ends.first().items)
         paths << item->mediaPath();
-    // Too short dropped, unknown length kept, the refused codec removed with its message.
-    EXPECT_EQ(paths, (QStringList {ok, unknownLength}));
+    // Too short dropped, unknown length kept, RealMedia kept (the engine converts it), the codec the
+    // engine cannot decode removed with its message.
+    EXPECT_EQ(paths, (QStringList {ok, unknownLength, real}));
     EXPECT_EQ(presenter->events.first(), QStringLiteral("load:Loading file..."));
-    EXPECT_TRUE(presenter->events.contains(QStringLiteral("file:Loading files(1/5):|ok.mp4")));
+    EXPECT_TRUE(presenter->events.contains(QStringLiteral("file:Loading files(1/6):|ok.mp4")));
     EXPECT_EQ(presenter->events.last(), QStringLiteral("end"));
 
     QStringList texts;
@@ -279,14 +311,8 @@ TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
     EXPECT_TRUE(
         texts.contains(QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\nbroken.mp4")))
         << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts.contains(
-        QStringLiteral("Corvanta Vantiqa does not support this type of codec.1.Install the VLC player.")));
-
-    // With the external player installed the codec is kept.
-    owner.ends.clear();
-    ctr.setCodecPlayerInstalled([] { return true; });
-    ASSERT_TRUE(run(0, {real}));
-    EXPECT_EQ(owner.ends.first().items.size(), 1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Corvanta Vantiqa does not support this type of codec.")))
+        << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MediaLoaderCtrTest, ProtectedFilesGetTheProtectionMessage)

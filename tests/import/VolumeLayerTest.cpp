@@ -112,9 +112,17 @@ TEST(MountInfoVolumeSource, ParsesMountedDevicesOnce)
                              "41 22 8:17 /DCIM /mnt/bind rw - vfat /dev/sdb1 rw\n"
                              "42 22 11:0 / /media/u/MOVIE ro - udf /dev/sr0 ro\n"
                              "43 22 0:50 / /net/share rw - nfs4 server:/export rw\n"
+                             "44 22 0:60 / /dev/shm rw - tmpfs tmpfs rw\n"
+                             "45 22 0:61 / /media/CAM rw - tmpfs tmpfs rw\n"
+                             "46 22 0:62 / /run/media/u/CARD2 rw - tmpfs tmpfs rw\n"
                              "garbage line\n";
     const QList<VolumeInfo> volumes = MountInfoVolumeSource::parse(table);
-    ASSERT_EQ(volumes.size(), 4);
+    ASSERT_EQ(volumes.size(), 6);
+    // A memory file system counts in the removable-media folders only, each told by its mount point.
+    EXPECT_EQ(volumes.at(4).mountPath, QStringLiteral("/media/CAM"));
+    EXPECT_EQ(volumes.at(4).id, QStringLiteral("/media/CAM"));
+    EXPECT_FALSE(volumes.at(4).bsdName().isEmpty());
+    EXPECT_EQ(volumes.at(5).id, QStringLiteral("/run/media/u/CARD2"));
     EXPECT_EQ(volumes.at(0).mountPath, QStringLiteral("/"));
     EXPECT_EQ(volumes.at(1).mountPath, QStringLiteral("/media/u/CAM CARD"));
     EXPECT_EQ(volumes.at(1).volumeName, QStringLiteral("CAM CARD"));

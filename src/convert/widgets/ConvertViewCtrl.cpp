@@ -3,6 +3,7 @@
 #include "BXEditTitle.h"
 #include "CMMenu.h"
 #include "CMMenuItem.h"
+#include "CameraDeviceManager.h"
 #include "ColorRef.h"
 #include "CommonFunUI.h"
 #include "ConvertDialogs.h"
@@ -664,8 +665,9 @@ void ConvertViewCtrl::loaderFiles()
 
 void ConvertViewCtrl::loaderFolder()
 {
-    // The import panel takes files and folders alike.
-    loaderFiles();
+    switchDispalyContent(false);
+    m_converting->setStrLoadType(QStringLiteral("Mac"));
+    m_converting->loaderFolder();
 }
 
 void ConvertViewCtrl::loaderMobileDevice()
@@ -677,6 +679,13 @@ void ConvertViewCtrl::loaderMobileDevice()
 void ConvertViewCtrl::loaderCameDevice()
 {
     m_converting->setStrLoadType(QStringLiteral("Cam"));
+    // With a camcorder at hand its clips are shown by recording day; without one the device window
+    // says how to connect one.
+    if (CameraDeviceManager::sharedExists()
+        && CameraDeviceManager::sharedCameraDeviceManager().cameraMediaItemCount() > 0) {
+        showCamcorderBrowser();
+        return;
+    }
     NotificationCenter::defaultCenter().post(QStringLiteral("AddMediaItemFromCamerDevicesNotification"), nullptr);
 }
 
@@ -706,11 +715,14 @@ private:
 
 } // namespace
 
-void ConvertViewCtrl::showCamcorderBrowser()
+MTVideoBrowserWindowController *ConvertViewCtrl::showCamcorderBrowser(const QString &serial)
 {
     auto *sheet = new MTVideoBrowserWindowController(nullptr, this);
     sheet->setDelegate(new CamcorderSheetOwner(*m_converting, *sheet));
     sheet->showCustomDialog(window());
+    if (!serial.isEmpty())
+        sheet->setSelectedCameraID(serial);
+    return sheet;
 }
 
 void ConvertViewCtrl::loaderDVDWithType(int importType)

@@ -28,6 +28,7 @@ class MGHoverButton;
 class MGPopupButton;
 class MGPullDownButton;
 class MGSearchField;
+class MTVideoBrowserWindowController;
 class QLabel;
 class QStackedWidget;
 
@@ -92,8 +93,9 @@ public:
     void loaderFolder();
     void loaderMobileDevice();
     void loaderCameDevice();
-    // Opens the camcorder sheet over this page's window; its Load adds the ticked clips to the list.
-    void showCamcorderBrowser();
+    // Opens the camcorder sheet over this page's window, showing the camcorder of that serial when
+    // given; its Load adds the ticked clips to the list. Null when there is no window to cover.
+    MTVideoBrowserWindowController *showCamcorderBrowser(const QString &serial = {});
     void loaderDVDWithType(int importType);
     // Opens the after-tasks menu under the schedule button of the list on show.
     void clickTimerScheduler();

@@ -652,6 +652,9 @@ void ConverterTableView::handleDrag(QDropEvent *event, bool drop)
 
 void ConverterTableView::dragEnterEvent(QDragEnterEvent *event)
 {
+    // Each drag is judged afresh: the files may have changed since the last one.
+    if (ConvertingViewCtrl *list = model_ ? model_->list() : nullptr)
+        list->dragEntered();
     handleDrag(event, false);
 }
 

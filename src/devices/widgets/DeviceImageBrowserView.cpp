@@ -3,6 +3,7 @@
 #include "DeviceImageBrowserCell.h"
 #include "DeviceImageBrowserViewDelegate.h"
 #include "DeviceMediaTableModel.h"
+#include "MyScroller.h"
 #include "ThemeColor.h"
 
 #include <QMenu>
@@ -20,6 +21,7 @@ DeviceImageBrowserView::DeviceImageBrowserView(QWidget *parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
+    MyScroller::installOn(this);
     m_cell = new DeviceImageBrowserCell(this);
     setItemDelegate(m_cell);
     theme();

@@ -1,6 +1,7 @@
 #include "MTScrollView.h"
 
 #include "MTMediaBrowserView.h"
+#include "MyScroller.h"
 
 #include <QScrollBar>
 
@@ -10,6 +11,7 @@ MTScrollView::MTScrollView(QWidget *parent)
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    MyScroller::installOn(this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (MTMediaBrowserView *grid = mediaBrowserView())
             grid->updataCells();

@@ -77,6 +77,12 @@ bool isDVDSource(const QString &path)
     return !sub.isEmpty() && holdsVideoTsIfo(QDir(dir.filePath(sub.first())));
 }
 
+bool canDecode(const QString &codecName)
+{
+    const AVCodecDescriptor *descriptor = avcodec_descriptor_get_by_name(codecName.toLatin1().constData());
+    return descriptor && avcodec_find_decoder(descriptor->id) != nullptr;
+}
+
 QString describeStream(const ZQStreamInfo &s, int number)
 {
     QString language = FFmpeg::languageName(s.languageDesc);
@@ -391,7 +397,10 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
     if (!created.isEmpty())
         info->createAt = QDateTime::fromString(created, Qt::ISODateWithMs);
     if (!info->createAt.isValid()) {
-        info->createAt = file.birthTime().isValid() ? file.birthTime() : file.lastModified();
+        // Without a recorded time the file's own time stands for it: its modification time, which a
+        // camera sets when it writes the clip and which copies that keep times carry over (the birth
+        // time of a copy is the time of the copy).
+        info->createAt = file.lastModified().isValid() ? file.lastModified() : file.birthTime();
     }
 
     if (ctx->nb_programs > 1) {

@@ -44,6 +44,10 @@ QString errorText(ProbeError error);
 // a ".dvdmedia" bundle, an ".iso" image, or an IFO or BUP file of a VIDEO_TS folder.
 bool isDVDSource(const QString &path);
 
+// True when the engine has a decoder for the codec of that short name (ZQStreamInfo::codecName), so
+// that it can convert a stream in it. Cheap: no file is read.
+bool canDecode(const QString &codecName);
+
 // The text a stream is listed with: its number in its kind, language, codec, audio channels and
 // the stream's own name ("2: French - AC3 2ch (Commentary)").
 QString describeStream(const ZQStreamInfo &stream, int number);

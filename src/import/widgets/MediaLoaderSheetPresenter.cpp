@@ -74,18 +74,23 @@ void MediaLoaderSheetPresenter::runOpenPanel(const OpenPanel &request,
     panel->setDirectory(request.startFolder);
     const bool discFolder = request.canChooseFolders && !request.allowsMultipleSelection
         && request.fileTypes.contains(QStringLiteral("dvdmedia"));
-    if (discFolder) {
+    if (request.foldersOnly) {
+        panel->setFileMode(QFileDialog::Directory);
+        panel->setOption(QFileDialog::ShowDirsOnly);
+    } else if (discFolder) {
         // A DVD folder is the usual answer here; a disc image can be typed or picked in the list.
         panel->setFileMode(QFileDialog::Directory);
     } else {
         panel->setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
-    if (!request.fileTypes.isEmpty()) {
+    if (!request.fileTypes.isEmpty() && !request.foldersOnly) {
         QStringList patterns;
         for (const QString &type : request.fileTypes)
             patterns << QStringLiteral("*.") + type;
-        panel->setNameFilter(Localizer::string(QStringLiteral("Media files")) + QStringLiteral(" (")
-                             + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        // The list's own filter first; "All files" for a file whose name does not tell what it holds.
+        panel->setNameFilters({Localizer::string(QStringLiteral("Media files")) + QStringLiteral(" (")
+                                   + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'),
+                               Localizer::string(QStringLiteral("All files")) + QStringLiteral(" (*)")});
     }
     m_panel = panel;
     QObject::connect(panel, &QFileDialog::finished, &m_context, [panel, done](int result) {

@@ -9,6 +9,7 @@
 #include "ConverteredViewCtrl.h"
 #include "ConvertingViewCtrl.h"
 #include "DeviceImportOpener.h"
+#include "DeviceMediaLoadWndCtrl.h"
 #include "DockProcessSetter.h"
 #include "DownloadViewCtrl.h"
 #include "DownloadingViewCtr.h"
@@ -21,6 +22,7 @@
 #include "MGMessageBox.h"
 #include "MGPopupButton.h"
 #include "MainThread.h"
+#include "MainWindowCameraLoader.h"
 #include "MainWindowLayout.h"
 #include "MainWindowMainMenu.h"
 #include "MainWindowNotifications.h"
@@ -37,6 +39,7 @@
 #include "ToolBoxViewCtrl.h"
 #include "TransferDataItem.h"
 #include "TransferViewCtrl.h"
+#include "UIDVDRomDetect.h"
 #include "UIManager.h"
 #include "UserDefaults.h"
 #include "ViewDrawing.h"
@@ -503,8 +506,23 @@ ConvertViewCtrl &MainWindowCtrl::ensureConvertCtrl()
         page.convertedList().setAnalyticsSender(GaCollectManager::sender());
         // The icon's badge follows the conversion runs; the shared badge lives as long as the process.
         page.convertingList().setDockProgress(&DockProcessSetter::sharedDockProcessSetter());
+        // The discs in the drives: the import names a disc that failed and checks its region.
+        page.setDiscList([] { return UIDVDRomDetect::defaultDVDRomDetect().getDVDList(); });
     }
     return page;
+}
+
+void MainWindowCtrl::setupCameraShowInfo(CameraDeviceManager &cameras)
+{
+    m_cameraLoader = std::make_unique<MainWindowCameraLoader>(
+        cameras,
+        MainWindowCameraLoader::Host {
+            [this] { return m_window ? static_cast<QWidget *>(m_window.get()) : nullptr; },
+            [this] { return m_deviceImport->window() && m_deviceImport->window()->isVisible(); },
+            [this](const QString &serial) {
+                gotoConvertView();
+                ensureConvertCtrl().showCamcorderBrowser(serial);
+            }});
 }
 
 DownloadViewCtrl &MainWindowCtrl::ensureDownloadCtrl()

@@ -20,6 +20,7 @@
 
 class AddToTaskAnimationWnd;
 class BackgroundView;
+class CameraDeviceManager;
 class ConvertViewCtrl;
 class DeviceImportOpener;
 class DownloadViewCtrl;
@@ -27,6 +28,7 @@ class FSTabIndicator;
 class FeedBack;
 class MGHoverButton;
 class MGPopupButton;
+class MainWindowCameraLoader;
 class MediaBrowserController;
 class QLabel;
 class QMainWindow;
@@ -89,6 +91,11 @@ public:
     // Which object carries the menu actions of the page on show (the default asks the Convert page).
     using MenuTargetResolver = std::function<QObject *(QObject *scene)>;
     void setMenuTargetResolver(MenuTargetResolver resolver) { m_menuTargetResolver = std::move(resolver); }
+
+    // The main window answers the camera manager from now on: the loading sheet while a camcorder is
+    // probed, then the camcorder sheet on the Convert page.
+    void setupCameraShowInfo(CameraDeviceManager &cameras);
+    MainWindowCameraLoader *cameraLoader() const { return m_cameraLoader.get(); }
 
     // Pages: null until made.
     ConvertViewCtrl *convertCtrl() const { return m_convertCtrl.get(); }
@@ -222,6 +229,7 @@ private:
     std::unique_ptr<ToolBoxViewCtrl> m_toolboxCtrl;
     // The device import window, opened at the Convert page's request.
     std::unique_ptr<DeviceImportOpener> m_deviceImport;
+    std::unique_ptr<MainWindowCameraLoader> m_cameraLoader;
     QPointer<QObject> m_curScene;
 
     std::unique_ptr<AddToTaskAnimationWnd> m_animationWnd;

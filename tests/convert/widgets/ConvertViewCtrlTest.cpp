@@ -13,10 +13,12 @@
 #include "MGHoverButton.h"
 #include "MGPopupButton.h"
 #include "MGPullDownButton.h"
+#include "TempHome.h"
 #include "tagEncodeParamEx.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -263,7 +265,7 @@ TEST_F(ConvertPage, MenusHoldTheirItemsInOrder)
     EXPECT_EQ(page->convertingList().strLoadType(), QStringLiteral("Device"));
 }
 
-TEST_F(ConvertPage, AddFilesAsksForFilesInAPanelAndLoadsTheChosenOnes)
+TEST_F(ConvertPage, AddFilesAndAddFolderAskInAPanelAndLoadWhatWasChosen)
 {
     const QString source = clip(1.0, QStringLiteral("panel-a.mp4"));
     const auto openPanel = [&]() -> QFileDialog * {
@@ -282,18 +284,29 @@ TEST_F(ConvertPage, AddFilesAsksForFilesInAPanelAndLoadsTheChosenOnes)
     QFileDialog *panel = openPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+    // Disc images are media files here, and any file can be tried.
+    ASSERT_EQ(panel->nameFilters().size(), 2);
+    EXPECT_TRUE(panel->nameFilters().first().contains(QStringLiteral("*.iso")));
+    EXPECT_EQ(panel->nameFilters().last(), QStringLiteral("All files (*)"));
     panel->reject();
     QTest::qWait(50);
     EXPECT_TRUE(page->convertingList().getMediaNodeArray().isEmpty());
 
+    // Add Folder asks for a folder and loads the media in it.
     page->loadFileMenu().itemWithTitle(QStringLiteral("Add Folder"))->performAction();
     panel = openPanel();
     ASSERT_NE(panel, nullptr);
-    panel->setDirectory(QFileInfo(source).absolutePath());
-    panel->selectFile(source);
+    EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
+    const QString folder = QDir(QString::fromStdString(TempHome::path())).filePath(QStringLiteral("add-folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copied = folder + QStringLiteral("/panel-a.mp4");
+    ASSERT_TRUE(QFile::copy(source, copied));
+    QFile(folder + QStringLiteral("/readme.txt")).open(QIODevice::WriteOnly);
+    panel->setDirectory(QFileInfo(folder).absolutePath());
+    panel->selectFile(folder);
     QMetaObject::invokeMethod(panel, "accept");
     ASSERT_TRUE(waitFor([&] { return page->convertingList().getMediaNodeArray().size() == 1; }, 30000));
-    EXPECT_EQ(page->convertingList().rowAt(0)->mediaItem()->mediaPath(), source);
+    EXPECT_EQ(page->convertingList().rowAt(0)->mediaItem()->mediaPath(), copied);
 }
 
 } // namespace

@@ -31,7 +31,6 @@ protected:
         ctr.setPresenter(std::move(made));
         ctr.setMediaLoader(&loader);
         ctr.setDelegate(&owner);
-        ctr.setCodecPlayerInstalled([] { return true; });
         ctr.setDiscInfoRunner([](const QString &, std::function<void(const QString &)> done) { done({}); });
     }
 
