@@ -88,8 +88,11 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
             look.resultText = tr("Convert Failed");
             look.startVisible = true;
         } else if (type == 4) {
-            look.startVisible = false;
-            look.resultText = tr("Failed to transfer file.");
+            // A transfer that failed says why (when it knows) and can be tried again.
+            const QString reason = record.taskStateStr();
+            look.resultText = reason.isEmpty() ? tr("Failed to transfer file.") : reason;
+            look.startVisible = true;
+            look.startTitle = tr("Retry");
         }
         look.resultVisible = type != 1;
         if (type == 1)
