@@ -121,7 +121,7 @@ void applyTask(DownloadedItemRowLook &look, const DownloadedItem &record, int ty
         if (type == 1)
             look.cancelVisible = true;
         else if (type == 4)
-            look.cancelVisible = false;
+            look.cancelVisible = isTaskNeedCancle; // a running transfer can be stopped where the device allows
         if (record.taskStatus() == 3)
             look.statusText = tr("Paused");
     } else {
