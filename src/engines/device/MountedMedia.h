@@ -2,6 +2,7 @@
 
 #include "IMedia.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,13 +24,17 @@ public:
     bool isVideo() const override { return m_video; }
 
     // Made with std::make_shared: the copy keeps the entry alive while it runs.
+    IAsyncTaskPtr downloadThumbnail(const QString &picturePath, const QSize &size,
+                                    IAsyncTaskDelegate *delegate) override;
     IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) override;
 
     // Copies source to dest through a temporary file, reporting whole percents. True once the copy is
     // on the disk under its name: the file and then its folder are flushed (a card may be pulled the
     // moment the transfer says it is done). False on any error (the temporary file is removed, dest is
     // untouched).
-    static bool copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress);
+    // stop (may be null): raised, the copy ends early, removes what it wrote and returns false.
+    static bool copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress,
+                         const std::atomic<bool> *stop = nullptr);
 
     // Removes below root the temporary files of copies that never ended (the device went away, the
     // app was killed), leaving those of copies under way now. Answers how many went.

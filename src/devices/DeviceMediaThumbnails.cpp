@@ -1,0 +1,44 @@
+#include "DeviceMediaThumbnails.h"
+
+#include "DeviceThumbnail.h"
+#include "FrameGrabber.h"
+#include "ZQMediaNode.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+
+#include <mutex>
+
+namespace {
+
+bool makeFrame(const QString &mediaFile, const QString &picturePath, const QSize &size)
+{
+    const QImage frame
+        = FrameGrabber::grabFile(mediaFile, -1, size, MediaProbe::Limits::within(std::chrono::seconds(60)));
+    if (frame.isNull())
+        return false;
+    QSaveFile file(picturePath);
+    return file.open(QIODevice::WriteOnly) && frame.save(&file, "PNG") && file.commit();
+}
+
+} // namespace
+
+void DeviceMediaThumbnails::installFrameMaker()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { DeviceThumbnail::setFrameMaker(makeFrame); });
+}
+
+bool DeviceMediaThumbnails::fetch(const ZQMediaNode &node, const QString &picturePath, const QSize &size)
+{
+    const IMediaPtr media = node.mediaItem();
+    if (!media)
+        return false;
+    installFrameMaker();
+    const IAsyncTaskPtr task = media->downloadThumbnail(picturePath, size, nullptr);
+    if (!task)
+        return false;
+    task->waitDone();
+    return !task->result() && QFileInfo(picturePath).size() > 0;
+}
