@@ -83,4 +83,6 @@ TEST(DeviceThumbnails, AMountedCardsVideoGivesAFrame)
     const QString picture = dir.filePath(QStringLiteral("clip.png"));
     ASSERT_TRUE(DeviceMediaThumbnails::fetch(*node, picture));
     expectRealFrame(picture);
+    // Its length is the file's own, not a guess from its size.
+    EXPECT_NEAR(node->duration(), 2.0, 0.2);
 }

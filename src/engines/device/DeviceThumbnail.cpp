@@ -13,6 +13,7 @@ namespace {
 
 std::mutex g_makerMutex;
 DeviceThumbnail::FrameMaker g_maker;
+DeviceThumbnail::LengthReader g_lengthReader;
 
 DeviceThumbnail::FrameMaker frameMaker()
 {
@@ -26,6 +27,22 @@ void DeviceThumbnail::setFrameMaker(FrameMaker maker)
 {
     std::lock_guard lock(g_makerMutex);
     g_maker = std::move(maker);
+}
+
+void DeviceThumbnail::setLengthReader(LengthReader reader)
+{
+    std::lock_guard lock(g_makerMutex);
+    g_lengthReader = std::move(reader);
+}
+
+double DeviceThumbnail::lengthOf(const QString &mediaFile)
+{
+    LengthReader reader;
+    {
+        std::lock_guard lock(g_makerMutex);
+        reader = g_lengthReader;
+    }
+    return reader ? reader(mediaFile) : 0;
 }
 
 bool DeviceThumbnail::hasFrameMaker()

@@ -90,6 +90,14 @@ qint64 MountedMedia::filesize() const
     return QFileInfo(m_path).size();
 }
 
+double MountedMedia::duration() const
+{
+    if (!m_video)
+        return 0;
+    std::call_once(m_durationOnce, [this] { m_duration = DeviceThumbnail::lengthOf(m_path); });
+    return m_duration;
+}
+
 QDateTime MountedMedia::modifiedTime() const
 {
     return QFileInfo(m_path).lastModified();

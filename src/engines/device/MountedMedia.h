@@ -22,6 +22,8 @@ public:
     QDateTime modifiedTime() const override;
     int category() const override { return m_video ? 0x2 : 0x1; }
     bool isVideo() const override { return m_video; }
+    // Read from the file itself (once): the card knows no lengths.
+    double duration() const override;
 
     // Made with std::make_shared: the copy keeps the entry alive while it runs.
     IAsyncTaskPtr downloadThumbnail(const QString &picturePath, const QSize &size,
@@ -51,4 +53,6 @@ private:
     const qint64 m_id;
     const QString m_path;
     const bool m_video;
+    mutable std::once_flag m_durationOnce;
+    mutable double m_duration = 0;
 };

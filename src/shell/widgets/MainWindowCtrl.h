@@ -21,6 +21,7 @@
 class AddToTaskAnimationWnd;
 class BackgroundView;
 class ConvertViewCtrl;
+class DeviceConnectBubble;
 class DeviceImportOpener;
 class DownloadViewCtrl;
 class FSTabIndicator;
@@ -222,6 +223,7 @@ private:
     std::unique_ptr<ToolBoxViewCtrl> m_toolboxCtrl;
     // The device import window, opened at the Convert page's request.
     std::unique_ptr<DeviceImportOpener> m_deviceImport;
+    std::unique_ptr<DeviceConnectBubble> m_deviceBubble;
     QPointer<QObject> m_curScene;
 
     std::unique_ptr<AddToTaskAnimationWnd> m_animationWnd;
