@@ -326,7 +326,8 @@ void TransferManagerViewCtrl::importFileDidEnd(MediaImportFrontEnd *, const IM_M
         record->setTime(item->programInfo() ? item->programInfo()->mediaLength : item->length());
         if (const ZQProgramInfo *program = item->programInfo(); program && !program->videoStreamInfos.isEmpty()) {
             const ZQStreamInfo &video = program->videoStreamInfos.first();
-            const QString resolution = QStringLiteral("%1*%2").arg(video.width).arg(video.height);
+            const QString resolution
+                = QStringLiteral("%1*%2").arg(video.videoSrcInfo.width).arg(video.videoSrcInfo.height);
             record->setStrResolution(resolution);
             record->setResolution(GolobFun::covertStringToResolution(resolution));
             record->setVideoBitrate(qint32(std::min<std::int64_t>(video.bitRate, INT32_MAX)));

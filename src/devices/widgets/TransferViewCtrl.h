@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ATPopupWindow.h"
 #include "MediaAdderInfo.h"
 #include "ObserverToken.h"
 #include "QelDeviceHubDelegate.h"
+#include "TransferWaitListView.h"
 #include "ZQMobileDeviceItem.h"
 
 #include <QPointer>
@@ -12,7 +14,6 @@
 #include <mutex>
 #include <vector>
 
-class ATPopupWindow;
 class ConnectManagerViewCtrl;
 class MGHoverButton;
 class QLabel;
@@ -21,7 +22,6 @@ class QToolButton;
 class QelDeviceHub;
 class TransferDataItem;
 class TransferManagerViewCtrl;
-class TransferWaitListView;
 class ZQUrlLabel;
 
 // The main window's Transfer page. Its body shows the connection pages while there is no connected

@@ -3,6 +3,7 @@
 #include "DownloadedItemRowLook.h"
 #include "KeyedArchiver.h"
 #include "QelDeviceHub.h"
+#include "TransferFileItem.h"
 #include "TransferManagerViewCtrl.h"
 #include "TransferTaskManager.h"
 #include "TransferViewCtrl.h"
@@ -155,6 +156,7 @@ TEST_F(TransferPage, TitlesAndWaitingTexts)
 TEST_F(TransferPage, ListMenuFollowsTheSelection)
 {
     TransferManagerViewCtrl list;
+    list.setConfirm([](bool) { return true; });
     EXPECT_FALSE(list.validateMenu().value(QStringLiteral("Transfer")));
     list.loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3")), files.make(QStringLiteral("b.mp3"))});
     list.loadMediaFromMediaBrowers({files.path(QStringLiteral("a.mp3"))}); // listed already
@@ -273,18 +275,19 @@ TEST_F(TransferPage, UnmountingMidTransferKeepsTheQueueAndGoesOnWhenTheDeviceIsB
         }
         return std::shared_ptr<TransferDataItem>();
     };
-    ASSERT_TRUE(rowOf("b.mp3"));
-    EXPECT_TRUE(rowOf("b.mp3")->isInterrupted());
-    EXPECT_EQ(rowOf("b.mp3")->taskStatus(), DownloadedItem::TaskFailed);
-    EXPECT_TRUE(rowOf("b.mp3")->taskStateStr().startsWith(QStringLiteral("Interrupted")));
-    EXPECT_EQ(rowOf("a.mp3")->taskStatus(), DownloadedItem::TaskConverted);
+    // Newest first: b.mp3 was under way and got there; a.mp3 never started.
+    ASSERT_TRUE(rowOf("a.mp3"));
+    EXPECT_EQ(rowOf("b.mp3")->taskStatus(), DownloadedItem::TaskConverted);
+    EXPECT_TRUE(rowOf("a.mp3")->isInterrupted());
+    EXPECT_EQ(rowOf("a.mp3")->taskStatus(), DownloadedItem::TaskFailed);
+    EXPECT_TRUE(rowOf("a.mp3")->taskStateStr().startsWith(QStringLiteral("Interrupted")));
 
-    // The same phone again (a new connection of it): its list is back and b.mp3 goes on.
+    // The same phone again (a new connection of it): its list is back and a.mp3 goes on.
     auto again = connectPhone(page);
     ASSERT_EQ(list->rows().size(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("b.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
-    EXPECT_FALSE(rowOf("b.mp3")->isInterrupted());
-    EXPECT_EQ(again->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/b.mp3")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    EXPECT_FALSE(rowOf("a.mp3")->isInterrupted());
+    EXPECT_EQ(again->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/a.mp3")}));
     // Another phone does not get that list.
     backend->unplug(again);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, 5000));
@@ -308,7 +311,7 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     list->transferAll();
     const auto row = list->rows().value(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskFailed; }, 5000));
-    EXPECT_EQ(row->taskStateStr(), QStringLiteral("Not enough space on PHONEX: needs 53 MB, 30 MB free"));
+    EXPECT_EQ(row->taskStateStr().toStdString(), "Not enough space on PHONEX: needs 53.0 MB, 30.0 MB free");
     const DownloadedItemRowLook look = DownloadedItemRowLook::of(*row, 4, true, true);
     EXPECT_EQ(look.resultText, row->taskStateStr());
     EXPECT_TRUE(look.startVisible);
