@@ -98,9 +98,21 @@ void TransferDataItem::transferItemFinished(TransferFileItem &item)
 {
     const quint64 status = item.itemStatus();
     const QString error = item.errorText();
-    applyOnMainThread([status, error](TransferDataItem &row) {
+    const QString reason = item.failureReason();
+    applyOnMainThread([status, error, reason](TransferDataItem &row) {
+        if (row.isInterrupted() && status == TransferFileItem::Written)
+            row.setIsInterrupted(false); // it got there before the device went
+        if (row.isInterrupted()) {
+            // Not a failure of the file: it goes on once the device is back.
+            row.setTaskStatus(TaskFailed);
+            row.setTaskStateStr(Localizer::string(QStringLiteral("Interrupted: waiting for the device to come back")));
+            row.notifyTaskState();
+            return;
+        }
         const quint64 taskStatus = taskStatusForItemStatus(status);
         row.setTaskStatus(taskStatus);
+        // The row shows why it failed; what a running transfer said before is over.
+        row.setTaskStateStr(taskStatus == TaskFailed ? reason : QString());
         if (status == TransferFileItem::Written)
             sendTransferEvent(QStringLiteral("TransferState"), QStringLiteral("Success"));
         else if (status == TransferFileItem::CancelledOnDevice)

@@ -3,6 +3,7 @@
 #include "DownloadedItem.h"
 #include "TransferFileItemDelegate.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,10 @@ public:
     void setTransferItem(std::shared_ptr<TransferFileItem> item) { m_transferItem = std::move(item); }
     bool isWaitItem() const { return m_isWaitItem; }
     void setIsWaitItem(bool on) { m_isWaitItem = on; }
+    // The device went away while the row waited or was written: it ends as interrupted and is
+    // transferred again when the device comes back. Any thread.
+    bool isInterrupted() const { return m_interrupted.load(); }
+    void setIsInterrupted(bool on) { m_interrupted = on; }
 
     void transferItemProgress(TransferFileItem &item, int percent) override;
     void transferItemFinished(TransferFileItem &item) override;
@@ -53,4 +58,5 @@ private:
 
     std::shared_ptr<TransferFileItem> m_transferItem;
     bool m_isWaitItem = false;
+    std::atomic<bool> m_interrupted {false};
 };

@@ -4,9 +4,11 @@
 #include "DownloadedItem.h"
 #include "IM_ConvertTask.h"
 #include "IM_Logger.h"
+#include "Localizer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "QelTranscodeKit.h"
+#include "TextFormatting.h"
 #include "TransferConvertRelay.h"
 #include "TransferFileItemDelegate.h"
 #include "TransferFun.h"
@@ -100,6 +102,12 @@ QString TransferFileItem::errorText() const
     return m_errorText;
 }
 
+QString TransferFileItem::failureReason() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failureReason;
+}
+
 QString TransferFileItem::filePath() const
 {
     std::lock_guard lock(m_mutex);
@@ -152,12 +160,13 @@ qint64 TransferFileItem::fileSize()
     return m_fileSize;
 }
 
-void TransferFileItem::fail(quint64 status, const QString &error, bool notify)
+void TransferFileItem::fail(quint64 status, const QString &error, bool notify, const QString &reason)
 {
     m_itemStatus = status;
     {
         std::lock_guard lock(m_mutex);
         m_errorText = error;
+        m_failureReason = reason;
     }
     removeConvertedFile();
     if (notify)
@@ -176,12 +185,20 @@ void TransferFileItem::startTransfer(qint64 freeSpace)
     if (m_isStop)
         return;
     if (fileSize() > freeSpace) {
-        fail(Failed, QStringLiteral("device no space"), true);
+        const IMobileDevicePtr device = destMobileDevice();
+        QString name = device ? device->deviceInfo().displayName : QString();
+        if (name.isEmpty())
+            name = Localizer::string(QStringLiteral("the device"));
+        const QString reason = Localizer::string(QStringLiteral("Not enough space on %1: needs %2, %3 free"))
+                                   .arg(name, convertSizeToMacOSString(fileSize()),
+                                        convertSizeToMacOSString(std::max<qint64>(freeSpace, 0)));
+        fail(Failed, QStringLiteral("device no space"), true, reason);
         return;
     }
     if (m_fileType == Other) {
         IM_Logger::info(QStringLiteral("unsurport file : %1").arg(filePath()));
-        fail(Failed, QStringLiteral("unsurport file"), true);
+        fail(Failed, QStringLiteral("unsurport file"), true,
+             Localizer::string(QStringLiteral("The device cannot take this kind of file")));
         return;
     }
     if (m_isNeedConverter)
@@ -263,6 +280,14 @@ void TransferFileItem::stopTransfer()
     // A conversion started for this transfer is of no use once the transfer stops.
     if (auto task = converterTask(); task && task->state() < IM_ConvertTask::Cancelled)
         task->cancel();
+    // Nor is half a file on the device: a write that can stop removes what it wrote.
+    IAsyncTaskPtr write;
+    {
+        std::lock_guard lock(m_mutex);
+        write = m_writeTask;
+    }
+    if (write)
+        write->cancel();
 }
 
 void TransferFileItem::closeConverteringTask()
@@ -275,11 +300,13 @@ void TransferFileItem::writeStep()
 {
     IMobileDevicePtr device = destMobileDevice();
     if (!device || device->IsDeviceRemoved()) {
-        fail(Failed, QStringLiteral("IsDeviceRemoved"), false);
+        fail(Failed, QStringLiteral("IsDeviceRemoved"), false,
+             Localizer::string(QStringLiteral("The device was disconnected")));
         return;
     }
     if (!device->IsOnline()) {
-        fail(Failed, QStringLiteral("IsDeviceOffline"), false);
+        fail(Failed, QStringLiteral("IsDeviceOffline"), false,
+             Localizer::string(QStringLiteral("The device is not connected")));
         return;
     }
     if (m_fileSize <= 0) {
@@ -296,7 +323,8 @@ void TransferFileItem::writeStep()
         IM_Logger::info(QStringLiteral("_converterTask state:%1").arg(task->state()));
         if (task->state() != IM_ConvertTask::Succeeded) {
             IM_Logger::info(filePath());
-            fail(ConversionFailed, QStringLiteral("fileSize<1"), true);
+            fail(ConversionFailed, QStringLiteral("fileSize<1"), true,
+                 Localizer::string(QStringLiteral("The file could not be converted for the device")));
             return;
         }
         std::lock_guard lock(m_mutex);
@@ -378,6 +406,8 @@ void TransferFileItem::startWrite(const IMediaPtr &entry, quint64 failureStatus,
         fail(failureStatus, QString(), false);
         return;
     }
+    if (m_isStop)
+        task->cancel(); // stopped while the write was being started
     // Android (and storage that mounts as a disk) is written one file at a time; iOS writes run on
     // while the job goes on and are awaited at the batch's commit.
     if (device->OSPlatform() != IMobileDevice::iOS)
@@ -424,7 +454,8 @@ void TransferFileItem::asyncTaskFinished(IAsyncTask &, std::optional<int> result
         switch (*result) {
         case 0:
         case 2:
-            fail(Failed, QStringLiteral("write failed"), false);
+            fail(Failed, QStringLiteral("write failed"), false,
+                 Localizer::string(QStringLiteral("The device did not take the file")));
             break;
         case 3:
             m_itemStatus = WriteEndedEarly;

@@ -74,6 +74,9 @@ public:
     quint64 itemStatus() const { return m_itemStatus.load(); }
     void setItemStatus(quint64 status) { m_itemStatus = status; }
     QString errorText() const;
+    // What went wrong, said for the user ("Not enough space on PHONEX: needs 53 MB, 30 MB free");
+    // empty while nothing did or when there is nothing more to say than that it failed.
+    QString failureReason() const;
     QString filePath() const;
     QString writeDestFilePath() const;
     void setWriteDestFilePath(const QString &path);
@@ -108,7 +111,7 @@ public:
 private:
     TransferFileItem(const QString &path, quint64 type);
 
-    void fail(quint64 status, const QString &error, bool notify);
+    void fail(quint64 status, const QString &error, bool notify, const QString &reason = QString());
     void runConversion();
     void writeStep();
     void writeAudio(const IMobileDevicePtr &device);
@@ -124,6 +127,7 @@ private:
     QString m_filePath;
     QString m_sourcePath;
     QString m_errorText;
+    QString m_failureReason;
     QString m_writeDestFilePath;
     QString m_convertFolder;
     QString m_convertedFile; // removed once the write ended

@@ -1,5 +1,6 @@
 #include "TransferMediaTask.h"
 
+#include "AppPaths.h"
 #include "CameraVideoSearch.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
@@ -27,8 +28,13 @@ std::shared_ptr<TransferMediaTask> TransferMediaTask::create()
 
 TransferMediaTask::~TransferMediaTask()
 {
+    removeTempFolder();
+}
+
+void TransferMediaTask::removeTempFolder()
+{
     if (!m_tempFolder.isEmpty())
-        QDir(m_tempFolder).removeRecursively();
+        QDir(std::exchange(m_tempFolder, QString())).removeRecursively();
 }
 
 void TransferMediaTask::setDestDevice(const IMobileDevicePtr &device)
@@ -127,7 +133,8 @@ void TransferMediaTask::addEntry(const QString &path, const std::shared_ptr<Tran
         item->setWriteDestFilePath(dest);
         item->setFileSize(size);
         item->setIsNeedConverter(!supported);
-        item->setConvertFolder(taskTempFilePath());
+        if (!supported)
+            item->setConvertFolder(taskTempFilePath());
     } else {
         item = TransferFileItem::initWithOtherFilePath(path);
         item->addDelegate(shared_from_this());
@@ -138,6 +145,18 @@ void TransferMediaTask::addEntry(const QString &path, const std::shared_ptr<Tran
     }
     std::lock_guard lock(m_itemsMutex);
     m_items << item;
+    m_records << record;
+}
+
+void TransferMediaTask::interruptUnfinished()
+{
+    std::lock_guard lock(m_itemsMutex);
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i]->finishSent() || m_items[i]->isStop())
+            continue;
+        if (auto record = m_records.value(i).lock())
+            record->setIsInterrupted(true);
+    }
 }
 
 void TransferMediaTask::start()
@@ -230,6 +249,9 @@ void TransferMediaTask::run()
             item->setItemStatus(TransferFileItem::Failed);
         item->sendItemFinished();
     }
+    // Every conversion's output was removed once written: the job's folder goes now, not when the
+    // queue lets go of the job.
+    removeTempFolder();
     m_state = Ended;
     if (m_completed)
         m_completed(*this);
@@ -348,11 +370,7 @@ QString TransferMediaTask::getUnUsedFileName(const QString &devicePath, qint64 s
 QString TransferMediaTask::taskTempFilePath()
 {
     if (m_tempFolder.isEmpty()) {
-        const QString folder = QDir(QDir::tempPath()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        if (QDir().mkpath(folder)) {
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            m_tempFolder = folder;
-        }
+        m_tempFolder = AppPaths::newTemporaryFolder();
     }
     return m_tempFolder;
 }

@@ -56,6 +56,8 @@ public:
     // Marks the job and each item stopped; the body leaves before its next file.
     void stop();
     bool isStopped() const { return m_isStop.load(); }
+    // Marks the rows of the files that have not ended as interrupted (the device went away). Any thread.
+    void interruptUnfinished();
     QList<std::shared_ptr<TransferFileItem>> items() const;
 
     // --- Storage figures and destinations ------------------------------------------------------------
@@ -88,6 +90,7 @@ private:
     void addEntry(const QString &path, const std::shared_ptr<TransferDataItem> &record);
     void run();
     IMediaManagerPtr transactionManager() const;
+    void removeTempFolder();
 
     IMobileDevicePtr m_destDevice;
     std::atomic<quint64> m_state {New};
@@ -103,4 +106,5 @@ private:
     std::function<void(TransferMediaTask &)> m_completed;
     mutable std::mutex m_itemsMutex;
     QList<std::shared_ptr<TransferFileItem>> m_items;
+    QList<std::weak_ptr<TransferDataItem>> m_records; // the row of each item, when it has one
 };

@@ -1,6 +1,7 @@
 #include "ZQMediaNode.h"
 
 #include "AppPathConfiger.h"
+#include "DeviceMediaThumbnails.h"
 #include "ResourcePaths.h"
 
 #include <QCryptographicHash>
@@ -11,6 +12,8 @@ std::shared_ptr<ZQMediaNode> ZQMediaNode::createWithIMedia(const IMediaPtr &medi
 {
     if (!media)
         return nullptr;
+    // Media mounted as files read their lengths from the files themselves.
+    DeviceMediaThumbnails::installFrameMaker();
     auto node = std::make_shared<ZQMediaNode>();
     node->setMediaID(media->Id());
     node->setMediaItem(media);

@@ -2,6 +2,7 @@
 
 #include "DeviceMediaPreviewDelegate.h"
 #include "DeviceMediaTableModel.h"
+#include "DeviceMediaThumbnails.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
@@ -52,6 +53,10 @@ DeviceMediaTableViewCtrl::DeviceMediaTableViewCtrl(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DeviceMediaTableViewCtrl"));
+    // Pictures come from the device itself (a frame of each file) unless a caller says otherwise.
+    m_fetcher = [](const ZQMediaNode &node, const QString &artworkPath) {
+        return DeviceMediaThumbnails::fetch(node, artworkPath);
+    };
     m_model = new DeviceMediaTableModel(this);
     m_table = new QTableView(this);
     m_table->setModel(m_model);

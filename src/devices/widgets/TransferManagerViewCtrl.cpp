@@ -1,47 +1,39 @@
 #include "TransferManagerViewCtrl.h"
 
+#include "ConverteredViewCtrl.h"
+#include "DeleteModalWindowCtr.h"
 #include "DownloadNode.h"
 #include "FileOperations.h"
+#include "GolobFun.h"
 #include "IM_Logger.h"
 #include "LocalizedPlural.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
+#include "MediaLoaderCtr.h"
+#include "MediaLoaderSheetPresenter.h"
+#include "MediaPlayerPathList.h"
+#include "ThumbnailCenter.h"
+#include "TimeSchedulerModel.h"
 #include "TransferDataItem.h"
+#include "TransferFileItem.h"
+#include "TransferListView.h"
 #include "TransferMediaTask.h"
 #include "TransferTaskManager.h"
+#include "ZQCustomTableView.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QStackedLayout>
-#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 std::shared_ptr<TransferDataItem> transferRecordOf(const std::shared_ptr<DownloadNode> &node)
 {
     return node ? std::dynamic_pointer_cast<TransferDataItem>(node->downloadData()) : nullptr;
-}
-
-QString transferStateText(const TransferDataItem &row)
-{
-    switch (row.taskStatus()) {
-    case DownloadedItem::TaskQueued:
-        return Localizer::string(QStringLiteral("Waiting to transfer"));
-    case DownloadedItem::TaskConverting:
-        return row.taskStateStr();
-    case DownloadedItem::TaskConverted:
-        return Localizer::string(QStringLiteral("Transferred"));
-    case DownloadedItem::TaskFailed:
-        return Localizer::string(QStringLiteral("Transfer failed"));
-    default:
-        return {};
-    }
 }
 
 QLabel *emptyPageLabel(const char *english, int points, QWidget *parent)
@@ -54,24 +46,29 @@ QLabel *emptyPageLabel(const char *english, int points, QWidget *parent)
     return label;
 }
 
+// The key a device's list is kept under while the device is away: the same phone or card, plugged or
+// mounted again, finds its list.
+QString deviceIdentity(const ZQMobileDeviceItem &device)
+{
+    return QStringLiteral("%1:%2").arg(device.platform()).arg(device.serialNumber());
+}
+
+const QSize kRowThumbnailSize(240, 135);
+
 } // namespace
 
 TransferManagerViewCtrl::TransferManagerViewCtrl(QWidget *parent)
     : QWidget(parent)
     , m_queue(std::make_unique<TransferTaskManager>())
-    , m_table(new QTreeWidget(this))
     , m_emptyPage(new QWidget(this))
 {
     setObjectName(QStringLiteral("TransferManagerViewCtrl"));
-    m_table->setColumnCount(3);
-    m_table->setHeaderLabels({Localizer::string(QStringLiteral("Name")), Localizer::string(QStringLiteral("Status")),
-                              Localizer::string(QStringLiteral("Progress"))});
-    m_table->setRootIsDecorated(false);
-    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_table->setAccessibleName(Localizer::string(QStringLiteral("Files to transfer")));
-    m_table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    QObject::connect(m_table, &QWidget::customContextMenuRequested, this, &TransferManagerViewCtrl::showContextMenu);
+    m_playList
+        = std::make_unique<MediaPlayerPathList>(MediaPlayerPathList::Source {[this] { return nextPlayItem(); },
+                                                                             [this] { return previousItem(); },
+                                                                             [this] { return nextPlayItemEnabled(); },
+                                                                             {}});
+    m_listView = new TransferListView(*this, this);
 
     auto *emptyLayout = new QVBoxLayout(m_emptyPage);
     emptyLayout->addStretch();
@@ -79,11 +76,24 @@ TransferManagerViewCtrl::TransferManagerViewCtrl(QWidget *parent)
     emptyLayout->addWidget(emptyPageLabel("Click 'Add Files' or darg and drop to add files", 14, m_emptyPage));
     emptyLayout->addWidget(emptyPageLabel("Transfer the converted/downloaded files", 14, m_emptyPage));
     emptyLayout->addStretch();
+    // The empty page takes drops as the list does.
+    m_emptyPage->setAcceptDrops(true);
+    m_emptyPage->installEventFilter(m_listView);
 
     auto *body = new QWidget(this);
     m_stack = new QStackedLayout(body);
     m_stack->addWidget(m_emptyPage);
-    m_stack->addWidget(m_table);
+    m_stack->addWidget(m_listView);
+
+    m_endAction = new MGHoverButton(this);
+    m_endAction->setFixedSize(22, 22);
+    TimeSchedulerModel::share().setupTimeSchedulerUI(m_endAction);
+    m_endAction->setAccessibleName(Localizer::string(QStringLiteral("When task is complete")));
+    QObject::connect(m_endAction, &QAbstractButton::clicked, this, &TransferManagerViewCtrl::clickTimeShedule);
+    QObject::connect(&TimeSchedulerModel::share(), &TimeSchedulerModel::timeModeChanged, this, [this] {
+        TimeSchedulerModel::share().setupTimeSchedulerUI(m_endAction);
+        m_endAction->setAccessibleName(Localizer::string(QStringLiteral("When task is complete")));
+    });
 
     m_transferAll = new MGHoverButton(this);
     m_transferAll->setTitle(Localizer::string(QStringLiteral("Transfer All")));
@@ -91,6 +101,7 @@ TransferManagerViewCtrl::TransferManagerViewCtrl(QWidget *parent)
     m_transferAll->setMinimumSize(100, 28);
     QObject::connect(m_transferAll, &QAbstractButton::clicked, this, &TransferManagerViewCtrl::transferAll);
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_endAction);
     bottom->addStretch();
     bottom->addWidget(m_transferAll);
 
@@ -98,6 +109,21 @@ TransferManagerViewCtrl::TransferManagerViewCtrl(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body, 1);
     layout->addLayout(bottom);
+
+    m_confirm = [this](bool all) {
+        DeleteModalWindowCtr dialog(window());
+        const QRect frame = window()->frameGeometry();
+        const int answer
+            = all ? dialog.showDeleteAllItemsTipHiddenCheck(frame) : dialog.showDeleteItemsTipHiddenCheck(frame);
+        return answer != 0;
+    };
+    m_importerFactory = [this]() -> std::unique_ptr<MediaImportFrontEnd> {
+        auto loader = std::make_unique<MediaLoaderCtr>();
+        loader->setPresenter(std::make_unique<MediaLoaderSheetPresenter>(window()));
+        loader->setAllowAvchd(false);
+        return loader;
+    };
+    m_player = [this](const QString &path, const QStringList &subtitles) { m_playList->play(path, subtitles); };
     refreshTransferTableView();
 }
 
@@ -107,31 +133,67 @@ TransferManagerViewCtrl::~TransferManagerViewCtrl()
         row->removeDelegate(this);
 }
 
-QList<std::shared_ptr<DownloadNode>> &TransferManagerViewCtrl::displayItemArray()
+const QList<TransferManagerViewCtrl::Node> &TransferManagerViewCtrl::displayItemArray() const
 {
     return m_deviceItem ? m_deviceItem->tranferArray() : m_noDeviceList;
 }
 
-QList<std::shared_ptr<TransferDataItem>> TransferManagerViewCtrl::rows() const
+QList<TransferManagerViewCtrl::Node> &TransferManagerViewCtrl::mutableItemArray()
 {
-    const QList<std::shared_ptr<DownloadNode>> &nodes = m_deviceItem ? m_deviceItem->tranferArray() : m_noDeviceList;
-    QList<std::shared_ptr<TransferDataItem>> records;
-    for (const auto &node : nodes) {
+    return m_deviceItem ? m_deviceItem->tranferArray() : m_noDeviceList;
+}
+
+QList<TransferManagerViewCtrl::Row> TransferManagerViewCtrl::rows() const
+{
+    QList<Row> records;
+    for (const auto &node : displayItemArray()) {
         if (auto record = transferRecordOf(node))
             records << record;
     }
     return records;
 }
 
+ZQCustomTableView *TransferManagerViewCtrl::tableView() const
+{
+    return m_listView->tableView();
+}
+
+TransferManagerViewCtrl::Node TransferManagerViewCtrl::nodeOf(const DownloadedItem &item) const
+{
+    for (const auto &node : displayItemArray()) {
+        if (node->downloadData().get() == &item)
+            return node;
+    }
+    return nullptr;
+}
+
+void TransferManagerViewCtrl::switchToDevice(const ZQMobileDeviceItemPtr &device)
+{
+    for (const auto &row : rows())
+        row->removeDelegate(this);
+    if (m_deviceItem && !m_deviceItem->tranferArray().isEmpty())
+        m_keptLists.insert(deviceIdentity(*m_deviceItem), m_deviceItem->tranferArray());
+    m_deviceItem = device;
+    if (m_deviceItem) {
+        // The same device back again (a new record for it): its list comes back with it.
+        const QString identity = deviceIdentity(*m_deviceItem);
+        if (m_keptLists.contains(identity)) {
+            const QList<Node> kept = m_keptLists.take(identity);
+            if (m_deviceItem->tranferArray().isEmpty())
+                m_deviceItem->tranferArray() = kept;
+        }
+    }
+    m_selected.clear();
+    m_playingIndex = -1;
+    for (const auto &row : rows())
+        row->addDelegate(this);
+}
+
 void TransferManagerViewCtrl::addTransferItem(const QList<std::shared_ptr<FileInfoItem>> &records,
                                               const ZQMobileDeviceItemPtr &device)
 {
     if (device != m_deviceItem) {
-        for (const auto &row : rows())
-            row->removeDelegate(this);
-        m_deviceItem = device;
-        for (const auto &row : rows())
-            row->addDelegate(this);
+        switchToDevice(device);
         startShowTransferView();
     }
     addTransferItemIsImport(records, false);
@@ -141,14 +203,14 @@ void TransferManagerViewCtrl::addTransferItem(const QList<std::shared_ptr<FileIn
 void TransferManagerViewCtrl::addTransferItemIsImport(const QList<std::shared_ptr<FileInfoItem>> &records,
                                                       bool isImport)
 {
-    QList<std::shared_ptr<DownloadNode>> &list = displayItemArray();
+    QList<Node> &list = mutableItemArray();
     for (const auto &record : records) {
         if (!record)
             continue;
         const QString path = record->filePath();
         if (path.isEmpty() || !QFileInfo(path).isFile())
             continue;
-        const QList<std::shared_ptr<TransferDataItem>> listed = rows();
+        const QList<Row> listed = rows();
         if (std::any_of(listed.begin(), listed.end(), [&](const auto &row) { return row->filePath() == path; }))
             continue;
         TransferDataItem::sendAnalytics(QStringLiteral("TransferFormat"), QFileInfo(path).suffix());
@@ -157,24 +219,72 @@ void TransferManagerViewCtrl::addTransferItemIsImport(const QList<std::shared_pt
         row->setFileID(m_nextFileId++);
         row->addDelegate(this);
         list.insert(0, DownloadNode::create(row));
-    }
-    refreshTransferTableView();
-}
-
-void TransferManagerViewCtrl::startShowTransferView()
-{
-    m_isIOS = m_deviceItem && m_deviceItem->platform() == IMobileDevice::iOS;
-    for (const auto &row : rows()) {
-        if (row->taskStatus() != DownloadedItem::TaskNone) {
-            row->setTaskStatus(DownloadedItem::TaskNone);
-            row->setTransferItem(nullptr);
+        if (row->thumbnailPath().isEmpty() || !QFileInfo::exists(row->thumbnailPath())) {
+            ThumbnailCenter &center = ThumbnailCenter::defaultThumbnailCenter();
+            const QString picture = center.pickThumbnailWithMediaPath(path, -1, -1);
+            if (!picture.isEmpty())
+                row->setThumbnailPath(picture);
+            else
+                center.thumbnailWithMediaPath(path, this, kRowThumbnailSize);
         }
     }
     refreshTransferTableView();
 }
 
+void TransferManagerViewCtrl::onThumbnailEnd(const QString &mediaPath, double, int)
+{
+    const QString picture = ThumbnailCenter::defaultThumbnailCenter().pickThumbnailWithMediaPath(mediaPath, -1, -1);
+    if (picture.isEmpty())
+        return;
+    for (const auto &node : displayItemArray()) {
+        const Row row = transferRecordOf(node);
+        if (row && row->filePath() == mediaPath) {
+            row->setThumbnailPath(picture);
+            Q_EMIT entryChanged(node);
+        }
+    }
+}
+
+// The row back to idle, no longer told about the transfer it had.
+void TransferManagerViewCtrl::resetRow(const Row &row)
+{
+    if (auto item = row->transferItem())
+        item->removeDelegate(row.get());
+    row->setTaskStatus(DownloadedItem::TaskNone);
+    row->setTaskStateStr(QString());
+    row->setTransferItem(nullptr);
+}
+
+void TransferManagerViewCtrl::startShowTransferView()
+{
+    m_isIOS = m_deviceItem && m_deviceItem->platform() == IMobileDevice::iOS;
+    m_listView->setIsTaskNeedCancle(!m_isIOS);
+    const bool online = m_deviceItem && m_deviceItem->isOnline();
+    QList<Row> interrupted;
+    for (const auto &row : rows()) {
+        if (row->isInterrupted()) {
+            // Kept as they are until the device is back.
+            if (!online)
+                continue;
+            row->setIsInterrupted(false);
+            resetRow(row);
+            interrupted << row;
+        } else if (row->taskStatus() != DownloadedItem::TaskNone) {
+            resetRow(row);
+        }
+    }
+    refreshTransferTableView();
+    // What the device's removal cut short goes on now that it is back.
+    if (!interrupted.isEmpty()) {
+        IM_Logger::info(QStringLiteral("Resuming %1 interrupted transfer(s)").arg(interrupted.size()));
+        transferItemToDevices(interrupted);
+    }
+}
+
 void TransferManagerViewCtrl::onDeviceDisConnect()
 {
+    for (const auto &job : m_queue->jobs())
+        job->interruptUnfinished();
     m_queue->stopAllItem();
 }
 
@@ -190,25 +300,63 @@ bool TransferManagerViewCtrl::hasTransferTask() const
 
 void TransferManagerViewCtrl::importFile()
 {
-    auto *dialog = new QFileDialog(window(), Localizer::string(QStringLiteral("Add Files")));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setAccessibleName(Localizer::string(QStringLiteral("Add Files")));
-    QPointer<TransferManagerViewCtrl> self(this);
-    QObject::connect(dialog, &QFileDialog::filesSelected, this, [self](const QStringList &files) {
-        if (self)
-            self->loadMediaFromMediaBrowers(files);
-    });
-    dialog->open();
+    if (!m_importerFactory)
+        return;
+    // A new front end for every import; one whose import still runs goes when it reports its end.
+    std::unique_ptr<MediaImportFrontEnd> loader = m_importerFactory();
+    if (!loader)
+        return;
+    loader->setDelegate(this);
+    MediaImportFrontEnd *started = loader.get();
+    if (m_importer)
+        m_importer->setDelegate(nullptr);
+    m_importer = std::move(loader);
+    started->runSheet(1, {});
+}
+
+void TransferManagerViewCtrl::importFileDidEnd(MediaImportFrontEnd *, const IM_MediaItemList &items,
+                                               const QStringList &)
+{
+    QList<std::shared_ptr<FileInfoItem>> records;
+    for (const IM_MediaItemPtr &item : items) {
+        const QString path = item ? item->mediaPath() : QString();
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            continue;
+        auto record = std::make_shared<DownloadedItem>();
+        record->setFilePath(path);
+        record->setTime(item->programInfo() ? item->programInfo()->mediaLength : item->length());
+        if (const ZQProgramInfo *program = item->programInfo(); program && !program->videoStreamInfos.isEmpty()) {
+            const ZQStreamInfo &video = program->videoStreamInfos.first();
+            const QString resolution
+                = QStringLiteral("%1*%2").arg(video.videoSrcInfo.width).arg(video.videoSrcInfo.height);
+            record->setStrResolution(resolution);
+            record->setResolution(GolobFun::covertStringToResolution(resolution));
+            record->setVideoBitrate(qint32(std::min<std::int64_t>(video.bitRate, INT32_MAX)));
+        }
+        record->setThumbnailPath(item->thumbnailPath());
+        record->setStatus(0);
+        record->setVideoSize(QFileInfo(path).size());
+        record->setAddDate(QDateTime::currentDateTime());
+        records << record;
+    }
+    addTransferItemIsImport(records, true);
+}
+
+QStringList TransferManagerViewCtrl::acceptedDropPaths(const QStringList &paths)
+{
+    QStringList accepted;
+    for (const QString &path : paths) {
+        const int type = TransferMediaTask::filePathMediaType(path);
+        if (type == 1 || type == 2)
+            accepted << path; // only what can be played goes to a device
+    }
+    return accepted;
 }
 
 void TransferManagerViewCtrl::loadMediaFromMediaBrowers(const QStringList &paths)
 {
     QList<std::shared_ptr<FileInfoItem>> records;
-    for (const QString &path : paths) {
-        const int type = TransferMediaTask::filePathMediaType(path);
-        if (type != 1 && type != 2)
-            continue; // only what can be played goes to a device
+    for (const QString &path : acceptedDropPaths(paths)) {
         auto record = std::make_shared<DownloadedItem>();
         record->setFilePath(path);
         record->setVideoSize(QFileInfo(path).size());
@@ -218,13 +366,14 @@ void TransferManagerViewCtrl::loadMediaFromMediaBrowers(const QStringList &paths
     addTransferItemIsImport(records, true);
 }
 
-void TransferManagerViewCtrl::transferItemToDevices(const QList<std::shared_ptr<TransferDataItem>> &selected)
+void TransferManagerViewCtrl::transferItemToDevices(const QList<Row> &selected)
 {
-    QList<std::shared_ptr<TransferDataItem>> collected;
+    QList<Row> collected;
     for (const auto &row : selected) {
-        if (row->transferItem())
+        if (!row || row->transferItem())
             continue;
         row->setTaskStatus(DownloadedItem::TaskQueued);
+        row->setTaskStateStr(QString());
         collected << row;
     }
     auto job = TransferMediaTask::create();
@@ -243,43 +392,70 @@ void TransferManagerViewCtrl::transferAll()
 
 void TransferManagerViewCtrl::transferSeleteItem()
 {
-    QList<std::shared_ptr<TransferDataItem>> selected;
+    QList<Row> selected;
     for (const auto &node : selectedNodes())
         selected << transferRecordOf(node);
     transferItemToDevices(selected);
 }
 
-QList<std::shared_ptr<DownloadNode>> TransferManagerViewCtrl::selectedNodes() const
+void TransferManagerViewCtrl::cancelTransfer(const Row &row)
 {
-    QList<std::shared_ptr<DownloadNode>> nodes;
-    const QList<std::shared_ptr<DownloadNode>> &list = m_deviceItem ? m_deviceItem->tranferArray() : m_noDeviceList;
-    for (int i = 0; i < m_table->topLevelItemCount() && i < list.size(); ++i) {
-        if (m_table->topLevelItem(i)->isSelected())
-            nodes << list[i];
+    if (!row)
+        return;
+    // The row is idle from now on: the item's late end must not tell it otherwise.
+    if (auto item = row->transferItem())
+        item->stopTransfer();
+    resetRow(row);
+    if (const Node node = nodeOf(*row))
+        Q_EMIT entryChanged(node);
+}
+
+void TransferManagerViewCtrl::retryTransfer(const Row &row)
+{
+    if (!row)
+        return;
+    if (row->taskStatus() == DownloadedItem::TaskFailed || row->taskStatus() == DownloadedItem::TaskConverted)
+        resetRow(row);
+    row->setIsInterrupted(false);
+    transferItemToDevices({row});
+}
+
+QList<TransferManagerViewCtrl::Node> TransferManagerViewCtrl::selectedNodes() const
+{
+    QList<Node> nodes;
+    const QList<Node> &list = displayItemArray();
+    for (int index : m_selected) {
+        if (index >= 0 && index < list.size())
+            nodes << list[index];
     }
     return nodes;
 }
 
 void TransferManagerViewCtrl::selectRows(const QList<int> &indexes)
 {
-    m_table->clearSelection();
-    for (int index : indexes) {
-        if (QTreeWidgetItem *item = m_table->topLevelItem(index))
-            item->setSelected(true);
-    }
+    m_selected = indexes;
+    std::sort(m_selected.begin(), m_selected.end());
 }
 
-void TransferManagerViewCtrl::removeRows(const QList<std::shared_ptr<DownloadNode>> &nodes)
+bool TransferManagerViewCtrl::confirm(bool all)
 {
-    QList<std::shared_ptr<TransferDataItem>> removed;
-    QList<std::shared_ptr<DownloadNode>> &list = displayItemArray();
+    return !m_confirm || m_confirm(all);
+}
+
+void TransferManagerViewCtrl::removeRows(const QList<Node> &nodes)
+{
+    QList<Row> removed;
+    QList<Node> &list = mutableItemArray();
     for (const auto &node : nodes) {
-        list.removeOne(node);
+        if (!list.removeOne(node))
+            continue;
         if (auto row = transferRecordOf(node)) {
             row->removeDelegate(this);
             removed << row;
         }
     }
+    m_selected.clear();
+    m_playingIndex = -1;
     if (m_deleted && !removed.isEmpty())
         m_deleted(removed);
     refreshTransferTableView();
@@ -287,19 +463,23 @@ void TransferManagerViewCtrl::removeRows(const QList<std::shared_ptr<DownloadNod
 
 void TransferManagerViewCtrl::deleteItem()
 {
-    const QList<std::shared_ptr<DownloadNode>> nodes = selectedNodes();
-    if (!nodes.isEmpty())
+    const QList<Node> nodes = selectedNodes();
+    if (!nodes.isEmpty() && confirm(false))
         removeRows(nodes);
 }
 
 void TransferManagerViewCtrl::deleteAll()
 {
-    removeRows(displayItemArray());
+    if (displayItemArray().isEmpty() || !confirm(true))
+        return;
+    // A copy: removing rows changes the list itself.
+    const QList<Node> all = displayItemArray();
+    removeRows(all);
 }
 
 void TransferManagerViewCtrl::locateFile()
 {
-    const QList<std::shared_ptr<DownloadNode>> nodes = selectedNodes();
+    const QList<Node> nodes = selectedNodes();
     if (nodes.isEmpty())
         return;
     const QString path = transferRecordOf(nodes.first())->filePath();
@@ -307,13 +487,59 @@ void TransferManagerViewCtrl::locateFile()
         FileOperations::revealInFileManager({path});
 }
 
+void TransferManagerViewCtrl::playVideo()
+{
+    const QList<Node> nodes = selectedNodes();
+    if (!nodes.isEmpty())
+        playWillStart(nodes.first());
+}
+
+void TransferManagerViewCtrl::playWillStart(const Node &node)
+{
+    const qsizetype index = displayItemArray().indexOf(node);
+    const Row row = transferRecordOf(node);
+    if (index < 0 || !row)
+        return;
+    m_playingIndex = index;
+    IM_Logger::info(QStringLiteral("playWillStart:%1").arg(index));
+    const QString path = row->filePath();
+    if (QFileInfo::exists(path) && m_player)
+        m_player(path, ConverteredViewCtrl::getExternalSubtitleWithFile(path));
+    m_listView->tableView()->setPlayIndex(m_playingIndex);
+}
+
+bool TransferManagerViewCtrl::nextPlayItemEnabled() const
+{
+    return m_playingIndex < displayItemArray().size() - 1;
+}
+
+QString TransferManagerViewCtrl::nextPlayItem()
+{
+    const QList<Row> all = rows();
+    if (all.isEmpty())
+        return {};
+    m_playingIndex = m_playingIndex + 1 >= all.size() ? 0 : m_playingIndex + 1;
+    m_listView->tableView()->setPlayIndex(m_playingIndex);
+    return all[m_playingIndex]->filePath();
+}
+
+QString TransferManagerViewCtrl::previousItem()
+{
+    const QList<Row> all = rows();
+    if (all.isEmpty())
+        return {};
+    m_playingIndex = m_playingIndex - 1 < 0 ? all.size() - 1 : m_playingIndex - 1;
+    m_listView->tableView()->setPlayIndex(m_playingIndex);
+    return all[m_playingIndex]->filePath();
+}
+
 QMap<QString, bool> TransferManagerViewCtrl::validateMenu() const
 {
     const QStringList titles = {QStringLiteral("Transfer"), QStringLiteral("Play"), QStringLiteral("Remove"),
                                 QStringLiteral("Remove All"), QStringLiteral("Open File Location")};
     QMap<QString, bool> enabled;
-    const QList<std::shared_ptr<TransferDataItem>> all = rows();
-    QList<std::shared_ptr<TransferDataItem>> selected;
+    const QList<Row> all = rows();
+    QList<Row> selected;
     for (const auto &node : selectedNodes())
         selected << transferRecordOf(node);
     // With rows but none selected there is nothing to act on.
@@ -343,58 +569,27 @@ QMap<QString, bool> TransferManagerViewCtrl::validateMenu() const
     return enabled;
 }
 
-void TransferManagerViewCtrl::showContextMenu(const QPoint &pos)
+void TransferManagerViewCtrl::clickTimeShedule()
 {
-    const QMap<QString, bool> enabled = validateMenu();
-    QMenu menu(this);
-    auto add = [&](const QString &title, void (TransferManagerViewCtrl::*action)()) {
-        QAction *item = menu.addAction(Localizer::string(title), this, action);
-        item->setEnabled(enabled.value(title));
-    };
-    add(QStringLiteral("Transfer"), &TransferManagerViewCtrl::transferSeleteItem);
-    menu.addSeparator();
-    add(QStringLiteral("Remove"), &TransferManagerViewCtrl::deleteItem);
-    add(QStringLiteral("Remove All"), &TransferManagerViewCtrl::deleteAll);
-    menu.addSeparator();
-    add(QStringLiteral("Open File Location"), &TransferManagerViewCtrl::locateFile);
-    menu.exec(m_table->viewport()->mapToGlobal(pos));
+    // The bottom centre of the button, in the window's coordinates.
+    const QPoint point = m_endAction->mapTo(window(), QPoint(m_endAction->width() / 2, m_endAction->height()));
+    TimeSchedulerModel::share().showTimeScheduler(point);
 }
 
 void TransferManagerViewCtrl::refreshTransferTableView()
 {
-    m_table->clear();
-    for (const auto &row : rows()) {
-        auto *item = new QTreeWidgetItem(m_table);
-        item->setText(0, QFileInfo(row->filePath()).fileName());
-        item->setToolTip(0, row->filePath());
-    }
-    for (int i = 0; i < m_table->topLevelItemCount(); ++i)
-        updateRow(*rows()[i]);
-    m_stack->setCurrentWidget(rows().isEmpty() ? m_emptyPage : static_cast<QWidget *>(m_table));
-    m_transferAll->setEnabled(m_deviceItem && !rows().isEmpty());
-    setStateInfo();
+    const bool empty = displayItemArray().isEmpty();
+    m_stack->setCurrentWidget(empty ? m_emptyPage : static_cast<QWidget *>(m_listView));
+    m_transferAll->setEnabled(m_deviceItem && !empty);
+    Q_EMIT listRefreshed();
+    if (m_stateInfoLable)
+        m_stateInfoLable->setText(stateInfo());
 }
 
-void TransferManagerViewCtrl::updateRow(DownloadedItem &item)
+QString TransferManagerViewCtrl::stateInfo() const
 {
-    const QList<std::shared_ptr<TransferDataItem>> all = rows();
-    for (int i = 0; i < all.size(); ++i) {
-        if (all[i].get() != &item)
-            continue;
-        if (QTreeWidgetItem *row = m_table->topLevelItem(i)) {
-            row->setText(1, transferStateText(*all[i]));
-            row->setText(2,
-                         all[i]->taskStatus() == DownloadedItem::TaskConverting ? all[i]->percentString() : QString());
-        }
-    }
-}
-
-void TransferManagerViewCtrl::setStateInfo()
-{
-    if (!m_stateInfoLable)
-        return;
-    const qsizetype count = rows().size();
-    m_stateInfoLable->setText(count ? localizedPlural(QStringLiteral("%d items"), count) : QString());
+    const qsizetype count = displayItemArray().size();
+    return count ? localizedPlural(QStringLiteral("%d items"), count) : QString();
 }
 
 void TransferManagerViewCtrl::cleanStateInfo()
@@ -405,10 +600,12 @@ void TransferManagerViewCtrl::cleanStateInfo()
 
 void TransferManagerViewCtrl::taskDidChangeProgress(DownloadedItem &item, int)
 {
-    updateRow(item);
+    if (const Node node = nodeOf(item))
+        Q_EMIT entryChanged(node);
 }
 
 void TransferManagerViewCtrl::taskDidChangeState(DownloadedItem &item)
 {
-    updateRow(item);
+    if (const Node node = nodeOf(item))
+        Q_EMIT entryChanged(node);
 }

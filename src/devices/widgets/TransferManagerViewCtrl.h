@@ -1,8 +1,11 @@
 #pragma once
 
 #include "DownloadedItemDelegate.h"
+#include "MediaImportFrontEnd.h"
+#include "ThumbnailTarget.h"
 #include "ZQMobileDeviceItem.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -11,22 +14,35 @@
 class DownloadNode;
 class FileInfoItem;
 class MGHoverButton;
+class MediaPlayerPathList;
 class QLabel;
-class QMenu;
 class QStackedLayout;
-class QTreeWidget;
 class TransferDataItem;
+class TransferListView;
 class TransferTaskManager;
+class ZQCustomTableView;
 
 // The transfer list of the current device: the local files waiting for or done with a transfer to it,
-// newest first, with their state, and the commands that start, remove and locate them. Each device
-// keeps its own list (its record's transfer array); one queue runs the page's jobs one at a time.
-// Main thread, except onDeviceDisConnect.
-class TransferManagerViewCtrl : public QWidget, public DownloadedItemDelegate
+// newest first, with their state, and the commands that start, cancel, play, remove and locate them.
+// Each device keeps its own list (its record's transfer array); while the program runs a device that
+// goes away and comes back gets its list back, and the transfers its removal interrupted go on. One
+// queue runs the page's jobs one at a time. Main thread, except onDeviceDisConnect.
+class TransferManagerViewCtrl : public QWidget,
+                                public DownloadedItemDelegate,
+                                public ThumbnailTarget,
+                                public MediaImportFrontEndDelegate
 {
     Q_OBJECT
 public:
-    using DeletedHandler = std::function<void(const QList<std::shared_ptr<TransferDataItem>> &removed)>;
+    using Node = std::shared_ptr<DownloadNode>;
+    using Row = std::shared_ptr<TransferDataItem>;
+    using DeletedHandler = std::function<void(const QList<Row> &removed)>;
+    // Asks before rows are removed (all: "Remove All"); answers whether to go on.
+    using Confirm = std::function<bool(bool all)>;
+    // Plays a file (with the subtitle files found beside it) in the player window.
+    using Player = std::function<void(const QString &filePath, const QStringList &externalSubtitles)>;
+    // Makes the front end of an import (its panel, its progress sheet and the probing of the files).
+    using ImportFrontEndFactory = std::function<std::unique_ptr<MediaImportFrontEnd>()>;
 
     explicit TransferManagerViewCtrl(QWidget *parent = nullptr);
     ~TransferManagerViewCtrl() override;
@@ -35,56 +51,100 @@ public:
     void addTransferItem(const QList<std::shared_ptr<FileInfoItem>> &records, const ZQMobileDeviceItemPtr &device);
     // Adds the files not listed yet at the top; isImport: brought in on this page.
     void addTransferItemIsImport(const QList<std::shared_ptr<FileInfoItem>> &records, bool isImport);
-    // Rows left queued or transferring by an earlier connection go back to idle.
+    // Rows left queued or transferring by an earlier connection go back to idle; rows a removal of the
+    // device interrupted are transferred again.
     void startShowTransferView();
-    // The device went away: every job stops (any thread).
+    // The device went away: its unfinished rows are marked interrupted and every job stops (any thread).
     void onDeviceDisConnect();
     bool hasTransferTask() const;
-    // Lets the user choose files to add (a non-modal file dialog).
+    // Lets the user choose media to add, through the import front end (no camcorder folders).
     void importFile();
+    // The import ended: the files of the loaded items are added with what the probe found.
+    void importFileDidEnd(MediaImportFrontEnd *loader, const IM_MediaItemList &items,
+                          const QStringList &cancelledFiles) override;
     void loadMediaFromMediaBrowers(const QStringList &paths);
     // Starts one job for the rows not already queued.
-    void transferItemToDevices(const QList<std::shared_ptr<TransferDataItem>> &rows);
+    void transferItemToDevices(const QList<Row> &rows);
     void transferAll();
     void transferSeleteItem();
+    // Stops a row's transfer (its cancel button); the row goes back to idle.
+    void cancelTransfer(const Row &row);
+    // Forgets a failed row's outcome and transfers it again (its Retry button).
+    void retryTransfer(const Row &row);
     void deleteItem();
     void deleteAll();
     void locateFile();
+    void playVideo();
+    void playWillStart(const Node &node);
     // Which context commands the selection allows, by the titles "Transfer", "Play", "Remove",
     // "Remove All", "Open File Location".
     QMap<QString, bool> validateMenu() const;
 
+    // --- The player's play list over the rows (file paths; empty ends it) ---------------------------
+    qint64 playingIndex() const { return m_playingIndex; }
+    bool nextPlayItemEnabled() const;
+    QString nextPlayItem();
+    QString previousItem();
+
     void setStateInfoLable(QLabel *label) { m_stateInfoLable = label; }
     void cleanStateInfo();
+    QString stateInfo() const;
     void setDeletedHandler(DeletedHandler handler) { m_deleted = std::move(handler); }
+    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+    void setPlayer(Player player) { m_player = std::move(player); }
+    void setImportFrontEndFactory(ImportFrontEndFactory factory) { m_importerFactory = std::move(factory); }
     ZQMobileDeviceItemPtr deviceItem() const { return m_deviceItem; }
-    QList<std::shared_ptr<TransferDataItem>> rows() const;
+    const QList<Node> &displayItemArray() const;
+    QList<Row> rows() const;
     TransferTaskManager &queue() { return *m_queue; }
-    QTreeWidget *tableView() const { return m_table; }
+    TransferListView *listView() const { return m_listView; }
+    ZQCustomTableView *tableView() const;
+    MGHoverButton *transferAllButton() const { return m_transferAll; }
+    MGHoverButton *endActionButton() const { return m_endAction; }
+    QList<int> selectedRows() const { return m_selected; }
     // Selects rows by index (for the menus and the tests).
     void selectRows(const QList<int> &indexes);
+    // The user's files dropped on the list: those of a kind the list takes are added.
+    static QStringList acceptedDropPaths(const QStringList &paths);
 
     void taskDidChangeProgress(DownloadedItem &item, int percent) override;
     void taskDidChangeState(DownloadedItem &item) override;
+    void onThumbnailEnd(const QString &mediaPath, double thumbnailTime, int programID) override;
+
+Q_SIGNALS:
+    void listRefreshed();
+    void entryChanged(const Node &node);
 
 private:
     void refreshTransferTableView();
-    void setStateInfo();
-    void removeRows(const QList<std::shared_ptr<DownloadNode>> &nodes);
-    QList<std::shared_ptr<DownloadNode>> selectedNodes() const;
-    void updateRow(DownloadedItem &item);
-    void showContextMenu(const QPoint &pos);
-    QList<std::shared_ptr<DownloadNode>> &displayItemArray();
+    static void resetRow(const Row &row);
+    void removeRows(const QList<Node> &nodes);
+    QList<Node> selectedNodes() const;
+    Node nodeOf(const DownloadedItem &item) const;
+    QList<Node> &mutableItemArray();
+    void switchToDevice(const ZQMobileDeviceItemPtr &device);
+    void clickTimeShedule();
+    bool confirm(bool all);
 
     ZQMobileDeviceItemPtr m_deviceItem;
-    QList<std::shared_ptr<DownloadNode>> m_noDeviceList; // the list shown before any device
+    QList<Node> m_noDeviceList; // the list shown before any device
+    // The lists of devices that went away while the program runs, by device identity.
+    QHash<QString, QList<Node>> m_keptLists;
     std::unique_ptr<TransferTaskManager> m_queue;
+    std::unique_ptr<MediaPlayerPathList> m_playList;
     bool m_isIOS = false;
-    QTreeWidget *m_table = nullptr;
+    QList<int> m_selected;
+    qint64 m_playingIndex = -1;
+    TransferListView *m_listView = nullptr;
     QWidget *m_emptyPage = nullptr;
     QStackedLayout *m_stack = nullptr;
     MGHoverButton *m_transferAll = nullptr;
+    MGHoverButton *m_endAction = nullptr;
     QLabel *m_stateInfoLable = nullptr;
     DeletedHandler m_deleted;
+    Confirm m_confirm;
+    Player m_player;
+    ImportFrontEndFactory m_importerFactory;
+    std::unique_ptr<MediaImportFrontEnd> m_importer;
     int m_nextFileId = 1;
 };

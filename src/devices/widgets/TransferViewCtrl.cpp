@@ -1,5 +1,6 @@
 #include "TransferViewCtrl.h"
 
+#include "ATPopupWindow.h"
 #include "CommonFunUI.h"
 #include "ConnectManagerViewCtrl.h"
 #include "DeviceDisconnectPrompt.h"
@@ -16,10 +17,13 @@
 #include "QelDeviceHub.h"
 #include "TransferDataItem.h"
 #include "TransferManagerViewCtrl.h"
+#include "TransferWaitListView.h"
 #include "ZQMobileDeviceDataSource.h"
 #include "ZQUrlLabel.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -208,6 +212,7 @@ void TransferViewCtrl::goToDeviceTranferView()
             still << record;
     }
     m_waiting = still;
+    reloadWaitPopup();
     setConnectDeviceTitle(current ? current->mobileDevice() : nullptr);
 }
 
@@ -293,10 +298,12 @@ void TransferViewCtrl::setHiddenAction(bool hidden)
 
 void TransferViewCtrl::attachWaitTransferView(const ZQMobileDeviceItemPtr &record)
 {
-    if (!record && !m_waiting.isEmpty())
+    if (!record && !m_waiting.isEmpty()) {
         updateVideoCountLabel();
-    else
+    } else {
+        closeWaitPopup();
         m_boxWaitTransfer->hide();
+    }
 }
 
 QString TransferViewCtrl::waitingText(int count, const QString &language)
@@ -332,23 +339,73 @@ QString TransferViewCtrl::waitingNoticeText() const
 
 void TransferViewCtrl::showWaitTransferView()
 {
-    // The waiting files, each removable on its own.
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (int i = 0; i < m_waiting.size(); ++i) {
-        const QString name = QFileInfo(waitingFilePath(m_waiting[i])).fileName();
-        QAction *action = menu->addAction(Localizer::string(QStringLiteral("Remove %1")).arg(name));
-        QObject::connect(action, &QAction::triggered, this, [this, i] { deleteWaitingAt(i); });
-    }
-    menu->popup(m_lblWaitTransfer->mapToGlobal(QPoint(0, m_lblWaitTransfer->height())));
+    closeWaitPopup();
+    auto *popup = new ATPopupWindow(this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setAccessibleName(Localizer::string(QStringLiteral("Files waiting to be transferred")));
+    auto *list = new TransferWaitListView;
+    QObject::connect(list, &TransferWaitListView::deleteRequested, this,
+                     [this](const QVariant &record) { deleteWaitingRecord(record); });
+    popup->setContentView(list);
+    popup->installEventFilter(this);
+    m_popupWindow = popup;
+    m_waitListView = list;
+    reloadWaitPopup();
+    // Centred under the notice's text.
+    const QSize size(320, list->preferredHeight());
+    const QPoint anchor = m_lblWaitTransfer->mapToGlobal(QPoint(m_lblWaitTransfer->width() / 2, 0));
+    popup->setGeometry(QRect(QPoint(anchor.x() - size.width() / 2, anchor.y() + m_lblWaitTransfer->height()), size));
+    popup->popup();
 }
 
-void TransferViewCtrl::deleteWaitingAt(int index)
+void TransferViewCtrl::reloadWaitPopup()
 {
-    if (index < 0 || index >= m_waiting.size())
+    if (!m_waitListView)
         return;
+    QList<TransferWaitListView::Entry> entries;
+    for (const QVariant &record : std::as_const(m_waiting))
+        entries << TransferWaitListView::Entry {QFileInfo(waitingFilePath(record)).fileName(), record};
+    m_waitListView->setEntries(entries);
+}
+
+void TransferViewCtrl::closeWaitPopup()
+{
+    if (m_popupWindow) {
+        m_popupWindow->removeEventFilter(this);
+        m_popupWindow->close();
+    }
+    m_popupWindow = nullptr;
+    m_waitListView = nullptr;
+}
+
+bool TransferViewCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    // The pop-up goes when it stops being the active window, as a menu does.
+    if (watched == m_popupWindow && event->type() == QEvent::WindowDeactivate && !m_popupWindow->isAnimating())
+        QMetaObject::invokeMethod(
+            this, [this] { closeWaitPopup(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TransferViewCtrl::deleteWaitingRecord(const QVariant &record)
+{
+    const qsizetype index = m_waiting.indexOf(record);
+    if (index < 0)
+        return;
+    const int focus = m_waitListView ? m_waitListView->focusRowIndex() : -1;
+    const bool wasFocus = m_waitListView && m_waitListView->focusRecord() == record;
     m_waiting.removeAt(index);
     updateVideoCountLabel();
+    if (!m_waitListView)
+        return;
+    reloadWaitPopup();
+    if (m_waiting.isEmpty()) {
+        closeWaitPopup();
+        return;
+    }
+    // The button stays under the mouse: it now stands for the file that moved up into its row.
+    if (wasFocus)
+        m_waitListView->setFocusRow(std::min<int>(focus, int(m_waiting.size()) - 1));
 }
 
 bool TransferViewCtrl::isWaiting(const QVariant &record) const
@@ -367,6 +424,7 @@ void TransferViewCtrl::addDownloadedItem(const QVariantList &records)
         if (!isWaiting(record))
             m_waiting << record;
     }
+    reloadWaitPopup();
     if (m_bodyContent == m_transferManagerViewCtrl)
         goToDeviceTranferView();
     else if (!curDeviceItem())
@@ -401,6 +459,7 @@ void TransferViewCtrl::deleteTransferWaitItems(const QList<std::shared_ptr<Trans
             still << record;
     }
     m_waiting = still;
+    reloadWaitPopup();
 }
 
 void TransferViewCtrl::addFiles()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ATPopupWindow.h"
 #include "MediaAdderInfo.h"
 #include "ObserverToken.h"
 #include "QelDeviceHubDelegate.h"
+#include "TransferWaitListView.h"
 #include "ZQMobileDeviceItem.h"
 
+#include <QPointer>
 #include <QVariantList>
 #include <QWidget>
 
@@ -45,8 +48,13 @@ public:
     bool isHasTask() const;
     // Removes the waiting records of the files of the given rows (path compared ignoring case).
     void deleteTransferWaitItems(const QList<std::shared_ptr<TransferDataItem>> &rows);
-    // Removes one waiting file (the pop-up list's delete button).
-    void deleteWaitingAt(int index);
+    // Removes one waiting file, the record itself (the pop-up list's delete button).
+    void deleteWaitingRecord(const QVariant &record);
+    // Opens the pop-up list of the waiting files (the notice's text does so when clicked).
+    void showWaitTransferView();
+    // The open pop-up list, null when none.
+    ATPopupWindow *waitPopup() const { return m_popupWindow; }
+    TransferWaitListView *waitListView() const { return m_waitListView; }
     void addFiles();
 
     void mobileDeviceInserted(const IMobileDevicePtr &device) override;
@@ -68,6 +76,9 @@ public:
     QWidget *waitingNotice() const;
     QString waitingNoticeText() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setConnectDeviceView();
     void goToConnectView(const ZQMobileDeviceItemPtr &record);
@@ -78,7 +89,8 @@ private:
     void setHiddenAction(bool hidden);
     void attachWaitTransferView(const ZQMobileDeviceItemPtr &record);
     void updateVideoCountLabel();
-    void showWaitTransferView();
+    void closeWaitPopup();
+    void reloadWaitPopup();
     void addSubviewToBodyView(QWidget *view);
     void mobileDeviceConnectSuccessed(const void *record);
     void mobileDeviceDisConnected(const void *device);
@@ -95,6 +107,8 @@ private:
     QWidget *m_boxWaitTransfer = nullptr;
     ZQUrlLabel *m_lblWaitTransfer = nullptr;
     QLabel *m_stateInfo = nullptr;
+    QPointer<ATPopupWindow> m_popupWindow;
+    QPointer<TransferWaitListView> m_waitListView;
     QWidget *m_boxBody = nullptr;
     QWidget *m_bodyContent = nullptr;
     ConnectManagerViewCtrl *m_connectManagerViewCtrl = nullptr;

@@ -88,8 +88,11 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
             look.resultText = tr("Convert Failed");
             look.startVisible = true;
         } else if (type == 4) {
-            look.startVisible = false;
-            look.resultText = tr("Failed to transfer file.");
+            // A transfer that failed says why (when it knows) and can be tried again.
+            const QString reason = record.taskStateStr();
+            look.resultText = reason.isEmpty() ? tr("Failed to transfer file.") : reason;
+            look.startVisible = true;
+            look.startTitle = tr("Retry");
         }
         look.resultVisible = type != 1;
         if (type == 1)
@@ -118,7 +121,7 @@ void applyTask(DownloadedItemRowLook &look, const DownloadedItem &record, int ty
         if (type == 1)
             look.cancelVisible = true;
         else if (type == 4)
-            look.cancelVisible = false;
+            look.cancelVisible = isTaskNeedCancle; // a running transfer can be stopped where the device allows
         if (record.taskStatus() == 3)
             look.statusText = tr("Paused");
     } else {

@@ -283,6 +283,10 @@ void DownloadedItemViewCtrl::layoutChildren()
     startBtn_->setGeometry(buttonsRight - (displayType_ == 4 ? 96 : 26), 27, displayType_ == 4 ? 96 : 26,
                            displayType_ == 4 ? 28 : 26);
     startBtn_->setVisible(look_.startVisible && !task && downloadNode());
+    if (displayType_ == 4 && !look_.startTitle.isEmpty() && startBtn_->text() != look_.startTitle) {
+        startBtn_->setTitle(look_.startTitle); // "Transfer", or "Retry" after a failure
+        startBtn_->setAccessibleName(look_.startTitle);
+    }
     cancelBtn_->setGeometry(buttonsRight - 26, 27, 26, 26);
     cancelBtn_->setVisible(task && look_.cancelVisible);
     pauseBtn_->setGeometry(buttonsRight - 26 - 36, 27, 26, 26);

@@ -22,10 +22,25 @@ void AdbDeviceBackend::start(DeviceEvent arrived, DeviceEvent removed)
 void AdbDeviceBackend::stop()
 {
     m_worker.stop();
+    if (m_startedServer.exchange(false))
+        AdbHelper::run({QStringLiteral("kill-server")}, {}, 10000);
+}
+
+// "adb start-server" says "daemon started successfully" only when no server was running: then the
+// server is ours to stop.
+void AdbDeviceBackend::startServer()
+{
+    m_serverChecked = true;
+    const AdbHelper::Result result = AdbHelper::run({QStringLiteral("start-server")}, {}, 15000);
+    const QByteArray said = result.output + result.errorOutput;
+    if (result.ok && said.contains("daemon started successfully"))
+        m_startedServer = true;
 }
 
 void AdbDeviceBackend::pollOnce()
 {
+    if (!m_serverChecked)
+        startServer();
     const AdbHelper::Result result = AdbHelper::run({QStringLiteral("devices")}, {}, 15000);
     if (!result.ok)
         return; // no adb, or its server could not start: nothing known changes

@@ -62,6 +62,7 @@ AdbHelper::Result AdbHelper::run(const QStringList &arguments, const QString &se
         return result;
     }
     result.output = process.readAllStandardOutput();
+    result.errorOutput = process.readAllStandardError();
     result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return result;
 }

@@ -21,6 +21,7 @@ public:
     {
         bool ok = false; // started and exited with status 0
         QByteArray output; // standard output
+        QByteArray errorOutput; // standard error
     };
 
     // The program: the configured path, else "adb" beside the executable, else adb on PATH.

@@ -1,9 +1,11 @@
 #include "AdbMedia.h"
 
 #include "AdbHelper.h"
+#include "DeviceThumbnail.h"
 #include "IM_Logger.h"
 #include "ThreadAsyncTask.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QUrl>
@@ -100,4 +102,20 @@ QList<AdbMedia::Fields> AdbMedia::parseContentQuery(const QString &output, bool 
             rows << fields;
     }
     return rows;
+}
+
+IAsyncTaskPtr AdbMedia::downloadThumbnail(const QString &picturePath, const QSize &size, IAsyncTaskDelegate *delegate)
+{
+    // The phone's file is pulled into the scratch folder and read there.
+    const QString serial = m_serial;
+    const QString path = m_fields.path;
+    return DeviceThumbnail::start(
+        picturePath, size,
+        [serial, path](const QString &scratchFolder) {
+            const QString copy = QDir(scratchFolder).filePath(QStringLiteral("media.") + QFileInfo(path).suffix());
+            const AdbHelper::Result pulled
+                = AdbHelper::run({QStringLiteral("pull"), path, copy}, serial, 10 * 60 * 1000);
+            return pulled.ok && QFileInfo(copy).size() > 0 ? copy : QString();
+        },
+        delegate);
 }

@@ -36,6 +36,8 @@ public:
     bool isVideo() const override { return m_fields.video; }
     bool isPhoto() const override { return m_fields.photo; }
 
+    IAsyncTaskPtr downloadThumbnail(const QString &picturePath, const QSize &size,
+                                    IAsyncTaskDelegate *delegate) override;
     IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) override;
 
     // The media store rows of "adb shell content query" with the projection

@@ -13,6 +13,9 @@ public:
     virtual void waitDone() = 0;
     virtual bool isDone() const = 0;
     virtual std::optional<int> result() const = 0;
+    // Asks the operation to stop early. A write that stops leaves nothing of the file on the device
+    // and ends with 4; operations that cannot stop run on.
+    virtual void cancel() { }
 };
 
 using IAsyncTaskPtr = std::shared_ptr<IAsyncTask>;

@@ -4,6 +4,7 @@
 #include "MediaTags.h"
 
 #include <QDateTime>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -36,6 +37,16 @@ public:
     // Copies the local file into this entry on the device; null when no write can be made. The
     // delegate (not owned) hears progress and the end on the task's thread.
     virtual IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) = 0;
+    // A picture of the file (a frame of a video, read through the device) fitted into size, written
+    // to picturePath; an existing picture there is used as it is. Runs off the caller's thread; the
+    // delegate (not owned, may be null) hears the end. The result is empty when the picture is there.
+    virtual IAsyncTaskPtr downloadThumbnail(const QString &picturePath, const QSize &size, IAsyncTaskDelegate *delegate)
+    {
+        (void)picturePath;
+        (void)size;
+        (void)delegate;
+        return nullptr;
+    }
     virtual void setTags(const MediaTags &tags) { (void)tags; }
     virtual MediaTags tags() const { return {}; }
 };

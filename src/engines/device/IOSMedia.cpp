@@ -1,8 +1,10 @@
 #include "IOSMedia.h"
 
+#include "DeviceThumbnail.h"
 #include "IOSAfcSession.h"
 #include "ThreadAsyncTask.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 IOSMedia::IOSMedia(QString udid, qint64 id, QString path, qint64 size, bool video)
@@ -54,4 +56,19 @@ MediaTags IOSMedia::tags() const
 {
     std::lock_guard lock(m_mutex);
     return m_tags;
+}
+
+IAsyncTaskPtr IOSMedia::downloadThumbnail(const QString &picturePath, const QSize &size, IAsyncTaskDelegate *delegate)
+{
+    // The file is read through AFC into the scratch folder.
+    const QString udid = m_udid;
+    const QString path = m_path;
+    return DeviceThumbnail::start(
+        picturePath, size,
+        [udid, path](const QString &scratchFolder) {
+            const QString copy = QDir(scratchFolder).filePath(QStringLiteral("media.") + QFileInfo(path).suffix());
+            IOSAfcSession afc(udid);
+            return afc.download(path, copy, {}) && QFileInfo(copy).size() > 0 ? copy : QString();
+        },
+        delegate);
 }

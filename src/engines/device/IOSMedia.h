@@ -21,6 +21,8 @@ public:
     int category() const override { return m_video ? 0x2 : 0x1; }
     bool isVideo() const override { return m_video; }
 
+    IAsyncTaskPtr downloadThumbnail(const QString &picturePath, const QSize &size,
+                                    IAsyncTaskDelegate *delegate) override;
     IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) override;
     void setTags(const MediaTags &tags) override;
     MediaTags tags() const override;

@@ -1,5 +1,6 @@
 #include "MountedMedia.h"
 
+#include "DeviceThumbnail.h"
 #include "DurableRename.h"
 #include "IM_Logger.h"
 #include "ThreadAsyncTask.h"
@@ -89,6 +90,14 @@ qint64 MountedMedia::filesize() const
     return QFileInfo(m_path).size();
 }
 
+double MountedMedia::duration() const
+{
+    if (!m_video)
+        return 0;
+    std::call_once(m_durationOnce, [this] { m_duration = DeviceThumbnail::lengthOf(m_path); });
+    return m_duration;
+}
+
 QDateTime MountedMedia::modifiedTime() const
 {
     return QFileInfo(m_path).lastModified();
@@ -99,16 +108,18 @@ IAsyncTaskPtr MountedMedia::write(const QString &sourcePath, IAsyncTaskDelegate 
     if (!QFileInfo(sourcePath).isFile())
         return nullptr;
     std::shared_ptr<MountedMedia> self = shared_from_this();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
     return ThreadAsyncTask::run(
-        [self, sourcePath](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
-            if (!copyFile(sourcePath, self->m_path, progress))
-                return 0;
+        [self, sourcePath, cancelled](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
+            if (!copyFile(sourcePath, self->m_path, progress, cancelled.get()))
+                return *cancelled ? 4 : 0;
             return std::nullopt;
         },
-        delegate);
+        delegate, cancelled);
 }
 
-bool MountedMedia::copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress)
+bool MountedMedia::copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress,
+                            const std::atomic<bool> *stop)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -128,7 +139,7 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     while (true) {
         const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n)) {
+        if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n) || (stop && stop->load())) {
             out.close();
             QFile::remove(partial);
             return false;
@@ -203,4 +214,13 @@ void MountedMedia::setSyncFunctionForTesting(SyncFunction sync)
 {
     std::lock_guard lock(copies().mutex);
     copies().sync = std::move(sync);
+}
+
+IAsyncTaskPtr MountedMedia::downloadThumbnail(const QString &picturePath, const QSize &size,
+                                              IAsyncTaskDelegate *delegate)
+{
+    // The device's file is readable where it is mounted.
+    const QString path = m_path;
+    return DeviceThumbnail::start(
+        picturePath, size, [path](const QString &) { return QFileInfo(path).isFile() ? path : QString(); }, delegate);
 }

@@ -2,6 +2,7 @@
 
 #include "IMedia.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,15 +22,21 @@ public:
     QDateTime modifiedTime() const override;
     int category() const override { return m_video ? 0x2 : 0x1; }
     bool isVideo() const override { return m_video; }
+    // Read from the file itself (once): the card knows no lengths.
+    double duration() const override;
 
     // Made with std::make_shared: the copy keeps the entry alive while it runs.
+    IAsyncTaskPtr downloadThumbnail(const QString &picturePath, const QSize &size,
+                                    IAsyncTaskDelegate *delegate) override;
     IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) override;
 
     // Copies source to dest through a temporary file, reporting whole percents. True once the copy is
     // on the disk under its name: the file and then its folder are flushed (a card may be pulled the
     // moment the transfer says it is done). False on any error (the temporary file is removed, dest is
     // untouched).
-    static bool copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress);
+    // stop (may be null): raised, the copy ends early, removes what it wrote and returns false.
+    static bool copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress,
+                         const std::atomic<bool> *stop = nullptr);
 
     // Removes below root the temporary files of copies that never ended (the device went away, the
     // app was killed), leaving those of copies under way now. Answers how many went.
@@ -46,4 +53,6 @@ private:
     const qint64 m_id;
     const QString m_path;
     const bool m_video;
+    mutable std::once_flag m_durationOnce;
+    mutable double m_duration = 0;
 };

@@ -2,9 +2,11 @@
 
 #include "IAsyncTaskDelegate.h"
 
-std::shared_ptr<ThreadAsyncTask> ThreadAsyncTask::run(Work work, IAsyncTaskDelegate *delegate)
+std::shared_ptr<ThreadAsyncTask> ThreadAsyncTask::run(Work work, IAsyncTaskDelegate *delegate,
+                                                      std::shared_ptr<std::atomic<bool>> cancelled)
 {
     std::shared_ptr<ThreadAsyncTask> task(new ThreadAsyncTask);
+    task->m_cancelled = std::move(cancelled);
     // The thread keeps the task alive until its end; when it drops the last reference itself, the
     // destructor runs on the thread and detaches it.
     task->m_thread = std::thread([self = task, work = std::move(work), delegate]() mutable {
@@ -46,6 +48,12 @@ ThreadAsyncTask::~ThreadAsyncTask()
         else
             m_thread.join();
     }
+}
+
+void ThreadAsyncTask::cancel()
+{
+    if (m_cancelled)
+        *m_cancelled = true;
 }
 
 void ThreadAsyncTask::waitDone()

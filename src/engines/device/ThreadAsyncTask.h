@@ -2,6 +2,7 @@
 
 #include "IAsyncTask.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -19,7 +20,9 @@ public:
     using Progress = std::function<void(int percent)>;
     using Work = std::function<std::optional<int>(const Progress &progress)>;
 
-    static std::shared_ptr<ThreadAsyncTask> run(Work work, IAsyncTaskDelegate *delegate = nullptr);
+    // cancelled: the flag cancel() raises, which the work watches (none: the work cannot stop early).
+    static std::shared_ptr<ThreadAsyncTask> run(Work work, IAsyncTaskDelegate *delegate = nullptr,
+                                                std::shared_ptr<std::atomic<bool>> cancelled = nullptr);
     // A task that has already ended with this result (and told nobody).
     static std::shared_ptr<ThreadAsyncTask> finished(std::optional<int> result = std::nullopt);
     ~ThreadAsyncTask() override;
@@ -27,6 +30,7 @@ public:
     void waitDone() override;
     bool isDone() const override;
     std::optional<int> result() const override;
+    void cancel() override;
 
 private:
     ThreadAsyncTask() = default;
@@ -36,4 +40,5 @@ private:
     bool m_done = false;
     std::optional<int> m_result;
     std::thread m_thread;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
 };

@@ -8,6 +8,7 @@
 #include "ConvertViewCtrl.h"
 #include "ConverteredViewCtrl.h"
 #include "ConvertingViewCtrl.h"
+#include "DeviceConnectBubble.h"
 #include "DeviceImportOpener.h"
 #include "DeviceMediaLoadWndCtrl.h"
 #include "DockProcessSetter.h"
@@ -147,6 +148,14 @@ MainWindowCtrl::MainWindowCtrl(bool serverSwitchOn, QObject *parent)
                                              [this](const Notification &) { m_deviceImport->open(window(), true); }));
     m_observers.push_back(center.addObserver(MainWindowNotifications::AddMediaItemFromCamerDevicesNotification, nullptr,
                                              [this](const Notification &) { m_deviceImport->open(window(), false); }));
+    // "%@ is connected!" under the Transfer item when a phone connects while another page shows.
+    m_deviceBubble = std::make_unique<DeviceConnectBubble>([this]() -> std::pair<QWidget *, QPoint> {
+        const QRectF item = toolBarItemFrame(3);
+        if (!m_window || !m_mainToolBar || item.isEmpty())
+            return {nullptr, QPoint()};
+        return {m_window.get(),
+                m_mainToolBar->mapTo(m_window.get(), QPointF(item.center().x(), item.bottom()).toPoint())};
+    });
 }
 
 MainWindowCtrl::~MainWindowCtrl()

@@ -22,6 +22,7 @@ class AddToTaskAnimationWnd;
 class BackgroundView;
 class CameraDeviceManager;
 class ConvertViewCtrl;
+class DeviceConnectBubble;
 class DeviceImportOpener;
 class DownloadViewCtrl;
 class FSTabIndicator;
@@ -230,6 +231,7 @@ private:
     // The device import window, opened at the Convert page's request.
     std::unique_ptr<DeviceImportOpener> m_deviceImport;
     std::unique_ptr<MainWindowCameraLoader> m_cameraLoader;
+    std::unique_ptr<DeviceConnectBubble> m_deviceBubble;
     QPointer<QObject> m_curScene;
 
     std::unique_ptr<AddToTaskAnimationWnd> m_animationWnd;

@@ -1,12 +1,16 @@
 #include "ConnectManagerViewCtrl.h"
 #include "DevicesTestSupport.h"
+#include "DownloadedItemRowLook.h"
 #include "KeyedArchiver.h"
 #include "QelDeviceHub.h"
+#include "TransferFileItem.h"
 #include "TransferManagerViewCtrl.h"
 #include "TransferTaskManager.h"
 #include "TransferViewCtrl.h"
+#include "TransferWaitListView.h"
 #include "ZQMobileDeviceDataSource.h"
 
+#include <QAbstractButton>
 #include <QMenu>
 #include <QToolButton>
 
@@ -30,6 +34,21 @@ protected:
         auto item = std::make_shared<DownloadedItem>();
         item->setFilePath(path);
         return keyedObjectVariant(item);
+    }
+
+    // A page with a connected phone and its transfer list on show.
+    std::shared_ptr<FakeMobileDevice> connectPhone(TransferViewCtrl &page, const QString &serial = QStringLiteral("S1"))
+    {
+        auto phone = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("PHONEX"), serial);
+        backend->plug(phone);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return page.bodyContent() == page.transferManagerViewCtrl()
+                    && page.transferManagerViewCtrl()->deviceItem()
+                    && page.transferManagerViewCtrl()->deviceItem()->mobileDevice() == phone;
+            },
+            5000));
+        return phone;
     }
 
     QelDeviceHub hub;
@@ -137,6 +156,7 @@ TEST_F(TransferPage, TitlesAndWaitingTexts)
 TEST_F(TransferPage, ListMenuFollowsTheSelection)
 {
     TransferManagerViewCtrl list;
+    list.setConfirm([](bool) { return true; });
     EXPECT_FALSE(list.validateMenu().value(QStringLiteral("Transfer")));
     list.loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3")), files.make(QStringLiteral("b.mp3"))});
     list.loadMediaFromMediaBrowers({files.path(QStringLiteral("a.mp3"))}); // listed already
@@ -153,4 +173,202 @@ TEST_F(TransferPage, ListMenuFollowsTheSelection)
     list.selectRows({1});
     list.deleteItem();
     EXPECT_EQ(list.rows().size(), 1);
+}
+
+TEST_F(TransferPage, RemoveAllAsksThenRemovesEveryRowOnce)
+{
+    TransferManagerViewCtrl list;
+    QList<bool> asked;
+    bool answer = false;
+    list.setConfirm([&](bool all) {
+        asked << all;
+        return answer;
+    });
+    QStringList told;
+    list.setDeletedHandler([&](const QList<std::shared_ptr<TransferDataItem>> &removed) {
+        for (const auto &row : removed)
+            told << QFileInfo(row->filePath()).fileName();
+    });
+    QStringList names;
+    for (const char *name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"})
+        names << files.make(QString::fromLatin1(name));
+    list.loadMediaFromMediaBrowers(names);
+    ASSERT_EQ(list.rows().size(), 5);
+
+    list.deleteAll(); // declined
+    EXPECT_EQ(asked, QList<bool>({true}));
+    EXPECT_EQ(list.rows().size(), 5);
+    EXPECT_TRUE(told.isEmpty());
+
+    answer = true;
+    list.deleteAll();
+    EXPECT_TRUE(list.rows().isEmpty());
+    EXPECT_TRUE(list.displayItemArray().isEmpty());
+    told.sort();
+    EXPECT_EQ(told,
+              QStringList({QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3"),
+                           QStringLiteral("d.mp3"), QStringLiteral("e.mp3")}));
+
+    // Remove asks too, about the selected rows only.
+    list.loadMediaFromMediaBrowers({names[0], names[1]});
+    list.selectRows({1});
+    list.deleteItem();
+    EXPECT_EQ(asked.last(), false);
+    ASSERT_EQ(list.rows().size(), 1);
+    EXPECT_EQ(list.rows()[0]->filePath(), names[1]); // newest first: row 1 was a.mp3
+}
+
+TEST_F(TransferPage, WaitingPopupDeletesTheFileItsButtonStandsFor)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(800, 500);
+    page.show();
+    page.startShowView();
+    QVariantList waiting;
+    for (const char *name : {"a.mp3", "b.mp3", "c.mp3"})
+        waiting << waitingRecord(files.make(QString::fromLatin1(name)));
+    page.addDownloadedItem(waiting);
+    page.showWaitTransferView();
+    TransferWaitListView *popup = page.waitListView();
+    ASSERT_TRUE(popup);
+    ASSERT_EQ(popup->rowCount(), 3);
+
+    popup->setFocusRow(1); // the mouse over b.mp3
+    ASSERT_TRUE(popup->deleteButton()->isVisibleTo(popup));
+    // Meanwhile the list changes: a.mp3 goes to a device list.
+    page.deleteTransferWaitItems({transferRow(files.path(QStringLiteral("a.mp3")))});
+    ASSERT_EQ(popup->rowCount(), 2);
+    EXPECT_EQ(popup->focusRowIndex(), 0); // the button followed b.mp3 up
+
+    popup->deleteButton()->click();
+    ASSERT_EQ(page.waitingItems().size(), 1);
+    EXPECT_EQ(page.waitingItems()[0], waiting[2]);
+    EXPECT_TRUE(page.waitingNoticeText().contains(QStringLiteral("1 file")));
+    // The button stays under the mouse, now for c.mp3; deleting the last file closes the pop-up.
+    EXPECT_EQ(popup->focusRecord(), waiting[2]);
+    popup->deleteButton()->click();
+    EXPECT_TRUE(page.waitingItems().isEmpty());
+    EXPECT_EQ(page.waitPopup(), nullptr);
+}
+
+TEST_F(TransferPage, UnmountingMidTransferKeepsTheQueueAndGoesOnWhenTheDeviceIsBack)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.show();
+    page.startShowView();
+    auto phone = connectPhone(page);
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    list->loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3")), files.make(QStringLiteral("b.mp3"))});
+    ASSERT_EQ(list->rows().size(), 2);
+    phone->holdWrites();
+    list->transferAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, 5000));
+    backend->unplug(phone);
+    phone->releaseWrites(); // the file under way got there; the other never started
+    const auto rows = list->rows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, 5000));
+    const auto rowOf = [&](const char *name) {
+        for (const auto &row : list->rows()) {
+            if (QFileInfo(row->filePath()).fileName() == QLatin1String(name))
+                return row;
+        }
+        return std::shared_ptr<TransferDataItem>();
+    };
+    // Newest first: b.mp3 was under way and got there; a.mp3 never started.
+    ASSERT_TRUE(rowOf("a.mp3"));
+    EXPECT_EQ(rowOf("b.mp3")->taskStatus(), DownloadedItem::TaskConverted);
+    EXPECT_TRUE(rowOf("a.mp3")->isInterrupted());
+    EXPECT_EQ(rowOf("a.mp3")->taskStatus(), DownloadedItem::TaskFailed);
+    EXPECT_TRUE(rowOf("a.mp3")->taskStateStr().startsWith(QStringLiteral("Interrupted")));
+
+    // The same phone again (a new connection of it): its list is back and a.mp3 goes on.
+    auto again = connectPhone(page);
+    ASSERT_EQ(list->rows().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    EXPECT_FALSE(rowOf("a.mp3")->isInterrupted());
+    EXPECT_EQ(again->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/a.mp3")}));
+    // Another phone does not get that list.
+    backend->unplug(again);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, 5000));
+    connectPhone(page, QStringLiteral("S2"));
+    EXPECT_TRUE(list->rows().isEmpty());
+}
+
+TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.show();
+    page.startShowView();
+    auto phone = connectPhone(page);
+    DeviceStorageInfos storage = phone->deviceStorageInfos();
+    storage.card->used = storage.card->total - 30'000'000; // 30 MB free
+    phone->setStorage(storage);
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    const QString big = files.make(QStringLiteral("big.mp3"), 10);
+    QFile(big).resize(53'000'000); // sparse: nothing is written
+    list->loadMediaFromMediaBrowers({big});
+    list->transferAll();
+    const auto row = list->rows().value(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskFailed; }, 5000));
+    EXPECT_EQ(row->taskStateStr().toStdString(), "Not enough space on PHONEX: needs 53.0 MB, 30.0 MB free");
+    const DownloadedItemRowLook look = DownloadedItemRowLook::of(*row, 4, true, true);
+    EXPECT_EQ(look.resultText, row->taskStateStr());
+    EXPECT_TRUE(look.startVisible);
+    EXPECT_EQ(look.startTitle, QStringLiteral("Retry"));
+
+    storage.card->used = 0;
+    phone->setStorage(storage);
+    list->retryTransfer(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    EXPECT_TRUE(row->taskStateStr().isEmpty());
+}
+
+TEST_F(TransferPage, CancelledRowStaysIdleAndCanStartAgain)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.show();
+    page.startShowView();
+    auto phone = connectPhone(page);
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    list->loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3"))});
+    const auto row = list->rows().value(0);
+    phone->holdWrites();
+    list->transferAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, 5000));
+    EXPECT_TRUE(DownloadedItemRowLook::of(*row, 4, true, true).cancelVisible);
+    const auto item = row->transferItem();
+    ASSERT_TRUE(item);
+    list->cancelTransfer(row);
+    EXPECT_EQ(row->taskStatus(), DownloadedItem::TaskNone);
+    phone->releaseWrites(); // this device's writes cannot stop: the item still ends
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->finishSent() && !list->queue().haveRuningTask(); }, 5000));
+    QCoreApplication::processEvents(); // notices on their way to the main thread arrive
+    EXPECT_EQ(row->taskStatus(), DownloadedItem::TaskNone);
+    EXPECT_FALSE(row->transferItem());
+    list->transferAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+}
+
+TEST_F(TransferPage, PlayStepsThroughTheRowsAndDropsTakeMediaOnly)
+{
+    TransferManagerViewCtrl list;
+    QStringList played;
+    list.setPlayer([&](const QString &path, const QStringList &) { played << QFileInfo(path).fileName(); });
+    list.loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp4")), files.make(QStringLiteral("b.mp4")),
+                                    files.make(QStringLiteral("c.mp4"))});
+    // Newest first: c, b, a.
+    list.selectRows({1});
+    list.playVideo();
+    EXPECT_EQ(played, QStringList({QStringLiteral("b.mp4")}));
+    EXPECT_EQ(list.playingIndex(), 1);
+    EXPECT_TRUE(list.nextPlayItemEnabled());
+    EXPECT_EQ(QFileInfo(list.nextPlayItem()).fileName(), QStringLiteral("a.mp4"));
+    EXPECT_FALSE(list.nextPlayItemEnabled());
+    EXPECT_EQ(QFileInfo(list.nextPlayItem()).fileName(), QStringLiteral("c.mp4")); // round to the first
+    EXPECT_EQ(QFileInfo(list.previousItem()).fileName(), QStringLiteral("a.mp4")); // and back past it
+
+    EXPECT_EQ(TransferManagerViewCtrl::acceptedDropPaths(
+                  {QStringLiteral("/x/a.mp4"), QStringLiteral("/x/n.txt"), QStringLiteral("/x/s.mp3")}),
+              QStringList({QStringLiteral("/x/a.mp4"), QStringLiteral("/x/s.mp3")}));
 }

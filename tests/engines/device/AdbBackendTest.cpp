@@ -3,6 +3,7 @@
 #include "AdbHelper.h"
 #include "AdbMediaManager.h"
 #include "IAsyncTaskDelegate.h"
+#include "StubAdb.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,65 +16,6 @@
 #include <thread>
 
 namespace {
-
-// A stand-in adb: writes each call's arguments, one per line after a "--" line, to argv.log, and
-// answers from files of canned output: devices.txt, stat.txt, content.txt, df.txt; "pull" writes
-// pulled.bin's bytes to its last argument.
-class StubAdb
-{
-public:
-    StubAdb()
-    {
-        const QString script = QStringLiteral(R"SH(#!/bin/sh
-dir="$(dirname "$0")"
-{ echo "--"; for a in "$@"; do printf '%s\n' "$a"; done; } >> "$dir/argv.log"
-[ "$1" = "-s" ] && shift 2
-case "$1" in
-devices) cat "$dir/devices.txt" ;;
-pull) eval "last=\${$#}"; cat "$dir/pulled.bin" > "$last" ;;
-push) ;;
-shell)
-    case "$2" in
-    stat) cat "$dir/stat.txt" ;;
-    content) cat "$dir/content.txt" ;;
-    df) cat "$dir/df.txt" ;;
-    esac ;;
-esac
-exit 0
-)SH");
-        m_path = m_dir.filePath(QStringLiteral("adb"));
-        write(QStringLiteral("adb"), script.toUtf8());
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        AdbHelper::setAdbPath(m_path);
-    }
-    ~StubAdb() { AdbHelper::setAdbPath({}); }
-
-    void write(const QString &name, const QByteArray &content)
-    {
-        QFile file(m_dir.filePath(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(content);
-    }
-    // The argument lists of every call, in order.
-    QList<QStringList> calls() const
-    {
-        QFile file(m_dir.filePath(QStringLiteral("argv.log")));
-        file.open(QIODevice::ReadOnly);
-        QList<QStringList> calls;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            if (line == QLatin1String("--"))
-                calls << QStringList();
-            else if (!calls.isEmpty() && !line.isEmpty())
-                calls.last() << line;
-        }
-        return calls;
-    }
-    QString dir() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-};
 
 class BackendEvents
 {
@@ -116,7 +58,39 @@ TEST(AdbBackend, ListsDevicesAndFollowsTheirStates)
     backend.pollOnce();
     EXPECT_TRUE(ready);
     EXPECT_EQ(events.removed, QStringList({QStringLiteral("emulator-5554")}));
-    EXPECT_EQ(adb.calls().value(0), QStringList({QStringLiteral("devices")}));
+    EXPECT_EQ(adb.calls().value(0), QStringList({QStringLiteral("start-server")}));
+    EXPECT_EQ(adb.calls().value(1), QStringList({QStringLiteral("devices")}));
+}
+
+TEST(AdbBackend, StopsOnlyTheServerItStarted)
+{
+    struct Case
+    {
+        const char *serverSays;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"* daemon not running; starting now at tcp:5037\n* daemon started successfully\n", true},
+        {"", false}, // a server was running already: the user's, left alone
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serverSays);
+        StubAdb adb;
+        adb.write(QStringLiteral("devices.txt"), "List of devices attached\n");
+        adb.write(QStringLiteral("server.txt"), c.serverSays);
+        {
+            AdbDeviceBackend backend(60000);
+            backend.pollOnce();
+            backend.pollOnce();
+            EXPECT_EQ(backend.startedServer(), c.stopped);
+            backend.stop();
+        }
+        QList<QStringList> calls = adb.calls();
+        ASSERT_GE(calls.size(), 3);
+        EXPECT_EQ(calls.count(QStringList({QStringLiteral("start-server")})), 1); // asked once
+        EXPECT_EQ(calls.contains(QStringList({QStringLiteral("kill-server")})), c.stopped);
+        EXPECT_EQ(calls.count(QStringList({QStringLiteral("kill-server")})), c.stopped ? 1 : 0);
+    }
 }
 
 TEST(AdbBackend, ConnectionOutcomesFollowTheAdbState)

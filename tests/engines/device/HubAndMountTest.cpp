@@ -254,6 +254,39 @@ TEST(MountedStorage, AWriteIsOnTheDeviceBeforeItCountsAsDone)
     }
 }
 
+// A write stopped half way leaves nothing on the device: neither the file nor its hidden copy.
+TEST(MountedStorage, AStoppedWriteLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString source = makeFile(dir.filePath(QStringLiteral("src/clip.mp4")), 3 * (1 << 20) + 10);
+    const QString dest = dir.filePath(QStringLiteral("Video/clip.mp4"));
+    std::atomic<bool> stop {false};
+    QList<int> percents;
+    // Raised once the first megabyte is over: the copy ends at its next step.
+    EXPECT_FALSE(MountedMedia::copyFile(
+        source, dest,
+        [&](int percent) {
+            percents << percent;
+            stop = true;
+        },
+        &stop));
+    EXPECT_EQ(percents.size(), 1);
+    EXPECT_EQ(allFiles(dir.path()), QStringList {QStringLiteral("src/clip.mp4")});
+
+    // Through the device's write: cancelled, it ends as cancelled on the device (4).
+    auto device = std::make_shared<MountedStorageDevice>(dir.path(), QStringLiteral("PHONE"));
+    IMediaPtr entry = device->videoManager()->addByPath(dir.filePath(QStringLiteral("Video")), 0)->addByPath(dest);
+    ASSERT_TRUE(entry);
+    IAsyncTaskPtr task = entry->write(source, nullptr);
+    task->cancel();
+    task->waitDone();
+    if (task->result() == std::optional<int>(4)) { // else it was over before the cancel came
+        EXPECT_EQ(allFiles(dir.path()), QStringList {QStringLiteral("src/clip.mp4")});
+    } else {
+        EXPECT_EQ(QFileInfo(dest).size(), QFileInfo(source).size());
+    }
+}
+
 // Copies the device took away half done left hidden temporary files on it: they go when it comes back,
 // and nothing else does.
 TEST(MountedStorage, LeftoversOfCopiesGoWhenTheDeviceComesBack)
