@@ -71,7 +71,7 @@ TEST(TransferJob, MixedFilesToAndroidConvertWhatThePhoneCannotPlay)
     EXPECT_EQ(run.rows[3]->transferItem()->errorText(), QStringLiteral("unsurport file"));
     EXPECT_EQ(run.rows[0]->percent(), 100);
     ASSERT_FALSE(videoWatcher.texts.isEmpty());
-    EXPECT_EQ(videoWatcher.texts.last(), QStringLiteral("Transfering to device..."));
+    EXPECT_EQ(videoWatcher.texts.last(), QStringLiteral("Transferring to device..."));
     EXPECT_EQ(videoWatcher.states.last(), DownloadedItem::TaskConverted);
 
     // The converted files are gone once written.
