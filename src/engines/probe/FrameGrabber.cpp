@@ -203,10 +203,13 @@ QImage grabFile(const QString &path, double time, const QSize &size, const Media
     auto frame = decodeFrom(ctx.get(), index, codec.get(), target, interrupt);
     if (!frame && target != AV_NOPTS_VALUE && !interrupt.fired()) {
         // Without an index (MPEG-TS, raw streams) the seek may land after the only key frame: decode
-        // from the start instead.
+        // from the start instead. The first byte is the start: a seek to the start time can still land
+        // past the key frame when B-frames put its presentation time after the first one.
         const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-        if (av_seek_frame(ctx.get(), index, start, AVSEEK_FLAG_BACKWARD) < 0)
-            av_seek_frame(ctx.get(), -1, 0, AVSEEK_FLAG_BYTE);
+        const bool byteSeek = !(ctx->iformat->flags & AVFMT_NO_BYTE_SEEK)
+            && av_seek_frame(ctx.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+        if (!byteSeek)
+            av_seek_frame(ctx.get(), index, start, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(codec.get());
         frame = decodeFrom(ctx.get(), index, codec.get(), target, interrupt);
     }

@@ -192,6 +192,16 @@ QString mpegts()
     });
 }
 
+QString avchdClip()
+{
+    return make("probe_avchd.mts", [](const std::string &tmp) {
+        return ffmpeg(video() + tone(440)
+                          + Args {"-c:v", "libx264", "-preset", "medium", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a",
+                                  "ac3", "-ac", "2", "-f", "mpegts"},
+                      tmp);
+    });
+}
+
 QString flv()
 {
     return make("probe_flv1.flv", [](const std::string &tmp) {

@@ -14,6 +14,7 @@ QString mov(); // 2 s 320x240 H.264 + AAC
 QString mp4Faststart(); // as mp4(), with the index before the data
 QString webm(); // 2 s 320x240 VP9 + Opus stereo 48 kHz
 QString mpegts(); // 2 s 320x240 H.264 + AAC in MPEG-TS
+QString avchdClip(); // the same as a camcorder writes it: H.264 with B-frames + AC-3 in MPEG-TS
 QString flv(); // 2 s 320x240 Sorenson H.263 + MP3
 QString mp3(); // 2 s MP3 stereo 44.1 kHz
 QString wav(); // 2 s PCM stereo 44.1 kHz

@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, Thumbnails,
     ::testing::Values(PictureCase {"mp4", ProbeTestMedia::mp4}, PictureCase {"mkv", ProbeTestMedia::mkv},
                       PictureCase {"avi", ProbeTestMedia::avi}, PictureCase {"webm", ProbeTestMedia::webm},
-                      PictureCase {"mpegts", ProbeTestMedia::mpegts}, PictureCase {"flv", ProbeTestMedia::flv},
+                      PictureCase {"mpegts", ProbeTestMedia::mpegts}, PictureCase {"avchd", ProbeTestMedia::avchdClip},
+                      PictureCase {"flv", ProbeTestMedia::flv},
                       PictureCase {"vob", ProbeTestMedia::vob}),
     [](const auto &info) { return std::string(info.param.name); });
 
