@@ -30,14 +30,6 @@ GaCollectManager::Config olderConfig(const QUrl &endpoint)
     return config;
 }
 
-bool waitForRequests(const LoopbackHttpServer &server, const QString &path, int count)
-{
-    QDeadlineTimer deadline(5000);
-    while (server.requestCount(path) < count && !deadline.hasExpired())
-        QThread::msleep(10);
-    return server.requestCount(path) >= count;
-}
-
 // The catalogue reports to the given client until the end of the scope.
 struct Installed
 {

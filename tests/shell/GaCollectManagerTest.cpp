@@ -43,15 +43,6 @@ QUrl baseOf(const LoopbackHttpServer &server)
     return server.url(u""_s);
 }
 
-// Waits (without an event loop: everything runs on other threads) until a path got `count` requests.
-bool waitForRequests(const LoopbackHttpServer &server, const QString &path, int count)
-{
-    QDeadlineTimer deadline(5000);
-    while (server.requestCount(path) < count && !deadline.hasExpired())
-        QThread::msleep(10);
-    return server.requestCount(path) >= count;
-}
-
 // A hit line read back as the server would: key -> decoded value.
 QMap<QString, QString> fieldsOf(const QByteArray &line)
 {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
+#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -42,3 +44,12 @@ private:
     class Impl;
     std::unique_ptr<Impl> d;
 };
+
+// Waits (without an event loop: the server runs on its own thread) until a path got `count` requests.
+inline bool waitForRequests(const LoopbackHttpServer &server, const QString &path, int count)
+{
+    QDeadlineTimer deadline(5000);
+    while (server.requestCount(path) < count && !deadline.hasExpired())
+        QThread::msleep(10);
+    return server.requestCount(path) >= count;
+}
