@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,7 +22,7 @@ Result failure(const QByteArray &path, int error)
     return Result {false, QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error)), error};
 }
 
-Result repairEntry(const QByteArray &path, const FolderPermissionRepair::ChangeMode &changeMode, int depth)
+Result repairEntry(const QByteArray &path, const FolderPermissionRepair::ChangeMode &changeMode, uid_t self, int depth)
 {
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
@@ -30,7 +31,10 @@ Result repairEntry(const QByteArray &path, const FolderPermissionRepair::ChangeM
         return {};
     const mode_t current = st.st_mode & 07777;
     const mode_t wanted = FolderPermissionRepair::repairedMode(st.st_mode) & 07777;
-    if (wanted != current) {
+    // An entry of another account may carry the right bits for its owner and still be closed to us:
+    // asking for the mode anyway is what finds out whether we may change it (only its owner or an
+    // administrator may), instead of calling a folder we cannot write to repaired.
+    if (wanted != current || st.st_uid != self) {
         if (const int error = changeMode(path, wanted))
             return failure(path, error);
     }
@@ -55,7 +59,7 @@ Result repairEntry(const QByteArray &path, const FolderPermissionRepair::ChangeM
     if (readError != 0)
         return failure(path, readError);
     for (const QByteArray &child : std::as_const(children)) {
-        const Result result = repairEntry(child, changeMode, depth + 1);
+        const Result result = repairEntry(child, changeMode, self, depth + 1);
         if (!result.ok)
             return result;
     }
@@ -78,12 +82,13 @@ mode_t FolderPermissionRepair::repairedMode(mode_t mode)
     return wanted;
 }
 
-FolderPermissionRepair::Result FolderPermissionRepair::repair(const QString &folder, const ChangeMode &changeMode)
+FolderPermissionRepair::Result FolderPermissionRepair::repair(const QString &folder, const ChangeMode &changeMode,
+                                                              uid_t self)
 {
     const ChangeMode change = changeMode ? changeMode : [](const QByteArray &path, mode_t mode) {
         return ::chmod(path.constData(), mode) == 0 ? 0 : errno;
     };
-    return repairEntry(QFile::encodeName(folder), change, 0);
+    return repairEntry(QFile::encodeName(folder), change, self, 0);
 }
 
 void FolderPermissionRepair::repairAsync(const QString &folder, std::function<void(const Result &)> done,

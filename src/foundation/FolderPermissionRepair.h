@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 // Gives the user back read and write access to a folder tree of theirs (u+rwX: read and write on
 // everything, search on folders and on files that are executable for someone), as the user. Symbolic
@@ -31,8 +32,10 @@ public:
     using ChangeMode = std::function<int(const QByteArray &path, mode_t mode)>;
 
     // Repairs the tree at folder and stops at the first entry that cannot be repaired. Blocks on the
-    // file system: run it off the main thread (repairAsync).
-    static Result repair(const QString &folder, const ChangeMode &changeMode = {});
+    // file system: run it off the main thread (repairAsync). Entries that do not belong to self are
+    // always asked for their mode, so one of another account fails with EPERM where we may not
+    // change it.
+    static Result repair(const QString &folder, const ChangeMode &changeMode = {}, uid_t self = ::geteuid());
     // Runs repair() on the global queue and hands the result to done on the main thread.
     static void repairAsync(const QString &folder, std::function<void(const Result &)> done,
                             ChangeMode changeMode = {});

@@ -107,6 +107,35 @@ TEST_F(FolderRepair, StopsAtTheFirstEntryItCannotRepairAndSaysWhy)
     EXPECT_EQ(missing.reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
+TEST_F(FolderRepair, ATreeOfAnotherAccountIsNotCalledRepairedWhenItsBitsAreAlreadyRight)
+{
+    // A folder written once by an administrator: 0755 gives its owner everything, so no bit is
+    // missing, yet the user cannot write into it. chmod by a non-owner answers EPERM, which is what
+    // leads to the privileged repair.
+    const QString taken = dir.filePath(QStringLiteral("taken"));
+    ASSERT_TRUE(QDir().mkpath(taken));
+    ASSERT_EQ(::chmod(QFile::encodeName(taken).constData(), 0755), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(taken).constData(), &st), 0);
+    const uid_t someoneElse = st.st_uid + 1;
+
+    QList<QByteArray> asked;
+    const auto asNonOwner = [&asked](const QByteArray &path, mode_t) {
+        asked << path;
+        return EPERM;
+    };
+    const FolderPermissionRepair::Result result = FolderPermissionRepair::repair(taken, asNonOwner, someoneElse);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.ownedByAnotherAccount());
+    EXPECT_EQ(result.failedPath, taken);
+    EXPECT_EQ(asked, QList<QByteArray> {QFile::encodeName(taken)});
+
+    // The owner's own tree with the right bits asks nothing.
+    asked.clear();
+    EXPECT_TRUE(FolderPermissionRepair::repair(taken, asNonOwner, st.st_uid).ok);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(FolderRepair, TheAsynchronousRepairAnswersOnTheMainThread)
 {
     bool done = false;
