@@ -64,6 +64,14 @@ function(vantiqa_unity_sources name)
     endif()
 endfunction()
 
+# Test programs are batched too, in smaller batches: their sources are most of a cold build, and each
+# one's helpers live in its own anonymous namespace, where names must not repeat within a batch.
+function(vantiqa_unity_test_sources name)
+    if(VANTIQA_UNITY)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
+endfunction()
+
 # vantiqa_model_library(name SOURCES ... LIBS ...)
 # A library that holds logic only: it may link Qt Core/Gui/Network/DBus but never Qt Widgets.
 function(vantiqa_model_library name)
@@ -101,6 +109,7 @@ function(vantiqa_test name)
     cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE" "TIMEOUT;FILTER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${VANTIQA_TEST_COMPILE_OPTIONS})
+    vantiqa_unity_test_sources(${name})
     if(ARG_NO_QT)
         target_link_libraries(${name} PRIVATE vantiqa_common vantiqa_test_main_plain ${ARG_LIBS})
     else()
