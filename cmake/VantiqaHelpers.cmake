@@ -64,6 +64,14 @@ function(vantiqa_unity_sources name)
     endif()
 endfunction()
 
+# Test programs are batched too, in smaller batches: their sources are most of a cold build, and each
+# one's helpers live in its own anonymous namespace, where names must not repeat within a batch.
+function(vantiqa_unity_test_sources name)
+    if(VANTIQA_UNITY)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
+endfunction()
+
 # vantiqa_model_library(name SOURCES ... LIBS ...)
 # A library that holds logic only: it may link Qt Core/Gui/Network/DBus but never Qt Widgets.
 function(vantiqa_model_library name)
@@ -88,19 +96,23 @@ function(vantiqa_widget_library name)
     vantiqa_unity_sources(${name})
 endfunction()
 
-# vantiqa_test(name SOURCES ... LIBS ... [NO_QT | CORE] [SANITIZE] [TIMEOUT seconds] [FILTER gtest-filter])
+# vantiqa_test(name SOURCES ... LIBS ... [NO_QT | CORE] [SANITIZE] [NO_UNITY] [TIMEOUT seconds] [FILTER gtest-filter])
 # One GoogleTest executable; every test case becomes its own CTest entry. Each test gets a fresh
 # temporary HOME. By default the test main creates a QApplication on the offscreen platform; CORE gives
 # a QCoreApplication (an event loop, no GUI), NO_QT no application object at all.
 # SANITIZE puts the executable in the sanitizer leg of CI (target sanitize_tests, label "sanitize").
 # FILTER registers only the matching test cases (a --gtest_filter expression).
+# NO_UNITY compiles each source on its own, for programs whose files still repeat helper names.
 if(NOT TARGET sanitize_tests)
     add_custom_target(sanitize_tests)
 endif()
 function(vantiqa_test name)
-    cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE" "TIMEOUT;FILTER" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE;NO_UNITY" "TIMEOUT;FILTER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${VANTIQA_TEST_COMPILE_OPTIONS})
+    if(NOT ARG_NO_UNITY)
+        vantiqa_unity_test_sources(${name})
+    endif()
     if(ARG_NO_QT)
         target_link_libraries(${name} PRIVATE vantiqa_common vantiqa_test_main_plain ${ARG_LIBS})
     else()

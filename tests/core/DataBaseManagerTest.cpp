@@ -1,6 +1,7 @@
 #include "DataBaseManager.h"
 #include "DownloadedItem.h"
 #include "IM_Logger.h"
+#include "TestHelpers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,11 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string str(const QString &text)
-{
-    return text.toStdString();
-}
 
 QString workSpace()
 {

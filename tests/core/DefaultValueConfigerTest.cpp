@@ -1,5 +1,6 @@
 #include "DefaultValueConfiger.h"
 #include "IM_Logger.h"
+#include "TestHelpers.h"
 #include "UserDefaults.h"
 
 #include <QDateTime>
@@ -13,11 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string str(const QString &text)
-{
-    return text.toStdString();
-}
 
 QString logText()
 {
@@ -33,14 +29,6 @@ UserDefaults &start()
     DefaultValueConfiger::initDefaultValues();
     DefaultValueConfiger::initDefaultProductFolder();
     return UserDefaults::standard();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << str(path);
-    file.write(data);
 }
 
 // A kernel CPU description: logical processors as (package, core) pairs.

@@ -9,6 +9,7 @@
 #include "KeyedUnarchiver.h"
 #include "NotificationCenter.h"
 #include "PropertyList.h"
+#include "TestHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,24 +26,6 @@
 #include <thread>
 
 namespace {
-
-std::string str(const QString &text)
-{
-    return text.toStdString();
-}
-
-QString home()
-{
-    return QDir::homePath();
-}
-
-void writeFile(const QString &path, const QByteArray &data = "data")
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << str(path);
-    file.write(data);
-}
 
 // Runs the main loop until done() or the time is up.
 bool waitFor(const std::function<bool()> &done, int ms = 5000)

@@ -71,3 +71,12 @@ QString family(const QString &code);
 QString familyOfStream(const ZQStreamInfo &stream);
 
 } // namespace FormatsTestSupport
+
+// A list of texts written as C strings, as the rules store them.
+inline QVariantList entries(std::initializer_list<const char *> texts)
+{
+    QVariantList list;
+    for (const char *t : texts)
+        list.append(QString::fromLatin1(t));
+    return list;
+}

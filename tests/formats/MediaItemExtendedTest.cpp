@@ -51,14 +51,6 @@ protected:
     IM_MediaItemPtr itemFor(int formatId, const Source &source = {}) { return makeItemWithFormat(source, formatId); }
 };
 
-QVariantList entries(std::initializer_list<const char *> texts)
-{
-    QVariantList list;
-    for (const char *t : texts)
-        list.append(QString::fromLatin1(t));
-    return list;
-}
-
 } // namespace
 
 TEST_F(MediaItemExtended, HandledAutoMaskTakesOnlyTheMaskedSourceValues)

@@ -13,14 +13,6 @@ using FormatsTestSupport::zeroRecord;
 
 namespace {
 
-QVariantList entries(std::initializer_list<const char *> texts)
-{
-    QVariantList list;
-    for (const char *t : texts)
-        list.append(QString::fromLatin1(t));
-    return list;
-}
-
 tagEncodeParamEx videoRecord(int w, int h, double fps, int bitrate = 0)
 {
     tagEncodeParamEx p = zeroRecord();

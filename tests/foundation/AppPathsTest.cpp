@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 
 #include "TempHome.h"
+#include "TestHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,11 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString home()
-{
-    return QString::fromStdString(TempHome::path());
-}
 
 mode_t modeOf(const QString &path)
 {

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString home()
-{
-    return QString::fromStdString(TempHome::path());
-}
-
 bool waitUntil(const std::function<bool()> &done, int ms = 5000)
 {
     QElapsedTimer timer;
@@ -148,3 +143,4 @@ TEST(FileOperations, RevealFallsBackToTheFolderWhenNoFileManagerAnswers)
 }
 
 #include "FileOperationsTest.moc"
+#include "TestHelpers.h"

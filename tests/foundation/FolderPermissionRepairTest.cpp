@@ -19,7 +19,7 @@
 
 namespace {
 
-mode_t modeOf(const QString &path)
+mode_t linkModeOf(const QString &path)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
@@ -79,10 +79,10 @@ TEST_F(FolderRepair, GivesTheOwnerReadAndWriteEverywhereWithoutFollowingLinks)
         {"/Vantiqa/tool", 0750}, // executable for someone: the owner may run it too
     };
     for (const auto &e : expected)
-        EXPECT_EQ(modeOf(root + QString::fromLatin1(e.path)), e.mode) << e.path;
-    EXPECT_EQ(modeOf(outside.filePath(QStringLiteral("target"))), mode_t(0400));
+        EXPECT_EQ(linkModeOf(root + QString::fromLatin1(e.path)), e.mode) << e.path;
+    EXPECT_EQ(linkModeOf(outside.filePath(QStringLiteral("target"))), mode_t(0400));
     // Nothing is made writable for others.
-    EXPECT_EQ(modeOf(root + QStringLiteral("/Vantiqa")) & (S_IWGRP | S_IWOTH), mode_t(0));
+    EXPECT_EQ(linkModeOf(root + QStringLiteral("/Vantiqa")) & (S_IWGRP | S_IWOTH), mode_t(0));
 }
 
 TEST_F(FolderRepair, StopsAtTheFirstEntryItCannotRepairAndSaysWhy)
@@ -99,7 +99,7 @@ TEST_F(FolderRepair, StopsAtTheFirstEntryItCannotRepairAndSaysWhy)
     EXPECT_EQ(result.failedPath, root + QStringLiteral("/Vantiqa/locked"));
     EXPECT_EQ(result.reason, QString::fromLocal8Bit(std::strerror(EPERM)));
     EXPECT_FALSE(changed.contains(root + QStringLiteral("/Vantiqa/locked/inner")));
-    EXPECT_EQ(modeOf(root + QStringLiteral("/Vantiqa/locked/inner")), mode_t(0400));
+    EXPECT_EQ(linkModeOf(root + QStringLiteral("/Vantiqa/locked/inner")), mode_t(0400));
 
     const FolderPermissionRepair::Result missing = FolderPermissionRepair::repair(dir.filePath(QStringLiteral("none")));
     EXPECT_FALSE(missing.ok);
@@ -149,7 +149,7 @@ TEST_F(FolderRepair, TheAsynchronousRepairAnswersOnTheMainThread)
     ASSERT_TRUE(pumpEventsUntil([&] { return done; }, 10000));
     EXPECT_TRUE(onMain);
     EXPECT_TRUE(got.ok);
-    EXPECT_EQ(modeOf(root + QStringLiteral("/Vantiqa/locked")), mode_t(0700));
+    EXPECT_EQ(linkModeOf(root + QStringLiteral("/Vantiqa/locked")), mode_t(0700));
 }
 
 } // namespace

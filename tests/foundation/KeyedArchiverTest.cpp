@@ -2,6 +2,7 @@
 #include "AtomicFile.h"
 #include "KeyedUnarchiver.h"
 #include "PropertyList.h"
+#include "TestHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,6 @@
 using PropertyList::Format;
 
 namespace {
-
-std::string str(const QString &s)
-{
-    return s.toStdString();
-}
 
 // A chapter of a clip: the small record nested inside lists.
 class TestChapter : public KeyedCoding

@@ -1,6 +1,7 @@
 #include "NotificationCenter.h"
 
 #include "MainThread.h"
+#include "NotificationSenders.h"
 #include "PumpEvents.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Two distinct senders, compared by address.
-const char senders[2] = {};
-const void *const senderA = &senders[0];
-const void *const senderB = &senders[1];
 
 // One delivery: which observer got which post.
 struct Delivery

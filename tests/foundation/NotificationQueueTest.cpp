@@ -2,6 +2,7 @@
 
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "NotificationSenders.h"
 #include "PumpEvents.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,6 @@
 #include <vector>
 
 namespace {
-
-const char senders[2] = {};
-const void *const senderA = &senders[0];
-const void *const senderB = &senders[1];
 
 // Records what a centre delivers as "name:sender" ("A", "B" or "-").
 class Recorder

@@ -1,5 +1,6 @@
 #include "PropertyList.h"
 #include "AtomicFile.h"
+#include "TestHelpers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,11 +20,6 @@
 using PropertyList::Format;
 
 namespace {
-
-std::string str(const QString &s)
-{
-    return s.toStdString();
-}
 
 QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 {

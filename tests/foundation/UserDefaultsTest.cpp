@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "FileSizeLimit.h"
+#include "TestHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,14 +26,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 QStringList corruptCopies(const QString &path)
 {
     const QFileInfo info(path);
@@ -51,7 +44,7 @@ std::unique_ptr<UserDefaults> reopenFromDisk(const QString &path)
     return std::make_unique<UserDefaults>(copy);
 }
 
-QStringList entries(const QString &folder)
+QStringList allEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -342,7 +335,7 @@ TEST(UserDefaults, WhatSavesCutShortLeftIsRemovedAtStart)
             writeFile(QDir(folder).filePath(name), "x");
     }
     UserDefaults defaults(path);
-    EXPECT_EQ(entries(folder), [&] {
+    EXPECT_EQ(allEntries(folder), [&] {
         QStringList expected = kept;
         expected.sort();
         return expected;
@@ -402,7 +395,7 @@ TEST(UserDefaults, ASaveCutShortFailsAndLeavesTheOldFileWhole)
         EXPECT_EQ(QFileInfo::exists(path), existed);
         const QByteArray after = readFile(path);
         EXPECT_TRUE(after == before) << "the file changed from " << before.size() << " to " << after.size() << " bytes";
-        EXPECT_EQ(entries(folder).join(QLatin1Char(' ')).toStdString(), existed ? "Vantiqa.conf" : "")
+        EXPECT_EQ(allEntries(folder).join(QLatin1Char(' ')).toStdString(), existed ? "Vantiqa.conf" : "")
             << "nothing half written is left beside the settings";
 
         // With room again, the next save writes every value.

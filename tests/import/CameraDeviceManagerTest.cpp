@@ -4,6 +4,7 @@
 #include "CameraTestSupport.h"
 #include "DiskListener.h"
 #include "TempHome.h"
+#include "TestHelpers.h"
 #include "TestMedia.h"
 #include "ZQMediaFileInfo.h"
 
@@ -15,11 +16,6 @@
 using namespace CameraTestSupport;
 
 namespace {
-
-QString home()
-{
-    return QString::fromStdString(TempHome::path());
-}
 
 IM_MediaItemPtr clip(const QString &path, const QDateTime &createdAt)
 {

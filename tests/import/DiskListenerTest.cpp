@@ -4,6 +4,7 @@
 #include "CameraVideoSearch.h"
 #include "DiskListenerDelegate.h"
 #include "TempHome.h"
+#include "TestHelpers.h"
 
 #include <QDir>
 #include <QMutex>
@@ -13,11 +14,6 @@
 using namespace CameraTestSupport;
 
 namespace {
-
-QString home()
-{
-    return QString::fromStdString(TempHome::path());
-}
 
 // Records what reaches it, and on which thread.
 class Recorder : public DiskListenerDelegate

@@ -60,8 +60,7 @@ TEST(GaCollectCatalogueSink, CatalogueEventsWaitAsHitsAndNothingIsPostedWithoutA
     // about the machine.
     const QByteArray body = manager.requestBody(pending);
     const QByteArray front = "v=1&tid=UA-30517284-2&cid=" + manager.userIdentifier().toUtf8() + '&';
-    EXPECT_TRUE(body.startsWith(front))
-        << body.constData();
+    EXPECT_TRUE(body.startsWith(front)) << body.constData();
     EXPECT_FALSE(body.contains("SERIAL")) << body.constData();
 
     // Posted at once and flushed: still no network object, nothing in flight, nothing left.

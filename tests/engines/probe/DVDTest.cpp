@@ -18,19 +18,6 @@ namespace K = ZQMediaLoaderKeys;
 
 namespace {
 
-QStringList L(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *t : texts)
-        list << QString::fromUtf8(t);
-    return list;
-}
-
-bool waitForEnd(const LoaderSpy &spy, int ms = 60000)
-{
-    return QTest::qWaitFor([&] { return spy.ended; }, ms);
-}
-
 QString videoTs(const QString &file = {})
 {
     const QString dir = QDir(ProbeTestMedia::dvdFolder()).filePath(QStringLiteral("VIDEO_TS"));

@@ -3,6 +3,7 @@
 #include "ZQMediaLoader.h"
 
 #include <QStringList>
+#include <QTest>
 #include <QVariantMap>
 
 #include <functional>
@@ -89,3 +90,18 @@ public:
 private:
     void record(const char *name, const QVariantMap &info) { calls << Call {QString::fromLatin1(name), info}; }
 };
+
+// A list of texts written as C strings.
+inline QStringList L(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *t : texts)
+        list << QString::fromUtf8(t);
+    return list;
+}
+
+// Waits until the loader told its delegate that the load ended.
+inline bool waitForEnd(const LoaderSpy &spy, int ms = 60000)
+{
+    return QTest::qWaitFor([&] { return spy.ended; }, ms);
+}

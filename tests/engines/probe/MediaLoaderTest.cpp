@@ -19,19 +19,6 @@ namespace K = ZQMediaLoaderKeys;
 
 namespace {
 
-QStringList L(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *t : texts)
-        list << QString::fromUtf8(t);
-    return list;
-}
-
-bool waitForEnd(const LoaderSpy &spy, int ms = 60000)
-{
-    return QTest::qWaitFor([&] { return spy.ended; }, ms);
-}
-
 QString tempDir()
 {
     return QString::fromStdString(TempHome::path());

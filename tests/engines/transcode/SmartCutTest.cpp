@@ -18,9 +18,9 @@ using namespace TranscodeTestSupport;
 
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
-constexpr int kFrameBytes = kWidth * kHeight;
+constexpr int kClipWidth = 160;
+constexpr int kClipHeight = 120;
+constexpr int kFrameBytes = kClipWidth * kClipHeight;
 constexpr double kFrame = 0.04;
 
 // The frames of a file's picture in presentation order, as grey pictures.

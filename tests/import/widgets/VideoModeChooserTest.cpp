@@ -21,7 +21,7 @@ using DialogTestSupport::whenModal;
 
 namespace {
 
-struct RecordingDelegate : VideoModeSettingViewControllerDelegate
+struct ModeChoiceRecorder : VideoModeSettingViewControllerDelegate
 {
     QList<int> shown, modesToAll, projectionsToAll;
     void notifyChangeVideoMode(int mode) override { shown << mode; }
@@ -45,7 +45,7 @@ QList<int> lit(const VideoModeSettingViewController &c)
 TEST(VideoModeChooser, ModeButtonsPickThePageLightOneButtonAndTellTheDelegate)
 {
     VideoModeSettingViewController chooser(VideoModeSettingViewController::Player);
-    RecordingDelegate delegate;
+    ModeChoiceRecorder delegate;
     chooser.setDelegate(&delegate);
     chooser.show();
     struct Case
@@ -114,7 +114,7 @@ TEST(VideoModeChooser, OnlyThePlayersStyleOffersAndAppliesTheProjection)
     };
     for (const Case c : {Case {0, false}, Case {1, false}, Case {2, true}}) {
         VideoModeSettingViewController chooser(c.style);
-        RecordingDelegate delegate;
+        ModeChoiceRecorder delegate;
         chooser.setDelegate(&delegate);
         chooser.show();
         EXPECT_EQ(chooser.projectionBox()->isVisible(), c.projection) << c.style;
