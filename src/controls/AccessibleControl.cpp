@@ -37,6 +37,9 @@ void AccessibleControl::runLater(QWidget &widget, std::function<void(QWidget &)>
 
 QAccessible::Role AccessibleControl::role() const
 {
+    if (spec_.roleOf)
+        if (const QWidget *w = widget())
+            return spec_.roleOf(*w);
     return spec_.role;
 }
 

@@ -47,6 +47,9 @@ public:
     struct Spec
     {
         QAccessible::Role role = QAccessible::Button;
+        // For controls whose kind follows a setting that may change after the interface is made
+        // (it is made as soon as anything is announced while a screen reader listens).
+        std::function<QAccessible::Role(const QWidget &)> roleOf;
         std::function<QString(const QWidget &)> text;
         std::function<void(const QWidget &, QAccessible::State &)> state;
         std::function<QList<Action>(const QWidget &)> actions;

@@ -250,8 +250,11 @@ std::optional<Spec> specFor(const QString &className, QWidget *w)
         return pushButton();
     if (className == QLatin1String("MGCheckButton")) {
         Spec s = checkButton();
-        if (isRadio(*static_cast<MGCheckButton *>(w)))
-            s.role = QAccessible::RadioButton;
+        // The look, and with it the kind, is set after the button is made.
+        s.roleOf = [](const QWidget &button) {
+            return isRadio(static_cast<const MGCheckButton &>(button)) ? QAccessible::RadioButton
+                                                                       : QAccessible::CheckBox;
+        };
         return s;
     }
     if (className == QLatin1String("MGPopupButton")) {

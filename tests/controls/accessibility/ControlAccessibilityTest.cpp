@@ -232,6 +232,17 @@ TEST_F(ControlAccessibility, TheExplicitNameWinsOverTextAndTooltip)
     EXPECT_EQ(accessible(button)->text(QAccessible::Name), QStringLiteral("Convert the clips"));
 }
 
+TEST_F(ControlAccessibility, ACheckButtonGivenTheRadioLookLaterIsARadioButton)
+{
+    // While a screen reader listens, the interface is made the moment the button first announces
+    // something, before its owner picks the radio look.
+    MGCheckButton button;
+    button.setText(QStringLiteral("Main movie"));
+    EXPECT_EQ(accessible(&button)->role(), QAccessible::CheckBox);
+    button.setCheckBoxStyle(1);
+    EXPECT_EQ(accessible(&button)->role(), QAccessible::RadioButton);
+}
+
 TEST_F(ControlAccessibility, MenuItemsOfADropMenuRunTheirActionAndCloseIt)
 {
     auto menu = EditMenu::withImage(QImage(), QSizeF(170, 100));
