@@ -133,6 +133,23 @@ function(vantiqa_test name)
         add_dependencies(sanitize_tests ${name})
         set(labels sanitize)
     endif()
+    if(VANTIQA_TEST_PER_PROGRAM)
+        # Every case in one process: starting a program costs more than most of its cases (the
+        # libraries it loads), and each case still gets a home of its own from the test main. A
+        # skipped case fails the program, as it fails a run of single cases. The longest programs
+        # are started first, so that two cores end together.
+        set(args)
+        if(ARG_FILTER)
+            set(args "--gtest_filter=${ARG_FILTER}")
+        endif()
+        add_test(NAME ${name} COMMAND ${name} ${args})
+        set_tests_properties(${name} PROPERTIES
+            LABELS "${labels}"
+            TIMEOUT 1500
+            COST ${ARG_TIMEOUT}
+            FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+        return()
+    endif()
     set(filter)
     if(ARG_FILTER)
         set(filter TEST_FILTER "${ARG_FILTER}")
