@@ -8,6 +8,7 @@
 #include "MTImageDownloaderCenter.h"
 #include "MediaInfo.h"
 #include "MediaItemViewCtr.h"
+#include "MediaTagFile.h"
 #include "MetaDataInfoWndCtrl.h"
 #include "MetaDataInfoWndCtrlDelegate.h"
 #include "MetaTestSupport.h"
@@ -320,6 +321,94 @@ TEST(MetaDataInfoWndCtrl, OkKeepsTheTagsWhenTheWindowClosesAndCancelRestores)
     EXPECT_EQ(cancelled->id3Info().title, QStringLiteral("Old"));
     EXPECT_FALSE(OutputTags::isKeptForEncoding(*cancelled));
     EXPECT_EQ(recorder.names, QStringList {QStringLiteral("clip")});
+}
+
+// What OK keeps on a conversion row is what the output file gets: the editor's cover art and its
+// TV-show or music fields go through the two steps every conversion takes (the worker's tag
+// arguments, then the tag writer on the finished file), and ffprobe reads them back.
+TEST(MetaDataInfoWndCtrl, WhatOkKeepsReachesTheConvertedFile)
+{
+    struct Case
+    {
+        const char *name;
+        TestMedia::Kind source;
+        bool music;
+        QVariantMap expected;
+    };
+    const Case cases[] = {
+        {"episode.mp4",
+         TestMedia::Kind::Mp4H264Aac,
+         false,
+         {{QStringLiteral("show"), QStringLiteral("The Show")},
+          {QStringLiteral("title"), QStringLiteral("Pilot")},
+          {QStringLiteral("season_number"), QStringLiteral("2")},
+          {QStringLiteral("episode_sort"), QStringLiteral("5")},
+          {QStringLiteral("genre"), QStringLiteral("Drama")}}},
+        {"song.mp3",
+         TestMedia::Kind::Mp3,
+         true,
+         {{QStringLiteral("title"), QStringLiteral("A Song")},
+          {QStringLiteral("artist"), QStringLiteral("The Artist")},
+          {QStringLiteral("album"), QStringLiteral("An Album")},
+          {QStringLiteral("track"), QStringLiteral("3/12")}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaInfo info;
+        info.mediaLength = 2;
+        info.videoIndicator = c.music ? 0 : 1;
+        const IM_MediaItemPtr item = IM_MediaItem::create(info);
+        item->setDstTitle(QStringLiteral("clip"));
+        item->setHasLoadID3Info(true);
+        {
+            MetaDataInfoWndCtrl editor(0);
+            editor.setMediaItem(item);
+            MetaDataFields f = editor.fields();
+            f.genre = QStringLiteral("Drama");
+            if (c.music) {
+                f.fileType = 1;
+                f.typeTag = 8;
+                f.name = QStringLiteral("A Song");
+                f.artist = QStringLiteral("The Artist");
+                f.album = QStringLiteral("An Album");
+                f.trackNumber = QStringLiteral("3");
+                f.trackCount = QStringLiteral("12");
+            } else {
+                f.typeTag = 10;
+                f.name = QStringLiteral("The Show");
+                f.episodeName = QStringLiteral("Pilot");
+                f.season = QStringLiteral("2");
+                f.episode = QStringLiteral("5");
+            }
+            editor.setFields(f);
+            // The picture arrives while the window is open, as a dropped or chosen one does.
+            editor.show();
+            QImage cover(48, 48, QImage::Format_RGB32);
+            cover.fill(Qt::darkMagenta);
+            editor.artworkView()->setImage(cover);
+            editor.ok();
+        }
+        ASSERT_TRUE(OutputTags::isKeptForEncoding(*item));
+
+        const QString source = copyOf(c.source, QStringLiteral("source-") + QLatin1String(c.name));
+        const QString output = QFileInfo(source).dir().filePath(QLatin1String(c.name));
+        std::vector<std::string> ffmpeg {
+            "ffmpeg", "-v",   "error",         "-y", "-i", source.toStdString(), "-map", "0",
+            "-c",     "copy", "-map_metadata", "-1"};
+        for (const QString &argument : OutputTags::arguments(*item))
+            ffmpeg.push_back(argument.toStdString());
+        ffmpeg.push_back(output.toStdString());
+        ASSERT_EQ(TestMedia::run(ffmpeg), 0);
+        const MediaMetaDataPtr fileTags = OutputTags::fileTags(*item, output);
+        ASSERT_TRUE(fileTags);
+        QString reason;
+        ASSERT_TRUE(MediaTagFile::write(output, *fileTags, &reason)) << reason.toStdString();
+
+        const QVariantMap written = ffprobeTags(output);
+        for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
+            EXPECT_EQ(written.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+        EXPECT_EQ(attachedPictures(output), 1) << "no cover art";
+    }
 }
 
 TEST(MetaDataInfoWndCtrl, RejectedNumbersAndTheSaveButton)
