@@ -352,6 +352,46 @@ TEST(ImageConverterWndCtrl, ASlowImageIsReadOffTheMainThreadAndFailuresAreNamed)
     EXPECT_TRUE(message.endsWith(QStringLiteral("notes.png\r\nlate.png"))) << message.toStdString();
 }
 
+// Files chosen by name that never reach the reader (no image by their name, or gone since they were
+// chosen) are named like those it cannot decode; a choice of nothing but those still says so.
+TEST(ImageConverterWndCtrl, ChosenFilesThatAreNoImagesAreNamedNotDropped)
+{
+    const QString in = folderInHome(QStringLiteral("mixed"));
+    const QString good = savedImage(quarters(32, 24), in + QStringLiteral("/a.png"));
+    {
+        QFile notes(in + QStringLiteral("/notes.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("no picture in here");
+    }
+    const QString gone = in + QStringLiteral("/gone.jpg");
+    ConverterHarness h;
+    h.addImages({good, in + QStringLiteral("/notes.txt"), gone});
+    ASSERT_EQ(h.window.imgItems().size(), 1);
+    ASSERT_EQ(h.warnings.size(), 1);
+    EXPECT_EQ(
+        h.warnings.first(),
+        QStringLiteral("Loading completed. 2 files failed to load! The failed files are:\r\nnotes.txt\r\ngone.jpg"));
+
+    h.warnings.clear();
+    h.addImages({in + QStringLiteral("/notes.txt")});
+    ASSERT_EQ(h.warnings.size(), 1);
+    EXPECT_EQ(h.warnings.first(),
+              QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\nnotes.txt"));
+    EXPECT_EQ(h.window.imgItems().size(), 1);
+}
+
+// Many failures: the first twenty are named and the rest stand as dots.
+TEST(ImageConverterWndCtrl, ALongFailureListIsCutAfterTwentyNames)
+{
+    QStringList failed;
+    for (int i = 1; i <= 21; ++i)
+        failed << QStringLiteral("/in/%1.png").arg(i);
+    const QString message = ImageConverterWndCtrl::loadFailureMessage(failed);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Loading completed. 21 files failed to load!")));
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\n20.png\r\n......\r\n")));
+    EXPECT_FALSE(message.contains(QStringLiteral("21.png")));
+}
+
 TEST(ImageConverterWndCtrl, EditorOkKeepsTheCropAndCancelPutsItBack)
 {
     const QString in = folderInHome(QStringLiteral("in"));
