@@ -50,6 +50,13 @@ QString savedImage(const QImage &image, const QString &path)
     return writer.write(image) ? path : QString();
 }
 
+// A file of text, whatever its name says.
+QString savedText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("no picture in here") > 0 ? path : QString();
+}
+
 IM_ImageItemCtrlPtr loadedCtrl(const QString &path)
 {
     auto item = std::make_shared<IM_ImageItem>(path);
@@ -329,11 +336,7 @@ TEST(ImageConverterWndCtrl, ASlowImageIsReadOffTheMainThreadAndFailuresAreNamed)
 {
     const QString in = folderInHome(QStringLiteral("slow"));
     const QString good = savedImage(quarters(32, 24), in + QStringLiteral("/a.png"));
-    {
-        QFile notes(in + QStringLiteral("/notes.png"));
-        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-        notes.write("no picture in here");
-    }
+    ASSERT_FALSE(savedText(in + QStringLiteral("/notes.png")).isEmpty());
     SlowSource slow(in + QStringLiteral("/late.png"));
     ASSERT_TRUE(slow.isValid());
     ConverterHarness h;
@@ -358,11 +361,7 @@ TEST(ImageConverterWndCtrl, ChosenFilesThatAreNoImagesAreNamedNotDropped)
 {
     const QString in = folderInHome(QStringLiteral("mixed"));
     const QString good = savedImage(quarters(32, 24), in + QStringLiteral("/a.png"));
-    {
-        QFile notes(in + QStringLiteral("/notes.txt"));
-        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-        notes.write("no picture in here");
-    }
+    ASSERT_FALSE(savedText(in + QStringLiteral("/notes.txt")).isEmpty());
     const QString gone = in + QStringLiteral("/gone.jpg");
     ConverterHarness h;
     h.addImages({good, in + QStringLiteral("/notes.txt"), gone});
