@@ -50,6 +50,13 @@ QString savedImage(const QImage &image, const QString &path)
     return writer.write(image) ? path : QString();
 }
 
+// A file of text, whatever its name says.
+QString savedText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("no picture in here") > 0 ? path : QString();
+}
+
 IM_ImageItemCtrlPtr loadedCtrl(const QString &path)
 {
     auto item = std::make_shared<IM_ImageItem>(path);
@@ -329,11 +336,7 @@ TEST(ImageConverterWndCtrl, ASlowImageIsReadOffTheMainThreadAndFailuresAreNamed)
 {
     const QString in = folderInHome(QStringLiteral("slow"));
     const QString good = savedImage(quarters(32, 24), in + QStringLiteral("/a.png"));
-    {
-        QFile notes(in + QStringLiteral("/notes.png"));
-        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-        notes.write("no picture in here");
-    }
+    ASSERT_FALSE(savedText(in + QStringLiteral("/notes.png")).isEmpty());
     SlowSource slow(in + QStringLiteral("/late.png"));
     ASSERT_TRUE(slow.isValid());
     ConverterHarness h;
@@ -350,6 +353,42 @@ TEST(ImageConverterWndCtrl, ASlowImageIsReadOffTheMainThreadAndFailuresAreNamed)
     EXPECT_TRUE(message.startsWith(QStringLiteral("Loading completed. 2 files failed to load!")))
         << message.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral("notes.png\r\nlate.png"))) << message.toStdString();
+}
+
+// Files chosen by name that never reach the reader (no image by their name, or gone since they were
+// chosen) are named like those it cannot decode; a choice of nothing but those still says so.
+TEST(ImageConverterWndCtrl, ChosenFilesThatAreNoImagesAreNamedNotDropped)
+{
+    const QString in = folderInHome(QStringLiteral("mixed"));
+    const QString good = savedImage(quarters(32, 24), in + QStringLiteral("/a.png"));
+    ASSERT_FALSE(savedText(in + QStringLiteral("/notes.txt")).isEmpty());
+    const QString gone = in + QStringLiteral("/gone.jpg");
+    ConverterHarness h;
+    h.addImages({good, in + QStringLiteral("/notes.txt"), gone});
+    ASSERT_EQ(h.window.imgItems().size(), 1);
+    ASSERT_EQ(h.warnings.size(), 1);
+    EXPECT_EQ(
+        h.warnings.first(),
+        QStringLiteral("Loading completed. 2 files failed to load! The failed files are:\r\nnotes.txt\r\ngone.jpg"));
+
+    h.warnings.clear();
+    h.addImages({in + QStringLiteral("/notes.txt")});
+    ASSERT_EQ(h.warnings.size(), 1);
+    EXPECT_EQ(h.warnings.first(),
+              QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\nnotes.txt"));
+    EXPECT_EQ(h.window.imgItems().size(), 1);
+}
+
+// Many failures: the first twenty are named and the rest stand as dots.
+TEST(ImageConverterWndCtrl, ALongFailureListIsCutAfterTwentyNames)
+{
+    QStringList failed;
+    for (int i = 1; i <= 21; ++i)
+        failed << QStringLiteral("/in/%1.png").arg(i);
+    const QString message = ImageConverterWndCtrl::loadFailureMessage(failed);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Loading completed. 21 files failed to load!")));
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\n20.png\r\n......\r\n")));
+    EXPECT_FALSE(message.contains(QStringLiteral("21.png")));
 }
 
 TEST(ImageConverterWndCtrl, EditorOkKeepsTheCropAndCancelPutsItBack)

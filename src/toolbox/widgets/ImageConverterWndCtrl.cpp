@@ -758,6 +758,23 @@ void ImageConverterWndCtrl::clickBtnSettings(const IM_ImageItemCtrlPtr &item)
 
 // --- Import -------------------------------------------------------------------------------------------------
 
+QString ImageConverterWndCtrl::loadFailureMessage(const QStringList &failedPaths)
+{
+    constexpr qsizetype kNamesShown = 20;
+    const qsizetype count = failedPaths.size();
+    QString message
+        = converterText("Loading completed. %1 %2 failed to load! The failed %3:\r\n")
+              .arg(count)
+              .arg(converterText(count > 1 ? "files" : "file"), converterText(count > 1 ? "files are" : "file is"));
+    QStringList names;
+    for (const QString &path : failedPaths.first(std::min(count, kNamesShown)))
+        names << QFileInfo(path).fileName();
+    message += names.join(QStringLiteral("\r\n"));
+    if (count >= kNamesShown)
+        message += QStringLiteral("\r\n......\r\n");
+    return message;
+}
+
 void ImageConverterWndCtrl::loadFiles()
 {
     if (!m_prompts.chooseImages || isLoading())
@@ -784,12 +801,20 @@ void ImageConverterWndCtrl::loadPaths(const QStringList &paths)
     // A folder on a slow or network disk takes its time to list: off the main thread.
     GlobalQueue::async([this, alive, paths] {
         const QStringList files = MediaLoaderCtr::imageFilesOf(paths);
-        dispatchOnMainThread([this, alive, files] {
+        // A file chosen by name that the reader is not given (no image by its name, or gone since it
+        // was chosen) failed as much as one the reader cannot decode: it is named with those.
+        QStringList refused;
+        for (const QString &path : paths) {
+            if (!files.contains(path) && !QFileInfo(path).isDir())
+                refused << path;
+        }
+        dispatchOnMainThread([this, alive, files, refused] {
             if (!alive.lock())
                 return;
             m_listingFolders = false;
+            m_refusedFiles = refused;
             if (files.isEmpty()) {
-                m_btnAddImages->setEnabled(true);
+                endLoad({});
                 return;
             }
             m_mediaLoader = std::make_unique<ZQImageLoader>();
@@ -800,17 +825,17 @@ void ImageConverterWndCtrl::loadPaths(const QStringList &paths)
 
 void ImageConverterWndCtrl::mediaLoaderDidEndLoad(ZQImageLoader &, const ZQImageLoadResult &result)
 {
+    endLoad(result);
+}
+
+void ImageConverterWndCtrl::endLoad(const ZQImageLoadResult &result)
+{
     m_btnAddImages->setEnabled(true);
-    if (!result.failedFiles.isEmpty()) {
-        const qsizetype count = result.failedFiles.size();
-        const QString noun = converterText(count > 1 ? "files" : "file");
-        QString message
-            = converterText("Loading completed. %1 %2 failed to load! The failed %3:\r\n").arg(count).arg(noun, noun);
-        QStringList names;
-        for (const auto &failure : result.failedFiles)
-            names << QFileInfo(failure.name).fileName();
-        m_prompts.warn(this, message + names.join(QStringLiteral("\r\n")));
-    }
+    QStringList failed = std::exchange(m_refusedFiles, {});
+    for (const auto &failure : result.failedFiles)
+        failed << failure.name;
+    if (!failed.isEmpty())
+        m_prompts.warn(this, loadFailureMessage(failed));
     QList<IM_ImageItemCtrlPtr> items;
     for (const IM_ImageItemPtr &image : result.loadedItems)
         items << IM_ImageItemCtrl::imageItemCtrl(image);

@@ -77,6 +77,8 @@ public:
     void loadFiles();
     void loadPaths(const QStringList &paths);
     bool isLoading() const;
+    // What the person is told of the files that did not load: their count and the first names.
+    static QString loadFailureMessage(const QStringList &failedPaths);
 
     // Commands.
     void clickBtnCheckAll(bool on);
@@ -127,6 +129,7 @@ private:
     void setupOutputPaths();
     void flushButtons();
     void relayoutGrid();
+    void endLoad(const ZQImageLoadResult &result);
     void cellClicked(ICCollectionViewItem &cell, Qt::KeyboardModifiers modifiers, int clicks);
     void showContextMenu(int index, const QPoint &globalPos);
     void beginProgressSheet();
@@ -139,6 +142,7 @@ private:
     Prompts m_prompts;
     std::unique_ptr<MediaLoaderSheetPresenter> m_importPresenter;
     bool m_listingFolders = false;
+    QStringList m_refusedFiles; // chosen by name but not handed to the reader, for the failure message
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QList<IM_ImageItemCtrlPtr> m_imgItems;
     QList<ICCollectionViewItem *> m_cells;
