@@ -263,13 +263,13 @@ TEST_F(ConvertTask, MergeOfThreeSizes)
 
 TEST_F(ConvertTask, PauseThenResumeGivesACompleteFile)
 {
-    auto item = itemWithFormat(longClip(), 47);
+    // 1080p, like the cancel case: slow enough that the pause always lands while it converts.
+    auto item = itemWithFormat(longClip(), 49);
     auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("paused.mp4")), &spy);
     task->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->state() == IM_ConvertTask::Converting || task->isStop(); }));
     task->pause();
-    if (task->isStop())
-        GTEST_SKIP() << "the conversion ended before it could be paused";
+    ASSERT_FALSE(task->isStop()) << "the conversion ended before it could be paused";
     EXPECT_EQ(task->state(), IM_ConvertTask::Paused);
     EXPECT_TRUE(task->isPaused());
     EXPECT_TRUE(spy.events.contains(QStringLiteral("willPause")));
