@@ -1,8 +1,10 @@
 #include "MTWebImageView.h"
 
+#include "AtomicFile.h"
 #include "Localizer.h"
 #include "MTImageDownloaderCenter.h"
 
+#include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -88,7 +90,11 @@ QString MTWebImageView::saveImage()
         if (m_imageIsStoredFile && MTImageDownloaderCenter::isLocalFile(m_imagePath))
             return m_imagePath;
         const QString path = center.generateImageSavePath();
-        if (path.isEmpty() || !m_image.save(path, "PNG"))
+        if (path.isEmpty())
+            return {};
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !m_image.save(&buffer, "PNG") || !writeFileAtomically(path, png))
             return {};
         m_imagePath = path;
         m_imageIsStoredFile = true;
