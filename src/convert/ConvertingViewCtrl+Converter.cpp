@@ -871,6 +871,11 @@ void ConvertingViewCtrl::mediaConvertProgressTask(IM_ConvertTask &task)
     }
     MediaItemViewCtr &row = *m_rows.at(m_mergerIndex);
     row.updateConvertProgress(task.progressPercent(), task.tmRemain());
+    // The merge's progress is over all its sources: past the finished ones, the rest is the share of
+    // the source being joined, so the launcher entry moves with the merge instead of by whole files.
+    if (m_dock)
+        m_dock->dockRunningProgress(
+            std::max(task.progressPercent() / 100.0 * double(m_rows.size()) - double(m_mergerIndex), 0.0));
     if (!row.isSmartCovert() && task.isAccelerate() && row.mediaItem() && !row.mediaItem()->mediaInfo().multiTrack)
         row.setIsSmartCovert(true);
 }

@@ -1,5 +1,6 @@
 #include "DeviceMediaTexts.h"
 
+#include "LocalizedPlural.h"
 #include "Localizer.h"
 #include "MediaLoadResults.h"
 #include "TextFormatting.h"
@@ -63,7 +64,9 @@ QString selectionStatusText(const QList<ZQMediaNodePtr> &nodes, const QList<int>
             {QString::number(selected.size()), total, sizeStringOfMediaItems(selected)});
     if (nodes.isEmpty())
         return {};
-    return MediaLoadResults::fillMarkers(QStringLiteral("%d items, %@"), {total, sizeStringOfMediaItems(nodes)});
+    // "1 items" reads wrong: the count picks the table's singular or plural form.
+    return localizedPlural(QStringLiteral("%d items, %@"), nodes.size())
+        .replace(QLatin1String("%@"), sizeStringOfMediaItems(nodes));
 }
 
 QString addingTitle(int index, int count, const QString &devicePath)

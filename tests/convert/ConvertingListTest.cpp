@@ -760,6 +760,8 @@ struct RecordingDock : ConvertDockProgress
     int finished = 0;
     QList<double> running;
     void dockAddNumber(int count) override { total += count; }
+    void dockReadyWithTotalTaskNumber(int count) override { total = count; }
+    void dockFinishOneTask() override { ++finished; }
     void dockFinishOneWithEndWhenAllFinished() override { ++finished; }
     void dockRunningProgress(double done) override { running << done; }
     double shown() const { return finished + (running.isEmpty() ? 0.0 : running.last()); }
@@ -793,4 +795,38 @@ TEST_F(ConvertingList, TheBadgeFollowsTheRunningConversionsBetweenTheirEnds)
     // A cancelled one gives up its share.
     row(1).clickCancel();
     EXPECT_DOUBLE_EQ(dock.running.last(), 0.0);
+}
+
+TEST_F(ConvertingList, AMergeMovesTheBadgeWithItsOwnProgress)
+{
+    RecordingDock dock;
+    list->setDockProgress(&dock);
+    const auto detach = qScopeGuard([&] { list->setDockProgress(nullptr); });
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4"), QStringLiteral("/src/c.mp4"),
+         QStringLiteral("/src/d.mp4")});
+    list->setMergerAll(true);
+    list->startConverterAll();
+    ASSERT_EQ(factory.tasks.size(), 1);
+    ASSERT_EQ(dock.total, 4);
+    const auto merge = factory.tasks.first();
+    merge->fakeStart();
+
+    // The merge's progress covers all four sources; the engine tells a source's end before the
+    // progress that passes it.
+    const struct
+    {
+        int sourcesEnded; // before this report
+        double fraction;
+        double shown; // of 4
+    } steps[]
+        = {{0, 0.1, 0.4}, {0, 0.2, 0.8}, {1, 0.3, 1.2}, {0, 0.45, 1.8}, {1, 0.6, 2.4}, {1, 0.8, 3.2}, {0, 0.95, 3.8}};
+    for (const auto &step : steps) {
+        for (int i = 0; i < step.sourcesEnded; ++i)
+            merge->fakeFinishOneSource();
+        merge->fakeProgress(step.fraction, 5);
+        EXPECT_NEAR(dock.shown(), step.shown, 1e-9) << "at " << step.fraction;
+    }
+    merge->fakeFinishOneSource();
+    merge->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(dock.finished, 4);
 }

@@ -112,6 +112,8 @@ TEST(DeviceMediaTexts, StatusLineCountsAndSizesTheSelection)
     EXPECT_EQ(DeviceMediaTexts::selectionStatusText(five, {1, 3}), QStringLiteral("2 of 5 item(s), 2.0 MB"));
     EXPECT_EQ(DeviceMediaTexts::selectionStatusText(five, {}), QStringLiteral("5 items, 5.0 MB"));
     EXPECT_EQ(DeviceMediaTexts::selectionStatusText({}, {}), QString());
+    // One item reads in the singular; none selected counts all of them.
+    EXPECT_EQ(DeviceMediaTexts::selectionStatusText(nodesOfSize(1, 2'000'000), {}), QStringLiteral("1 item, 2.0 MB"));
     // A row that is not there is not counted.
     EXPECT_EQ(DeviceMediaTexts::selectionStatusText(five, {0, 7}), QStringLiteral("1 of 5 item(s), 1000.0 KB"));
     EXPECT_EQ(DeviceMediaTexts::addingTitle(0, 3, QStringLiteral("/sdcard/DCIM/a b.mp4")),

@@ -35,26 +35,6 @@ Outcome gifmill(const std::vector<std::string> &args)
     return {r.status, r.errLines()};
 }
 
-std::string videoRequest(const std::string &path, const std::string &src, const std::string &start,
-                         const std::string &duration, const std::string &delay, const std::string &dst)
-{
-    std::string body = "<key>type</key><string>video</string><key>srcPath</key><string>" + src + "</string>";
-    if (!start.empty())
-        body += "<key>startTime</key>" + start;
-    if (!duration.empty())
-        body += "<key>duration</key>" + duration;
-    if (!delay.empty())
-        body += "<key>DelayTime</key>" + delay;
-    body += "<key>dstPath</key><string>" + dst + "</string>";
-    return writeFile(
-        path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n");
-}
-
-std::string real(double v)
-{
-    return "<real>" + std::to_string(v) + "</real>";
-}
-
 class GifMillCommand : public ::testing::Test
 {
 protected:

@@ -64,6 +64,13 @@ std::vector<std::string> filesIn(const std::string &folder);
 
 std::string writeFile(const std::string &path, const std::string &contents);
 
+// Writes a "video" request by hand, so a value can carry any type (a fractional start, a string);
+// start, duration and delay are property-list values ("<real>2.5</real>") or empty to leave the key out.
+std::string videoRequest(const std::string &path, const std::string &src, const std::string &start,
+                         const std::string &duration, const std::string &delay, const std::string &dst);
+// "<real>v</real>"
+std::string real(double v);
+
 // Request files crafted to break a property-list reader (each with what it is): nesting 200,000
 // deep, arrays sharing children, NUL characters in strings, keys and paths.
 std::vector<std::pair<std::string, std::string>> craftedRequests();

@@ -2,17 +2,22 @@
 // head, delete, reset, cancel, and the result the convert page receives.
 #include "ClipView.h"
 #include "CustomSliderBar.h"
+#include "FakeMediaLoader.h"
+#include "GlobalQueue.h"
+#include "IM_SnapshotStreamMgr.h"
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
 #include "PlayerControlStrip.h"
 #include "ScaleAndVernierView.h"
 #include "SeekTimePositionView.h"
+#include "TestMedia.h"
 #include "TimelineView.h"
 #include "TimelineViewController.h"
 #include "TrimTestItems.h"
 #include "TrimWindowController.h"
 #include "TrimWindowTestSupport.h"
+#include "VideoClip.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,14 +29,48 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <QThread>
 #include <QValidator>
+#include <atomic>
 #include <cmath>
+#include <future>
 
 using TrimTestItems::item;
 using TrimTestItems::sectionsMs;
 using Spans = QList<QPair<qint64, qint64>>;
 
 namespace {
+
+// Keeps every thread of the shared background pool busy, so that work queued meanwhile (a thumbnail
+// to decode) waits until release().
+class HeldPool
+{
+public:
+    HeldPool()
+    {
+        const int threads = QThread::idealThreadCount();
+        std::shared_future<void> gate = m_gate.get_future().share();
+        for (int i = 0; i < threads; ++i)
+            GlobalQueue::async([gate, started = m_started] {
+                ++*started;
+                gate.wait();
+            });
+        held = QTest::qWaitFor([&] { return m_started->load() == threads; }, 30000);
+    }
+    ~HeldPool() { release(); }
+    void release()
+    {
+        if (!m_released)
+            m_gate.set_value();
+        m_released = true;
+    }
+    bool held = false;
+
+private:
+    std::promise<void> m_gate;
+    std::shared_ptr<std::atomic<int>> m_started = std::make_shared<std::atomic<int>>(0);
+    bool m_released = false;
+};
 
 class TrimWindow : public TrimWindowFixture
 {
@@ -469,4 +508,80 @@ TEST_F(TrimWindow, TimeScaleClicksSeekOnReleaseAndDragsZoom)
     send(QEvent::MouseMove, knob + QPoint(100000, 0), Qt::LeftButton);
     EXPECT_EQ(timeline().curVernierTime(), 59999);
     send(QEvent::MouseButtonRelease, knob + QPoint(100000, 0), Qt::NoButton);
+}
+
+// A cut that falls while a thumbnail is being decoded: the clips it makes show the pictures decoded
+// before it at once, and the picture under way still arrives and is shown.
+TEST_F(TrimWindow, ClipsOfACutKeepTheirThumbnailsWhenTheCutFallsDuringADecode)
+{
+    const QString path = QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac));
+    const IM_MediaItemPtr media = FakeMediaLoader::makeItem(path, 2.0, true, true);
+    open(media);
+    const QSize tile = VideoClip::thumbnailRealSize({});
+    const auto stream
+        = [&] { return IM_SnapshotStreamMgr::commonSnapshotStreamMgr().snapshotStreamOfMediaItem(media, tile); };
+    // The tiles of a clip view in sight, and those whose picture is decoded (what the view draws, not
+    // a stand-in).
+    struct Tiles
+    {
+        int all = 0;
+        int pictured = 0;
+    };
+    const auto tilesOf = [&](ClipView *view) {
+        auto *video = dynamic_cast<VideoClip *>(view->clip().get());
+        Tiles tiles;
+        // Where the view draws its tiles: between the handles of a focused clip.
+        const int first = view->focus() ? ClipView::kHandleWidth : 0;
+        const int end = view->focus() ? view->width() - ClipView::kHandleWidth : view->width();
+        const QRect shown = view->visibleRegion().boundingRect();
+        for (int x = first; video && x < end; x += tile.width()) {
+            if (!shown.intersects(QRect(x, 0, tile.width(), view->height())))
+                continue; // scrolled out of sight: not asked for
+            QSize size = tile;
+            ++tiles.all;
+            const qint64 time = video->trimBeginTime() + timeline().pixelToModeTime(x);
+            if (!video->thumbnailOfTime(time, &size, video->duration(), false).isNull())
+                ++tiles.pictured;
+        }
+        return tiles;
+    };
+    ASSERT_EQ(timeline().allClipViews().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const Tiles tiles = tilesOf(timeline().allClipViews().first());
+            return tiles.all > 2 && tiles.pictured == tiles.all;
+        },
+        60000))
+        << "the clip's thumbnails were never decoded: " << tilesOf(timeline().allClipViews().first()).pictured << " of "
+        << tilesOf(timeline().allClipViews().first()).all;
+
+    // Decoding is held back; zooming in asks for a picture between those decoded: it stays pending.
+    HeldPool pool;
+    ASSERT_TRUE(pool.held);
+    timeline().setTimelineScaleValue(timeline().timelineScaleValue() + 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream()->isDecoding(); }, 10000)) << "no decode pending";
+
+    movePlayHead(1000);
+    window->splitClick();
+    ASSERT_EQ(timeline().allClipViews().size(), 2);
+    // The new views are drawn while the decode is still held back (and the views they replace are
+    // not deleted yet).
+    for (ClipView *view : timeline().allClipViews())
+        view->repaint();
+    const Tiles left = tilesOf(timeline().allClipViews().first());
+    EXPECT_GT(left.pictured, 0) << "the pictures decoded before the cut were thrown away";
+
+    // Decoding goes on: every tile of both clips, seen whole, gets its picture.
+    pool.release();
+    timeline().fitTimeline();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const Tiles tiles = tilesOf(timeline().allClipViews().at(i));
+                return tiles.pictured == tiles.all;
+            },
+            60000))
+            << "clip " << i << ": " << tilesOf(timeline().allClipViews().at(i)).pictured << " of "
+            << tilesOf(timeline().allClipViews().at(i)).all;
+    }
 }

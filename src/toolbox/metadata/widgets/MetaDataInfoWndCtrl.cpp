@@ -2,7 +2,6 @@
 
 #include "AudioMediaMetaData.h"
 #include "CustomLevelIndicator.h"
-#include "CustomizeScroller.h"
 #include "FormatSupportUtil.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
@@ -15,6 +14,8 @@
 #include "OnlineMetaSearcher.h"
 #include "OnlyNumberFormatter.h"
 #include "SimpleHUDView.h"
+#include "TSTTextGrowth.h"
+#include "TSTTokenGrowth.h"
 #include "VideoMediaMetaData.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
@@ -43,17 +43,6 @@ QLabel *metaLabel(const char *english, QWidget *parent)
 {
     auto *label = new QLabel(metaText(english), parent);
     return label;
-}
-
-// Names typed into a list field are separated by "|".
-QStringList namesOf(const QLineEdit *field)
-{
-    QStringList names;
-    for (const QString &part : field->text().split(QLatin1Char('|'))) {
-        if (!part.trimmed().isEmpty())
-            names << part.trimmed();
-    }
-    return names;
 }
 
 void selectTag(QComboBox *box, int tag)
@@ -145,6 +134,24 @@ QLineEdit *MetaDataInfoWndCtrl::addLineEdit(QWidget *parent, const QString &acce
     auto *field = new QLineEdit(parent);
     field->setAccessibleName(accessibleName);
     connect(field, &QLineEdit::textEdited, this, [this] { markChanged(); });
+    return field;
+}
+
+TSTTokenGrowth *MetaDataInfoWndCtrl::addTokenField(QWidget *parent, const QString &accessibleName)
+{
+    auto *field = new TSTTokenGrowth(parent);
+    field->setFieldName(accessibleName);
+    connect(field, &TSTTokenGrowth::tokensEdited, this, [this] { markChanged(); });
+    return field;
+}
+
+TSTTextGrowth *MetaDataInfoWndCtrl::addGrowingText(QWidget *parent, const QString &accessibleName, int lines)
+{
+    auto *field = new TSTTextGrowth(parent, lines);
+    field->setAccessibleName(accessibleName);
+    // At most 250 characters are kept, as for the tagline.
+    field->setMaxLength(250);
+    connect(field, &QTextEdit::textChanged, this, [this] { markChanged(); });
     return field;
 }
 
@@ -253,26 +260,14 @@ void MetaDataInfoWndCtrl::buildWindow()
     m_viewVideoID3Info = new QWidget(m_scvID3Info);
     auto *video = new QGridLayout(m_viewVideoID3Info);
     m_edtEpisodeName = addLineEdit(m_viewVideoID3Info, metaText("Episode Name:"));
-    m_tokenFieldActors = addLineEdit(m_viewVideoID3Info, metaText("Actors:"));
-    m_tokenFieldDerectors = addLineEdit(m_viewVideoID3Info, metaText("Directors:"));
-    m_tokenFieldScreenwriters = addLineEdit(m_viewVideoID3Info, metaText("screenwriters:"));
+    m_tokenFieldActors = addTokenField(m_viewVideoID3Info, metaText("Actors:"));
+    m_tokenFieldDerectors = addTokenField(m_viewVideoID3Info, metaText("Directors:"));
+    m_tokenFieldScreenwriters = addTokenField(m_viewVideoID3Info, metaText("screenwriters:"));
     m_edtTagline = addLineEdit(m_viewVideoID3Info, metaText("Tagline:"));
     m_edtTagline->setMaxLength(250);
-    m_edtDescription = new QPlainTextEdit(m_viewVideoID3Info);
-    CustomizeScroller::installOn(m_edtDescription, QColor(95, 91, 92));
-    m_edtDescription->setAccessibleName(metaText("Description:"));
-    m_edtDescription->setMaximumHeight(80);
-    connect(m_edtDescription, &QPlainTextEdit::textChanged, this, [this] {
-        // The description keeps at most 250 characters, as the comments do.
-        if (m_edtDescription->toPlainText().size() > 250) {
-            const QSignalBlocker blocker(m_edtDescription);
-            m_edtDescription->setPlainText(m_edtDescription->toPlainText().left(250));
-            m_edtDescription->moveCursor(QTextCursor::End);
-        }
-        markChanged();
-    });
-    m_edtComment = addLineEdit(m_viewVideoID3Info, metaText("Comment:"));
-    m_edtComment->setMaxLength(250);
+    // The description and the comment grow with their text and push the fields below them down.
+    m_edtDescription = addGrowingText(m_viewVideoID3Info, metaText("Description:"), 3);
+    m_edtComment = addGrowingText(m_viewVideoID3Info, metaText("Comment:"), 1);
     int row = 0;
     for (const auto &[label, field] :
          std::initializer_list<std::pair<const char *, QWidget *>> {{"Episode Name:", m_edtEpisodeName},
@@ -282,9 +277,12 @@ void MetaDataInfoWndCtrl::buildWindow()
                                                                     {"Tagline:", m_edtTagline},
                                                                     {"Description:", m_edtDescription},
                                                                     {"Comment:", m_edtComment}}) {
-        video->addWidget(metaLabel(label, m_viewVideoID3Info), row, 0);
+        // A label stays beside the first line of a field that grows.
+        video->addWidget(metaLabel(label, m_viewVideoID3Info), row, 0, Qt::AlignTop);
         video->addWidget(field, row++, 1);
     }
+    // The fields stay together at the top; the room a growing field takes comes from below them.
+    video->setRowStretch(row, 1);
     m_scvID3Info->addWidget(m_viewVideoID3Info);
 
     m_viewAudioID3Info = new QWidget(m_scvID3Info);
@@ -415,12 +413,12 @@ MetaDataFields MetaDataInfoWndCtrl::fields() const
     f.episodeName = m_edtEpisodeName->text();
     f.season = m_edtSeason->text();
     f.episode = m_edtEpisode->text();
-    f.actors = namesOf(m_tokenFieldActors);
-    f.directors = namesOf(m_tokenFieldDerectors);
-    f.screenwriters = namesOf(m_tokenFieldScreenwriters);
+    f.actors = m_tokenFieldActors->tokens();
+    f.directors = m_tokenFieldDerectors->tokens();
+    f.screenwriters = m_tokenFieldScreenwriters->tokens();
     f.tagline = m_edtTagline->text();
-    f.description = m_edtDescription->toPlainText();
-    f.comment = m_edtComment->text();
+    f.description = m_edtDescription->stringValue();
+    f.comment = m_edtComment->stringValue();
     f.contentRating = selectedTag(m_pdbContentRating);
     f.definition = selectedTag(m_pdbDefinition);
     f.artworkPath = m_webImageView->imagePath();
@@ -455,12 +453,12 @@ void MetaDataInfoWndCtrl::setFields(const MetaDataFields &f)
     m_edtEpisodeName->setText(f.episodeName);
     m_edtSeason->setText(f.season);
     m_edtEpisode->setText(f.episode);
-    m_tokenFieldActors->setText(f.actors.join(QStringLiteral(" | ")));
-    m_tokenFieldDerectors->setText(f.directors.join(QStringLiteral(" | ")));
-    m_tokenFieldScreenwriters->setText(f.screenwriters.join(QStringLiteral(" | ")));
+    m_tokenFieldActors->setTokens(f.actors);
+    m_tokenFieldDerectors->setTokens(f.directors);
+    m_tokenFieldScreenwriters->setTokens(f.screenwriters);
     m_edtTagline->setText(f.tagline);
-    m_edtDescription->setPlainText(f.description.left(250));
-    m_edtComment->setText(f.comment);
+    m_edtDescription->setStringValue(f.description);
+    m_edtComment->setStringValue(f.comment);
     if (m_pdbContentRating->findData(f.contentRating) >= 0)
         selectTag(m_pdbContentRating, f.contentRating);
     else

@@ -21,10 +21,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QStackedWidget;
 class QWidget;
 class SimpleHUDView;
+class TSTTextGrowth;
+class TSTTokenGrowth;
 
 // The metadata editor: the tags of one media file shown and edited in a modal window. Style 0 edits
 // the tag record of a conversion item (OK keeps the tags on the item); style 1 edits a file the user
@@ -118,6 +119,11 @@ public:
     // match); hidden while there is nothing to say.
     QLabel *searchStatusLabel() const { return m_lblSearchStatus; }
     CustomLevelIndicator *ratingControl() const { return m_lvRating; }
+    TSTTokenGrowth *actorsField() const { return m_tokenFieldActors; }
+    TSTTokenGrowth *directorsField() const { return m_tokenFieldDerectors; }
+    TSTTokenGrowth *screenwritersField() const { return m_tokenFieldScreenwriters; }
+    TSTTextGrowth *descriptionField() const { return m_edtDescription; }
+    TSTTextGrowth *commentField() const { return m_edtComment; }
     MTWebImageView *artworkView() const { return m_webImageView; }
     bool isBusy() const;
 
@@ -156,6 +162,8 @@ private:
     void removeMaskEffect();
     void markChanged();
     QLineEdit *addLineEdit(QWidget *parent, const QString &accessibleName);
+    TSTTokenGrowth *addTokenField(QWidget *parent, const QString &accessibleName);
+    TSTTextGrowth *addGrowingText(QWidget *parent, const QString &accessibleName, int lines);
 
     int m_style = 0;
     Prompts m_prompts;
@@ -202,12 +210,12 @@ private:
     QWidget *m_viewVideoID3Info = nullptr;
     QWidget *m_viewAudioID3Info = nullptr;
     QLineEdit *m_edtEpisodeName = nullptr;
-    QLineEdit *m_tokenFieldActors = nullptr;
-    QLineEdit *m_tokenFieldDerectors = nullptr;
-    QLineEdit *m_tokenFieldScreenwriters = nullptr;
+    TSTTokenGrowth *m_tokenFieldActors = nullptr;
+    TSTTokenGrowth *m_tokenFieldDerectors = nullptr;
+    TSTTokenGrowth *m_tokenFieldScreenwriters = nullptr;
     QLineEdit *m_edtTagline = nullptr;
-    QPlainTextEdit *m_edtDescription = nullptr;
-    QLineEdit *m_edtComment = nullptr;
+    TSTTextGrowth *m_edtDescription = nullptr;
+    TSTTextGrowth *m_edtComment = nullptr;
     QLineEdit *m_edtArtist = nullptr;
     QLineEdit *m_edtAlbum = nullptr;
     QLineEdit *m_edtAlbumArtist = nullptr;
