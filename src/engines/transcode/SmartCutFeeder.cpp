@@ -108,6 +108,44 @@ std::set<int> parameterSetIds(const std::uint8_t *data, std::size_t size)
     return ids;
 }
 
+// Whether an H.264 packet (NAL units behind lengths of `lengthSize` bytes, or start codes when 0)
+// holds only pictures no other picture refers to: such a picture outside the kept frames need not
+// be decoded.
+bool disposable(const std::uint8_t *data, std::size_t size, int lengthSize)
+{
+    bool slices = false;
+    const auto slice = [&](std::uint8_t header) {
+        const int type = header & 0x1f;
+        if (type != 1 && type != 5)
+            return true;
+        slices = true;
+        return (header & 0x60) == 0; // nal_ref_idc
+    };
+    if (lengthSize > 0) {
+        std::size_t at = 0;
+        while (at + std::size_t(lengthSize) < size) {
+            std::size_t length = 0;
+            for (int i = 0; i < lengthSize; ++i)
+                length = (length << 8) | data[at + i];
+            at += std::size_t(lengthSize);
+            if (length == 0 || at + length > size)
+                return false;
+            if (!slice(data[at]))
+                return false;
+            at += length;
+        }
+        return slices;
+    }
+    for (std::size_t i = 0; i + 3 < size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+            if (!slice(data[i + 3]))
+                return false;
+            i += 2;
+        }
+    }
+    return slices;
+}
+
 // libx264's name for a stream's profile; empty for profiles it does not make.
 const char *x264Profile(int profile)
 {
@@ -204,8 +242,14 @@ private:
             m_index = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (m_index < 0)
             return QStringLiteral("%1 has no picture to cut").arg(path);
-        for (unsigned i = 0; i < m_format->nb_streams; ++i)
-            m_format->streams[i]->discard = int(i) == m_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        m_audioIndex = m_input.audioStreamIndex;
+        if (m_audioIndex < 0 || m_audioIndex >= int(m_format->nb_streams)
+            || m_format->streams[m_audioIndex]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+            m_audioIndex = -1;
+        for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+            const bool used = int(i) == m_index || int(i) == m_audioIndex;
+            m_format->streams[i]->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        }
         m_stream = m_format->streams[m_index];
         const AVCodecParameters *par = m_stream->codecpar;
         if (par->codec_id != AV_CODEC_ID_H264)
@@ -235,6 +279,7 @@ private:
         else if (!supportsPixelFormat(AVPixelFormat(par->format)))
             setFallback(QStringLiteral("libx264 cannot encode the pixel format %1")
                             .arg(QString::fromLatin1(av_get_pix_fmt_name(AVPixelFormat(par->format)))));
+        m_lengthSize = par->extradata_size > 4 && par->extradata[0] == 1 ? (par->extradata[4] & 3) + 1 : 0;
         const std::set<int> used = parameterSetIds(par->extradata, std::size_t(std::max(par->extradata_size, 0)));
         m_parameterSetId = 1;
         while (m_parameterSetId < 31 && used.count(m_parameterSetId))
@@ -260,6 +305,15 @@ private:
         stream->codecpar->codec_tag = 0;
         stream->time_base = m_timeBase;
         stream->avg_frame_rate = m_stream->avg_frame_rate;
+        if (m_audioIndex >= 0) {
+            const AVStream *source = m_format->streams[m_audioIndex];
+            AVStream *sound = avformat_new_stream(output, nullptr);
+            if (!sound || avcodec_parameters_copy(sound->codecpar, source->codecpar) < 0)
+                return QStringLiteral("Cannot write the cut sound");
+            sound->codecpar->codec_tag = 0;
+            sound->time_base = source->time_base;
+            m_audioTimeBase = source->time_base;
+        }
         constexpr int kBuffer = 1 << 16;
         auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
         m_io.reset(buffer ? avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &SmartCutRun::writePacket, nullptr)
@@ -298,13 +352,22 @@ private:
         IM_Logger::info(QStringLiteral("Smart cut of %1 encodes every frame: %2").arg(m_input.sourcePath, why));
     }
 
-    // One section: its groups in decoding order from the keyframe at or before its start.
+    // One section: its groups in decoding order from the keyframe at or before its start, and its
+    // sound packets, each kept when its middle lies inside the section (within half a packet of the
+    // picture's cut, at most a few milliseconds).
     QString feedSection(const SmartCutInput::Section &section, qint64 &outputStart)
     {
         const double unit = av_q2d(m_timeBase);
         const qint64 from = m_start + std::llround(section.start / unit);
         const qint64 to = from + std::llround(section.length / unit);
         const qint64 offset = outputStart - from;
+        SoundCut sound;
+        if (m_audioIndex >= 0) {
+            sound.from = av_rescale_q(from, m_timeBase, m_audioTimeBase);
+            sound.to = av_rescale_q(to, m_timeBase, m_audioTimeBase);
+            sound.offset = av_rescale_q(outputStart, m_timeBase, m_audioTimeBase) - sound.from;
+        }
+        bool soundDone = m_audioIndex < 0;
         outputStart += to - from;
         if (av_seek_frame(m_format.get(), m_index, from, AVSEEK_FLAG_BACKWARD) < 0)
             avformat_seek_file(m_format.get(), m_index, std::numeric_limits<qint64>::min(), from, from, 0);
@@ -313,7 +376,7 @@ private:
         m_previousCopied = false;
         Group group;
         bool done = false;
-        while (!done && !stopped()) {
+        while ((!done || !soundDone) && !stopped()) {
             const int read = av_read_frame(m_format.get(), m_packet.get());
             if (read == AVERROR_EOF)
                 break;
@@ -321,7 +384,14 @@ private:
                 return stopped()
                     ? QString()
                     : QStringLiteral("Cannot read %1: %2").arg(m_input.sourcePath, FFmpeg::errorString(read));
-            if (m_packet->stream_index != m_index) {
+            if (m_packet->stream_index == m_audioIndex) {
+                const QString why = soundDone ? QString() : feedSound(*m_packet, sound, soundDone);
+                av_packet_unref(m_packet.get());
+                if (!why.isEmpty())
+                    return why;
+                continue;
+            }
+            if (m_packet->stream_index != m_index || done) {
                 av_packet_unref(m_packet.get());
                 continue;
             }
@@ -344,6 +414,29 @@ private:
                 return why;
         }
         return endRun();
+    }
+
+    struct SoundCut
+    {
+        qint64 from = 0; // the section, in the sound's time base
+        qint64 to = 0;
+        qint64 offset = 0; // from the file's time line to the output's
+    };
+
+    QString feedSound(AVPacket &packet, const SoundCut &cut, bool &done)
+    {
+        if (packet.pts == AV_NOPTS_VALUE)
+            return {};
+        const qint64 middle = packet.pts + std::max<qint64>(packet.duration, 0) / 2;
+        if (middle >= cut.to) {
+            done = true;
+            return {};
+        }
+        if (middle < cut.from)
+            return {};
+        packet.pts += cut.offset;
+        packet.dts = packet.pts;
+        return writeOut(packet, kSoundStream);
     }
 
     QString feedGroup(Group &group, qint64 from, qint64 to, qint64 offset, bool &done)
@@ -394,20 +487,38 @@ private:
     }
 
     // Decodes the group (after the one before it when this one refers to it) and encodes its frames
-    // inside [from, to).
+    // inside [from, to). Pictures outside them that none refers to are not decoded, and the decoding
+    // stops once the last frame inside has come out.
     QString encodeGroup(const Group &group, qint64 from, qint64 to, qint64 offset)
     {
         avcodec_flush_buffers(m_decoder.get());
+        const auto outside = [&](const AVPacket &packet) {
+            return (packet.pts < from || packet.pts >= to)
+                && disposable(packet.data, std::size_t(std::max(packet.size, 0)), m_lengthSize);
+        };
         const bool lead = !group.closed && !m_previous.packets.empty();
         if (lead) {
             for (const auto &packet : m_previous.packets) {
+                if (outside(*packet))
+                    continue;
                 if (QString why = decode(packet.get(), from, to, offset, false); !why.isEmpty())
                     return why;
             }
         }
+        const auto wanted = std::count_if(group.packets.cbegin(), group.packets.cend(),
+                                          [&](const auto &p) { return p->pts >= from && p->pts < to; });
+        m_kept = 0;
         for (const auto &packet : group.packets) {
+            if (m_kept >= wanted || stopped())
+                break;
+            if (outside(*packet))
+                continue;
             if (QString why = decode(packet.get(), from, to, offset, true); !why.isEmpty())
                 return why;
+        }
+        if (m_kept >= wanted) {
+            avcodec_flush_buffers(m_decoder.get());
+            return {};
         }
         return decode(nullptr, from, to, offset, true);
     }
@@ -427,8 +538,10 @@ private:
                         .arg(m_input.sourcePath, FFmpeg::errorString(got));
                 const qint64 pts = m_frame->best_effort_timestamp;
                 QString why;
-                if (keep && pts != AV_NOPTS_VALUE && pts >= from && pts < to)
+                if (keep && pts != AV_NOPTS_VALUE && pts >= from && pts < to) {
                     why = encode(m_frame.get(), pts + offset);
+                    ++m_kept;
+                }
                 av_frame_unref(m_frame.get());
                 if (!why.isEmpty())
                     return why;
@@ -549,19 +662,24 @@ private:
         }
     }
 
-    QString writeOut(AVPacket &packet)
+    QString writeOut(AVPacket &packet, int stream = kPictureStream)
     {
-        if (packet.dts <= m_lastDts) {
-            packet.dts = m_lastDts + 1;
+        const AVRational timeBase = stream == kSoundStream ? m_audioTimeBase : m_timeBase;
+        qint64 &last = m_lastDts[stream];
+        if (packet.dts <= last) {
+            if (stream == kSoundStream) // a sound packet meeting the one before at a cut moves by a tick
+                packet.pts = last + 1;
+            packet.dts = last + 1;
             if (packet.pts < packet.dts)
                 return QStringLiteral("The picture of %1 has times the cut cannot keep in order")
                     .arg(m_input.sourcePath);
         }
-        m_lastDts = packet.dts;
-        packet.stream_index = 0;
+        last = packet.dts;
+        packet.stream_index = stream;
         packet.pos = -1;
-        av_packet_rescale_ts(&packet, m_timeBase, m_output->streams[0]->time_base);
-        if (av_write_frame(m_output.get(), &packet) < 0)
+        av_packet_rescale_ts(&packet, timeBase, m_output->streams[stream]->time_base);
+        // Interleaved by time: the worker reads picture and sound from one pipe.
+        if (av_interleaved_write_frame(m_output.get(), &packet) < 0)
             return m_writeGone ? QString() : QStringLiteral("Cannot write the cut picture");
         return {};
     }
@@ -576,17 +694,24 @@ private:
         return size;
     }
 
+    static constexpr int kPictureStream = 0; // the output's streams
+    static constexpr int kSoundStream = 1;
+
     SmartCutFeeder &m_feeder;
     const SmartCutInput &m_input;
     FFmpeg::Interrupt m_interrupt;
     FFmpeg::InputPtr m_format;
     int m_index = -1;
     AVStream *m_stream = nullptr;
+    int m_audioIndex = -1; // the sound copied along; -1: none
+    AVRational m_audioTimeBase {1, 1};
     AVRational m_timeBase {1, 1};
     qint64 m_start = 0; // the file's start, in the stream's time base
     const AVCodec *m_encoderCodec = nullptr;
     const char *m_profile = "";
     int m_parameterSetId = 1;
+    int m_lengthSize = 0; // of the NAL units' lengths in the source's packets; 0: start codes
+    std::int64_t m_kept = 0; // frames of the group being encoded that were kept so far
     bool m_copy = true; // false: every frame is encoded (see setFallback)
     FFmpeg::CodecPtr m_decoder;
     FFmpeg::CodecPtr m_encoder; // open during an encoded run
@@ -598,7 +723,7 @@ private:
     Group m_previous; // the group before the current one in the section
     bool m_previousCopied = false;
     qint64 m_delay = 0; // the source's largest presentation delay after decoding
-    qint64 m_lastDts = std::numeric_limits<qint64>::min();
+    qint64 m_lastDts[2] = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()};
     bool m_writeGone = false; // the pipe's reader has gone, or a write failed (recorded by the feeder)
 };
 

@@ -20,6 +20,7 @@ struct SmartCutInput
     int argumentIndex = -1;
     QString sourcePath;
     int streamIndex = -1; // the video stream in the file; -1: the file's main one
+    int audioStreamIndex = -1; // a sound stream copied along, cut at its packets; -1: none
     QList<Section> sections; // in output order
 
     static QString placeholder() { return QStringLiteral("pipe:smartcut"); }
