@@ -6,9 +6,10 @@
 // The picture of a trim whose video may be copied but for the cuts: the whole groups of pictures
 // inside each section go to the output as they are, and only the frames from a cut to the next
 // keyframe (and from the last keyframe before an out point to that point) are encoded again, with
-// the stream's own codec, profile, level, pixel format, size and time base. SmartCutFeeder writes the
-// joined picture into a pipe that the worker reads and copies; the builder leaves a placeholder at
-// `argumentIndex`, which the task replaces by the pipe's name.
+// the stream's own codec, profile, level, pixel format, size and time base. SmartCutFeeder writes
+// the joined picture (with the sound copied along, if any) into a pipe that the worker reads and
+// copies; the builder leaves a placeholder at `argumentIndex`, which the task replaces by the
+// pipe's name.
 struct SmartCutInput
 {
     struct Section
