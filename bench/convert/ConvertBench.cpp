@@ -224,11 +224,14 @@ int main(int argc, char **argv)
                        1));
     }
 
-    // 5. Three sections of the film joined.
-    const QList<QPair<double, double>> sections {{2.3, 9.7}, {12.1, 19.5}, {21.7, 28.2}};
+    // 5. Three sections of the film joined: about a quarter of it each, cut inside groups of pictures.
     std::vector<double> engineTrim, programTrim;
     for (int r = 0; r < rounds && !film.isEmpty() && wanted("trim"); ++r) {
         auto item = filmItem();
+        const double scale = item->length() / 30.0;
+        QList<QPair<double, double>> sections;
+        for (const auto &[from, to] : {std::pair {2.3, 9.7}, std::pair {12.1, 19.5}, std::pair {21.7, 28.2}})
+            sections.append({from * scale, to * scale});
         for (const auto &[from, to] : sections)
             item->addTrimSection(TrimSection::create(from, to - from));
         LosslessDecision::isMediaItemLossless(*item, mp4, true);

@@ -2,9 +2,9 @@
 # Conversion benchmark, run by hand: the engine against the ffmpeg program on the same jobs (a 10 s
 # 1920x1080 clip to H.264/AAC MP4, a remux of it to MKV, four encodings with the queue's limit at 4
 # against one after another), in one run. The same command on both sides: the engine's overhead.
-# Then a 30 s 1080p film (H.264 with a keyframe every 2 s, AC-3 5.1, in MKV): to the default MP4
-# (a remux) against `ffmpeg -c copy`, and three sections of it joined (the engine's smart cut)
-# against `ffmpeg -ss/-to -c copy` per section and the concat demuxer. Last, the clip compressed to a
+# Then a 2-minute 1080p film (H.264 with a keyframe every 2 s, AC-3 5.1, in MKV): to the default MP4
+# (a remux) against `ffmpeg -c copy`, and three sections of it joined (the engine's smart cut, the
+# sound copied along) against `ffmpeg -ss/-to -c copy` per section and the concat demuxer. Last, the clip compressed to a
 # quarter of its size against HandBrakeCLI's two passes (installed by this script when missing).
 # What the formats give against the ffmpeg program's own choices is bench/formats/run.sh. Usage: bench/convert/run.sh [rounds] [encode|remux|parallel|film|trim|all] (default 3, all)
 set -euo pipefail
@@ -27,11 +27,11 @@ if [ ! -f "$source" ]; then
     mv "$source.tmp.mp4" "$source"
 fi
 
-film="$media/film-1080p-30s.mkv"
+film="$media/film-1080p-120s.mkv"
 if [ ! -f "$film" ]; then
     ffmpeg -nostdin -hide_banner -loglevel error -y \
-        -f lavfi -i testsrc2=size=1920x1080:rate=24000/1001:duration=30 \
-        -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30,pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" \
+        -f lavfi -i testsrc2=size=1920x1080:rate=24000/1001:duration=120 \
+        -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=120,pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" \
         -c:v libx264 -preset fast -b:v 10M -g 48 -pix_fmt yuv420p -c:a ac3 -b:a 448k "$film.tmp.mkv"
     mv "$film.tmp.mkv" "$film"
 fi

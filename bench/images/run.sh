@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Image converter benchmark, run by hand: the converter's batch (its loader, naming and worker queues,
-# no window) against ImageMagick's convert run by xargs -P over the same 50 generated JPEGs
+# no window) against ImageMagick's convert (and, for PNG, libvips's `vips copy`, installed by this
+# script when missing) run by xargs -P over the same 50 generated JPEGs
 # (3000x2000 photos-like frames with noise), in one run, for two jobs: to PNG at full size, and to
 # JPEG quality 80 at half size. Each side is timed from start to end and its peak memory is the sum
 # of the resident memory of all its processes (measure.py). Usage: bench/images/run.sh [jobs]
@@ -16,6 +17,11 @@ jobs=${1:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTIQA_BUILD_BENCH=ON \
     -DVANTIQA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target bench_images -j2 >/dev/null
+
+# The PNG job compares with libvips too: installed here, for this benchmark only.
+if ! command -v vips >/dev/null && command -v apt-get >/dev/null; then
+    apt-get install -y -qq libvips-tools >/dev/null 2>&1 || echo "libvips could not be installed: no libvips side"
+fi
 
 mkdir -p "$media/src"
 if [ ! -f "$media/src/img50.jpg" ]; then
@@ -46,6 +52,11 @@ for job in png jpeg80-half; do
             public.png 1 100 "${files[@]}")
         read -r im_s im_m im_rc < <(cd "$media/src" && measure xargs -P "$jobs" -I{} convert {} "$out-im/{}.png" \
             < <(printf '%s\n' "${files[@]}"))
+        if command -v vips >/dev/null; then
+            rm -rf "$out-vips" && mkdir -p "$out-vips"
+            read -r vips_s vips_m vips_rc < <(cd "$media/src" && measure xargs -P "$jobs" -I{} vips copy {} \
+                "$out-vips/{}.png" < <(printf '%s\n' "${files[@]}"))
+        fi
     else
         read -r app_s app_m app_rc < <(cd "$media/src" && measure "$build/bench/images/bench_images" "$out-app" \
             public.jpeg 0.8 50 "${files[@]}")
@@ -58,6 +69,11 @@ for job in png jpeg80-half; do
     awk -v a="$app_s" -v i="$im_s" -v am="$app_m" -v im="$im_m" \
         'BEGIN { printf "  speed ratio %.2fx ImageMagick, memory ratio %.2f\n", i / a, am / im }'
     echo "  output bytes: converter $(du -sb "$out-app" | cut -f1), imagemagick $(du -sb "$out-im" | cut -f1)"
+    if [ "$job" = png ] && [ -n "${vips_s:-}" ]; then
+        report libvips "$vips_s" "$vips_m" "$vips_rc"
+        awk -v a="$app_s" -v v="$vips_s" 'BEGIN { printf "  time ratio converter / libvips %.2f (goal <= 1.0)\n", a / v }'
+        echo "  output bytes: libvips $(du -sb "$out-vips" | cut -f1)"
+    fi
     if [ "$job" = jpeg80-half ]; then
         # Quality of the first five against ImageMagick's own half-size resize of the source, kept lossless.
         for f in "${files[@]:0:5}"; do

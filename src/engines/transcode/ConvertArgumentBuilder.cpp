@@ -692,14 +692,16 @@ private:
     // A trim of several sections whose video the copy rule would copy whole: the groups of pictures
     // inside the sections are copied and only the frames at the cuts are encoded again (see
     // SmartCutFeeder). That takes an H.264 stream and libx264 to match it; otherwise the sections are
-    // encoded as before.
+    // encoded as before. Sound the rule would copy too goes along with the picture, packet by packet;
+    // otherwise it is cut and joined by the worker and encoded.
     void decideSmartCut()
     {
         if (!m_options.smartCut || !m_hasVideo || m_single || joinsChildren(m_item) || m_stereo || m_item.ifoFileInfo()
             || m_segments.size() < 2)
             return;
         const FormatItemPtr format = outputFormat();
-        if (!LosslessDecision::videoCopiesApartFromTrim(m_item, format))
+        const LosslessDecision::TrimCopies copies = LosslessDecision::copiesApartFromTrim(m_item, format);
+        if (!copies.video)
             return;
         const ZQStreamInfo *video = LosslessDecision::selectedVideoStream(m_item);
         QString why;
@@ -715,6 +717,16 @@ private:
         }
         m_smartCut = true;
         m_cutVideo = video;
+        if (!m_hasAudio || !itemHasAudio(m_item)) {
+            m_cutSound = CutSound::None;
+            return;
+        }
+        const ZQStreamInfo *audio = LosslessDecision::selectedAudioStream(m_item);
+        if (copies.audio && audio && audioTracks().size() == 1 && replacementAudioOf(m_item).isEmpty()
+            && CodecTable::containerHoldsAudio(m_p.FourCC, audio->fourCC)) {
+            m_cutSound = CutSound::Copied;
+            m_cutAudio = audio;
+        }
     }
 
     // The codecs stage: which encoders run (a hardware one where allowed and present).
@@ -737,7 +749,7 @@ private:
                 return fail(
                     QStringLiteral("This machine's ffmpeg has no encoder for %1").arg(m_videoSpec->displayName));
         }
-        if (m_hasAudio && !m_copyAudio && !m_copyMerge) {
+        if (m_hasAudio && !m_copyAudio && !m_copyMerge && m_cutSound != CutSound::Copied) {
             m_audioEncoder = m_audioSpec ? audioEncoderFor(*m_audioSpec, m_p, m_containerCode) : QString();
             if (m_audioEncoder.isEmpty())
                 return fail(QStringLiteral("This machine's ffmpeg has no encoder for the audio codec \"%1\"")
@@ -745,7 +757,7 @@ private:
         }
         m_job.videoCopied = m_copyVideo || (m_copyMerge && m_hasVideo);
         m_job.smartCut = m_smartCut;
-        m_job.audioCopied = m_copyAudio || (m_copyMerge && m_hasAudio);
+        m_job.audioCopied = m_copyAudio || (m_copyMerge && m_hasAudio) || m_cutSound == CutSound::Copied;
         m_pixelFormat = m_job.accelerated ? QStringLiteral("nv12")
             : m_videoSpec                 ? pixelFormatFor(*m_videoSpec, m_p)
                                           : QString();
@@ -779,7 +791,11 @@ private:
                    << QStringLiteral("-i") << listFile;
             return true;
         }
+        // A smart cut whose sound is copied (or absent) reads the source only through its pipe.
+        const bool segmentInputs = !m_smartCut || m_cutSound == CutSound::Encoded;
         for (const Segment &s : std::as_const(m_segments)) {
+            if (!segmentInputs)
+                break;
             if (s.item->ifoFileInfo()) {
                 if (!addDVDInput(s))
                     return false;
@@ -816,6 +832,7 @@ private:
         SmartCutInput input;
         input.sourcePath = inputPathOf(m_item);
         input.streamIndex = m_cutVideo->index;
+        input.audioStreamIndex = m_cutSound == CutSound::Copied ? m_cutAudio->index : -1;
         for (const Segment &s : std::as_const(m_segments))
             input.sections.append({s.start, s.length});
         m_smartCutInputIndex = int(m_args.count(QStringLiteral("-i")));
@@ -976,6 +993,10 @@ private:
             }
             return true;
         }
+        if (m_smartCut && m_cutSound != CutSound::Encoded) {
+            addSmartCutStreams();
+            return true;
+        }
         if (!m_single) {
             addJoinedStreams();
             return true;
@@ -1117,6 +1138,27 @@ private:
     // Several pieces joined by the concat filter, each brought to the output's picture and sound first;
     // a piece without video or audio is filled with black or silence. The pieces of one source keep
     // each of its chosen audio tracks, joined track by track.
+    // The cut picture and, when copied, its sound: both come through the pipe as they are.
+    void addSmartCutStreams()
+    {
+        addSmartCutVideo();
+        if (m_cutSound == CutSound::Copied) {
+            m_args << QStringLiteral("-map") << QStringLiteral("%1:a:0").arg(m_smartCutInputIndex)
+                   << QStringLiteral("-c:a") << QStringLiteral("copy");
+            appendStreamProperties(m_args, QStringLiteral("a:0"), m_cutAudio, true);
+        } else {
+            m_args << QStringLiteral("-an");
+        }
+        m_args << QStringLiteral("-sn");
+    }
+
+    void addSmartCutVideo()
+    {
+        m_args << QStringLiteral("-map") << QStringLiteral("%1:v:0").arg(m_smartCutInputIndex) << QStringLiteral("-c:v")
+               << QStringLiteral("copy");
+        appendStreamProperties(m_args, QStringLiteral("v:0"), m_cutVideo, true);
+    }
+
     void addJoinedStreams()
     {
         QStringList graph;
@@ -1180,9 +1222,7 @@ private:
             m_args << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';'));
         const IM_MediaItem &first = *m_segments.first().item;
         if (m_smartCut) {
-            m_args << QStringLiteral("-map") << QStringLiteral("%1:v:0").arg(m_smartCutInputIndex)
-                   << QStringLiteral("-c:v") << QStringLiteral("copy");
-            appendStreamProperties(m_args, QStringLiteral("v:0"), m_cutVideo, true);
+            addSmartCutVideo();
         } else if (m_hasVideo) {
             m_args << QStringLiteral("-map")
                    << (m_job.accelerated ? QStringLiteral("[vhw]") : QStringLiteral("[vout]"));
@@ -1271,6 +1311,11 @@ private:
     bool m_copyMerge = false;
     bool m_smartCut = false; // the sections' whole groups of pictures are copied (see decideSmartCut)
     const ZQStreamInfo *m_cutVideo = nullptr;
+    // What a smart cut does with the sound: none in the output, copied through the pipe with the
+    // picture, or cut from the source by the worker and encoded.
+    enum class CutSound { None, Copied, Encoded };
+    CutSound m_cutSound = CutSound::Encoded;
+    const ZQStreamInfo *m_cutAudio = nullptr;
     int m_smartCutInputIndex = -1;
     bool m_stereo = false; // the record asks for 3D (see checkStereo)
     int m_stereoInputIndex = -1;

@@ -245,13 +245,25 @@ int LosslessDecision::copyCheck(const IM_MediaItem &item, const FormatItemPtr &f
     return copies;
 }
 
-bool LosslessDecision::videoCopiesApartFromTrim(const IM_MediaItem &item, const FormatItemPtr &format,
-                                                bool useAutoMatchFourCC)
+bool LosslessDecision::surroundForAppleTV(const IM_MediaItem &item, const FormatItemPtr &format)
+{
+    const QString device = format ? format->deviceId().toLower() : QString();
+    const bool appleTV = device == QLatin1String("appletv") || device == QLatin1String("appletv2")
+        || device == QLatin1String("thenewappletv");
+    return appleTV && item.mediaInfo().channels >= 6;
+}
+
+LosslessDecision::TrimCopies LosslessDecision::copiesApartFromTrim(const IM_MediaItem &item,
+                                                                   const FormatItemPtr &format, bool useAutoMatchFourCC)
 {
     if (isAffectLosslessApartFromTrim(item))
-        return false;
+        return {};
     tagEncodeParamEx candidate;
-    return (copyCheck(item, format, useAutoMatchFourCC, candidate) & IM_ReadLossParams::VideoCopy) != 0;
+    const int copies = copyCheck(item, format, useAutoMatchFourCC, candidate);
+    TrimCopies result;
+    result.video = (copies & IM_ReadLossParams::VideoCopy) != 0;
+    result.audio = (copies & IM_ReadLossParams::AudioCopy) != 0 && !surroundForAppleTV(item, format);
+    return result;
 }
 
 bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, bool useAutoMatchFourCC, const Hooks &hooks)
@@ -291,10 +303,8 @@ bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, const FormatItemP
         }
     }
 
-    const QString device = format ? format->deviceId().toLower() : QString();
-    const bool appleTV = device == QLatin1String("appletv") || device == QLatin1String("appletv2")
-        || device == QLatin1String("thenewappletv");
-    if (appleTV && info.channels >= 6) {
+    const bool appleTVSurround = surroundForAppleTV(item, format);
+    if (appleTVSurround) {
         info.videoCopied = false;
         info.audioCopied = false;
         IM_Logger::info(QStringLiteral("appletv change audio fourcc"));
@@ -318,7 +328,7 @@ bool LosslessDecision::isMediaItemLossless(IM_MediaItem &item, const FormatItemP
     if (record->VideoParam.VideoFramerate <= 60.0 && record->VideoParam.VideoWidth <= 1920
         && record->VideoParam.VideoHeight <= 1088)
         checker.checkInputParamforUserInputParamEX(record);
-    if (appleTV && info.channels >= 6)
+    if (appleTVSurround)
         record->AudioParam.AudioFourCC = StringToFourCC(QStringLiteral("EAAC"));
     return false;
 }

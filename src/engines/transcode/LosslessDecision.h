@@ -60,10 +60,16 @@ public:
     // The same without the trim: what rules out a copy of the stretches a trim keeps.
     static bool isAffectLosslessApartFromTrim(const IM_MediaItem &item);
 
-    // Whether the decision would copy the item's video if it were not trimmed: the whole groups of
-    // pictures inside the trim's sections may then be copied (see SmartCutFeeder). Writes nothing.
-    static bool videoCopiesApartFromTrim(const IM_MediaItem &item, const FormatItemPtr &format,
-                                         bool useAutoMatchFourCC = true);
+    // Which streams the decision would copy if the item were not trimmed: the whole groups of
+    // pictures inside the trim's sections may then be copied (see SmartCutFeeder), and the sound
+    // packet by packet. Writes nothing.
+    struct TrimCopies
+    {
+        bool video = false;
+        bool audio = false;
+    };
+    static TrimCopies copiesApartFromTrim(const IM_MediaItem &item, const FormatItemPtr &format,
+                                          bool useAutoMatchFourCC = true);
 
     // A copy of the item's record whose fields named by the mask follow the source: frame rate (4),
     // size (2), video bit rate (8), sample rate (16), channels (32), audio bit rate (64). With
@@ -103,6 +109,8 @@ public:
 private:
     // Steps 2 and 3 for an item none of whose edits rule out a copy: the candidate record, and which
     // streams it copies (IM_ReadLossParams::VideoCopy, AudioCopy).
+    // Step 4's case: an Apple TV format and a source of 6 or more channels.
+    static bool surroundForAppleTV(const IM_MediaItem &item, const FormatItemPtr &format);
     static int copyCheck(const IM_MediaItem &item, const FormatItemPtr &format, bool useAutoMatchFourCC,
                          tagEncodeParamEx &candidate);
 };

@@ -21,7 +21,10 @@
 //     encoded pictures' parameters from the copied ones'. Each encoded run ends before the next
 //     copied group.
 // The frames kept are those a cut of the same section by the worker would keep: presentation times
-// in [start, start + length) on the file's time line.
+// in [start, start + length) on the file's time line. The groups at the cuts are encoded a few at a
+// time, each on a thread of its own, while the reading goes on; the output keeps its order.
+// With a sound stream named in the input, its packets whose middle lies inside a section go along
+// as they are (a second stream of the NUT), each section's sound starting with its picture.
 //
 // A stream whose parameters libx264 cannot match (a profile it does not make, interlaced pictures)
 // has every frame of its sections encoded instead of copied, and the log says why. Timestamps the

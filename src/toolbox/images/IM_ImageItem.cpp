@@ -205,6 +205,11 @@ QImage IM_ImageItem::createNSImage(const QSize &targetSize) const
     return CGRotatedAndFlipedImage(image, turn);
 }
 
+namespace {
+// The PNG writer takes a quality and makes it a zlib level: (100 - quality) * 9 / 91.
+constexpr int kPngQualityForLevel4 = 50;
+} // namespace
+
 bool IM_ImageItem::writeImage(const QImage &image, const QString &path, const QString &type, const QVariantMap &options,
                               QString *errorText) const
 {
@@ -239,6 +244,10 @@ bool IM_ImageItem::writeImage(const QImage &image, const QString &path, const QS
                     options.value(QStringLiteral("kCGImageDestinationLossyCompressionQuality"), 1.0).toDouble(), 0.0,
                     1.0);
                 writer.setQuality(int(std::lround(quality * 100)));
+            } else if (format == "png") {
+                // zlib's level 4 instead of its default 6: for photographs the files are the same size
+                // within a fraction of a percent, and written in about three quarters of the time.
+                writer.setQuality(kPngQualityForLevel4);
             }
             const bool opaqueOnly = format == "jpeg" || format == "bmp";
             written = writer.write(opaqueOnly ? flattenedOnWhite(image) : image);

@@ -97,9 +97,11 @@ TEST_F(ArgumentBuilder, TrimSectionsBecomeOnePiecePerSection)
     item->addTrimSection(TrimSection::create(1.0, 0.5));
     const auto job = ConvertArgumentBuilder::build(*item, QStringLiteral("/out/x.mp4"), options());
     ASSERT_TRUE(job.isValid()) << job.error.toStdString();
-    EXPECT_EQ(job.arguments.count(QStringLiteral("-i")), 3); // the sections, and the cut picture's pipe
+    // Picture and sound both copy: the sections travel through the cut picture's pipe alone.
+    EXPECT_EQ(job.arguments.count(QStringLiteral("-i")), 1);
     EXPECT_TRUE(job.smartCut);
-    EXPECT_TRUE(after(job.arguments, QStringLiteral("-filter_complex")).contains(QStringLiteral("concat=n=2:v=0:a=1")));
+    ASSERT_EQ(job.smartCutInputs.size(), 1);
+    EXPECT_EQ(job.smartCutInputs.first().sections.size(), 2);
     EXPECT_NEAR(job.duration, 1.0, 1e-6);
 
     // One section seeks in the input.

@@ -194,8 +194,9 @@ TEST_F(SmartCut, CopiesWholeGroupsAndEncodesOnlyTheFramesAtTheCuts)
     }
 }
 
-// The arguments: the picture comes copied from the feeder's pipe and only the sound is joined by
-// the filter; without a stream the rule copies, or with the cut turned off, the sections are
+// The arguments: the picture comes copied from the feeder's pipe, with the sound where the copy
+// rule copies it (the source is then read only through the pipe); sound the rule encodes is joined
+// by the filter. Without a stream the rule copies, or with the cut turned off, the sections are
 // encoded as before.
 TEST_F(SmartCut, ChosenOnlyWhereTheCopyRuleCopiesThePicture)
 {
@@ -206,16 +207,34 @@ TEST_F(SmartCut, ChosenOnlyWhereTheCopyRuleCopiesThePicture)
     const ConvertJob job = ConvertArgumentBuilder::build(*item, out.filePath(QStringLiteral("a.mp4")), options);
     ASSERT_TRUE(job.isValid()) << job.error.toStdString();
     EXPECT_TRUE(job.smartCut);
+    EXPECT_TRUE(job.audioCopied);
     ASSERT_EQ(job.smartCutInputs.size(), 1);
     const SmartCutInput &input = job.smartCutInputs.first();
     ASSERT_EQ(input.sections.size(), 2);
     EXPECT_NEAR(input.sections.at(1).start, 51 * kFrame, 1e-9);
     EXPECT_NEAR(input.sections.at(1).length, 24 * kFrame, 1e-9);
+    EXPECT_GE(input.audioStreamIndex, 0);
     EXPECT_EQ(job.arguments.at(input.argumentIndex), SmartCutInput::placeholder());
     EXPECT_EQ(job.arguments.at(input.argumentIndex - 2), QStringLiteral("nut"));
-    const QString graph = job.arguments.at(job.arguments.indexOf(QStringLiteral("-filter_complex")) + 1);
-    EXPECT_TRUE(graph.contains(QStringLiteral("concat=n=2:v=0:a=1"))) << graph.toStdString();
+    EXPECT_EQ(job.arguments.count(QStringLiteral("-i")), 1);
+    EXPECT_FALSE(job.arguments.contains(QStringLiteral("-filter_complex")));
     EXPECT_EQ(job.arguments.at(job.arguments.indexOf(QStringLiteral("-c:v")) + 1), QStringLiteral("copy"));
+    EXPECT_EQ(job.arguments.at(job.arguments.indexOf(QStringLiteral("-c:a")) + 1), QStringLiteral("copy"));
+
+    // A sound rate of the user's own: the sound is cut and joined by the worker, and encoded.
+    auto louder = trimmed(gopClip(QStringLiteral(".mp4")), sections);
+    louder->encodeParam()->EncAutoFlag &= ~EncAutoBit::AudioBitrate;
+    louder->encodeParam()->AudioParam.AudioBitrate = 32000;
+    const ConvertJob encodedSound
+        = ConvertArgumentBuilder::build(*louder, out.filePath(QStringLiteral("d.mp4")), options);
+    ASSERT_TRUE(encodedSound.isValid()) << encodedSound.error.toStdString();
+    EXPECT_TRUE(encodedSound.smartCut);
+    EXPECT_FALSE(encodedSound.audioCopied);
+    ASSERT_EQ(encodedSound.smartCutInputs.size(), 1);
+    EXPECT_EQ(encodedSound.smartCutInputs.first().audioStreamIndex, -1);
+    const QString graph
+        = encodedSound.arguments.value(encodedSound.arguments.indexOf(QStringLiteral("-filter_complex")) + 1);
+    EXPECT_TRUE(graph.contains(QStringLiteral("concat=n=2:v=0:a=1"))) << graph.toStdString();
 
     options.smartCut = false;
     const ConvertJob encoded = ConvertArgumentBuilder::build(*item, out.filePath(QStringLiteral("b.mp4")), options);
