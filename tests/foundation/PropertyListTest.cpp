@@ -418,6 +418,16 @@ TEST(PropertyList, TextIsWrittenOnlyAsTheReaderTakesItBack)
                 EXPECT_EQ(PropertyList::fromData(*binary).value, value);
         }
     }
+    // The reader takes a NUL back in neither format (libplist cuts the text there): refused in both.
+    for (const QVariant &value : {QVariant(QVariantMap {{QStringLiteral("k"), with(u'\0')}}),
+                                  QVariant(QVariantMap {{with(u'\0'), QStringLiteral("v")}}),
+                                  QVariant(QVariantList {QVariantList {with(u'\0')}})}) {
+        for (Format format : {Format::Xml, Format::Binary}) {
+            QString error;
+            EXPECT_FALSE(PropertyList::toData(value, format, &error));
+            EXPECT_TRUE(error.contains(QLatin1String("NUL"))) << str(error);
+        }
+    }
 }
 
 TEST(PropertyList, FilesAreWrittenAtomicallyAndReadBack)

@@ -5,6 +5,7 @@
 #include "IM_Logger.h"
 #include "ZQMediaDownloadTaskDispatcherDelegate.h"
 #include "ZQMediaDownloadTaskObserver.h"
+#include "ZQMediaSniffingResult.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -732,11 +733,11 @@ void YtDlpTaskDispatcher::handleInfoLine(Entry &entry, const QByteArray &line)
         task.setMediaQuality(info.value(QStringLiteral("height")).toInt());
     const QJsonObject subtitles = info.value(QStringLiteral("requested_subtitles")).toObject();
     task.setMatchSubtitle(!subtitles.isEmpty());
-    double size = info.value(QStringLiteral("filesize")).toDouble();
+    qint64 size = ZQMediaSniffingResult::wholeCount(info.value(QStringLiteral("filesize")));
     if (size <= 0)
-        size = info.value(QStringLiteral("filesize_approx")).toDouble();
+        size = ZQMediaSniffingResult::wholeCount(info.value(QStringLiteral("filesize_approx")));
     if (size > 0 && task.mediaSize() <= 0)
-        task.setSizes(task.downloadedSize(), qint64(size));
+        task.setSizes(task.downloadedSize(), size);
     const bool wasAnalysing = task.downloadStatus() == ZQMediaDownloadTask::Analysing;
     entry.analysed = true;
     if (wasAnalysing) {
@@ -876,9 +877,10 @@ void YtDlpTaskDispatcher::expandPlaylist(Entry &entry, const QByteArray &json)
             url = item.value(QStringLiteral("webpage_url")).toString();
         // Relative entries of a page resolve against the page.
         url = QUrl(task->pageUrl()).resolved(QUrl(url)).toString();
-        items.append({{QStringLiteral("PageUrl"), url},
-                      {QStringLiteral("Title"), item.value(QStringLiteral("title")).toString()},
-                      {QStringLiteral("Duration"), qint64(item.value(QStringLiteral("duration")).toDouble())}});
+        items.append(
+            {{QStringLiteral("PageUrl"), url},
+             {QStringLiteral("Title"), item.value(QStringLiteral("title")).toString()},
+             {QStringLiteral("Duration"), ZQMediaSniffingResult::wholeCount(item.value(QStringLiteral("duration")))}});
     }
     QVariantMap params = task->params();
     QString title = info.value(QStringLiteral("title")).toString();

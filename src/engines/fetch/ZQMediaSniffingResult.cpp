@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QVariantList>
 
+#include <limits>
+
 quint32 ZQMediaSniffingResult::fourCCForExtension(const QString &extension)
 {
     QByteArray bytes = extension.trimmed().toLower().toLatin1().left(4);
@@ -12,6 +14,17 @@ quint32 ZQMediaSniffingResult::fourCCForExtension(const QString &extension)
         bytes.append(' ');
     return (quint32(quint8(bytes[0])) << 24) | (quint32(quint8(bytes[1])) << 16) | (quint32(quint8(bytes[2])) << 8)
         | quint32(quint8(bytes[3]));
+}
+
+qint64 ZQMediaSniffingResult::wholeCount(const QJsonValue &value)
+{
+    const double number = value.toDouble();
+    if (!(number > 0)) // NaN too
+        return 0;
+    // 2^63 is the first double past the range; every double below it converts exactly.
+    if (number >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    return qint64(number);
 }
 
 std::optional<ZQMediaSniffingResult> ZQMediaSniffingResult::fromInfoJson(const QByteArray &json)
@@ -23,7 +36,7 @@ std::optional<ZQMediaSniffingResult> ZQMediaSniffingResult::fromInfoJson(const Q
     const QJsonObject info = doc.object();
     ZQMediaSniffingResult result;
     result.mediaTitle = info.value(QStringLiteral("title")).toString();
-    result.duration = qint64(info.value(QStringLiteral("duration")).toDouble());
+    result.duration = wholeCount(info.value(QStringLiteral("duration")));
     result.thumbnailUrl = info.value(QStringLiteral("thumbnail")).toString();
     result.isPlaylist = info.value(QStringLiteral("_type")).toString() == QStringLiteral("playlist");
     const QJsonArray formats = info.value(QStringLiteral("formats")).toArray();
@@ -32,10 +45,9 @@ std::optional<ZQMediaSniffingResult> ZQMediaSniffingResult::fromInfoJson(const Q
         ZQCandidateMedia media;
         media.mediaQuality = quint32(qMax(0, format.value(QStringLiteral("height")).toInt()));
         // Sizes beyond 2 GiB are common: read them as doubles, never as int.
-        double size = format.value(QStringLiteral("filesize")).toDouble();
-        if (size <= 0)
-            size = format.value(QStringLiteral("filesize_approx")).toDouble();
-        media.fileSize = size > 0 ? qint64(size) : 0;
+        media.fileSize = wholeCount(format.value(QStringLiteral("filesize")));
+        if (media.fileSize <= 0)
+            media.fileSize = wholeCount(format.value(QStringLiteral("filesize_approx")));
         media.mediaFormat = fourCCForExtension(format.value(QStringLiteral("ext")).toString());
         result.candidateMedias.append(media);
     }

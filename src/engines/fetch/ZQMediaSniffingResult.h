@@ -3,6 +3,7 @@
 #include "ZQCandidateMedia.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,9 @@ public:
 
     // Reads the JSON that the downloader program prints for a page (one video).
     static std::optional<ZQMediaSniffingResult> fromInfoJson(const QByteArray &json);
+    // A JSON number as a whole count (seconds, bytes): what is not a positive number gives 0, and a
+    // value past qint64's range gives its largest value (converting it as it stands is undefined).
+    static qint64 wholeCount(const QJsonValue &value);
     // The FourCC of a container name: "mp4" gives 'mp4 '.
     static quint32 fourCCForExtension(const QString &extension);
 

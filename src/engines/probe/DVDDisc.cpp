@@ -359,6 +359,9 @@ int DVDDisc::TitleStream::read(std::uint8_t *buffer, int size)
     unsigned char sectors[maxSectors * 2048];
     int written = 0;
     while (written < size && m_position < this->size()) {
+        // A slow drive takes long over each block: the time limit holds between them too.
+        if (m_interrupt.fired())
+            return written > 0 ? written : AVERROR_EXIT;
         std::int64_t sectorIndex = m_position / 2048;
         const int offset = int(m_position % 2048);
         // Find the cell holding that sector of the title.

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 namespace K = ZQMediaLoaderKeys;
 
@@ -30,12 +31,17 @@ struct FFmpegMediaLoader::Request
 
 struct FFmpegMediaLoader::Outcome
 {
+    int file = 0; // index of the file in the request
     IM_MediaItemList items;
     MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
     QString path;
 };
 
 namespace {
+
+// How long past its limit a probe may run before the file ends without it. The probe checks its
+// limit between reads and between packets; this only covers one step that runs long on its own.
+constexpr std::chrono::milliseconds kOverdueGrace {500};
 
 bool isDrmProtectedKind(const QString &path)
 {
@@ -226,51 +232,81 @@ void FFmpegMediaLoader::startFile()
 void FFmpegMediaLoader::probeCurrentFile(const QString &path, const QVariantMap &loadingInfo)
 {
     const RequestId id = m_current->id;
-    const auto limits = MediaProbe::Limits::within(m_timeLimit, m_current->cancel);
+    const auto timeLimit = m_timeLimit;
+    const std::shared_ptr<const std::atomic<bool>> cancel = m_current->cancel;
     const bool disc = m_current->isDVD || MediaProbe::isDVDSource(path);
     const bool analyse = !m_current->isDVD || m_current->analyseDVD;
     const bool mainTitleOnly = m_current->isDVD && !m_current->analyseDVD;
     const QString name = loadingInfo.value(K::NameKey).toString();
+    const int file = m_current->next;
     m_current->probing = true;
     QPointer<FFmpegMediaLoader> self(this);
-    m_worker->post([self, id, path, limits, disc, analyse, mainTitleOnly, name, this] {
-        auto outcome = std::make_shared<Outcome>();
-        outcome->path = path;
-        ZQMediaFileInfoPtr info;
-        if (disc)
-            info = MediaProbe::probeDVD(path, limits, &outcome->error, analyse);
-        else
-            info = MediaProbe::probeFile(path, limits, &outcome->error);
-        outcome->items = MediaProbe::itemsForFile(info);
-        if (mainTitleOnly && info) {
-            const int main = static_cast<const ZQIFOFileInfo *>(info.get())->mainTitle;
-            IM_MediaItemList kept;
-            for (const auto &item : outcome->items) {
-                if (item->programInfo() && item->programInfo()->ID == main)
-                    kept << item;
+    m_worker->post(
+        [self, id, file, path, timeLimit, cancel, disc, analyse, mainTitleOnly, name, probe = m_fileProbe, this] {
+            // The limit runs from here: a file queued behind a slow one keeps all of its time. One step of
+            // a probe (a read from a slow drive, a demuxer's pass over a damaged index) can run on well
+            // past the limit, so the main thread ends the file at its limit whatever the probe is doing,
+            // and drops the late answer.
+            const auto limits = MediaProbe::Limits::within(timeLimit, cancel);
+            QMetaObject::invokeMethod(
+                this,
+                [self, id, file, timeLimit] {
+                    if (self)
+                        QTimer::singleShot(timeLimit + kOverdueGrace, self.data(),
+                                           [self, id, file] { self->onProbeOverdue(id, file); });
+                },
+                Qt::QueuedConnection);
+            auto outcome = std::make_shared<Outcome>();
+            outcome->file = file;
+            outcome->path = path;
+            ZQMediaFileInfoPtr info;
+            if (disc)
+                info = MediaProbe::probeDVD(path, limits, &outcome->error, analyse);
+            else if (probe)
+                info = probe(path, limits, &outcome->error);
+            else
+                info = MediaProbe::probeFile(path, limits, &outcome->error);
+            outcome->items = MediaProbe::itemsForFile(info);
+            if (mainTitleOnly && info) {
+                const int main = static_cast<const ZQIFOFileInfo *>(info.get())->mainTitle;
+                IM_MediaItemList kept;
+                for (const auto &item : outcome->items) {
+                    if (item->programInfo() && item->programInfo()->ID == main)
+                        kept << item;
+                }
+                outcome->items = kept;
             }
-            outcome->items = kept;
-        }
-        if (!name.isEmpty()) {
-            for (const auto &item : outcome->items)
-                item->setDisplayName(name);
-        }
-        // The loader outlives its worker (its destructor joins it), so posting to it is safe here;
-        // the queued call is dropped if the loader is destroyed before it runs.
-        QMetaObject::invokeMethod(
-            this,
-            [self, id, outcome] {
-                if (self)
-                    self->onProbed(id, outcome);
-            },
-            Qt::QueuedConnection);
-    });
+            if (!name.isEmpty()) {
+                for (const auto &item : outcome->items)
+                    item->setDisplayName(name);
+            }
+            // The loader outlives its worker (its destructor joins it), so posting to it is safe here;
+            // the queued call is dropped if the loader is destroyed before it runs.
+            QMetaObject::invokeMethod(
+                this,
+                [self, id, outcome] {
+                    if (self)
+                        self->onProbed(id, outcome);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void FFmpegMediaLoader::onProbeOverdue(RequestId id, int file)
+{
+    if (!m_current || m_current->id != id || !m_current->probing || m_current->next != file)
+        return; // answered in time
+    auto outcome = std::make_shared<Outcome>();
+    outcome->file = file;
+    outcome->path = pathOfFile(m_current->files.at(file));
+    outcome->error = MediaProbe::ProbeError::TimedOut;
+    onProbed(id, outcome);
 }
 
 void FFmpegMediaLoader::onProbed(RequestId id, std::shared_ptr<Outcome> outcome)
 {
-    if (!m_current || m_current->id != id || !m_current->probing)
-        return; // the request was cancelled meanwhile and has ended
+    if (!m_current || m_current->id != id || !m_current->probing || m_current->next != outcome->file)
+        return; // the request was cancelled or the file given up meanwhile
     m_current->probing = false;
     if (!proceed(id))
         return;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "MediaProbe.h"
 #include "ZQMediaLoader.h"
 
 #include <QObject>
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class SerialWorker;
@@ -31,6 +33,11 @@ public:
     void setPerFileTimeLimit(std::chrono::milliseconds limit) override;
     std::chrono::milliseconds perFileTimeLimit() const override { return m_timeLimit; }
 
+    // Stands in for the probe of a (non-DVD) file, for tests of a probe that overruns its limit.
+    using FileProbe = std::function<ZQMediaFileInfoPtr(const QString &path, const MediaProbe::Limits &limits,
+                                                       MediaProbe::ProbeError *error)>;
+    void setFileProbeForTesting(FileProbe probe) { m_fileProbe = std::move(probe); }
+
 private:
     struct Request;
     struct Outcome;
@@ -41,6 +48,7 @@ private:
     void startFile();
     void probeCurrentFile(const QString &path, const QVariantMap &loadingInfo);
     void onProbed(RequestId id, std::shared_ptr<Outcome> outcome);
+    void onProbeOverdue(RequestId id, int file);
     void advance();
     void finish(bool cancelled);
     void failFile(const QVariant &file, int errorType = 0);
@@ -53,5 +61,6 @@ private:
     std::chrono::milliseconds m_timeLimit {30000};
     RequestId m_nextId = 1;
     bool m_startScheduled = false;
+    FileProbe m_fileProbe;
     std::unique_ptr<SerialWorker> m_worker;
 };

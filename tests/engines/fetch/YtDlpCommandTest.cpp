@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -130,4 +132,27 @@ TEST(YtDlpCommand, InformationAndSizesAre64Bit)
     EXPECT_FALSE(ZQMediaSniffingResult::fromInfoJson("not json"));
     // Two hours at 2160 lines is far beyond 2 GiB.
     EXPECT_GT(QelFetchKit::filesizeofResolution(2160, 7200), qint64(1) << 32);
+}
+
+// A page's numbers are whatever its site wrote: one past the 64-bit range is kept at its largest
+// value, and a negative one counts as unknown (converting such a double as it stands is undefined).
+TEST(YtDlpCommand, NumbersBeyondRangeAreClamped)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    const struct
+    {
+        const char *number;
+        qint64 count;
+    } cases[] = {{"1e300", most}, {"9223372036854775808", most}, {"-1e300", 0}, {"-5", 0}, {"0.5", 0}, {"42.9", 42}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        const QByteArray json = QByteArray(R"({"duration": )") + c.number + R"(, "formats": [{"filesize": )" + c.number
+            + R"(}, {"filesize": -1, "filesize_approx": )" + c.number + "}]}";
+        const auto result = ZQMediaSniffingResult::fromInfoJson(json);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->duration, c.count);
+        ASSERT_EQ(result->candidateMedias.size(), 2);
+        EXPECT_EQ(result->candidateMedias[0].fileSize, c.count);
+        EXPECT_EQ(result->candidateMedias[1].fileSize, c.count);
+    }
 }

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <unistd.h>
 
 namespace K = ZQMediaLoaderKeys;
@@ -377,6 +379,39 @@ TEST(MediaLoader, AFileOverItsTimeLimitFails)
     const auto items = loadAll(loader, {ProbeTestMedia::mkv()}, spy);
     EXPECT_TRUE(items.isEmpty());
     EXPECT_EQ(spy.failed(), QVariantList {ProbeTestMedia::mkv()});
+}
+
+// A probe whose one step runs long (a read from a slow drive) cannot hold the file past its limit:
+// the stand-in ignores the limit and blocks until the test lets it go, far beyond it.
+TEST(MediaLoader, AProbeStuckInOneStepStillEndsAtTheLimit)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    FFmpegMediaLoader loader;
+    loader.setPerFileTimeLimit(std::chrono::seconds(1));
+    loader.setFileProbeForTesting([&](const QString &, const MediaProbe::Limits &, MediaProbe::ProbeError *) {
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+        return ZQMediaFileInfoPtr();
+    });
+    LoaderSpy spy;
+    QElapsedTimer clock;
+    clock.start();
+    loader.loadFiles(QStringList {ProbeTestMedia::mkv(), ProbeTestMedia::mp3()}, 0, &spy);
+    const bool firstFailed = QTest::qWaitFor([&] { return spy.names().contains(QStringLiteral("isFailed")); }, 30000);
+    const qint64 took = clock.elapsed();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(firstFailed);
+    EXPECT_LT(took, 8000) << "the limit is 1 s; the stand-in would hold it for 60 s";
+    // The next file gets its own time once the worker is free, and the stuck probe's late answer
+    // does not count for it.
+    ASSERT_TRUE(waitForEnd(spy));
+    EXPECT_EQ(spy.failed(), (QVariantList {ProbeTestMedia::mkv(), ProbeTestMedia::mp3()}));
 }
 
 TEST(MediaLoader, ProtectedKindsAreRefusedWithErrorType2)

@@ -659,3 +659,38 @@ TEST_F(ConvertTask, AnOutputWithoutTheStreamsAskedForIsNoPlainSuccess)
         EXPECT_TRUE(filesIn(out.path()).isEmpty()) << "no temporary file is left";
     }
 }
+
+// A video whose pictures are all damaged but whose container still describes them: ffmpeg decodes no
+// picture, ends with 0 and writes the sound alone. The job did not give what was asked for, so it
+// does not end as a plain success: it fails, or succeeds with the note the row shows.
+TEST_F(ConvertTask, AVideoWhosePicturesCannotBeDecodedIsNoPlainSuccess)
+{
+    QTemporaryDir sources;
+    const QString whole = sources.filePath(QStringLiteral("whole.mkv"));
+    ASSERT_TRUE(runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("testsrc2=size=160x120:rate=25:duration=1"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
+                           QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-c:a"),
+                           QStringLiteral("mp3"), QStringLiteral("-shortest"), whole}));
+    // Every byte of every picture packet is changed; the track headers stay as they were.
+    const QString damaged = sources.filePath(QStringLiteral("damaged.mkv"));
+    ASSERT_TRUE(
+        runFFmpeg({QStringLiteral("-i"), whole, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"),
+                   QStringLiteral("copy"), QStringLiteral("-bsf:v"), QStringLiteral("noise=1"), damaged}));
+    auto item = itemWithFormat(damaged, 47);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->hasVideo() && item->hasAudio()) << "the probe still sees both streams";
+    const QString path = output(QStringLiteral("damaged.mp4"));
+    auto task = convert(item, path);
+    ASSERT_TRUE(task);
+    if (task->state() == IM_ConvertTask::Failed) {
+        EXPECT_FALSE(QFile::exists(path));
+        return;
+    }
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded);
+    const auto info = probe(path);
+    EXPECT_FALSE(firstOf(info, ZQStreamInfo::Kind::Video));
+    EXPECT_TRUE(firstOf(info, ZQStreamInfo::Kind::Audio));
+    EXPECT_TRUE(task->resultNote().contains(QStringLiteral("the video could not be read")))
+        << task->resultNote().toStdString();
+}
