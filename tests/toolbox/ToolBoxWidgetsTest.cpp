@@ -24,12 +24,14 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QValidator>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <tuple>
 #include <vector>
 
@@ -562,6 +564,43 @@ TEST(ImageConverterWndCtrl, SettingsForOneImageAndForAll)
     };
     h.window.clickBtnSettings(nullptr);
     EXPECT_DOUBLE_EQ(h.window.imgItems()[0]->convertOpts().value(IM_ImageItemCtrl::kQualityKey).toDouble(), 0.8);
+}
+
+TEST(ImageConverterWndCtrl, TheSettingsSheetOpensOverTheWindowAndInsideTheScreen)
+{
+    const QString in = folderInHome(QStringLiteral("in"));
+    ConverterHarness h;
+    h.addImages({savedImage(quarters(200, 100), in + QStringLiteral("/a.png"))});
+    ASSERT_EQ(h.window.imgItems().size(), 1);
+    const QRect screen = h.window.screen()->availableGeometry();
+    QRect placed;
+    h.tool = [&](QDialog &dialog) {
+        placed = dialog.frameGeometry();
+        return 0;
+    };
+
+    // A window inside the screen: the sheet is centred over it.
+    h.window.show();
+    h.window.setGeometry(screen.x() + 20, screen.y() + 20, screen.width() - 40, screen.height() - 40);
+    h.window.clickBtnSettings(nullptr);
+    ASSERT_TRUE(placed.isValid());
+    EXPECT_LE(std::abs(placed.center().x() - h.window.frameGeometry().center().x()), 2);
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+
+    // A window reaching past the screen's right (and bottom) edge: the sheet moves left (and up) to
+    // stay on the screen, still over the window.
+    h.window.move(screen.right() - 200, screen.bottom() - 150);
+    h.window.clickBtnSettings(nullptr);
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                         << placed.height();
+    EXPECT_TRUE(placed.intersects(h.window.frameGeometry()));
+    EXPECT_EQ(placed.right(), screen.right());
+
+    // The pure rule: shifted left only as far as needed, never past the screen's left edge.
+    EXPECT_EQ(ImageConverterWndCtrl::sheetOrigin(QSize(300, 200), QRect(900, 100, 400, 400), QRect(0, 0, 1000, 800)),
+              QPoint(700, 200));
+    EXPECT_EQ(ImageConverterWndCtrl::sheetOrigin(QSize(1200, 200), QRect(900, 100, 400, 400), QRect(0, 0, 1000, 800)),
+              QPoint(0, 200));
 }
 
 TEST(ImagePreviewWndCtrl, ShowsTheImageAsItWillBeWritten)

@@ -1,3 +1,4 @@
+#include "FFmpegMediaLoader.h"
 #include "FakeConvertTask.h"
 #include "GifMakerModel.h"
 #include "GifMakerWindowCtrl.h"
@@ -5,12 +6,14 @@
 #include "MGHoverButton.h"
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderPresenter.h"
+#include "MediaProbe.h"
 #include "PhotoMakerViewCtrl.h"
 #include "SlowSource.h"
 #include "TestMedia.h"
 #include "ThemeManager.h"
 #include "ThemePalette.h"
 #include "ToolMedia.h"
+#include "UIManager.h"
 #include "UserDefaults.h"
 #include "VCompressSettingViewCtrl.h"
 #include "VCompressToolWndCtrl.h"
@@ -34,6 +37,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -482,21 +486,101 @@ TEST(VCompressToolWndCtrl, VideosComeThroughTheImportFrontEnd)
     EXPECT_EQ(window.model().mediaItem()->mediaPath(), copy);
 }
 
-// The compressor hands its video to the shared loader, which probes it on its own thread: the call
-// returns before the probe and the result comes through the event loop. (The prober takes regular
-// files only, so a pipe cannot stand in for a slow disc here.)
+// The compressor hands its video to the loader, which probes it on its own thread: the call returns
+// before the probe, the window keeps serving events while a slow probe runs, and the result comes
+// through the event loop. (The prober takes regular files only, so a pipe cannot stand in for a slow
+// disc: a probe that waits for the test's word plays that part.)
 TEST(VCompressToolWndCtrl, TheVideoIsProbedOffTheMainThread)
 {
+    const QString video
+        = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> probing {false};
+    std::atomic<bool> probed {false};
+    std::atomic<QThread *> probeThread {nullptr};
+    FFmpegMediaLoader loader;
+    loader.setFileProbeForTesting(
+        [&](const QString &path, const MediaProbe::Limits &limits, MediaProbe::ProbeError *error) {
+            probeThread = QThread::currentThread();
+            probing = true;
+            // Past this bound it goes on by itself, so that a probe stuck on the main thread ends the
+            // test with a failure rather than a hang.
+            released.wait_for(std::chrono::seconds(15));
+            auto info = MediaProbe::probeFile(path, limits, error);
+            probed = true;
+            return info;
+        });
+    // Lets a waiting probe go before the loader's worker is joined, whatever way the test ends.
+    auto releaseOnce = qScopeGuard([&] { release.set_value(); });
+
+    VCompressToolWndCtrl window;
+    window.mediaLoader().setMediaLoader(&loader);
+    window.mediaLoader().setPresenter(std::make_unique<PanelAnswers>());
+    QSignalSpy loaded(&window, &VCompressToolWndCtrl::videoLoaded);
+    int servedWhileProbing = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (probing && !probed)
+            ++servedWhileProbing;
+    });
+    ticker.start();
+
+    window.loadFiles({video});
+    EXPECT_TRUE(loaded.isEmpty()) << "the video was probed on the main thread";
+    EXPECT_FALSE(window.model().mediaItem()) << "the video was probed on the main thread";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return servedWhileProbing >= 3 || probed; }, 10000));
+    EXPECT_GE(servedWhileProbing, 3) << "the window served no events while the video was probed";
+    EXPECT_NE(probeThread.load(), QThread::currentThread());
+    releaseOnce.dismiss();
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 20000));
+    EXPECT_TRUE(loaded.first().first().toBool());
+}
+
+TEST(VCompressToolWndCtrl, ShowsTheSourceFactsEachWithItsIconAndName)
+{
+    ThemeManager::resetForTesting();
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    UIManager::reloadConfigs();
     const QString video
         = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
     VCompressToolWndCtrl window;
     window.mediaLoader().setPresenter(std::make_unique<PanelAnswers>());
     QSignalSpy loaded(&window, &VCompressToolWndCtrl::videoLoaded);
     window.loadFiles({video});
-    EXPECT_TRUE(loaded.isEmpty()) << "the video was probed on the main thread";
-    EXPECT_FALSE(window.model().mediaItem()) << "the video was probed on the main thread";
     ASSERT_TRUE(loaded.wait(20000));
-    EXPECT_TRUE(loaded.first().first().toBool());
+    ASSERT_TRUE(loaded.first().first().toBool());
+    window.show();
+
+    using F = VCompressToolWndCtrl;
+    const struct
+    {
+        F::SourceFact fact;
+        QString name;
+        QString text;
+    } facts[] = {{F::FactResolution, QStringLiteral("Resolution"), QStringLiteral("320*240")},
+                 {F::FactFormat, QStringLiteral("Format"), QStringLiteral("MP4")},
+                 {F::FactSize, QStringLiteral("Size"), QString()},
+                 {F::FactLength, QStringLiteral("Length"), QStringLiteral("00:00:0")}};
+    for (const auto &f : facts) {
+        SCOPED_TRACE(f.name.toStdString());
+        QLabel *icon = window.factIcon(f.fact);
+        QLabel *text = window.factText(f.fact);
+        ASSERT_TRUE(icon && text);
+        EXPECT_EQ(icon->toolTip(), f.name);
+        EXPECT_EQ(icon->accessibleName(), f.name);
+        EXPECT_EQ(text->toolTip(), f.name);
+        EXPECT_FALSE(icon->pixmap().isNull()) << "no icon";
+        EXPECT_TRUE(icon->isVisible() && text->isVisible());
+        EXPECT_FALSE(text->text().isEmpty());
+        if (!f.text.isEmpty())
+            EXPECT_TRUE(text->text().contains(f.text)) << text->text().toStdString();
+    }
+    // The size is the file's, written for people.
+    EXPECT_TRUE(window.factText(F::FactSize)->text().endsWith(QStringLiteral(" KB")))
+        << window.factText(F::FactSize)->text().toStdString();
 }
 
 TEST(VCompressToolWndCtrl, RefusesAFolderItCannotWrite)

@@ -30,12 +30,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -100,7 +102,9 @@ ImageConverterWndCtrl::Prompts defaultConverterPrompts()
             CommonFunUI::showFileInFinder(path);
     };
     p.runModal = [](QDialog &dialog) {
-        WidgetHelpers::moveWindowToCenter(&dialog, mainWindowFrame());
+        // A sheet placed by the window keeps its place.
+        if (!dialog.testAttribute(Qt::WA_Moved))
+            WidgetHelpers::moveWindowToCenter(&dialog, mainWindowFrame());
         return dialog.exec();
     };
     return p;
@@ -256,6 +260,17 @@ ImageConverterWndCtrl::~ImageConverterWndCtrl()
 void ImageConverterWndCtrl::setPrompts(Prompts prompts)
 {
     m_prompts = std::move(prompts);
+}
+
+QPoint ImageConverterWndCtrl::sheetOrigin(const QSize &sheet, const QRect &owner, const QRect &screen)
+{
+    QPoint origin(owner.x() + (owner.width() - sheet.width()) / 2, owner.y() + (owner.height() - sheet.height()) / 2);
+    if (screen.isEmpty())
+        return origin;
+    // Shifted left (or up) when it would end past the screen, but never past its left (top) edge.
+    origin.setX(std::max(screen.left(), std::min(origin.x(), screen.right() + 1 - sheet.width())));
+    origin.setY(std::max(screen.top(), std::min(origin.y(), screen.bottom() + 1 - sheet.height())));
+    return origin;
 }
 
 int ImageConverterWndCtrl::runModal()
@@ -736,6 +751,11 @@ void ImageConverterWndCtrl::clickBtnSettings(const IM_ImageItemCtrlPtr &item)
     sheet.setSrcPixelHeight(int(reference.height()));
     sheet.setKeepOriginalSize(options.value(IM_ImageItemCtrl::kKeepOriginalSizeKey).toBool());
     sheet.save();
+    // Over this window and inside the screen, even when the window reaches past the screen's edge.
+    sheet.adjustSize();
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    sheet.move(
+        sheetOrigin(sheet.frameGeometry().size(), frameGeometry(), screen ? screen->availableGeometry() : QRect()));
     if (m_prompts.runModal(sheet) != 1) {
         sheet.restore();
         return;

@@ -52,6 +52,10 @@ public:
     void setPrompts(Prompts prompts);
     int runModal();
 
+    // Where a sheet of the given size goes: centred over the owner window, and kept inside the screen's
+    // free area (shifted left or up) when the window reaches past the screen's edge.
+    static QPoint sheetOrigin(const QSize &sheet, const QRect &owner, const QRect &screen);
+
     // The list.
     const QList<IM_ImageItemCtrlPtr> &imgItems() const { return m_imgItems; }
     void setContents(const QList<IM_ImageItemCtrlPtr> &items);

@@ -12,6 +12,7 @@
 #include "MediaLoaderSheetPresenter.h"
 #include "ThemeColor.h"
 #include "TimeString.h"
+#include "UIManager.h"
 #include "VCompressSettingViewCtrl.h"
 #include "WidgetHelpers.h"
 
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -103,8 +105,40 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     m_input = new QLabel(page);
     m_input->setTextInteractionFlags(Qt::TextSelectableByMouse);
     source->addWidget(m_input, 0, 1);
-    m_facts = new QLabel(page);
-    source->addWidget(m_facts, 1, 1);
+    // Each fact with its small icon; the fact's name is the tool tip of both, as there is no caption.
+    struct FactLook
+    {
+        const char *name;
+        const char *slice;
+    };
+    static constexpr std::array<FactLook, FactCount> kFacts {{{"Resolution", "Slice-picture-129_"},
+                                                              {"Format", "Slice-picture-127_"},
+                                                              {"Size", "Slice-picture-133_"},
+                                                              {"Length", "Slice-picture-131_"}}};
+    auto *facts = new QHBoxLayout;
+    for (int i = 0; i < FactCount; ++i) {
+        const QString name = compressText(kFacts[i].name);
+        auto *icon = new QLabel(page);
+        icon->setPixmap(QPixmap::fromImage(
+            UIManager::sliceNamed(QString::fromLatin1(kFacts[i].slice), QStringLiteral("MainSlice"))));
+        icon->setFixedSize(14, 14);
+        auto *text = new QLabel(page);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        icon->setToolTip(name);
+        icon->setAccessibleName(name);
+        // The text keeps the value as its accessible name; the fact's name describes it.
+        text->setToolTip(name);
+        text->setAccessibleDescription(name);
+        icon->setObjectName(QStringLiteral("%1Icon").arg(QString::fromLatin1(kFacts[i].name)));
+        text->setObjectName(QString::fromLatin1(kFacts[i].name));
+        facts->addWidget(icon);
+        facts->addWidget(text);
+        facts->addSpacing(12);
+        m_factIcons[i] = icon;
+        m_factTexts[i] = text;
+    }
+    facts->addStretch(1);
+    source->addLayout(facts, 1, 1);
     pageLayout->addLayout(source);
     m_settings = new VCompressSettingViewCtrl(1, page);
     pageLayout->addWidget(m_settings);
@@ -228,10 +262,10 @@ void VCompressToolWndCtrl::flush()
     if (!item)
         return;
     m_input->setText(item->mediaPath());
-    m_facts->setText(QStringLiteral("%1   %2   %3   %4")
-                         .arg(m_model.sourceFormat(), Extended::srcResolution(*item),
-                              HumanReadable::stringWithFilesize(Extended::getMediaSize(*item)),
-                              GetTimeString(item->length())));
+    m_factTexts[FactResolution]->setText(Extended::srcResolution(*item));
+    m_factTexts[FactFormat]->setText(m_model.sourceFormat());
+    m_factTexts[FactSize]->setText(HumanReadable::stringWithFilesize(Extended::getMediaSize(*item)));
+    m_factTexts[FactLength]->setText(GetTimeString(item->length()));
     if (m_output->text().trimmed().isEmpty())
         m_output->setText(VCompressToolModel::compressOutputPath());
 }

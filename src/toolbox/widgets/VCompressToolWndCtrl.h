@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -65,6 +66,11 @@ public:
     QComboBox *formatList() const;
     QLabel *progressLabel() const { return m_progressLabel; }
     QStackedWidget *bottomPages() const { return m_bottom; }
+    // The source facts, in the order resolution, format, size, length: each an icon (named for the
+    // fact) and its text, both with the fact's name as tool tip.
+    enum SourceFact { FactResolution, FactFormat, FactSize, FactLength, FactCount };
+    QLabel *factIcon(SourceFact fact) const { return m_factIcons[fact]; }
+    QLabel *factText(SourceFact fact) const { return m_factTexts[fact]; }
 
     void reject() override;
 
@@ -86,7 +92,8 @@ private:
     VCompressSettingViewCtrl *m_settings = nullptr;
     QStackedWidget *m_content = nullptr;
     QLabel *m_input = nullptr;
-    QLabel *m_facts = nullptr;
+    std::array<QLabel *, FactCount> m_factIcons {};
+    std::array<QLabel *, FactCount> m_factTexts {};
     QLineEdit *m_output = nullptr;
     MGHoverButton *m_compress = nullptr;
     QProgressBar *m_progress = nullptr;
