@@ -17,6 +17,7 @@
 #include "SingleInstance.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
+#include "UDisksMountReporter.h"
 #include "UIDVDRomDetect.h"
 #include "VCompressSettingViewCtrl.h"
 #include "ViewAccessibility.h"
@@ -141,6 +142,8 @@ int main(int argc, char *argv[])
     // Phones of both platforms are followed from now on.
     QelDeviceHub::defaultManager().setPlatformFilter(3);
     QelDeviceHub::defaultManager().startQelDeviceHubListen();
+    // Phones and cards mounted outside the removable-media folders are found through UDisks2.
+    UDisksMountReporter::startDefault();
     // So are camcorders and discs: their volume sources are made off the main thread, and a camcorder
     // that shows up opens its clips over the main window.
     CameraDeviceManager::startSharedCameraDeviceManager([&delegate](CameraDeviceManager &cameras) {

@@ -234,7 +234,8 @@ void TransferFileItem::runConversion()
                                                                                  self->closeConverteringTask();
                                                                          });
         std::shared_ptr<IM_ConvertTask> task = m_fileType == Video
-            ? QelTranscodeKit::createConvertTaskToMP4(source, output, relay.get())
+            ? QelTranscodeKit::createConvertTaskToMP4(source, output, relay.get(),
+                                                      TransferFun::conversionDeviceId(int(m_platform.load())))
             : QelTranscodeKit::createConvertTaskToMP3(source, output, relay.get());
         {
             std::lock_guard lock(m_mutex);

@@ -27,6 +27,11 @@ bool TransferFun::isVideoSupportByDevice(int platform, const QString &extension)
     }
 }
 
+QString TransferFun::conversionDeviceId(int platform)
+{
+    return platform == 2 || platform == 48 ? QStringLiteral("iphone") : QStringLiteral("androidphone");
+}
+
 bool TransferFun::isAudioSupportByDevice(int platform, const QString &extension)
 {
     switch (platform) {

@@ -17,6 +17,9 @@ public:
     // other platform plays nothing. The extension is matched without regard to case.
     static bool isVideoSupportByDevice(int platform, const QString &extension);
     static bool isAudioSupportByDevice(int platform, const QString &extension);
+    // The conversion profile (a catalogue device id) a video is made with for the platform: the
+    // iPhone's for iOS and car devices, which play what an iPhone plays; an Android phone's otherwise.
+    static QString conversionDeviceId(int platform);
 
     // Puts the source's tags on the entry (its file name as title when it has none). False when the
     // path is empty or no file is there.

@@ -8,6 +8,7 @@
 #include "UserDefaults.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 ZQMobileDeviceItem::ZQMobileDeviceItem(IMobileDevicePtr device)
     : m_device(std::move(device))
@@ -164,6 +165,41 @@ void ZQMobileDeviceItem::asyncLoadDevicePhotoData(Completion completion)
     });
 }
 
+void ZQMobileDeviceItem::asyncReloadVideoAlbum(Completion completion)
+{
+    m_loadDeviceDataQueue->async([this, completion = std::move(completion)] {
+        if (m_device && !m_device->IsDeviceRemoved()) {
+            std::lock_guard lock(m_syncObject);
+            const bool iOS = platform() == IMobileDevice::iOS;
+            const IMediaManagerPtr manager = iOS ? m_device->photoManager() : m_device->videoManager();
+            if (manager) {
+                if (IAsyncTaskPtr task = manager->load())
+                    task->waitDone();
+                if (iOS)
+                    reloadPhotoAlbumVideos();
+                else
+                    reloadMovieAlbums();
+            }
+        }
+        if (completion)
+            completion();
+    });
+}
+
+QList<ZQMediaNodePtr> ZQMobileDeviceItem::withKnownNodes(const QList<ZQMediaNodePtr> &fresh) const
+{
+    // A file listed before keeps its node (its tick, its picture and the local path a copy goes to).
+    QHash<QString, ZQMediaNodePtr> known;
+    if (const ZQMediaListNodePtr album = cameraVideoNode()) {
+        for (const ZQMediaNodePtr &node : album->mediaItems)
+            known.insert(node->devicePath(), node);
+    }
+    QList<ZQMediaNodePtr> nodes;
+    for (const ZQMediaNodePtr &node : fresh)
+        nodes << known.value(node->devicePath(), node);
+    return nodes;
+}
+
 QList<ZQMediaNodePtr> ZQMobileDeviceItem::nodesOf(const IMediaManagerPtr &manager,
                                                   const std::function<bool(const IMedia &)> &keep)
 {
@@ -188,10 +224,10 @@ void ZQMobileDeviceItem::reloadMovieAlbums()
         return;
     auto album = std::make_shared<ZQMediaListNode>();
     album->listTitle = QStringLiteral("Movies");
-    album->mediaItems = nodesOf(m_device->videoManager(), [](const IMedia &media) {
+    album->mediaItems = withKnownNodes(nodesOf(m_device->videoManager(), [](const IMedia &media) {
         return media.Id() != 0 && media.attributes() <= 7 && media.filesize() != 0 && media.dbSize() != 0
             && (media.category() & (0x10 | 0x2 | 0x1000 | 0x200)) != 0;
-    });
+    }));
     setCameraVideoNode(album);
 }
 
@@ -201,10 +237,10 @@ void ZQMobileDeviceItem::reloadPhotoAlbumVideos()
         return;
     auto album = std::make_shared<ZQMediaListNode>();
     album->listTitle = QStringLiteral("Movies");
-    album->mediaItems = nodesOf(m_device->photoManager(), [](const IMedia &media) {
+    album->mediaItems = withKnownNodes(nodesOf(m_device->photoManager(), [](const IMedia &media) {
         return media.Id() != 0 && media.filesize() != 0 && media.dbSize() != 0
             && FormatSupportUtil::isiOSVideoSupportType(QFileInfo(media.path()).suffix());
-    });
+    }));
     setCameraVideoNode(album);
 }
 

@@ -51,6 +51,9 @@ public:
     void asyncLoadDevicePhotoData(Completion completion = {});
     void reloadMovieAlbums();
     void reloadPhotoAlbumVideos();
+    // Reads the device's videos again on the record's queue and rebuilds the "Movies" album, so that
+    // files added since the device connected are offered; completion then runs on the queue.
+    void asyncReloadVideoAlbum(Completion completion = {});
 
     // Copies the node's file to its local path (blocking); nothing when a file is there already.
     void downloadMediaFile(ZQMediaNode &node);
@@ -82,6 +85,7 @@ public:
 private:
     bool loadManager(const IMediaManagerPtr &manager);
     void loadStorage();
+    QList<ZQMediaNodePtr> withKnownNodes(const QList<ZQMediaNodePtr> &fresh) const;
     QList<ZQMediaNodePtr> nodesOf(const IMediaManagerPtr &manager, const std::function<bool(const IMedia &)> &keep);
 
     const IMobileDevicePtr m_device;

@@ -351,6 +351,33 @@ void DeviceMediaLoadWndCtrl::showDeviceMediaView()
     setDeviceSwitchContent(m_viewDeviceData);
     setPresentationButtonsHidden(false);
     switchToListView();
+    // What the device held when it connected is shown at once; its files are read again, so that
+    // those added since then are offered too.
+    std::weak_ptr<ZQMobileDeviceItem> weakRecord = current;
+    std::weak_ptr<int> alive = m_alive;
+    QPointer<DeviceMediaLoadWndCtrl> self(this);
+    current->asyncReloadVideoAlbum([alive, self, weakRecord] {
+        dispatchOnMainThread([alive, self, weakRecord] {
+            const ZQMobileDeviceItemPtr record = weakRecord.lock();
+            if (alive.lock() && self && self->m_attached && record && record == self->curDeviceItem()
+                && self->isVisible() && self->deviceSwitchContent() == self->m_viewDeviceData)
+                self->showReloadedMedias(*record);
+        });
+    });
+}
+
+void DeviceMediaLoadWndCtrl::showReloadedMedias(const ZQMobileDeviceItem &record)
+{
+    // Files still there keep their nodes (ticks, pictures): an unchanged list changes nothing shown.
+    const ZQMediaListNodePtr album = record.cameraVideoNode();
+    const QList<ZQMediaNodePtr> medias = album ? album->mediaItems : QList<ZQMediaNodePtr>();
+    if (medias == deviceMedias())
+        return;
+    setDeviceMedias(medias);
+    if (m_tableViewCtrl && m_mediaStack->currentWidget() == m_tableViewCtrl)
+        m_tableViewCtrl->reloadDataWithItems(medias);
+    else if (m_imageBrowserViewCtrl && m_mediaStack->currentWidget() == m_imageBrowserViewCtrl)
+        m_imageBrowserViewCtrl->reloadDataWithItems(medias);
 }
 
 void DeviceMediaLoadWndCtrl::switchToListView()

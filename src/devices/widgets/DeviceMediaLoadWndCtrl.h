@@ -64,6 +64,8 @@ public:
 
     void startShowView();
     void showDeviceMediaView();
+    // Shows the record's videos as read again (the view and presentation stay).
+    void showReloadedMedias(const ZQMobileDeviceItem &record);
     void showCameraDeviceMediaView();
     void showConnectDeviceView();
     void goToConnectView(const ZQMobileDeviceItemPtr &record);

@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-MountedStorageBackend::MountedStorageBackend(QString mountInfoPath, int pollMs)
+MountedStorageBackend::MountedStorageBackend(QString mountInfoPath, int pollMs,
+                                             std::shared_ptr<ReportedMountPoints> reported)
     : m_mountInfoPath(std::move(mountInfoPath))
     , m_pollMs(pollMs)
+    , m_reported(std::move(reported))
 {
 }
 
@@ -58,18 +60,33 @@ bool MountedStorageBackend::isDeviceMount(const QString &mountPoint)
 {
     const bool removable
         = mountPoint.startsWith(QLatin1String("/media/")) || mountPoint.startsWith(QLatin1String("/run/media/"));
-    return removable && QFileInfo(QDir(mountPoint).filePath(QStringLiteral("DCIM"))).isDir();
+    return removable && holdsMedia(mountPoint);
+}
+
+bool MountedStorageBackend::holdsMedia(const QString &mountPoint)
+{
+    return QFileInfo(QDir(mountPoint).filePath(QStringLiteral("DCIM"))).isDir();
 }
 
 void MountedStorageBackend::pollOnce()
 {
+    const std::optional<QStringList> reported = m_reported ? m_reported->points() : std::nullopt;
     QFile file(m_mountInfoPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const bool tableRead = file.open(QIODevice::ReadOnly);
+    if (!tableRead && !reported)
         return;
-    const QStringList points = parseMountPoints(QString::fromUtf8(file.readAll()));
+    QStringList points;
+    for (const QString &point : parseMountPoints(tableRead ? QString::fromUtf8(file.readAll()) : QString())) {
+        if (isDeviceMount(point))
+            points << point;
+    }
+    for (const QString &point : reported.value_or(QStringList())) {
+        if (holdsMedia(point))
+            points << point;
+    }
     std::map<QString, std::shared_ptr<MountedStorageDevice>> seen;
     for (const QString &point : points) {
-        if (seen.count(point) || !isDeviceMount(point))
+        if (seen.count(point))
             continue;
         auto known = m_devices.find(point);
         if (known != m_devices.end()) {

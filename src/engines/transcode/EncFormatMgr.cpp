@@ -248,6 +248,18 @@ FormatItemPtr EncFormatMgr::formatItemForTitle(const QString &title) const
     return nullptr;
 }
 
+FormatItemPtr EncFormatMgr::formatItemForDeviceID(const QString &deviceId) const
+{
+    if (deviceId.isEmpty())
+        return nullptr;
+    std::lock_guard lock(m_mutex);
+    for (const auto &format : m_ordered) {
+        if (format->deviceId().compare(deviceId, Qt::CaseInsensitive) == 0)
+            return format;
+    }
+    return nullptr;
+}
+
 FormatItemPtr EncFormatMgr::defaultFormatItem() const
 {
     if (auto format = formatItemForID(m_defaultID))

@@ -64,6 +64,8 @@ public:
     FormatItemPtr formatItemForID(int id) const;
     // The first format (catalogue order, custom formats last) with exactly that title.
     FormatItemPtr formatItemForTitle(const QString &title) const;
+    // The first format made for that device ("iphone", "androidphone"; case ignored); null for none.
+    FormatItemPtr formatItemForDeviceID(const QString &deviceId) const;
     FormatItemPtr defaultFormatItem() const;
     FormatItemPtr audioFallbackFormatItem() const;
     // Top categories in catalogue order.

@@ -35,8 +35,9 @@ QelTranscodeKit::TaskFactory factory()
     return s.factory;
 }
 
-// Gives a freshly probed item the format's defaults fitted to the source.
-void applyFormat(IM_MediaItem &item, const FormatItemPtr &format)
+// Gives a freshly probed item the format's defaults fitted to the source. A video output keeps every
+// subtitle track its container can hold.
+void applyFormat(IM_MediaItem &item, const FormatItemPtr &format, bool keepSubtitles)
 {
     if (!format)
         return;
@@ -44,17 +45,25 @@ void applyFormat(IM_MediaItem &item, const FormatItemPtr &format)
     format->getDefaultSettings(&param);
     item.setEncodeParam(&param);
     item.setFormatId(format->iD());
+    if (keepSubtitles)
+        item.setIsKeepAllSubtitle(true);
     LosslessDecision::isMediaItemLossless(item, format, true);
 }
 
 IM_ConvertTaskPtr makeFileTask(const QString &sourceFile, const QString &outputFile, IM_ConvertTaskDelegate *delegate,
-                               bool audio)
+                               bool audio, const QString &deviceId = QString())
 {
     if (sourceFile.isEmpty() || outputFile.isEmpty())
         return nullptr;
     auto *catalogue = EncFormatMgr::sharedManager();
-    const FormatItemPtr format
+    FormatItemPtr format
         = catalogue ? (audio ? catalogue->audioFallbackFormatItem() : catalogue->defaultFormatItem()) : nullptr;
+    if (catalogue && !audio && !deviceId.isEmpty()) {
+        if (auto profile = catalogue->formatItemForDeviceID(deviceId))
+            format = profile;
+        else
+            IM_Logger::error(QStringLiteral("QelTranscodeKit: no profile for the device %1").arg(deviceId));
+    }
     if (!format) {
         IM_Logger::error(QStringLiteral("QelTranscodeKit: the format catalogue has no %1 format")
                              .arg(audio ? QStringLiteral("audio") : QStringLiteral("default")));
@@ -66,8 +75,8 @@ IM_ConvertTaskPtr makeFileTask(const QString &sourceFile, const QString &outputF
             task->addDelegate(delegate);
         return task;
     }
-    auto task = FFmpegConvertTask::createForFile(sourceFile, outputFile,
-                                                 [format](IM_MediaItem &item) { applyFormat(item, format); });
+    auto task = FFmpegConvertTask::createForFile(
+        sourceFile, outputFile, [format, audio](IM_MediaItem &item) { applyFormat(item, format, !audio); });
     task->setKeepMetadata(QelTranscodeKit::keepMediaMetadata());
     task->addDelegate(delegate);
     return task;
@@ -154,9 +163,9 @@ IM_ConvertTaskPtr QelTranscodeKit::createSizedConvertTask(const IM_MediaItemPtr 
 }
 
 IM_ConvertTaskPtr QelTranscodeKit::createConvertTaskToMP4(const QString &sourceFile, const QString &outputFile,
-                                                          IM_ConvertTaskDelegate *delegate)
+                                                          IM_ConvertTaskDelegate *delegate, const QString &deviceId)
 {
-    return makeFileTask(sourceFile, outputFile, delegate, false);
+    return makeFileTask(sourceFile, outputFile, delegate, false, deviceId);
 }
 
 IM_ConvertTaskPtr QelTranscodeKit::createConvertTaskToMP3(const QString &sourceFile, const QString &outputFile,

@@ -40,8 +40,12 @@ public:
                                                     qint64 targetBytes, IM_ConvertTaskDelegate *delegate);
     // A file into MP4 (H.264 + AAC) or MP3 with the engine's own parameters: the catalogue's default
     // and audio formats, fitted to the source. The file is probed when the task starts.
+    // For a device (a catalogue device id such as "androidphone"), the MP4 takes that device's
+    // profile instead: its picture size and bit rates, which a phone needs rather than the source's.
+    // An MP4 carries the source's subtitle tracks that it can hold (text, as mov_text).
     static IM_ConvertTaskPtr createConvertTaskToMP4(const QString &sourceFile, const QString &outputFile,
-                                                    IM_ConvertTaskDelegate *delegate);
+                                                    IM_ConvertTaskDelegate *delegate,
+                                                    const QString &deviceId = QString());
     static IM_ConvertTaskPtr createConvertTaskToMP3(const QString &sourceFile, const QString &outputFile,
                                                     IM_ConvertTaskDelegate *delegate);
     // A task for a file whose media item the caller configures before starting it (format id,

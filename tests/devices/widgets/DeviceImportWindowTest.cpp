@@ -17,15 +17,18 @@
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
 #include "MTPlayerViewController.h"
+#include "MountedStorageDevice.h"
 #include "NotificationCenter.h"
 #include "QelDeviceHub.h"
 #include "TempHome.h"
+#include "TestMedia.h"
 #include "ThumbnailCenter.h"
 #include "VolumeSource.h"
 #include "ZQMobileDeviceDataSource.h"
 
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTableView>
 #include <QToolButton>
 
@@ -360,6 +363,41 @@ TEST_F(DeviceImport, AClosedOrDestroyedWindowHearsNothing)
     ASSERT_TRUE(plugCamcorder(1));
     QTest::qWait(100);
     EXPECT_EQ(cameras->showInfoDelegate(), &mainWindow);
+}
+
+TEST_F(DeviceImport, ACardsFilesAreReadWhenTheWindowOpensWithTheirLengthsAndFrames)
+{
+    QTemporaryDir card;
+    QDir(card.path()).mkpath(QStringLiteral("DCIM/100CAM"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)),
+                            card.filePath(QStringLiteral("DCIM/100CAM/first.mp4"))));
+    backend->plug(std::make_shared<MountedStorageDevice>(card.path(), QStringLiteral("CARD")));
+    {
+        auto window = openWindow();
+        ASSERT_TRUE(showsRows(*window, 1));
+        const ZQMediaNodePtr first = window->deviceMedias().value(0);
+        ASSERT_TRUE(first);
+        EXPECT_NEAR(first->duration(), 2.0, 0.2);
+        // Its picture is a frame of the clip (the test picture has many colours), not a placeholder.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !first->artworkImage().isNull(); }, 30000));
+        QSet<QRgb> colours;
+        const QImage frame = first->artworkImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < frame.height(); y += 4) {
+            for (int x = 0; x < frame.width(); x += 4)
+                colours.insert(frame.pixel(x, y));
+        }
+        EXPECT_GT(colours.size(), 20);
+        window->reject();
+    }
+
+    // A clip put on the card after it was connected is offered the next time the window opens, with
+    // the length of the file (an MKV, whose length is in no index).
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(TestMedia::path(TestMedia::Kind::MkvTwoAudioSrt)),
+                            card.filePath(QStringLiteral("DCIM/100CAM/later.mkv"))));
+    auto window = openWindow();
+    ASSERT_TRUE(showsRows(*window, 2));
+    for (const ZQMediaNodePtr &node : window->deviceMedias())
+        EXPECT_NEAR(node->duration(), 2.0, 0.2) << node->title().toStdString();
 }
 
 TEST(DeviceMediaTable, TheHeaderBoxFollowsTheSelection)

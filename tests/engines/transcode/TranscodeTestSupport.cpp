@@ -186,6 +186,18 @@ QString mkvWithSubtitles()
                  "yuv420p", "-c:a", "aac", "-c:s", "srt", "-shortest"});
 }
 
+QString phoneVideo()
+{
+    const QString subtitles = mkvWithSubtitles();
+    const Args inputs = picture(1920, 1080, 1)
+        + Args {"-f", "lavfi", "-i", "anoisesrc=sample_rate=48000:duration=1", "-i", subtitles.toStdString()};
+    // Noise and a fixed quantiser: the encoders spend the bits asked for, as a phone's camera does.
+    const Args streams = {"-map",      "0:v",  "-map", "1:a",      "-map",    "2:s",  "-c:v", "libx264", "-preset",
+                          "ultrafast", "-qp",  "4",    "-pix_fmt", "yuv420p", "-c:a", "aac",  "-ac",     "2",
+                          "-b:a",      "384k", "-c:s", "copy",     "-t",      "1",    "-f",   "matroska"};
+    return make("transcode-phone-video.mkv", inputs, streams);
+}
+
 QString taggedTwoTrackClip()
 {
     const QString subtitles = mkvWithSubtitles();

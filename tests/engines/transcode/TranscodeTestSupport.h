@@ -35,6 +35,9 @@ QString gopClip(const QString &extension);
 // ".mov") names the container.
 QString filmClip(const QString &extension);
 QString mkvWithSubtitles(); // 160x120 H.264 + AAC + an SRT track, in MKV
+// 1 s as a phone records it, at high rates: 1920x1080 H.264 above 20 Mbit/s, AAC at 384 kbit/s, and an
+// SRT track; in MKV.
+QString phoneVideo();
 // 2 s, 160x120 H.264 with two AAC tracks ("eng" titled "Narration", "fre" titled "Commentaire" and
 // marked default) and an SRT track ("ger", "Untertitel"), the file titled "Source title"; in MKV.
 QString taggedTwoTrackClip();
