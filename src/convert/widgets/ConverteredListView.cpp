@@ -26,6 +26,7 @@ const struct
     {"Delete All", MenuAction::DeleteAll},
     {"Clear Invalid Files", MenuAction::CollateFiles},
     {"Show in Finder", MenuAction::ShowInFinder},
+    {"Add to Transfer List", MenuAction::AddToTransfer},
 };
 
 } // namespace
@@ -51,6 +52,11 @@ ConverteredListView::ConverteredListView(ConverteredViewCtrl &list, QWidget *par
     addMenuAction(QStringLiteral("Show in Finder"), [this] {
         syncSelection();
         list_.locateFile();
+    });
+    // The row strip offers Delete only, so the menu is where a converted file is sent to a phone.
+    addMenuAction(QStringLiteral("Add to Transfer List"), [this] {
+        syncSelection();
+        list_.addToTransferItem();
     });
 
     connect(&list_, &ConverteredViewCtrl::listRefreshed, this, [this] { refreshed(); });

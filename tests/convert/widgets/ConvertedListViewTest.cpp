@@ -4,6 +4,7 @@
 #include "DownloadedItemViewCtrl.h"
 #include "FinishedListModel.h"
 #include "FinishedListTestSupport.h"
+#include "NotificationCenter.h"
 #include "SkinButton.h"
 #include "ZQCustomTableView.h"
 
@@ -245,6 +246,17 @@ TEST_F(ConvertedListViewTest, ButtonsAndMenuReachTheList)
     view->validateMenu();
     EXPECT_TRUE(view->menuAction(QStringLiteral("Play"))->isEnabled());
     EXPECT_FALSE(view->menuAction(QStringLiteral("Show in Finder"))->isEnabled());
+
+    // Add to Transfer List hands the selected records to the Transfer page.
+    QVariantList sent;
+    const ObserverToken observer = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("AddToTransferNotification"), nullptr,
+        [&](const Notification &n) { sent = n.userInfo.value(QStringLiteral("Items")).toList(); });
+    QAction *transfer = view->menuAction(QStringLiteral("Add to Transfer List"));
+    ASSERT_NE(transfer, nullptr);
+    ASSERT_TRUE(transfer->isEnabled());
+    transfer->trigger();
+    EXPECT_EQ(sent.size(), 3);
 
     // Clear Invalid Files drops the entries whose file is gone, after asking.
     ASSERT_TRUE(QFile::remove(ConverteredViewCtrl::recordOf(list->displayItemArray().first())->filePath()));
