@@ -1,6 +1,8 @@
 #include "AtomicFile.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QSaveFile>
 
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
@@ -31,4 +33,16 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+bool writeImageAtomically(const QString &path, const QImage &image, const char *format, QString *error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format)) {
+        if (error)
+            *error = QStringLiteral("the picture could not be encoded as %1").arg(QString::fromLatin1(format));
+        return false;
+    }
+    return writeFileAtomically(path, bytes, error);
 }

@@ -3,8 +3,10 @@
 #include "FileSizeLimit.h"
 #include "Unprivileged.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -97,4 +99,24 @@ TEST(AtomicFile, AReadOnlyFolderKeepsItsOldFile)
     EXPECT_NE(run.output.find(path.toStdString()), std::string::npos) << run.output;
     EXPECT_EQ(contents(path), QByteArray("old"));
     EXPECT_EQ(entries(dir.path()), QStringList {QStringLiteral("a.plist")});
+}
+
+TEST(AtomicFile, APictureIsWrittenInItsFormatAndAnUnknownFormatKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cover.png"));
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 40));
+    QString error;
+    ASSERT_TRUE(writeImageAtomically(path, picture, "PNG", &error)) << error.toStdString();
+    const QImage back(path, "PNG");
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), picture.size());
+    EXPECT_EQ(back.pixelColor(3, 3), QColor(200, 30, 40));
+
+    const QByteArray before = contents(path);
+    EXPECT_FALSE(writeImageAtomically(path, picture, "NO-SUCH-FORMAT", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(entries(dir.path()), QStringList {QStringLiteral("cover.png")});
 }

@@ -2,6 +2,7 @@
 
 #include "PrivateDBus.h"
 #include "TempHome.h"
+#include "TestHelpers.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

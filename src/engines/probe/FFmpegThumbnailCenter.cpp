@@ -6,7 +6,6 @@
 #include "IM_Logger.h"
 #include "SerialWorker.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -97,11 +96,8 @@ void FFmpegThumbnailCenter::request(const QString &mediaPath, ThumbnailTarget *t
             image = dvd ? FrameGrabber::grabDVD(mediaPath, program, time, picSize, limits)
                         : FrameGrabber::grabFile(mediaPath, time, picSize, limits);
             if (!image.isNull() && !file.isEmpty()) {
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
                 QString error;
-                written = image.save(&buffer, "PNG") && writeFileAtomically(file, png, &error);
+                written = writeImageAtomically(file, image, "PNG", &error);
                 if (!written)
                     IM_Logger::error(QStringLiteral("ThumbnailCenter: cannot write %1 %2").arg(file, error));
             }

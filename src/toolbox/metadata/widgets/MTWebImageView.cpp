@@ -4,7 +4,6 @@
 #include "Localizer.h"
 #include "MTImageDownloaderCenter.h"
 
-#include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -92,9 +91,7 @@ QString MTWebImageView::saveImage()
         const QString path = center.generateImageSavePath();
         if (path.isEmpty())
             return {};
-        QByteArray png;
-        QBuffer buffer(&png);
-        if (!buffer.open(QIODevice::WriteOnly) || !m_image.save(&buffer, "PNG") || !writeFileAtomically(path, png))
+        if (!writeImageAtomically(path, m_image, "PNG"))
             return {};
         m_imagePath = path;
         m_imageIsStoredFile = true;
