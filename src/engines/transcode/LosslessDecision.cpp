@@ -256,13 +256,14 @@ bool LosslessDecision::surroundForAppleTV(const IM_MediaItem &item, const Format
 LosslessDecision::TrimCopies LosslessDecision::copiesApartFromTrim(const IM_MediaItem &item,
                                                                    const FormatItemPtr &format, bool useAutoMatchFourCC)
 {
-    if (isAffectLosslessApartFromTrim(item))
+    // As the decision for the whole item: an Apple TV format with a surround source copies nothing.
+    if (isAffectLosslessApartFromTrim(item) || surroundForAppleTV(item, format))
         return {};
     tagEncodeParamEx candidate;
     const int copies = copyCheck(item, format, useAutoMatchFourCC, candidate);
     TrimCopies result;
     result.video = (copies & IM_ReadLossParams::VideoCopy) != 0;
-    result.audio = (copies & IM_ReadLossParams::AudioCopy) != 0 && !surroundForAppleTV(item, format);
+    result.audio = (copies & IM_ReadLossParams::AudioCopy) != 0;
     return result;
 }
 

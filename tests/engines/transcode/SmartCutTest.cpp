@@ -1,6 +1,7 @@
 #include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
 #include "FFmpegConvertTask.h"
+#include "LosslessDecision.h"
 #include "QelTranscodeKit.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
@@ -251,6 +252,33 @@ TEST_F(SmartCut, ChosenOnlyWhereTheCopyRuleCopiesThePicture)
     ASSERT_TRUE(smaller.isValid()) << smaller.error.toStdString();
     EXPECT_FALSE(smaller.smartCut);
     EXPECT_NE(smaller.arguments.at(smaller.arguments.indexOf(QStringLiteral("-c:v")) + 1), QStringLiteral("copy"));
+}
+
+// An Apple TV format with a source of six channels copies nothing, as the untrimmed item would
+// not: a trim of it is encoded as a whole, the picture included.
+TEST_F(SmartCut, AppleTvWithSurroundSourceCopiesNothing)
+{
+    auto item = itemWithFormat(surroundClip(), 163); // Apple TV
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->mediaInfo().channels, 6);
+    // A profile and a bit rate left to the source: the picture alone would be copied.
+    item->encodeParam()->VideoParam.CodecParam.Profile = 0;
+    item->encodeParam()->EncAutoFlag |= EncAutoBit::VideoBitrate;
+    for (const Section &s : {Section {3, 10}, Section {15, 22}})
+        item->addTrimSection(TrimSection::create(s.first * kFrame, (s.end - s.first) * kFrame));
+    const auto format = EncFormatMgr::sharedManager()->formatItemForID(163);
+    const LosslessDecision::TrimCopies copies = LosslessDecision::copiesApartFromTrim(*item, format);
+    EXPECT_FALSE(copies.video);
+    EXPECT_FALSE(copies.audio);
+
+    ConvertOptions options;
+    options.tag = QStringLiteral("t");
+    const ConvertJob job = ConvertArgumentBuilder::build(*item, out.filePath(QStringLiteral("tv.mp4")), options);
+    ASSERT_TRUE(job.isValid()) << job.error.toStdString();
+    EXPECT_FALSE(job.smartCut);
+    EXPECT_TRUE(job.smartCutInputs.isEmpty());
+    EXPECT_FALSE(job.audioCopied);
+    EXPECT_NE(job.arguments.value(job.arguments.indexOf(QStringLiteral("-c:v")) + 1), QStringLiteral("copy"));
 }
 
 } // namespace
