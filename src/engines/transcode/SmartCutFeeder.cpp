@@ -25,6 +25,12 @@ struct BsfFreer
 };
 using BsfPtr = std::unique_ptr<AVBSFContext, BsfFreer>;
 
+struct ParametersFreer
+{
+    void operator()(AVCodecParameters *par) const { avcodec_parameters_free(&par); }
+};
+using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersFreer>;
+
 // Reads H.264's unsigned Exp-Golomb numbers from the start of a NAL unit's payload.
 class BitReader
 {
@@ -175,7 +181,9 @@ const char *x264Profile(int profile)
 struct CutEncoding
 {
     QString sourcePath;
-    const AVCodecParameters *parameters = nullptr;
+    // The stream's parameters, copied once: the encoding threads read them while the demuxer, on
+    // the reading thread, may rewrite its own.
+    ParametersPtr parameters;
     AVRational timeBase {1, 1};
     AVRational frameRate {0, 1};
     const AVCodec *decoder = nullptr;
@@ -231,7 +239,7 @@ private:
         m_frame.reset(av_frame_alloc());
         if (!m_decoder || !m_packet || !m_frame)
             return QStringLiteral("Out of memory");
-        if (avcodec_parameters_to_context(m_decoder.get(), m_encoding.parameters) < 0)
+        if (avcodec_parameters_to_context(m_decoder.get(), m_encoding.parameters.get()) < 0)
             return QStringLiteral("Cannot decode the picture of %1").arg(m_encoding.sourcePath);
         // Two threads each: several groups are encoded at once, and more threads than that only
         // contend (measured slower on a busy machine).
@@ -305,7 +313,7 @@ private:
 
     QString openEncoder(const AVFrame &frame)
     {
-        const AVCodecParameters *par = m_encoding.parameters;
+        const AVCodecParameters *par = m_encoding.parameters.get();
         m_encoder.reset(avcodec_alloc_context3(m_encoding.encoder));
         if (!m_encoder)
             return QStringLiteral("Out of memory");
@@ -491,7 +499,10 @@ private:
             m_format->streams[i]->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
         m_stream = m_format->streams[m_index];
-        const AVCodecParameters *par = m_stream->codecpar;
+        m_encoding.parameters.reset(avcodec_parameters_alloc());
+        if (!m_encoding.parameters || avcodec_parameters_copy(m_encoding.parameters.get(), m_stream->codecpar) < 0)
+            return QStringLiteral("Out of memory");
+        const AVCodecParameters *par = m_encoding.parameters.get();
         if (par->codec_id != AV_CODEC_ID_H264)
             return QStringLiteral("The picture of %1 is not H.264").arg(path);
         m_timeBase = m_stream->time_base;
@@ -500,7 +511,6 @@ private:
             : 0;
 
         m_encoding.sourcePath = path;
-        m_encoding.parameters = par;
         m_encoding.timeBase = m_timeBase;
         m_encoding.frameRate = m_stream->avg_frame_rate.num > 0 ? m_stream->avg_frame_rate : m_stream->r_frame_rate;
         m_encoding.encoder = avcodec_find_encoder_by_name("libx264");
