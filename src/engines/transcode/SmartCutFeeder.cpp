@@ -436,8 +436,20 @@ public:
             m_output->pb = nullptr; // owned by m_io
     }
 
-    // Empty when done (or stopped, or the worker went away); the failure otherwise.
+    // Empty when done (or stopped, or the worker went away); the failure otherwise, after which the
+    // groups still being encoded stop instead of being waited for.
     QString run()
+    {
+        QString why = feedAll();
+        if (!why.isEmpty())
+            m_abandoned = true;
+        return why;
+    }
+
+    bool stopped() const { return m_interrupt.cancelled() || m_writeGone.load() || m_abandoned.load(); }
+
+private:
+    QString feedAll()
     {
         if (QString why = open(); !why.isEmpty())
             return why;
@@ -457,9 +469,6 @@ public:
         return {};
     }
 
-    bool stopped() const { return m_interrupt.cancelled() || m_writeGone.load(); }
-
-private:
     struct Group
     {
         std::vector<FFmpeg::PacketPtr> packets;
@@ -890,6 +899,7 @@ private:
     qint64 m_lastDts[2] = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()};
     // The pipe's reader has gone, or a write failed (recorded by the feeder); read by the encoding threads.
     std::atomic<bool> m_writeGone {false};
+    std::atomic<bool> m_abandoned {false}; // the feeding failed; read by the encoding threads
     int m_pendingGroups = 0;
     qint64 m_queuedBytes = 0;
     // Last, so that it goes first: its encoding threads use the members above until they end.
