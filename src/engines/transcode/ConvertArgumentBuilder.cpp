@@ -721,8 +721,10 @@ private:
             m_cutSound = CutSound::None;
             return;
         }
-        const ZQStreamInfo *audio = LosslessDecision::selectedAudioStream(m_item);
-        if (copies.audio && audio && audioTracks().size() == 1 && replacementAudioOf(m_item).isEmpty()
+        // The one track the conversion maps, as the sections encoded would take it.
+        const QList<const ZQStreamInfo *> tracks = audioTracks();
+        const ZQStreamInfo *audio = tracks.size() == 1 ? tracks.first() : nullptr;
+        if (copies.audio && audio && replacementAudioOf(m_item).isEmpty()
             && CodecTable::containerHoldsAudio(m_p.FourCC, audio->fourCC)) {
             m_cutSound = CutSound::Copied;
             m_cutAudio = audio;

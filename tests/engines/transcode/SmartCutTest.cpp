@@ -281,4 +281,31 @@ TEST_F(SmartCut, AppleTvWithSurroundSourceCopiesNothing)
     EXPECT_NE(job.arguments.value(job.arguments.indexOf(QStringLiteral("-c:v")) + 1), QStringLiteral("copy"));
 }
 
+// Of a source's two sound tracks, only the second is ticked while the item's current track is the
+// first: the sound copied along with the picture is the ticked one, as an encoded trim maps it.
+TEST_F(SmartCut, CopiesTheSoundTrackTheConversionMaps)
+{
+    auto item = itemWithFormat(taggedTwoTrackClip(), 57); // "MKV"
+    ASSERT_TRUE(item);
+    MediaInfo &info = item->mediaInfo();
+    ASSERT_EQ(info.audioStreamCount(), 2);
+    info.multiTrack = true;
+    info.setAudioStreamSelected(0, false);
+    info.setAudioStreamSelected(1, true);
+    const ZQStreamInfo *ticked = item->programInfo()->audioStreamWithID(info.audioStream(1).streamId);
+    ASSERT_TRUE(ticked);
+    ASSERT_NE(LosslessDecision::selectedAudioStream(*item), ticked);
+    for (const Section &s : {Section {3, 20}, Section {30, 45}})
+        item->addTrimSection(TrimSection::create(s.first * kFrame, (s.end - s.first) * kFrame));
+
+    ConvertOptions options;
+    options.tag = QStringLiteral("t");
+    const ConvertJob job = ConvertArgumentBuilder::build(*item, out.filePath(QStringLiteral("two.mkv")), options);
+    ASSERT_TRUE(job.isValid()) << job.error.toStdString();
+    ASSERT_TRUE(job.smartCut);
+    EXPECT_TRUE(job.audioCopied);
+    ASSERT_EQ(job.smartCutInputs.size(), 1);
+    EXPECT_EQ(job.smartCutInputs.first().audioStreamIndex, ticked->index);
+}
+
 } // namespace
