@@ -795,24 +795,24 @@ private:
         }
         // A smart cut whose sound is copied (or absent) reads the source only through its pipe.
         const bool segmentInputs = !m_smartCut || m_cutSound == CutSound::Encoded;
-        for (const Segment &s : std::as_const(m_segments)) {
-            if (!segmentInputs)
-                break;
-            if (s.item->ifoFileInfo()) {
-                if (!addDVDInput(s))
-                    return false;
-                continue;
+        if (segmentInputs) {
+            for (const Segment &s : std::as_const(m_segments)) {
+                if (s.item->ifoFileInfo()) {
+                    if (!addDVDInput(s))
+                        return false;
+                    continue;
+                }
+                if (!s.whole) {
+                    if (s.start > 0)
+                        m_args << QStringLiteral("-ss") << num(s.start);
+                    m_args << QStringLiteral("-t") << num(s.length);
+                }
+                const QString input = inputPathOf(*s.item);
+                if (input.isEmpty())
+                    return fail(m_single ? QStringLiteral("The item has no source file")
+                                         : QStringLiteral("A source has no file"));
+                m_args << QStringLiteral("-i") << input;
             }
-            if (!s.whole) {
-                if (s.start > 0)
-                    m_args << QStringLiteral("-ss") << num(s.start);
-                m_args << QStringLiteral("-t") << num(s.length);
-            }
-            const QString input = inputPathOf(*s.item);
-            if (input.isEmpty())
-                return fail(m_single ? QStringLiteral("The item has no source file")
-                                     : QStringLiteral("A source has no file"));
-            m_args << QStringLiteral("-i") << input;
         }
         if (m_burnInput) {
             // The subtitle file is read from the same place in time as the source.
