@@ -1137,9 +1137,6 @@ private:
             m_args << QStringLiteral("-c:s") << m_container->textSubtitleEncoder;
     }
 
-    // Several pieces joined by the concat filter, each brought to the output's picture and sound first;
-    // a piece without video or audio is filled with black or silence. The pieces of one source keep
-    // each of its chosen audio tracks, joined track by track.
     // The cut picture and, when copied, its sound: both come through the pipe as they are.
     void addSmartCutStreams()
     {
@@ -1161,6 +1158,9 @@ private:
         appendStreamProperties(m_args, QStringLiteral("v:0"), m_cutVideo, true);
     }
 
+    // Several pieces joined by the concat filter, each brought to the output's picture and sound first;
+    // a piece without video or audio is filled with black or silence. The pieces of one source keep
+    // each of its chosen audio tracks, joined track by track.
     void addJoinedStreams()
     {
         QStringList graph;

@@ -107,10 +107,10 @@ public:
     static const ZQStreamInfo *selectedAudioStream(const IM_MediaItem &item);
 
 private:
-    // Steps 2 and 3 for an item none of whose edits rule out a copy: the candidate record, and which
-    // streams it copies (IM_ReadLossParams::VideoCopy, AudioCopy).
     // Step 4's case: an Apple TV format and a source of 6 or more channels.
     static bool surroundForAppleTV(const IM_MediaItem &item, const FormatItemPtr &format);
+    // Steps 2 and 3 for an item none of whose edits rule out a copy: the candidate record, and which
+    // streams it copies (IM_ReadLossParams::VideoCopy, AudioCopy).
     static int copyCheck(const IM_MediaItem &item, const FormatItemPtr &format, bool useAutoMatchFourCC,
                          tagEncodeParamEx &candidate);
 };
