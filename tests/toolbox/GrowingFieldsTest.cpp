@@ -169,6 +169,66 @@ TEST(TSTTokenGrowth, TypedNamesBecomeTokensThatCanBeEditedAndRemoved)
     EXPECT_EQ(edited.size(), before);
 }
 
+TEST(TSTTokenGrowth, ANameTakenBackStaysWholeUntilASeparatorIsPutIn)
+{
+    TSTTokenGrowth field;
+    field.setTokens({u"Davis, Jr."_s});
+    field.resize(400, field.sizeHint().height());
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    QLineEdit &typing = *field.typingField();
+    const auto takeBack = [&] {
+        QTest::mouseClick(field.tokenButtons().first(), Qt::LeftButton);
+        QApplication::processEvents(); // the token is deleted later
+        QTest::keyClick(&typing, Qt::Key_End);
+    };
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        QStringList buttons;
+        QString typed;
+    };
+    const Step steps[] = {
+        {"taken back and put back as it was",
+         [&] {
+             takeBack();
+             QTest::keyClick(&typing, Qt::Key_Return);
+         },
+         {u"Davis, Jr."_s},
+         {}},
+        {"typing into it keeps its comma",
+         [&] {
+             takeBack();
+             QTest::keyClicks(&typing, u" III"_s);
+             QTest::keyClick(&typing, Qt::Key_Return);
+         },
+         {u"Davis, Jr. III"_s},
+         {}},
+        {"a separator typed after it ends it there",
+         [&] {
+             takeBack();
+             QTest::keyClicks(&typing, u"| Bo"_s);
+         },
+         {u"Davis, Jr. III"_s},
+         u" Bo"_s},
+        {"pasted names split at each comma",
+         [&] {
+             typing.selectAll();
+             typing.insert(u"Cy, Di,"_s);
+         },
+         {u"Davis, Jr. III"_s, u"Cy"_s, u"Di"_s},
+         {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(buttonNames(field), step.buttons);
+        EXPECT_EQ(typing.text(), step.typed);
+    }
+}
+
 TEST(TSTTokenGrowth, GrowsOntoNewLinesAsTokensAreAddedAndNeverShrinksBelowOneLine)
 {
     QWidget window; // places the field by hand: the top edge stays

@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -16,10 +18,23 @@ constexpr int kSpacing = 4;
 // Narrower than this, the typing place starts a line of its own.
 constexpr int kMinTypingWidth = 60;
 
-const QRegularExpression &separators()
+// What ends a name being typed.
+bool isSeparator(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral("[,|\\n]"));
-    return pattern;
+    return c == u',' || c == u'|' || c == u'\n';
+}
+
+// Where an edit changed `before` into `now`: the span of `now` it put in (the rest is as before).
+std::pair<qsizetype, qsizetype> changedSpan(const QString &before, const QString &now)
+{
+    const qsizetype shorter = std::min(before.size(), now.size());
+    qsizetype start = 0;
+    while (start < shorter && before[start] == now[start])
+        ++start;
+    qsizetype kept = 0;
+    while (kept < shorter - start && before[before.size() - 1 - kept] == now[now.size() - 1 - kept])
+        ++kept;
+    return {start, now.size() - kept};
 }
 
 } // namespace
@@ -38,12 +53,11 @@ TSTTokenGrowth::TSTTokenGrowth(QWidget *parent)
     m_growth.setOriginalHeight(m_input->sizeHint().height() + 2 * kMargin);
 
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (text.contains(separators()))
-            takeTokens(false);
+        splitTyped(std::exchange(m_typed, text), text);
         Q_EMIT tokensEdited();
     });
     // Return, Tab or a click elsewhere: what was typed becomes a token.
-    connect(m_input, &QLineEdit::editingFinished, this, [this] { takeTokens(true); });
+    connect(m_input, &QLineEdit::editingFinished, this, [this] { takeTyped(); });
 }
 
 TSTTokenGrowth::~TSTTokenGrowth()
@@ -69,7 +83,7 @@ void TSTTokenGrowth::setTokens(const QStringList &names)
     for (QPushButton *button : std::as_const(m_buttons))
         delete button;
     m_buttons.clear();
-    m_input->clear();
+    setTyped(QString());
     for (const QString &name : names)
         addToken(name);
     relayout();
@@ -96,25 +110,48 @@ void TSTTokenGrowth::addToken(const QString &name)
     m_buttons << button;
 }
 
-void TSTTokenGrowth::takeTokens(bool all)
+void TSTTokenGrowth::setTyped(const QString &text)
 {
-    QStringList parts = m_input->text().split(separators());
-    const QString rest = all ? QString() : parts.takeLast();
-    if (parts.isEmpty() && rest == m_input->text())
+    m_typed = text;
+    m_input->setText(text);
+}
+
+void TSTTokenGrowth::splitTyped(const QString &before, const QString &text)
+{
+    // Only a separator the user just typed or pasted ends a name: one already there belongs to a
+    // name taken back from its token ("Davis, Jr.").
+    const auto [start, end] = changedSpan(before, text);
+    qsizetype from = 0;
+    for (qsizetype i = start; i < end; ++i) {
+        if (!isSeparator(text[i]))
+            continue;
+        addToken(text.mid(from, i - from));
+        from = i + 1;
+    }
+    if (from == 0)
         return;
-    for (const QString &part : std::as_const(parts))
-        addToken(part);
-    m_input->setText(rest.trimmed().isEmpty() ? QString() : rest);
+    const QString rest = text.mid(from);
+    setTyped(rest.trimmed().isEmpty() ? QString() : rest);
+    relayout();
+}
+
+void TSTTokenGrowth::takeTyped()
+{
+    // Separators typed were taken when typed: what is left is one name.
+    if (m_input->text().isEmpty())
+        return;
+    addToken(m_input->text());
+    setTyped(QString());
     relayout();
 }
 
 void TSTTokenGrowth::editToken(QPushButton *button)
 {
     const QStringList before = tokens();
-    takeTokens(true);
+    takeTyped();
     const QString name = button->text();
     removeToken(button);
-    m_input->setText(name);
+    setTyped(name);
     m_input->setFocus(Qt::OtherFocusReason);
     m_input->selectAll();
     if (tokens() != before)

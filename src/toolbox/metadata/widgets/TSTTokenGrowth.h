@@ -50,12 +50,19 @@ private:
     // Where each token and the typing place go at that width; returns the height they take.
     int placeItems(int width, bool move) const;
     void addToken(const QString &name);
-    void takeTokens(bool all);
+    // Puts this text in the typing place (not an edit of the user's).
+    void setTyped(const QString &text);
+    // After the user changed the typing place from `before` to `text`: each name ended by a
+    // separator the user put in becomes a token.
+    void splitTyped(const QString &before, const QString &text);
+    // What is in the typing place becomes a token.
+    void takeTyped();
     void editToken(QPushButton *button);
     void removeToken(QPushButton *button);
     void relayout();
 
     QLineEdit *m_input = nullptr;
     QList<QPushButton *> m_buttons;
+    QString m_typed; // what the typing place held after the last change seen
     GrowthFrame m_growth;
 };
