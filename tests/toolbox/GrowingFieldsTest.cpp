@@ -141,15 +141,24 @@ TEST(TSTTokenGrowth, TypedNamesBecomeTokensThatCanBeEditedAndRemoved)
          [&] { QTest::mouseClick(field.tokenButtons().first(), Qt::LeftButton); },
          {u"Bo"_s},
          u"Amy Example"_s,
-         {u"Bo"_s, u"Amy Example"_s}},
-        {"typing over it and Return",
+         {u"Amy Example"_s, u"Bo"_s},
+         false},
+        {"typing over it and Return puts it back in its place",
          [&] {
              QTest::keyClicks(&typing, u"Amy Other"_s);
              QTest::keyClick(&typing, Qt::Key_Return);
          },
-         {u"Bo"_s, u"Amy Other"_s},
+         {u"Amy Other"_s, u"Bo"_s},
          {},
-         {u"Bo"_s, u"Amy Other"_s}},
+         {u"Amy Other"_s, u"Bo"_s}},
+        {"the next name typed goes last again",
+         [&] {
+             QTest::keyClicks(&typing, u"Cy"_s);
+             QTest::keyClick(&typing, Qt::Key_Return);
+         },
+         {u"Amy Other"_s, u"Bo"_s, u"Cy"_s},
+         {},
+         {u"Amy Other"_s, u"Bo"_s, u"Cy"_s}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
@@ -321,4 +330,23 @@ TEST(MetaDataInfoWndCtrl, GrowingFieldsPushTheFieldsBelowThemDown)
     QTest::keyClicks(editor.screenwritersField()->typingField(), u"Kim Writer,"_s);
     EXPECT_EQ(editor.fields().screenwriters, QStringList {u"Kim Writer"_s});
     EXPECT_TRUE(editor.metaDataChanged());
+}
+
+TEST(MetaDataInfoWndCtrl, TakingANameBackUneditedIsNoChange)
+{
+    MetaDataInfoWndCtrl editor(1);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    MetaDataFields fields = editor.fields();
+    fields.actors = {u"Amy Example"_s, u"Davis, Jr."_s, u"Bo"_s};
+    editor.setFields(fields);
+    TSTTokenGrowth &actors = *editor.actorsField();
+
+    QTest::mouseClick(actors.tokenButtons().at(1), Qt::LeftButton);
+    QApplication::processEvents(); // the token is deleted later
+    EXPECT_EQ(editor.fields().actors, fields.actors);
+    QTest::keyClick(actors.typingField(), Qt::Key_Return);
+    EXPECT_EQ(buttonNames(actors), fields.actors);
+    EXPECT_EQ(editor.fields().actors, fields.actors);
+    EXPECT_FALSE(editor.metaDataChanged());
 }

@@ -74,7 +74,7 @@ QStringList TSTTokenGrowth::tokens() const
     for (const QPushButton *button : m_buttons)
         names << button->text();
     if (const QString typed = m_input->text().trimmed(); !typed.isEmpty())
-        names << typed;
+        names.insert(typedIndex(), typed);
     return names;
 }
 
@@ -84,8 +84,9 @@ void TSTTokenGrowth::setTokens(const QStringList &names)
         delete button;
     m_buttons.clear();
     setTyped(QString());
+    m_typedIndex = -1;
     for (const QString &name : names)
-        addToken(name);
+        addToken(name, m_buttons.size());
     relayout();
 }
 
@@ -95,11 +96,16 @@ void TSTTokenGrowth::setFieldName(const QString &name)
     m_input->setAccessibleName(name);
 }
 
-void TSTTokenGrowth::addToken(const QString &name)
+qsizetype TSTTokenGrowth::typedIndex() const
+{
+    return m_typedIndex < 0 ? m_buttons.size() : std::min(m_typedIndex, m_buttons.size());
+}
+
+bool TSTTokenGrowth::addToken(const QString &name, qsizetype index)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        return;
+        return false;
     auto *button = new QPushButton(trimmed, this);
     button->setAccessibleName(trimmed);
     button->setFocusPolicy(Qt::TabFocus);
@@ -107,7 +113,15 @@ void TSTTokenGrowth::addToken(const QString &name)
                                          " padding: 1px 8px; background: palette(button); }"));
     connect(button, &QPushButton::clicked, this, [this, button] { editToken(button); });
     button->show();
-    m_buttons << button;
+    m_buttons.insert(index, button);
+    return true;
+}
+
+void TSTTokenGrowth::addTypedToken(const QString &name)
+{
+    const qsizetype index = typedIndex();
+    if (addToken(name, index) && m_typedIndex >= 0)
+        m_typedIndex = index + 1; // the rest of the typing still stands after it
 }
 
 void TSTTokenGrowth::setTyped(const QString &text)
@@ -125,7 +139,7 @@ void TSTTokenGrowth::splitTyped(const QString &before, const QString &text)
     for (qsizetype i = start; i < end; ++i) {
         if (!isSeparator(text[i]))
             continue;
-        addToken(text.mid(from, i - from));
+        addTypedToken(text.mid(from, i - from));
         from = i + 1;
     }
     if (from == 0)
@@ -138,11 +152,13 @@ void TSTTokenGrowth::splitTyped(const QString &before, const QString &text)
 void TSTTokenGrowth::takeTyped()
 {
     // Separators typed were taken when typed: what is left is one name.
-    if (m_input->text().isEmpty())
-        return;
-    addToken(m_input->text());
-    setTyped(QString());
-    relayout();
+    const QString typed = m_input->text();
+    if (!typed.isEmpty()) {
+        addTypedToken(typed);
+        setTyped(QString());
+        relayout();
+    }
+    m_typedIndex = -1;
 }
 
 void TSTTokenGrowth::editToken(QPushButton *button)
@@ -150,6 +166,8 @@ void TSTTokenGrowth::editToken(QPushButton *button)
     const QStringList before = tokens();
     takeTyped();
     const QString name = button->text();
+    // Put back where it was once edited, so taking a name back changes neither the names nor their order.
+    m_typedIndex = m_buttons.indexOf(button);
     removeToken(button);
     setTyped(name);
     m_input->setFocus(Qt::OtherFocusReason);
@@ -227,17 +245,16 @@ QSize TSTTokenGrowth::minimumSizeHint() const
 
 void TSTTokenGrowth::relayout()
 {
-    placeItems(width(), true);
-    m_growth.adjust(*this, placeItems(width(), false));
+    m_growth.adjust(*this, placeItems(width(), true));
     update();
 }
 
 void TSTTokenGrowth::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeItems(width(), true);
+    const int height = placeItems(width(), true);
     if (event->oldSize().width() != width())
-        m_growth.adjust(*this, placeItems(width(), false));
+        m_growth.adjust(*this, height);
 }
 
 void TSTTokenGrowth::paintEvent(QPaintEvent *)
