@@ -141,15 +141,24 @@ TEST(TSTTokenGrowth, TypedNamesBecomeTokensThatCanBeEditedAndRemoved)
          [&] { QTest::mouseClick(field.tokenButtons().first(), Qt::LeftButton); },
          {u"Bo"_s},
          u"Amy Example"_s,
-         {u"Bo"_s, u"Amy Example"_s}},
-        {"typing over it and Return",
+         {u"Amy Example"_s, u"Bo"_s},
+         false},
+        {"typing over it and Return puts it back in its place",
          [&] {
              QTest::keyClicks(&typing, u"Amy Other"_s);
              QTest::keyClick(&typing, Qt::Key_Return);
          },
-         {u"Bo"_s, u"Amy Other"_s},
+         {u"Amy Other"_s, u"Bo"_s},
          {},
-         {u"Bo"_s, u"Amy Other"_s}},
+         {u"Amy Other"_s, u"Bo"_s}},
+        {"the next name typed goes last again",
+         [&] {
+             QTest::keyClicks(&typing, u"Cy"_s);
+             QTest::keyClick(&typing, Qt::Key_Return);
+         },
+         {u"Amy Other"_s, u"Bo"_s, u"Cy"_s},
+         {},
+         {u"Amy Other"_s, u"Bo"_s, u"Cy"_s}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
@@ -167,6 +176,66 @@ TEST(TSTTokenGrowth, TypedNamesBecomeTokensThatCanBeEditedAndRemoved)
     field.setTokens({u"Eve"_s, u" "_s, u"Fay"_s});
     EXPECT_EQ(buttonNames(field), (QStringList {u"Eve"_s, u"Fay"_s}));
     EXPECT_EQ(edited.size(), before);
+}
+
+TEST(TSTTokenGrowth, ANameTakenBackStaysWholeUntilASeparatorIsPutIn)
+{
+    TSTTokenGrowth field;
+    field.setTokens({u"Davis, Jr."_s});
+    field.resize(400, field.sizeHint().height());
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    QLineEdit &typing = *field.typingField();
+    const auto takeBack = [&] {
+        QTest::mouseClick(field.tokenButtons().first(), Qt::LeftButton);
+        QApplication::processEvents(); // the token is deleted later
+        QTest::keyClick(&typing, Qt::Key_End);
+    };
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        QStringList buttons;
+        QString typed;
+    };
+    const Step steps[] = {
+        {"taken back and put back as it was",
+         [&] {
+             takeBack();
+             QTest::keyClick(&typing, Qt::Key_Return);
+         },
+         {u"Davis, Jr."_s},
+         {}},
+        {"typing into it keeps its comma",
+         [&] {
+             takeBack();
+             QTest::keyClicks(&typing, u" III"_s);
+             QTest::keyClick(&typing, Qt::Key_Return);
+         },
+         {u"Davis, Jr. III"_s},
+         {}},
+        {"a separator typed after it ends it there",
+         [&] {
+             takeBack();
+             QTest::keyClicks(&typing, u"| Bo"_s);
+         },
+         {u"Davis, Jr. III"_s},
+         u" Bo"_s},
+        {"pasted names split at each comma",
+         [&] {
+             typing.selectAll();
+             typing.insert(u"Cy, Di,"_s);
+         },
+         {u"Davis, Jr. III"_s, u"Cy"_s, u"Di"_s},
+         {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(buttonNames(field), step.buttons);
+        EXPECT_EQ(typing.text(), step.typed);
+    }
 }
 
 TEST(TSTTokenGrowth, GrowsOntoNewLinesAsTokensAreAddedAndNeverShrinksBelowOneLine)
@@ -261,4 +330,23 @@ TEST(MetaDataInfoWndCtrl, GrowingFieldsPushTheFieldsBelowThemDown)
     QTest::keyClicks(editor.screenwritersField()->typingField(), u"Kim Writer,"_s);
     EXPECT_EQ(editor.fields().screenwriters, QStringList {u"Kim Writer"_s});
     EXPECT_TRUE(editor.metaDataChanged());
+}
+
+TEST(MetaDataInfoWndCtrl, TakingANameBackUneditedIsNoChange)
+{
+    MetaDataInfoWndCtrl editor(1);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    MetaDataFields fields = editor.fields();
+    fields.actors = {u"Amy Example"_s, u"Davis, Jr."_s, u"Bo"_s};
+    editor.setFields(fields);
+    TSTTokenGrowth &actors = *editor.actorsField();
+
+    QTest::mouseClick(actors.tokenButtons().at(1), Qt::LeftButton);
+    QApplication::processEvents(); // the token is deleted later
+    EXPECT_EQ(editor.fields().actors, fields.actors);
+    QTest::keyClick(actors.typingField(), Qt::Key_Return);
+    EXPECT_EQ(buttonNames(actors), fields.actors);
+    EXPECT_EQ(editor.fields().actors, fields.actors);
+    EXPECT_FALSE(editor.metaDataChanged());
 }

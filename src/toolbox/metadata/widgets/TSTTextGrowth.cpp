@@ -30,9 +30,14 @@ TSTTextGrowth::TSTTextGrowth(QWidget *parent, int lines)
     connect(this, &QTextEdit::textChanged, this, &TSTTextGrowth::textDidChange);
 }
 
+QString TSTTextGrowth::cutToMaxLength(const QString &text) const
+{
+    return m_maxLength > 0 ? text.left(m_maxLength) : text;
+}
+
 void TSTTextGrowth::setStringValue(const QString &text)
 {
-    setPlainText(m_maxLength > 0 ? text.left(m_maxLength) : text);
+    setPlainText(cutToMaxLength(text));
 }
 
 void TSTTextGrowth::setMaxLength(int length)
@@ -44,10 +49,18 @@ void TSTTextGrowth::setMaxLength(int length)
 
 int TSTTextGrowth::measuredHeight(int width) const
 {
-    const std::unique_ptr<QTextDocument> measure(document()->clone());
-    measure->setDefaultFont(font());
-    measure->setTextWidth(std::max(1, width - 2 * frameWidth()));
-    return int(std::ceil(measure->size().height())) + 2 * frameWidth() + kBottomRoom;
+    const qreal textWidth = std::max(1, width - 2 * frameWidth());
+    qreal height = 0;
+    if (qFuzzyCompare(document()->textWidth(), textWidth)) {
+        // The shown document is already laid out at that width.
+        height = document()->size().height();
+    } else {
+        const std::unique_ptr<QTextDocument> measure(document()->clone());
+        measure->setDefaultFont(font());
+        measure->setTextWidth(textWidth);
+        height = measure->size().height();
+    }
+    return int(std::ceil(height)) + 2 * frameWidth() + kBottomRoom;
 }
 
 int TSTTextGrowth::heightForWidth(int width) const
@@ -80,7 +93,7 @@ void TSTTextGrowth::textDidChange()
 {
     if (m_maxLength > 0 && toPlainText().size() > m_maxLength) {
         const QSignalBlocker blocker(this);
-        setPlainText(toPlainText().left(m_maxLength));
+        setPlainText(cutToMaxLength(toPlainText()));
         moveCursor(QTextCursor::End);
     }
     m_growth.adjust(*this, measuredHeight(width()));

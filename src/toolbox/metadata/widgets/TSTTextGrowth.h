@@ -35,6 +35,7 @@ protected:
 
 private:
     void textDidChange();
+    QString cutToMaxLength(const QString &text) const;
 
     GrowthFrame m_growth;
     int m_maxLength = 0;

@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -16,10 +18,23 @@ constexpr int kSpacing = 4;
 // Narrower than this, the typing place starts a line of its own.
 constexpr int kMinTypingWidth = 60;
 
-const QRegularExpression &separators()
+// What ends a name being typed.
+bool isSeparator(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral("[,|\\n]"));
-    return pattern;
+    return c == u',' || c == u'|' || c == u'\n';
+}
+
+// Where an edit changed `before` into `now`: the span of `now` it put in (the rest is as before).
+std::pair<qsizetype, qsizetype> changedSpan(const QString &before, const QString &now)
+{
+    const qsizetype shorter = std::min(before.size(), now.size());
+    qsizetype start = 0;
+    while (start < shorter && before[start] == now[start])
+        ++start;
+    qsizetype kept = 0;
+    while (kept < shorter - start && before[before.size() - 1 - kept] == now[now.size() - 1 - kept])
+        ++kept;
+    return {start, now.size() - kept};
 }
 
 } // namespace
@@ -38,12 +53,11 @@ TSTTokenGrowth::TSTTokenGrowth(QWidget *parent)
     m_growth.setOriginalHeight(m_input->sizeHint().height() + 2 * kMargin);
 
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (text.contains(separators()))
-            takeTokens(false);
+        splitTyped(std::exchange(m_typed, text), text);
         Q_EMIT tokensEdited();
     });
     // Return, Tab or a click elsewhere: what was typed becomes a token.
-    connect(m_input, &QLineEdit::editingFinished, this, [this] { takeTokens(true); });
+    connect(m_input, &QLineEdit::editingFinished, this, [this] { takeTyped(); });
 }
 
 TSTTokenGrowth::~TSTTokenGrowth()
@@ -60,7 +74,7 @@ QStringList TSTTokenGrowth::tokens() const
     for (const QPushButton *button : m_buttons)
         names << button->text();
     if (const QString typed = m_input->text().trimmed(); !typed.isEmpty())
-        names << typed;
+        names.insert(typedIndex(), typed);
     return names;
 }
 
@@ -69,9 +83,10 @@ void TSTTokenGrowth::setTokens(const QStringList &names)
     for (QPushButton *button : std::as_const(m_buttons))
         delete button;
     m_buttons.clear();
-    m_input->clear();
+    setTyped(QString());
+    m_typedIndex = -1;
     for (const QString &name : names)
-        addToken(name);
+        addToken(name, m_buttons.size());
     relayout();
 }
 
@@ -81,11 +96,16 @@ void TSTTokenGrowth::setFieldName(const QString &name)
     m_input->setAccessibleName(name);
 }
 
-void TSTTokenGrowth::addToken(const QString &name)
+qsizetype TSTTokenGrowth::typedIndex() const
+{
+    return m_typedIndex < 0 ? m_buttons.size() : std::min(m_typedIndex, m_buttons.size());
+}
+
+bool TSTTokenGrowth::addToken(const QString &name, qsizetype index)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        return;
+        return false;
     auto *button = new QPushButton(trimmed, this);
     button->setAccessibleName(trimmed);
     button->setFocusPolicy(Qt::TabFocus);
@@ -93,28 +113,63 @@ void TSTTokenGrowth::addToken(const QString &name)
                                          " padding: 1px 8px; background: palette(button); }"));
     connect(button, &QPushButton::clicked, this, [this, button] { editToken(button); });
     button->show();
-    m_buttons << button;
+    m_buttons.insert(index, button);
+    return true;
 }
 
-void TSTTokenGrowth::takeTokens(bool all)
+void TSTTokenGrowth::addTypedToken(const QString &name)
 {
-    QStringList parts = m_input->text().split(separators());
-    const QString rest = all ? QString() : parts.takeLast();
-    if (parts.isEmpty() && rest == m_input->text())
+    const qsizetype index = typedIndex();
+    if (addToken(name, index) && m_typedIndex >= 0)
+        m_typedIndex = index + 1; // the rest of the typing still stands after it
+}
+
+void TSTTokenGrowth::setTyped(const QString &text)
+{
+    m_typed = text;
+    m_input->setText(text);
+}
+
+void TSTTokenGrowth::splitTyped(const QString &before, const QString &text)
+{
+    // Only a separator the user just typed or pasted ends a name: one already there belongs to a
+    // name taken back from its token ("Davis, Jr.").
+    const auto [start, end] = changedSpan(before, text);
+    qsizetype from = 0;
+    for (qsizetype i = start; i < end; ++i) {
+        if (!isSeparator(text[i]))
+            continue;
+        addTypedToken(text.mid(from, i - from));
+        from = i + 1;
+    }
+    if (from == 0)
         return;
-    for (const QString &part : std::as_const(parts))
-        addToken(part);
-    m_input->setText(rest.trimmed().isEmpty() ? QString() : rest);
+    const QString rest = text.mid(from);
+    setTyped(rest.trimmed().isEmpty() ? QString() : rest);
     relayout();
+}
+
+void TSTTokenGrowth::takeTyped()
+{
+    // Separators typed were taken when typed: what is left is one name.
+    const QString typed = m_input->text();
+    if (!typed.isEmpty()) {
+        addTypedToken(typed);
+        setTyped(QString());
+        relayout();
+    }
+    m_typedIndex = -1;
 }
 
 void TSTTokenGrowth::editToken(QPushButton *button)
 {
     const QStringList before = tokens();
-    takeTokens(true);
+    takeTyped();
     const QString name = button->text();
+    // Put back where it was once edited, so taking a name back changes neither the names nor their order.
+    m_typedIndex = m_buttons.indexOf(button);
     removeToken(button);
-    m_input->setText(name);
+    setTyped(name);
     m_input->setFocus(Qt::OtherFocusReason);
     m_input->selectAll();
     if (tokens() != before)
@@ -190,17 +245,16 @@ QSize TSTTokenGrowth::minimumSizeHint() const
 
 void TSTTokenGrowth::relayout()
 {
-    placeItems(width(), true);
-    m_growth.adjust(*this, placeItems(width(), false));
+    m_growth.adjust(*this, placeItems(width(), true));
     update();
 }
 
 void TSTTokenGrowth::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeItems(width(), true);
+    const int height = placeItems(width(), true);
     if (event->oldSize().width() != width())
-        m_growth.adjust(*this, placeItems(width(), false));
+        m_growth.adjust(*this, height);
 }
 
 void TSTTokenGrowth::paintEvent(QPaintEvent *)

@@ -21,7 +21,8 @@ public:
     explicit TSTTokenGrowth(QWidget *parent = nullptr);
     ~TSTTokenGrowth() override;
 
-    // The names, in order; a name still being typed counts as the last one.
+    // The names, in order; a name in the typing place counts where it stands: in the place of the
+    // token it was taken back from, else as the last one.
     QStringList tokens() const;
     // Shows these names as tokens and empties the typing place (not a change by the user).
     void setTokens(const QStringList &names);
@@ -49,13 +50,26 @@ protected:
 private:
     // Where each token and the typing place go at that width; returns the height they take.
     int placeItems(int width, bool move) const;
-    void addToken(const QString &name);
-    void takeTokens(bool all);
+    // Shows the name as a token at that place among the tokens; false if the name is blank.
+    bool addToken(const QString &name, qsizetype index);
+    // A name ended in the typing place becomes a token where the typing place stands.
+    void addTypedToken(const QString &name);
+    // Where the name in the typing place stands among the tokens.
+    qsizetype typedIndex() const;
+    // Puts this text in the typing place (not an edit of the user's).
+    void setTyped(const QString &text);
+    // After the user changed the typing place from `before` to `text`: each name ended by a
+    // separator the user put in becomes a token.
+    void splitTyped(const QString &before, const QString &text);
+    // What is in the typing place becomes a token.
+    void takeTyped();
     void editToken(QPushButton *button);
     void removeToken(QPushButton *button);
     void relayout();
 
     QLineEdit *m_input = nullptr;
     QList<QPushButton *> m_buttons;
+    QString m_typed; // what the typing place held after the last change seen
+    qsizetype m_typedIndex = -1; // the place of a name taken back from its token; -1: after the last
     GrowthFrame m_growth;
 };
