@@ -39,7 +39,18 @@ void UDisksMountReporter::update()
 
 void UDisksMountReporter::startDefault()
 {
-    VolumeSource::createSystemVolumeSourceInBackground([](std::unique_ptr<VolumeSource> source) {
+    startDefaultWith(VolumeSource::createSystemVolumeSourceInBackground);
+}
+
+void UDisksMountReporter::startDefaultWith(const SourceMaker &make)
+{
+    // Set at once rather than when the source arrives: a second call while the first source is still
+    // being made must not make another one.
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    make([](std::unique_ptr<VolumeSource> source) {
         static std::unique_ptr<UDisksMountReporter> reporter;
         reporter = std::make_unique<UDisksMountReporter>(std::move(source), ReportedMountPoints::shared());
         // The bus connection must close while the application still exists.

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class ReportedMountPoints;
@@ -22,8 +23,12 @@ public:
     ~UDisksMountReporter() override;
 
     // The system's volume source reporting to the default hub's watcher, made off the main thread,
-    // kept until the application ends. Call on the main thread.
+    // kept until the application ends. Call on the main thread; calls after the first do nothing.
     static void startDefault();
+    // Makes a volume source and hands it to ready on the main thread.
+    using SourceMaker = std::function<void(std::function<void(std::unique_ptr<VolumeSource>)> ready)>;
+    // The same with the source made by make (tests).
+    static void startDefaultWith(const SourceMaker &make);
 
     // A volume whose mount point is reported: mounted, on a removable drive or medium, neither optical
     // nor a network file system.

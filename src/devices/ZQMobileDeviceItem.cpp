@@ -97,9 +97,9 @@ void ZQMobileDeviceItem::setCameraVideoNode(const ZQMediaListNodePtr &node)
     m_cameraVideoNode = node;
 }
 
-bool ZQMobileDeviceItem::loadManager(const IMediaManagerPtr &manager)
+bool ZQMobileDeviceItem::loadManager(const IMediaManagerPtr &manager, bool force)
 {
-    if (!manager || (!isForceLoad() && manager->syncState() == 2))
+    if (!manager || (!force && !isForceLoad() && manager->syncState() == 2))
         return false;
     if (IAsyncTaskPtr task = manager->load())
         task->waitDone();
@@ -171,10 +171,7 @@ void ZQMobileDeviceItem::asyncReloadVideoAlbum(Completion completion)
         if (m_device && !m_device->IsDeviceRemoved()) {
             std::lock_guard lock(m_syncObject);
             const bool iOS = platform() == IMobileDevice::iOS;
-            const IMediaManagerPtr manager = iOS ? m_device->photoManager() : m_device->videoManager();
-            if (manager) {
-                if (IAsyncTaskPtr task = manager->load())
-                    task->waitDone();
+            if (loadManager(iOS ? m_device->photoManager() : m_device->videoManager(), true)) {
                 if (iOS)
                     reloadPhotoAlbumVideos();
                 else

@@ -83,7 +83,9 @@ public:
     void setCameraVideoNode(const ZQMediaListNodePtr &node);
 
 private:
-    bool loadManager(const IMediaManagerPtr &manager);
+    // Loads the manager and waits for it; one already loaded is loaded again only when forced (by
+    // force or isForceLoad()). False when there is no manager or nothing was loaded.
+    bool loadManager(const IMediaManagerPtr &manager, bool force = false);
     void loadStorage();
     QList<ZQMediaNodePtr> withKnownNodes(const QList<ZQMediaNodePtr> &fresh) const;
     QList<ZQMediaNodePtr> nodesOf(const IMediaManagerPtr &manager, const std::function<bool(const IMedia &)> &keep);

@@ -93,14 +93,15 @@ struct Seen
     int finished = 0;
 };
 
-DeviceMediaExport::Listener listenerFor(Seen &seen)
+// The listener shares the record: an export's worker may report after the case that started it ended.
+DeviceMediaExport::Listener listenerFor(const std::shared_ptr<Seen> &seen)
 {
     DeviceMediaExport::Listener listener;
-    listener.fileStarted = [&seen](int index, int count, const QString &path) {
-        seen.titles << DeviceMediaTexts::addingTitle(index, count, path);
+    listener.fileStarted = [seen](int index, int count, const QString &path) {
+        seen->titles << DeviceMediaTexts::addingTitle(index, count, path);
     };
-    listener.progress = [&seen](int percent) { seen.percents << percent; };
-    listener.finished = [&seen] { ++seen.finished; };
+    listener.progress = [seen](int percent) { seen->percents << percent; };
+    listener.finished = [seen] { ++seen->finished; };
     return listener;
 }
 
@@ -168,12 +169,12 @@ TEST_F(ExportFixture, CopiesTheTickedFilesAndHandsTheLoadedItemsOver)
     for (int i = 0; i < 2; ++i)
         fake->setItems(nodes[i]->localPath(), {FakeMediaLoader::makeItem(nodes[i]->localPath(), 1)});
 
-    Seen seen;
+    auto seen = std::make_shared<Seen>();
     auto work = DeviceMediaExport::create(record, listenerFor(seen));
     work->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.finished == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen->finished == 1; }, 10000));
     EXPECT_EQ(
-        seen.titles,
+        seen->titles,
         (QStringList {QStringLiteral("Adding Files(1/2): clip0.mp4"), QStringLiteral("Adding Files(2/2): clip1.mp4")}));
     EXPECT_FLOAT_EQ(work->deltaProgress(), 0.45f);
     EXPECT_FLOAT_EQ(work->curProgress(), 0.45f);
@@ -194,25 +195,25 @@ TEST_F(ExportFixture, NothingTickedEndsAtOnceWithNothing)
     auto loader = std::make_unique<SilentLoader>();
     SilentLoader *silent = loader.get();
     ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
-    Seen seen;
+    auto seen = std::make_shared<Seen>();
     auto work = DeviceMediaExport::create(phone(2, 0), listenerFor(seen));
     work->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.finished == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen->finished == 1; }, 5000));
     EXPECT_TRUE(work->items().isEmpty());
     EXPECT_TRUE(silent->asked.isEmpty());
-    EXPECT_TRUE(seen.percents.isEmpty());
+    EXPECT_TRUE(seen->percents.isEmpty());
 }
 
 TEST_F(ExportFixture, ALoaderThatNeverAnswersIsWaitedForTenStepsPerFile)
 {
     auto loader = std::make_unique<SilentLoader>();
     ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
-    Seen seen;
+    auto seen = std::make_shared<Seen>();
     auto work = DeviceMediaExport::create(phone(1, 1), listenerFor(seen));
     work->setWaitStepForTesting(std::chrono::milliseconds(5));
     work->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.finished == 1; }, 5000));
-    EXPECT_EQ(seen.percents, (QList<int> {91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen->finished == 1; }, 5000));
+    EXPECT_EQ(seen->percents, (QList<int> {91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101}));
     EXPECT_TRUE(work->items().isEmpty());
 }
 
@@ -221,7 +222,7 @@ TEST_F(ExportFixture, CancellingWhileWaitingCancelsOnlyThisLoadAndHandsNothingOv
     auto loader = std::make_unique<SilentLoader>();
     SilentLoader *silent = loader.get();
     ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
-    Seen seen;
+    auto seen = std::make_shared<Seen>();
     auto work = DeviceMediaExport::create(phone(2, 2), listenerFor(seen));
     work->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return silent->asked.size() == 1; }, 5000));
@@ -230,7 +231,7 @@ TEST_F(ExportFixture, CancellingWhileWaitingCancelsOnlyThisLoadAndHandsNothingOv
     EXPECT_EQ(silent->cancelled.first(), ZQMediaLoader::RequestId(101));
     EXPECT_EQ(silent->cancelCalls, 0); // other windows' loads go on
     QTest::qWait(50);
-    EXPECT_EQ(seen.finished, 0);
+    EXPECT_EQ(seen->finished, 0);
 }
 
 TEST_F(ExportFixture, AnAndroidCopyCreepsToNinetyPercentOfItsShare)
@@ -239,11 +240,11 @@ TEST_F(ExportFixture, AnAndroidCopyCreepsToNinetyPercentOfItsShare)
     const ZQMobileDeviceItemPtr record = phone(3, 3);
     // The first copy does not end until the test lets it.
     std::unique_lock hold(m_device->store->mutex);
-    Seen seen;
+    auto seen = std::make_shared<Seen>();
     auto work = DeviceMediaExport::create(record, listenerFor(seen));
     EXPECT_FALSE(work->tickExportProgress()); // nothing being copied yet
     work->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.titles.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen->titles.size() == 1; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return work->tickExportProgress().has_value(); }, 5000));
     std::optional<int> percent;
     for (int i = 0; i < 200; ++i)

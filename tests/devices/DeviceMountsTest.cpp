@@ -124,3 +124,30 @@ TEST(DeviceMounts, ACardMountedOutsideMediaIsFoundThroughUDisks2)
     EXPECT_EQ(reported->points(), std::nullopt);
     backend.stop();
 }
+
+TEST(DeviceMounts, TheDefaultReporterIsStartedOnce)
+{
+    int made = 0;
+    CannedVolumes *source = nullptr;
+    const auto make = [&](const std::function<void(std::unique_ptr<VolumeSource>)> &ready) {
+        ++made;
+        auto volumes = std::make_unique<CannedVolumes>();
+        source = volumes.get();
+        ready(std::move(volumes));
+    };
+    UDisksMountReporter::startDefaultWith(make);
+    UDisksMountReporter::startDefaultWith(make);
+    EXPECT_EQ(made, 1);
+
+    // The one reporter made reports to the default hub's watcher.
+    VolumeInfo card;
+    card.id = QStringLiteral("sdc1");
+    card.mountPath = QStringLiteral("/mnt/card");
+    card.removable = true;
+    ASSERT_TRUE(source);
+    source->set({card});
+    EXPECT_EQ(ReportedMountPoints::shared()->points(), std::optional<QStringList>(QStringList {card.mountPath}));
+    // The reporter stays until the application ends: later cases find the mount table alone again.
+    source->set({});
+    ReportedMountPoints::shared()->withdraw();
+}

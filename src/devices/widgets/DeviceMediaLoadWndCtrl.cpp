@@ -339,7 +339,7 @@ void DeviceMediaLoadWndCtrl::startShowView()
     showConnectDeviceView();
 }
 
-void DeviceMediaLoadWndCtrl::showDeviceMediaView()
+void DeviceMediaLoadWndCtrl::showDeviceMediaView(bool readAgain)
 {
     const ZQMobileDeviceItemPtr current = curDeviceItem();
     if (!current)
@@ -351,8 +351,10 @@ void DeviceMediaLoadWndCtrl::showDeviceMediaView()
     setDeviceSwitchContent(m_viewDeviceData);
     setPresentationButtonsHidden(false);
     switchToListView();
-    // What the device held when it connected is shown at once; its files are read again, so that
-    // those added since then are offered too.
+    // What the device held when it was read is shown at once. A record read earlier is read again, so
+    // that files added since then are offered too; one that has just been read is not.
+    if (!readAgain || !current->isLoaded())
+        return;
     std::weak_ptr<ZQMobileDeviceItem> weakRecord = current;
     std::weak_ptr<int> alive = m_alive;
     QPointer<DeviceMediaLoadWndCtrl> self(this);
@@ -826,7 +828,7 @@ void DeviceMediaLoadWndCtrl::mobileDeviceConnectSuccessed(const void *record)
 {
     const ZQMobileDeviceItemPtr current = curDeviceItem();
     if (current && current.get() == record)
-        showDeviceMediaView();
+        showDeviceMediaView(false);
 }
 
 void DeviceMediaLoadWndCtrl::mobileDeviceDisConnected(const void *device)

@@ -63,7 +63,8 @@ public:
     void openModal(const QRect &parentRect, bool isMobileDevice = true);
 
     void startShowView();
-    void showDeviceMediaView();
+    // Shows the current record's videos; with readAgain, a record already read is read once more.
+    void showDeviceMediaView(bool readAgain = true);
     // Shows the record's videos as read again (the view and presentation stay).
     void showReloadedMedias(const ZQMobileDeviceItem &record);
     void showCameraDeviceMediaView();

@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <atomic>
 #include <ostream>
 
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -398,6 +399,33 @@ TEST_F(DeviceImport, ACardsFilesAreReadWhenTheWindowOpensWithTheirLengthsAndFram
     ASSERT_TRUE(showsRows(*window, 2));
     for (const ZQMediaNodePtr &node : window->deviceMedias())
         EXPECT_NEAR(node->duration(), 2.0, 0.2) << node->title().toStdString();
+}
+
+TEST_F(DeviceImport, APhoneIsReadOnceOnConnectAndOnceMoreEachTimeTheWindowOpensAgain)
+{
+    auto phone = phoneWithClips(2);
+    backend->plug(phone);
+    // The record's reads run one after another on its queue: once a job queued now has run, every
+    // read asked for before it has ended.
+    const auto readsEnded = [](const ZQMobileDeviceItemPtr &record) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        record->asyncLoadDeviceItemData([done] { *done = true; });
+        return QTest::qWaitFor([&] { return done->load(); }, 10000);
+    };
+    ZQMobileDeviceItemPtr record;
+    {
+        auto window = openWindow();
+        ASSERT_TRUE(showsRows(*window, 2));
+        record = window->curDeviceItem();
+        ASSERT_TRUE(record);
+        ASSERT_TRUE(readsEnded(record));
+        EXPECT_EQ(phone->video->loadCount.load(), 1); // connecting read it; showing it did not again
+        window->reject();
+    }
+    auto window = openWindow();
+    ASSERT_TRUE(showsRows(*window, 2));
+    ASSERT_TRUE(readsEnded(record));
+    EXPECT_EQ(phone->video->loadCount.load(), 2);
 }
 
 TEST(DeviceMediaTable, TheHeaderBoxFollowsTheSelection)
