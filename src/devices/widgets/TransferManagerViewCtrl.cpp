@@ -1,5 +1,7 @@
 #include "TransferManagerViewCtrl.h"
 
+#include "AppPaths.h"
+#include "AtomicFile.h"
 #include "ConverteredViewCtrl.h"
 #include "DeleteModalWindowCtr.h"
 #include "DownloadNode.h"
@@ -21,6 +23,9 @@
 #include "TransferTaskManager.h"
 #include "ZQCustomTableView.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,6 +136,8 @@ TransferManagerViewCtrl::~TransferManagerViewCtrl()
 {
     for (const auto &row : rows())
         row->removeDelegate(this);
+    if (!m_pictureFolder.isEmpty())
+        QDir(m_pictureFolder).removeRecursively();
 }
 
 const QList<TransferManagerViewCtrl::Node> &TransferManagerViewCtrl::displayItemArray() const
@@ -223,7 +230,7 @@ void TransferManagerViewCtrl::addTransferItemIsImport(const QList<std::shared_pt
             ThumbnailCenter &center = ThumbnailCenter::defaultThumbnailCenter();
             const QString picture = center.pickThumbnailWithMediaPath(path, -1, -1);
             if (!picture.isEmpty())
-                row->setThumbnailPath(picture);
+                row->setThumbnailPath(keepPicture(picture, path));
             else
                 center.thumbnailWithMediaPath(path, this, kRowThumbnailSize);
         }
@@ -233,9 +240,10 @@ void TransferManagerViewCtrl::addTransferItemIsImport(const QList<std::shared_pt
 
 void TransferManagerViewCtrl::onThumbnailEnd(const QString &mediaPath, double, int)
 {
-    const QString picture = ThumbnailCenter::defaultThumbnailCenter().pickThumbnailWithMediaPath(mediaPath, -1, -1);
+    QString picture = ThumbnailCenter::defaultThumbnailCenter().pickThumbnailWithMediaPath(mediaPath, -1, -1);
     if (picture.isEmpty())
         return;
+    picture = keepPicture(picture, mediaPath);
     for (const auto &node : displayItemArray()) {
         const Row row = transferRecordOf(node);
         if (row && row->filePath() == mediaPath) {
@@ -243,6 +251,27 @@ void TransferManagerViewCtrl::onThumbnailEnd(const QString &mediaPath, double, i
             Q_EMIT entryChanged(node);
         }
     }
+}
+
+// The center's picture files are shared: the download library and the converted list move the ones they
+// ask for into a folder of their own, and a row that named the center's file would lose its picture. The
+// rows keep a copy in the page's private folder instead (gone with the page).
+QString TransferManagerViewCtrl::keepPicture(const QString &picture, const QString &mediaPath)
+{
+    if (m_pictureFolder.isEmpty())
+        m_pictureFolder = AppPaths::newTemporaryFolder();
+    QFile source(picture);
+    if (m_pictureFolder.isEmpty() || !source.open(QIODevice::ReadOnly))
+        return picture;
+    const QString name
+        = QString::fromLatin1(QCryptographicHash::hash(mediaPath.toUtf8(), QCryptographicHash::Sha1).toHex() + ".png");
+    const QString kept = QDir(m_pictureFolder).filePath(name);
+    QString error;
+    if (!writeFileAtomically(kept, source.readAll(), &error)) {
+        IM_Logger::error(QStringLiteral("Transfer list: cannot keep the picture of %1: %2").arg(mediaPath, error));
+        return picture;
+    }
+    return kept;
 }
 
 // The row back to idle, no longer told about the transfer it had.

@@ -125,6 +125,7 @@ private:
     void switchToDevice(const ZQMobileDeviceItemPtr &device);
     void clickTimeShedule();
     bool confirm(bool all);
+    QString keepPicture(const QString &picture, const QString &mediaPath);
 
     ZQMobileDeviceItemPtr m_deviceItem;
     QList<Node> m_noDeviceList; // the list shown before any device
@@ -147,4 +148,5 @@ private:
     ImportFrontEndFactory m_importerFactory;
     std::unique_ptr<MediaImportFrontEnd> m_importer;
     int m_nextFileId = 1;
+    QString m_pictureFolder; // the rows' own copies of their pictures
 };

@@ -3,6 +3,8 @@
 #include "DownloadedItemRowLook.h"
 #include "KeyedArchiver.h"
 #include "QelDeviceHub.h"
+#include "TestMedia.h"
+#include "ThumbnailCenter.h"
 #include "TransferFileItem.h"
 #include "TransferManagerViewCtrl.h"
 #include "TransferTaskManager.h"
@@ -11,6 +13,8 @@
 #include "ZQMobileDeviceDataSource.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QImage>
 #include <QMenu>
 #include <QToolButton>
 
@@ -371,4 +375,40 @@ TEST_F(TransferPage, PlayStepsThroughTheRowsAndDropsTakeMediaOnly)
     EXPECT_EQ(TransferManagerViewCtrl::acceptedDropPaths(
                   {QStringLiteral("/x/a.mp4"), QStringLiteral("/x/n.txt"), QStringLiteral("/x/s.mp3")}),
               QStringList({QStringLiteral("/x/a.mp4"), QStringLiteral("/x/s.mp3")}));
+}
+
+// Another page that asks the thumbnail center for the same file's picture moves the center's file into
+// a folder of its own (the download library and the converted list both do): a row that named the
+// center's file would lose its picture and show the placeholder.
+TEST_F(TransferPage, RowPictureSurvivesAnotherPageTakingTheCentersFile)
+{
+    struct Taker : ThumbnailTarget
+    {
+        void onThumbnailEnd(const QString &mediaPath, double time, int program) override
+        {
+            picked = ThumbnailCenter::defaultThumbnailCenter().pickThumbnailWithMediaPath(mediaPath, time, program);
+            if (!picked.isEmpty())
+                moved = QFile::rename(picked, away.filePath(QStringLiteral("taken.png")));
+            done = true;
+        }
+        QTemporaryDir away;
+        QString picked;
+        bool moved = false;
+        bool done = false;
+    };
+
+    const QString media = files.path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), media));
+    TransferManagerViewCtrl list;
+    list.loadMediaFromMediaBrowers({media});
+    const auto row = list.rows().value(0);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->thumbnailPath().isEmpty(); }, 20000));
+
+    Taker library;
+    ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(media, &library, QSize(240, 135));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.done; }, 20000));
+    ASSERT_TRUE(library.moved) << library.picked.toStdString();
+
+    EXPECT_FALSE(QImage(row->thumbnailPath()).isNull()) << row->thumbnailPath().toStdString();
 }
