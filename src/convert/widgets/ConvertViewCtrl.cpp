@@ -23,8 +23,6 @@
 #include "MGPopupButton.h"
 #include "MGPullDownButton.h"
 #include "MGSearchField.h"
-#include "MTVideoBrowserWindowController.h"
-#include "MTVideoBrowserWindowControllerProtocal.h"
 #include "MediaItemView.h"
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderSheetPresenter.h"
@@ -682,47 +680,11 @@ void ConvertViewCtrl::loaderCameDevice()
     // With a camcorder at hand its clips are shown by recording day; without one the device window
     // says how to connect one.
     if (CameraDeviceManager::sharedExists()
-        && CameraDeviceManager::sharedCameraDeviceManager().cameraMediaItemCount() > 0) {
-        showCamcorderBrowser();
+        && CameraDeviceManager::sharedCameraDeviceManager().cameraMediaItemCount() > 0 && m_openCamcorderBrowser) {
+        m_openCamcorderBrowser({});
         return;
     }
     NotificationCenter::defaultCenter().post(QStringLiteral("AddMediaItemFromCamerDevicesNotification"), nullptr);
-}
-
-namespace {
-
-// Hands the camcorder sheet's clips to the conversion list and lets the sheet go when it ends.
-class CamcorderSheetOwner : public QObject, public MTVideoBrowserWindowControllerProtocal
-{
-public:
-    CamcorderSheetOwner(ConvertingViewCtrl &list, MTVideoBrowserWindowController &sheet)
-        : QObject(&sheet)
-        , m_list(list)
-        , m_sheet(sheet)
-    {
-    }
-    void loadItemsWithThumbmail(const IM_MediaItemList &items) override
-    {
-        if (!items.isEmpty())
-            m_list.loadItemsWithThumbmail(items);
-    }
-    void windowDidClose() override { m_sheet.deleteLater(); }
-
-private:
-    ConvertingViewCtrl &m_list;
-    MTVideoBrowserWindowController &m_sheet;
-};
-
-} // namespace
-
-MTVideoBrowserWindowController *ConvertViewCtrl::showCamcorderBrowser(const QString &serial)
-{
-    auto *sheet = new MTVideoBrowserWindowController(nullptr, this);
-    sheet->setDelegate(new CamcorderSheetOwner(*m_converting, *sheet));
-    sheet->showCustomDialog(window());
-    if (!serial.isEmpty())
-        sheet->setSelectedCameraID(serial);
-    return sheet;
 }
 
 void ConvertViewCtrl::loaderDVDWithType(int importType)

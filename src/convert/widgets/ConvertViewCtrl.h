@@ -28,7 +28,6 @@ class MGHoverButton;
 class MGPopupButton;
 class MGPullDownButton;
 class MGSearchField;
-class MTVideoBrowserWindowController;
 class QLabel;
 class QStackedWidget;
 
@@ -93,9 +92,11 @@ public:
     void loaderFolder();
     void loaderMobileDevice();
     void loaderCameDevice();
-    // Opens the camcorder sheet over this page's window, showing the camcorder of that serial when
-    // given; its Load adds the ticked clips to the list. Null when there is no window to cover.
-    MTVideoBrowserWindowController *showCamcorderBrowser(const QString &serial = {});
+    // What opens the camcorder sheet (the device import side's window, which this page does not know):
+    // given the serial of the camcorder to show, or an empty text for the first. Its Load adds the
+    // ticked clips to the conversion list. Set by the main window.
+    using CamcorderBrowserOpener = std::function<void(const QString &serial)>;
+    void setCamcorderBrowserOpener(CamcorderBrowserOpener opener) { m_openCamcorderBrowser = std::move(opener); }
     void loaderDVDWithType(int importType);
     // Opens the after-tasks menu under the schedule button of the list on show.
     void clickTimerScheduler();
@@ -138,6 +139,7 @@ private:
 
     std::unique_ptr<ConvertingViewCtrl> m_converting;
     std::unique_ptr<ConverteredViewCtrl> m_converted;
+    CamcorderBrowserOpener m_openCamcorderBrowser;
     ConvertDialogs *m_dialogs = nullptr;
     HighSpeedExplainer m_explainHighSpeed;
     FolderChooser m_chooseFolder;

@@ -22,6 +22,8 @@
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
 #include "MGPopupButton.h"
+#include "MTVideoBrowserWindowController.h"
+#include "MTVideoBrowserWindowControllerProtocal.h"
 #include "MainThread.h"
 #include "MainWindowCameraLoader.h"
 #include "MainWindowLayout.h"
@@ -517,8 +519,47 @@ ConvertViewCtrl &MainWindowCtrl::ensureConvertCtrl()
         page.convertingList().setDockProgress(&DockProcessSetter::sharedDockProcessSetter());
         // The discs in the drives: the import names a disc that failed and checks its region.
         page.setDiscList([] { return UIDVDRomDetect::defaultDVDRomDetect().getDVDList(); });
+        // The camcorder sheet belongs to the device import side; the page only asks for it.
+        page.setCamcorderBrowserOpener([this](const QString &serial) { showCamcorderBrowser(serial); });
     }
     return page;
+}
+
+namespace {
+
+// Hands the camcorder sheet's clips to the conversion list and lets the sheet go when it ends.
+class CamcorderSheetOwner : public QObject, public MTVideoBrowserWindowControllerProtocal
+{
+public:
+    CamcorderSheetOwner(ConvertingViewCtrl &list, MTVideoBrowserWindowController &sheet)
+        : QObject(&sheet)
+        , m_list(list)
+        , m_sheet(sheet)
+    {
+    }
+    void loadItemsWithThumbmail(const IM_MediaItemList &items) override
+    {
+        if (!items.isEmpty())
+            m_list.loadItemsWithThumbmail(items);
+    }
+    void windowDidClose() override { m_sheet.deleteLater(); }
+
+private:
+    ConvertingViewCtrl &m_list;
+    MTVideoBrowserWindowController &m_sheet;
+};
+
+} // namespace
+
+MTVideoBrowserWindowController *MainWindowCtrl::showCamcorderBrowser(const QString &serial)
+{
+    ConvertViewCtrl &page = ensureConvertCtrl();
+    auto *sheet = new MTVideoBrowserWindowController(nullptr, &page);
+    sheet->setDelegate(new CamcorderSheetOwner(page.convertingList(), *sheet));
+    sheet->showCustomDialog(page.window());
+    if (!serial.isEmpty())
+        sheet->setSelectedCameraID(serial);
+    return sheet;
 }
 
 void MainWindowCtrl::setupCameraShowInfo(CameraDeviceManager &cameras)
@@ -530,7 +571,7 @@ void MainWindowCtrl::setupCameraShowInfo(CameraDeviceManager &cameras)
             [this] { return m_deviceImport->window() && m_deviceImport->window()->isVisible(); },
             [this](const QString &serial) {
                 gotoConvertView();
-                ensureConvertCtrl().showCamcorderBrowser(serial);
+                showCamcorderBrowser(serial);
             }});
 }
 

@@ -28,6 +28,7 @@ class DownloadViewCtrl;
 class FSTabIndicator;
 class FeedBack;
 class MGHoverButton;
+class MTVideoBrowserWindowController;
 class MGPopupButton;
 class MainWindowCameraLoader;
 class MediaBrowserController;
@@ -190,6 +191,9 @@ private:
     void setupWindowTitle();
 
     ConvertViewCtrl &ensureConvertCtrl();
+    // Opens the camcorder sheet over the Convert page, showing the camcorder of that serial when given;
+    // its Load adds the ticked clips to the conversion list.
+    MTVideoBrowserWindowController *showCamcorderBrowser(const QString &serial);
     DownloadViewCtrl &ensureDownloadCtrl();
     TransferViewCtrl &ensureTransferCtrl();
     ToolBoxViewCtrl &ensureToolboxCtrl();

@@ -7,7 +7,7 @@ class QAbstractButton;
 class QKeyEvent;
 class QWidget;
 
-// What the convert page's dialogs and sheets share of look and keys.
+// What the pages' dialogs and sheets share of look and keys.
 namespace DialogLook {
 
 // A label's style sheet for a text colour (alpha kept).
