@@ -1,3 +1,4 @@
+#include "AdbDevice.h"
 #include "CameraClipNode.h"
 #include "CameraDeviceManager.h"
 #include "ConnectManagerViewCtrl.h"
@@ -20,6 +21,7 @@
 #include "MountedStorageDevice.h"
 #include "NotificationCenter.h"
 #include "QelDeviceHub.h"
+#include "StubAdb.h"
 #include "TempHome.h"
 #include "TestMedia.h"
 #include "ThumbnailCenter.h"
@@ -399,6 +401,42 @@ TEST_F(DeviceImport, ACardsFilesAreReadWhenTheWindowOpensWithTheirLengthsAndFram
     ASSERT_TRUE(showsRows(*window, 2));
     for (const ZQMediaNodePtr &node : window->deviceMedias())
         EXPECT_NEAR(node->duration(), 2.0, 0.2) << node->title().toStdString();
+}
+
+// An Android phone read through adb (a stand-in program answering as adb does): its videos are listed,
+// and each picture is a frame of the video pulled from the phone, not a placeholder.
+TEST_F(DeviceImport, AnAndroidPhonesVideosAreListedWithFramesPulledThroughAdb)
+{
+    StubAdb adb;
+    QFile clip(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = clip.readAll();
+    adb.write(QStringLiteral("pulled.bin"), bytes);
+    adb.write(QStringLiteral("content.txt"),
+              QStringLiteral("Row: 0 _id=12, _data=/storage/emulated/0/DCIM/Camera/first.mp4, _size=%1, "
+                             "duration=2000, title=first, date_modified=1700000000\n")
+                  .arg(bytes.size())
+                  .toUtf8());
+    backend->plug(std::make_shared<AdbDevice>(QStringLiteral("S9"), QStringLiteral("device"), QStringLiteral("PIXEL")));
+    auto window = openWindow();
+    ASSERT_TRUE(showsRows(*window, 1));
+    const ZQMediaNodePtr first = window->deviceMedias().value(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->title(), QStringLiteral("first"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->artworkImage().isNull(); }, 30000));
+    QSet<QRgb> colours;
+    const QImage frame = first->artworkImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); y += 4) {
+        for (int x = 0; x < frame.width(); x += 4)
+            colours.insert(frame.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 20);
+    // The frame came from the phone's file, pulled by its path.
+    bool pulled = false;
+    for (const QStringList &call : adb.calls())
+        pulled = pulled || call.contains(QStringLiteral("/storage/emulated/0/DCIM/Camera/first.mp4"));
+    EXPECT_TRUE(pulled);
+    window->reject();
 }
 
 TEST_F(DeviceImport, APhoneIsReadOnceOnConnectAndOnceMoreEachTimeTheWindowOpensAgain)
