@@ -16,6 +16,7 @@
 #include "ZQMediaFileInfo.h"
 
 #include <QDialog>
+#include <QMainWindow>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -175,7 +176,7 @@ TEST(MainWindowStartUp, DiscsReachTheConvertPageAndTheWindowAnswersTheCameraMana
 }
 
 // "Add from Camcorder" shows a camcorder's clips by recording day when one is at hand; without one
-// the device window says how to connect one.
+// the device window says how to connect one. The page asks the main window for the camcorder sheet.
 TEST(ConvertPageCamcorder, AddFromCamcorderOpensTheCamcorderSheetWhenOneIsAtHand)
 {
     FakeCameraWorld world;
@@ -186,12 +187,14 @@ TEST(ConvertPageCamcorder, AddFromCamcorderOpensTheCamcorderSheetWhenOneIsAtHand
         QStringLiteral("AddMediaItemFromCamerDevicesNotification"), nullptr,
         [&](const Notification &) { ++deviceWindowRequests; });
     {
-        QWidget window;
-        auto *page = new ConvertViewCtrl(&window);
-        window.resize(900, 600);
-        window.show();
+        MainWindowCtrl main;
+        main.window()->resize(900, 600);
+        main.window()->show();
+        main.gotoConvertView();
+        ConvertViewCtrl *page = main.convertCtrl();
+        ASSERT_NE(page, nullptr);
         const auto sheet = [&] {
-            for (QDialog *dialog : window.findChildren<QDialog *>()) {
+            for (QDialog *dialog : main.window()->findChildren<QDialog *>()) {
                 if (dialog->isVisible() && dialog->windowTitle() == QLatin1String("Load Camcorder Files"))
                     return dialog;
             }
