@@ -51,9 +51,6 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
     look.typeText = record.fileSuffix().toUpper();
     look.resolutionVisible = record.resolution() != 0;
     look.resolutionText = look.resolutionVisible ? QString::number(record.resolution()) + tr("p") : QString();
-    look.thumbnailPath = record.thumbnailPath();
-    look.defaultThumbnailSlice
-        = record.isAudioFile() ? QStringLiteral("illustration-36_") : QStringLiteral("illustration-38_");
 
     const bool local = type == 1 && isLocalOnly(record);
     look.fileExists = exists;
@@ -166,6 +163,10 @@ DownloadedItemRowLook DownloadedItemRowLook::of(const DownloadedItem &record, in
         applyTask(look, record, displayType, isTaskNeedCancle);
     else
         applyInformation(look, record, displayType, fileExists);
+    // The picture stays while a task runs: both sides show it.
+    look.thumbnailPath = record.thumbnailPath();
+    look.defaultThumbnailSlice
+        = record.isAudioFile() ? QStringLiteral("illustration-36_") : QStringLiteral("illustration-38_");
     look.fileExists = fileExists;
     look.actionLayout = actionLayoutOf(record, displayType, fileExists);
     return look;

@@ -110,8 +110,12 @@ TEST(FinishedRowLook, FollowsTheRecordAndTheList)
             record.setPageURL(QString::fromLatin1(c.pageURL));
         record.setTaskStatus(c.task);
         record.setCovertedFilePath(QStringLiteral("/converted/clip.mov"));
+        record.setThumbnailPath(QStringLiteral("/pictures/clip.png"));
         const auto look = DownloadedItemRowLook::of(record, c.type, c.exists, c.needCancel);
         EXPECT_EQ(look.title, QStringLiteral("clip"));
+        // Whichever side shows, a running task included, the row keeps its picture.
+        EXPECT_EQ(look.thumbnailPath, QStringLiteral("/pictures/clip.png"));
+        EXPECT_EQ(look.defaultThumbnailSlice, QStringLiteral("illustration-38_"));
         if (look.side == DownloadedItemRowLook::Side::Information) {
             EXPECT_EQ(look.fileStateSlice, QString::fromLatin1(c.fileState));
             EXPECT_EQ(look.timeText, QStringLiteral("00:01:02"));
