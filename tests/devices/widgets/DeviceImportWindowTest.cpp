@@ -190,6 +190,18 @@ protected:
     Receiver receiver;
 };
 
+// The colours of a picture, sampled: a frame of the generated clip has many, a placeholder few.
+int distinctColours(const QImage &picture)
+{
+    QSet<QRgb> colours;
+    const QImage frame = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); y += 4) {
+        for (int x = 0; x < frame.width(); x += 4)
+            colours.insert(frame.pixel(x, y));
+    }
+    return int(colours.size());
+}
+
 } // namespace
 
 TEST_F(DeviceImport, TickedPhoneVideosAreCopiedLoadedAndHandedOver)
@@ -383,13 +395,7 @@ TEST_F(DeviceImport, ACardsFilesAreReadWhenTheWindowOpensWithTheirLengthsAndFram
         EXPECT_NEAR(first->duration(), 2.0, 0.2);
         // Its picture is a frame of the clip (the test picture has many colours), not a placeholder.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !first->artworkImage().isNull(); }, 30000));
-        QSet<QRgb> colours;
-        const QImage frame = first->artworkImage().convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < frame.height(); y += 4) {
-            for (int x = 0; x < frame.width(); x += 4)
-                colours.insert(frame.pixel(x, y));
-        }
-        EXPECT_GT(colours.size(), 20);
+        EXPECT_GT(distinctColours(first->artworkImage()), 20);
         window->reject();
     }
 
@@ -424,13 +430,7 @@ TEST_F(DeviceImport, AnAndroidPhonesVideosAreListedWithFramesPulledThroughAdb)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->title(), QStringLiteral("first"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !first->artworkImage().isNull(); }, 30000));
-    QSet<QRgb> colours;
-    const QImage frame = first->artworkImage().convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < frame.height(); y += 4) {
-        for (int x = 0; x < frame.width(); x += 4)
-            colours.insert(frame.pixel(x, y));
-    }
-    EXPECT_GT(colours.size(), 20);
+    EXPECT_GT(distinctColours(first->artworkImage()), 20);
     // The frame came from the phone's file, pulled by its path.
     bool pulled = false;
     for (const QStringList &call : adb.calls())
