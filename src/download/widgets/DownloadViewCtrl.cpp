@@ -200,9 +200,11 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     connect(m_downloading, &DownloadingViewCtr::taskStatesChanged, this, &DownloadViewCtrl::updateButtons);
     connect(m_btnTimeSchedule, &MGHoverButton::clicked, this, &DownloadViewCtrl::clickTimeShedule);
     connect(m_deleteItemBtn, &MGHoverButton::clicked, this, [this] { m_library->deleteItem(); });
-    connect(m_openItemPathBtn, &MGHoverButton::clicked, this, [this] { m_library->showInFinder(); });
+    connect(m_openItemPathBtn, &MGHoverButton::clicked, this,
+            [this] { m_libraryView->showSelectionFrom(m_openItemPathBtn); });
     connect(m_converterItemBtn, &MGHoverButton::clicked, this, [this] { m_library->addToConverterItem(); });
-    connect(m_transferItemBtn, &MGHoverButton::clicked, this, [this] { m_library->transferItem(); });
+    connect(m_transferItemBtn, &MGHoverButton::clicked, this,
+            [this] { m_libraryView->transferSelectionFrom(m_transferItemBtn); });
     connect(m_library, &DownloadedViewCtrl::libraryLoaded, this, [this] {
         // Opens on the library when nothing is downloading and there is something to show.
         if (m_downloading->tasksCount() == 0 && !m_library->downloadedNodeArr().isEmpty())

@@ -370,10 +370,7 @@ void DownloadedListView::downloadedItemAddToTransfer(DownloadedItemViewCtrl &row
     }
     // A download converted here has two files to send: the user picks one.
     selectNodeAlone(node);
-    popUpFileMenu(
-        actionView_ ? static_cast<const QWidget *>(actionView_) : &row, QStringLiteral("Transfer downloaded file"),
-        [this] { list_.transferDownloadedFile(); }, QStringLiteral("Transfer converted file"),
-        [this] { list_.transferConvertedFile(); });
+    popUpTransferMenu(actionView_ ? static_cast<const QWidget *>(actionView_) : &row);
 }
 
 bool DownloadedListView::showFileButtonClicked(DownloadedItemViewCtrl &row, const Node &node)
@@ -387,10 +384,49 @@ bool DownloadedListView::showFileButtonClicked(DownloadedItemViewCtrl &row, cons
         list_.showInFinder();
         return true;
     }
-    popUpFileMenu(
-        row.showFinderButton(), QStringLiteral("Show downloaded file"), [this] { list_.showInFinder(); },
-        QStringLiteral("Show converted file"), [this] { list_.locateFile(); });
+    popUpShowMenu(row.showFinderButton());
     return true;
+}
+
+bool DownloadedListView::selectionHasConvertedCopy() const
+{
+    const QList<int> rows = list_.selectedRows();
+    if (rows.size() != 1)
+        return false;
+    const auto item = DownloadedViewCtrl::recordOf(list_.displayNodeArr().value(rows.first()));
+    return item && DownloadedViewCtrl::hasConvertedCopy(*item);
+}
+
+void DownloadedListView::showSelectionFrom(const QWidget *button)
+{
+    syncSelection();
+    if (selectionHasConvertedCopy())
+        popUpShowMenu(button);
+    else
+        list_.showInFinder();
+}
+
+void DownloadedListView::transferSelectionFrom(const QWidget *button)
+{
+    syncSelection();
+    if (selectionHasConvertedCopy())
+        popUpTransferMenu(button);
+    else
+        list_.transferItem();
+}
+
+void DownloadedListView::popUpShowMenu(const QWidget *anchor)
+{
+    popUpFileMenu(
+        anchor, QStringLiteral("Show downloaded file"), [this] { list_.showInFinder(); },
+        QStringLiteral("Show converted file"), [this] { list_.locateFile(); });
+}
+
+void DownloadedListView::popUpTransferMenu(const QWidget *anchor)
+{
+    popUpFileMenu(
+        anchor, QStringLiteral("Transfer downloaded file"), [this] { list_.transferDownloadedFile(); },
+        QStringLiteral("Transfer converted file"), [this] { list_.transferConvertedFile(); });
 }
 
 void DownloadedListView::selectNodeAlone(const Node &node)

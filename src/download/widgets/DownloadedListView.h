@@ -40,6 +40,11 @@ public:
     void taskItemWillDelete(DownloadedItemViewCtrl &row, const Node &node) override;
     void changeDidEnd(DownloadedItemViewCtrl &row, const Node &node, const QString &text) override;
     bool showFileButtonClicked(DownloadedItemViewCtrl &row, const Node &node) override;
+    // The page's "Show in Finder" and "Transfer" buttons: with one row selected whose download was
+    // converted here, the user picks the downloaded or the converted file in a pop-up under the button;
+    // otherwise the selection is shown, respectively sent to the transfer page, at once.
+    void showSelectionFrom(const QWidget *button);
+    void transferSelectionFrom(const QWidget *button);
     // The last pop-up of a row's show-file or transfer button ("Show downloaded file" / "Show converted
     // file", "Transfer downloaded file" / "Transfer converted file"); null once closed.
     QMenu *filePopup() const { return filePopup_; }
@@ -63,6 +68,10 @@ private:
     void buildSortMenu();
     // Selects the node's row alone.
     void selectNodeAlone(const Node &node);
+    // One row is selected and its download has a converted copy beside it.
+    bool selectionHasConvertedCopy() const;
+    void popUpShowMenu(const QWidget *anchor);
+    void popUpTransferMenu(const QWidget *anchor);
     // Opens the two-entry pop-up of a row's button, centred under it.
     void popUpFileMenu(const QWidget *anchor, const QString &first, std::function<void()> onFirst,
                        const QString &second, std::function<void()> onSecond);

@@ -206,6 +206,56 @@ TEST_F(DownloadLibraryPage, AConvertedDownloadIsShownAndTransferredThroughThePop
     EXPECT_EQ(dialogs.messages.first(), u"The video could not be found."_s);
 }
 
+// The page's own "Show in Finder" and "Transfer" buttons ask the same for a converted download, and act
+// at once for a plain one.
+TEST_F(DownloadLibraryPage, ThePagesShowAndTransferButtonsOfferTheConvertedCopy)
+{
+    QStringList revealed;
+    library->setRevealer([&revealed](const QString &path) { revealed << path; });
+    QStringList sent;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        u"AddToTransferNotification"_s, nullptr, [&sent](const Notification &n) {
+            for (const QVariant &v : n.userInfo.value(u"Items"_s).toList())
+                sent << keyedObjectCast<DownloadedItem>(v)->filePath();
+        });
+    auto plain = record(u"plain.mp4"_s);
+    auto item = record(u"clip.mp4"_s);
+    const QString converted = dir.filePath(u"clip_320x240_MP4.mp4"_s);
+    QFile(converted).open(QIODevice::WriteOnly);
+    item->setCovertedFilePath(converted);
+    item->setStatus(5);
+    library->addDownloadNodeWithItem(plain);
+    library->addDownloadNodeWithItem(item);
+    library->refreshDownloadedTableView();
+    page->finishedTab()->click();
+    const int convertedRow
+        = int(library->displayNodeArr().indexOf(library->findDownloadedNodebyVideoPath(item->filePath())));
+    ASSERT_GE(convertedRow, 0);
+    view->tableView()->selectRow(convertedRow);
+
+    page->openItemButton()->click();
+    EXPECT_EQ(entries(view->filePopup()), (QStringList {u"Show downloaded file"_s, u"Show converted file"_s}));
+    trigger(view->filePopup(), u"Show converted file"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revealed.size() == 1; }));
+    EXPECT_EQ(revealed.first(), converted);
+    page->transferItemButton()->click();
+    EXPECT_EQ(entries(view->filePopup()), (QStringList {u"Transfer downloaded file"_s, u"Transfer converted file"_s}));
+    trigger(view->filePopup(), u"Transfer converted file"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.size() == 1; }));
+    EXPECT_EQ(sent.first(), converted);
+
+    // A plain download: no choice to make.
+    view->tableView()->selectRow(1 - convertedRow);
+    page->transferItemButton()->click();
+    EXPECT_EQ(view->filePopup(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.size() == 2; }));
+    EXPECT_EQ(sent.last(), plain->filePath());
+    page->openItemButton()->click();
+    EXPECT_EQ(view->filePopup(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revealed.size() == 2; }));
+    EXPECT_EQ(revealed.last(), plain->filePath());
+}
+
 // A plain download whose file went missing: the show-file button asks to locate or remove it.
 TEST_F(DownloadLibraryPage, TheShowFileButtonOfAMissingFileAsksWhatToDo)
 {
