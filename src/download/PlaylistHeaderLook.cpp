@@ -37,8 +37,12 @@ PlaylistHeaderLook PlaylistHeaderLook::of(const DownloadNode &node)
     const auto count = [&look](const DownloadNode &one) {
         const auto item = one.downloadItem();
         const auto task = item ? item->converterItem() : nullptr;
-        if (!task)
+        if (!task) {
+            // A record lets go of its task once the task has ended; a failure stays in its own state.
+            if (item && item->taskStatus() == DownloadedItem::TaskFailed)
+                ++look.failed;
             return;
+        }
         const int state = task->state();
         if (state == ConvertTaskLink::Finished || state == ConvertTaskLink::Stopped)
             return;

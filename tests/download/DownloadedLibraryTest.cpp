@@ -401,6 +401,14 @@ TEST_F(DownloadedLibrary, PlaylistHeadersShowTheirTotalsAndWaitingConversions)
     EXPECT_EQ(look.taskInfo, u"Total: 3Tasks"_s);
     EXPECT_EQ(look.failedInfo, u"Failed: 1Tasks"_s);
     EXPECT_FALSE(look.animationVisible);
+
+    // An ended task is let go by its record: the failure is still counted from the record's state.
+    items[1]->setConverterItem(nullptr);
+    items[1]->setTaskStatus(DownloadedItem::TaskFailed);
+    look = PlaylistHeaderLook::of(*header);
+    EXPECT_EQ(look.failed, 1);
+    EXPECT_EQ(look.failedInfo, u"Failed: 1Tasks"_s);
+    EXPECT_EQ(look.taskInfo, u"Total: 3Tasks"_s);
 }
 
 TEST_F(DownloadedLibrary, SearchIsAPlainSubstringWithoutCaseOrAccents)
