@@ -14,11 +14,11 @@ void MediaOptionsModel::setResult(const ZQMediaSniffingResult &result)
     for (ZQCandidateMedia &media : m_result.candidateMedias) {
         if (media.mediaQuality < 240)
             continue;
-        if (media.fileSize == 0) {
-            if (m_result.duration == 0)
-                continue;
+        // Pages the extractor reads without sizes or length (a plain <video> element) still offer
+        // their video; its size stays unknown rather than the row being dropped, which left only
+        // the audio to download.
+        if (media.fileSize == 0 && m_result.duration != 0)
             media.setFileSize(QelFetchKit::filesizeofResolution(int(media.mediaQuality), m_result.duration));
-        }
         qualities.append(int(media.mediaQuality));
     }
     std::stable_sort(qualities.begin(), qualities.end(), std::greater<int>());

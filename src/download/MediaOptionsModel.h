@@ -12,8 +12,8 @@
 class MediaOptionsModel
 {
 public:
-    // Candidates below 240 lines are left out, and those of unknown size when the length is unknown
-    // too; the others get the engine's estimate for an unknown size.
+    // Candidates below 240 lines are left out; an unknown size gets the engine's estimate when the
+    // length is known, and stays unknown (0) otherwise.
     void setResult(const ZQMediaSniffingResult &result);
     const ZQMediaSniffingResult &result() const { return m_result; }
     QStringList resolutionArray() const { return m_resolutions; }

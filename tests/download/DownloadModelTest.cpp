@@ -143,9 +143,14 @@ TEST(MediaOptionsModel, ResolutionsAndTheDefaultRow)
     model.setResult(resultWith({{1080, 1}, {360, 1}}, 60));
     EXPECT_EQ(model.select720PResolution(), 0); // as near as 360, and first
 
-    // Unknown sizes with an unknown length give no row; nothing chosen answers 0, audio -1.
+    // An unknown size with an unknown length (a plain page's <video>) still gives its row, of
+    // unknown size; choosing it asks for the video, not the audio.
     model.setResult(resultWith({{720, 0}}, 0));
-    EXPECT_TRUE(model.resolutionArray().isEmpty());
+    EXPECT_EQ(model.resolutionArray(), QStringList {u"720"_s});
+    EXPECT_EQ(model.mediaSizeWithQuality(720), 0);
+    EXPECT_EQ(model.videoResolution(false, 0, -1), 720);
+    EXPECT_EQ(model.videoFormat(false, 0), u"mp4"_s);
+    // Nothing chosen answers 0, audio -1.
     EXPECT_EQ(model.videoResolution(false, -1, -1), 0);
     EXPECT_EQ(model.videoResolution(false, -1, 0), -1);
     EXPECT_EQ(model.videoFormat(false, -1), u"mp3"_s);

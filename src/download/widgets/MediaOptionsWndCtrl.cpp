@@ -35,6 +35,12 @@ QTableWidget *makeChoiceTable(QWidget *parent, const QStringList &headers)
     return table;
 }
 
+// A size the page did not tell is shown as unknown, not as nothing.
+QString sizeText(qint64 bytes)
+{
+    return bytes > 0 ? HumanReadable::stringWithFilesize(bytes) : QStringLiteral("--");
+}
+
 } // namespace
 
 MediaOptionsWndCtrl::MediaOptionsWndCtrl(ZQMediaDownloadTaskDispatcher *dispatcher, QWidget *parent)
@@ -191,7 +197,7 @@ void MediaOptionsWndCtrl::reloadTables()
         const QString format = MediaOptionsModel::formatName(m_model.mediaFormatWithQuality(resolution));
         const QStringList cells {row == m_tableViewCheckIndex ? QStringLiteral("\u2713") : QString(),
                                  MediaOptionsModel::formatColumnText(format), resolutions[row] + QLatin1Char('P'),
-                                 HumanReadable::stringWithFilesize(m_model.mediaSizeWithQuality(resolution))};
+                                 sizeText(m_model.mediaSizeWithQuality(resolution))};
         for (int column = 0; column < cells.size(); ++column)
             m_tvVideoSelect->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
