@@ -944,6 +944,9 @@ void YtDlpTaskDispatcher::finishDownload(Entry &entry)
         videos.append({QFileInfo(produced).absoluteFilePath(), QJsonObject(), QString()});
     QDir().mkpath(entry.destination);
     // The media and what came with it (subtitles) move into the download folder, never over a file.
+    // The videos go first: what came with one ("<name>.<language>.vtt") then takes the name the video
+    // got, so it is still found beside it when that name had to be made free.
+    QStringList companions;
     QDirIterator it(entry.workDir, QDir::Files);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
@@ -951,16 +954,34 @@ void YtDlpTaskDispatcher::finishDownload(Entry &entry)
             continue;
         const QString source = info.absoluteFilePath();
         auto video = std::find_if(videos.begin(), videos.end(), [&](const Produced &p) { return p.file == source; });
+        if (video == videos.end()) {
+            companions << source;
+            continue;
+        }
         const QString destination = uniqueDestination(entry.destination, info.fileName());
         if (!QFile::rename(source, destination)) {
-            if (video != videos.end() && video == videos.begin()) {
+            if (video == videos.begin()) {
                 fail(entry, {0, QStringLiteral("Cannot move the file into %1").arg(entry.destination), destination});
                 return;
             }
             continue;
         }
-        if (video != videos.end())
-            video->target = destination;
+        video->target = destination;
+    }
+    for (const QString &source : std::as_const(companions)) {
+        QString fileName = QFileInfo(source).fileName();
+        qsizetype matched = 0;
+        QString renamed;
+        for (const Produced &video : std::as_const(videos)) {
+            const QString stem = QFileInfo(video.file).completeBaseName() + QLatin1Char('.');
+            if (!video.target.isEmpty() && stem.size() > matched && fileName.startsWith(stem)) {
+                matched = stem.size();
+                renamed = QFileInfo(video.target).completeBaseName() + QLatin1Char('.') + fileName.mid(stem.size());
+            }
+        }
+        if (!renamed.isEmpty())
+            fileName = renamed;
+        QFile::rename(source, uniqueDestination(entry.destination, fileName));
     }
     QDir(entry.workDir).removeRecursively();
 

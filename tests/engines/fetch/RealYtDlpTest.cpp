@@ -180,6 +180,34 @@ TEST_F(RealYtDlp, TheChosenSubtitleVariantIsTheOneDownloaded)
     EXPECT_TRUE(fileBytes(root.filePath(u"dl/"_s + subtitles[0])).contains("british english"));
 }
 
+// The same page twice: the second video gets a free name, and its subtitle takes that name with it.
+TEST_F(RealYtDlp, ASubtitleFollowsItsVideosFreeName)
+{
+    server.serveData(u"/en-gb.vtt"_s, "WEBVTT\n\n00:00.000 --> 00:00.900\nbritish english\n", "text/vtt");
+    server.serveData(u"/again.html"_s,
+                     "<html><head><title>Again</title></head><body><video src=\"/media.mp4\">"
+                     "<track kind=\"subtitles\" srclang=\"en-GB\" src=\"/en-gb.vtt\"></video></body></html>",
+                     "text/html");
+    auto engine = makeEngine();
+    const QVariantMap params {
+        {u"Contents"_s, int(ZQMediaDownloadTask::ContentVideo | ZQMediaDownloadTask::ContentSubtitle)},
+        {u"SubtitleCode"_s, u"en-GB"_s}};
+    QStringList videos;
+    for (int run = 1; run <= 2; ++run) {
+        auto task = engine->addMediaDownloadTask(server.url(u"/again.html"_s).toString(), params);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == run; }, 60000))
+            << qPrintable(task->lastError() ? task->lastError()->details : QString());
+        videos << task->targetFileName();
+    }
+    ASSERT_NE(videos[0], videos[1]);
+    for (const QString &video : videos) {
+        const QFileInfo info(video);
+        const QString subtitle = info.dir().filePath(info.completeBaseName() + u".en-GB.vtt"_s);
+        EXPECT_TRUE(fileBytes(subtitle).contains("british english")) << qPrintable(subtitle);
+    }
+    EXPECT_EQ(QDir(root.filePath(u"dl"_s)).entryList({u"*.vtt"_s}, QDir::Files).size(), 2);
+}
+
 // Every video of a page with two reaches the caller as a finished download, the two one playlist.
 TEST_F(RealYtDlp, APageWithTwoVideosFinishesBothAsOnePlaylist)
 {
