@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -120,6 +121,25 @@ protected:
         item->setPlaylistIndex(index);
         return item;
     }
+    // A download converted here: status 5 and its converted copy "<name>_320x240_MP4.mp4" beside it.
+    std::shared_ptr<DownloadedItem> convertedRecord(const QString &name)
+    {
+        auto item = record(name);
+        const QString converted = dir.filePath(QFileInfo(name).completeBaseName() + u"_320x240_MP4.mp4"_s);
+        QFile(converted).open(QIODevice::WriteOnly);
+        item->setCovertedFilePath(converted);
+        item->setStatus(5);
+        return item;
+    }
+    // Collects the files sent to the transfer page.
+    static ObserverToken collectTransfers(QStringList &sent)
+    {
+        return NotificationCenter::defaultCenter().addObserver(
+            u"AddToTransferNotification"_s, nullptr, [&sent](const Notification &n) {
+                for (const QVariant &v : n.userInfo.value(u"Items"_s).toList())
+                    sent << keyedObjectCast<DownloadedItem>(v)->filePath();
+            });
+    }
     QStringList rowTitles() const
     {
         QStringList titles;
@@ -163,11 +183,8 @@ TEST_F(DownloadLibraryPage, AConvertedDownloadIsShownAndTransferredThroughThePop
     library->setDialogs(&dialogs);
     QStringList revealed;
     library->setRevealer([&revealed](const QString &path) { revealed << path; });
-    auto item = record(u"clip.mp4"_s);
-    const QString converted = dir.filePath(u"clip_320x240_MP4.mp4"_s);
-    QFile(converted).open(QIODevice::WriteOnly);
-    item->setCovertedFilePath(converted);
-    item->setStatus(5);
+    auto item = convertedRecord(u"clip.mp4"_s);
+    const QString converted = item->covertedFilePath();
     library->addDownloadNodeWithItem(item);
     library->refreshDownloadedTableView();
     view->showActionViewForRow(0);
@@ -184,11 +201,7 @@ TEST_F(DownloadLibraryPage, AConvertedDownloadIsShownAndTransferredThroughThePop
     EXPECT_EQ(revealed.last(), item->filePath());
 
     QStringList sent;
-    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
-        u"AddToTransferNotification"_s, nullptr, [&sent](const Notification &n) {
-            for (const QVariant &v : n.userInfo.value(u"Items"_s).toList())
-                sent << keyedObjectCast<DownloadedItem>(v)->filePath();
-        });
+    const ObserverToken token = collectTransfers(sent);
     const auto node = library->displayNodeArr().first();
     for (const QString &choice : {u"Transfer converted file"_s, u"Transfer downloaded file"_s}) {
         view->downloadedItemAddToTransfer(*view->liveRow(), node);
@@ -213,17 +226,10 @@ TEST_F(DownloadLibraryPage, ThePagesShowAndTransferButtonsOfferTheConvertedCopy)
     QStringList revealed;
     library->setRevealer([&revealed](const QString &path) { revealed << path; });
     QStringList sent;
-    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
-        u"AddToTransferNotification"_s, nullptr, [&sent](const Notification &n) {
-            for (const QVariant &v : n.userInfo.value(u"Items"_s).toList())
-                sent << keyedObjectCast<DownloadedItem>(v)->filePath();
-        });
+    const ObserverToken token = collectTransfers(sent);
     auto plain = record(u"plain.mp4"_s);
-    auto item = record(u"clip.mp4"_s);
-    const QString converted = dir.filePath(u"clip_320x240_MP4.mp4"_s);
-    QFile(converted).open(QIODevice::WriteOnly);
-    item->setCovertedFilePath(converted);
-    item->setStatus(5);
+    auto item = convertedRecord(u"clip.mp4"_s);
+    const QString converted = item->covertedFilePath();
     library->addDownloadNodeWithItem(plain);
     library->addDownloadNodeWithItem(item);
     library->refreshDownloadedTableView();
