@@ -107,7 +107,7 @@ if(NOT TARGET sanitize_tests)
     add_custom_target(sanitize_tests)
 endif()
 function(vantiqa_test name)
-    cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE;NO_UNITY" "TIMEOUT;FILTER;ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE;NO_UNITY" "TIMEOUT;FILTER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${VANTIQA_TEST_COMPILE_OPTIONS})
     if(NOT ARG_NO_UNITY)
@@ -133,22 +133,34 @@ function(vantiqa_test name)
         add_dependencies(sanitize_tests ${name})
         set(labels sanitize)
     endif()
+    if(VANTIQA_TEST_PER_PROGRAM)
+        # Every case in one process: starting a program costs more than most of its cases (the
+        # libraries it loads, and a sanitized program's start and leak check), and each case still
+        # gets a home of its own from the test main. A skipped case fails the program, as it fails
+        # a run of single cases. The longest programs are started first, so that two cores end
+        # together.
+        set(args)
+        if(ARG_FILTER)
+            set(args "--gtest_filter=${ARG_FILTER}")
+        endif()
+        add_test(NAME ${name} COMMAND ${name} ${args})
+        set_tests_properties(${name} PROPERTIES
+            LABELS "${labels}"
+            TIMEOUT 1500
+            COST ${ARG_TIMEOUT}
+            FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+        return()
+    endif()
     set(filter)
     if(ARG_FILTER)
         set(filter TEST_FILTER "${ARG_FILTER}")
-    endif()
-    # One variable only (NAME=value), for the same reason.
-    set(environment)
-    if(ARG_ENVIRONMENT)
-        set(environment ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         ${filter}
         PROPERTIES
             LABELS "${labels}"
-            TIMEOUT ${ARG_TIMEOUT}
-            ${environment})
+            TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 function(_vantiqa_collect_links target out)
