@@ -100,7 +100,8 @@ endfunction()
 # One GoogleTest executable; every test case becomes its own CTest entry. Each test gets a fresh
 # temporary HOME. By default the test main creates a QApplication on the offscreen platform; CORE gives
 # a QCoreApplication (an event loop, no GUI), NO_QT no application object at all.
-# SANITIZE puts the executable in the sanitizer leg of CI (target sanitize_tests, label "sanitize").
+# SANITIZE marks a program of the model and engine libraries: scripts/sanitize builds and runs just
+# these (target sanitize_tests, label "sanitize"). The ci preset builds every program with the sanitizers.
 # FILTER registers only the matching test cases (a --gtest_filter expression).
 # NO_UNITY compiles each source on its own, for programs whose files still repeat helper names.
 if(NOT TARGET sanitize_tests)
