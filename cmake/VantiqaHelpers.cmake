@@ -100,14 +100,15 @@ endfunction()
 # One GoogleTest executable; every test case becomes its own CTest entry. Each test gets a fresh
 # temporary HOME. By default the test main creates a QApplication on the offscreen platform; CORE gives
 # a QCoreApplication (an event loop, no GUI), NO_QT no application object at all.
-# SANITIZE puts the executable in the sanitizer leg of CI (target sanitize_tests, label "sanitize").
+# SANITIZE marks a program of the model and engine libraries: scripts/sanitize builds and runs just
+# these (target sanitize_tests, label "sanitize"). The ci preset builds every program with the sanitizers.
 # FILTER registers only the matching test cases (a --gtest_filter expression).
 # NO_UNITY compiles each source on its own, for programs whose files still repeat helper names.
 if(NOT TARGET sanitize_tests)
     add_custom_target(sanitize_tests)
 endif()
 function(vantiqa_test name)
-    cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE;NO_UNITY" "TIMEOUT;FILTER;ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE;NO_UNITY" "TIMEOUT;FILTER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${VANTIQA_TEST_COMPILE_OPTIONS})
     if(NOT ARG_NO_UNITY)
@@ -133,22 +134,34 @@ function(vantiqa_test name)
         add_dependencies(sanitize_tests ${name})
         set(labels sanitize)
     endif()
+    if(VANTIQA_TEST_PER_PROGRAM)
+        # Every case in one process: starting a program costs more than most of its cases (the
+        # libraries it loads, and a sanitized program's start and leak check), and each case still
+        # gets a home of its own from the test main. A skipped case fails the program, as it fails
+        # a run of single cases. The longest programs are started first, so that two cores end
+        # together.
+        set(args)
+        if(ARG_FILTER)
+            set(args "--gtest_filter=${ARG_FILTER}")
+        endif()
+        add_test(NAME ${name} COMMAND ${name} ${args})
+        set_tests_properties(${name} PROPERTIES
+            LABELS "${labels}"
+            TIMEOUT 1500
+            COST ${ARG_TIMEOUT}
+            FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+        return()
+    endif()
     set(filter)
     if(ARG_FILTER)
         set(filter TEST_FILTER "${ARG_FILTER}")
-    endif()
-    # One variable only (NAME=value), for the same reason.
-    set(environment)
-    if(ARG_ENVIRONMENT)
-        set(environment ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         ${filter}
         PROPERTIES
             LABELS "${labels}"
-            TIMEOUT ${ARG_TIMEOUT}
-            ${environment})
+            TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 function(_vantiqa_collect_links target out)

@@ -7,6 +7,10 @@
 #include "TestMedia.h"
 #include "tagEncodeParamEx.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,7 +91,16 @@ QList<Source> sources()
 
 IM_MediaItemPtr itemFor(const QString &path)
 {
-    const auto info = MediaProbe::probeFile(path);
+    // The sweeps ask for the same few sources thousands of times: each file is probed once (per
+    // size and time of change, in case a later case writes another file there).
+    static QHash<QString, ZQMediaFileInfoPtr> probed;
+    const QFileInfo file(path);
+    const QString key
+        = path + u'|' + QString::number(file.size()) + u'|' + QString::number(file.lastModified().toMSecsSinceEpoch());
+    auto found = probed.find(key);
+    if (found == probed.end())
+        found = probed.insert(key, MediaProbe::probeFile(path));
+    const ZQMediaFileInfoPtr info = found.value();
     if (!info)
         return nullptr;
     const auto items = MediaProbe::itemsForFile(info);

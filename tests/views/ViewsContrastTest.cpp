@@ -146,14 +146,14 @@ QList<Case> viewCases()
                                       {ToolbarState::Pressed, "pressed"},
                                       {ToolbarState::Selected, "selected"}})
         cases.append({QStringLiteral("toolbar item"), QString::fromLatin1(name),
-                      [state](QWidget &host) { return toolbarItem(host, state); }});
+                      [state = state](QWidget &host) { return toolbarItem(host, state); }});
     for (bool selected : {false, true})
         cases.append({QStringLiteral("tab"), selected ? QStringLiteral("selected") : QStringLiteral("normal"),
                       [selected](QWidget &host) { return tab(host, selected); }});
     for (const auto &[state, name] :
          {std::pair {RowState::Normal, "normal"}, {RowState::Hover, "hover"}, {RowState::Selected, "selected"}})
         cases.append({QStringLiteral("table row"), QString::fromLatin1(name),
-                      [state](QWidget &host) { return tableRow(host, state); }});
+                      [state = state](QWidget &host) { return tableRow(host, state); }});
     addStates(cases, QStringLiteral("table header"), {State::Normal, State::Hover, State::Pressed}, headerSection);
     return cases;
 }

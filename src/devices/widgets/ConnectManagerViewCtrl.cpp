@@ -268,12 +268,15 @@ void ConnectManagerViewCtrl::mobileDeviceEndConnected(IMobileDevice &device)
             self->stopAnimation();
         });
         if (type == 1) {
-            // Tried again by itself once the user allows this computer on the phone.
-            IMobileDevicePtr retry = current;
+            // Tried again by itself once the user allows this computer on the phone. The device keeps
+            // the handler, so the handler must not keep the device: a phone unplugged before it was
+            // allowed would never be freed.
+            std::weak_ptr<IMobileDevice> retry = current;
             device.waitReady([self, alive, retry] {
                 dispatchOnMainThread([self, alive, retry] {
-                    if (alive.lock() && self)
-                        self->tryConnectDevice(retry);
+                    const IMobileDevicePtr again = retry.lock();
+                    if (again && alive.lock() && self)
+                        self->tryConnectDevice(again);
                 });
                 return true;
             });

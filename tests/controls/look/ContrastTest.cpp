@@ -214,7 +214,8 @@ QList<Case> fieldAndPopUpCases()
             }}};
     for (const auto &[control, makeField] : fields)
         for (const char *state : {"placeholder", "text", "disabled"})
-            cases.append({QString::fromLatin1(control), QString::fromLatin1(state), [state, makeField](QWidget &host) {
+            cases.append({QString::fromLatin1(control), QString::fromLatin1(state),
+                          [state, makeField = makeField](QWidget &host) {
                               QLineEdit *f = makeField(host);
                               f->setPlaceholderText(QStringLiteral("File name"));
                               if (qstrcmp(state, "placeholder") != 0)

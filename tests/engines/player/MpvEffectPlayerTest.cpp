@@ -22,6 +22,9 @@ using namespace PlayerTestSupport;
 
 namespace {
 
+// Generous: the player decodes on its own threads, which a busy machine (or a sanitized build) slows.
+constexpr int kWait = 30000;
+
 std::unique_ptr<MpvEffectPlayer> makePlayer(bool withSource = true)
 {
     MpvEffectPlayer::Settings settings;
@@ -55,13 +58,13 @@ TEST(MpvEffectPlayer, PlaysPausesSeeksAndStepsWithReportsOnTheMainThread)
 
     // The first frame is shown while stopped, before anything plays.
     QSignalSpy frames(player.get(), &MpvEffectPlayer::frameChanged);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->currentFrame().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->currentFrame().isNull(); }, kWait));
     EXPECT_EQ(player->currentFrame().size(), QSize(640, 240)); // output and source side by side
 
     player->play();
     EXPECT_TRUE(player->isPlay());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->realProgressTime() > 0.2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->realProgressTime() > 0.2; }, kWait));
     EXPECT_GT(delegate.progress, 0);
 
     player->pause();
@@ -72,21 +75,21 @@ TEST(MpvEffectPlayer, PlaysPausesSeeksAndStepsWithReportsOnTheMainThread)
     EXPECT_NEAR(player->realProgressTime(), 1.0, 0.001);
 
     player->forward();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->realProgressTime() > 1.02; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->realProgressTime() > 1.02; }, kWait));
     EXPECT_NEAR(player->realProgressTime(), 1.04, 0.011); // one frame at 25 fps
     EXPECT_TRUE(player->isPause());
 
     // Playing to the end stops and says so once.
     player->seekRealPlayTime(1.8);
     player->play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.stops == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.stops == 1; }, kWait));
     EXPECT_TRUE(player->isStop());
     QTest::qWait(100);
     EXPECT_EQ(delegate.stops, 1);
 
     // Playing again after the end starts from the beginning.
     player->play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 2; }, kWait));
     EXPECT_LT(player->realProgressTime(), 1.0);
     player->stop();
     EXPECT_TRUE(player->isStop());
@@ -105,21 +108,21 @@ TEST(MpvEffectPlayer, TrimsPlayTheSectionsEndToEnd)
     player->setTrimsPlayMode(true);
     EXPECT_NEAR(player->virtualLength(), 0.9, 1e-9);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->currentFrame().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->currentFrame().isNull(); }, kWait));
     // Virtual 0.7 lies 0.2 s into the second section: source time 1.4, whose frame the picture shows.
     player->seekVirtualPlayTime(0.7);
     EXPECT_NEAR(player->realProgressTime(), 1.4, 1e-9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.4)) < 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.4)) < 6; }, kWait));
 
     // A real time that the trims leave out goes to the next kept part.
     player->seekRealPlayTime(1.0);
     EXPECT_NEAR(player->virtualProgressTime(), 0.5, 1e-9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.2)) < 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.2)) < 6; }, kWait));
 
     // Outside trims mode the whole source plays and real times are the source's own.
     player->setTrimsPlayMode(false);
     player->seekRealPlayTime(1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.0)) < 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.0)) < 6; }, kWait));
 
     // Changed sections are taken up.
     player->setTrimsPlayMode(true);
@@ -128,7 +131,7 @@ TEST(MpvEffectPlayer, TrimsPlayTheSectionsEndToEnd)
     player->updateTrimsInfo();
     EXPECT_NEAR(player->virtualLength(), 0.5, 1e-9);
     player->seekVirtualPlayTime(0.2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.2)) < 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.2)) < 6; }, kWait));
 }
 
 TEST(MpvEffectPlayer, BrightnessChangesTheOutputPictureOnly)
@@ -139,7 +142,7 @@ TEST(MpvEffectPlayer, BrightnessChangesTheOutputPictureOnly)
         IM_MediaItemPtr item = videoItem(greyClip(), 160, 120);
         player->setRepeatPlayMode(true);
         player->setMediaItem(item);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > 100; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > 100; }, kWait));
         const double before = outputLevel(*player);
         const double sourceBefore = sourceLevel(*player);
         if (playing)
@@ -147,19 +150,19 @@ TEST(MpvEffectPlayer, BrightnessChangesTheOutputPictureOnly)
 
         // The first value adds the colour step; later ones change it in place (live while playing).
         player->setBrightness(20);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - (before + 25)) < 8; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - (before + 25)) < 8; }, kWait));
         player->setBrightness(80);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, kWait));
         EXPECT_NEAR(sourceLevel(*player), sourceBefore, 3);
         EXPECT_EQ(item->effect().brightness, 80);
 
         // A seek makes mpv build the graph again: the value must survive it.
         player->seekVirtualPlayTime(0.5);
         QTest::qWait(300);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, kWait));
 
         player->setBrightness(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - before) < 3; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - before) < 3; }, kWait));
     }
 }
 
@@ -170,12 +173,12 @@ TEST(MpvEffectPlayer, SnapshotWritesTheOutputPictureAsJpeg)
     player->setMediaItem(videoItem(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), 320, 240));
     const QString path = dir.filePath(QStringLiteral("snap_00000.jpg"));
     EXPECT_FALSE(player->snapToFile(path, 1)) << "nothing loaded yet";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->currentFrame().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->currentFrame().isNull(); }, kWait));
 
     EXPECT_FALSE(player->snapToFile(path, 2)) << "only JPEG";
     QSignalSpy written(player.get(), &MpvEffectPlayer::snapshotWritten);
     ASSERT_TRUE(player->snapToFile(path, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() == 1; }, kWait));
     EXPECT_TRUE(written.first().at(1).toBool());
     QImageReader reader(path);
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
@@ -186,7 +189,7 @@ TEST(MpvEffectPlayer, SnapshotWritesTheOutputPictureAsJpeg)
     // A folder that does not exist: reported, no file.
     const QString nowhere = dir.filePath(QStringLiteral("missing/snap.jpg"));
     ASSERT_TRUE(player->snapToFile(nowhere, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() == 2; }, kWait));
     EXPECT_FALSE(written.last().at(1).toBool());
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
@@ -202,13 +205,13 @@ TEST(MpvEffectPlayer, ReplacementAudioIsReportedOnce)
 
     // Asked before the item has loaded: the report comes once the file is in.
     ASSERT_TRUE(player->changedAudioFile(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp3))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, kWait));
     EXPECT_EQ(loads.errors.first(), QString());
 
     // Asked again while playing: one more report.
     player->play();
     ASSERT_TRUE(player->changedAudioFile(QString::fromStdString(TestMedia::path(TestMedia::Kind::Wav))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 2; }, kWait));
     EXPECT_EQ(loads.errors.last(), QString());
     player->clearAudioFile();
     QTest::qWait(200);
@@ -223,8 +226,8 @@ TEST(MpvEffectPlayer, DestroyingAPlayingPlayerIsQuiet)
         player->setDelegate(&delegate);
         player->setMediaItem(videoItem(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), 320, 240));
         player->play();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 1; }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.progress > 2; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 1; }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.progress > 2; }, kWait));
     }
     const int progress = delegate.progress;
     QTest::qWait(300);
@@ -260,10 +263,10 @@ TEST(MpvEffectPlayer, AFileThatCannotPlayStopsTheRequest)
     // A replacement audio file waiting for the item is answered too, so nobody waits for ever.
     ASSERT_TRUE(player->changedAudioFile(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp3))));
     player->play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.stops == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.stops == 1; }, kWait));
     EXPECT_TRUE(player->isStop());
     EXPECT_EQ(delegate.starts, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, kWait));
     EXPECT_FALSE(loads.errors.first().isEmpty());
 }
 
@@ -278,7 +281,7 @@ TEST(MpvEffectPlayer, PictureEditsReachTheOutputPictureOnly)
     auto player = makePlayer();
     IM_MediaItemPtr item = videoItem(greyClip(), 160, 120);
     player->setMediaItem(item);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > 100; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > 100; }, kWait));
 
     // An image watermark over the left half of the output: green there, grey in the source.
     player->setWatermarkType(1);
@@ -288,7 +291,7 @@ TEST(MpvEffectPlayer, PictureEditsReachTheOutputPictureOnly)
         const QRect part = player->frameLayout().outputPart;
         return meanLevel(player->currentFrame(), QRect(part.topLeft(), QSize(part.width() / 2, part.height())));
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leftHalf() > 200; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leftHalf() > 200; }, kWait));
     EXPECT_NEAR(sourceLevel(*player), 128, 10);
 
     // The subtitle overlay's refresh has the views draw the shown frame again.
@@ -299,6 +302,6 @@ TEST(MpvEffectPlayer, PictureEditsReachTheOutputPictureOnly)
     // A quarter turn makes the output portrait; the frame follows.
     player->rotateRight();
     EXPECT_EQ(player->outputPictureSize(), QSize(120, 160));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentFrame().size() == QSize(240, 160); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentFrame().size() == QSize(240, 160); }, kWait));
     EXPECT_EQ(player->frameLayout().outputPart, QRect(0, 0, 120, 160));
 }

@@ -68,8 +68,10 @@ TEST(MpvSound, PlayReturnsAtOnceAndLogsThatNothingWasHeard)
     ASSERT_TRUE(MpvSound::play(
         sound, [&](MpvSound::Outcome o) { outcome = int(o); }, fileOutput(dir.filePath(u"missing/heard.wav"_s))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.load() >= 0; }, 20000));
-    EXPECT_EQ(outcome.load(), int(MpvSound::Outcome::NoAudioOutput));
     QFile log(QDir(IM_Logger::logFolder()).filePath(u"Vantiqa.log"_s));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
-    EXPECT_TRUE(log.readAll().contains("no audio output is available")) << "the missing output is logged";
+    const QByteArray logged = log.readAll();
+    // The log says why, should the outcome be another.
+    EXPECT_EQ(outcome.load(), int(MpvSound::Outcome::NoAudioOutput)) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("no audio output is available")) << "the missing output is logged";
 }
