@@ -41,6 +41,8 @@ namespace {
 const QString kOneModeKey = QStringLiteral("values.DownAndConvertOneMode");
 const QString kOneModeParamKey = QStringLiteral("OneModeConvertSetingParam");
 const QString kMergeSubtitleKey = QStringLiteral("AutoDownloadMergeSubtitle");
+// The preference "Remove resource file after conversion".
+const QString kRemoveSourceKey = QStringLiteral("ConvertRemoveSrcFileItem");
 const QString kSortByKey = QStringLiteral("SortByKey");
 const QString kSortByOrder = QStringLiteral("SortByOrder");
 const QString kScheduledTask = QStringLiteral("TimeForScheduledTask");
@@ -354,7 +356,9 @@ void DownloadedViewCtrl::mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMa
         // A download that finished while the program runs gets its picture now, not at the next start.
         requestThumbnail(*item);
         if (item->taskStatus() == DownloadedItem::TaskNone && isDownAndConvertOneMode()) {
-            item->setIsDownAndConvertOneMode(true);
+            // The converted file takes the download's place only when the user asked for sources to be
+            // removed after conversion; otherwise the download stays and the output is its converted copy.
+            item->setIsDownAndConvertOneMode(UserDefaults::standard().boolForKey(kRemoveSourceKey));
             DownloadedItemToConvertForOneMode(node);
         }
     }

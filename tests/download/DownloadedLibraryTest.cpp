@@ -84,6 +84,7 @@ protected:
         UserDefaults::standard().removeObjectForKey(u"SortByOrder"_s);
         UserDefaults::standard().removeObjectForKey(u"values.DownAndConvertOneMode"_s);
         UserDefaults::standard().removeObjectForKey(u"OneModeConvertSetingParam"_s);
+        UserDefaults::standard().removeObjectForKey(u"ConvertRemoveSrcFileItem"_s);
     }
     void TearDown() override
     {
@@ -703,10 +704,12 @@ protected:
     }
 };
 
+// The user asked for sources to be removed after conversion: each output takes its download's place.
 TEST_F(ConvertAfterDownload, EachFinishedDownloadIsConvertedAndReplacedByItsOutput)
 {
     UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
     UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
+    UserDefaults::standard().setObject(u"ConvertRemoveSrcFileItem"_s, true);
     DownloadedViewCtrl &lib = makeRealList();
     // Downloads in another container, so the outputs can take their names.
     const QString first = copyOfClip(u"first.mkv"_s);
@@ -759,6 +762,7 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
 {
     UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
     UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
+    UserDefaults::standard().setObject(u"ConvertRemoveSrcFileItem"_s, true);
     DownloadedViewCtrl &lib = makeRealList();
     const QString download = copyOfClip(u"held.mkv"_s);
     lib.addDownloadedItem(record(download));
@@ -785,6 +789,47 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
     EXPECT_EQ(rows.first()->filePath(), dir.filePath(u"held.mp4"_s));
     EXPECT_EQ(rows.first()->status(), DownloadedItem::StatusFinished);
     EXPECT_GT(rows.first()->videoSize(), 0);
+}
+
+// Without the request to remove sources, download-then-convert keeps the download: the record gains a
+// converted copy beside it (so both can be shown and transferred), and the stored row says so.
+TEST_F(ConvertAfterDownload, WithoutRemovingSourcesTheDownloadIsKeptBesideItsConvertedCopy)
+{
+    UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
+    UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
+    DownloadedViewCtrl &lib = makeRealList();
+    // The output's own container, the case where the download lost its name before.
+    const QString download = copyOfClip(u"beach.mp4"_s);
+    const QByteArray original = [&] {
+        QFile f(download);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    lib.addDownloadedItem(record(download));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }, 20000));
+    const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 60000));
+
+    EXPECT_EQ(item->filePath(), download);
+    QFile kept(download);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original);
+    EXPECT_EQ(QFileInfo(item->covertedFilePath()).fileName(), u"beach_320x240_MP4.mp4"_s);
+    EXPECT_TRUE(QFileInfo::exists(item->covertedFilePath()));
+    EXPECT_TRUE(DownloadedViewCtrl::hasConvertedCopy(*item));
+    QStringList files = QDir(dir.path()).entryList({u"*.mp4"_s}, QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList {u"beach.mp4"_s, u"beach_320x240_MP4.mp4"_s}));
+    // The row is stored once the conversion's end has been handled.
+    QList<std::shared_ptr<DownloadedItem>> rows;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            rows = stored();
+            return rows.size() == 1 && rows.first()->status() == DownloadedItem::StatusFinished;
+        },
+        20000));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->filePath(), download);
+    EXPECT_EQ(rows.first()->covertedFilePath(), item->covertedFilePath());
 }
 
 // Started from the row of a plain download, the conversion keeps the download and names its output

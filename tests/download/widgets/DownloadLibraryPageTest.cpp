@@ -401,6 +401,10 @@ TEST(DownloadThenConvert, AFinishedDownloadIsReplacedByItsConversion)
     LoopbackHttpServer server;
     server.serveFile(u"/film.mkv"_s, media, "video/x-matroska");
     DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>(dir.filePath(u"db"_s)));
+    // The user asked for sources to be removed after conversion.
+    UserDefaults::standard().setObject(u"ConvertRemoveSrcFileItem"_s, true);
+    const auto restore
+        = qScopeGuard([] { UserDefaults::standard().removeObjectForKey(u"ConvertRemoveSrcFileItem"_s); });
     {
         DownloadViewCtrl page;
         DownloadedViewCtrl *library = page.downloadedViewCtrl();
