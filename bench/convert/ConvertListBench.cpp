@@ -3,9 +3,11 @@
 // measures
 //   - the time until every row is in the list with its details and thumbnail, and the rows on screen
 //     show them;
-//   - the longest main-thread stall while they arrive (a timer ticking every 5 ms records the largest
-//     gap between its ticks; a smooth list stays under 50 ms), and the same while the list is then
-//     scrolled from top to bottom a page at a time;
+//   - the longest turns of main-thread work while they arrive (each event the application delivers,
+//     timed in the main thread's processor time; a smooth list keeps every turn under 16 ms), and the
+//     longest stalls (a timer ticking every 5 ms records the largest gaps between its ticks, and how
+//     much of each the main thread worked: several turns may follow each other in one gap); the same
+//     while the list is then scrolled from top to bottom a page at a time;
 //   - resident memory per row (RSS after the load minus before, divided by the number of rows).
 // Usage: bench_convert_list <media folder> [rows]   (default 500; the folder's files are taken in
 // name order, repeated until there are that many). bench/convert/list.sh makes the media and runs it.
@@ -130,6 +132,101 @@ private:
     std::vector<Gap> m_gaps;
 };
 
+// Measures every turn of main-thread work: each event the application delivers from the event loop
+// (nested deliveries count in the one that holds them), in processor time of the main thread, so that
+// a loaded machine's waits for a processor do not count. Keeps the longest turns with what they were.
+class TurnMeter
+{
+public:
+    struct Turn
+    {
+        qint64 atMs;
+        qint64 workUs;
+        QByteArray what;
+    };
+
+    void start()
+    {
+        m_turns.clear();
+        m_over16 = 0;
+        m_count = 0;
+        m_clock.start();
+        m_on = true;
+    }
+    void stop() { m_on = false; }
+    bool on() const { return m_on; }
+    // The receiver may be gone after the delivery (a single-shot timer deletes itself): what it was is
+    // taken before.
+    void record(qint64 workUs, const char *className, const QString &objectName, int eventType)
+    {
+        ++m_count;
+        if (workUs > 16000)
+            ++m_over16;
+        if (m_turns.size() >= 5 && workUs <= m_turns.back().workUs)
+            return;
+        QByteArray what = className;
+        if (!objectName.isEmpty())
+            what += " \"" + objectName.toUtf8() + '"';
+        what += " event " + QByteArray::number(eventType);
+        m_turns.push_back({m_clock.elapsed(), workUs, what});
+        std::sort(m_turns.begin(), m_turns.end(), [](const Turn &a, const Turn &b) { return a.workUs > b.workUs; });
+        if (m_turns.size() > 5)
+            m_turns.pop_back();
+    }
+    void print(const char *phase) const
+    {
+        std::printf("  %s: %lld turns of main-thread work, longest %.1f ms, %d over 16 ms; longest:", phase,
+                    qlonglong(m_count), m_turns.empty() ? 0.0 : double(m_turns.front().workUs) / 1000, m_over16);
+        for (const Turn &turn : m_turns)
+            std::printf(" %.1f ms at %lld ms (%s);", double(turn.workUs) / 1000, qlonglong(turn.atMs),
+                        turn.what.constData());
+        std::printf("\n");
+    }
+
+private:
+    bool m_on = false;
+    int m_over16 = 0;
+    qint64 m_count = 0;
+    QElapsedTimer m_clock;
+    std::vector<Turn> m_turns;
+};
+
+class MeteredApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    TurnMeter turns;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || !turns.on())
+            return deliver(receiver, event);
+        const char *className = receiver->metaObject()->className();
+        const QString objectName = receiver->objectName();
+        const int eventType = int(event->type());
+        const qint64 before = threadCpuUs();
+        const bool handled = deliver(receiver, event);
+        turns.record(threadCpuUs() - before, className, objectName, eventType);
+        return handled;
+    }
+
+private:
+    bool deliver(QObject *receiver, QEvent *event)
+    {
+        struct Depth
+        {
+            int &depth;
+            explicit Depth(int &d)
+                : depth(++d)
+            {
+            }
+            ~Depth() { --depth; }
+        } depth(m_depth);
+        return QApplication::notify(receiver, event);
+    }
+    int m_depth = 0;
+};
+
 // Every row is in the list with its details (a probed item) and, for a source with pictures, its
 // thumbnail; the row widgets that exist show a picture (an illustration only for sound).
 bool everyRowShown(ConvertViewCtrl &page, qsizetype expected)
@@ -189,7 +286,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("VANTIQA_RESOURCE_DIR"))
         qputenv("VANTIQA_RESOURCE_DIR", VANTIQA_BENCH_RESOURCE_DIR);
 
-    QApplication app(argc, argv);
+    MeteredApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication::setApplicationName(QStringLiteral("Vantiqa"));
     QApplication::setOrganizationName(QStringLiteral("Pelliqo"));
@@ -222,6 +319,7 @@ int main(int argc, char **argv)
     const qint64 rssBefore = residentKiB();
     QElapsedTimer clock;
     meter.start();
+    app.turns.start();
     clock.start();
     page.convertingList().loaderDragFiles(paths);
     qint64 firstRowMs = -1;
@@ -234,6 +332,7 @@ int main(int argc, char **argv)
         60000);
     const qint64 loadMs = clock.elapsed();
     meter.stop();
+    app.turns.stop();
     const qint64 rssAfter = residentKiB();
 
     std::printf("%lld files (%lld distinct) dropped on the conversion list\n", qlonglong(count),
@@ -255,6 +354,7 @@ int main(int argc, char **argv)
     std::printf("  first row after %lld ms; every row with details and thumbnail after %lld ms\n",
                 qlonglong(firstRowMs), qlonglong(loadMs));
     meter.print("while loading");
+    app.turns.print("while loading");
     std::printf("  resident memory: %lld KiB before, %lld KiB after, %.1f KiB per row\n", qlonglong(rssBefore),
                 qlonglong(rssAfter), double(rssAfter - rssBefore) / double(count));
 
@@ -264,6 +364,7 @@ int main(int argc, char **argv)
     bar->setValue(0);
     runUntil([] { return false; }, 200);
     meter.start();
+    app.turns.start();
     clock.restart();
     QTimer scroller;
     QObject::connect(&scroller, &QTimer::timeout, [bar] { bar->setValue(bar->value() + bar->pageStep()); });
@@ -272,8 +373,10 @@ int main(int argc, char **argv)
     scroller.stop();
     const qint64 scrollMs = clock.elapsed();
     meter.stop();
+    app.turns.stop();
     std::printf("  scrolled through in %lld ms\n", qlonglong(scrollMs));
     meter.print("while scrolling");
+    app.turns.print("while scrolling");
     std::fflush(stdout);
     return shown ? 0 : 1;
 }

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Conversion list benchmark, run by hand: a handful of small generated clips (video in MP4, MKV and
-# MOV, sound in MP3 and M4A, one picture), copied under enough names to make the rows, dropped on
-# the convert page shown offscreen. Usage: bench/convert/list.sh [rows] [build folder]
-# (default 500 rows, build/bench-list).
+# MOV, sound in MP3 and M4A, a still picture held for two seconds in a MOV, a sound with its cover
+# picture), copied under enough names to make the rows, dropped on the convert page shown offscreen.
+# Every file is of a kind the list takes, so each makes a row (the list takes no picture files, and
+# nothing shorter than 0.2 s). Prints the time until every row shows its details and thumbnail, the
+# longest turns of main-thread work and stalls while the rows arrive and while the list is scrolled,
+# and the memory per row; exits non-zero when not every row was shown within 60 s.
+# Usage: bench/convert/list.sh [rows] [build folder]   (default 500 rows, build/bench-list).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 rows=${1:-500}
@@ -32,14 +36,21 @@ gen "$clips/c.mov" "${video[@]}" -c:v mpeg4 -c:a aac
 gen "$clips/d.mp3" "${sound[@]}" -c:a libmp3lame
 gen "$clips/e.m4a" "${sound[@]}" -c:a aac
 gen "$clips/f.png" -f lavfi -i testsrc2=size=640x360 -frames:v 1 -update 1
+gen "$clips/g.mov" -loop 1 -framerate 1 -i "$clips/f.png" -t 2 -c:v mjpeg -pix_fmt yuvj420p
+gen "$clips/h.mp3" -i "$clips/d.mp3" -i "$clips/f.png" -map 0 -map 1 -c copy -id3v2_version 3 \
+    -disposition:v attached_pic
 
-if [ ! -d "$media" ]; then
+# The picture file only makes the other two; the rows come from these.
+kinds=("$clips"/[a-e].* "$clips"/g.mov "$clips"/h.mp3)
+# Rows made by an earlier version of this script from other kinds are made again.
+if [ "$(cat "$media.kinds" 2>/dev/null)" != "${kinds[*]##*/}" ]; then
+    rm -rf "$media" "$media.tmp"
     mkdir -p "$media.tmp"
-    kinds=("$clips"/*)
     for ((i = 0; i < rows; i++)); do
         src=${kinds[i % ${#kinds[@]}]}
         cp "$src" "$media.tmp/$(printf 'file-%04d' "$i").${src##*.}"
     done
     mv "$media.tmp" "$media"
+    echo "${kinds[*]##*/}" >"$media.kinds"
 fi
 "$build/bench/convert/bench_convert_list" "$media" "$rows"
