@@ -251,6 +251,8 @@ void ConvertViewCtrl::buildLayout()
     m_convertingView->setRowFactory(
         [](const MediaItemViewCtrPtr &row, QWidget *parent) { return new MediaItemView(row, parent); });
     ConverterTableView *table = m_convertingView->tableView();
+    table->setRowBinder(
+        [](QWidget *widget, const MediaItemViewCtrPtr &row) { static_cast<MediaItemView *>(widget)->setRow(row); });
     table->setRowSelector(
         [](QWidget *row, bool selected) { static_cast<MediaItemView *>(row)->setSelected(selected); });
     table->setRowControls([](QWidget *row) { return static_cast<MediaItemView *>(row)->keyboardControls(); });

@@ -28,7 +28,9 @@ namespace {
 
 // Rows made on either side of the visible ones, and how far away a made row may be before it goes.
 constexpr int kOverscanRows = 2;
-constexpr int kKeepRows = 24;
+constexpr int kKeepRows = 6;
+// Widgets kept aside for other rows at most; more go.
+constexpr int kMostSpareWidgets = 16;
 
 // Paints a row that has no widget yet: its title on the list's background. No selection highlight:
 // the row widgets show selection themselves.
@@ -116,6 +118,11 @@ void ConverterTableView::setRowFactory(RowFactory factory)
         }
     }
     widgets_.clear();
+    for (const QPointer<QWidget> &widget : std::as_const(spare_)) {
+        if (widget)
+            widget->deleteLater();
+    }
+    spare_.clear();
     scheduleLayout();
 }
 
@@ -257,21 +264,26 @@ void ConverterTableView::layoutRowWidgets(qint64 budgetMs)
     const int low = std::max(0, first - kOverscanRows);
     const int high = std::min(count - 1, last + kOverscanRows);
 
-    // Widgets of rows that left the list, or that are far from the visible part, go. Later, not now:
-    // the widget may be the one whose click removed its row.
+    // Widgets of rows that left the list go. Later, not now: the widget may be the one whose click
+    // removed its row. Widgets of rows far from the visible part are kept aside for the rows that come
+    // into view, when a binder can give them another row.
     for (auto it = widgets_.begin(); it != widgets_.end();) {
         const int index = indexOf.value(it.key(), -1);
         const bool gone = index < 0 || it->row.lock().get() != it.key();
         if (gone || index < low - kKeepRows || index > high + kKeepRows || !it->widget) {
             if (it->widget) {
                 it->widget->hide();
-                it->widget->deleteLater();
+                if (!gone && binder_ && spare_.size() < kMostSpareWidgets)
+                    spare_.append(it->widget);
+                else
+                    it->widget->deleteLater();
             }
             it = widgets_.erase(it);
         } else {
             ++it;
         }
     }
+    spare_.removeAll(nullptr);
     if (!factory_ || count == 0)
         return;
 
@@ -287,7 +299,13 @@ void ConverterTableView::layoutRowWidgets(qint64 budgetMs)
                 unfinished = true;
                 continue;
             }
-            QWidget *widget = factory_(controller, viewport());
+            QWidget *widget = nullptr;
+            if (binder_ && !spare_.isEmpty()) {
+                widget = spare_.takeLast();
+                binder_(widget, controller);
+            } else {
+                widget = factory_(controller, viewport());
+            }
             if (!widget)
                 continue;
             widget->setAttribute(Qt::WA_DeleteOnClose, false);

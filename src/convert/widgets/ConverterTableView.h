@@ -39,6 +39,7 @@ public:
     using RowSelector = std::function<void(QWidget *rowWidget, bool selected)>;
     using RowRenamer = std::function<void(QWidget *rowWidget)>;
     using RowControls = std::function<QList<QWidget *>(QWidget *rowWidget)>;
+    using RowBinder = std::function<void(QWidget *rowWidget, const MediaItemViewCtrPtr &row)>;
 
     static constexpr int kDefaultRowHeight = 128;
 
@@ -53,6 +54,10 @@ public:
     // Makes the widget of a row (its parent is the table's viewport). Without a factory rows show
     // their titles only.
     void setRowFactory(RowFactory factory);
+    // Shows another row in a widget the factory made. With a binder, the widgets of rows scrolled far
+    // away are kept aside and given to the rows that come into view, instead of making one widget per
+    // row that is ever shown (making a row widget costs far more than refilling one).
+    void setRowBinder(RowBinder binder) { binder_ = std::move(binder); }
     // Tells a row widget it is (not) selected (default: its setSelected(bool) slot, when it has one).
     void setRowSelector(RowSelector selector) { selector_ = std::move(selector); }
     // Makes a row widget's title editable (default: its renameDisplayName() slot, when it has one).
@@ -86,7 +91,8 @@ public:
     // The end of a drag of rows: dropped outside the table where nobody took them, they are deleted.
     void dragEnded(const QPoint &globalPointer, Qt::DropAction result);
 
-    // How many rows have widgets now, and whether some still wait to be made.
+    // How many rows have widgets now (widgets kept aside for other rows not counted), and whether some
+    // still wait to be made.
     int rowWidgetCount() const;
     bool hasPendingRowWidgets() const { return pendingLayout_; }
 
@@ -134,9 +140,12 @@ private:
     RowSelector selector_;
     RowRenamer renamer_;
     RowControls controls_;
+    RowBinder binder_;
     int rowHeight_ = kDefaultRowHeight;
     bool rowHeightSet_ = false;
     QHash<const MediaItemViewCtr *, RowWidget> widgets_;
+    // Hidden widgets of rows scrolled far away, waiting to show other rows (only with a binder).
+    QList<QPointer<QWidget>> spare_;
     bool pendingLayout_ = false;
     QObject layoutContext_;
 };

@@ -216,8 +216,6 @@ MediaItemView::MediaItemView(MediaItemViewCtrPtr row, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     build();
     skin();
-    connect(m_row.get(), &MediaItemViewCtr::displayChanged, this, &MediaItemView::updateWithMediaItem);
-    connect(m_row.get(), &MediaItemViewCtr::lookChanged, this, &MediaItemView::applyLook);
     m_themeObserver = NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(ThemeManager::kDidChange),
                                                                       nullptr, [this](const Notification &) {
                                                                           skin();
@@ -225,10 +223,7 @@ MediaItemView::MediaItemView(MediaItemViewCtrPtr row, QWidget *parent)
                                                                           applyLook();
                                                                           update();
                                                                       });
-    m_row->initVRModeSettingMenu();
-    updateWithMediaItem();
-    applyLook();
-    setSelected(false);
+    bindRow();
 }
 
 MediaItemView::~MediaItemView()
@@ -238,6 +233,35 @@ MediaItemView::~MediaItemView()
     m_title->setDelegate(nullptr);
     m_title->disconnect(this);
     m_row->disconnect(this);
+    m_trackControls.reset();
+}
+
+void MediaItemView::setRow(MediaItemViewCtrPtr row)
+{
+    Q_ASSERT(row);
+    if (!row || row == m_row)
+        return;
+    m_row->disconnect(this);
+    // The track controls and their windows belong to the old row.
+    m_trackControls.reset();
+    // A title being typed belonged to the old row: dropped, as Escape would.
+    if (m_title->isEditable())
+        m_title->setIsEditable(false);
+    m_row = std::move(row);
+    m_shownVREntries.clear();
+    m_hovered = false;
+    m_thumbnailHovered = false;
+    bindRow();
+}
+
+void MediaItemView::bindRow()
+{
+    connect(m_row.get(), &MediaItemViewCtr::displayChanged, this, &MediaItemView::updateWithMediaItem);
+    connect(m_row.get(), &MediaItemViewCtr::lookChanged, this, &MediaItemView::applyLook);
+    m_row->initVRModeSettingMenu();
+    updateWithMediaItem();
+    applyLook();
+    setSelected(false);
 }
 
 // --- building ----------------------------------------------------------------------------------------
@@ -639,7 +663,7 @@ void MediaItemView::updateWithMediaItem()
 void MediaItemView::plugTrackControls()
 {
     if (!m_trackControls)
-        m_trackControls = new MediaItemTrackControls(*m_row, *m_audioButton, *m_subtitleButton, this);
+        m_trackControls = std::make_unique<MediaItemTrackControls>(*m_row, *m_audioButton, *m_subtitleButton);
     m_trackControls->refresh();
     m_trackControls->setLocked(!m_row->editControlsEnabled());
 }

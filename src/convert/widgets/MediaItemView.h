@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class BXEditTitle;
 class CustomPopUpButton;
 class CustomerProgressView;
@@ -45,6 +47,10 @@ public:
 
     MediaItemViewCtr &row() const { return *m_row; }
     MediaItemViewCtrPtr rowPtr() const { return m_row; }
+    // Shows another row from now on (a long list gives the widget of a row scrolled away to a row that
+    // comes into view): the old row's changes no longer reach this widget, a title being edited is
+    // left unchanged, an open track window closes, and everything is filled from the new row.
+    void setRow(MediaItemViewCtrPtr row);
 
     // The audio-track and subtitle pull-downs; their pop-up windows hang off them.
     MGPullDownButton *audioButton() const { return m_audioButton; }
@@ -104,6 +110,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void bindRow();
     void build();
     void skin();
     QWidget *buildThumbnail();
@@ -157,7 +164,8 @@ private:
     QWidget *m_subTitleView = nullptr;
     QWidget *m_progressPage = nullptr;
     MGPullDownButton *m_audioButton = nullptr;
-    MediaItemTrackControls *m_trackControls = nullptr;
+    // Bound to one row: replaced with the row.
+    std::unique_ptr<MediaItemTrackControls> m_trackControls;
     MGPullDownButton *m_subtitleButton = nullptr;
     CustomPopUpButton *m_vrPopUp = nullptr;
     CustomerProgressView *m_progressBar = nullptr;

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -335,6 +336,72 @@ TEST_F(ConvertingListViewTest, DroppingFilesAddsRows)
 
     list->setCanDrog(false);
     EXPECT_FALSE(drop(files, QPoint(5, 5), Qt::CopyAction));
+}
+
+TEST_F(ConvertingListViewTest, ScrollingALongListGivesTheWidgetsOfRowsLeftBehindToTheRowsComingIntoView)
+{
+    table().setRowBinder(
+        [](QWidget *widget, const MediaItemViewCtrPtr &row) { static_cast<StandInRowWidget *>(widget)->setRow(row); });
+    IM_MediaItemList items;
+    for (int i = 0; i < 200; ++i)
+        items << fakeItem(QStringLiteral("/src/scroll-%1.mp4").arg(i));
+    list->addMediaFiles(items);
+    ASSERT_TRUE(waitFor([&] { return !list->isInsertingRows() && !table().hasPendingRowWidgets(); }));
+    QScrollBar *bar = table().verticalScrollBar();
+    const auto settle = [&] {
+        return waitFor([&] {
+            QCoreApplication::processEvents();
+            return !table().hasPendingRowWidgets();
+        });
+    };
+    bar->setValue(0);
+    ASSERT_TRUE(settle());
+    const int madeAtTop = made;
+
+    // Down a page at a time, then back up: every row in view is shown by a widget that shows that row.
+    const auto checkRowsInView = [&] {
+        const int first = std::max(0, table().rowAt(0));
+        int last = table().rowAt(table().viewport()->height() - 1);
+        if (last < 0)
+            last = int(list->getMediaNodeArray().size()) - 1;
+        QSet<QWidget *> seen;
+        for (int i = first; i <= last; ++i) {
+            StandInRowWidget *shown = widget(i);
+            ASSERT_TRUE(shown) << "row " << i;
+            EXPECT_EQ(shown->row(), &row(i)) << "row " << i;
+            EXPECT_TRUE(shown->isVisible()) << "row " << i;
+            EXPECT_EQ(shown->geometry().top(), table().rowViewportPosition(i)) << "row " << i;
+            EXPECT_FALSE(seen.contains(shown)) << "row " << i << " shares its widget";
+            seen.insert(shown);
+        }
+    };
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + bar->pageStep());
+        ASSERT_TRUE(settle());
+        checkRowsInView();
+    }
+    while (bar->value() > 0) {
+        bar->setValue(bar->value() - bar->pageStep());
+        ASSERT_TRUE(settle());
+        checkRowsInView();
+    }
+    // Going through 200 rows twice made only a few more widgets than the first screen needed: the rest
+    // were widgets of rows left behind, given to the rows coming into view.
+    EXPECT_LT(made - madeAtTop, 30) << made << " widgets made";
+    int rebinds = 0;
+    for (const auto *stand : table().viewport()->findChildren<StandInRowWidget *>())
+        rebinds += stand->rebinds;
+    EXPECT_GT(rebinds, 100);
+    // A selected row scrolled out and back shows its selection again in whatever widget it got.
+    list->setSelectedRows({0});
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(settle());
+    bar->setValue(0);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(widget(0));
+    EXPECT_TRUE(widget(0)->selected);
+    ASSERT_TRUE(widget(1));
+    EXPECT_FALSE(widget(1)->selected);
 }
 
 TEST_F(ConvertingListViewTest, ALongListLoadsWithoutAStall)

@@ -346,6 +346,51 @@ TEST_F(MediaItemViewTest, SelectionPaintsTheRow)
     }
 }
 
+TEST_F(MediaItemViewTest, AWidgetGivenAnotherRowShowsItAndNoLongerFollowsTheFirst)
+{
+    auto first = MediaItemViewCtr::create(fakeItem(QStringLiteral("/src/first.mp4")));
+    first->setDisplayName(QStringLiteral("first"));
+    auto second = MediaItemViewCtr::create(clipItem());
+    second->setDisplayName(QStringLiteral("second"));
+    second->initSubtitleStreams(); // its tracks, as the list gives them
+    MediaItemView view(first);
+    view.resize(900, MediaItemView::kRowHeight);
+    view.show();
+    view.setSelected(true);
+    ASSERT_EQ(view.titleField()->text(), QStringLiteral("first"));
+
+    view.setRow(second);
+    EXPECT_EQ(&view.row(), second.get());
+    EXPECT_EQ(view.titleField()->text(), QStringLiteral("second"));
+    EXPECT_EQ(view.detailText(QStringLiteral("srcResolution")), QStringLiteral("160*120"));
+    EXPECT_EQ(view.detailText(QStringLiteral("srcTime")), QStringLiteral("00:00:01"));
+    // The track pull-downs are the second row's.
+    ASSERT_FALSE(second->audioTracks().title().isEmpty());
+    EXPECT_EQ(view.audioButton()->title(), second->audioTracks().title());
+    EXPECT_TRUE(view.audioButton()->isEnabled());
+    // The selection was the first row's; the table tells the widget the second row's.
+    EXPECT_TRUE(first->isSelected());
+    EXPECT_FALSE(view.isSelected());
+
+    // The first row's changes no longer reach the widget; the second row's do, and so do clicks.
+    first->setDisplayName(QStringLiteral("first renamed"));
+    Q_EMIT first->displayChanged();
+    first->setConverterStatus(Waiting);
+    EXPECT_EQ(view.titleField()->text(), QStringLiteral("second"));
+    EXPECT_FALSE(view.isProgressShown());
+    second->setDisplayName(QStringLiteral("second renamed"));
+    Q_EMIT second->displayChanged();
+    EXPECT_EQ(view.titleField()->text(), QStringLiteral("second renamed"));
+    RecordingOwner firstOwner, secondOwner;
+    first->setDelegate(&firstOwner);
+    second->setDelegate(&secondOwner);
+    click(view.formatButton());
+    EXPECT_TRUE(firstOwner.calls.isEmpty());
+    EXPECT_EQ(secondOwner.calls, QStringList {QStringLiteral("format")});
+    first->setDelegate(nullptr);
+    second->setDelegate(nullptr);
+}
+
 TEST_F(MediaItemViewTest, MergeLocksVRPopUpAndListModes)
 {
     auto row = MediaItemViewCtr::create(fakeItem(QStringLiteral("/src/a.mp4")));

@@ -20,8 +20,15 @@ public:
 
     QSize sizeHint() const override { return {640, 90}; }
     MediaItemViewCtr *row() const { return row_.get(); }
+    // What the table's binder calls to give the widget another row.
+    void setRow(MediaItemViewCtrPtr row)
+    {
+        row_ = std::move(row);
+        ++rebinds;
+    }
     bool selected = false;
     int renames = 0;
+    int rebinds = 0;
 
 public Q_SLOTS:
     void setSelected(bool isSelected) { selected = isSelected; }
