@@ -1,13 +1,17 @@
 // Adding media to the list through an import front end, and the rows' thumbnails.
 #include "ConvertingViewCtrl.h"
 
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "IsDVDFolder.h"
+#include "MainThread.h"
 #include "MediaLoaderCtr.h"
+#include "SubtitleChoice.h"
 #include "ThumbnailCenter.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <cmath>
 
@@ -109,16 +113,36 @@ void ConvertingViewCtrl::loadItems(const IM_MediaItemList &items)
 
 void ConvertingViewCtrl::mediaLoaderDidStartLoad(MediaImportFrontEnd &, const QStringList &files)
 {
-    static const QStringList discKinds
-        = {QStringLiteral("iso"), QStringLiteral("ifo"), QStringLiteral("bup"), QStringLiteral("dvdmedia")};
-    for (const QString &path : files) {
-        const QString ext = QFileInfo(path).suffix().toLower();
-        if (discKinds.contains(ext))
-            continue;
-        const QString candidate = ext == QLatin1String("vob") ? QFileInfo(path).path() : path;
-        if (!isDVDFolder(candidate))
-            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, this, kRowThumbnailSize);
-    }
+    // Telling DVD folders apart looks at the disk, twice per file: for hundreds of files that is done
+    // away from the main thread, and the pictures are asked for when the answer comes back. The
+    // sources' folders are looked through for subtitle files there too, ahead of the rows.
+    const auto wanted = [](const QStringList &paths) {
+        static const QStringList discKinds
+            = {QStringLiteral("iso"), QStringLiteral("ifo"), QStringLiteral("bup"), QStringLiteral("dvdmedia")};
+        QStringList pictures;
+        for (const QString &path : paths) {
+            const QString ext = QFileInfo(path).suffix().toLower();
+            if (discKinds.contains(ext))
+                continue;
+            const QString candidate = ext == QLatin1String("vob") ? QFileInfo(path).path() : path;
+            if (!isDVDFolder(candidate))
+                pictures << path;
+        }
+        return pictures;
+    };
+    const QPointer<ConvertingViewCtrl> self(this);
+    const auto ask = [self](const QStringList &pictures) {
+        if (!self)
+            return;
+        for (const QString &path : pictures)
+            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, self.data(), kRowThumbnailSize);
+    };
+    // Refused only while the application shuts down, when no picture is wanted any more.
+    GlobalQueue::async([files, wanted, ask] {
+        const QStringList pictures = wanted(files);
+        SubtitleChoice::listFoldersOf(files);
+        dispatchOnMainThread([ask, pictures] { ask(pictures); });
+    });
 }
 
 void ConvertingViewCtrl::importFileDidEnd(MediaImportFrontEnd *loader, const IM_MediaItemList &items,
@@ -159,12 +183,14 @@ void ConvertingViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbna
 {
     auto &center = ThumbnailCenter::defaultThumbnailCenter();
     bool handled = false;
+    // Whether the picture is of a DVD piece, which rows of its title take too: asked once, not per row.
+    const bool piece = containVobFilePath(mediaPath, mediaPath);
     const Rows rows = m_rows;
     for (const auto &row : rows) {
         const IM_MediaItemPtr item = row->mediaItem();
         if (!item)
             continue;
-        if (item->mediaPath() != mediaPath && !containVobFilePath(mediaPath, item->mediaPath()))
+        if (item->mediaPath() != mediaPath && !(piece && item->mediaPath().endsWith(mediaPath)))
             continue;
         if (item->mediaType() != IM_MediaItem::MediaTypeFile && programIdOf(*item) != programID)
             continue;

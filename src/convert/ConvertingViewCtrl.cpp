@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -174,7 +175,13 @@ void ConvertingViewCtrl::insertPendingRows(bool all)
 {
     const bool allowMeta = allowMetadata();
     qsizetype made = 0;
-    while (!m_pendingInsertions.isEmpty() && (all || made < kRowsPerTurn)) {
+    QElapsedTimer clock;
+    clock.start();
+    // A turn ends after kRowsPerTurn rows or kRowTurnBudgetMs, whichever comes first: rows whose making
+    // is slow (a source folder of hundreds of files looked through for subtitles, a loaded machine) come
+    // fewer at a time.
+    while (!m_pendingInsertions.isEmpty()
+           && (all || (made < kRowsPerTurn && (made == 0 || clock.elapsed() < kRowTurnBudgetMs)))) {
         PendingInsertion &job = m_pendingInsertions.first();
         if (job.next >= job.items.size()) {
             m_pendingInsertions.removeFirst();

@@ -110,12 +110,14 @@ public:
     // selected.
     //
     // Making a row takes a while (its format, title and details), so a long list goes in at most
-    // kRowsPerTurn rows per event-loop turn and shows as it fills; a list of up to kRowsPerTurn items
-    // is inserted before the call returns, unless an earlier insertion still runs. Insertions are made
-    // in the order they were asked for, each at its index as the rows then stand.
+    // kRowsPerTurn rows (and kRowTurnBudgetMs) per event-loop turn and shows as it fills; a list of up
+    // to kRowsPerTurn items is inserted before the call returns, unless an earlier insertion still
+    // runs. Insertions are made in the order they were asked for, each at its index as the rows then
+    // stand.
     // rowsInsertionFinished() says when the last waiting row is in.
     void insertMediaFiles(const IM_MediaItemList &items, qsizetype index, bool hasEdited = false);
     static constexpr qsizetype kRowsPerTurn = 25;
+    static constexpr qint64 kRowTurnBudgetMs = 6;
     // Rows asked for are still waiting to be inserted.
     bool isInsertingRows() const { return !m_pendingInsertions.isEmpty(); }
     // A title no row uses (the row given is not counted).

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -145,6 +146,17 @@ QStringList SubtitleChoice::externalSubtitles(IM_MediaItem &item)
     std::sort(paths.begin(), paths.end(),
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return paths;
+}
+
+void SubtitleChoice::listFoldersOf(const QStringList &mediaPaths)
+{
+    QSet<QString> folders;
+    for (const QString &path : mediaPaths) {
+        if (!path.isEmpty())
+            folders.insert(QFileInfo(path).absolutePath());
+    }
+    for (const QString &folder : std::as_const(folders))
+        subtitleFolderCache().subtitleNames(folder);
 }
 
 void SubtitleChoice::chooseNoSubtitle(IM_MediaItem &item)

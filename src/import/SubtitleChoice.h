@@ -36,6 +36,10 @@ public:
     // of a supported subtitle extension (compared in lower case) whose name starts with the source's
     // name without extension (case-sensitive), sorted case-insensitively.
     static QStringList externalSubtitles(IM_MediaItem &item);
+    // Looks through the folders of these sources for subtitle files ahead of externalSubtitles(), which
+    // then finds them known: a folder of hundreds of files takes a while to list, better spent on a
+    // worker thread than on the rows' making. Safe on any thread.
+    static void listFoldersOf(const QStringList &mediaPaths);
 
     // "No Subtitle".
     static void chooseNoSubtitle(IM_MediaItem &item);

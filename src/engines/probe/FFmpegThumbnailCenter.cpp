@@ -74,7 +74,14 @@ void FFmpegThumbnailCenter::request(const QString &mediaPath, ThumbnailTarget *t
 {
     const QSize picSize = size.isValid() && !size.isEmpty() ? size : QSize(240, 135);
     const QString requestKey = key(mediaPath, time, program);
-    const QString folder = this->folder();
+    // Making sure the folder is there and private touches the disk: done on the first request here, and
+    // on the worker before each picture is written (the folder may have been removed meanwhile), so that
+    // hundreds of requests in a row cost the main thread no disk access.
+    if (!m_folderReady) {
+        this->folder();
+        m_folderReady = !m_folder.isEmpty();
+    }
+    const QString folder = m_folder;
     const QString sizeTag = QStringLiteral("%1x%2").arg(picSize.width()).arg(picSize.height());
     const QString file = folder.isEmpty()
         ? QString()
@@ -97,6 +104,8 @@ void FFmpegThumbnailCenter::request(const QString &mediaPath, ThumbnailTarget *t
                         : FrameGrabber::grabFile(mediaPath, time, picSize, limits);
             if (!image.isNull() && !file.isEmpty()) {
                 QString error;
+                if (!QFileInfo(folder).isDir())
+                    AppPaths::ensurePrivateFolder(folder, &error);
                 written = writeImageAtomically(file, image, "PNG", &error);
                 if (!written)
                     IM_Logger::error(QStringLiteral("ThumbnailCenter: cannot write %1 %2").arg(file, error));
