@@ -125,16 +125,19 @@ TEST_F(ConvertingList, LongInsertionFillsOverSeveralTurnsInOrder)
         expected << QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0'));
     }
     add(paths);
-    // The first rows show at once, the rest come later.
+    // The first rows show at once (no more than a turn's worth, fewer when they are slow to make), the
+    // rest come later.
     EXPECT_TRUE(list->isInsertingRows());
-    EXPECT_EQ(list->getMediaNodeArray().size(), 1 + ConvertingViewCtrl::kRowsPerTurn);
+    const qsizetype shown = list->getMediaNodeArray().size();
+    EXPECT_GT(shown, 1);
+    EXPECT_LE(shown, 1 + ConvertingViewCtrl::kRowsPerTurn);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(finished, 0);
 
     // Asked for while the long one runs: after its rows; an index counts the rows as they then stand.
     add({QStringLiteral("/src/later.mp4")});
     list->insertMediaFiles({fakeItem(QStringLiteral("/src/second.mp4"))}, 1);
-    EXPECT_EQ(list->getMediaNodeArray().size(), 1 + ConvertingViewCtrl::kRowsPerTurn);
+    EXPECT_EQ(list->getMediaNodeArray().size(), shown);
     expected << QStringLiteral("later");
     expected.insert(1, QStringLiteral("second"));
 
