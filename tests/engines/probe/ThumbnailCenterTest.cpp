@@ -102,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PictureCase {"mp4", ProbeTestMedia::mp4}, PictureCase {"mkv", ProbeTestMedia::mkv},
                       PictureCase {"avi", ProbeTestMedia::avi}, PictureCase {"webm", ProbeTestMedia::webm},
                       PictureCase {"mpegts", ProbeTestMedia::mpegts}, PictureCase {"avchd", ProbeTestMedia::avchdClip},
-                      PictureCase {"flv", ProbeTestMedia::flv},
-                      PictureCase {"vob", ProbeTestMedia::vob}),
+                      PictureCase {"flv", ProbeTestMedia::flv}, PictureCase {"vob", ProbeTestMedia::vob}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ThumbnailCenter, PortraitClipIsTurnedAndFramedInBlack)
@@ -187,6 +186,21 @@ TEST(ThumbnailCenter, PicturesLiveInAPrivateFolderAndMayBeMovedAway)
     center.thumbnailWithMediaPath(ProbeTestMedia::mp4(), &again, QSize(240, 135));
     ASSERT_TRUE(again.wait());
     EXPECT_FALSE(center.pickThumbnailWithMediaPath(ProbeTestMedia::mp4(), -1, -1).isEmpty());
+    // A folder removed after the first picture is made again, private, by the next picture.
+    const QString folder
+        = center.pickThumbnailWithMediaPath(ProbeTestMedia::mp4(), -1, -1).section(QLatin1Char('/'), 0, -2);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ThumbSpy afterRemoval;
+    center.thumbnailWithMediaPath(ProbeTestMedia::wav(), &afterRemoval, QSize(240, 135));
+    ASSERT_TRUE(afterRemoval.wait());
+    ThumbSpy other;
+    center.thumbnailWithMediaPathLevel(ProbeTestMedia::mp4(), &other, 0, 0.5);
+    ASSERT_TRUE(other.wait());
+    EXPECT_FALSE(other.image.isNull());
+    const QString made = center.pickThumbnailWithMediaPath(ProbeTestMedia::mp4(), 0.5, -1);
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_TRUE(made.startsWith(folder));
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0);
 }
 
 TEST(ThumbnailCenter, ATargetGoneBeforeItsAnswerIsNotCalled)
