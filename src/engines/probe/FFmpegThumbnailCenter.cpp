@@ -77,11 +77,7 @@ void FFmpegThumbnailCenter::request(const QString &mediaPath, ThumbnailTarget *t
     // Making sure the folder is there and private touches the disk: done on the first request here, and
     // on the worker before each picture is written (the folder may have been removed meanwhile), so that
     // hundreds of requests in a row cost the main thread no disk access.
-    if (!m_folderReady) {
-        this->folder();
-        m_folderReady = !m_folder.isEmpty();
-    }
-    const QString folder = m_folder;
+    const QString folder = m_folder.isEmpty() ? this->folder() : m_folder;
     const QString sizeTag = QStringLiteral("%1x%2").arg(picSize.width()).arg(picSize.height());
     const QString file = folder.isEmpty()
         ? QString()

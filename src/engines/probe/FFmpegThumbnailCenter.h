@@ -39,7 +39,6 @@ private:
     static QString key(const QString &mediaPath, double time, int program);
 
     QString m_folder;
-    bool m_folderReady = false; // made (or checked) once by a request
     QHash<QString, QString> m_made; // key -> picture file, main thread only
     std::chrono::milliseconds m_timeLimit {20000};
     std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
