@@ -183,8 +183,8 @@ void ConvertingViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbna
 {
     auto &center = ThumbnailCenter::defaultThumbnailCenter();
     bool handled = false;
-    // Whether the picture is of a DVD piece, which rows of its title take too: asked once, not per row.
-    const bool piece = containVobFilePath(mediaPath, mediaPath);
+    // Asked once, not per row.
+    const bool piece = isDVDPiece(mediaPath);
     const Rows rows = m_rows;
     for (const auto &row : rows) {
         const IM_MediaItemPtr item = row->mediaItem();
@@ -213,10 +213,10 @@ void ConvertingViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbna
     }
 }
 
-bool ConvertingViewCtrl::containVobFilePath(const QString &path, const QString &otherPath)
+bool ConvertingViewCtrl::isDVDPiece(const QString &path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
-    return (ext == QLatin1String("vob") || ext == QLatin1String("vro")) && otherPath.endsWith(path);
+    return ext == QLatin1String("vob") || ext == QLatin1String("vro");
 }
 
 bool ConvertingViewCtrl::isDVDFolder(const QString &path)

@@ -325,7 +325,8 @@ public:
     void importFileDidEnd(MediaImportFrontEnd *loader, const IM_MediaItemList &items,
                           const QStringList &cancelledFiles) override;
     void onThumbnailEnd(const QString &mediaPath, double thumbnailTime, int programID) override;
-    static bool containVobFilePath(const QString &path, const QString &otherPath);
+    // A DVD piece (a VOB or VRO file), whose picture the rows of its title take too.
+    static bool isDVDPiece(const QString &path);
     // A folder of more than two entries that holds "VIDEO_TS.IFO", or one whose "VIDEO_TS" is one.
     static bool isDVDFolder(const QString &path);
 
