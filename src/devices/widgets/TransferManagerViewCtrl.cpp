@@ -6,11 +6,13 @@
 #include "DeleteModalWindowCtr.h"
 #include "DownloadNode.h"
 #include "FileOperations.h"
+#include "GlobalQueue.h"
 #include "GolobFun.h"
 #include "IM_Logger.h"
 #include "LocalizedPlural.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
+#include "MainThread.h"
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderSheetPresenter.h"
 #include "MediaPlayerPathList.h"
@@ -230,7 +232,7 @@ void TransferManagerViewCtrl::addTransferItemIsImport(const QList<std::shared_pt
             ThumbnailCenter &center = ThumbnailCenter::defaultThumbnailCenter();
             const QString picture = center.pickThumbnailWithMediaPath(path, -1, -1);
             if (!picture.isEmpty())
-                row->setThumbnailPath(keepPicture(picture, path));
+                keepPicture(picture, path);
             else
                 center.thumbnailWithMediaPath(path, this, kRowThumbnailSize);
         }
@@ -240,10 +242,52 @@ void TransferManagerViewCtrl::addTransferItemIsImport(const QList<std::shared_pt
 
 void TransferManagerViewCtrl::onThumbnailEnd(const QString &mediaPath, double, int)
 {
-    QString picture = ThumbnailCenter::defaultThumbnailCenter().pickThumbnailWithMediaPath(mediaPath, -1, -1);
-    if (picture.isEmpty())
-        return;
-    picture = keepPicture(picture, mediaPath);
+    const QString picture = ThumbnailCenter::defaultThumbnailCenter().pickThumbnailWithMediaPath(mediaPath, -1, -1);
+    if (!picture.isEmpty())
+        keepPicture(picture, mediaPath);
+}
+
+namespace {
+
+// A copy of the picture in the folder, named for the media file; the picture itself when no copy can be made.
+QString copyPicture(const QString &folder, const QString &picture, const QString &mediaPath)
+{
+    QFile source(picture);
+    if (folder.isEmpty() || !source.open(QIODevice::ReadOnly))
+        return picture;
+    const QString name
+        = QString::fromLatin1(QCryptographicHash::hash(mediaPath.toUtf8(), QCryptographicHash::Sha1).toHex() + ".png");
+    const QString kept = QDir(folder).filePath(name);
+    QString error;
+    if (!writeFileAtomically(kept, source.readAll(), &error)) {
+        IM_Logger::error(QStringLiteral("Transfer list: cannot keep the picture of %1: %2").arg(mediaPath, error));
+        return picture;
+    }
+    return kept;
+}
+
+} // namespace
+
+// The center's picture files are shared: the download library and the converted list move the ones they
+// ask for into a folder of their own, and a row that named the center's file would lose its picture. The
+// rows keep a copy in the page's private folder instead (gone with the page). The copy reads and writes
+// files, so it is made on a worker; the rows of the media file take it when it is there.
+void TransferManagerViewCtrl::keepPicture(const QString &picture, const QString &mediaPath)
+{
+    if (m_pictureFolder.isEmpty())
+        m_pictureFolder = AppPaths::newTemporaryFolder();
+    const QPointer<TransferManagerViewCtrl> self(this);
+    GlobalQueue::async([self, folder = m_pictureFolder, picture, mediaPath] {
+        const QString kept = copyPicture(folder, picture, mediaPath);
+        dispatchOnMainThread([self, kept, mediaPath] {
+            if (self)
+                self->showPicture(kept, mediaPath);
+        });
+    });
+}
+
+void TransferManagerViewCtrl::showPicture(const QString &picture, const QString &mediaPath)
+{
     for (const auto &node : displayItemArray()) {
         const Row row = transferRecordOf(node);
         if (row && row->filePath() == mediaPath) {
@@ -251,27 +295,6 @@ void TransferManagerViewCtrl::onThumbnailEnd(const QString &mediaPath, double, i
             Q_EMIT entryChanged(node);
         }
     }
-}
-
-// The center's picture files are shared: the download library and the converted list move the ones they
-// ask for into a folder of their own, and a row that named the center's file would lose its picture. The
-// rows keep a copy in the page's private folder instead (gone with the page).
-QString TransferManagerViewCtrl::keepPicture(const QString &picture, const QString &mediaPath)
-{
-    if (m_pictureFolder.isEmpty())
-        m_pictureFolder = AppPaths::newTemporaryFolder();
-    QFile source(picture);
-    if (m_pictureFolder.isEmpty() || !source.open(QIODevice::ReadOnly))
-        return picture;
-    const QString name
-        = QString::fromLatin1(QCryptographicHash::hash(mediaPath.toUtf8(), QCryptographicHash::Sha1).toHex() + ".png");
-    const QString kept = QDir(m_pictureFolder).filePath(name);
-    QString error;
-    if (!writeFileAtomically(kept, source.readAll(), &error)) {
-        IM_Logger::error(QStringLiteral("Transfer list: cannot keep the picture of %1: %2").arg(mediaPath, error));
-        return picture;
-    }
-    return kept;
 }
 
 // The row back to idle, no longer told about the transfer it had.

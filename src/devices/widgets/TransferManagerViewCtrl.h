@@ -125,7 +125,9 @@ private:
     void switchToDevice(const ZQMobileDeviceItemPtr &device);
     void clickTimeShedule();
     bool confirm(bool all);
-    QString keepPicture(const QString &picture, const QString &mediaPath);
+    void keepPicture(const QString &picture, const QString &mediaPath);
+    // The rows of the media file show this picture.
+    void showPicture(const QString &picture, const QString &mediaPath);
 
     ZQMobileDeviceItemPtr m_deviceItem;
     QList<Node> m_noDeviceList; // the list shown before any device
