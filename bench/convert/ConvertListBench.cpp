@@ -143,6 +143,7 @@ public:
         qint64 atMs;
         qint64 workUs;
         QByteArray what;
+        double startS; // on the monotonic clock, to find the turn in a profile taken with that clock
     };
 
     void start()
@@ -157,7 +158,7 @@ public:
     bool on() const { return m_on; }
     // The receiver may be gone after the delivery (a single-shot timer deletes itself): what it was is
     // taken before.
-    void record(qint64 workUs, const char *className, const QString &objectName, int eventType)
+    void record(qint64 workUs, double startS, const char *className, const QString &objectName, int eventType)
     {
         ++m_count;
         if (workUs > 16000)
@@ -168,7 +169,7 @@ public:
         if (!objectName.isEmpty())
             what += " \"" + objectName.toUtf8() + '"';
         what += " event " + QByteArray::number(eventType);
-        m_turns.push_back({m_clock.elapsed(), workUs, what});
+        m_turns.push_back({m_clock.elapsed(), workUs, what, startS});
         std::sort(m_turns.begin(), m_turns.end(), [](const Turn &a, const Turn &b) { return a.workUs > b.workUs; });
         if (m_turns.size() > 5)
             m_turns.pop_back();
@@ -178,8 +179,8 @@ public:
         std::printf("  %s: %lld turns of main-thread work, longest %.1f ms, %d over 16 ms; longest:", phase,
                     qlonglong(m_count), m_turns.empty() ? 0.0 : double(m_turns.front().workUs) / 1000, m_over16);
         for (const Turn &turn : m_turns)
-            std::printf(" %.1f ms at %lld ms (%s);", double(turn.workUs) / 1000, qlonglong(turn.atMs),
-                        turn.what.constData());
+            std::printf(" %.1f ms at %lld ms (%s, from %.4f s monotonic);", double(turn.workUs) / 1000,
+                        qlonglong(turn.atMs), turn.what.constData(), turn.startS);
         std::printf("\n");
     }
 
@@ -205,8 +206,11 @@ public:
         const QString objectName = receiver->objectName();
         const int eventType = int(event->type());
         const qint64 before = threadCpuUs();
+        timespec start {};
+        clock_gettime(CLOCK_MONOTONIC, &start);
         const bool handled = deliver(receiver, event);
-        turns.record(threadCpuUs() - before, className, objectName, eventType);
+        turns.record(threadCpuUs() - before, double(start.tv_sec) + double(start.tv_nsec) / 1e9, className, objectName,
+                     eventType);
         return handled;
     }
 

@@ -137,11 +137,15 @@ void ConvertingViewCtrl::mediaLoaderDidStartLoad(MediaImportFrontEnd &, const QS
         for (const QString &path : pictures)
             ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, self.data(), kRowThumbnailSize);
     };
-    // Refused only while the application shuts down, when no picture is wanted any more.
+    // Refused only while the application shuts down, when no picture is wanted any more. The pictures
+    // are asked for a batch per turn of the main thread: hundreds at once would hold it for tens of
+    // milliseconds.
     GlobalQueue::async([files, wanted, ask] {
         const QStringList pictures = wanted(files);
         SubtitleChoice::listFoldersOf(files);
-        dispatchOnMainThread([ask, pictures] { ask(pictures); });
+        constexpr qsizetype kBatch = 50;
+        for (qsizetype at = 0; at < pictures.size(); at += kBatch)
+            dispatchOnMainThread([ask, batch = pictures.mid(at, kBatch)] { ask(batch); });
     });
 }
 

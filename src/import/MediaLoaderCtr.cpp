@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -867,7 +868,17 @@ void MediaLoaderCtr::endFiles(const QVariantMap &userInfo, const QStringList &ca
             item->setDstTitle(name);
     }
     // Only what the engine cannot decode is refused; it converts RealMedia, DV and the like itself.
-    const auto canDecode = m_canDecode ? m_canDecode : std::function<bool(const QString &)>(MediaProbe::canDecode);
+    // Asked once per codec: looking a codec up by name walks the engine's whole table, and a list of
+    // hundreds of files has a handful of codecs.
+    QHash<QString, bool> decodable;
+    const auto canDecode = [this, &decodable](const QString &codec) {
+        const auto known = decodable.constFind(codec);
+        if (known != decodable.constEnd())
+            return *known;
+        const bool can = m_canDecode ? m_canDecode(codec) : MediaProbe::canDecode(codec);
+        decodable.insert(codec, can);
+        return can;
+    };
     IM_MediaItemList convertible;
     for (const auto &item : std::as_const(items)) {
         if (!MediaLoadResults::isUnconvertible(*item, canDecode))

@@ -66,8 +66,11 @@ void UIManager::reloadConfigs()
         manager.addConfigFile(folder + QStringLiteral("/%1.%2").arg(sheet, QStringLiteral("xml")));
     // The sheets the pages and their rows draw from at once: decoded in the background while the
     // window comes up, not on the first row that needs them.
-    SlicesManager::preloadDefaultAtlases(
-        {QStringLiteral("MainSlice"), QStringLiteral("window"), QStringLiteral("illustration")});
+    // The conversion rows' track and compress buttons draw from "multiTrack" and "VCompress1", the
+    // tool bar from "TBFuctions".
+    SlicesManager::preloadDefaultAtlases({QStringLiteral("MainSlice"), QStringLiteral("window"),
+                                          QStringLiteral("illustration"), QStringLiteral("multiTrack"),
+                                          QStringLiteral("VCompress1"), QStringLiteral("TBFuctions")});
 }
 
 void UIManager::registerThemeChangeNotifications()

@@ -250,9 +250,9 @@ void ConvertViewCtrl::buildLayout()
     connect(m_convertingView, &ConvertingListView::addFilesRequested, this, &ConvertViewCtrl::loaderFiles);
     m_convertingView->setRowFactory(
         [](const MediaItemViewCtrPtr &row, QWidget *parent) { return new MediaItemView(row, parent); });
-    ConverterTableView *table = m_convertingView->tableView();
-    table->setRowBinder(
+    m_convertingView->setRowBinder(
         [](QWidget *widget, const MediaItemViewCtrPtr &row) { static_cast<MediaItemView *>(widget)->setRow(row); });
+    ConverterTableView *table = m_convertingView->tableView();
     table->setRowSelector(
         [](QWidget *row, bool selected) { static_cast<MediaItemView *>(row)->setSelected(selected); });
     table->setRowControls([](QWidget *row) { return static_cast<MediaItemView *>(row)->keyboardControls(); });

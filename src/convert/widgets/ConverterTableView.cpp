@@ -16,6 +16,7 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
@@ -246,6 +247,66 @@ QRect ConverterTableView::rowFrame(int row) const
     return QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
 }
 
+int ConverterTableView::rowsInView() const
+{
+    return std::max(1, (viewport()->height() + rowHeight_ - 1) / std::max(1, rowHeight_));
+}
+
+QWidget *ConverterTableView::makeRowWidget(const MediaItemViewCtrPtr &controller)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QWidget *widget = factory_(controller, viewport());
+    if (!widget)
+        return nullptr;
+    widget->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!rowHeightSet_) {
+        rowHeightSet_ = true;
+        // A row widget of fixed height gives it; otherwise its preferred height.
+        const int preferred = widget->minimumHeight() > 0 && widget->minimumHeight() == widget->maximumHeight()
+            ? widget->minimumHeight()
+            : widget->sizeHint().height();
+        if (preferred > 0 && preferred != rowHeight_) {
+            rowHeight_ = preferred;
+            verticalHeader()->setDefaultSectionSize(preferred);
+            scheduleLayout();
+        }
+    }
+    // Styled and laid out now, while hidden, so that showing it is cheap.
+    widget->ensurePolished();
+    widget->resize(viewport()->width(), rowHeight_);
+    if (widget->layout())
+        widget->layout()->activate();
+    makeCostUs_ = clock.nsecsElapsed() / 1000;
+    return widget;
+}
+
+void ConverterTableView::prepareSpareWidget()
+{
+    pendingSpare_ = false;
+    if (!factory_ || !binder_ || !isVisible() || pendingLayout_)
+        return;
+    const int wanted = std::min(kMostSpareWidgets, rowsInView() + kOverscanRows);
+    if (rowWidgetCount() + int(spare_.size()) >= wanted)
+        return;
+    // A row of its own that no list holds: the widget shows another row before anyone sees it.
+    if (QWidget *widget = makeRowWidget(MediaItemViewCtr::create(nullptr))) {
+        widget->hide();
+        spare_.append(widget);
+    }
+    scheduleSpareWidget();
+}
+
+void ConverterTableView::scheduleSpareWidget()
+{
+    if (pendingSpare_ || !binder_)
+        return;
+    pendingSpare_ = true;
+    // One widget per turn, a little after the list was shown or last changed, so the window's first
+    // paint and the rows' own work come first.
+    QTimer::singleShot(kSpareWidgetDelayMs, &layoutContext_, [this] { prepareSpareWidget(); });
+}
+
 void ConverterTableView::layoutRowWidgets(qint64 budgetMs)
 {
     pendingLayout_ = false;
@@ -284,44 +345,39 @@ void ConverterTableView::layoutRowWidgets(qint64 budgetMs)
         }
     }
     spare_.removeAll(nullptr);
-    if (!factory_ || count == 0)
+    if (!factory_ || count == 0) {
+        scheduleSpareWidget();
         return;
+    }
 
     QElapsedTimer clock;
     clock.start();
     bool unfinished = false;
+    bool madeOne = false;
     const QItemSelectionModel *selection = selectionModel();
     for (int i = low; i <= high; ++i) {
         const MediaItemViewCtrPtr controller = model_->rowAt(i);
         auto it = widgets_.find(controller.get());
         if (it == widgets_.end()) {
-            if (clock.elapsed() >= budgetMs) {
+            // A widget to make costs several milliseconds: after the first of a turn, it waits for the
+            // next turn unless it fits what is left of the budget.
+            const bool reuse = binder_ && !spare_.isEmpty();
+            const qint64 cost = reuse ? 0 : makeCostUs_ / 1000;
+            if (clock.elapsed() >= budgetMs || (madeOne && clock.elapsed() + cost > budgetMs)) {
                 unfinished = true;
                 continue;
             }
             QWidget *widget = nullptr;
-            if (binder_ && !spare_.isEmpty()) {
+            if (reuse) {
                 widget = spare_.takeLast();
                 binder_(widget, controller);
             } else {
-                widget = factory_(controller, viewport());
+                widget = makeRowWidget(controller);
             }
             if (!widget)
                 continue;
-            widget->setAttribute(Qt::WA_DeleteOnClose, false);
+            madeOne = true;
             it = widgets_.insert(controller.get(), RowWidget {controller, widget});
-            if (!rowHeightSet_) {
-                rowHeightSet_ = true;
-                // A row widget of fixed height gives it; otherwise its preferred height.
-                const int preferred = widget->minimumHeight() > 0 && widget->minimumHeight() == widget->maximumHeight()
-                    ? widget->minimumHeight()
-                    : widget->sizeHint().height();
-                if (preferred > 0 && preferred != rowHeight_) {
-                    rowHeight_ = preferred;
-                    verticalHeader()->setDefaultSectionSize(preferred);
-                    scheduleLayout();
-                }
-            }
             if (selector_)
                 selector_(widget, selection && selection->isRowSelected(i, QModelIndex()));
         }
@@ -336,6 +392,8 @@ void ConverterTableView::layoutRowWidgets(qint64 budgetMs)
     }
     if (unfinished)
         scheduleLayout();
+    else
+        scheduleSpareWidget();
 }
 
 void ConverterTableView::updateRowSelection()

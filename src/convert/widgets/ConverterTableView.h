@@ -129,6 +129,14 @@ private:
     // (none with 0; another turn makes them); drops the widgets of rows that left the list or are far
     // away.
     void layoutRowWidgets(qint64 budgetMs = kRowWidgetBudgetMs);
+    // Makes a row's widget through the factory, styled and laid out while still hidden.
+    QWidget *makeRowWidget(const MediaItemViewCtrPtr &controller);
+    // While the list shows fewer widgets than fill its view, widgets are made ahead, one per turn, and
+    // kept aside: rows that arrive then are given one instead of waiting for it to be made.
+    static constexpr int kSpareWidgetDelayMs = 50;
+    void scheduleSpareWidget();
+    void prepareSpareWidget();
+    int rowsInView() const;
     QRect rowFrame(int row) const;
     void updateRowSelection();
     // Focus to the next (previous) widget of the window that Tab reaches, outside the table's rows.
@@ -147,5 +155,8 @@ private:
     // Hidden widgets of rows scrolled far away, waiting to show other rows (only with a binder).
     QList<QPointer<QWidget>> spare_;
     bool pendingLayout_ = false;
+    bool pendingSpare_ = false;
+    // What making the last widget cost, in microseconds.
+    qint64 makeCostUs_ = 0;
     QObject layoutContext_;
 };

@@ -62,11 +62,25 @@ void ConvertingListView::setRowFactory(ConverterTableView::RowFactory factory)
 {
     table_->setRowFactory([this, factory = std::move(factory)](const MediaItemViewCtrPtr &row, QWidget *parent) {
         QWidget *widget = factory ? factory(row, parent) : nullptr;
-        // The hint waits for the first row's widget to be placed and shown.
-        if (widget && list_ && !list_->getMediaNodeArray().isEmpty() && list_->getMediaNodeArray().first() == row)
-            QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(widget)] { showCompressHint(shown); });
+        rowWidgetGiven(widget, row);
         return widget;
     });
+}
+
+void ConvertingListView::setRowBinder(ConverterTableView::RowBinder binder)
+{
+    table_->setRowBinder([this, binder = std::move(binder)](QWidget *widget, const MediaItemViewCtrPtr &row) {
+        if (binder)
+            binder(widget, row);
+        rowWidgetGiven(widget, row);
+    });
+}
+
+void ConvertingListView::rowWidgetGiven(QWidget *widget, const MediaItemViewCtrPtr &row)
+{
+    // The hint waits for the first row's widget to be placed and shown.
+    if (widget && list_ && !list_->getMediaNodeArray().isEmpty() && list_->getMediaNodeArray().first() == row)
+        QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(widget)] { showCompressHint(shown); });
 }
 
 void ConvertingListView::showCompressHint(QWidget *row)

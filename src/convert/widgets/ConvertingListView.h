@@ -32,6 +32,8 @@ public:
     // user default "kDidShowVideoCompressFeatureKey" is not set, a hint points at its compress button
     // ("New feature: Hit to compress the video size.", with "OK"), and the default is set.
     void setRowFactory(ConverterTableView::RowFactory factory);
+    // Gives a row widget another row (see ConverterTableView::setRowBinder).
+    void setRowBinder(ConverterTableView::RowBinder binder);
     // The compress hint while it shows, else null.
     QWidget *compressHint() const { return hint_; }
     static QString compressHintShownKey() { return QStringLiteral("kDidShowVideoCompressFeatureKey"); }
@@ -56,6 +58,8 @@ private:
     void layoutEmptyView();
     void addFilesClicked();
     void showCompressHint(QWidget *row);
+    // A row widget was made for a row or given one.
+    void rowWidgetGiven(QWidget *widget, const MediaItemViewCtrPtr &row);
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The tip button's face: the background slice stretched over the size, the foreground centred.
     static QImage combineImage(const QString &background, const QString &foreground, const QSize &size);

@@ -404,6 +404,31 @@ TEST_F(ConvertingListViewTest, ScrollingALongListGivesTheWidgetsOfRowsLeftBehind
     EXPECT_FALSE(widget(1)->selected);
 }
 
+TEST_F(ConvertingListViewTest, AnEmptyListShownMakesRowWidgetsAheadAndTheFirstRowsTakeThem)
+{
+    int given = 0;
+    view->setRowBinder([&given](QWidget *widget, const MediaItemViewCtrPtr &row) {
+        static_cast<StandInRowWidget *>(widget)->setRow(row);
+        ++given;
+    });
+    // Made while nothing happens, kept hidden.
+    ASSERT_TRUE(waitFor([&] { return made >= 3; }, 30000));
+    for (const auto *stand : table().viewport()->findChildren<StandInRowWidget *>())
+        EXPECT_FALSE(stand->isVisible());
+    const int madeBefore = made;
+    add(3);
+    ASSERT_TRUE(waitFor([&] { return !list->isInsertingRows() && !table().hasPendingRowWidgets(); }));
+    // The rows took widgets made before they came: none was made for them.
+    EXPECT_EQ(made, madeBefore);
+    EXPECT_EQ(given, 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(widget(i)) << "row " << i;
+        EXPECT_EQ(widget(i)->row(), &row(i)) << "row " << i;
+        EXPECT_TRUE(widget(i)->isVisible()) << "row " << i;
+        EXPECT_EQ(widget(i)->geometry().top(), table().rowViewportPosition(i)) << "row " << i;
+    }
+}
+
 TEST_F(ConvertingListViewTest, ALongListLoadsWithoutAStall)
 {
     // A list of its own, so that the clock starts before the widgets hear of the new rows.

@@ -11,6 +11,7 @@
 #include "MediaItemDetails.h"
 #include "MediaItemViewCtrDelegate.h"
 #include "MediaProbe.h"
+#include "SlicesManager.h"
 #include "TestMedia.h"
 #include "TextFormatting.h"
 #include "ThemeColor.h"
@@ -24,6 +25,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,6 +94,25 @@ protected:
 };
 
 } // namespace
+
+TEST_F(MediaItemViewTest, TheSheetsARowsButtonsDrawFromAreDecodedBeforeTheFirstRowIsPainted)
+{
+    // The skin's sheets were just loaded (SetUp) and nothing was painted: every picture sheet a row's
+    // buttons draw from becomes ready on its own, so painting the first rows decodes none of them.
+    MediaItemView view(MediaItemViewCtr::create(clipItem()));
+    QSet<QString> sheets;
+    for (const MGHoverButton *button : view.findChildren<MGHoverButton *>()) {
+        for (const QString &sheet : {button->imageName(), button->iconImageName()}) {
+            if (!sheet.isEmpty())
+                sheets.insert(sheet);
+        }
+    }
+    ASSERT_TRUE(sheets.contains(QStringLiteral("multiTrack")));
+    for (const QString &sheet : std::as_const(sheets)) {
+        EXPECT_TRUE(waitFor([&] { return SlicesManager::defaultManager().isAtlasLoaded(sheet); }, 30000))
+            << sheet.toStdString();
+    }
+}
 
 TEST_F(MediaItemViewTest, ShowsARealFileAndFollowsItsConversion)
 {
