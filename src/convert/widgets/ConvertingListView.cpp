@@ -20,6 +20,7 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -78,6 +79,10 @@ void ConvertingListView::setRowBinder(ConverterTableView::RowBinder binder)
 
 void ConvertingListView::rowWidgetGiven(QWidget *widget, const MediaItemViewCtrPtr &row)
 {
+    // The hint stands where the first row's button was: once that widget shows another row, it points
+    // at nothing.
+    if (hint_ && widget == hintRow_)
+        hint_->close();
     // The hint waits for the first row's widget to be placed and shown.
     if (widget && list_ && !list_->getMediaNodeArray().isEmpty() && list_->getMediaNodeArray().first() == row)
         QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(widget)] { showCompressHint(shown); });
@@ -109,6 +114,7 @@ void ConvertingListView::showCompressHint(QWidget *row)
     hint->move(below.x() - hint->width() / 2, below.y() + 4);
     hint->show();
     hint_ = hint;
+    hintRow_ = row;
 }
 
 ConvertingListView::ConvertingListView(ConvertingViewCtrl &list, QWidget *parent)
@@ -124,6 +130,12 @@ ConvertingListView::ConvertingListView(ConvertingViewCtrl &list, QWidget *parent
     table_->setListModel(model_);
     table_->setTableDelegate(this);
     layout->addWidget(table_);
+    // The compress hint is a window of its own at the button's place on the screen: when the rows move
+    // away under it, it goes.
+    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (hint_)
+            hint_->close();
+    });
 
     // The empty list's look lies over the table's rows; drops on it still reach the table.
     table_->viewport()->installEventFilter(this);

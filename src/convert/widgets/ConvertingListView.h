@@ -72,6 +72,7 @@ private:
     QPushButton *tipButton_ = nullptr;
     CMMenu *menu_ = nullptr;
     QPointer<QWidget> hint_;
+    QPointer<QWidget> hintRow_; // the row widget whose compress button the hint points at
     bool syncing_ = false;
     ObserverToken deleteObserver_;
     ObserverToken themeObserver_;

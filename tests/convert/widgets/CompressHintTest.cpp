@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace ConvertTestSupport;
@@ -70,6 +71,19 @@ TEST_F(CompressHint, TheFirstRowPointsAtItsCompressButtonOnceAndOKClosesTheHint)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(again->convertingView().compressHint());
+}
+
+TEST_F(CompressHint, GoesWhenTheRowsMoveAwayFromUnderIt)
+{
+    auto page = pageWithRows({QStringLiteral("hint-d.mp4"), QStringLiteral("hint-e.mp4")});
+    ConvertingListView &view = page->convertingView();
+    ASSERT_TRUE(waitFor([&] { return view.compressHint() && view.compressHint()->isVisible(); }, 5000));
+    // A window too low for both rows: the list scrolls to the second.
+    page->resize(page->width(), page->minimumSizeHint().height());
+    QScrollBar *bar = view.tableView()->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; }, 5000));
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(waitFor([&] { return !view.compressHint(); }, 5000));
 }
 
 } // namespace
