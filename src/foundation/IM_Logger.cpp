@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -72,8 +75,7 @@ void rotate(const QString &logPath)
 }
 
 // The log file as it is kept open between lines. Opening, measuring and closing the file for every
-// line made each line cost several system calls, and lists of hundreds of rows log a few lines each
-// on the main thread. Guarded by logMutex().
+// line made each line cost several system calls. Only the writer's thread touches it.
 struct OpenLog
 {
     QString path;
@@ -92,26 +94,29 @@ struct OpenLog
     }
 };
 
-OpenLog &openLog()
-{
-    static OpenLog log;
-    return log;
-}
-
 // How often a kept file is checked against the path: a log moved away by hand or by another copy of
 // the program is followed within this time.
 constexpr qint64 kCheckIntervalMs = 1000;
 
-void write(const char *level, const QString &text)
+// A line as it was logged; it is put into words and written by the writer's thread.
+struct PendingLine
 {
-    const QString line = QStringLiteral("%1 [%2] (%3) %4\n")
-                             .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), QString::fromLatin1(level),
-                                  QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16), text);
+    QString folder; // the log folder when the line was logged
+    qint64 msecs = 0; // since the epoch
+    const char *level = "";
+    quintptr thread = 0;
+    QString text;
+};
+
+void writeLine(OpenLog &log, const PendingLine &pending)
+{
+    const QString line
+        = QStringLiteral("%1 [%2] (%3) %4\n")
+              .arg(QDateTime::fromMSecsSinceEpoch(pending.msecs).toString(Qt::ISODateWithMs),
+                   QString::fromLatin1(pending.level), QString::number(pending.thread, 16), pending.text);
     const QByteArray bytes = line.toUtf8();
 
-    std::lock_guard lock(logMutex());
-    OpenLog &log = openLog();
-    const QString logPath = currentFolder() + QStringLiteral("/Vantiqa.log");
+    const QString logPath = pending.folder + QStringLiteral("/Vantiqa.log");
     if (log.file && (log.path != logPath || (log.checked.elapsed() > kCheckIntervalMs && !log.stillAtPath())))
         log.file.reset();
     if (log.file && log.size + bytes.size() > IM_Logger::rotationSize) {
@@ -143,6 +148,100 @@ void write(const char *level, const QString &text)
         log.file.reset(); // reopened by the next line
 }
 
+// Writes the lines on a thread of its own, in the order they were logged: a caller (the main thread
+// above all, which logs a few lines for every row of a long list) never waits for the disk or for the
+// time zone to be read.
+class LogWriter
+{
+public:
+    LogWriter()
+        : thread_([this] { run(); })
+    {
+    }
+    ~LogWriter()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    LogWriter(const LogWriter &) = delete;
+    LogWriter &operator=(const LogWriter &) = delete;
+
+    void post(PendingLine line)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(line));
+            ++posted_;
+        }
+        wake_.notify_one();
+    }
+
+    // Returns once every line posted before the call is written.
+    void flush()
+    {
+        std::unique_lock lock(mutex_);
+        const quint64 target = posted_;
+        written_.wait(lock, [&] { return done_ >= target || stopped_; });
+    }
+
+private:
+    void run()
+    {
+        OpenLog log;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                stopped_ = true;
+                written_.notify_all();
+                return;
+            }
+            std::deque<PendingLine> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            for (const PendingLine &line : batch)
+                writeLine(log, line);
+            lock.lock();
+            done_ += batch.size();
+            written_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable written_;
+    std::deque<PendingLine> queue_;
+    quint64 posted_ = 0;
+    quint64 done_ = 0;
+    bool stop_ = false;
+    bool stopped_ = false;
+    std::thread thread_; // last: it starts once the rest is made
+};
+
+LogWriter &writer()
+{
+    static LogWriter instance;
+    return instance;
+}
+
+void write(const char *level, const QString &text)
+{
+    PendingLine line;
+    line.msecs = QDateTime::currentMSecsSinceEpoch();
+    line.level = level;
+    line.thread = reinterpret_cast<quintptr>(QThread::currentThreadId());
+    line.text = text;
+    {
+        std::lock_guard lock(logMutex());
+        line.folder = currentFolder();
+    }
+    writer().post(std::move(line));
+}
+
 } // namespace
 
 void IM_Logger::info(const QString &text)
@@ -157,7 +256,14 @@ void IM_Logger::debug(const QString &text)
 
 void IM_Logger::error(const QString &text)
 {
+    // An error is on disk before the caller goes on: it may be the last line before a crash.
     write("ERROR", text);
+    writer().flush();
+}
+
+void IM_Logger::flush()
+{
+    writer().flush();
 }
 
 void IM_Logger::setLogFolder(const QString &folder)
@@ -168,9 +274,9 @@ void IM_Logger::setLogFolder(const QString &folder)
 
 QString IM_Logger::logFolder()
 {
-    // Made here, before the owners of worker threads that log ask for the folder, so that the kept
-    // file outlives them when the process's statics go.
-    openLog();
+    // Made here, before the owners of worker threads that log ask for the folder, so that the writer
+    // outlives them when the process's statics go.
+    writer();
     std::lock_guard lock(logMutex());
     return currentFolder();
 }

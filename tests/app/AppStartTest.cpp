@@ -28,6 +28,7 @@ QProcessEnvironment appEnvironment()
 
 QString logText()
 {
+    IM_Logger::flush();
     QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }

@@ -42,6 +42,7 @@ QByteArray digest(const QString &path)
 
 QString logText()
 {
+    IM_Logger::flush();
     QFile file(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

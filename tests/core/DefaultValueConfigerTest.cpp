@@ -17,6 +17,7 @@ namespace {
 
 QString logText()
 {
+    IM_Logger::flush();
     QFile file(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

@@ -5,14 +5,19 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 namespace {
 
+// What the file holds once every line logged so far is written.
 QString readAll(const QString &path)
 {
+    IM_Logger::flush();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -72,6 +77,7 @@ TEST(IM_Logger, RotatesBySizeAndKeepsABoundedNumberOfFiles)
     IM_Logger::info(QStringLiteral("last line"));
 
     const QString log = folder + QStringLiteral("/Vantiqa.log");
+    IM_Logger::flush();
     EXPECT_LE(QFileInfo(log).size(), IM_Logger::rotationSize);
     EXPECT_TRUE(readAll(log).contains(QStringLiteral("last line")));
     for (int i = 1; i <= IM_Logger::keptFiles; ++i) {
@@ -109,6 +115,7 @@ TEST(IM_Logger, ALogMovedAwayIsFollowedByANewFile)
     IM_Logger::setLogFolder(folder);
     const QString log = folder + QStringLiteral("/Vantiqa.log");
     IM_Logger::info(QStringLiteral("before the move"));
+    IM_Logger::flush();
     ASSERT_TRUE(QFile::rename(log, log + QStringLiteral(".saved")));
     // The kept file is checked against the path about once a second.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -117,4 +124,32 @@ TEST(IM_Logger, ALogMovedAwayIsFollowedByANewFile)
     EXPECT_TRUE(readAll(log).contains(QStringLiteral("after the move")));
     EXPECT_FALSE(readAll(log + QStringLiteral(".saved")).contains(QStringLiteral("after the move")));
     IM_Logger::setLogFolder({});
+}
+
+TEST(IM_Logger, ACallerNeverWaitsForTheFile)
+{
+    // A log that cannot be opened until someone reads it: a pipe without a reader.
+    const QString folder = QDir::homePath() + QStringLiteral("/pipe-logs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString log = folder + QStringLiteral("/Vantiqa.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    IM_Logger::setLogFolder(folder);
+    std::atomic<bool> returned {false};
+    std::thread caller([&] {
+        IM_Logger::info(QStringLiteral("through the pipe"));
+        returned = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!returned && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(returned);
+    // A reader lets the line through.
+    QFile pipe(log);
+    ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(pipe.readLine()).contains(QStringLiteral("through the pipe")));
+    caller.join();
+    // The next line goes elsewhere, which closes the pipe's writing end while it still has its reader.
+    IM_Logger::setLogFolder({});
+    IM_Logger::info(QStringLiteral("away from the pipe"));
+    IM_Logger::flush();
 }

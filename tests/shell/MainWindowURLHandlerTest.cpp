@@ -333,6 +333,7 @@ TEST(MainWindowURLHandler, DecodedRequestIsLoggedWithoutCookies)
     handler.handleGetURLEvent(request(u"pageUrl=https://video.test/a-ZQ-GUES-cookies=sid=secret1-ZQ-GUES-title=t"_s),
                               0.0);
     IM_Logger::setLogFolder(QString());
+    IM_Logger::flush();
     QFile log(logs.filePath(u"Vantiqa.log"_s));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();

@@ -68,6 +68,7 @@ TEST(MpvSound, PlayReturnsAtOnceAndLogsThatNothingWasHeard)
     ASSERT_TRUE(MpvSound::play(
         sound, [&](MpvSound::Outcome o) { outcome = int(o); }, fileOutput(dir.filePath(u"missing/heard.wav"_s))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.load() >= 0; }, 20000));
+    IM_Logger::flush();
     QFile log(QDir(IM_Logger::logFolder()).filePath(u"Vantiqa.log"_s));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QByteArray logged = log.readAll();

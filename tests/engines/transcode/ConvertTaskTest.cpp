@@ -85,6 +85,7 @@ bool oneSecondClip(const QString &path, const QString &videoCodec, const QString
 
 QString logText()
 {
+    IM_Logger::flush();
     QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
