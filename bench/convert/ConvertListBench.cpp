@@ -359,8 +359,9 @@ int main(int argc, char **argv)
                 qlonglong(firstRowMs), qlonglong(loadMs));
     meter.print("while loading");
     app.turns.print("while loading");
-    std::printf("  resident memory: %lld KiB before, %lld KiB after, %.1f KiB per row\n", qlonglong(rssBefore),
-                qlonglong(rssAfter), double(rssAfter - rssBefore) / double(count));
+    std::printf("  resident memory: %lld KiB before, %lld KiB after, %.1f KiB per row; %lld row widgets\n",
+                qlonglong(rssBefore), qlonglong(rssAfter), double(rssAfter - rssBefore) / double(count),
+                qlonglong(page.convertingView().tableView()->viewport()->findChildren<MediaItemView *>().size()));
 
     // A user then looks through the list: a page down every 16 ms, from the top to the bottom.
     ConverterTableView *table = page.convertingView().tableView();

@@ -254,8 +254,6 @@ int ConverterTableView::rowsInView() const
 
 QWidget *ConverterTableView::makeRowWidget(const MediaItemViewCtrPtr &controller)
 {
-    QElapsedTimer clock;
-    clock.start();
     QWidget *widget = factory_(controller, viewport());
     if (!widget)
         return nullptr;
@@ -272,13 +270,18 @@ QWidget *ConverterTableView::makeRowWidget(const MediaItemViewCtrPtr &controller
             scheduleLayout();
         }
     }
-    // Styled and laid out now, while hidden, so that showing it is cheap.
+    return widget;
+}
+
+void ConverterTableView::settleRowWidget(QWidget *widget)
+{
+    // Styled and laid out while hidden, so that showing it is cheap.
+    if (!widget || widget->isVisible())
+        return;
     widget->ensurePolished();
     widget->resize(viewport()->width(), rowHeight_);
     if (widget->layout())
         widget->layout()->activate();
-    makeCostUs_ = clock.nsecsElapsed() / 1000;
-    return widget;
 }
 
 void ConverterTableView::prepareSpareWidget()
@@ -286,13 +289,27 @@ void ConverterTableView::prepareSpareWidget()
     pendingSpare_ = false;
     if (!factory_ || !binder_ || !isVisible() || pendingLayout_)
         return;
-    const int wanted = std::min(kMostSpareWidgets, rowsInView() + kOverscanRows);
-    if (rowWidgetCount() + int(spare_.size()) >= wanted)
+    // Making a widget and styling it are each a turn's work: together they can take longer than a
+    // frame.
+    unsettled_.removeAll(nullptr);
+    if (!unsettled_.isEmpty()) {
+        settleRowWidget(unsettled_.takeFirst());
+        scheduleSpareWidget();
+        return;
+    }
+    // Enough for the first rows to come, and for scrolling the list through without making any: the
+    // rows in view, those made on either side and those kept on either side before their widgets are
+    // given to others.
+    const int count = model_ ? model_->rowCount() : 0;
+    const int wanted
+        = std::max(rowsInView() + kOverscanRows, std::min(count, rowsInView() + 2 * (kOverscanRows + kKeepRows)));
+    if (spare_.size() >= kMostSpareWidgets || rowWidgetCount() + int(spare_.size()) >= wanted)
         return;
     // A row of its own that no list holds: the widget shows another row before anyone sees it.
     if (QWidget *widget = makeRowWidget(MediaItemViewCtr::create(nullptr))) {
         widget->hide();
         spare_.append(widget);
+        unsettled_.append(widget);
     }
     scheduleSpareWidget();
 }
@@ -359,20 +376,27 @@ void ConverterTableView::layoutRowWidgets(qint64 budgetMs)
         const MediaItemViewCtrPtr controller = model_->rowAt(i);
         auto it = widgets_.find(controller.get());
         if (it == widgets_.end()) {
-            // A widget to make costs several milliseconds: after the first of a turn, it waits for the
-            // next turn unless it fits what is left of the budget.
+            // A widget costs a millisecond or two to give another row and several to make: after the
+            // first of a turn, it waits for the next turn unless it fits what is left of the budget.
             const bool reuse = binder_ && !spare_.isEmpty();
-            const qint64 cost = reuse ? 0 : makeCostUs_ / 1000;
-            if (clock.elapsed() >= budgetMs || (madeOne && clock.elapsed() + cost > budgetMs)) {
+            const qint64 costUs = reuse ? bindCostUs_ : makeCostUs_;
+            if (clock.elapsed() >= budgetMs || (madeOne && clock.nsecsElapsed() / 1000 + costUs > budgetMs * 1000)) {
                 unfinished = true;
                 continue;
             }
             QWidget *widget = nullptr;
             if (reuse) {
+                QElapsedTimer binding;
+                binding.start();
                 widget = spare_.takeLast();
                 binder_(widget, controller);
+                bindCostUs_ = binding.nsecsElapsed() / 1000;
             } else {
+                QElapsedTimer making;
+                making.start();
                 widget = makeRowWidget(controller);
+                settleRowWidget(widget);
+                makeCostUs_ = making.nsecsElapsed() / 1000;
             }
             if (!widget)
                 continue;

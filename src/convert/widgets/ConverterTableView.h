@@ -95,6 +95,8 @@ public:
     // still wait to be made.
     int rowWidgetCount() const;
     bool hasPendingRowWidgets() const { return pendingLayout_; }
+    // Whether widgets are still being made ahead of the rows that will need them.
+    bool isMakingWidgetsAhead() const { return pendingSpare_; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -129,8 +131,10 @@ private:
     // (none with 0; another turn makes them); drops the widgets of rows that left the list or are far
     // away.
     void layoutRowWidgets(qint64 budgetMs = kRowWidgetBudgetMs);
-    // Makes a row's widget through the factory, styled and laid out while still hidden.
+    // Makes a row's widget through the factory (hidden).
     QWidget *makeRowWidget(const MediaItemViewCtrPtr &controller);
+    // Styles a hidden row widget and lays it out at a row's size, so that showing it is cheap.
+    void settleRowWidget(QWidget *widget);
     // While the list shows fewer widgets than fill its view, widgets are made ahead, one per turn, and
     // kept aside: rows that arrive then are given one instead of waiting for it to be made.
     static constexpr int kSpareWidgetDelayMs = 50;
@@ -154,9 +158,12 @@ private:
     QHash<const MediaItemViewCtr *, RowWidget> widgets_;
     // Hidden widgets of rows scrolled far away, waiting to show other rows (only with a binder).
     QList<QPointer<QWidget>> spare_;
+    // Widgets made ahead that are not styled and laid out yet.
+    QList<QPointer<QWidget>> unsettled_;
     bool pendingLayout_ = false;
     bool pendingSpare_ = false;
-    // What making the last widget cost, in microseconds.
+    // What making the last widget and giving the last one another row cost, in microseconds.
     qint64 makeCostUs_ = 0;
+    qint64 bindCostUs_ = 0;
     QObject layoutContext_;
 };

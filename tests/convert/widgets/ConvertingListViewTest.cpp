@@ -356,6 +356,11 @@ TEST_F(ConvertingListViewTest, ScrollingALongListGivesTheWidgetsOfRowsLeftBehind
     };
     bar->setValue(0);
     ASSERT_TRUE(settle());
+    // A list left alone makes the widgets it needs to be scrolled through, a turn at a time.
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::processEvents();
+        return !table().isMakingWidgetsAhead();
+    }));
     const int madeAtTop = made;
 
     // Down a page at a time, then back up: every row in view is shown by a widget that shows that row.
@@ -385,9 +390,10 @@ TEST_F(ConvertingListViewTest, ScrollingALongListGivesTheWidgetsOfRowsLeftBehind
         ASSERT_TRUE(settle());
         checkRowsInView();
     }
-    // Going through 200 rows twice made only a few more widgets than the first screen needed: the rest
-    // were widgets of rows left behind, given to the rows coming into view.
-    EXPECT_LT(made - madeAtTop, 30) << made << " widgets made";
+    // Going through 200 rows twice made no widget: the rows coming into view were given those of rows
+    // left behind.
+    EXPECT_EQ(made, madeAtTop);
+    EXPECT_LT(made, 30);
     int rebinds = 0;
     for (const auto *stand : table().viewport()->findChildren<StandInRowWidget *>())
         rebinds += stand->rebinds;
