@@ -17,9 +17,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,8 +34,25 @@ QTableWidget *makeChoiceTable(QWidget *parent, const QStringList &headers)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Each column as wide as its widest text; the last one takes what room is left.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
+}
+
+// The table is never narrower than its columns together, so the window's size cuts no text.
+void fitColumns(QTableWidget &table)
+{
+    const int grid = table.showGrid() ? 1 : 0;
+    int width = 2 * table.frameWidth() + table.verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < table.columnCount(); ++column) {
+        int columnWidth = table.horizontalHeader()->sectionSizeHint(column);
+        for (int row = 0; row < table.rowCount(); ++row)
+            columnWidth
+                = std::max(columnWidth, table.sizeHintForIndex(table.model()->index(row, column)).width() + grid);
+        width += columnWidth;
+    }
+    table.setMinimumWidth(width);
 }
 
 // A size the page did not tell is shown as unknown, not as nothing.
@@ -210,6 +230,8 @@ void MediaOptionsWndCtrl::reloadTables()
         for (int column = 0; column < cells.size(); ++column)
             m_tblvAudioSelect->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
+    fitColumns(*m_tvVideoSelect);
+    fitColumns(*m_tblvAudioSelect);
 }
 
 void MediaOptionsWndCtrl::chooseRow(bool audio, int row)

@@ -7,7 +7,10 @@
 #include "MediaOptionsWndCtrl.h"
 #include "VideoInfosCache.h"
 
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +90,37 @@ TEST(MediaOptionsWindow, FailureAnswersMinusOneAndLateResultsAreIgnored)
     EXPECT_FALSE(engine.sniffers[1]->hasObserver(&closed));
     complete(*engine.sniffers[1], analysed()); // nobody listens any more
     EXPECT_EQ(closed.videoTable()->rowCount(), 0);
+}
+
+// At the window's own size every text of both tables shows whole, the sizes above all ("1.2 GB", the
+// audio's size of a long video), and no column runs past the table's visible part.
+TEST(MediaOptionsWindow, EveryColumnShowsItsTextsWholeAtTheWindowsSize)
+{
+    FakeMediaDownloadTaskDispatcher engine;
+    MediaOptionsWndCtrl window(&engine);
+    window.startAnalysis(u"https://www.youtube.com/watch?v=sizes"_s, QString());
+    ZQMediaSniffingResult result = analysed();
+    result.duration = 3 * 3600;
+    result.candidateMedias[3].fileSize = 1'234'567'890; // 1080 lines
+    complete(*engine.sniffers[0], result);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    for (QTableWidget *table : {window.videoTable(), window.audioTable()}) {
+        SCOPED_TRACE(table->accessibleName().toStdString());
+        const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        const int right = table->viewport()->width();
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const int x = table->columnViewportPosition(column);
+            const int width = table->columnWidth(column);
+            EXPECT_LE(x + width, right) << "column " << column << " runs past the table";
+            EXPECT_GE(width, table->horizontalHeader()->sectionSizeHint(column)) << "column " << column;
+            for (int row = 0; row < table->rowCount(); ++row) {
+                const QString text = table->item(row, column)->text();
+                EXPECT_GE(width, table->fontMetrics().horizontalAdvance(text) + margins)
+                    << "\"" << text.toStdString() << "\" is cut";
+            }
+        }
+    }
+    EXPECT_EQ(window.videoTable()->item(0, 3)->text(), u"1.2 GB"_s);
 }
