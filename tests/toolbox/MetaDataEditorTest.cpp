@@ -16,10 +16,13 @@
 #include "OnlineMetaSearcher.h"
 #include "OnlyNumberFormatter.h"
 #include "OutputTags.h"
+#include "TSTTextGrowth.h"
+#include "TSTTokenGrowth.h"
 #include "ToolBoxItemView.h"
 #include "ToolBoxViewCtrl.h"
 #include "VideoMediaMetaData.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,6 +34,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace MetaTestSupport;
 
@@ -321,6 +326,49 @@ TEST(MetaDataInfoWndCtrl, OkKeepsTheTagsWhenTheWindowClosesAndCancelRestores)
     EXPECT_EQ(cancelled->id3Info().title, QStringLiteral("Old"));
     EXPECT_FALSE(OutputTags::isKeptForEncoding(*cancelled));
     EXPECT_EQ(recorder.names, QStringList {QStringLiteral("clip")});
+}
+
+// A screen reader or UI test changes a field's text through the accessible text interface, not by
+// keys: that is an edit all the same and enables OK, as typing does; filling the fields is none.
+TEST(MetaDataInfoWndCtrl, TextSetByAnAssistiveToolEnablesOk)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *(MetaDataInfoWndCtrl &)> field;
+        // Inserts at the start, or replaces the whole text.
+        bool insert;
+    } cases[] = {
+        {"name, replaced", [](MetaDataInfoWndCtrl &e) { return e.showNameField(); }, false},
+        {"season, inserted", [](MetaDataInfoWndCtrl &e) { return e.seasonField(); }, true},
+        {"actors' typing place", [](MetaDataInfoWndCtrl &e) { return e.actorsField()->typingField(); }, true},
+        {"description", [](MetaDataInfoWndCtrl &e) { return e.descriptionField(); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MetaDataInfoWndCtrl editor(0);
+        editor.setMediaItem(videoItem());
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        ASSERT_FALSE(editor.okButton()->isEnabled()); // opening filled the fields: no edit yet
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(c.field(editor));
+        ASSERT_NE(face, nullptr);
+        QAccessibleEditableTextInterface *editable = face->editableTextInterface();
+        ASSERT_NE(editable, nullptr);
+        if (c.insert)
+            editable->insertText(0, QStringLiteral("7"));
+        else
+            editable->replaceText(0, face->textInterface()->characterCount(), QStringLiteral("Set by a tool"));
+        EXPECT_TRUE(editor.okButton()->isEnabled());
+        EXPECT_TRUE(editor.metaDataChanged());
+    }
+    // What a tool puts in a token field's typing place counts as a name.
+    MetaDataInfoWndCtrl editor(0);
+    editor.setMediaItem(videoItem());
+    QAccessible::queryAccessibleInterface(editor.actorsField()->typingField())
+        ->editableTextInterface()
+        ->insertText(0, QStringLiteral("Kim Actor"));
+    EXPECT_EQ(editor.fields().actors, QStringList {QStringLiteral("Kim Actor")});
 }
 
 // What OK keeps on a conversion row is what the output file gets: the editor's cover art and its

@@ -133,7 +133,9 @@ QLineEdit *MetaDataInfoWndCtrl::addLineEdit(QWidget *parent, const QString &acce
 {
     auto *field = new QLineEdit(parent);
     field->setAccessibleName(accessibleName);
-    connect(field, &QLineEdit::textEdited, this, [this] { markChanged(); });
+    // Any change of the text is the user's (typed, pasted or set by an assistive tool) unless the
+    // editor is filling the fields itself; textEdited would miss all but key input.
+    connect(field, &QLineEdit::textChanged, this, [this] { markChanged(); });
     return field;
 }
 

@@ -52,7 +52,11 @@ TSTTokenGrowth::TSTTokenGrowth(QWidget *parent)
     setSizePolicy(policy);
     m_growth.setOriginalHeight(m_input->sizeHint().height() + 2 * kMargin);
 
-    connect(m_input, &QLineEdit::textEdited, this, [this](const QString &text) {
+    // Every change of the typing place other than the field's own (setTyped keeps m_typed in step) is
+    // the user's: typed, pasted or set by an assistive tool, which textEdited would not report.
+    connect(m_input, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == m_typed)
+            return;
         splitTyped(std::exchange(m_typed, text), text);
         Q_EMIT tokensEdited();
     });
