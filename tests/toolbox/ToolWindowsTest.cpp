@@ -583,6 +583,38 @@ TEST(VCompressToolWndCtrl, ShowsTheSourceFactsEachWithItsIconAndName)
         << window.factText(F::FactSize)->text().toStdString();
 }
 
+// The facts' icons are drawn in the theme's text colour: a theme change while the window is open
+// redraws them as a window opened in the new theme draws them.
+TEST(VCompressToolWndCtrl, TheFactIconsFollowAThemeChangeWhileOpen)
+{
+    ThemeManager::resetForTesting();
+    UIManager::registerThemeChangeNotifications();
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    QCoreApplication::processEvents(); // the switch is queued to the main thread
+    UIManager::reloadConfigs();
+    const auto restore = qScopeGuard([] {
+        ThemeManager::share().setTheme(ThemeManager::darkTheme());
+        QTest::qWaitFor([] { return ThemeManager::share().theme() == ThemeManager::darkTheme(); }, 5000);
+    });
+    VCompressToolWndCtrl window;
+    window.show();
+    using F = VCompressToolWndCtrl;
+    const F::SourceFact facts[] = {F::FactResolution, F::FactFormat, F::FactSize, F::FactLength};
+    QList<QImage> dark;
+    for (F::SourceFact fact : facts)
+        dark << window.factIcon(fact)->pixmap().toImage();
+
+    ThemeManager::share().setTheme(ThemeManager::lightTheme());
+    ASSERT_TRUE(QTest::qWaitFor([] { return ThemeManager::share().theme() == ThemeManager::lightTheme(); }, 5000));
+    const VCompressToolWndCtrl fresh;
+    for (int i = 0; i < F::FactCount; ++i) {
+        SCOPED_TRACE(i);
+        const QImage shown = window.factIcon(facts[i])->pixmap().toImage();
+        EXPECT_NE(shown, dark[i]) << "the icon kept the old theme's look";
+        EXPECT_EQ(shown, fresh.factIcon(facts[i])->pixmap().toImage());
+    }
+}
+
 TEST(VCompressToolWndCtrl, RefusesAFolderItCannotWrite)
 {
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include "MGMessageBox.h"
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderSheetPresenter.h"
+#include "TextFieldColours.h"
 #include "ThemeColor.h"
 #include "TimeString.h"
 #include "UIManager.h"
@@ -33,6 +34,16 @@
 #include <QVBoxLayout>
 
 namespace {
+
+struct FactLook
+{
+    const char *name;
+    const char *slice;
+};
+constexpr std::array<FactLook, VCompressToolWndCtrl::FactCount> kFacts {{{"Resolution", "Slice-picture-129_"},
+                                                                         {"Format", "Slice-picture-127_"},
+                                                                         {"Size", "Slice-picture-133_"},
+                                                                         {"Length", "Slice-picture-131_"}}};
 
 QString compressText(const char *english)
 {
@@ -106,21 +117,10 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     m_input->setTextInteractionFlags(Qt::TextSelectableByMouse);
     source->addWidget(m_input, 0, 1);
     // Each fact with its small icon; the fact's name is the tool tip of both, as there is no caption.
-    struct FactLook
-    {
-        const char *name;
-        const char *slice;
-    };
-    static constexpr std::array<FactLook, FactCount> kFacts {{{"Resolution", "Slice-picture-129_"},
-                                                              {"Format", "Slice-picture-127_"},
-                                                              {"Size", "Slice-picture-133_"},
-                                                              {"Length", "Slice-picture-131_"}}};
     auto *facts = new QHBoxLayout;
     for (int i = 0; i < FactCount; ++i) {
         const QString name = compressText(kFacts[i].name);
         auto *icon = new QLabel(page);
-        icon->setPixmap(QPixmap::fromImage(
-            UIManager::sliceNamed(QString::fromLatin1(kFacts[i].slice), QStringLiteral("MainSlice"))));
         icon->setFixedSize(14, 14);
         auto *text = new QLabel(page);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -196,6 +196,10 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     m_bottom->addWidget(failed);
     layout->addWidget(m_bottom);
 
+    applyTheme();
+    // The icons are drawn in the theme's text colour: a theme change while the window is open redraws them.
+    m_themeObserver = TextFieldColours::onThemeChange([this] { applyTheme(); });
+
     connect(m_settings, &VCompressSettingViewCtrl::formatDidChange, this, &VCompressToolWndCtrl::formatDidChange);
     connect(&m_model, &VCompressToolModel::windowStateChanged, this, &VCompressToolWndCtrl::onWindowState);
     connect(&m_model, &VCompressToolModel::progressChanged, this, &VCompressToolWndCtrl::onProgress);
@@ -254,6 +258,14 @@ void VCompressToolWndCtrl::formatDidChange()
 {
     if (m_model.formatDidChange(m_settings->selectedFormatID()))
         m_settings->resetNewFormat();
+}
+
+void VCompressToolWndCtrl::applyTheme()
+{
+    for (int i = 0; i < FactCount; ++i) {
+        m_factIcons[i]->setPixmap(QPixmap::fromImage(
+            UIManager::sliceNamed(QString::fromLatin1(kFacts[i].slice), QStringLiteral("MainSlice"))));
+    }
 }
 
 void VCompressToolWndCtrl::flush()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MediaImportFrontEnd.h"
+#include "ObserverToken.h"
 #include "VCompressToolModel.h"
 
 #include <QDialog>
@@ -82,6 +83,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Draws what follows the theme: the source facts' icons.
+    void applyTheme();
     void flush();
     void onWindowState(VCompressToolModel::WindowState state);
     void onProgress(int percent);
@@ -100,4 +103,5 @@ private:
     QLabel *m_progressLabel = nullptr;
     QStackedWidget *m_bottom = nullptr;
     std::unique_ptr<MediaLoaderCtr> m_loader;
+    ObserverToken m_themeObserver;
 };
