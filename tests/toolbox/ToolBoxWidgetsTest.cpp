@@ -18,8 +18,10 @@
 #include "ToolBoxViewCtrl.h"
 #include "UserDefaults.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGlyphRun>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
+#include <QTextLayout>
 #include <QValidator>
 
 #include <gtest/gtest.h>
@@ -73,6 +76,7 @@ struct ConverterHarness
     QStringList chosen;
     bool answer = true;
     int questions = 0;
+    QStringList asked;
     QStringList warnings;
     QStringList revealed;
     std::function<int(QDialog &)> tool = [](QDialog &) { return 0; };
@@ -80,8 +84,9 @@ struct ConverterHarness
     ConverterHarness()
     {
         ImageConverterWndCtrl::Prompts p;
-        p.confirm = [this](QWidget *, const QString &) {
+        p.confirm = [this](QWidget *, const QString &question) {
             ++questions;
+            asked << question;
             return answer;
         };
         p.warn = [this](QWidget *, const QString &message) { warnings << message; };
@@ -302,6 +307,33 @@ TEST(ImageConverterWndCtrl, AddChooseTypeConvertAndClear)
     EXPECT_EQ(h.questions, 1);
     EXPECT_TRUE(h.window.imgItems().isEmpty());
     EXPECT_TRUE(h.window.isStartViewShown());
+}
+
+// The delete questions read whole on screen: every character, the full-width question mark of the
+// one-task question included, has a glyph in the fonts the window can draw with (a character none has
+// shows as a box).
+TEST(ImageConverterWndCtrl, TheDeleteQuestionsReadWhole)
+{
+    const QString in = folderInHome(QStringLiteral("in"));
+    ConverterHarness h;
+    h.addImages({savedImage(quarters(32, 24), in + QStringLiteral("/a.png"))});
+    ASSERT_EQ(h.window.imgItems().size(), 1);
+    h.answer = false;
+    h.window.clickBtnDeleteAll();
+    h.window.collectionViewDidSendCommand(0, 0); // the cell's delete button
+    ASSERT_EQ(h.asked,
+              (QStringList {QStringLiteral("Are you sure you want to delete all the tasks?"),
+                            QString::fromUtf8("Are you sure you want to delete this task\uFF1F")}));
+    for (const QString &question : std::as_const(h.asked)) {
+        QTextLayout layout(question, QApplication::font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            for (quint32 glyph : run.glyphIndexes())
+                EXPECT_NE(glyph, 0u) << "a character of \"" << question.toStdString() << "\" has no glyph";
+        }
+    }
 }
 
 TEST(ImageConverterWndCtrl, AddTakesAFolderAndStartsWhereTheLastImportWas)
