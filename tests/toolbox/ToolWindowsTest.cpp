@@ -583,9 +583,9 @@ TEST(VCompressToolWndCtrl, ShowsTheSourceFactsEachWithItsIconAndName)
         << window.factText(F::FactSize)->text().toStdString();
 }
 
-// The facts' icons are drawn in the theme's text colour: a theme change while the window is open
-// redraws them as a window opened in the new theme draws them.
-TEST(VCompressToolWndCtrl, TheFactIconsFollowAThemeChangeWhileOpen)
+// The window's background and the facts' icons (drawn in the theme's text colour) follow a theme
+// change while the window is open: they look as in a window opened in the new theme.
+TEST(VCompressToolWndCtrl, TheBackgroundAndIconsFollowAThemeChangeWhileOpen)
 {
     ThemeManager::resetForTesting();
     UIManager::registerThemeChangeNotifications();
@@ -600,6 +600,7 @@ TEST(VCompressToolWndCtrl, TheFactIconsFollowAThemeChangeWhileOpen)
     window.show();
     using F = VCompressToolWndCtrl;
     const F::SourceFact facts[] = {F::FactResolution, F::FactFormat, F::FactSize, F::FactLength};
+    const QColor darkBackground = window.palette().color(QPalette::Window);
     QList<QImage> dark;
     for (F::SourceFact fact : facts)
         dark << window.factIcon(fact)->pixmap().toImage();
@@ -607,6 +608,8 @@ TEST(VCompressToolWndCtrl, TheFactIconsFollowAThemeChangeWhileOpen)
     ThemeManager::share().setTheme(ThemeManager::lightTheme());
     ASSERT_TRUE(QTest::qWaitFor([] { return ThemeManager::share().theme() == ThemeManager::lightTheme(); }, 5000));
     const VCompressToolWndCtrl fresh;
+    EXPECT_EQ(window.palette().color(QPalette::Window), fresh.palette().color(QPalette::Window));
+    EXPECT_NE(window.palette().color(QPalette::Window), darkBackground);
     for (int i = 0; i < F::FactCount; ++i) {
         SCOPED_TRACE(i);
         const QImage shown = window.factIcon(facts[i])->pixmap().toImage();

@@ -95,7 +95,6 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setAcceptDrops(true);
-    WidgetHelpers::fillBackground(*this, ThemeColor::videoCompressWndBGColor());
     resize(640, 560);
 
     auto *layout = new QVBoxLayout(this);
@@ -197,7 +196,8 @@ VCompressToolWndCtrl::VCompressToolWndCtrl(QWidget *parent)
     layout->addWidget(m_bottom);
 
     applyTheme();
-    // The icons are drawn in the theme's text colour: a theme change while the window is open redraws them.
+    // The background and the icons (drawn in the theme's text colour) follow a theme change while the
+    // window is open.
     m_themeObserver = TextFieldColours::onThemeChange([this] { applyTheme(); });
 
     connect(m_settings, &VCompressSettingViewCtrl::formatDidChange, this, &VCompressToolWndCtrl::formatDidChange);
@@ -262,6 +262,7 @@ void VCompressToolWndCtrl::formatDidChange()
 
 void VCompressToolWndCtrl::applyTheme()
 {
+    WidgetHelpers::fillBackground(*this, ThemeColor::videoCompressWndBGColor());
     for (int i = 0; i < FactCount; ++i) {
         m_factIcons[i]->setPixmap(QPixmap::fromImage(
             UIManager::sliceNamed(QString::fromLatin1(kFacts[i].slice), QStringLiteral("MainSlice"))));

@@ -83,7 +83,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // Draws what follows the theme: the source facts' icons.
+    // Draws what follows the theme: the window's background and the source facts' icons.
     void applyTheme();
     void flush();
     void onWindowState(VCompressToolModel::WindowState state);
