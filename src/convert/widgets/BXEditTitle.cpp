@@ -40,12 +40,16 @@ void BXEditTitle::setIsEditable(bool editable)
         pal.setColor(QPalette::Text, Qt::black);
         setAutoFillBackground(true);
         setFocusPolicy(Qt::StrongFocus);
+        setContextMenuPolicy(Qt::DefaultContextMenu);
     } else {
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Text, ThemeColor::commonTextColor().resolvedThemeColor());
         setAutoFillBackground(false);
         setFocusPolicy(Qt::NoFocus);
         deselect();
+        // A title that is not being typed is part of its row: a right click on it opens the row's menu,
+        // not the field's copy-and-paste menu.
+        setContextMenuPolicy(Qt::NoContextMenu);
     }
     setPalette(pal);
     if (editable) {
@@ -57,7 +61,8 @@ void BXEditTitle::setIsEditable(bool editable)
 
 void BXEditTitle::mousePressEvent(QMouseEvent *event)
 {
-    if (delegate_ && isReadOnly())
+    // Only a click renames: a right click is the row's, for its menu.
+    if (delegate_ && isReadOnly() && event->button() == Qt::LeftButton)
         setIsEditable(delegate_->bxEditTitleShouldBeginEdit(*this));
     QLineEdit::mousePressEvent(event);
 }

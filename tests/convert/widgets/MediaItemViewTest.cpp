@@ -1,5 +1,6 @@
 #include "MediaItemView.h"
 #include "BXEditTitle.h"
+#include "BXEditTitleDelegate.h"
 #include "CMMenu.h"
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
@@ -22,6 +23,7 @@
 #include "tagEncodeParamEx.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
@@ -112,6 +114,48 @@ TEST_F(MediaItemViewTest, TheSheetsARowsButtonsDrawFromAreDecodedBeforeTheFirstR
         EXPECT_TRUE(waitFor([&] { return SlicesManager::defaultManager().isAtlasLoaded(sheet); }, 30000))
             << sheet.toStdString();
     }
+}
+
+TEST(BXEditTitleClicks, ARightClickOnATitleNotBeingTypedIsTheRowsAndNeverRenames)
+{
+    struct Row : QWidget
+    {
+        int menus = 0;
+        void contextMenuEvent(QContextMenuEvent *event) override
+        {
+            ++menus;
+            event->accept();
+        }
+    } row;
+    struct Asker : BXEditTitleDelegate
+    {
+        int asked = 0;
+        bool bxEditTitleShouldBeginEdit(BXEditTitle &) override
+        {
+            ++asked;
+            return true;
+        }
+    } asker;
+    row.resize(300, 40);
+    auto *title = new BXEditTitle(&row);
+    title->setGeometry(0, 0, 300, 22);
+    title->setDelegate(&asker);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+
+    QTest::mouseClick(title, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(asker.asked, 0);
+    EXPECT_TRUE(title->isReadOnly());
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), title->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(title, &menu);
+    EXPECT_EQ(row.menus, 1);
+
+    // A click renames; while the title is typed, its own menu (copy, paste) is the field's.
+    QTest::mouseClick(title, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(asker.asked, 1);
+    EXPECT_FALSE(title->isReadOnly());
+    EXPECT_EQ(title->contextMenuPolicy(), Qt::DefaultContextMenu);
+    title->setDelegate(nullptr);
 }
 
 TEST_F(MediaItemViewTest, ShowsARealFileAndFollowsItsConversion)
