@@ -183,6 +183,9 @@ public:
     // Returns once every line posted before the call is written.
     void flush()
     {
+        // A line logged while a line is written (a warning of the file layer) must not wait for itself.
+        if (std::this_thread::get_id() == thread_.get_id())
+            return;
         std::unique_lock lock(mutex_);
         const quint64 target = posted_;
         written_.wait(lock, [&] { return done_ >= target || stopped_; });
