@@ -199,8 +199,9 @@ TEST_F(FormatOutcome, DeviceFormatsAskForWhatTheirDevicesPlay)
     EXPECT_FALSE(plain.contains(QStringLiteral("-maxrate")));
 }
 
-// VP9 runs libvpx's "good" mode (its real-time mode is the least efficient per byte) with rows and
-// tiles in parallel; the tiles follow the picture width.
+// VP9 runs libvpx's one-pass "good" mode (its real-time mode is the least efficient per byte) with
+// rows and tiles in parallel and no look-ahead; the tiles follow the picture width, at least 256
+// pixels each.
 TEST_F(FormatOutcome, WebMUsesVp9sParallelModes)
 {
     const struct
@@ -216,6 +217,7 @@ TEST_F(FormatOutcome, WebMUsesVp9sParallelModes)
         EXPECT_EQ(after(args, QStringLiteral("-cpu-used")), QStringLiteral("4"));
         EXPECT_EQ(after(args, QStringLiteral("-row-mt")), QStringLiteral("1"));
         EXPECT_EQ(after(args, QStringLiteral("-tile-columns")), QString::fromLatin1(c.tiles));
+        EXPECT_EQ(after(args, QStringLiteral("-lag-in-frames")), QStringLiteral("0"));
     }
 }
 

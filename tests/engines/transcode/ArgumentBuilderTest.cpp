@@ -197,8 +197,10 @@ TEST_F(ArgumentBuilder, HardwareEncoderOnlyWhereThereIsOne)
     FFmpegCapabilities::resetForTesting();
 }
 
-// VP9 is encoded in libvpx's "good" mode (its real-time mode is the least efficient per byte), with
-// rows and tiles in parallel; only the fastest speed settings keep the real-time mode.
+// VP9 is encoded in libvpx's one-pass "good" mode (its real-time mode is the least efficient per
+// byte) with rows and tiles in parallel and no look-ahead (one pass makes nothing of it but delay).
+// "Fast" takes the real-time mode at cpu-used 5, the good mode's 5 being slower than its 4; the fastest
+// settings take real time at 8.
 TEST_F(ArgumentBuilder, Vp9SpeedSettings)
 {
     struct Case
@@ -206,9 +208,13 @@ TEST_F(ArgumentBuilder, Vp9SpeedSettings)
         int speed;
         const char *deadline;
         const char *cpuUsed;
+        const char *lag; // empty: libvpx's own
     };
-    const Case cases[]
-        = {{0, "good", "4"}, {1, "good", "5"}, {4, "good", "2"}, {2, "realtime", "8"}, {3, "realtime", "8"}};
+    const Case cases[] = {{0, "good", "4", "0"},
+                          {1, "realtime", "5", ""},
+                          {4, "good", "2", "0"},
+                          {2, "realtime", "8", ""},
+                          {3, "realtime", "8", ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.speed);
         auto item = itemWithFormat(clipSized(1280, 720), 72); // HD WebM
@@ -221,6 +227,7 @@ TEST_F(ArgumentBuilder, Vp9SpeedSettings)
         EXPECT_EQ(after(job.arguments, QStringLiteral("-cpu-used")), QLatin1String(c.cpuUsed));
         EXPECT_EQ(after(job.arguments, QStringLiteral("-row-mt")), QStringLiteral("1"));
         EXPECT_EQ(after(job.arguments, QStringLiteral("-tile-columns")), QStringLiteral("2"));
+        EXPECT_EQ(after(job.arguments, QStringLiteral("-lag-in-frames")), QLatin1String(c.lag));
     }
 }
 
