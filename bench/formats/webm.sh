@@ -1,60 +1,121 @@
 #!/usr/bin/env bash
-# WebM (VP9) against the app's HD MP4 (x264 medium at 8 Mb/s), run by hand (never in CI). For each
-# generated 1080p30 source (3 s: grain over motion, and a clean test picture) it encodes HD MP4 as
-# the app does, then VP9 at each deadline/cpu-used with rows and tiles in parallel, at the bit rate
-# that gives HD MP4's size (the rate is corrected once from the first try: libvpx misses short
-# clips' rates). Prints time, size, PSNR against the source (frames paired by number) and the ratios
-# to HD MP4. The sides run alternately, one job at a time. Usage: bench/formats/webm.sh [seconds]
+# WebM (VP9) against the app's HD MP4 (H.264), run by hand (never in CI). For each generated 1080p30
+# source (grain over motion, and a clean test picture; 3 s unless told) it encodes HD MP4 with the
+# arguments the app writes for it (x264 medium at 8 Mb/s), then VP9 with the app's WebM arguments and
+# a few alternatives.
+# libvpx's one-pass rate control comes out well under the asked rate, so for each VP9 setting the
+# rate is searched until one file is just under HD MP4's size and one just over (each within 2 %);
+# PSNR and SSIM against the source (frames paired by number; VMAF too where ffmpeg has libvmaf) are
+# interpolated between the two to HD MP4's exact size. The size at the app's own rate is printed too.
+# Timing: pairs of encodes (HD MP4, then VP9 at the rate nearest equal size), REPS of them (3 unless
+# told), every one pinned to the same cores (BENCH_CORES, the last two unless told), one job at a
+# time; the other work (sources, scores) runs elsewhere.
+# Usage: [BENCH_CORES=6,7] [REPS=3] bench/formats/webm.sh [seconds]
 set -euo pipefail
 seconds=${1:-3}
+reps=${REPS:-3}
+cores=${BENCH_CORES:-$(($(nproc) - 2)),$(($(nproc) - 1))}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The app's arguments (ConvertArgumentBuilder, a 1080p source at the default speed; its tests hold
+# the same lists).
+hdMp4=(-c:v libx264 -preset medium -b:v 8000000)
+appRate=8000000
+declare -A vp9Settings=(
+    [app]="-deadline good -cpu-used 4 -row-mt 1 -tile-columns 2 -lag-in-frames 0"
+    [lag25]="-deadline good -cpu-used 4 -row-mt 1 -tile-columns 2"
+    [good3]="-deadline good -cpu-used 3 -row-mt 1 -tile-columns 2 -lag-in-frames 0"
+    [appFast]="-deadline realtime -cpu-used 5 -row-mt 1 -tile-columns 2"
+    [realtime8]="-deadline realtime -cpu-used 8 -row-mt 1 -tile-columns 2"
+)
+# app: the default speed; lag25: the same with libvpx's look-ahead (the app's setting before: the
+# same output, more time); good3: one step slower; appFast: the app's "Fast"; realtime8: its fastest.
+order=(app lag25 good3 appFast realtime8)
+
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+pinned() { taskset -c "$cores" ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 now() { date +%s.%N; }
 calc() { awk "BEGIN { print $1 }"; }
-psnr() { # output source
-    ffmpeg -nostdin -hide_banner -i "$1" -i "$2" -lavfi \
-        "[0:v]settb=1/30,setpts=N[a];[1:v]settb=1/30,setpts=N[b];[a][b]psnr" -f null - 2>&1 \
-        | sed -n 's/.* average:\([0-9.inf]*\).*/\1/p' | tail -1
+vmaf=0
+ffmpeg -hide_banner -filters 2>/dev/null | grep -qw libvmaf && vmaf=1
+scores() { # output source: "PSNR SSIM [VMAF]" over the frames paired by number
+    local graph="[0:v]settb=1/30,setpts=N,split=3[a1][a2][a3];[1:v]settb=1/30,setpts=N,split=3[b1][b2][b3];"
+    graph+="[a1][b1]psnr;[a2][b2]ssim;"
+    if [ $vmaf = 1 ]; then graph+="[a3][b3]libvmaf"; else graph+="[a3]nullsink;[b3]nullsink"; fi
+    ffmpeg -nostdin -hide_banner -i "$1" -i "$2" -lavfi "$graph" -f null - 2>&1 | awk -v vmaf=$vmaf '
+        /PSNR/ { for (i = 1; i <= NF; i++) if ($i ~ /^average:/) { sub("average:", "", $i); p = $i } }
+        /SSIM/ { for (i = 1; i <= NF; i++) if ($i ~ /^All:/) { sub("All:", "", $i); s = $i } }
+        /VMAF score/ { v = $NF }
+        END { print p, s, (vmaf ? v : "-") }'
 }
-timed() { # output-file ffmpeg-arguments... ; prints seconds
-    local t0 t1 out=$1
-    shift
-    t0=$(now)
-    ff "$@" "$out"
-    t1=$(now)
-    calc "$t1 - $t0"
+hd() { pinned -i "$1" -map 0:0 -vf format=yuv420p "${hdMp4[@]}" -f mp4 "$2"; }
+vp9() { # source rate out setting
+    # shellcheck disable=SC2086
+    pinned -i "$1" -map 0:0 -vf format=yuv420p -c:v libvpx-vp9 ${vp9Settings[$4]} -b:v "$2" -f webm "$3"
 }
 
-vp9() { # source out rate deadline cpu
-    timed "$2" -i "$1" -c:v libvpx-vp9 -b:v "$3" -deadline "$4" -cpu-used "$5" -row-mt 1 -tile-columns 2 \
-        -frame-parallel 0 -auto-alt-ref 1 -lag-in-frames 25 -an
-}
-
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores; timed encodes on cores $cores," \
+    "$reps pairs each; VMAF: $([ $vmaf = 1 ] && echo yes || echo 'no libvmaf'))"
 for kind in grain clean; do
     src=$work/$kind.mp4
     filter="testsrc2=size=1920x1080:rate=30:duration=$seconds"
     [ "$kind" = grain ] && filter="$filter,noise=alls=8:allf=t+u"
     ff -f lavfi -i "$filter" -c:v libx264 -preset veryfast -b:v 31M -pix_fmt yuv420p "$src"
-
-    mp4Time=$(timed "$work/hd.mp4" -i "$src" -c:v libx264 -preset medium -b:v 8M -pix_fmt yuv420p -an)
+    hd "$src" "$work/hd.mp4"
     mp4Size=$(stat -c %s "$work/hd.mp4")
-    mp4Psnr=$(psnr "$work/hd.mp4" "$src")
-    printf '%-6s %-22s %7.2f s %9d B %7s dB\n' "$kind" "HD MP4 x264 medium" "$mp4Time" "$mp4Size" "$mp4Psnr"
-    for mode in "good 2" "good 3" "good 4" "good 5" "realtime 7"; do
-        set -- $mode
-        rate=$(calc "int($mp4Size * 8 / $seconds)")
-        vp9 "$src" "$work/try.webm" "$rate" "$1" "$2" >/dev/null
-        rate=$(calc "int($rate * $mp4Size / $(stat -c %s "$work/try.webm"))")
-        # The measured run, right after an HD MP4 run, so both see the same load.
-        again=$(timed "$work/hd.mp4" -i "$src" -c:v libx264 -preset medium -b:v 8M -pix_fmt yuv420p -an)
-        t=$(vp9 "$src" "$work/vp9.webm" "$rate" "$1" "$2")
-        size=$(stat -c %s "$work/vp9.webm")
-        p=$(psnr "$work/vp9.webm" "$src")
-        printf '%-6s %-22s %7.2f s %9d B %7s dB   ratio: time %.2fx (HD MP4 %.2f s), size %.3fx, PSNR %+.2f dB\n' \
-            "$kind" "VP9 $1 cpu-used $2" "$t" "$size" "$p" "$(calc "$t / $again")" "$again" \
-            "$(calc "$size / $mp4Size")" "$(calc "$p - $mp4Psnr")"
+    read -r mp4Psnr mp4Ssim mp4Vmaf <<<"$(scores "$work/hd.mp4" "$src")"
+    printf '%-5s %-10s %s\n' "$kind" "HD MP4" "$mp4Size B, PSNR $mp4Psnr dB, SSIM $mp4Ssim, VMAF $mp4Vmaf"
+    for setting in "${order[@]}"; do
+        # The rate search: keep the nearest file under HD MP4's size and the nearest over it.
+        rate=$appRate lo=0 hi=0 loRate=0 hiRate=0 appSize=0
+        for _ in 1 2 3 4 5 6; do
+            vp9 "$src" "$rate" "$work/try.webm" "$setting"
+            size=$(stat -c %s "$work/try.webm")
+            [ "$appSize" = 0 ] && appSize=$size
+            if [ "$size" -le "$mp4Size" ]; then
+                [ "$size" -gt "$lo" ] && { mv "$work/try.webm" "$work/lo.webm" && lo=$size loRate=$rate; }
+            elif [ "$hi" = 0 ] || [ "$size" -lt "$hi" ]; then
+                mv "$work/try.webm" "$work/hi.webm" && hi=$size hiRate=$rate
+            fi
+            if [ "$lo" != 0 ] && [ "$hi" != 0 ]; then
+                [ "$(calc "($lo >= 0.98 * $mp4Size) && ($hi <= 1.02 * $mp4Size)")" = 1 ] && break
+                rate=$(calc "int($loRate + ($hiRate - $loRate) * log($mp4Size / $lo) / log($hi / $lo))")
+            elif [ "$lo" = 0 ]; then
+                rate=$(calc "int($rate * $mp4Size / $size * 0.99)")
+            else
+                rate=$(calc "int($rate * $mp4Size / $size * 1.01)")
+            fi
+        done
+        if [ "$lo" = 0 ] || [ "$hi" = 0 ]; then
+            echo "$kind $setting: no rate brackets HD MP4's size" >&2
+            continue
+        fi
+        read -r loPsnr loSsim loVmaf <<<"$(scores "$work/lo.webm" "$src")"
+        read -r hiPsnr hiSsim hiVmaf <<<"$(scores "$work/hi.webm" "$src")"
+        w=$(calc "log($mp4Size / $lo) / log($hi / $lo)")
+        psnr=$(calc "$loPsnr + $w * ($hiPsnr - $loPsnr)")
+        ssim=$(calc "$loSsim + $w * ($hiSsim - $loSsim)")
+        vmafDiff=-
+        [ $vmaf = 1 ] && vmafDiff=$(calc "$loVmaf + $w * ($hiVmaf - $loVmaf) - $mp4Vmaf")
+        timedRate=$loRate
+        [ "$(calc "($hi - $mp4Size) < ($mp4Size - $lo)")" = 1 ] && timedRate=$hiRate
+        # Alternating pairs, so that both sides see the same load.
+        tHd=0 tVp9=0
+        for _ in $(seq "$reps"); do
+            t0=$(now)
+            hd "$src" "$work/again.mp4"
+            t1=$(now)
+            vp9 "$src" "$timedRate" "$work/timed.webm" "$setting"
+            t2=$(now)
+            tHd=$(calc "$tHd + $t1 - $t0")
+            tVp9=$(calc "$tVp9 + $t2 - $t1")
+        done
+        printf '%-5s %-10s time %5.2f s vs %5.2f s: %.2fx | size at equal rate %.2fx, searched %.3fx..%.3fx' \
+            "$kind" "$setting" "$(calc "$tVp9 / $reps")" "$(calc "$tHd / $reps")" "$(calc "$tVp9 / $tHd")" \
+            "$(calc "$appSize / $mp4Size")" "$(calc "$lo / $mp4Size")" "$(calc "$hi / $mp4Size")"
+        printf ' | at equal size: PSNR %.2f dB (%+.2f), SSIM %.5f (%+.5f), VMAF %s\n' \
+            "$psnr" "$(calc "$psnr - $mp4Psnr")" "$ssim" "$(calc "$ssim - $mp4Ssim")" "$vmafDiff"
     done
 done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
