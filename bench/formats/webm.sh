@@ -10,7 +10,8 @@
 # Timing: pairs of encodes (HD MP4, then VP9 at the rate nearest equal size), REPS of them (3 unless
 # told), every one pinned to the same cores (BENCH_CORES, the last two unless told), one job at a
 # time; the other work (sources, scores) runs elsewhere.
-# Usage: [BENCH_CORES=6,7] [REPS=3] bench/formats/webm.sh [seconds]
+# SETTINGS and KINDS pick some of the VP9 settings and sources (all unless told).
+# Usage: [BENCH_CORES=6,7] [REPS=3] [SETTINGS="app good3"] [KINDS=grain] bench/formats/webm.sh [seconds]
 set -euo pipefail
 seconds=${1:-3}
 reps=${REPS:-3}
@@ -31,7 +32,7 @@ declare -A vp9Settings=(
 )
 # app: the default speed; lag25: the same with libvpx's look-ahead (the app's setting before: the
 # same output, more time); good3: one step slower; appFast: the app's "Fast"; realtime8: its fastest.
-order=(app lag25 good3 appFast realtime8)
+read -r -a order <<<"${SETTINGS:-app lag25 good3 appFast realtime8}"
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 pinned() { taskset -c "$cores" ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
@@ -57,7 +58,7 @@ vp9() { # source rate out setting
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores; timed encodes on cores $cores," \
     "$reps pairs each; VMAF: $([ $vmaf = 1 ] && echo yes || echo 'no libvmaf'))"
-for kind in grain clean; do
+for kind in ${KINDS:-grain clean}; do
     src=$work/$kind.mp4
     filter="testsrc2=size=1920x1080:rate=30:duration=$seconds"
     [ "$kind" = grain ] && filter="$filter,noise=alls=8:allf=t+u"

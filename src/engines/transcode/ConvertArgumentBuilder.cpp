@@ -198,16 +198,16 @@ void appendVideoCodecArgs(QStringList &args, const VideoCodecSpec &spec, const Q
             args << QStringLiteral("-x265-params") << QStringLiteral("log-level=error");
         }
     } else if (encoder == QLatin1String("libvpx-vp9")) {
-        // Measured against x264's medium preset at an HD MP4's size (1080p30, both on the same two
-        // cores): in the one-pass "good" mode at cpu-used 4 VP9 is about 4.6 dB ahead on a grainy
-        // picture and 0.2 dB behind on a clean one, in 1.6-1.9 times the time; cpu-used 3 closes the
-        // clean gap but takes 2.1-2.4 times as long. The real-time mode is the least efficient per byte.
+        // Measured at an HD MP4's size against x264's medium preset on the same two cores (1080p30):
+        // libvpx's one-pass "good" mode at cpu-used 4 is 4.6 dB ahead on a grainy picture and 0.16 dB
+        // behind on a clean one, in 1.5-1.9 times the time; cpu-used 3 matches its PSNR on the clean one
+        // (not quite its SSIM) but takes up to 2.2 times as long. Real time is the least efficient per byte.
         // Rows are encoded in parallel and the picture is cut into tiles of at least 256 pixels, so the
-        // encoder uses the cores present. One pass never uses alternate reference frames, so a
-        // look-ahead only costs time (a tenth of it) for the same output: there is none.
-        // This mode encodes rows in parallel only below cpu-used 5, so "Fast" takes the real-time mode
-        // at 5 (under half the default's time) rather than a good mode slower than the default;
-        // the fastest settings take real time at 8, "Slow" searches harder.
+        // encoder uses the cores present. One pass makes no alternate reference frames, so libvpx's
+        // look-ahead only costs time: without it the stream is the same, a tenth to a fifth sooner.
+        // The good mode's cpu-used 5 is slower than its 4, so "Fast" takes the real-time mode at 5
+        // (about x264's time, 2.3 dB behind on the clean picture); the fastest settings take real
+        // time at 8, "Slow" searches harder.
         const int speed = v.VideoEncodeSpeed;
         const bool fastest = speed == 3 || speed == 2;
         const bool realTime = fastest || speed == 1;
