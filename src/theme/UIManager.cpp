@@ -67,7 +67,7 @@ void UIManager::reloadConfigs()
     // The sheets the pages and their rows draw from at once: decoded in the background while the
     // window comes up, not on the first row that needs them.
     // The conversion rows' track and compress buttons draw from "multiTrack" and "VCompress1", the
-    // tool bar from "TBFuctions".
+    // empty conversion list's picture from "TBFuctions".
     SlicesManager::preloadDefaultAtlases({QStringLiteral("MainSlice"), QStringLiteral("window"),
                                           QStringLiteral("illustration"), QStringLiteral("multiTrack"),
                                           QStringLiteral("VCompress1"), QStringLiteral("TBFuctions")});
