@@ -27,12 +27,14 @@ declare -A vp9Settings=(
     [app]="-deadline good -cpu-used 4 -row-mt 1 -tile-columns 2 -lag-in-frames 0"
     [lag25]="-deadline good -cpu-used 4 -row-mt 1 -tile-columns 2"
     [good3]="-deadline good -cpu-used 3 -row-mt 1 -tile-columns 2 -lag-in-frames 0"
+    [good2]="-deadline good -cpu-used 2 -row-mt 1 -tile-columns 2 -lag-in-frames 0"
     [appFast]="-deadline realtime -cpu-used 5 -row-mt 1 -tile-columns 2"
     [realtime8]="-deadline realtime -cpu-used 8 -row-mt 1 -tile-columns 2"
 )
 # app: the default speed; lag25: the same with libvpx's look-ahead (the app's setting before: the
-# same output, more time); good3: one step slower; appFast: the app's "Fast"; realtime8: its fastest.
-read -r -a order <<<"${SETTINGS:-app lag25 good3 appFast realtime8}"
+# same output, more time); good3 and good2: one and two steps slower (good2 is the app's "Slow");
+# appFast: the app's "Fast"; realtime8: its fastest.
+read -r -a order <<<"${SETTINGS:-app lag25 good3 good2 appFast realtime8}"
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 pinned() { taskset -c "$cores" ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }

@@ -201,7 +201,9 @@ void appendVideoCodecArgs(QStringList &args, const VideoCodecSpec &spec, const Q
         // Measured at an HD MP4's size against x264's medium preset on the same two cores (1080p30):
         // libvpx's one-pass "good" mode at cpu-used 4 is 4.6 dB ahead on a grainy picture and 0.16 dB
         // behind on a clean one, in 1.5-1.9 times the time; cpu-used 3 matches its PSNR on the clean one
-        // (not quite its SSIM) but takes up to 2.2 times as long. Real time is the least efficient per byte.
+        // (not quite its SSIM) but takes up to 2.2 times as long, and even cpu-used 2 (2.3-3 times)
+        // stays just under its SSIM. Real time is the least efficient per byte. Two passes cost more
+        // than twice the time, and on a clip of seconds their rate control spends the bits early.
         // Rows are encoded in parallel and the picture is cut into tiles of at least 256 pixels, so the
         // encoder uses the cores present. One pass makes no alternate reference frames, so libvpx's
         // look-ahead only costs time: without it the stream is the same, a tenth to a fifth sooner.
