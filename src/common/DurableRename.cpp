@@ -42,4 +42,14 @@ int syncFile(const std::string &path)
     return syncPath(path, O_RDONLY);
 }
 
+int startWriteback(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int rc = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : errno;
+    ::close(fd);
+    return rc;
+}
+
 } // namespace DurableRename

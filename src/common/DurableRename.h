@@ -14,5 +14,9 @@ int syncDescriptor(int fd);
 int syncFile(const std::string &path);
 // Flushes the folder that holds path, which makes a rename into it durable.
 int syncFolderOf(const std::string &path);
+// Starts writing what the file at path holds in memory to disk, without waiting for it. Called now
+// and then while a large file is being written, it leaves the final flush only the last of it to
+// wait for. Advisory: an error means the final flush does all the work.
+int startWriteback(const std::string &path);
 
 } // namespace DurableRename

@@ -12,6 +12,7 @@
 #include "MediaProbe.h"
 #include "MediaTagFile.h"
 #include "OutputTags.h"
+#include "SerialQueue.h"
 #include "SmartCutFeeder.h"
 #include "SphericalVideoBoxes.h"
 #include "StereoFrameFeeder.h"
@@ -69,16 +70,39 @@ SyncHook &syncHook()
     return hook;
 }
 
-// Flushes a file (or, with folder, the folder that holds it) to disk: 0 or an errno value.
-int syncToDisk(const QString &path, bool folder)
+using DiskFlush = FFmpegConvertTask::DiskFlush;
+
+// Flushes a file, or the folder that holds it, to disk, or starts writing a file back: 0 or an errno
+// value.
+int syncToDisk(const QString &path, DiskFlush what)
 {
     {
         std::lock_guard lock(syncHook().mutex);
         if (syncHook().function)
-            return syncHook().function(path, folder);
+            return syncHook().function(path, what);
     }
     const std::string native = QFile::encodeName(path).toStdString();
-    return folder ? DurableRename::syncFolderOf(native) : DurableRename::syncFile(native);
+    switch (what) {
+    case DiskFlush::StartWriteback:
+        return DurableRename::startWriteback(native);
+    case DiskFlush::Folder:
+        return DurableRename::syncFolderOf(native);
+    case DiskFlush::File:
+        break;
+    }
+    return DurableRename::syncFile(native);
+}
+
+// How often a running worker's output is handed to the disk: a remux writes hundreds of MB a
+// second, which would otherwise all wait for the flush at the end.
+constexpr int kWritebackIntervalMs = 100;
+
+// One thread hands every running worker's output to the disk: a call that a slow drive holds up
+// holds up nothing else.
+SerialQueue &writebackQueue()
+{
+    static SerialQueue queue(QStringLiteral("ConvertWriteback"));
+    return queue;
 }
 
 // The result of work done off the main thread, taken once: none when it was taken already (a wait for
@@ -187,6 +211,8 @@ std::shared_ptr<FFmpegConvertTask> FFmpegConvertTask::createForFile(const QStrin
 FFmpegConvertTask::FFmpegConvertTask(IM_MediaItemPtr item, const QString &outputFile)
     : IM_ConvertTask(std::move(item), outputFile)
 {
+    m_writebackTimer.setInterval(kWritebackIntervalMs);
+    connect(&m_writebackTimer, &QTimer::timeout, this, &FFmpegConvertTask::startWriteback);
     // Quitting cancels the work, so that no worker and no partial output outlives the app.
     if (auto *app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
@@ -349,6 +375,7 @@ void FFmpegConvertTask::launch()
             m_clock.start();
             m_clockRunning = true;
         }
+        m_writebackTimer.start();
         workStarted();
     });
     m_process->start();
@@ -556,8 +583,21 @@ void FFmpegConvertTask::runOffMainThread(std::shared_future<Result> &phase, Work
         job();
 }
 
+void FFmpegConvertTask::startWriteback()
+{
+    if (m_writebackBusy->exchange(true))
+        return; // the last one has not returned yet (a busy disk)
+    auto job = [path = m_job.temporaryOutput, busy = m_writebackBusy] {
+        syncToDisk(path, DiskFlush::StartWriteback);
+        *busy = false;
+    };
+    if (!writebackQueue().async(std::move(job)))
+        *m_writebackBusy = false;
+}
+
 void FFmpegConvertTask::onFinished(int exitCode, QProcess::ExitStatus status)
 {
+    m_writebackTimer.stop();
     updateClock();
     if (m_process)
         onStderr();
@@ -646,6 +686,8 @@ void FFmpegConvertTask::placeOutputs()
             for (const auto &[sideTemporary, sideFinal] : sideFiles)
                 QFile::remove(sideTemporary);
         };
+        // The disk takes the last of the file while it is probed.
+        syncToDisk(temporary, DiskFlush::StartWriteback);
         QString streamNote;
         if (const QString streamError = checkStreams(temporary, expectVideo, expectAudio, &streamNote);
             !streamError.isEmpty()) {
@@ -662,7 +704,7 @@ void FFmpegConvertTask::placeOutputs()
         }
         if (!result.error.isEmpty()) {
             // The temporaries are gone already.
-        } else if (const int code = syncToDisk(temporary, false)) {
+        } else if (const int code = syncToDisk(temporary, DiskFlush::File)) {
             removeTemporaries();
             result.error = QStringLiteral("Cannot write %1: %2").arg(output, errnoText(code));
         } else if (const int code = renameFile(temporary, output)) {
@@ -671,7 +713,7 @@ void FFmpegConvertTask::placeOutputs()
         } else {
             result.placed << output;
             for (const auto &[sideTemporary, sideFinal] : sideFiles) {
-                int code = syncToDisk(sideTemporary, false);
+                int code = syncToDisk(sideTemporary, DiskFlush::File);
                 if (code == 0)
                     code = renameFile(sideTemporary, sideFinal);
                 if (code == 0) {
@@ -686,7 +728,7 @@ void FFmpegConvertTask::placeOutputs()
             if (!streamNote.isEmpty())
                 result.note = result.note.isEmpty() ? streamNote : streamNote + QLatin1Char('\n') + result.note;
             // The renames themselves reach the disk with the folder.
-            if (const int folderCode = syncToDisk(output, true)) {
+            if (const int folderCode = syncToDisk(output, DiskFlush::Folder)) {
                 for (const auto &path : std::as_const(result.placed))
                     QFile::remove(path);
                 result.placed.clear();

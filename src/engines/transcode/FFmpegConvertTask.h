@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -23,9 +25,9 @@ class PipeFeeder;
 // A conversion run by one ffmpeg process, started with an argument list (never through a shell) in
 // a process group of its own. Progress comes from "-progress pipe:1"; pausing stops the group
 // (SIGSTOP) and resuming continues it (SIGCONT); cancelling kills the group and removes the partial
-// output. ffmpeg writes to a hidden temporary name beside the output, flushed to disk and renamed to
-// the output (off the main thread) only when ffmpeg succeeded, so a failed or cancelled task leaves
-// nothing behind. An item in a VR mode gets its spherical video boxes written into that file first. The last lines of
+// output. ffmpeg writes to a hidden temporary name beside the output, handed to the disk as it grows,
+// flushed to disk and renamed to the output (off the main thread) only when ffmpeg succeeded, so a
+// failed or cancelled task leaves nothing behind. An item in a VR mode gets its spherical video boxes written into that file first. The last lines of
 // ffmpeg's error output are the failure reason.
 //
 // DVD titles, and the picture of a 3D conversion, reach the worker through pipes fed by threads that
@@ -73,9 +75,10 @@ public:
     // thread. Returns how many files were removed.
     static int removeLeftoverTemporaries(const QStringList &folders, const QDateTime &before);
 
-    // Tests: what flushes a file or a folder to disk (0 or an errno value); empty restores fsync.
-    // Set before any task starts.
-    using SyncFunction = std::function<int(const QString &path, bool folder)>;
+    // Tests: what flushes a file or a folder to disk, or starts writing a growing output back (0 or an
+    // errno value); empty restores the system's calls. Set before any task starts.
+    enum class DiskFlush { StartWriteback, File, Folder };
+    using SyncFunction = std::function<int(const QString &path, DiskFlush what)>;
     static void setSyncFunctionForTesting(SyncFunction sync);
 
 protected:
@@ -127,6 +130,9 @@ private:
     QString reasonFromErrors(const QString &fallback) const;
     QString outputWriteError() const;
     void updateClock();
+    // While the worker writes, its output is written back to disk a little at a time, so that the
+    // flush before the output is put in place does not wait for all of it at once.
+    void startWriteback();
     // Fed inputs reach the worker through pipes: made before the worker starts (their read ends named
     // in the arguments and kept by the child alone), fed once it runs, joined when it ended.
     using Feeders = std::vector<std::shared_ptr<PipeFeeder>>;
@@ -154,6 +160,8 @@ private:
     QElapsedTimer m_clock; // time spent converting, pauses excluded
     qint64 m_activeMs = 0;
     bool m_clockRunning = false;
+    QTimer m_writebackTimer;
+    std::shared_ptr<std::atomic_bool> m_writebackBusy = std::make_shared<std::atomic_bool>(false);
     int m_reportedSources = 0;
     WorkerEnd m_workerEnd;
     std::shared_future<QString> m_ending; // valid while the feeders are being joined (their failure)

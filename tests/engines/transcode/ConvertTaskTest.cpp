@@ -28,6 +28,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -712,7 +713,10 @@ TEST_F(ConvertTask, FlushedIntoPlaceAndAFailedFlushFails)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList synced;
-        FFmpegConvertTask::setSyncFunctionForTesting([&](const QString &path, bool folder) {
+        FFmpegConvertTask::setSyncFunctionForTesting([&](const QString &path, FFmpegConvertTask::DiskFlush what) {
+            if (what == FFmpegConvertTask::DiskFlush::StartWriteback)
+                return 0;
+            const bool folder = what == FFmpegConvertTask::DiskFlush::Folder;
             synced << (folder ? QStringLiteral("folder:") : QStringLiteral("file:")) + QFileInfo(path).fileName();
             return folder ? c.folderError : c.fileError;
         });
@@ -738,6 +742,64 @@ TEST_F(ConvertTask, FlushedIntoPlaceAndAFailedFlushFails)
                 << filesIn(folder.path()).join(QLatin1Char(',')).toStdString();
         }
     }
+}
+
+// While the worker writes, its output is handed to the disk now and then, so that the flush at the end
+// waits only for the last of it. A stand-in ffmpeg writes a little of its output and then waits.
+TEST_F(ConvertTask, TheOutputIsWrittenBackWhileTheWorkerWrites)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString fake = bin.filePath(QStringLiteral("ffmpeg"));
+    {
+        QFile script(fake);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "for last; do :; done\n"
+                     "printf data > \"$last\"\n"
+                     "exec sleep 120\n");
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    std::mutex mutex;
+    QStringList writtenBack;
+    struct Restore
+    {
+        ~Restore()
+        {
+            FFmpegConvertTask::setSyncFunctionForTesting({});
+            FFmpegCapabilities::setProgram({});
+            FFmpegCapabilities::resetForTesting();
+        }
+    } restore;
+    FFmpegConvertTask::setSyncFunctionForTesting([&](const QString &path, FFmpegConvertTask::DiskFlush what) {
+        if (what == FFmpegConvertTask::DiskFlush::StartWriteback) {
+            std::lock_guard lock(mutex);
+            writtenBack << path;
+        }
+        return 0;
+    });
+    FFmpegCapabilities::setProgram(fake);
+    FFmpegCapabilities::overrideForTesting({QStringLiteral("libx264"), QStringLiteral("aac")}, false);
+
+    auto item = itemWithFormat(longClip(), 47);
+    auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("growing.mp4")), &spy);
+    ASSERT_TRUE(task);
+    task->start();
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return writtenBack.size();
+    };
+    // Twice: it goes on while the worker runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() >= 2 || task->isStop(); }, 30000));
+    ASSERT_FALSE(task->isStop()) << task->failureReason().toStdString();
+    const auto *ffmpeg = dynamic_cast<const FFmpegConvertTask *>(task.get());
+    ASSERT_TRUE(ffmpeg);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(writtenBack.first(), ffmpeg->job().temporaryOutput);
+    }
+    task->cancel();
+    EXPECT_TRUE(waitForEnd(*task));
 }
 
 // An exported subtitle that cannot take its name does not fail the conversion, but the task says so.
