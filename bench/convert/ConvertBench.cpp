@@ -4,16 +4,18 @@
 //   3. four such encodings with the queue's limit at 4 against one after another (and the same
 //      for the ffmpeg program started four at a time);
 // and, given a film (H.264 with AC-3 in MKV, a keyframe every 2 s):
-//   4. the film to the default "MP4" (a remux) against `ffmpeg -c copy`;
+//   4. the film to the default "MP4" (a remux) against `ffmpeg -c copy`, and against that copy
+//      flushed to disk, as the engine's result is before it is reported;
 //   5. three sections of the film joined into that MP4 (the engine's smart cut: frame-exact cuts)
 //      against `ffmpeg -ss/-to -c copy` of each section and the concat demuxer (cuts at keyframes);
 //   6. the clip compressed to a quarter of its size (two passes) against HandBrakeCLI's two passes
 //      with a turbo first pass at the bit rate that size leaves (when HandBrakeCLI is installed).
 // Prints the median wall times of the rounds and the ratios. Both sides of 1 and 2 run the same
 // ffmpeg command, so their ratio is only the engine's own overhead (starting the worker, following
-// its progress, the final rename); what the formats themselves give is measured by bench/formats.
+// its progress, the final flush and rename); what the formats themselves give is measured by bench/formats.
 // Usage: bench_convert <source.mp4> <work folder> [rounds] [encode|remux|parallel|film|trim|compress|all] [film.mkv]
 #include "BenchRounds.h"
+#include "DurableRename.h"
 #include "EncFormatMgr.h"
 #include "EngineWaiter.h"
 #include "IM_ConvertTaskManager.h"
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 using namespace BenchRounds;
@@ -68,11 +71,19 @@ IM_MediaItemPtr encodeItem(const QString &source)
     return item;
 }
 
+// Before each timed run: what earlier runs left in memory goes to the disk now, so that no run is
+// timed writing another's output.
+void settle()
+{
+    ::sync();
+}
+
 // Seconds for the engine to run the items through a queue with the given limit.
 double engineRun(const QList<IM_MediaItemPtr> &items, const QStringList &outputs, int limit)
 {
     for (const auto &o : outputs)
         QFile::remove(o);
+    settle();
     EngineWaiter waiter;
     IM_ConvertTaskManager queue(&waiter);
     queue.setMaxNumOfConvTasks(limit);
@@ -88,9 +99,11 @@ double engineRun(const QList<IM_MediaItemPtr> &items, const QStringList &outputs
     return seconds;
 }
 
-// Seconds for the ffmpeg program to run the jobs, `parallel` at a time.
-double programRun(const QList<QStringList> &jobs, int parallel)
+// Seconds for the ffmpeg program to run the jobs, `parallel` at a time; with `flush`, until their
+// outputs (each job's last argument) are on disk too.
+double programRun(const QList<QStringList> &jobs, int parallel, bool flush = false)
 {
+    settle();
     QElapsedTimer timer;
     timer.start();
     for (int first = 0; first < jobs.size(); first += parallel) {
@@ -108,6 +121,10 @@ double programRun(const QList<QStringList> &jobs, int parallel)
                 std::exit(1);
             }
         }
+    }
+    for (const auto &job : jobs) {
+        if (flush && DurableRename::syncFile(QFile::encodeName(job.last()).toStdString()) != 0)
+            std::exit(1);
     }
     return timer.nsecsElapsed() / 1e9;
 }
@@ -199,7 +216,9 @@ int main(int argc, char **argv)
     }
 
     // 4. A film into the default "MP4".
-    std::vector<double> engineFilm, programFilm;
+    // The engine flushes its result to disk before it says it is done; the copy's time is given both
+    // without and with that flush.
+    std::vector<double> engineFilm, programFilm, programFilmFlushed;
     const auto mp4 = EncFormatMgr::sharedManager()->formatItemForID(47);
     const auto filmItem = [&] {
         auto item = probeItem(film);
@@ -216,12 +235,15 @@ int main(int argc, char **argv)
             return 1;
         }
         engineFilm.push_back(engineRun({item}, {work.filePath(QStringLiteral("film-engine.mp4"))}, 1));
-        programFilm.push_back(
-            programRun({{QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), film,
-                         QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-map"),
-                         QStringLiteral("0:a:0"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
-                         QStringLiteral("mp4"), work.filePath(QStringLiteral("film-program.mp4"))}},
-                       1));
+        const auto copy = [&](const QString &output) {
+            return QStringList {QStringLiteral("-nostdin"), QStringLiteral("-y"),     QStringLiteral("-i"),
+                                film,                       QStringLiteral("-map"),   QStringLiteral("0:v:0"),
+                                QStringLiteral("-map"),     QStringLiteral("0:a:0"),  QStringLiteral("-c"),
+                                QStringLiteral("copy"),     QStringLiteral("-f"),     QStringLiteral("mp4"),
+                                output};
+        };
+        programFilm.push_back(programRun({copy(work.filePath(QStringLiteral("film-program.mp4")))}, 1));
+        programFilmFlushed.push_back(programRun({copy(work.filePath(QStringLiteral("film-flushed.mp4")))}, 1, true));
     }
 
     // 5. Three sections of the film joined: about a quarter of it each, cut inside groups of pictures.
@@ -294,6 +316,7 @@ int main(int argc, char **argv)
         IM_ConvertTaskManager queue(&waiter);
         auto task = TargetSizeConvertTask::create(item, out, target);
         queue.addTask(task);
+        settle();
         QElapsedTimer timer;
         timer.start();
         queue.start();
@@ -305,6 +328,7 @@ int main(int argc, char **argv)
         const double seconds = item->length();
         const qint64 kbps = qint64((double(target) * 0.99 * 8.0 / seconds - 192000.0) / 1000.0);
         const QString hbOut = work.filePath(QStringLiteral("compress-handbrake.mp4"));
+        settle();
         QElapsedTimer hbTimer;
         hbTimer.start();
         QProcess hb;
@@ -339,9 +363,12 @@ int main(int argc, char **argv)
         std::printf("throughput gain of limit 4: engine %.2f (>= 1.3), ffmpeg four at a time %.2f\n",
                     pairedRatio(engineSerial, engineParallel), pairedRatio(programSerial, programParallel));
     }
-    if (!engineFilm.empty())
+    if (!engineFilm.empty()) {
         std::printf("film (H.264+AC-3 MKV) to MP4    %9.2f  %9.2f   %.3f (<= 1.5)\n", median(engineFilm),
                     median(programFilm), pairedRatio(engineFilm, programFilm));
+        std::printf("  the copy flushed to disk too             %9.2f   %.3f\n", median(programFilmFlushed),
+                    pairedRatio(engineFilm, programFilmFlushed));
+    }
     if (!engineTrim.empty())
         std::printf("3 sections of the film joined   %9.2f  %9.2f   %.3f (<= 1.5; ffmpeg cuts at keyframes)\n",
                     median(engineTrim), median(programTrim), pairedRatio(engineTrim, programTrim));
