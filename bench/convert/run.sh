@@ -3,10 +3,13 @@
 # 1920x1080 clip to H.264/AAC MP4, a remux of it to MKV, four encodings with the queue's limit at 4
 # against one after another), in one run. The same command on both sides: the engine's overhead.
 # Then a 2-minute 1080p film (H.264 with a keyframe every 2 s, AC-3 5.1, in MKV): to the default MP4
-# (a remux) against `ffmpeg -c copy`, and three sections of it joined (the engine's smart cut, the
-# sound copied along) against `ffmpeg -ss/-to -c copy` per section and the concat demuxer. Last, the clip compressed to a
-# quarter of its size against HandBrakeCLI's two passes (installed by this script when missing).
-# What the formats give against the ffmpeg program's own choices is bench/formats/run.sh. Usage: bench/convert/run.sh [rounds] [encode|remux|parallel|film|trim|all] (default 3, all)
+# (a remux) against `ffmpeg -c copy`, and against that copy flushed to disk as the engine's result
+# is; and three sections of it joined (the engine's smart cut, the sound copied along) against
+# `ffmpeg -ss/-to -c copy` per section and the concat demuxer. Last, the clip compressed to a quarter
+# of its size against HandBrakeCLI's two passes (installed by this script when missing). Each timed
+# run starts with the earlier runs' output on disk.
+# What the formats give against the ffmpeg program's own choices is bench/formats/run.sh.
+# Usage: bench/convert/run.sh [rounds] [encode|remux|parallel|film|trim|compress|all] (default 3, all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/bench-convert"
