@@ -319,6 +319,52 @@ ZQProgramInfo buildProgram(const AVFormatContext *ctx, const QList<int> &streamI
 
 } // namespace
 
+std::optional<StreamCounts> usableStreamCounts(const QString &path, const Limits &limits, ProbeError *error)
+{
+    ProbeError dummy;
+    ProbeError &err = error ? *error : dummy;
+    err = ProbeError::None;
+    FFmpeg::Interrupt interrupt(limits);
+    auto ctx = FFmpeg::openInput(path, interrupt);
+    if (!ctx) {
+        err = failure(interrupt, ProbeError::NotMedia);
+        return std::nullopt;
+    }
+    bool complete = !(ctx->ctx_flags & AVFMTCTX_NOHEADER);
+    const auto count = [&] {
+        StreamCounts counts;
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            const AVStream *st = ctx->streams[i];
+            const AVMediaType type = st->codecpar->codec_type;
+            if (st->disposition & AV_DISPOSITION_ATTACHED_PIC
+                || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO))
+                continue;
+            if (!usable(st))
+                complete = false;
+            else if (type == AVMEDIA_TYPE_VIDEO)
+                ++counts.video;
+            else
+                ++counts.audio;
+        }
+        return counts;
+    };
+    StreamCounts counts = count();
+    // Streams that only packets reveal, or that the header leaves unfinished: read as probeFile does.
+    if (!complete || (counts.video == 0 && counts.audio == 0)) {
+        avformat_find_stream_info(ctx.get(), nullptr);
+        if (interrupt.fired()) {
+            err = failure(interrupt, ProbeError::TimedOut);
+            return std::nullopt;
+        }
+        counts = count();
+    }
+    if (indexPointsPastEnd(ctx.get(), QFileInfo(path).size())) {
+        err = ProbeError::Truncated;
+        return std::nullopt;
+    }
+    return counts;
+}
+
 ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeError *error)
 {
     ProbeError dummy;

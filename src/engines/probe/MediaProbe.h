@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 // Blocking probes of one source, the building blocks of ZQMediaLoader. They read the file (FFmpeg)
 // or the disc (libdvdread, then FFmpeg on the title's VOB data) on the calling thread, so never call
@@ -56,6 +57,18 @@ void describeStreams(ZQProgramInfo &program);
 
 // Probes a media file. For a DVD source use probeDVD.
 ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits = {}, ProbeError *error = nullptr);
+
+// The video and audio streams of a file that probeFile would list (cover pictures and streams it
+// cannot read left out), for checking a file just written. They come from the file's header where
+// the format has one that states them all; only otherwise are packets read, as probeFile does.
+// None, with the error, when the file cannot be read as media or its index points past its end.
+struct StreamCounts
+{
+    int video = 0;
+    int audio = 0;
+};
+std::optional<StreamCounts> usableStreamCounts(const QString &path, const Limits &limits = {},
+                                               ProbeError *error = nullptr);
 
 // Reads a DVD: every title with its chapters, audio and subtitle tracks (with languages) from the IFO
 // files, completed by FFmpeg from the title's VOB data (codecs, bit rates, sample rates). With an

@@ -132,17 +132,12 @@ int renameFile(const QString &from, const QString &to)
 QString checkStreams(const QString &output, bool expectVideo, bool expectAudio, QString *note)
 {
     MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
-    const auto info = MediaProbe::probeFile(output, MediaProbe::Limits::within(std::chrono::seconds(30)), &error);
+    const auto counts
+        = MediaProbe::usableStreamCounts(output, MediaProbe::Limits::within(std::chrono::seconds(30)), &error);
     if (error == MediaProbe::ProbeError::TimedOut || error == MediaProbe::ProbeError::Cancelled)
         return {}; // nothing known against the output
-    int video = 0;
-    int audio = 0;
-    if (info) {
-        for (const auto &program : info->programInfos) {
-            video += int(program.videoStreamInfos.size());
-            audio += int(program.audioStreamInfos.size());
-        }
-    }
+    const int video = counts ? counts->video : 0;
+    const int audio = counts ? counts->audio : 0;
     if (video == 0 && audio == 0)
         return QStringLiteral("The converted file holds no video or audio");
     QStringList missing;

@@ -1,6 +1,7 @@
 #include "FFmpegMediaLoader.h"
 #include "FourCC.h"
 #include "LoaderSpy.h"
+#include "MediaProbe.h"
 #include "ProbeTestMedia.h"
 #include "TempHome.h"
 
@@ -168,6 +169,51 @@ TEST(MediaLoader, EveryGeneratedKindReportsItsStreamsAndSizes)
     EXPECT_EQ(portrait.copyHeight, 240);
     // Tracks of the two-language file read as such in its descriptions.
     EXPECT_TRUE(items.at(1)->audioTrackDescriptions().at(1).contains(QLatin1String("French")));
+}
+
+// Checking a file just written counts its streams as the full probe lists them, for every kind of
+// file (from the header where the format states its streams, from packets where it does not), and
+// refuses what the full probe refuses.
+TEST(MediaLoader, AFileJustWrittenHasItsStreamsCountedAsTheFullProbeListsThem)
+{
+    for (const auto &e : expectations()) {
+        SCOPED_TRACE(e.name);
+        const auto info = MediaProbe::probeFile(e.path());
+        ASSERT_TRUE(info);
+        int video = 0;
+        int audio = 0;
+        for (const auto &program : info->programInfos) {
+            video += int(program.videoStreamInfos.size());
+            audio += int(program.audioStreamInfos.size());
+        }
+        MediaProbe::ProbeError error = MediaProbe::ProbeError::NotMedia;
+        const auto counts = MediaProbe::usableStreamCounts(e.path(), {}, &error);
+        ASSERT_TRUE(counts);
+        EXPECT_EQ(error, MediaProbe::ProbeError::None);
+        EXPECT_EQ(counts->video, video);
+        EXPECT_EQ(counts->audio, audio);
+        EXPECT_EQ(counts->video, int(e.video.size()));
+    }
+
+    QFile faststart(ProbeTestMedia::mp4Faststart());
+    ASSERT_TRUE(faststart.open(QIODevice::ReadOnly));
+    const QByteArray indexFirst = faststart.readAll();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        MediaProbe::ProbeError error;
+    } bad[] = {
+        {"noise.mp4", QByteArray(64 * 1024, 'x'), MediaProbe::ProbeError::NotMedia},
+        // The header survives the cut, but its index points past the end.
+        {"cut.mp4", indexFirst.left(indexFirst.size() * 2 / 3), MediaProbe::ProbeError::Truncated},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.name);
+        MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
+        EXPECT_FALSE(MediaProbe::usableStreamCounts(writeBytes(QString::fromLatin1(b.name), b.bytes), {}, &error));
+        EXPECT_EQ(error, b.error);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
