@@ -236,10 +236,18 @@ int main(int argc, char **argv)
         }
         engineFilm.push_back(engineRun({item}, {work.filePath(QStringLiteral("film-engine.mp4"))}, 1));
         const auto copy = [&](const QString &output) {
-            return QStringList {QStringLiteral("-nostdin"), QStringLiteral("-y"),     QStringLiteral("-i"),
-                                film,                       QStringLiteral("-map"),   QStringLiteral("0:v:0"),
-                                QStringLiteral("-map"),     QStringLiteral("0:a:0"),  QStringLiteral("-c"),
-                                QStringLiteral("copy"),     QStringLiteral("-f"),     QStringLiteral("mp4"),
+            return QStringList {QStringLiteral("-nostdin"),
+                                QStringLiteral("-y"),
+                                QStringLiteral("-i"),
+                                film,
+                                QStringLiteral("-map"),
+                                QStringLiteral("0:v:0"),
+                                QStringLiteral("-map"),
+                                QStringLiteral("0:a:0"),
+                                QStringLiteral("-c"),
+                                QStringLiteral("copy"),
+                                QStringLiteral("-f"),
+                                QStringLiteral("mp4"),
                                 output};
         };
         programFilm.push_back(programRun({copy(work.filePath(QStringLiteral("film-program.mp4")))}, 1));

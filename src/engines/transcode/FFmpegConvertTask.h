@@ -27,8 +27,8 @@ class PipeFeeder;
 // (SIGSTOP) and resuming continues it (SIGCONT); cancelling kills the group and removes the partial
 // output. ffmpeg writes to a hidden temporary name beside the output, handed to the disk as it grows,
 // flushed to disk and renamed to the output (off the main thread) only when ffmpeg succeeded, so a
-// failed or cancelled task leaves nothing behind. An item in a VR mode gets its spherical video boxes written into that file first. The last lines of
-// ffmpeg's error output are the failure reason.
+// failed or cancelled task leaves nothing behind. An item in a VR mode gets its spherical video
+// boxes written into that file first. The last lines of ffmpeg's error output are the failure reason.
 //
 // DVD titles, and the picture of a 3D conversion, reach the worker through pipes fed by threads that
 // read the disc or decode the source (see DVDTitleFeeder, StereoFrameFeeder). When the worker has

@@ -36,6 +36,33 @@ using namespace TranscodeTestSupport;
 
 namespace {
 
+// A shell script in the ffmpeg program's place for every task started while this lives, with H.264
+// and AAC taken as present.
+class StandInFFmpeg
+{
+public:
+    explicit StandInFFmpeg(const char *script)
+    {
+        const QString path = m_bin.filePath(QStringLiteral("ffmpeg"));
+        QFile file(path);
+        m_ready = m_bin.isValid() && file.open(QIODevice::WriteOnly)
+            && file.write(script) == qint64(std::strlen(script))
+            && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        FFmpegCapabilities::setProgram(path);
+        FFmpegCapabilities::overrideForTesting({QStringLiteral("libx264"), QStringLiteral("aac")}, false);
+    }
+    ~StandInFFmpeg()
+    {
+        FFmpegCapabilities::setProgram({});
+        FFmpegCapabilities::resetForTesting();
+    }
+    bool isReady() const { return m_ready; }
+
+private:
+    QTemporaryDir m_bin;
+    bool m_ready = false;
+};
+
 // Real conversions of small generated clips, each checked by probing what was written.
 class ConvertTask : public ::testing::Test
 {
@@ -662,27 +689,10 @@ TEST_F(ConvertTask, KeptCoverArtAndShowFieldsAreWrittenIntoTheOutput)
 // ffmpeg reports half the work done at a hundredth of real time and then waits.
 TEST_F(ConvertTask, TimeLeftIsTheWorkLeftAtTheRateSoFar)
 {
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    const QString fake = bin.filePath(QStringLiteral("ffmpeg"));
-    {
-        QFile script(fake);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "printf 'out_time_us=2500000\\nspeed=0.01x\\nprogress=continue\\n'\n"
-                     "exec sleep 120\n");
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    struct Restore
-    {
-        ~Restore()
-        {
-            FFmpegCapabilities::setProgram({});
-            FFmpegCapabilities::resetForTesting();
-        }
-    } restore;
-    FFmpegCapabilities::setProgram(fake);
-    FFmpegCapabilities::overrideForTesting({QStringLiteral("libx264"), QStringLiteral("aac")}, false);
+    const StandInFFmpeg fake("#!/bin/sh\n"
+                             "printf 'out_time_us=2500000\\nspeed=0.01x\\nprogress=continue\\n'\n"
+                             "exec sleep 120\n");
+    ASSERT_TRUE(fake.isReady());
 
     auto item = itemWithFormat(longClip(), 47); // 5 s
     auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("timed.mp4")), &spy);
@@ -748,28 +758,16 @@ TEST_F(ConvertTask, FlushedIntoPlaceAndAFailedFlushFails)
 // waits only for the last of it. A stand-in ffmpeg writes a little of its output and then waits.
 TEST_F(ConvertTask, TheOutputIsWrittenBackWhileTheWorkerWrites)
 {
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    const QString fake = bin.filePath(QStringLiteral("ffmpeg"));
-    {
-        QFile script(fake);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "for last; do :; done\n"
-                     "printf data > \"$last\"\n"
-                     "exec sleep 120\n");
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    const StandInFFmpeg fake("#!/bin/sh\n"
+                             "for last; do :; done\n"
+                             "printf data > \"$last\"\n"
+                             "exec sleep 120\n");
+    ASSERT_TRUE(fake.isReady());
     std::mutex mutex;
     QStringList writtenBack;
     struct Restore
     {
-        ~Restore()
-        {
-            FFmpegConvertTask::setSyncFunctionForTesting({});
-            FFmpegCapabilities::setProgram({});
-            FFmpegCapabilities::resetForTesting();
-        }
+        ~Restore() { FFmpegConvertTask::setSyncFunctionForTesting({}); }
     } restore;
     FFmpegConvertTask::setSyncFunctionForTesting([&](const QString &path, FFmpegConvertTask::DiskFlush what) {
         if (what == FFmpegConvertTask::DiskFlush::StartWriteback) {
@@ -778,8 +776,6 @@ TEST_F(ConvertTask, TheOutputIsWrittenBackWhileTheWorkerWrites)
         }
         return 0;
     });
-    FFmpegCapabilities::setProgram(fake);
-    FFmpegCapabilities::overrideForTesting({QStringLiteral("libx264"), QStringLiteral("aac")}, false);
 
     auto item = itemWithFormat(longClip(), 47);
     auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("growing.mp4")), &spy);
