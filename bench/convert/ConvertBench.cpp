@@ -129,6 +129,18 @@ double programRun(const QList<QStringList> &jobs, int parallel, bool flush = fal
     return timer.nsecsElapsed() / 1e9;
 }
 
+// ffmpeg copying the first picture and sound of input: `before` goes ahead of the input, `after`
+// ends the command.
+QStringList copyJob(const QString &input, const QStringList &before, const QStringList &after)
+{
+    return QStringList {QStringLiteral("-nostdin"), QStringLiteral("-y")} + before
+        + QStringList {QStringLiteral("-i"),   input,
+                       QStringLiteral("-map"), QStringLiteral("0:v:0"),
+                       QStringLiteral("-map"), QStringLiteral("0:a:0"),
+                       QStringLiteral("-c"),   QStringLiteral("copy")}
+    + after;
+}
+
 QStringList encodeJob(const QString &source, const QString &output)
 {
     return {QStringLiteral("-nostdin"),
@@ -236,19 +248,7 @@ int main(int argc, char **argv)
         }
         engineFilm.push_back(engineRun({item}, {work.filePath(QStringLiteral("film-engine.mp4"))}, 1));
         const auto copy = [&](const QString &output) {
-            return QStringList {QStringLiteral("-nostdin"),
-                                QStringLiteral("-y"),
-                                QStringLiteral("-i"),
-                                film,
-                                QStringLiteral("-map"),
-                                QStringLiteral("0:v:0"),
-                                QStringLiteral("-map"),
-                                QStringLiteral("0:a:0"),
-                                QStringLiteral("-c"),
-                                QStringLiteral("copy"),
-                                QStringLiteral("-f"),
-                                QStringLiteral("mp4"),
-                                output};
+            return copyJob(film, {}, {QStringLiteral("-f"), QStringLiteral("mp4"), output});
         };
         programFilm.push_back(programRun({copy(work.filePath(QStringLiteral("film-program.mp4")))}, 1));
         programFilmFlushed.push_back(programRun({copy(work.filePath(QStringLiteral("film-flushed.mp4")))}, 1, true));
@@ -270,21 +270,10 @@ int main(int argc, char **argv)
         QByteArray list = "ffconcat version 1.0\n";
         for (int k = 0; k < sections.size(); ++k) {
             const QString piece = work.filePath(QStringLiteral("trim-piece-%1.mkv").arg(k));
-            cuts << QStringList {QStringLiteral("-nostdin"),
-                                 QStringLiteral("-y"),
-                                 QStringLiteral("-ss"),
-                                 QString::number(sections[k].first),
-                                 QStringLiteral("-to"),
-                                 QString::number(sections[k].second),
-                                 QStringLiteral("-i"),
-                                 film,
-                                 QStringLiteral("-map"),
-                                 QStringLiteral("0:v:0"),
-                                 QStringLiteral("-map"),
-                                 QStringLiteral("0:a:0"),
-                                 QStringLiteral("-c"),
-                                 QStringLiteral("copy"),
-                                 piece};
+            cuts << copyJob(film,
+                            {QStringLiteral("-ss"), QString::number(sections[k].first), QStringLiteral("-to"),
+                             QString::number(sections[k].second)},
+                            {piece});
             list += "file '" + piece.toUtf8() + "'\n";
         }
         const QString listFile = work.filePath(QStringLiteral("trim.ffconcat"));
