@@ -1,5 +1,6 @@
 #include "IM_MediaItemExtended.h"
 #include "MediaProbe.h"
+#include "OutputFlush.h"
 #include "TargetSizeConvertTask.h"
 #include "ToolMedia.h"
 #include "VCompressSettingModel.h"
@@ -13,7 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <mutex>
 
 namespace {
 
@@ -28,6 +32,28 @@ void touch(const QString &path)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// Compresses source into folder at the settings view's slider value (0 to 100) and waits for the
+// end. Returns the size asked for, or 0 when the compression could not start or did not end.
+qint64 compressAndWait(VCompressToolModel &model, const QString &source, const QString &folder, int slider)
+{
+    if (!model.importFileDidEnd({itemFor(source)}))
+        return 0;
+    VCompressSettingModel settings;
+    settings.setMediaItem(model.mediaItem());
+    settings.setSliderValue(slider);
+    const qint64 target = settings.fileSize();
+    if (target <= 0
+        || model.startCompress(folder, settings.compressParam(), target) != VCompressToolModel::StartResult::Started)
+        return 0;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            return model.windowState() == VCompressToolModel::WindowState::Success
+                || model.windowState() == VCompressToolModel::WindowState::Failed;
+        },
+        240000);
+    return ended ? target : 0;
 }
 
 } // namespace
@@ -130,6 +156,52 @@ TEST(CompressorTest, CorrectionRunsAimInsideTheBand)
     EXPECT_EQ(TargetSizeConvertTask::nextBitRate({A {100000, 100}}, 100000000, 0, 8.0), 400000);
 }
 
+// The result is flushed to disk under its hidden name before it takes the output's, and its folder
+// after; a flush that fails fails the compression and leaves nothing behind.
+TEST(CompressorTest, TheResultIsFlushedIntoPlaceAndAFailedFlushFails)
+{
+    struct Restore
+    {
+        ~Restore() { OutputFlush::setFunctionForTesting({}); }
+    } restore;
+    const QString source
+        = ToolMedia::clip(QStringLiteral("cmp-flush-2s.mp4"), QStringLiteral("testsrc2=s=320x240"), 2, true);
+    for (const int fileError : {0, EIO}) {
+        SCOPED_TRACE(fileError);
+        std::mutex mutex;
+        QStringList flushed;
+        OutputFlush::setFunctionForTesting([&](const QString &path, OutputFlush::What what) {
+            if (what == OutputFlush::What::StartWriteback)
+                return 0;
+            const bool folder = what == OutputFlush::What::Folder;
+            std::lock_guard lock(mutex);
+            flushed << (folder ? QStringLiteral("folder:") : QStringLiteral("file:")) + QFileInfo(path).fileName();
+            return folder ? 0 : fileError;
+        });
+        QTemporaryDir dir;
+        VCompressToolModel model;
+        ASSERT_GT(compressAndWait(model, source, dir.path(), 40), 0);
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(flushed.isEmpty());
+        EXPECT_TRUE(flushed.first().startsWith(QStringLiteral("file:."))
+                    && flushed.first().contains(QStringLiteral(".part")))
+            << flushed.first().toStdString();
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        if (fileError == 0) {
+            ASSERT_EQ(model.windowState(), VCompressToolModel::WindowState::Success)
+                << model.task()->failureReason().toStdString();
+            EXPECT_EQ(flushed.size(), 2) << flushed.join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(flushed.last(), QStringLiteral("folder:") + QFileInfo(model.outputFile()).fileName());
+            EXPECT_EQ(left, QStringList {QFileInfo(model.outputFile()).fileName()});
+        } else {
+            EXPECT_EQ(model.windowState(), VCompressToolModel::WindowState::Failed);
+            EXPECT_TRUE(model.task()->failureReason().contains(QString::fromLocal8Bit(std::strerror(EIO))))
+                << model.task()->failureReason().toStdString();
+            EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(',')).toStdString();
+        }
+    }
+}
+
 TEST(CompressorTest, ClipsLandWithinTwoPercentOfTheTargetSize)
 {
     QTemporaryDir dir;
@@ -150,20 +222,8 @@ TEST(CompressorTest, ClipsLandWithinTwoPercentOfTheTargetSize)
         const QString source
             = ToolMedia::clip(QString::fromLatin1(row.name), QString::fromLatin1(row.source), 6, row.audio);
         VCompressToolModel model;
-        ASSERT_TRUE(model.importFileDidEnd({itemFor(source)}));
-        VCompressSettingModel settings;
-        settings.setMediaItem(model.mediaItem());
-        settings.setSliderValue(row.slider);
-        const qint64 target = settings.fileSize();
+        const qint64 target = compressAndWait(model, source, dir.path(), row.slider);
         ASSERT_GT(target, 0);
-        ASSERT_EQ(model.startCompress(dir.path(), settings.compressParam(), target),
-                  VCompressToolModel::StartResult::Started);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return model.windowState() == VCompressToolModel::WindowState::Success
-                    || model.windowState() == VCompressToolModel::WindowState::Failed;
-            },
-            240000));
         ASSERT_EQ(model.windowState(), VCompressToolModel::WindowState::Success)
             << model.task()->failureReason().toStdString();
         const qint64 size = QFileInfo(model.outputFile()).size();

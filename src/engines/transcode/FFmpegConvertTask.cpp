@@ -3,7 +3,6 @@
 #include "AtomicFile.h"
 #include "CodecTable.h"
 #include "DVDTitleFeeder.h"
-#include "DurableRename.h"
 #include "EncFormatMgr.h"
 #include "FFmpegCapabilities.h"
 #include "GlobalQueue.h"
@@ -11,6 +10,7 @@
 #include "MainThread.h"
 #include "MediaProbe.h"
 #include "MediaTagFile.h"
+#include "OutputFlush.h"
 #include "OutputTags.h"
 #include "SerialQueue.h"
 #include "SmartCutFeeder.h"
@@ -38,11 +38,6 @@ namespace {
 
 constexpr int kKeptErrorLines = 12;
 
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 // Sources that must still be there when the worker starts (DVD titles are checked by their input).
 QStringList sourceFilesOf(const IM_MediaItem &item)
 {
@@ -56,41 +51,6 @@ QStringList sourceFilesOf(const IM_MediaItem &item)
         files << item.mediaPath();
     }
     return files;
-}
-
-struct SyncHook
-{
-    std::mutex mutex;
-    FFmpegConvertTask::SyncFunction function;
-};
-
-SyncHook &syncHook()
-{
-    static SyncHook hook;
-    return hook;
-}
-
-using DiskFlush = FFmpegConvertTask::DiskFlush;
-
-// Flushes a file, or the folder that holds it, to disk, or starts writing a file back: 0 or an errno
-// value.
-int syncToDisk(const QString &path, DiskFlush what)
-{
-    {
-        std::lock_guard lock(syncHook().mutex);
-        if (syncHook().function)
-            return syncHook().function(path, what);
-    }
-    const std::string native = QFile::encodeName(path).toStdString();
-    switch (what) {
-    case DiskFlush::StartWriteback:
-        return DurableRename::startWriteback(native);
-    case DiskFlush::Folder:
-        return DurableRename::syncFolderOf(native);
-    case DiskFlush::File:
-        break;
-    }
-    return DurableRename::syncFile(native);
 }
 
 // How often a running worker's output is handed to the disk: a remux writes hundreds of MB a
@@ -121,11 +81,6 @@ template<typename Result> std::optional<Result> takeResult(std::shared_future<Re
     return result;
 }
 
-int renameFile(const QString &from, const QString &to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
-}
-
 // ffmpeg ends with 0 for outputs that hold less than the job asked for: a source that breaks off
 // before its first packet gives a file with no stream at all, an undecodable picture one without
 // video. No stream fails the job (the error); a missing half of what was asked for is a note.
@@ -150,12 +105,6 @@ QString checkStreams(const QString &output, bool expectVideo, bool expectAudio, 
 }
 
 } // namespace
-
-void FFmpegConvertTask::setSyncFunctionForTesting(SyncFunction sync)
-{
-    std::lock_guard lock(syncHook().mutex);
-    syncHook().function = std::move(sync);
-}
 
 bool FFmpegConvertTask::isTemporaryName(const QString &fileName)
 {
@@ -583,7 +532,7 @@ void FFmpegConvertTask::startWriteback()
     if (m_writebackBusy->exchange(true))
         return; // the last one has not returned yet (a busy disk)
     auto job = [path = m_job.temporaryOutput, busy = m_writebackBusy] {
-        syncToDisk(path, DiskFlush::StartWriteback);
+        OutputFlush::toDisk(path, OutputFlush::What::StartWriteback);
         *busy = false;
     };
     if (!writebackQueue().async(std::move(job)))
@@ -682,7 +631,7 @@ void FFmpegConvertTask::placeOutputs()
                 QFile::remove(sideTemporary);
         };
         // The disk takes the last of the file while it is probed.
-        syncToDisk(temporary, DiskFlush::StartWriteback);
+        OutputFlush::toDisk(temporary, OutputFlush::What::StartWriteback);
         QString streamNote;
         if (const QString streamError = checkStreams(temporary, expectVideo, expectAudio, &streamNote);
             !streamError.isEmpty()) {
@@ -699,36 +648,36 @@ void FFmpegConvertTask::placeOutputs()
         }
         if (!result.error.isEmpty()) {
             // The temporaries are gone already.
-        } else if (const int code = syncToDisk(temporary, DiskFlush::File)) {
+        } else if (const int code = OutputFlush::toDisk(temporary, OutputFlush::What::File)) {
             removeTemporaries();
-            result.error = QStringLiteral("Cannot write %1: %2").arg(output, errnoText(code));
-        } else if (const int code = renameFile(temporary, output)) {
+            result.error = QStringLiteral("Cannot write %1: %2").arg(output, OutputFlush::errorText(code));
+        } else if (const int code = OutputFlush::rename(temporary, output)) {
             removeTemporaries();
-            result.error = QStringLiteral("Cannot move the result to %1: %2").arg(output, errnoText(code));
+            result.error = QStringLiteral("Cannot move the result to %1: %2").arg(output, OutputFlush::errorText(code));
         } else {
             result.placed << output;
             for (const auto &[sideTemporary, sideFinal] : sideFiles) {
-                int code = syncToDisk(sideTemporary, DiskFlush::File);
+                int code = OutputFlush::toDisk(sideTemporary, OutputFlush::What::File);
                 if (code == 0)
-                    code = renameFile(sideTemporary, sideFinal);
+                    code = OutputFlush::rename(sideTemporary, sideFinal);
                 if (code == 0) {
                     result.placed << sideFinal;
                     continue;
                 }
-                IM_Logger::error(
-                    QStringLiteral("Cannot move %1 to %2: %3").arg(sideTemporary, sideFinal, errnoText(code)));
+                IM_Logger::error(QStringLiteral("Cannot move %1 to %2: %3")
+                                     .arg(sideTemporary, sideFinal, OutputFlush::errorText(code)));
                 QFile::remove(sideTemporary);
                 result.note = QStringLiteral("Converted; the subtitle was not written");
             }
             if (!streamNote.isEmpty())
                 result.note = result.note.isEmpty() ? streamNote : streamNote + QLatin1Char('\n') + result.note;
             // The renames themselves reach the disk with the folder.
-            if (const int folderCode = syncToDisk(output, DiskFlush::Folder)) {
+            if (const int folderCode = OutputFlush::toDisk(output, OutputFlush::What::Folder)) {
                 for (const auto &path : std::as_const(result.placed))
                     QFile::remove(path);
                 result.placed.clear();
                 result.note.clear();
-                result.error = QStringLiteral("Cannot write %1: %2").arg(output, errnoText(folderCode));
+                result.error = QStringLiteral("Cannot write %1: %2").arg(output, OutputFlush::errorText(folderCode));
             }
         }
         return result;

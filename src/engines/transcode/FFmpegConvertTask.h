@@ -75,12 +75,6 @@ public:
     // thread. Returns how many files were removed.
     static int removeLeftoverTemporaries(const QStringList &folders, const QDateTime &before);
 
-    // Tests: what flushes a file or a folder to disk, or starts writing a growing output back (0 or an
-    // errno value); empty restores the system's calls. Set before any task starts.
-    enum class DiskFlush { StartWriteback, File, Folder };
-    using SyncFunction = std::function<int(const QString &path, DiskFlush what)>;
-    static void setSyncFunctionForTesting(SyncFunction sync);
-
 protected:
     FFmpegConvertTask(IM_MediaItemPtr item, const QString &outputFile);
 

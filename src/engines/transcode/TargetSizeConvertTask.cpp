@@ -3,9 +3,12 @@
 #include "AtomicFile.h"
 #include "ConvertArgumentBuilder.h"
 #include "FFmpegCapabilities.h"
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "IM_MediaItem.h"
 #include "LosslessDecision.h"
+#include "MainThread.h"
+#include "OutputFlush.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +44,8 @@ TargetSizeConvertTask::TargetSizeConvertTask(IM_MediaItemPtr item, const QString
 
 TargetSizeConvertTask::~TargetSizeConvertTask()
 {
+    if (m_placing.valid())
+        m_placing.wait(); // the output is being put in place: a finished result stays
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->disconnect(this);
         m_process->kill();
@@ -268,9 +273,55 @@ void TargetSizeConvertTask::onFinished(int exitCode, QProcess::ExitStatus status
             return;
         }
     }
-    QFile::remove(outputFile());
-    if (!QFile::rename(m_temporary, outputFile())) {
-        finish(Failed, QStringLiteral("Cannot write %1").arg(outputFile()));
+    placeOutput();
+}
+
+void TargetSizeConvertTask::placeOutput()
+{
+    // Flushed and renamed into place off the main thread (a large file takes a while to reach the
+    // disk), then back here to report. The rename replaces a file already there in one step.
+    auto promise = std::make_shared<std::promise<QString>>();
+    m_placing = promise->get_future().share();
+    std::weak_ptr<IM_ConvertTask> weak = weak_from_this();
+    auto job = [promise, weak, temporary = m_temporary, output = outputFile()] {
+        QString error;
+        if (const int code = OutputFlush::toDisk(temporary, OutputFlush::What::File))
+            error = QStringLiteral("Cannot write %1: %2").arg(output, OutputFlush::errorText(code));
+        else if (const int code = OutputFlush::rename(temporary, output))
+            error = QStringLiteral("Cannot move the result to %1: %2").arg(output, OutputFlush::errorText(code));
+        else if (const int code = OutputFlush::toDisk(output, OutputFlush::What::Folder)) {
+            QFile::remove(output);
+            error = QStringLiteral("Cannot write %1: %2").arg(output, OutputFlush::errorText(code));
+        }
+        promise->set_value(error);
+        dispatchOnMainThread([weak] {
+            if (auto self = weak.lock())
+                static_cast<TargetSizeConvertTask *>(self.get())->endPlacing();
+        });
+    };
+    if (!GlobalQueue::async(job))
+        job();
+}
+
+void TargetSizeConvertTask::endPlacing()
+{
+    if (!m_placing.valid())
+        return; // a wait for the end took the result already
+    QString error;
+    try {
+        error = m_placing.get();
+    } catch (const std::future_error &) {
+        error = QStringLiteral("The engine stopped before the result was in place");
+    }
+    m_placing = {};
+    if (cancelRequested()) {
+        if (error.isEmpty())
+            QFile::remove(outputFile());
+        finish(Cancelled);
+        return;
+    }
+    if (!error.isEmpty()) {
+        finish(Failed, error);
         return;
     }
     finish(Succeeded);
@@ -315,6 +366,8 @@ void TargetSizeConvertTask::resumeWork()
 
 void TargetSizeConvertTask::cancelWork()
 {
+    if (m_placing.valid())
+        return; // the end of the placing reports the cancel
     if (m_process && m_process->state() != QProcess::NotRunning) {
         if (m_pid > 0) {
             ::kill(-pid_t(m_pid), SIGCONT);
@@ -331,6 +384,10 @@ void TargetSizeConvertTask::waitForWork()
 {
     if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->waitForFinished(10000);
+    if (m_placing.valid()) {
+        m_placing.wait();
+        endPlacing();
+    }
     if (!m_ended)
         finish(Cancelled);
 }

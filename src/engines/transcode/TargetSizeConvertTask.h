@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 
 // A conversion that aims at an output file size: the video is encoded in two passes at the bit rate
@@ -62,6 +63,10 @@ private:
     void runStage(Stage stage);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onOutput();
+    // The last run's file is flushed and renamed over the output (off the main thread); endPlacing
+    // then ends the task.
+    void placeOutput();
+    void endPlacing();
     void finish(State state, const QString &reason = {});
     void removeTemporaries();
     QStringList stageArguments(Stage stage) const;
@@ -86,4 +91,5 @@ private:
     std::unique_ptr<QProcess> m_process;
     FFmpegProgressParser m_parser;
     QByteArray m_errors;
+    std::shared_future<QString> m_placing; // valid while the output is being put in place (its failure)
 };

@@ -7,6 +7,7 @@
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "LosslessDecision.h"
+#include "OutputFlush.h"
 #include "OutputTags.h"
 #include "QelTranscodeKit.h"
 #include "TranscodeTestSupport.h"
@@ -712,7 +713,7 @@ TEST_F(ConvertTask, FlushedIntoPlaceAndAFailedFlushFails)
 {
     struct Hook
     {
-        ~Hook() { FFmpegConvertTask::setSyncFunctionForTesting({}); }
+        ~Hook() { OutputFlush::setFunctionForTesting({}); }
     } restore;
     const struct
     {
@@ -723,10 +724,10 @@ TEST_F(ConvertTask, FlushedIntoPlaceAndAFailedFlushFails)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList synced;
-        FFmpegConvertTask::setSyncFunctionForTesting([&](const QString &path, FFmpegConvertTask::DiskFlush what) {
-            if (what == FFmpegConvertTask::DiskFlush::StartWriteback)
+        OutputFlush::setFunctionForTesting([&](const QString &path, OutputFlush::What what) {
+            if (what == OutputFlush::What::StartWriteback)
                 return 0;
-            const bool folder = what == FFmpegConvertTask::DiskFlush::Folder;
+            const bool folder = what == OutputFlush::What::Folder;
             synced << (folder ? QStringLiteral("folder:") : QStringLiteral("file:")) + QFileInfo(path).fileName();
             return folder ? c.folderError : c.fileError;
         });
@@ -767,10 +768,10 @@ TEST_F(ConvertTask, TheOutputIsWrittenBackWhileTheWorkerWrites)
     QStringList writtenBack;
     struct Restore
     {
-        ~Restore() { FFmpegConvertTask::setSyncFunctionForTesting({}); }
+        ~Restore() { OutputFlush::setFunctionForTesting({}); }
     } restore;
-    FFmpegConvertTask::setSyncFunctionForTesting([&](const QString &path, FFmpegConvertTask::DiskFlush what) {
-        if (what == FFmpegConvertTask::DiskFlush::StartWriteback) {
+    OutputFlush::setFunctionForTesting([&](const QString &path, OutputFlush::What what) {
+        if (what == OutputFlush::What::StartWriteback) {
             std::lock_guard lock(mutex);
             writtenBack << path;
         }
