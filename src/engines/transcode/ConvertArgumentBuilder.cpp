@@ -700,15 +700,15 @@ private:
         return true;
     }
 
-    // A trim of several sections whose video the copy rule would copy whole: the groups of pictures
-    // inside the sections are copied and only the frames at the cuts are encoded again (see
+    // A trim (of one section or several) whose video the copy rule would copy whole: the groups of
+    // pictures inside the sections are copied and only the frames at the cuts are encoded again (see
     // SmartCutFeeder). That takes an H.264 stream and libx264 to match it; otherwise the sections are
     // encoded as before. Sound the rule would copy too goes along with the picture, packet by packet;
-    // otherwise it is cut and joined by the worker and encoded.
+    // otherwise it is cut (and joined) by the worker and encoded.
     void decideSmartCut()
     {
-        if (!m_options.smartCut || !m_hasVideo || m_single || joinsChildren(m_item) || m_stereo || m_item.ifoFileInfo()
-            || m_segments.size() < 2)
+        if (!m_options.smartCut || !m_hasVideo || joinsChildren(m_item) || m_stereo || m_item.ifoFileInfo()
+            || m_copyVideo || m_burn != Burn::None || m_segments.isEmpty() || m_segments.first().whole)
             return;
         const FormatItemPtr format = outputFormat();
         const LosslessDecision::TrimCopies copies = LosslessDecision::copiesApartFromTrim(m_item, format);
@@ -804,8 +804,9 @@ private:
                    << QStringLiteral("-i") << listFile;
             return true;
         }
-        // A smart cut whose sound is copied (or absent) reads the source only through its pipe.
-        const bool segmentInputs = !m_smartCut || m_cutSound == CutSound::Encoded;
+        // A smart cut whose sound is copied (or absent) reads the source only through its pipe, but
+        // for the subtitles of one section.
+        const bool segmentInputs = !m_smartCut || m_cutSound == CutSound::Encoded || cutKeepsSubtitles();
         if (segmentInputs) {
             for (const Segment &s : std::as_const(m_segments)) {
                 if (s.item->ifoFileInfo()) {
@@ -1027,6 +1028,10 @@ private:
             m_args << QStringLiteral("-vn");
             return;
         }
+        if (m_smartCut) {
+            addSmartCutVideo();
+            return;
+        }
         if (m_copyVideo) {
             m_args << QStringLiteral("-map") << QStringLiteral("0:") + videoSpecifier(m_item) << QStringLiteral("-c:v")
                    << QStringLiteral("copy");
@@ -1159,7 +1164,17 @@ private:
         } else {
             m_args << QStringLiteral("-an");
         }
-        m_args << QStringLiteral("-sn");
+        if (cutKeepsSubtitles())
+            addSubtitles();
+        else
+            m_args << QStringLiteral("-sn");
+    }
+
+    // One section keeps the source's subtitle tracks, or writes one beside the output, as an
+    // encoded trim of it would: the worker reads them from the source.
+    bool cutKeepsSubtitles() const
+    {
+        return m_smartCut && m_single && (m_item.mediaInfo().keepAllSubtitles || m_options.exportSubtitle);
     }
 
     void addSmartCutVideo()

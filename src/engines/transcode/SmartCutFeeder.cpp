@@ -10,10 +10,12 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <future>
 #include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -71,22 +73,9 @@ private:
     std::size_t m_pos = 0;
 };
 
-// The ids of the sequence and picture parameter sets in a stream's extradata (avcC or start codes).
-std::set<int> parameterSetIds(const std::uint8_t *data, std::size_t size)
+// Calls take(nal, length) for each NAL unit of a stream's extradata (avcC or start codes).
+template<typename Take> void forEachHeaderUnit(const std::uint8_t *data, std::size_t size, Take take)
 {
-    std::set<int> ids;
-    const auto take = [&](const std::uint8_t *nal, std::size_t length) {
-        if (length < 2)
-            return;
-        const int type = nal[0] & 0x1f;
-        if (type == 7 && length > 4) {
-            BitReader reader(nal + 4, length - 4);
-            ids.insert(reader.ue());
-        } else if (type == 8) {
-            BitReader reader(nal + 1, length - 1);
-            ids.insert(reader.ue());
-        }
-    };
     if (size > 6 && data[0] == 1) {
         std::size_t at = 5;
         for (int list = 0; list < 2 && at < size; ++list) {
@@ -96,40 +85,95 @@ std::set<int> parameterSetIds(const std::uint8_t *data, std::size_t size)
                 const std::size_t length = (std::size_t(data[at]) << 8) | data[at + 1];
                 at += 2;
                 if (at + length > size)
-                    return ids;
+                    return;
                 take(data + at, length);
                 at += length;
             }
         }
-        return ids;
+        return;
     }
     std::size_t start = std::string::npos;
     for (std::size_t i = 0; i + 3 <= size; ++i) {
         if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-            if (start != std::string::npos)
-                take(data + start, i - start);
+            if (start != std::string::npos) {
+                std::size_t end = i;
+                while (end > start && data[end - 1] == 0) // the zero before a four-byte start code
+                    --end;
+                take(data + start, end - start);
+            }
             start = i + 3;
             i += 2;
         }
     }
     if (start != std::string::npos && start < size)
         take(data + start, size - start);
-    return ids;
 }
 
-// Whether an H.264 packet (NAL units behind lengths of `lengthSize` bytes, or start codes when 0)
-// holds only pictures no other picture refers to: such a picture outside the kept frames need not
-// be decoded.
-bool disposable(const std::uint8_t *data, std::size_t size, int lengthSize)
+// A NAL unit's payload without its emulation-prevention bytes.
+std::vector<std::uint8_t> unescaped(const std::uint8_t *nal, std::size_t length)
 {
-    bool slices = false;
-    const auto slice = [&](std::uint8_t header) {
-        const int type = header & 0x1f;
-        if (type != 1 && type != 5)
-            return true;
-        slices = true;
-        return (header & 0x60) == 0; // nal_ref_idc
-    };
+    std::vector<std::uint8_t> out;
+    out.reserve(length);
+    int zeros = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (zeros >= 2 && nal[i] == 3) {
+            zeros = 0;
+            continue;
+        }
+        zeros = nal[i] == 0 ? zeros + 1 : 0;
+        out.push_back(nal[i]);
+    }
+    return out;
+}
+
+// What the cut needs of a stream's parameter sets: the ids taken, and whether its pictures use
+// CABAC (the first picture parameter set's entropy coding).
+struct HeaderFacts
+{
+    std::set<int> ids;
+    int cabac = -1; // -1: no picture parameter set seen
+};
+
+HeaderFacts headerFacts(const std::uint8_t *data, std::size_t size)
+{
+    HeaderFacts facts;
+    forEachHeaderUnit(data, size, [&](const std::uint8_t *nal, std::size_t length) {
+        if (length < 2)
+            return;
+        const int type = nal[0] & 0x1f;
+        const std::vector<std::uint8_t> bits = unescaped(nal, length);
+        if (type == 7 && bits.size() > 4) {
+            BitReader reader(bits.data() + 4, bits.size() - 4);
+            facts.ids.insert(reader.ue());
+        } else if (type == 8) {
+            BitReader reader(bits.data() + 1, bits.size() - 1);
+            facts.ids.insert(reader.ue());
+            reader.ue(); // its sequence parameter set
+            const int entropy = reader.bit();
+            if (facts.cabac < 0)
+                facts.cabac = entropy;
+        }
+    });
+    return facts;
+}
+
+// The parameter sets (sequence and picture) of a stream's extradata, in start-code form.
+QByteArray parameterSets(const std::uint8_t *data, std::size_t size)
+{
+    QByteArray sets;
+    forEachHeaderUnit(data, size, [&](const std::uint8_t *nal, std::size_t length) {
+        const int type = length > 0 ? nal[0] & 0x1f : 0;
+        if (type == 7 || type == 8)
+            sets.append("\0\0\0\1", 4).append(reinterpret_cast<const char *>(nal), qsizetype(length));
+    });
+    return sets;
+}
+
+// Calls unit(header) with the first byte of each NAL unit of an H.264 packet (units behind lengths
+// of `lengthSize` bytes, or start codes when 0) until it returns false. False when the packet cannot
+// be read to its end that way, or unit stopped it.
+template<typename Unit> bool forEachPacketUnit(const std::uint8_t *data, std::size_t size, int lengthSize, Unit unit)
+{
     if (lengthSize > 0) {
         std::size_t at = 0;
         while (at + std::size_t(lengthSize) < size) {
@@ -137,22 +181,49 @@ bool disposable(const std::uint8_t *data, std::size_t size, int lengthSize)
             for (int i = 0; i < lengthSize; ++i)
                 length = (length << 8) | data[at + i];
             at += std::size_t(lengthSize);
-            if (length == 0 || at + length > size)
-                return false;
-            if (!slice(data[at]))
+            if (length == 0 || at + length > size || !unit(data[at]))
                 return false;
             at += length;
         }
-        return slices;
+        return true;
     }
     for (std::size_t i = 0; i + 3 < size; ++i) {
         if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-            if (!slice(data[i + 3]))
+            if (!unit(data[i + 3]))
                 return false;
             i += 2;
         }
     }
-    return slices;
+    return true;
+}
+
+// Whether a packet holds only pictures no other picture refers to: such a picture outside the kept
+// frames need not be decoded.
+bool disposable(const AVPacket &packet, int lengthSize)
+{
+    bool slices = false;
+    const bool read
+        = forEachPacketUnit(packet.data, std::size_t(std::max(packet.size, 0)), lengthSize, [&](std::uint8_t header) {
+              const int type = header & 0x1f;
+              if (type != 1 && type != 5)
+                  return true;
+              slices = true;
+              return (header & 0x60) == 0; // nal_ref_idc
+          });
+    return read && slices;
+}
+
+// Whether a packet holds an IDR picture: decoding starts afresh there, whatever came before, so a
+// copied run may start with it after an encoded one. (Another keyframe goes on from the pictures
+// before it, its frame numbers and order counts included.)
+bool instantRefresh(const AVPacket &packet, int lengthSize)
+{
+    bool idr = false;
+    forEachPacketUnit(packet.data, std::size_t(std::max(packet.size, 0)), lengthSize, [&](std::uint8_t header) {
+        idr = idr || (header & 0x1f) == 5;
+        return !idr;
+    });
+    return idr;
 }
 
 // libx264's name for a stream's profile; empty for profiles it does not make.
@@ -190,9 +261,62 @@ struct CutEncoding
     const AVCodec *encoder = nullptr;
     const char *profile = "";
     int parameterSetId = 1;
+    int cabac = 1; // the source's entropy coding
     int lengthSize = 0; // of the NAL units' lengths in the source's packets; 0: start codes
     bool matchStream = true; // the stream's profile and level are kept (false: every frame is encoded)
 };
+
+// An encoder context for the frames at the cuts: the stream's size, time base, colours, profile,
+// level and entropy coding, no B-frames (each encoded frame is decoded as it comes, so that a run's
+// decoding times can sit just before the copied group that follows), at `bitRate`. Its parameter
+// sets depend on none of the pictures nor on the rate, so that every run has the same ones: those
+// of an encoder opened with `globalHeader` and no frame, which the output's header carries.
+QString openCutEncoder(FFmpeg::CodecPtr &context, const CutEncoding &encoding, qint64 bitRate, bool globalHeader)
+{
+    const AVCodecParameters *par = encoding.parameters.get();
+    context.reset(avcodec_alloc_context3(encoding.encoder));
+    if (!context)
+        return QStringLiteral("Out of memory");
+    AVCodecContext *e = context.get();
+    e->width = par->width;
+    e->height = par->height;
+    e->pix_fmt = AVPixelFormat(par->format);
+    e->time_base = encoding.timeBase;
+    const AVRational rate = encoding.frameRate;
+    if (rate.num > 0 && rate.den > 0)
+        e->framerate = rate;
+    e->sample_aspect_ratio = par->sample_aspect_ratio;
+    e->color_range = par->color_range;
+    e->color_primaries = par->color_primaries;
+    e->color_trc = par->color_trc;
+    e->colorspace = par->color_space;
+    e->chroma_sample_location = par->chroma_location;
+    e->max_b_frames = 0;
+    e->thread_count = 2; // several runs are encoded at once
+    e->bit_rate = std::max<qint64>(bitRate, 100000);
+    if (globalHeader)
+        e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (encoding.matchStream && par->level > 0)
+        e->level = par->level;
+    // A preset that keeps up with the reading while keeping the source's coding tools (CABAC and
+    // the 8x8 transform where the profile has them); the source's own rate for its quality.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "preset", "superfast", 0);
+    QString params = QStringLiteral("sps-id=%1:stitchable=1:log-level=error").arg(encoding.parameterSetId);
+    if (encoding.matchStream) {
+        av_dict_set(&options, "profile", encoding.profile, 0);
+        params += QStringLiteral(":cabac=%1").arg(encoding.cabac);
+    }
+    av_dict_set(&options, "x264-params", params.toLatin1().constData(), 0);
+    const int rc = avcodec_open2(e, encoding.encoder, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        context.reset();
+        return QStringLiteral("libx264 cannot encode the picture of %1: %2")
+            .arg(encoding.sourcePath, FFmpeg::errorString(rc));
+    }
+    return {};
+}
 
 // One group's frames inside [from, to), decoded (after the group before it when this one refers to
 // it) and encoded again with a decoder and an encoder of its own, so that the groups at several
@@ -213,10 +337,23 @@ public:
     {
     }
 
-    Result run(const std::vector<FFmpeg::PacketPtr> &lead, const std::vector<FFmpeg::PacketPtr> &group, qint64 from,
-               qint64 to, qint64 offset, qint64 delay)
+    // Where a group's frames go: those inside [from, to), moved by offset to the output's time line,
+    // decoding `delay` before they show, encoded at bitRate.
+    struct Span
     {
+        qint64 from = 0;
+        qint64 to = 0;
+        qint64 offset = 0;
+        qint64 delay = 0;
+        qint64 bitRate = 0;
+    };
+
+    Result run(const std::vector<FFmpeg::PacketPtr> &lead, const std::vector<FFmpeg::PacketPtr> &group,
+               const Span &span)
+    {
+        const auto [from, to, offset, delay, bitRate] = span;
         m_delay = delay;
+        m_bitRate = bitRate;
         Result result;
         result.error = openDecoder();
         if (result.error.isEmpty())
@@ -256,9 +393,16 @@ private:
     QString encodeGroup(const std::vector<FFmpeg::PacketPtr> &lead, const std::vector<FFmpeg::PacketPtr> &group,
                         qint64 from, qint64 to, qint64 offset)
     {
+        // Only the group's own frames: the decoder gives the last frames of the group before it
+        // (decoded for this one's references) while this group's packets go in.
+        const auto [first, last] = std::minmax_element(group.cbegin(), group.cend(),
+                                                       [](const auto &a, const auto &b) { return a->pts < b->pts; });
+        if (first == group.cend())
+            return {};
+        from = std::max<qint64>(from, (*first)->pts);
+        to = std::min<qint64>(to, (*last)->pts + 1);
         const auto outside = [&](const AVPacket &packet) {
-            return (packet.pts < from || packet.pts >= to)
-                && disposable(packet.data, std::size_t(std::max(packet.size, 0)), m_encoding.lengthSize);
+            return (packet.pts < from || packet.pts >= to) && disposable(packet, m_encoding.lengthSize);
         };
         for (const auto &packet : lead) {
             if (outside(*packet))
@@ -311,56 +455,10 @@ private:
         return {};
     }
 
-    QString openEncoder(const AVFrame &frame)
-    {
-        const AVCodecParameters *par = m_encoding.parameters.get();
-        m_encoder.reset(avcodec_alloc_context3(m_encoding.encoder));
-        if (!m_encoder)
-            return QStringLiteral("Out of memory");
-        AVCodecContext *e = m_encoder.get();
-        e->width = frame.width;
-        e->height = frame.height;
-        e->pix_fmt = AVPixelFormat(frame.format);
-        e->time_base = m_encoding.timeBase;
-        const AVRational rate = m_encoding.frameRate;
-        if (rate.num > 0 && rate.den > 0)
-            e->framerate = rate;
-        e->sample_aspect_ratio
-            = frame.sample_aspect_ratio.num > 0 ? frame.sample_aspect_ratio : par->sample_aspect_ratio;
-        e->color_range = frame.color_range != AVCOL_RANGE_UNSPECIFIED ? frame.color_range : par->color_range;
-        e->color_primaries = par->color_primaries;
-        e->color_trc = par->color_trc;
-        e->colorspace = par->color_space;
-        e->chroma_sample_location = par->chroma_location;
-        // No B-frames: each encoded frame is decoded as it comes, so the run's decoding times can sit
-        // just before the copied group that follows.
-        e->max_b_frames = 0;
-        e->thread_count = kThreadsPerGroup;
-        if (m_encoding.matchStream && par->level > 0)
-            e->level = par->level;
-        // Fast, and fine enough that the few frames encoded again are not told from the copied ones.
-        AVDictionary *options = nullptr;
-        av_dict_set(&options, "preset", "ultrafast", 0);
-        av_dict_set(&options, "crf", "16", 0);
-        if (m_encoding.matchStream)
-            av_dict_set(&options, "profile", m_encoding.profile, 0);
-        av_dict_set(&options, "x264-params",
-                    QStringLiteral("sps-id=%1:log-level=error").arg(m_encoding.parameterSetId).toLatin1().constData(),
-                    0);
-        const int rc = avcodec_open2(e, m_encoding.encoder, &options);
-        av_dict_free(&options);
-        if (rc < 0) {
-            m_encoder.reset();
-            return QStringLiteral("libx264 cannot encode the picture of %1: %2")
-                .arg(m_encoding.sourcePath, FFmpeg::errorString(rc));
-        }
-        return {};
-    }
-
     QString encode(AVFrame *frame, qint64 pts)
     {
         if (!m_encoder) {
-            if (QString why = openEncoder(*frame); !why.isEmpty())
+            if (QString why = openCutEncoder(m_encoder, m_encoding, m_bitRate, false); !why.isEmpty())
                 return why;
         }
         frame->pts = pts;
@@ -406,6 +504,7 @@ private:
     std::function<bool()> m_stopped;
     std::atomic<std::int64_t> &m_encodedCount;
     qint64 m_delay = 0;
+    qint64 m_bitRate = 0;
     std::int64_t m_kept = 0; // frames of the group that were kept so far
     FFmpeg::CodecPtr m_decoder;
     FFmpeg::CodecPtr m_encoder; // open once the first frame is kept
@@ -536,10 +635,28 @@ private:
             setFallback(QStringLiteral("libx264 cannot encode the pixel format %1")
                             .arg(QString::fromLatin1(av_get_pix_fmt_name(AVPixelFormat(par->format)))));
         m_encoding.lengthSize = par->extradata_size > 4 && par->extradata[0] == 1 ? (par->extradata[4] & 3) + 1 : 0;
-        const std::set<int> used = parameterSetIds(par->extradata, std::size_t(std::max(par->extradata_size, 0)));
+        const HeaderFacts facts = headerFacts(par->extradata, std::size_t(std::max(par->extradata_size, 0)));
         m_encoding.parameterSetId = 1;
-        while (m_encoding.parameterSetId < 31 && used.count(m_encoding.parameterSetId))
+        while (m_encoding.parameterSetId < 31 && facts.ids.count(m_encoding.parameterSetId))
             ++m_encoding.parameterSetId;
+        m_encoding.cabac = facts.cabac == 0 ? 0 : 1;
+        // Every packet decodes one reordering delay before it shows (see retime): the stream's own
+        // delay, at least two frames, for the whole output, so that its decoding times never go back.
+        const AVRational rate
+            = m_encoding.frameRate.num > 0 && m_encoding.frameRate.den > 0 ? m_encoding.frameRate : AVRational {25, 1};
+        m_frameTicks = std::max<qint64>(1, av_rescale_q(1, av_inv_q(rate), m_timeBase));
+        m_delayFrames = std::max(par->video_delay, 2);
+        m_delay = m_delayFrames * m_frameTicks;
+        QByteArray encodedSets;
+        if (m_encoding.matchStream) {
+            // The parameter sets of the encoded runs go into the output's header beside the source's.
+            FFmpeg::CodecPtr probe;
+            const qint64 probeRate = par->bit_rate > 0 ? par->bit_rate : 4000000;
+            if (QString why = openCutEncoder(probe, m_encoding, probeRate, true); !why.isEmpty())
+                setFallback(why);
+            else
+                encodedSets = parameterSets(probe->extradata, std::size_t(std::max(probe->extradata_size, 0)));
+        }
 
         const AVBitStreamFilter *filter = av_bsf_get_by_name("h264_mp4toannexb");
         AVBSFContext *bsf = nullptr;
@@ -558,6 +675,20 @@ private:
         AVStream *stream = avformat_new_stream(output, nullptr);
         if (!stream || avcodec_parameters_copy(stream->codecpar, m_bsf->par_out) < 0)
             return QStringLiteral("Cannot write the cut picture");
+        if (!encodedSets.isEmpty()) {
+            const AVCodecParameters *out = m_bsf->par_out;
+            QByteArray header = parameterSets(out->extradata, std::size_t(std::max(out->extradata_size, 0)));
+            header += encodedSets;
+            auto *extradata
+                = static_cast<std::uint8_t *>(av_mallocz(std::size_t(header.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+            if (!extradata)
+                return QStringLiteral("Out of memory");
+            std::memcpy(extradata, header.constData(), std::size_t(header.size()));
+            av_freep(&stream->codecpar->extradata);
+            stream->codecpar->extradata = extradata;
+            stream->codecpar->extradata_size = int(header.size());
+        }
+        stream->codecpar->video_delay = m_delayFrames;
         stream->codecpar->codec_tag = 0;
         stream->time_base = m_timeBase;
         stream->avg_frame_rate = m_stream->avg_frame_rate;
@@ -607,6 +738,13 @@ private:
         IM_Logger::info(QStringLiteral("Smart cut of %1 encodes every frame: %2").arg(m_input.sourcePath, why));
     }
 
+    struct SoundCut
+    {
+        qint64 from = 0; // the section, in the sound's time base
+        qint64 to = 0;
+        qint64 offset = 0; // from the file's time line to the output's
+    };
+
     // One section: its groups in decoding order from the keyframe at or before its start, and its
     // sound packets, each kept when its middle lies inside the section (within half a packet of the
     // picture's cut, at most a few milliseconds).
@@ -622,15 +760,63 @@ private:
             sound.to = av_rescale_q(to, m_timeBase, m_audioTimeBase);
             sound.offset = av_rescale_q(outputStart, m_timeBase, m_audioTimeBase) - sound.from;
         }
-        bool soundDone = m_audioIndex < 0;
         outputStart += to - from;
-        if (av_seek_frame(m_format.get(), m_index, from, AVSEEK_FLAG_BACKWARD) < 0)
-            avformat_seek_file(m_format.get(), m_index, std::numeric_limits<qint64>::min(), from, from, 0);
         m_queue.push_back(Piece {Piece::SectionStart});
+        // Not every container seeks to a keyframe (a transport stream has no index, and its search
+        // lands on any packet at or before the time): when the picture's first keyframe, or the
+        // first sound, comes after the section's start, the reading starts again further back.
+        const qint64 second = std::max<qint64>(1, std::llround(1.0 / unit));
+        for (qint64 margin = 0;; margin = margin > 0 ? margin * 2 : second) {
+            const qint64 target = from - margin;
+            const bool fromTheStart = target <= m_start;
+            if (!fromTheStart) {
+                if (av_seek_frame(m_format.get(), m_index, target, AVSEEK_FLAG_BACKWARD) < 0)
+                    avformat_seek_file(m_format.get(), m_index, std::numeric_limits<qint64>::min(), target, target, 0);
+            } else {
+                seekToStart();
+            }
+            const std::optional<QString> read = readSection(from, to, offset, sound, fromTheStart);
+            if (read)
+                return *read;
+        }
+    }
+
+    // Back to the file's first packet. A container whose times may jump (a transport or program
+    // stream) has no index and its search by time need not land there: it goes to its first byte.
+    void seekToStart()
+    {
+        const int flags = m_format->iformat->flags;
+        if ((flags & AVFMT_TS_DISCONT) && !(flags & AVFMT_NO_BYTE_SEEK)
+            && av_seek_frame(m_format.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+            return;
+        if (av_seek_frame(m_format.get(), m_index, m_start, AVSEEK_FLAG_BACKWARD) < 0)
+            avformat_seek_file(m_format.get(), m_index, std::numeric_limits<qint64>::min(), m_start, m_start, 0);
+    }
+
+    // The section's packets from where the reading stands; nothing when the reading started too late
+    // (and `fromTheStart` is false), before anything of it was queued.
+    std::optional<QString> readSection(qint64 from, qint64 to, qint64 offset, const SoundCut &sound, bool fromTheStart)
+    {
         m_previous = Group();
         m_previousCopied = false;
         Group group;
         bool done = false;
+        bool soundDone = m_audioIndex < 0;
+        bool pictureFound = false; // its first keyframe, at or before the section's start
+        bool soundFound = m_audioIndex < 0; // its first packet, at or before the section's start
+        // The sound waits until both are found, so that nothing is queued before the reading may go
+        // back; after the first group, nothing more is checked.
+        std::vector<FFmpeg::PacketPtr> heldSound;
+        const auto releaseSound = [&]() -> QString {
+            for (auto &held : heldSound) {
+                if (!held)
+                    return QStringLiteral("Out of memory");
+                if (QString why = soundDone ? QString() : feedSound(*held, sound, soundDone); !why.isEmpty())
+                    return why;
+            }
+            heldSound.clear();
+            return {};
+        };
         while ((!done || !soundDone) && !stopped()) {
             const int read = av_read_frame(m_format.get(), m_packet.get());
             if (read == AVERROR_EOF)
@@ -640,7 +826,23 @@ private:
                     ? QString()
                     : QStringLiteral("Cannot read %1: %2").arg(m_input.sourcePath, FFmpeg::errorString(read));
             if (m_packet->stream_index == m_audioIndex) {
-                const QString why = soundDone ? QString() : feedSound(*m_packet, sound, soundDone);
+                if (!soundFound && m_packet->pts != AV_NOPTS_VALUE) {
+                    // The packet before this one would have been kept when its middle is in.
+                    const qint64 before = m_packet->pts - std::max<qint64>(m_packet->duration, 0) / 2;
+                    if (before >= sound.from && !fromTheStart) {
+                        av_packet_unref(m_packet.get());
+                        return std::nullopt;
+                    }
+                    soundFound = true;
+                }
+                QString why;
+                if (!pictureFound || !soundFound) {
+                    heldSound.emplace_back(av_packet_clone(m_packet.get()));
+                } else {
+                    why = releaseSound();
+                    if (why.isEmpty() && !soundDone)
+                        why = feedSound(*m_packet, sound, soundDone);
+                }
                 av_packet_unref(m_packet.get());
                 if (!why.isEmpty())
                     return why;
@@ -652,11 +854,27 @@ private:
             }
             if (m_packet->pts == AV_NOPTS_VALUE)
                 return QStringLiteral("The picture of %1 has packets without times").arg(m_input.sourcePath);
+            if (!pictureFound) {
+                // What comes before the first keyframe cannot be decoded.
+                const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
+                const bool late = key && m_packet->pts > from && !fromTheStart;
+                if (!key || late) {
+                    av_packet_unref(m_packet.get());
+                    if (late)
+                        return std::nullopt;
+                    continue;
+                }
+                pictureFound = true;
+            }
             FFmpeg::PacketPtr packet(av_packet_clone(m_packet.get()));
             av_packet_unref(m_packet.get());
             if (!packet)
                 return QStringLiteral("Out of memory");
             if ((packet->flags & AV_PKT_FLAG_KEY) && !group.packets.empty()) {
+                // From here on things are queued: the reading goes on from here whatever follows.
+                soundFound = true;
+                if (QString why = releaseSound(); !why.isEmpty())
+                    return why;
                 if (QString why = feedGroup(group, from, to, offset, done); !why.isEmpty())
                     return why;
                 group = Group();
@@ -664,19 +882,16 @@ private:
             if (!done)
                 group.add(std::move(packet));
         }
+        if (!pictureFound && !fromTheStart && !stopped())
+            return std::nullopt;
+        if (QString why = releaseSound(); !why.isEmpty())
+            return why;
         if (!done && !group.packets.empty() && !stopped()) {
             if (QString why = feedGroup(group, from, to, offset, done); !why.isEmpty())
                 return why;
         }
         return flush(Flush::Ready);
     }
-
-    struct SoundCut
-    {
-        qint64 from = 0; // the section, in the sound's time base
-        qint64 to = 0;
-        qint64 offset = 0; // from the file's time line to the output's
-    };
 
     QString feedSound(AVPacket &packet, const SoundCut &cut, bool &done)
     {
@@ -698,9 +913,14 @@ private:
         return enqueue(Piece {Piece::Sound, std::move(copy)});
     }
 
+    // A group is copied packet for packet when it starts with an IDR picture and decodes without the
+    // group before it (or that one was copied), and its times keep their order at the output's delay;
+    // all of it when it lies inside the section, or the longest run of its packets in decoding order
+    // that shows its first frames and ends before the section does, the frames after that to the
+    // section's end being encoded. Any other group that reaches into the section is encoded.
     QString feedGroup(Group &group, qint64 from, qint64 to, qint64 offset, bool &done)
     {
-        retime(group);
+        const bool timesKept = retime(group);
         if (group.minPts >= to) {
             done = true;
             return {};
@@ -710,50 +930,103 @@ private:
             m_previousCopied = false;
             return {};
         }
-        const bool copy = m_encoding.matchStream && group.startsWithKey() && group.minPts >= from && group.maxPts < to
-            && (group.closed || m_previousCopied);
-        if (copy) {
-            for (const auto &packet : group.packets) {
-                FFmpeg::PacketPtr moved(av_packet_clone(packet.get()));
-                if (!moved)
-                    return QStringLiteral("Out of memory");
-                moved->pts += offset;
-                moved->dts += offset;
-                if (QString why = enqueue(Piece {Piece::Copied, std::move(moved)}); !why.isEmpty() || stopped())
-                    return why;
+        const bool copiable = m_encoding.matchStream && timesKept && group.startsWithKey() && group.minPts >= from
+            && ((group.closed && instantRefresh(*group.packets.front(), m_encoding.lengthSize)) || m_previousCopied);
+        std::size_t copied = 0;
+        if (copiable && group.maxPts < to) {
+            copied = group.packets.size();
+        } else if (copiable) {
+            std::vector<qint64> shown;
+            for (const auto &p : group.packets)
+                shown.push_back(p->pts);
+            std::sort(shown.begin(), shown.end());
+            qint64 highest = std::numeric_limits<qint64>::min();
+            for (std::size_t k = 0; k < group.packets.size(); ++k) {
+                highest = std::max<qint64>(highest, group.packets[k]->pts);
+                if (highest >= to)
+                    break;
+                if (highest == shown[k])
+                    copied = k + 1;
             }
-        } else {
-            std::vector<FFmpeg::PacketPtr> lead, packets;
-            if (!group.closed) {
-                for (const auto &packet : m_previous.packets)
-                    lead.emplace_back(av_packet_clone(packet.get()));
-            }
-            for (const auto &packet : group.packets)
-                packets.emplace_back(av_packet_clone(packet.get()));
-            const auto missing = [](const FFmpeg::PacketPtr &p) { return !p; };
-            if (std::any_of(lead.cbegin(), lead.cend(), missing)
-                || std::any_of(packets.cbegin(), packets.cend(), missing))
+        }
+        for (std::size_t k = 0; k < copied; ++k) {
+            FFmpeg::PacketPtr moved(av_packet_clone(group.packets[k].get()));
+            if (!moved)
                 return QStringLiteral("Out of memory");
-            Piece piece {Piece::Encoded};
-            piece.encoded = std::async(
-                std::launch::async,
-                [this, lead = std::move(lead), packets = std::move(packets), from, to, offset, delay = m_delay] {
-                    GroupEncoder encoder(
-                        m_encoding, [this] { return stopped(); }, m_feeder.m_encoded);
-                    return encoder.run(lead, packets, from, to, offset, delay);
-                });
-            if (QString why = enqueue(std::move(piece)); !why.isEmpty())
+            moved->pts += offset;
+            moved->dts += offset;
+            if (QString why = enqueue(Piece {Piece::Copied, std::move(moved)}); !why.isEmpty() || stopped())
                 return why;
         }
-        m_previousCopied = copy;
+        if (copied < group.packets.size()) {
+            // The frames after the copied ones (all of the group's when none is copied).
+            qint64 encodeFrom = from;
+            if (copied > 0) {
+                encodeFrom = std::numeric_limits<qint64>::max();
+                for (std::size_t k = copied; k < group.packets.size(); ++k)
+                    encodeFrom = std::min<qint64>(encodeFrom, group.packets[k]->pts);
+            }
+            if (QString why = encodeGroup(group, encodeFrom, to, offset); !why.isEmpty())
+                return why;
+        }
+        m_previousCopied = copied == group.packets.size();
         m_previous = std::move(group);
         return {};
+    }
+
+    // Queues the encoding of the group's frames inside [from, to), at the rate the source spends on
+    // them: its keyframe's size for the first, the mean of its other packets for each further one.
+    QString encodeGroup(const Group &group, qint64 from, qint64 to, qint64 offset)
+    {
+        std::vector<FFmpeg::PacketPtr> lead, packets;
+        // Frames that show before the keyframe refer to the group before it.
+        if (!group.closed && from < group.packets.front()->pts) {
+            for (const auto &packet : m_previous.packets)
+                lead.emplace_back(av_packet_clone(packet.get()));
+        }
+        qint64 keyBytes = 0, otherBytes = 0, frames = 0;
+        for (const auto &packet : group.packets) {
+            packets.emplace_back(av_packet_clone(packet.get()));
+            if (packet.get() == group.packets.front().get())
+                keyBytes = packet->size;
+            else
+                otherBytes += packet->size;
+            if (packet->pts >= from && packet->pts < to)
+                ++frames;
+        }
+        const auto missing = [](const FFmpeg::PacketPtr &p) { return !p; };
+        if (std::any_of(lead.cbegin(), lead.cend(), missing) || std::any_of(packets.cbegin(), packets.cend(), missing))
+            return QStringLiteral("Out of memory");
+        const double others
+            = group.packets.size() > 1 ? double(otherBytes) / double(group.packets.size() - 1) : double(keyBytes);
+        const double bytes = double(keyBytes) + double(std::max<qint64>(frames - 1, 0)) * others;
+        const double seconds = double(std::max<qint64>(frames, 1)) * double(m_frameTicks) * av_q2d(m_timeBase);
+        GroupEncoder::Span span;
+        span.from = from;
+        span.to = to;
+        span.offset = offset;
+        span.delay = m_delay;
+        span.bitRate = qint64(bytes * 8.0 / seconds);
+        Piece piece {Piece::Encoded};
+        piece.encoded
+            = std::async(std::launch::async, [this, lead = std::move(lead), packets = std::move(packets), span] {
+                  GroupEncoder encoder(
+                      m_encoding, [this] { return stopped(); }, m_feeder.m_encoded);
+                  return encoder.run(lead, packets, span);
+              });
+        return enqueue(std::move(piece));
     }
 
     // What waits to be written, in output order.
     struct Piece
     {
-        enum Kind { SectionStart, Copied, Sound, Encoded } kind;
+        enum Kind { SectionStart, Copied, Sound, Encoded };
+        Piece(Kind k, FFmpeg::PacketPtr p = {})
+            : kind(k)
+            , packet(std::move(p))
+        {
+        }
+        Kind kind;
         FFmpeg::PacketPtr packet; // Copied (on the output's time line, in the source's form), Sound
         std::future<GroupEncoder::Result> encoded;
     };
@@ -812,18 +1085,21 @@ private:
 
     // Decoding times from the presentation times, which every container keeps (Matroska keeps no
     // others): the k-th packet decodes at the k-th presentation time of the group, moved back by the
-    // largest reordering delay seen so far, so that none decodes after it shows.
-    void retime(Group &group)
+    // output's one delay, so that none decodes after it shows. False when the group reorders its
+    // pictures further than that: its times cannot be kept.
+    bool retime(Group &group)
     {
         std::vector<qint64> shown;
         shown.reserve(group.packets.size());
         for (const auto &p : group.packets)
             shown.push_back(p->pts);
         std::sort(shown.begin(), shown.end());
-        for (std::size_t k = 0; k < shown.size(); ++k)
-            m_delay = std::max<qint64>(m_delay, shown[k] - group.packets[k]->pts);
-        for (std::size_t k = 0; k < shown.size(); ++k)
+        bool kept = true;
+        for (std::size_t k = 0; k < shown.size(); ++k) {
             group.packets[k]->dts = shown[k] - m_delay;
+            kept = kept && group.packets[k]->dts <= group.packets[k]->pts;
+        }
+        return kept;
     }
 
     QString writeCopied(AVPacket &packet)
@@ -895,7 +1171,9 @@ private:
     FFmpeg::PacketPtr m_packet;
     Group m_previous; // the group before the current one in the section
     bool m_previousCopied = false;
-    qint64 m_delay = 0; // the source's largest presentation delay after decoding
+    qint64 m_frameTicks = 1; // one frame in the stream's time base
+    int m_delayFrames = 2;
+    qint64 m_delay = 0; // every packet's decoding time before its presentation (see retime)
     qint64 m_lastDts[2] = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()};
     // The pipe's reader has gone, or a write failed (recorded by the feeder); read by the encoding threads.
     std::atomic<bool> m_writeGone {false};

@@ -12,14 +12,20 @@
 
 // Feeds the picture of a smart-cut trim (see SmartCutInput) to the worker as one H.264 stream in NUT,
 // in start-code form with the parameter sets before each keyframe. On its thread it reads each
-// section's packets group of pictures by group:
-//   - a closed group whose frames all lie inside the section is copied packet for packet (its times
-//     moved to the output's time line);
-//   - any other group that reaches into the section is decoded, and its frames inside the section
-//     are encoded with libx264 at the stream's profile, level, pixel format, size and time base,
-//     without B-frames and with parameter-set ids of their own, so that the decoder tells the
-//     encoded pictures' parameters from the copied ones'. Each encoded run ends before the next
-//     copied group.
+// section's packets group of pictures by group, from the keyframe at or before the section's start
+// (reading again from further back where the container's seek lands after it):
+//   - a group that starts with an IDR picture and decodes without the group before it, or follows a
+//     copied one, is copied packet for packet, its times moved to the output's time line: all of it
+//     when it lies inside the section, else its packets in decoding order up to the last that
+//     completes the first frames shown before the section's end;
+//   - the other frames inside the section are decoded (after the group before when they refer to
+//     it) and encoded with libx264 at the stream's profile, level, entropy coding, pixel format,
+//     size and time base, about the source's bits per frame, without B-frames and with
+//     parameter-set ids of their own, so that the decoder tells the encoded pictures' parameters
+//     from the copied ones'. Each encoded run ends before the next copied group. The output's
+//     header holds both kinds of parameter sets.
+// Every packet decodes the same delay before it shows, so that the decoding times never go back; a
+// group that reorders its pictures further is encoded.
 // The frames kept are those a cut of the same section by the worker would keep: presentation times
 // in [start, start + length) on the file's time line. The groups at the cuts are encoded a few at a
 // time, each on a thread of its own, while the reading goes on; the output keeps its order.
@@ -27,8 +33,7 @@
 // as they are (a second stream of the NUT), each section's sound starting with its picture.
 //
 // A stream whose parameters libx264 cannot match (a profile it does not make, interlaced pictures)
-// has every frame of its sections encoded instead of copied, and the log says why. Timestamps the
-// output cannot order are the feeder's error.
+// has every frame of its sections encoded instead of copied, and the log says why.
 class SmartCutFeeder : public PipeFeeder
 {
 public:

@@ -104,13 +104,27 @@ TEST_F(ArgumentBuilder, TrimSectionsBecomeOnePiecePerSection)
     EXPECT_EQ(job.smartCutInputs.first().sections.size(), 2);
     EXPECT_NEAR(job.duration, 1.0, 1e-6);
 
-    // One section seeks in the input.
+    // One section is cut the same way.
     auto one = itemWithFormat(twoSecondClip(), 47);
     one->addTrimSection(TrimSection::create(0.5, 1.0));
     const auto oneJob = ConvertArgumentBuilder::build(*one, QStringLiteral("/out/x.mp4"), options());
-    EXPECT_EQ(after(oneJob.arguments, QStringLiteral("-ss")).toDouble(), 0.5);
-    EXPECT_EQ(after(oneJob.arguments, QStringLiteral("-t")).toDouble(), 1.0);
-    EXPECT_FALSE(oneJob.arguments.contains(QStringLiteral("-filter_complex")));
+    EXPECT_TRUE(oneJob.smartCut);
+    EXPECT_TRUE(oneJob.audioCopied);
+    EXPECT_EQ(oneJob.arguments.count(QStringLiteral("-i")), 1);
+    ASSERT_EQ(oneJob.smartCutInputs.size(), 1);
+    ASSERT_EQ(oneJob.smartCutInputs.first().sections.size(), 1);
+    EXPECT_EQ(oneJob.smartCutInputs.first().sections.first().start, 0.5);
+    EXPECT_EQ(oneJob.smartCutInputs.first().sections.first().length, 1.0);
+    EXPECT_NEAR(oneJob.duration, 1.0, 1e-6);
+
+    // Encoded, one section seeks in the input.
+    ConvertOptions encoded = options();
+    encoded.smartCut = false;
+    const auto encodedJob = ConvertArgumentBuilder::build(*one, QStringLiteral("/out/x.mp4"), encoded);
+    EXPECT_FALSE(encodedJob.smartCut);
+    EXPECT_EQ(after(encodedJob.arguments, QStringLiteral("-ss")).toDouble(), 0.5);
+    EXPECT_EQ(after(encodedJob.arguments, QStringLiteral("-t")).toDouble(), 1.0);
+    EXPECT_FALSE(encodedJob.arguments.contains(QStringLiteral("-filter_complex")));
 }
 
 TEST_F(ArgumentBuilder, MergeJoinsTheChildrenInOrder)

@@ -6,6 +6,7 @@
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -88,6 +89,140 @@ double streamDuration(const QString &path, const QString &stream)
     return ffprobe.readAllStandardOutput().trimmed().toDouble();
 }
 
+// The presentation times of a file's video frames, in order, from its start time.
+QList<double> frameTimes(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                   QStringLiteral("frame=pts_time:format=start_time"), QStringLiteral("-of"), QStringLiteral("flat"),
+                   path});
+    if (!ffprobe.waitForFinished(30000))
+        return {};
+    QList<double> times;
+    double start = 0;
+    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() != 2)
+            continue;
+        const double value = QByteArray(pair.at(1)).replace('"', "").toDouble();
+        if (pair.at(0).endsWith("pts_time"))
+            times << value;
+        else if (pair.at(0) == "format.start_time")
+            start = value;
+    }
+    std::sort(times.begin(), times.end());
+    for (double &t : times)
+        t -= start;
+    return times;
+}
+
+// What the decoder says of a file: empty when it decodes without a complaint.
+QString decodeErrors(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-f"),
+                  QStringLiteral("null"), QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(60000))
+        return QStringLiteral("ffmpeg did not end");
+    return QString::fromUtf8(ffmpeg.readAllStandardError()).trimmed();
+}
+
+// The NAL units of the sequence and picture parameter sets of an MP4's sample entry (from its avcC,
+// as ffprobe prints it) and those its packets carry.
+struct ParameterSets
+{
+    QList<QByteArray> header;
+    QList<QByteArray> inBand;
+};
+
+QList<QByteArray> nalUnits(const QByteArray &annexB)
+{
+    QList<QByteArray> units;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i + 3 <= annexB.size(); ++i) {
+        if (annexB.at(i) == 0 && annexB.at(i + 1) == 0 && annexB.at(i + 2) == 1) {
+            if (start >= 0) {
+                qsizetype end = i;
+                while (end > start && annexB.at(end - 1) == 0)
+                    --end;
+                units << annexB.mid(start, end - start);
+            }
+            start = i + 3;
+            i += 2;
+        }
+    }
+    if (start >= 0)
+        units << annexB.mid(start);
+    return units;
+}
+
+ParameterSets parameterSets(const QString &mp4)
+{
+    ParameterSets sets;
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=extradata"),
+                   QStringLiteral("-show_data"), mp4});
+    ffprobe.waitForFinished(30000);
+    QByteArray avcc;
+    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+        // "00000000: 0164 001f ffe1 001a 6764 001f acd9 4050  .d......gd....@P"
+        const qsizetype colon = line.indexOf(": ");
+        if (colon != 8)
+            continue;
+        avcc += QByteArray::fromHex(line.mid(colon + 2, 40).replace(' ', ""));
+    }
+    if (avcc.size() > 6 && avcc.at(0) == 1) {
+        qsizetype at = 5;
+        for (int list = 0; list < 2 && at < avcc.size(); ++list) {
+            const int count = list == 0 ? (avcc.at(at) & 0x1f) : std::uint8_t(avcc.at(at));
+            ++at;
+            for (int i = 0; i < count && at + 2 <= avcc.size(); ++i) {
+                const int length = (std::uint8_t(avcc.at(at)) << 8) | std::uint8_t(avcc.at(at + 1));
+                sets.header << avcc.mid(at + 2, length);
+                at += 2 + length;
+            }
+        }
+    }
+    // The packets as they are, in start-code form (no parameter sets added to them).
+    QByteArray stream;
+    runFFmpeg({QStringLiteral("-i"), mp4, QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-c"),
+               QStringLiteral("copy"), QStringLiteral("-bsf:v"), QStringLiteral("h264_mp4toannexb"),
+               QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-")},
+              &stream);
+    for (const QByteArray &unit : nalUnits(stream)) {
+        const int type = unit.isEmpty() ? 0 : unit.at(0) & 0x1f;
+        if ((type == 7 || type == 8) && !sets.inBand.contains(unit))
+            sets.inBand << unit;
+    }
+    return sets;
+}
+
+// From a stream's first packet to the end of its last, as its packets say (Matroska states no
+// stream duration).
+double streamSpan(const QString &path, const QString &stream)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
+                   QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,duration_time"),
+                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    ffprobe.waitForFinished(30000);
+    double first = 1e9, end = -1e9;
+    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() < 2)
+            continue;
+        first = std::min(first, fields.at(0).toDouble());
+        end = std::max(end, fields.at(0).toDouble() + fields.at(1).toDouble());
+    }
+    return end - first;
+}
+
 struct Section
 {
     int first; // source frame numbers, the last one excluded
@@ -112,8 +247,50 @@ protected:
         return item;
     }
 
+    // Converts the item into output: the task's job once it has succeeded as a smart cut, else null
+    // (and the test fails).
+    const ConvertJob *smartCut(const IM_MediaItemPtr &item, const QString &output)
+    {
+        IM_ConvertTaskPtr task = QelTranscodeKit::createConvertTask(item, output, &spy);
+        if (!task) {
+            ADD_FAILURE() << "no task";
+            return nullptr;
+        }
+        tasks.push_back(task);
+        task->start();
+        if (!waitForEnd(*task, 120000) || task->state() != IM_ConvertTask::Succeeded) {
+            ADD_FAILURE() << "not converted: " << task->failureReason().toStdString();
+            return nullptr;
+        }
+        const auto *ffmpegTask = dynamic_cast<FFmpegConvertTask *>(task.get());
+        if (!ffmpegTask || !ffmpegTask->job().smartCut) {
+            ADD_FAILURE() << "not a smart cut";
+            return nullptr;
+        }
+        return &ffmpegTask->job();
+    }
+
+    // Each frame of the cut is the source frame expected at its place: near it (within `tolerance`
+    // in mean grey levels), and nearer to it than to the frames beside it (none is shifted).
+    static void expectSourceFrames(const QList<QByteArray> &cut, const QList<QByteArray> &original,
+                                   const QList<int> &expected, double tolerance)
+    {
+        ASSERT_EQ(cut.size(), expected.size());
+        for (int k = 0; k < cut.size(); ++k) {
+            const int f = expected.at(k);
+            SCOPED_TRACE(f);
+            const double own = meanDifference(cut.at(k), original.at(f));
+            EXPECT_LT(own, tolerance);
+            for (const int other : {f - 1, f + 1}) {
+                if (other >= 0 && other < original.size())
+                    EXPECT_LT(own, meanDifference(cut.at(k), original.at(other)));
+            }
+        }
+    }
+
     QTemporaryDir out;
     TaskSpy spy;
+    std::vector<IM_ConvertTaskPtr> tasks;
 };
 
 // Three sections of a source with a keyframe every 10 frames: one cut inside a group at both ends,
@@ -129,13 +306,7 @@ TEST_F(SmartCut, CopiesWholeGroupsAndEncodesOnlyTheFramesAtTheCuts)
         const QString source = gopClip(extension);
         auto item = trimmed(source, sections);
         const QString output = out.filePath(QStringLiteral("cut") + extension + QStringLiteral(".mp4"));
-        auto task = QelTranscodeKit::createConvertTask(item, output, &spy);
-        ASSERT_TRUE(task);
-        task->start();
-        ASSERT_TRUE(waitForEnd(*task, 120000));
-        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
-        const auto *ffmpegTask = dynamic_cast<FFmpegConvertTask *>(task.get());
-        ASSERT_TRUE(ffmpegTask && ffmpegTask->job().smartCut);
+        ASSERT_TRUE(smartCut(item, output));
 
         const QList<QByteArray> original = decodedFrames(source);
         const QList<QByteArray> cut = decodedFrames(output);
@@ -193,6 +364,99 @@ TEST_F(SmartCut, CopiesWholeGroupsAndEncodesOnlyTheFramesAtTheCuts)
         EXPECT_NEAR(picture, expected.size() * kFrame, kFrame);
         EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), picture, kFrame);
     }
+}
+
+// The kinds of trims the smart cut takes, each checked from outside: open groups of pictures whose
+// first frames refer to the group before (in two and three sections), a transport stream whose times
+// start late, and one section. Sections start and end between frames. The output holds exactly the
+// source frames whose times lie in the sections, each the source's own (none shifted or repeated),
+// decodes without a complaint, and its sound lasts as long as its picture.
+TEST_F(SmartCut, KeepsExactlyTheFramesOfEachSection)
+{
+    struct Case
+    {
+        const char *name;
+        QString source;
+        int formatId;
+        const char *extension;
+        QList<QPair<double, double>> sections; // seconds from the file's start
+    };
+    const QList<Case> cases {
+        {"open groups, two sections", openGopClip(), 57, ".mkv", {{0.53, 2.3}, {3.1, 5.02}}},
+        {"open groups, three sections", openGopClip(), 57, ".mkv", {{0.3, 1.5}, {2.02, 3.3}, {4.1, 5.6}}},
+        {"transport stream, three sections", transportStreamClip(), 47, ".mp4", {{0.5, 1.7}, {2.13, 3.3}, {4.0, 5.1}}},
+        {"one section", gopClip(QStringLiteral(".mp4")), 47, ".mp4", {{0.93, 2.65}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(c.source, c.formatId);
+        ASSERT_TRUE(item);
+        for (const auto &[from, to] : c.sections)
+            item->addTrimSection(TrimSection::create(from, to - from));
+        const QString output = out.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))
+                                            + QLatin1String(c.extension));
+        const ConvertJob *job = smartCut(item, output);
+        ASSERT_TRUE(job);
+        EXPECT_TRUE(job->audioCopied);
+
+        const QList<double> times = frameTimes(c.source);
+        const QList<QByteArray> original = decodedFrames(c.source);
+        ASSERT_EQ(times.size(), original.size());
+        QList<int> expected;
+        for (const auto &[from, to] : c.sections) {
+            for (int f = 0; f < times.size(); ++f) {
+                if (times.at(f) >= from - 1e-6 && times.at(f) < to - 1e-6)
+                    expected << f;
+            }
+        }
+        expectSourceFrames(decodedFrames(output), original, expected, 3.0);
+        EXPECT_EQ(decodeErrors(output), QString());
+        // The last picture's length is the container's guess.
+        const double length = expected.size() * kFrame;
+        EXPECT_NEAR(streamSpan(output, QStringLiteral("v:0")), length, 1.5 * kFrame);
+        EXPECT_NEAR(streamSpan(output, QStringLiteral("a:0")), length, 2 * kFrame);
+    }
+}
+
+// The frames at the cuts are encoded as the source is: an MP4's sample entry declares the source's
+// profile and holds every parameter set its packets carry, and a stretch that is all encoded (no whole
+// group of pictures lies in it) takes about the source's bits per frame.
+TEST_F(SmartCut, EncodesTheCutsAsTheSourceIs)
+{
+    const QString source = gopClip(QStringLiteral(".mkv"));
+    auto item = itemWithFormat(source, 47);
+    ASSERT_TRUE(item);
+    item->addTrimSection(TrimSection::create(12 * kFrame, 7 * kFrame)); // inside the group of frames 10-19
+    const QString output = out.filePath(QStringLiteral("group.mp4"));
+    ASSERT_TRUE(smartCut(item, output));
+
+    const ParameterSets sets = parameterSets(output);
+    ASSERT_FALSE(sets.header.isEmpty());
+    EXPECT_EQ(std::uint8_t(sets.header.first().at(1)), 100); // High, as the source
+    ASSERT_FALSE(sets.inBand.isEmpty());
+    for (const QByteArray &unit : sets.inBand)
+        EXPECT_TRUE(sets.header.contains(unit)) << unit.toHex().toStdString();
+
+    const auto bytesPerFrame = [](const QString &path) {
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                       QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=size"),
+                       QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+        ffprobe.waitForFinished(30000);
+        double bytes = 0;
+        int packets = 0;
+        for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+            if (!line.trimmed().isEmpty()) {
+                bytes += line.trimmed().toDouble();
+                ++packets;
+            }
+        }
+        return packets > 0 ? bytes / packets : 0.0;
+    };
+    const double ratio = bytesPerFrame(output) / bytesPerFrame(source);
+    EXPECT_GT(ratio, 0.5);
+    EXPECT_LT(ratio, 1.6);
 }
 
 // The arguments: the picture comes copied from the feeder's pipe, with the sound where the copy

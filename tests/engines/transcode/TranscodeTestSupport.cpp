@@ -158,6 +158,22 @@ QString gopClip(const QString &extension)
                  "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
 }
 
+QString openGopClip()
+{
+    return make("transcode-open-gops.mkv", picture(160, 120, 6) + sound(6),
+                {"-c:v", "libx264", "-preset", "veryfast", "-x264-params",
+                 "open-gop=1:bframes=3:b-adapt=0:keyint=24:min-keyint=24:scenecut=0", "-pix_fmt", "yuv420p", "-c:a",
+                 "ac3", "-shortest"});
+}
+
+QString transportStreamClip()
+{
+    return make("transcode-gops.ts", picture(160, 120, 6) + sound(6),
+                {"-c:v", "libx264", "-preset",     "veryfast", "-bf",           "3", "-b_strategy", "0",
+                 "-g",   "25",      "-keyint_min", "25",       "-sc_threshold", "0", "-pix_fmt",    "yuv420p",
+                 "-c:a", "ac3",     "-shortest",   "-f",       "mpegts"});
+}
+
 QString filmClip(const QString &extension)
 {
     return make("transcode-film" + extension.toStdString(),

@@ -31,6 +31,12 @@ QString ac3Clip(); // 160x120 H.264 with AC-3 audio, in MKV
 // 4 s, 160x120, 25 fps H.264 (High, with B-frames) with a keyframe every 10 frames (0.4 s), and
 // AAC; `extension` (".mp4", ".mkv") names the container.
 QString gopClip(const QString &extension);
+// 6 s, 160x120, 25 fps H.264 with open groups of pictures (a keyframe every 24 frames, three
+// B-frames before each, the first of them shown before it) and AC-3, in MKV.
+QString openGopClip();
+// 6 s, 160x120, 25 fps H.264 (a keyframe every 25 frames, closed groups, three B-frames) and AC-3 in
+// an MPEG transport stream, whose times start at 1.4 s.
+QString transportStreamClip();
 // 1 s of a film as it comes: 1920x1080 at 23.976 fps, H.264 High, AC-3 5.1; `extension` (".mkv",
 // ".mov") names the container.
 QString filmClip(const QString &extension);
