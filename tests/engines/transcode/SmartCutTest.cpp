@@ -301,7 +301,7 @@ TEST_F(SmartCut, CopiesWholeGroupsAndEncodesOnlyTheFramesAtTheCuts)
     const QList<Section> sections {{3, 32}, {51, 75}, {80, 95}};
     // Groups that lie wholly inside a section: frames 10-19, 20-29, 60-69, 80-89.
     const QList<Section> copiedGroups {{10, 20}, {20, 30}, {60, 70}, {80, 90}};
-    for (const QString extension : {QStringLiteral(".mp4"), QStringLiteral(".mkv")}) {
+    for (const QString &extension : {QStringLiteral(".mp4"), QStringLiteral(".mkv")}) {
         SCOPED_TRACE(extension.toStdString());
         const QString source = gopClip(extension);
         auto item = trimmed(source, sections);
@@ -387,8 +387,8 @@ TEST_F(SmartCut, KeepsExactlyTheFramesOfEachSection)
         {"transport stream, three sections", transportStreamClip(), 47, ".mp4", {{0.5, 1.7}, {2.13, 3.3}, {4.0, 5.1}}},
         {"one section", gopClip(QStringLiteral(".mp4")), 47, ".mp4", {{0.93, 2.65}}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case on its own: a failing one does not hide the others.
+    const auto check = [this](const Case &c) {
         auto item = itemWithFormat(c.source, c.formatId);
         ASSERT_TRUE(item);
         for (const auto &[from, to] : c.sections)
@@ -415,6 +415,10 @@ TEST_F(SmartCut, KeepsExactlyTheFramesOfEachSection)
         const double length = expected.size() * kFrame;
         EXPECT_NEAR(streamSpan(output, QStringLiteral("v:0")), length, 1.5 * kFrame);
         EXPECT_NEAR(streamSpan(output, QStringLiteral("a:0")), length, 2 * kFrame);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -432,7 +436,10 @@ TEST_F(SmartCut, EncodesTheCutsAsTheSourceIs)
 
     const ParameterSets sets = parameterSets(output);
     ASSERT_FALSE(sets.header.isEmpty());
-    EXPECT_EQ(std::uint8_t(sets.header.first().at(1)), 100); // High, as the source
+    for (const QByteArray &unit : sets.header) {
+        if ((unit.at(0) & 0x1f) == 7)
+            EXPECT_EQ(std::uint8_t(unit.at(1)), 100); // High, as the source
+    }
     ASSERT_FALSE(sets.inBand.isEmpty());
     for (const QByteArray &unit : sets.inBand)
         EXPECT_TRUE(sets.header.contains(unit)) << unit.toHex().toStdString();
