@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "IM_Logger.h"
+#include "ProcessReaper.h"
 #include "ZQMediaDownloadTaskDispatcherDelegate.h"
 #include "ZQMediaDownloadTaskObserver.h"
 #include "ZQMediaSniffingResult.h"
@@ -26,6 +27,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,7 +44,19 @@ constexpr int kSaveIntervalMs = 2000;
 // file that the next start continues.
 void stopWithParent()
 {
+    // A process group of its own, so that stopping the program reaches what it started (ffmpeg).
+    ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+// The program and everything it started; the program alone while it has no group of its own yet.
+void signalRun(const QProcess &process, int signal)
+{
+    const qint64 pid = process.processId();
+    if (process.state() == QProcess::NotRunning || pid <= 0)
+        return;
+    if (::kill(pid_t(-pid), signal) != 0)
+        ::kill(pid_t(pid), signal);
 }
 
 // The version question runs at a low priority: it must not slow a download that starts beside it.
@@ -95,6 +109,7 @@ YtDlpTaskDispatcher::YtDlpTaskDispatcher(const QString &ytDlpPath, const QString
     , m_ytDlpPath(ytDlpPath)
     , m_ffmpegPath(ffmpegPath)
     , m_store(std::make_unique<DownloadingStore>())
+    , m_reaper(std::make_unique<ProcessReaper>())
     , m_network(new QNetworkAccessManager(this))
     , m_directory(AppPaths::moviesFolder())
 {
@@ -192,11 +207,14 @@ YtDlpTaskDispatcher::~YtDlpTaskDispatcher()
 {
     // A version question still out is of no use any more.
     if (m_versionProbe) {
-        m_versionProbe->disconnect(this);
-        m_versionProbe->kill();
-        m_versionProbe->waitForFinished(1000);
+        QProcess *probe = m_versionProbe.data();
+        probe->disconnect(this);
+        probe->kill();
+        probe->setParent(nullptr);
+        m_reaper->reap(std::unique_ptr<QProcess>(probe));
     }
     cancelAllTasks();
+    m_reaper.reset(); // the programs were killed: only their ends are left to collect
     m_store.reset(); // writes what is pending
 }
 
@@ -565,6 +583,11 @@ int YtDlpTaskDispatcher::runningCount() const
                              [](const auto &e) { return e->run && e->run->stop == StopReason::None; }));
 }
 
+int YtDlpTaskDispatcher::endingCount() const
+{
+    return m_reaper ? m_reaper->pending() : 0;
+}
+
 // --- Runs ------------------------------------------------------------------------------------------
 
 YtDlpTaskDispatcher::Entry *YtDlpTaskDispatcher::entryFor(const ZQMediaDownloadTask *task) const
@@ -674,22 +697,23 @@ void YtDlpTaskDispatcher::startRun(Entry &entry, RunKind kind)
     run.process->start();
 }
 
-void YtDlpTaskDispatcher::stopRun(Entry &entry, StopReason reason)
+void YtDlpTaskDispatcher::stopRun(Entry &entry, StopReason reason, std::function<void()> afterEnd)
 {
     if (!entry.run)
         return;
     entry.run->stop = reason;
     QProcess &process = *entry.run->process;
     if (reason == StopReason::Remove || reason == StopReason::Quit) {
-        // Nobody waits for this run any more: no report when it ends.
+        // Nobody waits for this run any more: no report when it ends. It is waited for off this
+        // thread, and what follows its end (its files removed) runs there after it.
         process.disconnect(this);
-        process.kill();
-        process.waitForFinished(2000);
+        signalRun(process, SIGKILL);
+        m_reaper->reap(std::move(entry.run->process), std::move(afterEnd));
         entry.run.reset();
         return;
     }
     // The program ends at once; what it downloaded stays in the partial file.
-    process.terminate();
+    signalRun(process, SIGTERM);
 }
 
 void YtDlpTaskDispatcher::readOutput(qint32 id)
@@ -1097,10 +1121,15 @@ void YtDlpTaskDispatcher::save(const Entry &entry)
 
 void YtDlpTaskDispatcher::dropEntry(Entry &entry, bool deletePartialFiles)
 {
-    if (entry.run)
-        stopRun(entry, StopReason::Remove);
+    // Only our own work folder, never a folder the user named; once its program has ended.
+    std::function<void()> removeFiles;
+    if (deletePartialFiles && entry.workDir.contains(QLatin1Char('/') + kPartialFolder + QLatin1Char('/')))
+        removeFiles = [workDir = entry.workDir] { QDir(workDir).removeRecursively(); };
+    if (entry.run) {
+        stopRun(entry, StopReason::Remove, std::move(removeFiles));
+        removeFiles = nullptr;
+    }
     const qint32 id = entry.task->downloadID();
-    const QString workDir = entry.workDir;
     ZQMediaDownloadTaskPtr task = entry.task;
     task->setDispatcher(nullptr);
     for (auto *list : {&m_queue, &m_sniffers}) {
@@ -1112,9 +1141,8 @@ void YtDlpTaskDispatcher::dropEntry(Entry &entry, bool deletePartialFiles)
             break;
         }
     }
-    // Only our own work folder, never a folder the user named.
-    if (deletePartialFiles && workDir.contains(QLatin1Char('/') + kPartialFolder + QLatin1Char('/')))
-        QDir(workDir).removeRecursively();
+    if (removeFiles)
+        removeFiles();
 }
 
 void YtDlpTaskDispatcher::writeCoreLog(const ZQMediaDownloadTask &task, const FetchError &error) const

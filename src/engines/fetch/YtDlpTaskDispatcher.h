@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class ProcessReaper;
 class QFileSystemWatcher;
 class QNetworkAccessManager;
 class QProcess;
@@ -62,6 +64,8 @@ public:
     QString ytDlpVersion() const { return m_version; }
     // True once the saved queue was loaded.
     bool isLoaded() const { return m_loaded; }
+    // How many stopped programs are still being waited for, off the main thread.
+    int endingCount() const;
 
 private:
     struct Run;
@@ -74,7 +78,7 @@ private:
     std::unique_ptr<Entry> makeEntry(const QString &url, const QVariantMap &params);
     void schedule();
     void startRun(Entry &entry, RunKind kind);
-    void stopRun(Entry &entry, StopReason reason);
+    void stopRun(Entry &entry, StopReason reason, std::function<void()> afterEnd = {});
     void readOutput(qint32 id);
     void handleInfoLine(Entry &entry, const QByteArray &line);
     void handleProgress(Entry &entry, const YtDlpCommand::Progress &progress);
@@ -106,6 +110,7 @@ private:
     std::vector<std::unique_ptr<Entry>> m_queue; // in priority order
     std::vector<std::unique_ptr<Entry>> m_sniffers; // analysed for a window, not queued yet
     std::unique_ptr<DownloadingStore> m_store;
+    std::unique_ptr<ProcessReaper> m_reaper;
     QNetworkAccessManager *m_network = nullptr;
     qint32 m_nextID = 1;
     qint64 m_nextOrder = 1;

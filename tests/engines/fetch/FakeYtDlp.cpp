@@ -31,6 +31,7 @@ name=$(echo "$url" | sed 's#.*/##; s#[^A-Za-z0-9]#_#g')
 echo '{"title": "'"$name"'", "duration": 2, "height": 240, "filesize": 3000}'
 echo "VQP 1000 3000 NA 1000.5 downloading"
 echo "VQP 2000 3000 NA 1000.5 downloading"
+case "$url" in *helper*) echo $$ > "$dir/$name.pid"; sleep 300 & echo $! > "$dir/$name.helper"; wait; exit 1;; esac
 case "$url" in *dlfail*) echo "ERROR: unable to download video data: HTTP Error 404: Not Found" >&2; exit 1;; esac
 case "$url" in *slow*) while [ ! -e "$dir/release" ]; do sleep 0.05; done;; esac
 head -c 3000 /dev/zero > "$out/$name.mp4"
@@ -68,6 +69,14 @@ QStringList FakeYtDlp::log() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+qint64 FakeYtDlp::pid(const QString &name, bool helper) const
+{
+    QFile file(QDir(m_folder).filePath(name + (helper ? QStringLiteral(".helper") : QStringLiteral(".pid"))));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().trimmed().toLongLong();
 }
 
 void FakeYtDlp::release() const

@@ -4,13 +4,22 @@
 #include "YtDlpTaskDispatcher.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -241,4 +250,122 @@ TEST_F(FetchEngine, AProgramReplacedByAnotherVersionIsReportedOnce)
     fake.replaceWithVersion(u"2099.03.03-fake"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rec.updates.size() == 2; }, 10000));
     EXPECT_EQ(rec.updates.last().value(u"version"_s).toString(), u"2099.03.03-fake"_s);
+}
+
+namespace {
+
+bool processAlive(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
+}
+
+// Holds back a process's end from its parent: a process traced by another is handed to its parent
+// only once the tracer has collected it. It stands in for a program that takes long to end.
+class EndHolder
+{
+public:
+    explicit EndHolder(pid_t pid)
+        : m_thread([this, pid] { run(pid); })
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_answered; });
+    }
+    ~EndHolder()
+    {
+        release();
+        m_thread.join();
+    }
+    bool seized()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_seized;
+    }
+    bool collected()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_collected;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void run(pid_t pid)
+    {
+        const bool seized = ::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) == 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_seized = seized;
+            m_answered = true;
+            m_changed.notify_all();
+            if (!seized)
+                return;
+            m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_released; });
+        }
+        // Let it run on through its stops until it has ended, then its parent may have it.
+        int status = 0;
+        while (::waitpid(pid, &status, __WALL) == pid && !WIFEXITED(status) && !WIFSIGNALED(status))
+            ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+        std::lock_guard lock(m_mutex);
+        m_collected = true;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_answered = false;
+    bool m_seized = false;
+    bool m_released = false;
+    bool m_collected = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// Removing a download, or quitting, ends its program together with what the program started (as
+// ffmpeg when it merges), and the caller never waits for a program to end: that is collected off its
+// thread, then the removed download's partial files go.
+TEST_F(FetchEngine, StoppedProgramsEndWithWhatTheyStartedAndNobodyWaitsForThem)
+{
+    auto engine = makeEngine();
+    auto removed = engine->addMediaDownloadTask(u"http://127.0.0.1:9/helper-a"_s, {});
+    auto quitting = engine->addMediaDownloadTask(u"http://127.0.0.1:9/helper-b"_s, {});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return fake.pid(u"helper_a"_s, true) > 0 && fake.pid(u"helper_b"_s, true) > 0
+                && removed->downloadStatus() == 5 && quitting->downloadStatus() == 5;
+        },
+        10000));
+    const QList<qint64> programs {fake.pid(u"helper_a"_s), fake.pid(u"helper_b"_s)};
+    const QList<qint64> helpers {fake.pid(u"helper_a"_s, true), fake.pid(u"helper_b"_s, true)};
+    const QString workDir = QDir(downloads()).filePath(u".vantiqa-partial/"_s + removed->logFileID());
+    ASSERT_TRUE(QFileInfo::exists(workDir));
+
+    {
+        // The first program's end is held back: removing its download does not wait for it.
+        EndHolder holder {pid_t(programs[0])};
+        ASSERT_TRUE(holder.seized());
+        QElapsedTimer clock;
+        clock.start();
+        engine->removeTasks(ZQMediaDownloadTaskDispatcher::TaskList {removed});
+        EXPECT_LT(clock.elapsed(), 1500);
+        EXPECT_FALSE(holder.collected());
+        EXPECT_EQ(engine->endingCount(), 1);
+        EXPECT_EQ(engine->tasks(), ZQMediaDownloadTaskDispatcher::TaskList {quitting});
+        holder.release();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->endingCount() == 0; }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(workDir));
+
+    engine->cancelAllTasks(); // quitting
+    engine.reset();
+    for (const qint64 pid : programs + helpers)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(pid); }, 10000)) << pid;
 }
