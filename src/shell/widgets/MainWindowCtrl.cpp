@@ -238,6 +238,10 @@ void MainWindowCtrl::awakeFromNib()
     setupTabIndicator();
     gotoConvertView();
     gotoToolboxView(false);
+    // The download queue runs from the start, not from the first visit to its page: unfinished
+    // downloads resume at once when the user asked for that.
+    if (allowDownload())
+        ensureDownloadCtrl();
     setupMediaBrowser();
     m_timeScheduler = std::make_unique<TimeSchedulerViewCtrl>(TimeSchedulerModel::share(), m_window.get());
     TimeSchedulerModel::share().setAnalyticsSender(GaCollectManager::sender());

@@ -168,9 +168,11 @@ TEST_F(MainWindow, ToolbarShowsDownloadOnlyWhileTheServerSwitchIsOff)
         const int width = on ? 256 : 350;
         EXPECT_EQ(main.mainToolBar()->width(), width);
         EXPECT_NEAR(main.mainToolBar()->x(), (main.window()->width() - width) / 2.0, 1.0);
-        // The start-up sequence showed Convert and made (but did not show) the Toolbox page.
+        // The start-up sequence showed Convert and made (but did not show) the Toolbox page, and the
+        // Download page whose queue resumes unfinished downloads without being shown.
         EXPECT_EQ(main.currentScene(), main.convertCtrl());
         EXPECT_NE(main.toolboxCtrl(), nullptr);
+        EXPECT_EQ(main.downloadCtrl() != nullptr, !on);
         EXPECT_EQ(main.contentView(), main.convertCtrl());
         EXPECT_EQ(main.mainToolBar()->selectedItem()->tag(), 0);
         EXPECT_FALSE(main.isHasTask());
