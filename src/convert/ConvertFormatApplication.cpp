@@ -227,10 +227,10 @@ bool applyCompressionInfo(IM_MediaItem &item, const QVariantMap &settings)
     return item.encodeParam()->VideoParam.VideoWidth != savedWidth && item.hasVideo();
 }
 
-bool applyFormatToItem(IM_MediaItem &item, int formatId, bool useAutoMatchFourCC)
+bool applyFormatToItem(IM_MediaItem &item, int formatId, bool useAutoMatchFourCC, const tagEncodeParamEx *formatParam)
 {
     const FormatItemPtr format = formatFor(formatId);
-    const tagEncodeParamEx defaults = defaultsOf(format);
+    const tagEncodeParamEx defaults = defaultsOf(format, formatParam);
     setOutputName(item, format);
     item.setFormatId(formatId);
     const KeptWords kept = KeptWords::of(*item.encodeParam());

@@ -40,9 +40,11 @@ int smartFitFormatID(const MediaItemViewCtr &row);
 // The same for an item outside the list (the compressor's): returns whether the output width changed
 // for an item with video (its subtitle sizes follow the output size).
 bool applyCompressionInfo(IM_MediaItem &item, const QVariantMap &settings);
-// Gives an item outside the list format F: the output name's extension, the format's defaults with
-// the kept encoder words and the VR mode, then the copy decision; returns whether video is copied.
-bool applyFormatToItem(IM_MediaItem &item, int formatId, bool useAutoMatchFourCC);
+// Gives an item outside the list format F: the output name's extension, the format's defaults (or
+// formatParam) with the kept encoder words and the VR mode, then the copy decision; returns whether
+// video is copied.
+bool applyFormatToItem(IM_MediaItem &item, int formatId, bool useAutoMatchFourCC,
+                       const tagEncodeParamEx *formatParam = nullptr);
 
 // The label of a format choice: prefix ("All" or "Single"), "_<top category>_<category>", then the
 // audio bit rate for an audio format, else "_Original" for a format that keeps the source's size, else

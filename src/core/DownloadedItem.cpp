@@ -363,15 +363,22 @@ DownloadedItem::OneModeResult DownloadedItem::replaceDownloadWithOutput(const QS
     OneModeResult result;
     const QFileInfo produced(output);
     if (!output.isEmpty() && produced.exists()) {
-        // The converted file takes the download's name, next to the output. It is moved first; the
-        // download goes to the trash only once the converted file is safely in place.
+        // The converted file takes the download's name, next to the output. Where that is the
+        // download's own path, the download goes to the trash first so that the converted file takes
+        // its place; otherwise the converted file is moved first and the download goes to the trash
+        // only once the converted file is safely in place.
         QString fullName = name;
         if (!produced.suffix().isEmpty())
             fullName += QLatin1Char('.') + produced.suffix();
-        const QString target = getUnUsedLocalFileName(produced.path() + QLatin1Char('/') + fullName);
+        const QString wanted = produced.path() + QLatin1Char('/') + fullName;
+        const bool samePlace
+            = !download.isEmpty() && QFileInfo(download).absoluteFilePath() == QFileInfo(wanted).absoluteFilePath();
+        if (samePlace)
+            deleteFileToTrash(download);
+        const QString target = getUnUsedLocalFileName(wanted);
         QFile moving(output);
         if (moving.rename(target)) {
-            if (!download.isEmpty() && QFileInfo(download).absoluteFilePath() != QFileInfo(target).absoluteFilePath())
+            if (!samePlace && !download.isEmpty())
                 deleteFileToTrash(download);
             result.target = target;
         } else {

@@ -1,5 +1,9 @@
 #include "DownloadURLText.h"
 
+#include "Localizer.h"
+
+#include <QUrl>
+
 namespace {
 
 bool startsWithNoCase(const QString &text, QLatin1String prefix)
@@ -57,4 +61,30 @@ bool DownloadURLText::isAcceptedPasteText(const QString &text)
         return false;
     return startsWithNoCase(text, QLatin1String("http://")) || startsWithNoCase(text, QLatin1String("https://"))
         || startsWithNoCase(text, QLatin1String("www."));
+}
+
+QString DownloadURLText::refusalReason(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return Localizer::string(
+            QStringLiteral("It holds characters a web address cannot contain, such as quotes, spaces or brackets."));
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return Localizer::string(QStringLiteral("Only web page addresses (http or https) can be downloaded."));
+    if (parsed.host().isEmpty())
+        return Localizer::string(QStringLiteral("The address names no web site."));
+    return {};
+}
+
+QString DownloadURLText::refusalMessage(const QString &url)
+{
+    // A pasted text can be long: the message shows its start and its end.
+    constexpr qsizetype kShown = 160;
+    const QString shown = url.size() <= kShown ? url : url.left(kShown / 2) + QChar(0x2026) + url.right(kShown / 2);
+    QString reason = refusalReason(url);
+    if (reason.isEmpty())
+        reason = Localizer::string(QStringLiteral("The downloader does not take this address."));
+    return Localizer::string(QStringLiteral("This address was not added to the downloads:")) + QLatin1Char('\n') + shown
+        + QStringLiteral("\n\n") + reason;
 }

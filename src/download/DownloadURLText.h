@@ -17,5 +17,10 @@ QString escapeURL(const QString &url);
 // The paste dialog's rule: at least 9 characters, beginning with "http://", "https://" or "www."
 // (any case), nothing trimmed.
 bool isAcceptedPasteText(const QString &text);
+// Why the downloader does not take an address, in the user's words; empty for a web page address
+// (http or https with a site name) that parses strictly.
+QString refusalReason(const QString &url);
+// The message that tells the user an address was not added, and why.
+QString refusalMessage(const QString &url);
 
 } // namespace DownloadURLText

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "ConvertDialogs.h"
+#include "ConvertFormatApplication.h"
 #include "ConvertTaskLinkAdapter.h"
 #include "ConverteredViewCtrl.h"
 #include "DownloadedStore.h"
@@ -14,7 +15,6 @@
 #include "IM_MediaItemExtended.h"
 #include "KeyedArchiver.h"
 #include "Localizer.h"
-#include "LosslessDecision.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "QelTranscodeKit.h"
@@ -42,7 +42,6 @@ const QString kOneModeKey = QStringLiteral("values.DownAndConvertOneMode");
 const QString kOneModeParamKey = QStringLiteral("OneModeConvertSetingParam");
 const QString kMergeSubtitleKey = QStringLiteral("AutoDownloadMergeSubtitle");
 // The preference "Remove resource file after conversion".
-const QString kRemoveSourceKey = QStringLiteral("ConvertRemoveSrcFileItem");
 const QString kSortByKey = QStringLiteral("SortByKey");
 const QString kSortByOrder = QStringLiteral("SortByOrder");
 const QString kScheduledTask = QStringLiteral("TimeForScheduledTask");
@@ -203,6 +202,7 @@ int DownloadedViewCtrl::getPlaylistCountByID(const QString &playlistID) const
 void DownloadedViewCtrl::removeNode(const Node &node)
 {
     if (const auto item = recordOf(node)) {
+        endConversionAfterDownload(*item);
         item->removeDelegate(node.get());
         item->removeDelegate(this);
     }
@@ -253,8 +253,23 @@ std::shared_ptr<DownloadedItem> DownloadedViewCtrl::createDownloadItemWithTask(c
 
 void DownloadedViewCtrl::addNodeByMediaDownloadTask(const ZQMediaDownloadTaskPtr &task)
 {
-    if (task)
-        addDownloadedItem(createDownloadItemWithTask(*task));
+    if (!task)
+        return;
+    const auto item = createDownloadItemWithTask(*task);
+    // Its conversion is followed from now on, so the list of running downloads can show it.
+    if (isDownAndConvertOneMode() && !item->filePath().isEmpty())
+        m_afterDownload.insert(item.get(), item->filePath());
+    addDownloadedItem(item);
+}
+
+void DownloadedViewCtrl::endConversionAfterDownload(const DownloadedItem &item)
+{
+    const auto it = m_afterDownload.constFind(&item);
+    if (it == m_afterDownload.cend())
+        return;
+    const QString path = it.value();
+    m_afterDownload.erase(it);
+    Q_EMIT conversionAfterDownloadChanged(path, int(item.percent()), true);
 }
 
 void DownloadedViewCtrl::addDownloadedItem(const std::shared_ptr<DownloadedItem> &item)
@@ -268,6 +283,7 @@ void DownloadedViewCtrl::addDownloadedItem(const std::shared_ptr<DownloadedItem>
     }
     IM_Logger::info(QStringLiteral("addNodeByMediaDownloadTask insertDownloadedItem"));
     enterLibraryUnmeasured(item);
+    endConversionAfterDownload(*item);
 }
 
 void DownloadedViewCtrl::enterLibraryUnmeasured(const std::shared_ptr<DownloadedItem> &item)
@@ -330,6 +346,7 @@ void DownloadedViewCtrl::mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMa
         // The file is there but could not be measured now: it still belongs in the library.
         if (!entry.inLibrary)
             enterLibraryUnmeasured(item);
+        endConversionAfterDownload(*item);
         countChanged();
         QTimer::singleShot(0, this, &DownloadedViewCtrl::loadNextDownloadFile);
         if (m_measuring.isEmpty())
@@ -356,12 +373,14 @@ void DownloadedViewCtrl::mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMa
         // A download that finished while the program runs gets its picture now, not at the next start.
         requestThumbnail(*item);
         if (item->taskStatus() == DownloadedItem::TaskNone && isDownAndConvertOneMode()) {
-            // The converted file takes the download's place only when the user asked for sources to be
-            // removed after conversion; otherwise the download stays and the output is its converted copy.
-            item->setIsDownAndConvertOneMode(UserDefaults::standard().boolForKey(kRemoveSourceKey));
+            // The converted file takes the download's place.
+            item->setIsDownAndConvertOneMode(true);
             DownloadedItemToConvertForOneMode(node);
         }
     }
+    // Converted only when the mode is still on now that it is measured.
+    if (item->status() != 1)
+        endConversionAfterDownload(*item);
     refreshDownloadedTableView();
     QTimer::singleShot(0, this, [this] {
         loadNextDownloadFile();
@@ -1116,8 +1135,19 @@ void DownloadedViewCtrl::conversionRefused(const Node &node, const QString &reas
     item->setTaskStatus(DownloadedItem::TaskFailed);
     item->setConvertParam({});
     item->setTaskStateStr(reason);
+    endConversionAfterDownload(*item);
     Q_EMIT entryChanged(node);
     countChanged();
+}
+
+bool DownloadedViewCtrl::isSourceSizedTarget(const tagEncodeParamEx &param, const FormatItem &format)
+{
+    tagEncodeParamEx sourceSized {};
+    format.getDefaultSettings(&sourceSized);
+    for (const std::uint32_t bit : {EncAutoBit::Resolution, EncAutoBit::FrameRate, EncAutoBit::VideoBitrate,
+                                    EncAutoBit::AudioBitrate, EncAutoBit::Channels, EncAutoBit::SampleRate})
+        SetAutomaticOfEncParam(&sourceSized, bit, true);
+    return std::memcmp(&sourceSized, &param, sizeof(param)) == 0;
 }
 
 void DownloadedViewCtrl::DownloadedItemToConvertForOneMode(const Node &node)
@@ -1165,9 +1195,11 @@ void DownloadedViewCtrl::startConversion(const Node &node, const IM_MediaItemPtr
     const QByteArray bytes = settings.value(QStringLiteral("encParam")).toByteArray();
     std::memcpy(&param, bytes.constData(), sizeof(param));
     const int formatID = settings.value(QStringLiteral("formatID")).toInt();
-    mediaItem->setEncodeParam(&param);
-    mediaItem->setFormatId(formatID);
-    LosslessDecision::isMediaItemLossless(*mediaItem, true);
+    // The chosen format and its settings reach the item as they reach a conversion row: the format's
+    // size, codecs and rates, and a stream copied only where the format allows it.
+    const FormatItemPtr format = EncFormatMgr::sharedManager()->formatItemForID(formatID);
+    const bool sourceSized = format && isSourceSizedTarget(param, *format);
+    ConvertFormatApplication::applyFormatToItem(*mediaItem, formatID, true, sourceSized ? nullptr : &param);
     if (UserDefaults::standard().boolForKey(kMergeSubtitleKey) && !item->storedSubtitlePath().isEmpty()) {
         IM_Logger::info(QStringLiteral("%1 AutoDownloadMergeSubtitle").arg(QLatin1String(Q_FUNC_INFO)));
         mediaItem->setIndexOfSelectedSubtitle(-1);
@@ -1204,6 +1236,7 @@ void DownloadedViewCtrl::startConversion(const Node &node, const IM_MediaItemPtr
                                            if (!self || !live)
                                                return;
                                            live->applyOneModeResult(result);
+                                           self->endConversionAfterDownload(*live);
                                            if (const Node node = self->findNodeOfItem(*live))
                                                Q_EMIT self->entryChanged(node);
                                            self->countChanged();
@@ -1227,8 +1260,10 @@ void DownloadedViewCtrl::startConversion(const Node &node, const IM_MediaItemPtr
             const bool replacing = record->status() == 1 && record->taskStatus() == DownloadedItem::TaskConverted;
             if (record->status() == 1 && !replacing)
                 record->setStatus(0);
-            if (!replacing)
+            if (!replacing) {
                 self->storeUpdate(*record);
+                self->endConversionAfterDownload(*record);
+            }
             Q_EMIT self->entryChanged(live);
             self->countChanged();
         });
@@ -1270,6 +1305,7 @@ void DownloadedViewCtrl::stopTaskItemForDownloadedItem(const Node &node, bool)
     default:
         return;
     }
+    endConversionAfterDownload(*item);
     Q_EMIT entryChanged(node);
     countChanged();
 }
@@ -1497,8 +1533,10 @@ void DownloadedViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbna
     }
 }
 
-void DownloadedViewCtrl::taskDidChangeProgress(DownloadedItem &item, int)
+void DownloadedViewCtrl::taskDidChangeProgress(DownloadedItem &item, int percent)
 {
+    if (const auto it = m_afterDownload.constFind(&item); it != m_afterDownload.cend())
+        Q_EMIT conversionAfterDownloadChanged(it.value(), percent, false);
     taskDidChangeState(item);
 }
 

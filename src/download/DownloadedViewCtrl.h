@@ -21,10 +21,12 @@
 #include <optional>
 
 class ConvertDialogs;
+class FormatItem;
 class DownloadedStore;
 class DownloadedViewCtrlDelegate;
 class ConvertTaskLinkAdapter;
 class IM_ConvertTaskManager;
+struct tagEncodeParamEx;
 
 // The library of finished downloads (the "Finished" side of the download page): every download the
 // engine finished, kept in the "Downloaded" table of the library database, as a tree of nodes (one
@@ -194,6 +196,10 @@ public:
     // The output of a conversion of path at the size with the catalogue format formatID.
     static QString targetFilePathWith(const QString &path, const QSize &resolution, int formatID);
     static bool currentFormatIsHttpMP4(const QString &formatTitle);
+    // Settings stored by earlier versions: the format's defaults with every size and rate left to the
+    // source, which made each conversion a copy at the download's own size. They stand for the format's
+    // plain defaults.
+    static bool isSourceSizedTarget(const tagEncodeParamEx &param, const FormatItem &format);
     void DownloadedItemToConvertForOneMode(const Node &node);
     void downloadedItemStartConverter(const Node &node);
     void stopTaskItemForDownloadedItem(const Node &node, bool isQuitApp);
@@ -233,6 +239,10 @@ Q_SIGNALS:
     void libraryLoaded();
     // A row's title is editable now.
     void renameRequested(const std::shared_ptr<DownloadNode> &node);
+    // A download handed over by addNodeByMediaDownloadTask in download-then-convert mode: its
+    // conversion waits (percent -1), advances, or ended (converted, failed, stopped, or never started).
+    // Keyed by the path the download finished at.
+    void conversionAfterDownloadChanged(const QString &downloadPath, int percent, bool ended);
 
 private:
     ConvertDialogs &dialogs() const;
@@ -244,6 +254,7 @@ private:
     void storeUpdate(const DownloadedItem &item);
     void storeDelete(const DownloadedItem &item);
     void enterLibraryUnmeasured(const std::shared_ptr<DownloadedItem> &item);
+    void endConversionAfterDownload(const DownloadedItem &item);
     // Asks for the picture of a record whose file exists and that has none yet.
     void requestThumbnail(const DownloadedItem &item);
     Node findNodeOfItem(const DownloadedItem &item) const;
@@ -294,4 +305,5 @@ private:
     };
     QList<LoadRequest> m_loadRequests; // the loader answers in the order asked
     QHash<QString, PendingConversion> m_probingForConversion; // file path -> conversion waiting for its probe
+    QHash<const DownloadedItem *, QString> m_afterDownload; // converted after it finished -> its download's path
 };

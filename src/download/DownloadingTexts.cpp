@@ -5,6 +5,8 @@
 #include "Localizer.h"
 #include "ZQMediaDownloadTask.h"
 
+#include <QDir>
+
 QString DownloadingTexts::fill(const QString &format, const QStringList &values)
 {
     QString out;
@@ -70,10 +72,20 @@ QString DownloadingTexts::failureReason(const FetchError &error)
 
 QString DownloadingTexts::failureToolTip(const FetchError &error)
 {
-    QStringList parts;
-    for (const QString &part : {failureReason(error), error.message, error.details}) {
-        if (!part.trimmed().isEmpty())
-            parts << part.trimmed();
-    }
-    return parts.join(QStringLiteral("\n\n"));
+    // The downloader's own words (and its version) are in the log, for a problem report.
+    const QString reason = failureReason(error);
+    return reason.isEmpty() ? Localizer::string(QStringLiteral("The video on this page could not be downloaded."))
+                            : reason;
+}
+
+QString DownloadingTexts::failureRecordMessage(const QString &pageUrl, const QString &listFile, const QString &logFile)
+{
+    QString text = fill(Localizer::string(QStringLiteral("The failed address %@ was recorded in %@.")),
+                        {pageUrl, QDir::toNativeSeparators(listFile)});
+    if (!logFile.isEmpty())
+        text += QLatin1Char(' ')
+            + fill(Localizer::string(QStringLiteral("What the downloader reported is in %@.")),
+                   {QDir::toNativeSeparators(logFile)});
+    return text + QStringLiteral("\n\n")
+        + Localizer::string(QStringLiteral("To report the problem, click Feedback and attach these files."));
 }

@@ -23,7 +23,10 @@ QString downloadingText(const ZQMediaDownloadTask &task, std::optional<qint64> s
 double share(const ZQMediaDownloadTask &task);
 // The short reason of a failure ("The page was not found."...), empty when there is none to give.
 QString failureReason(const FetchError &error);
-// The tooltip of a failed row: the short reason first, then what the program said, for a report.
+// The tooltip of a failed row: the reason in the user's words (the program's own text goes to the log).
 QString failureToolTip(const FetchError &error);
+// What a click on a failed row's "record it" tells: where the failure was recorded (the list of failed
+// addresses and, when there is one, the downloader's report) and how to pass it on.
+QString failureRecordMessage(const QString &pageUrl, const QString &listFile, const QString &logFile);
 
 } // namespace DownloadingTexts

@@ -93,21 +93,56 @@ TEST(DownloadingTexts, SizesSpeedAndRemainingTime)
     EXPECT_EQ(DownloadingTexts::fill(u"%@ - %@"_s, {u"a%@"_s, u"b"_s}), u"a%@ - b"_s);
 }
 
-TEST(DownloadingTexts, AFailedRowSaysWhyInShortBeforeTheProgramsOwnText)
+// A failed row says why in the user's words only: the downloader's own text (and its request to
+// report issues or update itself) is for the log. A click on "record it" says where the failure is.
+TEST(DownloadingTexts, AFailedRowSaysWhyInTheUsersWordsAndWhereItWasRecorded)
 {
     FetchError error;
     error.message = u"[generic] None: Unable to download webpage: HTTP Error 404: File not found; please report "
                     u"this issue on https://github.com/yt-dlp/yt-dlp/issues"_s;
     error.details = u"yt-dlp 2023.03.04\n/usr/bin/yt-dlp"_s;
     error.reason = FetchError::Reason::NotFound;
-    const QStringList parts = DownloadingTexts::failureToolTip(error).split(u"\n\n"_s);
-    ASSERT_EQ(parts.size(), 3);
-    EXPECT_EQ(parts[0], u"The page was not found."_s);
-    EXPECT_EQ(parts[1], error.message);
-    EXPECT_EQ(parts[2], error.details);
-    // A failure of no known kind has no short reason: the program's text comes first.
+    EXPECT_EQ(DownloadingTexts::failureToolTip(error), u"The page was not found."_s);
+    // A failure of no known kind gets a plain sentence, never the program's text.
     error.reason = FetchError::Reason::Other;
-    EXPECT_TRUE(DownloadingTexts::failureToolTip(error).startsWith(error.message));
+    EXPECT_EQ(DownloadingTexts::failureToolTip(error), u"The video on this page could not be downloaded."_s);
+
+    const QString told = DownloadingTexts::failureRecordMessage(u"https://example.org/v"_s, u"/home/u/Failed.plist"_s,
+                                                                u"/home/u/logs/7-core.log"_s);
+    EXPECT_TRUE(told.contains(u"https://example.org/v"_s)) << qPrintable(told);
+    EXPECT_TRUE(told.contains(u"/home/u/Failed.plist"_s)) << qPrintable(told);
+    EXPECT_TRUE(told.contains(u"/home/u/logs/7-core.log"_s)) << qPrintable(told);
+    EXPECT_TRUE(told.contains(u"Feedback"_s)) << qPrintable(told);
+}
+
+// Addresses the downloader does not take are refused with a reason in the user's words.
+TEST(DownloadURLText, RefusedAddressesSayWhy)
+{
+    struct Case
+    {
+        QString url;
+        QString reason; // a part of it; empty when the address is taken
+    };
+    const Case cases[] = {
+        {u"https://example.org/watch?v=1"_s, {}},
+        {u"http://example.org/a\"b\""_s, u"characters"_s},
+        {u"https://example.org/$(id -u)"_s, u"characters"_s},
+        {u"ftp://example.org/v"_s, u"http or https"_s},
+        {u"file:///etc/passwd"_s, u"http or https"_s},
+        {u"https:///nohost"_s, u"web site"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        const QString reason = DownloadURLText::refusalReason(c.url);
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(reason.isEmpty()) << qPrintable(reason);
+        } else {
+            EXPECT_TRUE(reason.contains(c.reason)) << qPrintable(reason);
+            const QString message = DownloadURLText::refusalMessage(c.url);
+            EXPECT_TRUE(message.contains(c.url)) << qPrintable(message);
+            EXPECT_TRUE(message.contains(reason)) << qPrintable(message);
+        }
+    }
 }
 
 namespace {

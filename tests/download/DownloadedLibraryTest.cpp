@@ -30,8 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -672,16 +674,19 @@ protected:
         EncFormatMgr::installSharedManagerForTesting(nullptr);
         DownloadedLibrary::TearDown();
     }
-    // The settings the download page stores for a target format.
-    static QVariantMap target(const QString &title)
+    // The settings the download page stores for a target format: its defaults. Earlier versions
+    // stored them with every size and rate left to the source (sourceSized).
+    static QVariantMap target(const QString &title, bool sourceSized = false)
     {
         for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
             if (format->title() != title)
                 continue;
             tagEncodeParamEx param {};
             format->getDefaultSettings(&param);
-            for (const std::uint32_t bit : {2u, 4u, 8u, 64u, 32u, 16u})
-                SetAutomaticOfEncParam(&param, bit, true);
+            if (sourceSized) {
+                for (const std::uint32_t bit : {2u, 4u, 8u, 64u, 32u, 16u})
+                    SetAutomaticOfEncParam(&param, bit, true);
+            }
             return {{u"formatID"_s, format->iD()},
                     {u"encParam"_s, QByteArray(reinterpret_cast<const char *>(&param), sizeof(param))},
                     {u"FormatTitle"_s, title}};
@@ -704,12 +709,12 @@ protected:
     }
 };
 
-// The user asked for sources to be removed after conversion: each output takes its download's place.
+// Each output takes its download's place, whatever "Remove resource file after conversion" says.
 TEST_F(ConvertAfterDownload, EachFinishedDownloadIsConvertedAndReplacedByItsOutput)
 {
     UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
     UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
-    UserDefaults::standard().setObject(u"ConvertRemoveSrcFileItem"_s, true);
+    UserDefaults::standard().setObject(u"ConvertRemoveSrcFileItem"_s, false);
     DownloadedViewCtrl &lib = makeRealList();
     // Downloads in another container, so the outputs can take their names.
     const QString first = copyOfClip(u"first.mkv"_s);
@@ -762,7 +767,6 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
 {
     UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
     UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
-    UserDefaults::standard().setObject(u"ConvertRemoveSrcFileItem"_s, true);
     DownloadedViewCtrl &lib = makeRealList();
     const QString download = copyOfClip(u"held.mkv"_s);
     lib.addDownloadedItem(record(download));
@@ -791,35 +795,38 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
     EXPECT_GT(rows.first()->videoSize(), 0);
 }
 
-// Without the request to remove sources, download-then-convert keeps the download: the record gains a
-// converted copy beside it (so both can be shown and transferred), and the stored row says so.
-TEST_F(ConvertAfterDownload, WithoutRemovingSourcesTheDownloadIsKeptBesideItsConvertedCopy)
+// A converted file whose name is the download's own takes the download's place: the download goes to
+// the trash and no copy is left beside it.
+TEST_F(ConvertAfterDownload, TheConvertedFileTakesTheDownloadsOwnPlace)
 {
     UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
     UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
     DownloadedViewCtrl &lib = makeRealList();
-    // The output's own container, the case where the download lost its name before.
     const QString download = copyOfClip(u"beach.mp4"_s);
-    const QByteArray original = [&] {
-        QFile f(download);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    lib.addDownloadedItem(record(download));
+    // The conversion is reported for the list of running downloads, by the download's path.
+    QList<std::tuple<QString, int, bool>> reports;
+    QObject::connect(&lib, &DownloadedViewCtrl::conversionAfterDownloadChanged,
+                     [&](const QString &path, int percent, bool ended) {
+                         reports.append({path, percent, ended});
+                     });
+    auto task = std::make_shared<ZQMediaDownloadTask>();
+    task->setPageUrl(u"https://example.org/beach"_s);
+    task->setTargetFileName(download);
+    lib.addNodeByMediaDownloadTask(task);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }, 20000));
     const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty() && std::get<2>(reports.last()); }, 20000));
+    EXPECT_EQ(std::count_if(reports.cbegin(), reports.cend(), [](const auto &r) { return std::get<2>(r); }), 1);
+    EXPECT_TRUE(std::any_of(reports.cbegin(), reports.cend(),
+                            [](const auto &r) { return !std::get<2>(r) && std::get<1>(r) >= 0; }));
+    for (const auto &r : std::as_const(reports))
+        EXPECT_EQ(std::get<0>(r), download);
 
     EXPECT_EQ(item->filePath(), download);
-    QFile kept(download);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), original);
-    EXPECT_EQ(QFileInfo(item->covertedFilePath()).fileName(), u"beach_320x240_MP4.mp4"_s);
-    EXPECT_TRUE(QFileInfo::exists(item->covertedFilePath()));
-    EXPECT_TRUE(DownloadedViewCtrl::hasConvertedCopy(*item));
-    QStringList files = QDir(dir.path()).entryList({u"*.mp4"_s}, QDir::Files);
-    files.sort();
-    EXPECT_EQ(files, (QStringList {u"beach.mp4"_s, u"beach_320x240_MP4.mp4"_s}));
-    // The row is stored once the conversion's end has been handled.
+    EXPECT_TRUE(QFileInfo::exists(download));
+    EXPECT_FALSE(DownloadedViewCtrl::hasConvertedCopy(*item));
+    EXPECT_EQ(QDir(dir.path()).entryList({u"*.mp4"_s}, QDir::Files), QStringList {u"beach.mp4"_s});
     QList<std::shared_ptr<DownloadedItem>> rows;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -829,7 +836,44 @@ TEST_F(ConvertAfterDownload, WithoutRemovingSourcesTheDownloadIsKeptBesideItsCon
         20000));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first()->filePath(), download);
-    EXPECT_EQ(rows.first()->covertedFilePath(), item->covertedFilePath());
+}
+
+// The format chosen on the download page reaches the conversion as a conversion row's format does:
+// its size and codecs, not a copy at the download's own size; settings stored by earlier versions
+// (every size and rate left to the source) mean the same.
+TEST_F(ConvertAfterDownload, TheChosenFormatReachesTheConversionAsOnAConversionRow)
+{
+    const QString source = QString::fromStdString(TestMedia::cached("clip-1280x720.mp4", [](const std::string &out) {
+        return TestMedia::run({"ffmpeg", "-v",      "error",     "-y",
+                               "-f",     "lavfi",   "-i",        "testsrc2=size=1280x720:rate=25:d=1",
+                               "-f",     "lavfi",   "-i",        "sine=d=1",
+                               "-c:v",   "libx264", "-preset",   "ultrafast",
+                               "-c:a",   "aac",     "-shortest", "-f",
+                               "mp4",    out})
+            == 0;
+    }));
+    for (const bool sourceSized : {false, true}) {
+        SCOPED_TRACE(sourceSized);
+        DataBaseManager::installDefaultForTesting(
+            std::make_unique<DataBaseManager>(dir.filePath(sourceSized ? u"db-old"_s : u"db-new"_s)));
+        UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"480P MP4"_s, sourceSized));
+        UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
+        DownloadedViewCtrl &lib = makeRealList();
+        const QString download = dir.filePath(sourceSized ? u"old.mp4"_s : u"clip.mp4"_s);
+        ASSERT_TRUE(QFile::copy(source, download));
+        lib.addDownloadedItem(record(download));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }, 20000));
+        const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 120000));
+        EXPECT_EQ(item->filePath(), download);
+        const std::string probe
+            = TestMedia::runCapturing({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                       "stream=codec_name,width,height", "-of", "csv=p=0", download.toStdString()})
+                  .out;
+        EXPECT_TRUE(probe == "h264,854,480\n" || probe == "h264,852,480\n") << probe;
+        list.reset();
+        QFile::remove(download);
+    }
 }
 
 // Started from the row of a plain download, the conversion keeps the download and names its output

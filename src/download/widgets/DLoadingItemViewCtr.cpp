@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -182,6 +183,13 @@ void DLoadingItemViewCtr::buildView()
     m_turbroIco->setPixmap(QPixmap::fromImage(UIManager::sliceNamedInMain(QStringLiteral("mainform-145"))));
     m_turbroIco->setToolTip(rowText("Turbo Mode: 3X faster downloading speed"));
     m_turbroIco->hide();
+    // A failure's "record it" says where the failure was recorded; a browser hint opens its page.
+    connect(m_downloadStatusField, &ZQUrlLabel::clicked, this, [this] {
+        if (!m_downloadStatusField->url().isEmpty())
+            return;
+        if (auto node = m_node.lock(); node && m_delegate)
+            m_delegate->downloadingTaskShowFailureRecord(node);
+    });
     statusRow->addWidget(m_downloadStatusField);
     statusRow->addWidget(m_turbroIco);
     statusRow->addStretch(1);
@@ -257,6 +265,26 @@ void DLoadingItemViewCtr::displayWithMediaDownloadTask(ZQMediaDownloadTask *task
     resetActionView();
 }
 
+void DLoadingItemViewCtr::showConversionAfterDownload(int percent)
+{
+    m_conversionPercent = percent;
+    if (m_task)
+        showConversion();
+}
+
+void DLoadingItemViewCtr::showConversion()
+{
+    // The finished download's look, with the conversion that follows it in the status and the bar.
+    const int percent = m_conversionPercent.value_or(-1);
+    setPlainStatus(percent < 0 ? rowText("Waiting for convert...") : rowText("Converting..."));
+    setButtonStateWithTaskState(8);
+    m_progress->stopAnimation();
+    m_progress->setIndeterminate(false);
+    m_progress->show();
+    m_progress->setDoubleValue(std::clamp(percent, 0, 100) * m_progress->maxValue() / 100.0);
+    setPercentText(true, m_progress->doubleValue());
+}
+
 void DLoadingItemViewCtr::replay()
 {
     ZQMediaDownloadTask &task = *m_task;
@@ -285,6 +313,10 @@ void DLoadingItemViewCtr::replay()
         break;
     case 8:
     case 9:
+        if (m_conversionPercent) {
+            showConversion();
+            break;
+        }
         mediaDownloadDownloadDidCompleted(task);
         break;
     default:
@@ -434,7 +466,7 @@ void DLoadingItemViewCtr::mediaDownloadSniffingDidFailed(ZQMediaDownloadTask &ta
         m_downloadStatusField->setUrl(task.pageUrl());
         setFailedStatus(rowText("Failed to download. Play the video on your broswer and try again."), error);
     } else {
-        m_downloadStatusField->setEnableClick(false);
+        m_downloadStatusField->setEnableClick(true);
         m_downloadStatusField->setUrl(QString());
         setFailedStatus(rowText("Failed to download. Click to record it."), error);
     }
@@ -481,7 +513,7 @@ void DLoadingItemViewCtr::mediaDownloadDownloadDidFailed(ZQMediaDownloadTask &ta
     if (&task != m_task)
         return;
     refreshTitleAndPictures();
-    m_downloadStatusField->setEnableClick(false);
+    m_downloadStatusField->setEnableClick(true);
     m_downloadStatusField->setUrl(QString());
     setFailedStatus(rowText("Failed to download. Click to record it."), error);
     setButtonStateWithTaskState(7);
@@ -540,6 +572,10 @@ void DLoadingItemViewCtr::mediaDownloadDownloadDidFinished(ZQMediaDownloadTask &
         IM_Logger::error(QStringLiteral("error merger failed"));
     if (&task != m_task)
         return;
+    if (m_conversionPercent) {
+        showConversion();
+        return;
+    }
     refreshTitleAndPictures();
     m_downloadStatusField->hide();
     setButtonStateWithTaskState(9);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class DLoadingItemViewCtrDelegate;
 class DownloadNode;
@@ -44,6 +45,10 @@ public:
 
     // Stores the task and shows its current state.
     void displayWithMediaDownloadTask(ZQMediaDownloadTask *task);
+    // The download is converted after it finished: the row shows that conversion (percent done, or -1
+    // while it waits) in place of the finished download's look, until the list takes the row away.
+    void showConversionAfterDownload(int percent);
+    std::optional<int> conversionAfterDownload() const { return m_conversionPercent; }
     // Lays the row out for the node (a single task, a playlist child or a collapsed header).
     void displayWithDownloadNode(const std::shared_ptr<DownloadNode> &node);
     void setDisplayWithPlaylistNode();
@@ -72,6 +77,7 @@ public:
     MGAnimationView *animationView() const { return m_animationView; }
     QString titleText() const;
     QString statusText() const;
+    ZQUrlLabel *statusField() const { return m_downloadStatusField; }
     bool isStatusVisible() const;
     QString progressText() const; // "" while hidden
     QString resolutionText() const;
@@ -103,6 +109,7 @@ public:
 private:
     void buildView();
     void replay();
+    void showConversion();
     void refreshTitleAndPictures();
     void setPlainStatus(const QString &text);
     void setFailedStatus(const QString &text, const FetchError *error);
@@ -119,6 +126,7 @@ private:
     QPointer<DownloadingActionViewCtrl> m_actionCtrl;
     int m_finishCount = 0;
     bool m_isSupportTurbo = false;
+    std::optional<int> m_conversionPercent; // the conversion after the download, -1 waiting
     bool m_isDefautThum = true;
     bool m_isDefautIcon = true;
     QString m_thumbnailPath;

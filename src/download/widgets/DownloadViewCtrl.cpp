@@ -205,6 +205,8 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     connect(m_converterItemBtn, &MGHoverButton::clicked, this, [this] { m_library->addToConverterItem(); });
     connect(m_transferItemBtn, &MGHoverButton::clicked, this,
             [this] { m_libraryView->transferSelectionFrom(m_transferItemBtn); });
+    connect(m_library, &DownloadedViewCtrl::conversionAfterDownloadChanged, m_downloading,
+            &DownloadingViewCtr::conversionAfterDownloadChanged);
     connect(m_library, &DownloadedViewCtrl::libraryLoaded, this, [this] {
         // Opens on the library when nothing is downloading and there is something to show.
         if (m_downloading->tasksCount() == 0 && !m_library->downloadedNodeArr().isEmpty())
@@ -365,8 +367,10 @@ void DownloadViewCtrl::pasteUrl(int type)
         if (!typed)
             return;
         url = usable(*typed);
-        if (!url)
+        if (!url) {
+            m_downloading->tellAddressRefused(typed->trimmed());
             return;
+        }
     }
     if (type == 4)
         m_downloading->addMediaDownloadTask(url, {{QStringLiteral("Contents"), 4}});
@@ -514,13 +518,24 @@ void DownloadViewCtrl::formatSelectorDidSelectItem(int formatID)
     const FormatItemPtr format = catalogue ? catalogue->formatItemForID(formatID) : nullptr;
     if (!format)
         return;
-    // The target's own settings, with every size and rate left to each source.
     tagEncodeParamEx param {};
     format->getDefaultSettings(&param);
-    for (const std::uint32_t bit : {EncAutoBit::Resolution, EncAutoBit::FrameRate, EncAutoBit::VideoBitrate,
-                                    EncAutoBit::AudioBitrate, EncAutoBit::Channels, EncAutoBit::SampleRate})
-        SetAutomaticOfEncParam(&param, bit, true);
-    const QString title = FormatItemFormatSelector::displayName(*format);
+    chooseTarget(*format, param);
+}
+
+void DownloadViewCtrl::formatSelectorDidChangeParam(int formatID, const tagEncodeParamEx &param)
+{
+    EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
+    if (const FormatItemPtr format = catalogue ? catalogue->formatItemForID(formatID) : nullptr)
+        chooseTarget(*format, param);
+}
+
+void DownloadViewCtrl::chooseTarget(const FormatItem &format, const tagEncodeParamEx &param)
+{
+    // The target as a conversion row gets it: the format's settings (or the ones the user set for it),
+    // fitted to each download when it is converted.
+    const int formatID = format.iD();
+    const QString title = FormatItemFormatSelector::displayName(format);
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setObject(
         kOneModeParamKey,

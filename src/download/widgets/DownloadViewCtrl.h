@@ -20,6 +20,7 @@ class CustomBox;
 class DownloadedListView;
 class DownloadedViewCtrl;
 class DownloadingViewCtr;
+class FormatItem;
 class MGHoverButton;
 class MGPopupButton;
 class MGSearchField;
@@ -27,6 +28,7 @@ class MediaPlayerPathList;
 class MessageBoxDialogs;
 class QLabel;
 class QStackedWidget;
+struct tagEncodeParamEx;
 
 // The Download page of the main window: the list of running downloads and the library of finished
 // ones under two tabs, with "Paste URL" (and its "Download MP3"), "Resume All", "Pause All", delete
@@ -92,8 +94,10 @@ public:
     // Download then convert: choosing the target, and turning it off.
     void openOneClick();
     void closeOneClick();
-    // The target chosen in the format picker: stored with its default settings, the mode goes on.
+    // The target chosen in the format picker: stored with its default settings (or the settings the
+    // user confirmed for it in the settings sheet), the mode goes on.
     void formatSelectorDidSelectItem(int formatID) override;
+    void formatSelectorDidChangeParam(int formatID, const tagEncodeParamEx &param) override;
     void timeSchedulerValueDidChange(TimeSchedulerModel &scheduler) override;
     // The switch: turning it on asks for the target first; turning it off ends the mode.
     bool switchWillChangeStatus(AFSwitchControl &sender) override;
@@ -106,6 +110,7 @@ public:
     void mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &task) override;
 
 private:
+    void chooseTarget(const FormatItem &format, const tagEncodeParamEx &param);
     void switchDispalyContent(bool downloading);
     // The theme's colours and skins, again after every theme change.
     void theme();

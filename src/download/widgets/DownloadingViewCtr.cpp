@@ -9,7 +9,10 @@
 #include "DownloadFailedLog.h"
 #include "DownloadNode.h"
 #include "DownloadTableView.h"
+#include "DownloadURLText.h"
+#include "DownloadedViewCtrl.h"
 #include "DownloadingActionViewCtrl.h"
+#include "DownloadingTexts.h"
 #include "DownloadingViewCtrDelegate.h"
 #include "FetchToolPaths.h"
 #include "IM_Logger.h"
@@ -255,11 +258,15 @@ ZQMediaDownloadTaskPtr DownloadingViewCtr::addMediaDownloadTaskIsShowOptions(con
         IM_Logger::info(QStringLiteral("Download request without a usable address: nothing added"));
         return nullptr;
     }
-    IM_Logger::info(QStringLiteral("addMediaDownloadTask URL: %1").arg(*url));
     ZQMediaDownloadTaskDispatcher *dispatcher = mediaDownloadDispatcher();
     if (!dispatcher)
         return nullptr;
     const int content = dispatcher->userSelectedContentOfURL(*url);
+    if (content != ZQMediaDownloadTask::ContentPlaylist && content != ZQMediaDownloadTask::ContentVideo) {
+        tellAddressRefused(*url);
+        return nullptr;
+    }
+    IM_Logger::info(QStringLiteral("addMediaDownloadTask URL: %1").arg(*url));
     checkDownloadDestPath();
     QVariantMap request = params.value_or(QVariantMap());
     const QString contents = QStringLiteral("Contents");
@@ -267,8 +274,6 @@ ZQMediaDownloadTaskPtr DownloadingViewCtr::addMediaDownloadTaskIsShowOptions(con
         request.insert(contents, params && params->contains(contents) ? (16 | params->value(contents).toInt()) : 16);
         return this->request(*url, request);
     }
-    if (content != ZQMediaDownloadTask::ContentVideo)
-        return nullptr;
     if (showOptions && isYouTubeAddress(*url)) {
         const UserDefaults &defaults = UserDefaults::standard();
         const bool autoMode = defaults.boolForKey(QStringLiteral("YouTubeAutoDownloadMode"));
@@ -335,6 +340,36 @@ ZQMediaDownloadTaskPtr DownloadingViewCtr::addMediaDownloadTaskIsShowOptions(con
     if (!request.contains(contents))
         request.insert(contents, 2);
     return this->request(*url, request);
+}
+
+void DownloadingViewCtr::tellAddressRefused(const QString &url)
+{
+    const QString reason = DownloadURLText::refusalReason(url);
+    IM_Logger::info(QStringLiteral("Download request refused (%1): %2").arg(reason, url));
+    notify(DownloadURLText::refusalMessage(url));
+}
+
+void DownloadingViewCtr::notify(const QString &message)
+{
+    if (m_notice) {
+        m_notice(message);
+        return;
+    }
+    // A sheet, so that the request that brought it is not held up by it.
+    MGMessageBox::beginSheetMessageDefaultButtonImageFrameSizeParentWindow(
+        message, Localizer::string(QStringLiteral("OK")), QImage(), QSize(), window());
+}
+
+void DownloadingViewCtr::downloadingTaskShowFailureRecord(const std::shared_ptr<DownloadNode> &node)
+{
+    ZQMediaDownloadTask *task = taskOf(node);
+    if (!task)
+        return;
+    // Recorded when it failed; once more in case the list was full of newer failures since.
+    DownloadFailedLog::shared().addLater(task->logFileID(), task->pageUrl());
+    const QString coreLog
+        = QDir(DownloadFailedLog::coreLogFolder()).filePath(task->logFileID() + QStringLiteral("-core.log"));
+    notify(DownloadingTexts::failureRecordMessage(task->pageUrl(), DownloadFailedLog::logFilePath(), coreLog));
 }
 
 void DownloadingViewCtr::addMediaDownloadTasks(const QList<QVariantMap> &items, const std::optional<QString> &from,
@@ -501,6 +536,11 @@ DLoadingItemViewCtr *DownloadingViewCtr::rowForDisplayIndex(int row)
         made->setDelegate(this);
         node->setDownloadViewCtrl(made);
         view = made.get();
+        if (const ZQMediaDownloadTask *task = taskOf(node)) {
+            const auto converting = m_convertingAfterDownload.constFind(task->targetFileName());
+            if (converting != m_convertingAfterDownload.cend() && converting->task.get() == task)
+                view->showConversionAfterDownload(converting->percent);
+        }
     }
     view->displayWithDownloadNode(node);
     if (node->isPlaylistNode()) {
@@ -613,9 +653,42 @@ void DownloadingViewCtr::mediaDownloadTaskWillbeRemoved(const ZQMediaDownloadTas
 void DownloadingViewCtr::mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskPtr &task)
 {
     IM_Logger::info(QStringLiteral("DownloadingViewCtr DownloadTask Finished:%1").arg(task->pageUrl()));
+    // Converted after it finished: the row stays and shows the conversion until that ends (which the
+    // library may report at once, while it takes the download).
+    const QString path = task->targetFileName();
+    const bool converting = DownloadedViewCtrl::isDownAndConvertOneMode() && !path.isEmpty();
+    if (converting) {
+        m_convertingAfterDownload.insert(path, {task, -1});
+        if (DLoadingItemViewCtr *row = rowOf(nodeOfTask(task)))
+            row->showConversionAfterDownload(-1);
+    }
     if (m_delegate)
         m_delegate->mediaDownloadTaskDidFinished(task);
-    removeNodeOfTask(task);
+    if (!converting)
+        removeNodeOfTask(task);
+}
+
+void DownloadingViewCtr::conversionAfterDownloadChanged(const QString &downloadPath, int percent, bool ended)
+{
+    const auto it = m_convertingAfterDownload.find(downloadPath);
+    if (it == m_convertingAfterDownload.end())
+        return;
+    const ZQMediaDownloadTaskPtr task = it->task;
+    if (ended) {
+        m_convertingAfterDownload.erase(it);
+        removeNodeOfTask(task);
+        return;
+    }
+    it->percent = percent;
+    if (DLoadingItemViewCtr *row = rowOf(nodeOfTask(task)))
+        row->showConversionAfterDownload(percent);
+}
+
+std::shared_ptr<DownloadNode> DownloadingViewCtr::nodeOfTask(const ZQMediaDownloadTaskPtr &task) const
+{
+    const auto it = std::find_if(m_downloadTaskNodeArray.cbegin(), m_downloadTaskNodeArray.cend(),
+                                 [&](const auto &node) { return node->mediaDownloadTask() == task; });
+    return it == m_downloadTaskNodeArray.cend() ? nullptr : *it;
 }
 
 void DownloadingViewCtr::qelFetchKitUpdateDidComplete2(const QVariantMap &info)

@@ -7,6 +7,7 @@
 #include "ZQMediaDownloadTaskDispatcherDelegate.h"
 #include "ZQMediaDownloadTaskObserver.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -132,6 +133,11 @@ public:
     // relaunches; the message box and a new start of this executable by default.
     void setUpdateQuestionForTesting(std::function<int()> question) { m_updateQuestion = std::move(question); }
     void setRelauncherForTesting(std::function<void()> relaunch) { m_relaunch = std::move(relaunch); }
+    // An address the downloader does not take: the user is told why (a sheet on the window by
+    // default; the test's notice receives the message instead). The same way for where a failure was
+    // recorded.
+    void tellAddressRefused(const QString &url);
+    void setNoticeForTesting(std::function<void(const QString &message)> notice) { m_notice = std::move(notice); }
     // Where the usage events (category, action, label, value; 0 for none) go; nowhere by default.
     using AnalyticsSender = std::function<void(const QString &, const QString &, const QString &, int)>;
     void setAnalyticsSender(AnalyticsSender sender) { m_analytics = std::move(sender); }
@@ -141,6 +147,9 @@ public:
     QStringList waitingTexts() const { return m_requestTexts; }
     QList<QVariantMap> waitingParams() const { return m_requestParams; }
 
+    // The library's word on a download converted after it finished (see DownloadedViewCtrl): its row
+    // shows the conversion, and leaves once it ended.
+    void conversionAfterDownloadChanged(const QString &downloadPath, int percent, bool ended);
     // Engine reports.
     bool isPlaylistCouldAnalyst(const QString &url, const QVariantMap &params) override;
     bool mediaDownloadTaskCouldAdd(ZQMediaDownloadTask &task) override;
@@ -172,6 +181,7 @@ public:
     void downloadingTaskWillDelete(const std::shared_ptr<DownloadNode> &node) override;
     void downloadingTaskWillPausePlaylist(const std::shared_ptr<DownloadNode> &node) override;
     void downloadingTaskWillResumePlaylist(const std::shared_ptr<DownloadNode> &node) override;
+    void downloadingTaskShowFailureRecord(const std::shared_ptr<DownloadNode> &node) override;
 
 Q_SIGNALS:
     // After every updateUi: the page follows the pause-all and resume-all states.
@@ -190,6 +200,8 @@ private:
     void removeNodeOfTask(const ZQMediaDownloadTaskPtr &task);
     void buildMenu();
     void recordRequest(const QString &url, const QVariantMap &request);
+    void notify(const QString &message);
+    std::shared_ptr<DownloadNode> nodeOfTask(const ZQMediaDownloadTaskPtr &task) const;
     ZQMediaDownloadTaskPtr request(const QString &url, const QVariantMap &params);
     static ZQMediaDownloadTask *taskOf(const std::shared_ptr<DownloadNode> &node);
     DLoadingItemViewCtr *rowOf(const std::shared_ptr<DownloadNode> &node) const;
@@ -214,8 +226,15 @@ private:
     OptionsRunner m_optionsRunner;
     std::function<int()> m_updateQuestion;
     std::function<void()> m_relaunch;
+    std::function<void(const QString &)> m_notice;
     AnalyticsSender m_analytics;
     QStringList m_requestTexts;
+    struct ConvertingAfterDownload
+    {
+        ZQMediaDownloadTaskPtr task;
+        int percent = -1;
+    };
+    QHash<QString, ConvertingAfterDownload> m_convertingAfterDownload; // by the download's file
     QList<QVariantMap> m_requestParams;
     bool m_isTaskAdd = false;
     int m_loadedCount = 0;

@@ -21,11 +21,15 @@
 #include "ThemeManager.h"
 #include "UserDefaults.h"
 #include "WKDataColleciton.h"
+#include "ZQUrlLabel.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,6 +61,7 @@ protected:
             confirmations << type;
             return confirmAnswer;
         });
+        list->setNoticeForTesting([this](const QString &message) { notices << message; });
     }
     void TearDown() override
     {
@@ -80,6 +85,7 @@ protected:
     DownloadingViewCtr *list = nullptr;
     QList<int> confirmations;
     int confirmAnswer = 1;
+    QStringList notices;
 };
 
 } // namespace
@@ -148,12 +154,13 @@ TEST_F(DownloadPage, RequestDictionariesFollowTheWayOfAdding)
     engine->contentOfURL.insert(u"https://a.org/list"_s, 16);
     list->addMediaDownloadTask(u"https://a.org/list"_s, {{u"Contents"_s, 4}});
     EXPECT_EQ(engine->requests.last().second, (QVariantMap {{u"Contents"_s, 20}}));
-    // Neither a video nor a playlist: nothing.
+    // Neither a video nor a playlist: nothing, and the user is told.
     engine->contentOfURL.insert(u"https://a.org/none"_s, 0);
     const qsizetype before = engine->requests.size();
     EXPECT_FALSE(list->addMediaDownloadTask(u"https://a.org/none"_s, {}));
     EXPECT_FALSE(list->addMediaDownloadTask(std::nullopt, {}));
     EXPECT_EQ(engine->requests.size(), before);
+    EXPECT_EQ(notices.size(), 1);
 
     // The options window: cancelled adds nothing; Download with no resolution asks for audio.
     defaults.setObject(u"YouTubeAutoDownloadMode"_s, false);
@@ -184,6 +191,30 @@ TEST_F(DownloadPage, DroppedAndSchemeAddressesAreAdded)
                                 u"https://a.org/list"_s, {{u"Contents"_s, 16}});
     EXPECT_EQ(list->tasksCount(), 3);
     EXPECT_EQ(list->waitingTexts().size(), 3);
+}
+
+// An address the engine refuses (quotes, a shell command) is not dropped without a word: the user is
+// told it was not added, and why. The same for a typed address that cannot be used.
+TEST_F(DownloadPage, RefusedAddressesAreExplained)
+{
+    const QString quoted = u"https://example.org/a\"b\""_s;
+    const QString command = u"https://example.org/$(id -u)"_s;
+    engine->contentOfURL.insert(quoted, 0);
+    engine->contentOfURL.insert(command, 0);
+    EXPECT_FALSE(list->addMediaDownloadTask(quoted, {}));
+    EXPECT_FALSE(list->addMediaDownloadTask(command, {}));
+    EXPECT_TRUE(engine->requests.isEmpty());
+    ASSERT_EQ(notices.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(notices[i].contains(i == 0 ? quoted : command)) << qPrintable(notices[i]);
+        EXPECT_TRUE(notices[i].contains(u"not added"_s)) << qPrintable(notices[i]);
+        EXPECT_TRUE(notices[i].contains(u"characters"_s)) << qPrintable(notices[i]);
+    }
+    page->setPasteDialogForTesting([] { return std::optional<QString>(u"http://a b"_s); });
+    paste(u"nothing to paste"_s);
+    EXPECT_TRUE(engine->requests.isEmpty());
+    ASSERT_EQ(notices.size(), 3);
+    EXPECT_TRUE(notices[2].contains(u"http://a b"_s)) << qPrintable(notices[2]);
 }
 
 TEST_F(DownloadPage, RowsShowEachStateWithItsTexts)
@@ -220,6 +251,13 @@ TEST_F(DownloadPage, RowsShowEachStateWithItsTexts)
     EXPECT_EQ(r->statusText(), u"Failed to download. Click to record it."_s);
     EXPECT_TRUE(buttonShown(r->retryButton()));
     EXPECT_EQ(r->progressText(), QString());
+    // "Click to record it" says where the failure was recorded.
+    ZQUrlLabel *status = r->statusField();
+    ASSERT_TRUE(status->enableClick());
+    QTest::mouseClick(status, Qt::LeftButton, {}, status->textFrame().center().toPoint());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(u"https://example.org/video"_s)) << qPrintable(notices[0]);
+    EXPECT_TRUE(notices[0].contains(u"DownloadFailedLog.plist"_s)) << qPrintable(notices[0]);
 
     // A page of a site reached through the browser gets the browser hint; the details keep the
     // downloader's version.
@@ -464,6 +502,37 @@ TEST_F(DownloadPage, AFinishedDownloadGoesToTheLibrary)
     EXPECT_FALSE(page->hasFinishedBadge());
     EXPECT_FALSE(page->finishedTab()->drawRedOval());
     EXPECT_EQ(page->stateInfoText(), u"1 item"_s);
+}
+
+// Download then convert: the finished download's row stays on the running side and shows its
+// conversion, waiting and then advancing, until the conversion ended.
+TEST_F(DownloadPage, ADownloadConvertedAfterItFinishedShowsTheConversionOnItsRow)
+{
+    UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
+    const auto restore
+        = qScopeGuard([] { UserDefaults::standard().removeObjectForKey(u"values.DownAndConvertOneMode"_s); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a.mp4"_s);
+    QFile(path).open(QIODevice::WriteOnly);
+    auto task = add(u"https://example.org/a"_s);
+    ASSERT_NE(row(0), nullptr);
+    engine->fakeFinish(task, path);
+    ASSERT_EQ(list->tasksCount(), 1);
+    DLoadingItemViewCtr *r = row(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->statusText(), u"Waiting for convert..."_s);
+    for (const MGHoverButton *b : {r->pauseButton(), r->resumeButton(), r->retryButton(), r->stopButton()})
+        EXPECT_FALSE(buttonShown(b));
+
+    list->conversionAfterDownloadChanged(path, 40, false);
+    EXPECT_EQ(r->statusText(), u"Converting..."_s);
+    EXPECT_EQ(r->progressText(), u"40.00%"_s);
+    list->refreshDownloadingItem(); // shown again: still the conversion
+    EXPECT_EQ(row(0)->statusText(), u"Converting..."_s);
+    EXPECT_EQ(row(0)->progressText(), u"40.00%"_s);
+
+    list->conversionAfterDownloadChanged(path, 100, true);
+    EXPECT_EQ(list->tasksCount(), 0);
 }
 
 TEST_F(DownloadPage, TheMainMenusDownloadCommandsReachTheListWhileItIsShown)
