@@ -658,6 +658,7 @@ void DownloadingViewCtr::mediaDownloadTaskDidFinished(const ZQMediaDownloadTaskP
     const QString path = task->targetFileName();
     const bool converting = DownloadedViewCtrl::isDownAndConvertOneMode() && !path.isEmpty();
     if (converting) {
+        IM_Logger::info(QStringLiteral("Download converted after it finished: %1").arg(path));
         m_convertingAfterDownload.insert(path, {task, -1});
         if (DLoadingItemViewCtr *row = rowOf(nodeOfTask(task)))
             row->showConversionAfterDownload(-1);
@@ -675,6 +676,7 @@ void DownloadingViewCtr::conversionAfterDownloadChanged(const QString &downloadP
         return;
     const ZQMediaDownloadTaskPtr task = it->task;
     if (ended) {
+        IM_Logger::info(QStringLiteral("Conversion after download ended: %1").arg(downloadPath));
         m_convertingAfterDownload.erase(it);
         removeNodeOfTask(task);
         return;
