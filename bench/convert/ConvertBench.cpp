@@ -7,7 +7,8 @@
 //   4. the film to the default "MP4" (a remux) against `ffmpeg -c copy`, and against that copy
 //      flushed to disk, as the engine's result is before it is reported;
 //   5. three sections of the film joined into that MP4 (the engine's smart cut: frame-exact cuts)
-//      against `ffmpeg -ss/-to -c copy` of each section and the concat demuxer (cuts at keyframes);
+//      against `ffmpeg -ss/-to -c copy` of each section and the concat demuxer (cuts at keyframes),
+//      and one section of it against one such copy;
 //   6. the clip compressed to a quarter of its size (two passes) against HandBrakeCLI's two passes
 //      with a turbo first pass at the bit rate that size leaves (when HandBrakeCLI is installed).
 // Prints the median wall times of the rounds and the ratios. Both sides of 1 and 2 run the same
@@ -297,6 +298,21 @@ int main(int argc, char **argv)
         programTrim.push_back(programRun(cuts, 1) + programRun({join}, 1));
     }
 
+    // 5b. One section of the film, 5 s cut inside groups of pictures, against one `ffmpeg -ss/-to -c copy`.
+    std::vector<double> engineOne, programOne;
+    for (int r = 0; r < rounds && !film.isEmpty() && wanted("trim"); ++r) {
+        auto item = filmItem();
+        const double from = item->length() * 0.41 + 0.3;
+        item->addTrimSection(TrimSection::create(from, 5.0));
+        LosslessDecision::isMediaItemLossless(*item, mp4, true);
+        engineOne.push_back(engineRun({item}, {work.filePath(QStringLiteral("one-engine.mp4"))}, 1));
+        programOne.push_back(programRun(
+            {copyJob(film,
+                     {QStringLiteral("-ss"), QString::number(from), QStringLiteral("-to"), QString::number(from + 5.0)},
+                     {QStringLiteral("-f"), QStringLiteral("mp4"), work.filePath(QStringLiteral("one-program.mp4"))})},
+            1));
+    }
+
     // 6. Compressing to a size.
     std::vector<double> engineCompress, programCompress;
     qint64 engineBytes = 0, programBytes = 0;
@@ -369,6 +385,9 @@ int main(int argc, char **argv)
     if (!engineTrim.empty())
         std::printf("3 sections of the film joined   %9.2f  %9.2f   %.3f (<= 1.5; ffmpeg cuts at keyframes)\n",
                     median(engineTrim), median(programTrim), pairedRatio(engineTrim, programTrim));
+    if (!engineOne.empty())
+        std::printf("1 section (5 s) of the film     %9.2f  %9.2f   %.3f (ffmpeg cuts at keyframes)\n",
+                    median(engineOne), median(programOne), pairedRatio(engineOne, programOne));
     if (!engineCompress.empty())
         std::printf("compress to %lld B (2 passes)  %9.2f  %9.2f   %.3f (<= 1.0; HandBrakeCLI; sizes %lld / %lld B)\n",
                     qlonglong(target), median(engineCompress), median(programCompress),

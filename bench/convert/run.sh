@@ -5,9 +5,10 @@
 # Then a 2-minute 1080p film (H.264 with a keyframe every 2 s, AC-3 5.1, in MKV): to the default MP4
 # (a remux) against `ffmpeg -c copy`, and against that copy flushed to disk as the engine's result
 # is; and three sections of it joined (the engine's smart cut, the sound copied along) against
-# `ffmpeg -ss/-to -c copy` per section and the concat demuxer. Last, the clip compressed to a quarter
-# of its size against HandBrakeCLI's two passes (installed by this script when missing). Each timed
-# run starts with the earlier runs' output on disk.
+# `ffmpeg -ss/-to -c copy` per section and the concat demuxer, and one section of it against one such
+# copy. Last, the clip compressed to a quarter of its size against HandBrakeCLI's two passes
+# (installed by this script when missing). Each timed run starts with the earlier runs' output on disk.
+# Run it under `taskset -c 0,1` to see the figures on the two cores a user's machine may spare.
 # What the formats give against the ffmpeg program's own choices is bench/formats/run.sh.
 # Usage: bench/convert/run.sh [rounds] [encode|remux|parallel|film|trim|compress|all] (default 3, all)
 set -euo pipefail
