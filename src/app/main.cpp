@@ -4,6 +4,7 @@
 #include "CameraDeviceManager.h"
 #include "CommonFunUI.h"
 #include "DefaultValueConfiger.h"
+#include "DeviceThumbnail.h"
 #include "DownloadedItem.h"
 #include "FFmpegConvertTask.h"
 #include "GlobalQueue.h"
@@ -165,6 +166,8 @@ int main(int argc, char *argv[])
         });
     }
     const int rc = app.exec();
+    // Pictures read from phones stop where they are: quitting never waits for a device.
+    DeviceThumbnail::stopAll();
     QelDeviceHub::defaultManager().stopListen();
     // Background work must not outlive the objects it reports to.
     GlobalQueue::shutdown();

@@ -2,6 +2,7 @@
 
 #include "DeviceThumbnail.h"
 #include "FrameGrabber.h"
+#include "IAsyncTaskDelegate.h"
 #include "MediaProbe.h"
 #include "ZQMediaNode.h"
 
@@ -10,14 +11,16 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
 
-bool makeFrame(const QString &mediaFile, const QString &picturePath, const QSize &size)
+bool makeFrame(const QString &mediaFile, const QString &picturePath, const QSize &size, double time)
 {
     const QImage frame
-        = FrameGrabber::grabFile(mediaFile, -1, size, MediaProbe::Limits::within(std::chrono::seconds(60)));
+        = FrameGrabber::grabFile(mediaFile, time, size, MediaProbe::Limits::within(std::chrono::seconds(60)));
     if (frame.isNull())
         return false;
     QSaveFile file(picturePath);
@@ -35,6 +38,30 @@ double readLength(const QString &mediaFile)
     return longest;
 }
 
+// Hears the end of a device task on the task's thread.
+class EndWaiter : public IAsyncTaskDelegate
+{
+public:
+    void asyncTaskFinished(IAsyncTask &, std::optional<int>) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_endedChanged.notify_all();
+    }
+    bool waitFor(std::chrono::milliseconds step)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_endedChanged.wait_for(lock, step, [this] { return m_ended; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_endedChanged;
+    bool m_ended = false;
+};
+
 } // namespace
 
 void DeviceMediaThumbnails::installFrameMaker()
@@ -46,15 +73,25 @@ void DeviceMediaThumbnails::installFrameMaker()
     });
 }
 
-bool DeviceMediaThumbnails::fetch(const ZQMediaNode &node, const QString &picturePath, const QSize &size)
+bool DeviceMediaThumbnails::fetch(const ZQMediaNode &node, const QString &picturePath, const QSize &size,
+                                  const std::function<bool()> &stopped)
 {
     const IMediaPtr media = node.mediaItem();
     if (!media)
         return false;
     installFrameMaker();
-    const IAsyncTaskPtr task = media->downloadThumbnail(picturePath, size, nullptr);
+    EndWaiter waiter;
+    const IAsyncTaskPtr task = media->downloadThumbnail(picturePath, size, &waiter);
     if (!task)
         return false;
+    bool cancelled = false;
+    while (!task->isDone() && !waiter.waitFor(std::chrono::milliseconds(100))) {
+        if (!cancelled && stopped && stopped()) {
+            cancelled = true;
+            task->cancel();
+        }
+    }
+    // The task tells the waiter until its very end: it is waited for whole.
     task->waitDone();
-    return !task->result() && QFileInfo(picturePath).size() > 0;
+    return !cancelled && !task->result() && QFileInfo(picturePath).size() > 0;
 }

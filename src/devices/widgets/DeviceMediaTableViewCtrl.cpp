@@ -54,8 +54,8 @@ DeviceMediaTableViewCtrl::DeviceMediaTableViewCtrl(QWidget *parent)
 {
     setObjectName(QStringLiteral("DeviceMediaTableViewCtrl"));
     // Pictures come from the device itself (a frame of each file) unless a caller says otherwise.
-    m_fetcher = [](const ZQMediaNode &node, const QString &artworkPath) {
-        return DeviceMediaThumbnails::fetch(node, artworkPath);
+    m_fetcher = [](const ZQMediaNode &node, const QString &artworkPath, const Stopped &stopped) {
+        return DeviceMediaThumbnails::fetch(node, artworkPath, QSize(200, 200), stopped);
     };
     m_model = new DeviceMediaTableModel(this);
     m_table = new QTableView(this);
@@ -119,6 +119,7 @@ DeviceMediaTableViewCtrl::DeviceMediaTableViewCtrl(QWidget *parent)
 DeviceMediaTableViewCtrl::~DeviceMediaTableViewCtrl()
 {
     m_delegate = nullptr;
+    stopThumbnailPass();
 }
 
 void DeviceMediaTableViewCtrl::theme()
@@ -317,33 +318,64 @@ void DeviceMediaTableViewCtrl::clickPlayButton()
 
 void DeviceMediaTableViewCtrl::startThumbnailPass()
 {
+    stopThumbnailPass();
+    m_passStopped = false;
     const QList<ZQMediaNodePtr> nodes = mediaTracks();
     if (nodes.isEmpty())
         return;
     std::weak_ptr<int> alive = m_alive;
     QPointer<DeviceMediaTableViewCtrl> self(this);
     const ThumbnailFetcher fetch = m_fetcher;
-    GlobalQueue::async([nodes, fetch, alive, self] {
-        loadThumbnails(nodes, fetch, [alive, self] {
-            dispatchOnMainThread([alive, self] {
-                if (alive.lock() && self && self->isVisible())
-                    self->reloadTable();
-            });
-        });
+    m_passStop = std::make_shared<std::atomic<bool>>(false);
+    const Stopped stopped = [stop = m_passStop] { return stop->load(); };
+    GlobalQueue::async([nodes, fetch, alive, self, stopped] {
+        loadThumbnails(
+            nodes, fetch,
+            [alive, self] {
+                dispatchOnMainThread([alive, self] {
+                    if (alive.lock() && self && self->isVisible())
+                        self->reloadTable();
+                });
+            },
+            stopped);
     });
 }
 
+void DeviceMediaTableViewCtrl::stopThumbnailPass()
+{
+    if (m_passStop && !m_passStop->exchange(true))
+        m_passStopped = true;
+    m_passStop.reset();
+}
+
+void DeviceMediaTableViewCtrl::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // What a hidden list left without pictures is fetched now; pictures made before are kept.
+    if (m_passStopped)
+        startThumbnailPass();
+}
+
+void DeviceMediaTableViewCtrl::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A closed window reads nothing more from the device.
+    stopThumbnailPass();
+}
+
 void DeviceMediaTableViewCtrl::loadThumbnails(const QList<ZQMediaNodePtr> &nodes, const ThumbnailFetcher &fetch,
-                                              const std::function<void()> &reload)
+                                              const std::function<void()> &reload, const Stopped &stopped)
 {
     std::lock_guard lock(thumbnailPassMutex());
     for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (stopped && stopped())
+            return;
         const ZQMediaNodePtr &node = nodes.at(i);
         if (!node || !node->mediaItem())
             return;
         const QString path = node->artworkPath();
         if (node->artworkImage().isNull() && !path.isEmpty()) {
-            const bool fetched = !QFileInfo(path).isFile() && fetch && fetch(*node, path);
+            const bool fetched = !QFileInfo(path).isFile() && fetch && fetch(*node, path, stopped);
             const QImage picture(path);
             if (!picture.isNull()) {
                 const QImage square = Extend::prepareSquareThumbnail(picture, kSquareThumbnailSize);

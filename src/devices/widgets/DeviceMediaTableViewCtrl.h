@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,8 +26,12 @@ class DeviceMediaTableViewCtrl : public QWidget
 {
     Q_OBJECT
 public:
+    // Whether the pass was told to stop (the list was hidden or went away).
+    using Stopped = std::function<bool()>;
     // Fetches a device file's thumbnail into a picture file (blocking, on a worker); true when it did.
-    using ThumbnailFetcher = std::function<bool(const ZQMediaNode &node, const QString &artworkPath)>;
+    // It gives up when stopped answers true.
+    using ThumbnailFetcher
+        = std::function<bool(const ZQMediaNode &node, const QString &artworkPath, const Stopped &stopped)>;
 
     explicit DeviceMediaTableViewCtrl(QWidget *parent = nullptr);
     ~DeviceMediaTableViewCtrl() override;
@@ -52,8 +57,9 @@ public:
     // The thumbnail pass over the nodes, in order: stops at the first node without a device media
     // object; a node without a picture gets its thumbnail file (fetched when it is not there yet),
     // squared to 110 x 110 and written back. reload runs after every fifth node and after the last.
+    // The pass ends early once stopped answers true.
     static void loadThumbnails(const QList<ZQMediaNodePtr> &nodes, const ThumbnailFetcher &fetch,
-                               const std::function<void()> &reload);
+                               const std::function<void()> &reload, const Stopped &stopped = {});
 
     QTableView *tableView() const { return m_table; }
     QToolButton *playButton() const { return m_playButton; }
@@ -62,6 +68,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void selectionChanged();
@@ -69,6 +77,7 @@ private:
     void clickPlayButton();
     void placeSelectAllBox();
     void startThumbnailPass();
+    void stopThumbnailPass();
 
     QTableView *m_table = nullptr;
     DeviceMediaTableModel *m_model = nullptr;
@@ -81,4 +90,7 @@ private:
     ThumbnailFetcher m_fetcher;
     mutable std::mutex m_mutex; // guards the rows while they are replaced
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Raised when the list is hidden or goes: the pass under way stops, with the device read it waits for.
+    std::shared_ptr<std::atomic<bool>> m_passStop;
+    bool m_passStopped = false; // a pass was stopped before its end: it starts again when shown
 };

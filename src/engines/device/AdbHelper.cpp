@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -39,7 +40,8 @@ void AdbHelper::setAdbPath(const QString &path)
     g_adbPath = path;
 }
 
-AdbHelper::Result AdbHelper::run(const QStringList &arguments, const QString &serial, int timeoutMs)
+AdbHelper::Result AdbHelper::run(const QStringList &arguments, const QString &serial, int timeoutMs,
+                                 const std::function<bool()> &stopped)
 {
     QStringList all;
     if (!serial.isEmpty())
@@ -55,10 +57,20 @@ AdbHelper::Result AdbHelper::run(const QStringList &arguments, const QString &se
         IM_Logger::debug(QStringLiteral("adb could not start: %1").arg(process.errorString()));
         return result;
     }
-    if (!process.waitForFinished(timeoutMs)) {
+    // Looked at in short steps, so that a stop ends the program without waiting for it.
+    constexpr int kStepMs = 100;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!process.waitForFinished(stopped ? kStepMs : timeoutMs) && process.state() != QProcess::NotRunning) {
+        const bool stop = stopped && stopped();
+        if (!stop && elapsed.elapsed() < timeoutMs)
+            continue;
         process.kill();
         process.waitForFinished(3000);
-        IM_Logger::error(QStringLiteral("adb %1 timed out").arg(arguments.value(0)));
+        if (stop)
+            IM_Logger::debug(QStringLiteral("adb %1 stopped").arg(arguments.value(0)));
+        else
+            IM_Logger::error(QStringLiteral("adb %1 timed out").arg(arguments.value(0)));
         return result;
     }
     result.output = process.readAllStandardOutput();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Runs the adb program: always with an argument list, never through a local shell. Commands that
 // adb hands to the phone's own shell ("shell ...") must quote their values with remoteShellQuote,
 // because the phone's shell splits them again. Blocking: call off the main thread.
@@ -29,8 +31,10 @@ public:
     // An empty path goes back to the search.
     static void setAdbPath(const QString &path);
 
-    // adb [-s serial] arguments..., waiting at most timeoutMs.
-    static Result run(const QStringList &arguments, const QString &serial = {}, int timeoutMs = 30000);
+    // adb [-s serial] arguments..., waiting at most timeoutMs. When stopped answers true the program is
+    // ended at once and the result is a failure.
+    static Result run(const QStringList &arguments, const QString &serial = {}, int timeoutMs = 30000,
+                      const std::function<bool()> &stopped = {});
     // The output of an adb command for the device, as text (empty when it could not run).
     static QString pipeExecuteCmd(const QStringList &arguments, const QString &serial);
 

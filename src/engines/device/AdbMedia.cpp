@@ -106,16 +106,31 @@ QList<AdbMedia::Fields> AdbMedia::parseContentQuery(const QString &output, bool 
 
 IAsyncTaskPtr AdbMedia::downloadThumbnail(const QString &picturePath, const QSize &size, IAsyncTaskDelegate *delegate)
 {
-    // The phone's file is pulled into the scratch folder and read there.
+    // Only the start and the end of the phone's file are read (with dd on the phone), never the whole
+    // video: a picture must not cost a copy of a film.
     const QString serial = m_serial;
     const QString path = m_fields.path;
+    const qint64 fileSize = m_fields.size;
     return DeviceThumbnail::start(
         picturePath, size,
-        [serial, path](const QString &scratchFolder) {
+        [serial, path, fileSize](const QString &scratchFolder, const DeviceThumbnail::Stopped &stopped) {
             const QString copy = QDir(scratchFolder).filePath(QStringLiteral("media.") + QFileInfo(path).suffix());
-            const AdbHelper::Result pulled
-                = AdbHelper::run({QStringLiteral("pull"), path, copy}, serial, 10 * 60 * 1000);
-            return pulled.ok && QFileInfo(copy).size() > 0 ? copy : QString();
+            const DeviceThumbnail::ReadRange read = [&](qint64 offset, qint64 length) -> std::optional<QByteArray> {
+                const qint64 block = DeviceThumbnail::ReadBlock;
+                const QString command = QStringLiteral("dd if=%1 bs=%2 skip=%3 count=%4 2>/dev/null")
+                                            .arg(AdbHelper::remoteShellQuote(path))
+                                            .arg(block)
+                                            .arg(offset / block)
+                                            .arg((length + block - 1) / block);
+                const AdbHelper::Result result
+                    = AdbHelper::run({QStringLiteral("exec-out"), command}, serial, 2 * 60 * 1000, stopped);
+                if (!result.ok)
+                    return std::nullopt;
+                return result.output;
+            };
+            if (!DeviceThumbnail::writePartialCopy(copy, fileSize, read, stopped))
+                return DeviceThumbnail::Fetched {};
+            return DeviceThumbnail::Fetched {copy, fileSize <= 0 || fileSize > DeviceThumbnail::HeadBytes};
         },
         delegate);
 }

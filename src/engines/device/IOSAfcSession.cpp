@@ -9,6 +9,8 @@
 #include <libimobiledevice/afc.h>
 #include <libimobiledevice/libimobiledevice.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 struct IOSAfcSession::Handles
@@ -113,6 +115,36 @@ bool IOSAfcSession::upload(const QString &localPath, const QString &path,
     if (!ok)
         afc_remove_path(m_handles->afc, partial.constData());
     return ok;
+}
+
+std::optional<QByteArray> IOSAfcSession::readRange(const QString &path, qint64 offset, qint64 length,
+                                                   const std::function<bool()> &stopped) const
+{
+    uint64_t handle = 0;
+    if (!isOpen() || length <= 0
+        || afc_file_open(m_handles->afc, path.toUtf8().constData(), AFC_FOPEN_RDONLY, &handle) != AFC_E_SUCCESS)
+        return std::nullopt;
+    QByteArray bytes;
+    bool ok = afc_file_seek(m_handles->afc, handle, offset, SEEK_SET) == AFC_E_SUCCESS;
+    constexpr qint64 kChunk = 1 << 20;
+    while (ok && bytes.size() < length) {
+        if (stopped && stopped()) {
+            ok = false;
+            break;
+        }
+        const qint64 want = std::min(kChunk, length - bytes.size());
+        const qsizetype at = bytes.size();
+        bytes.resize(at + want);
+        uint32_t read = 0;
+        ok = afc_file_read(m_handles->afc, handle, bytes.data() + at, uint32_t(want), &read) == AFC_E_SUCCESS;
+        bytes.resize(at + (ok ? qsizetype(read) : 0));
+        if (read == 0)
+            break;
+    }
+    afc_file_close(m_handles->afc, handle);
+    if (!ok)
+        return std::nullopt;
+    return bytes;
 }
 
 bool IOSAfcSession::download(const QString &path, const QString &localPath,

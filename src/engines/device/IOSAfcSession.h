@@ -26,6 +26,10 @@ public:
     bool makeDirectory(const QString &path) const;
     // Copies a local file to path through a temporary name, renamed once complete.
     bool upload(const QString &localPath, const QString &path, const std::function<void(int)> &progress) const;
+    // length bytes of path from offset (fewer at its end); nothing when it cannot be read or stopped
+    // answered true between two reads.
+    std::optional<QByteArray> readRange(const QString &path, qint64 offset, qint64 length,
+                                        const std::function<bool()> &stopped) const;
     // Copies path to a local file through a temporary name, size checked, renamed once complete.
     bool download(const QString &path, const QString &localPath, const std::function<void(int)> &progress) const;
 

@@ -60,15 +60,20 @@ MediaTags IOSMedia::tags() const
 
 IAsyncTaskPtr IOSMedia::downloadThumbnail(const QString &picturePath, const QSize &size, IAsyncTaskDelegate *delegate)
 {
-    // The file is read through AFC into the scratch folder.
+    // Only the start and the end of the file are read through AFC, never the whole video.
     const QString udid = m_udid;
     const QString path = m_path;
     return DeviceThumbnail::start(
         picturePath, size,
-        [udid, path](const QString &scratchFolder) {
+        [udid, path](const QString &scratchFolder, const DeviceThumbnail::Stopped &stopped) {
             const QString copy = QDir(scratchFolder).filePath(QStringLiteral("media.") + QFileInfo(path).suffix());
             IOSAfcSession afc(udid);
-            return afc.download(path, copy, {}) && QFileInfo(copy).size() > 0 ? copy : QString();
+            const qint64 fileSize = afc.fileSize(path).value_or(0);
+            const DeviceThumbnail::ReadRange read
+                = [&](qint64 offset, qint64 length) { return afc.readRange(path, offset, length, stopped); };
+            if (fileSize <= 0 || !DeviceThumbnail::writePartialCopy(copy, fileSize, read, stopped))
+                return DeviceThumbnail::Fetched {};
+            return DeviceThumbnail::Fetched {copy, fileSize > DeviceThumbnail::HeadBytes};
         },
         delegate);
 }

@@ -222,5 +222,9 @@ IAsyncTaskPtr MountedMedia::downloadThumbnail(const QString &picturePath, const 
     // The device's file is readable where it is mounted.
     const QString path = m_path;
     return DeviceThumbnail::start(
-        picturePath, size, [path](const QString &) { return QFileInfo(path).isFile() ? path : QString(); }, delegate);
+        picturePath, size,
+        [path](const QString &, const DeviceThumbnail::Stopped &) {
+            return DeviceThumbnail::Fetched {QFileInfo(path).isFile() ? path : QString(), false};
+        },
+        delegate);
 }

@@ -35,7 +35,9 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -410,19 +412,20 @@ TEST_F(DeviceImport, ACardsFilesAreReadWhenTheWindowOpensWithTheirLengthsAndFram
 }
 
 // An Android phone read through adb (a stand-in program answering as adb does): its videos are listed,
-// and each picture is a frame of the video pulled from the phone, not a placeholder.
-TEST_F(DeviceImport, AnAndroidPhonesVideosAreListedWithFramesPulledThroughAdb)
+// and each picture is a frame of the video read from the phone, not a placeholder. The stand-in's
+// phone files are local ones, read by the commands it is given.
+TEST_F(DeviceImport, AnAndroidPhonesVideosAreListedWithFramesReadThroughAdb)
 {
     StubAdb adb;
-    QFile clip(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)));
-    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = clip.readAll();
-    adb.write(QStringLiteral("pulled.bin"), bytes);
-    adb.write(QStringLiteral("content.txt"),
-              QStringLiteral("Row: 0 _id=12, _data=/storage/emulated/0/DCIM/Camera/first.mp4, _size=%1, "
-                             "duration=2000, title=first, date_modified=1700000000\n")
-                  .arg(bytes.size())
-                  .toUtf8());
+    QTemporaryDir phone;
+    const QString path = phone.filePath(QStringLiteral("first.mp4"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), path));
+    adb.write(
+        QStringLiteral("content.txt"),
+        QStringLiteral("Row: 0 _id=12, _data=%1, _size=%2, duration=2000, title=first, date_modified=1700000000\n")
+            .arg(path)
+            .arg(QFileInfo(path).size())
+            .toUtf8());
     backend->plug(std::make_shared<AdbDevice>(QStringLiteral("S9"), QStringLiteral("device"), QStringLiteral("PIXEL")));
     auto window = openWindow();
     ASSERT_TRUE(showsRows(*window, 1));
@@ -431,11 +434,11 @@ TEST_F(DeviceImport, AnAndroidPhonesVideosAreListedWithFramesPulledThroughAdb)
     EXPECT_EQ(first->title(), QStringLiteral("first"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !first->artworkImage().isNull(); }, 30000));
     EXPECT_GT(distinctColours(first->artworkImage()), 20);
-    // The frame came from the phone's file, pulled by its path.
-    bool pulled = false;
+    // The frame came from the phone's file, read by its path.
+    bool read = false;
     for (const QStringList &call : adb.calls())
-        pulled = pulled || call.contains(QStringLiteral("/storage/emulated/0/DCIM/Camera/first.mp4"));
-    EXPECT_TRUE(pulled);
+        read = read || call.join(QLatin1Char(' ')).contains(path);
+    EXPECT_TRUE(read);
     window->reject();
 }
 
@@ -518,7 +521,7 @@ TEST(DeviceMediaTable, ThumbnailsAreFetchedOnceAndTheTableReloadsEveryFifthRow)
     int seen = 0;
     DeviceMediaTableViewCtrl::loadThumbnails(
         nodes,
-        [&](const ZQMediaNode &node, const QString &path) {
+        [&](const ZQMediaNode &node, const QString &path, const DeviceMediaTableViewCtrl::Stopped &) {
             fetched << node.title();
             ++seen;
             return picture.save(path, "PNG");
@@ -537,8 +540,51 @@ TEST(DeviceMediaTable, ThumbnailsAreFetchedOnceAndTheTableReloadsEveryFifthRow)
     mixed << videoNodes(1, device);
     int reloadsMixed = 0;
     DeviceMediaTableViewCtrl::loadThumbnails(
-        mixed, [&](const ZQMediaNode &, const QString &) { return false; }, [&] { ++reloadsMixed; });
+        mixed, [&](const ZQMediaNode &, const QString &, const DeviceMediaTableViewCtrl::Stopped &) { return false; },
+        [&] { ++reloadsMixed; });
     EXPECT_EQ(reloadsMixed, 0);
+}
+
+// A list that is hidden (its window closed) stops its pass, and the device read the pass waits for;
+// shown again, it fetches what is still missing.
+TEST(DeviceMediaTable, HidingTheListStopsItsThumbnailPass)
+{
+    auto device = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("P"), QStringLiteral("S"));
+    const QList<ZQMediaNodePtr> nodes = videoNodes(3, device);
+    for (const ZQMediaNodePtr &node : nodes)
+        QFile::remove(node->artworkPath());
+    std::atomic<int> calls {0};
+    std::atomic<bool> inFetch {false};
+    std::atomic<bool> sawStop {false};
+    std::atomic<bool> blocking {true};
+    DeviceMediaTableViewCtrl table;
+    table.setThumbnailFetcher(
+        [&](const ZQMediaNode &, const QString &path, const DeviceMediaTableViewCtrl::Stopped &stopped) {
+            ++calls;
+            inFetch = true;
+            // A phone that never answers, unless told to stop.
+            while (blocking && !stopped())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            sawStop = stopped();
+            inFetch = false;
+            if (sawStop)
+                return false;
+            QImage picture(20, 20, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            return picture.save(path, "PNG");
+        });
+    table.show();
+    table.reloadDataWithItems(nodes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inFetch.load(); }, 30000));
+    table.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inFetch.load(); }, 30000));
+    EXPECT_TRUE(sawStop);
+
+    blocking = false;
+    table.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nodes.last()->artworkImage().size() == QSize(110, 110); }, 30000));
+    // The stopped pass went no further than the file it was reading: one call, then three.
+    EXPECT_EQ(calls.load(), 4);
 }
 
 TEST(DeviceImageBrowser, EmptyPictureSelectionRulesAndThePlayMark)

@@ -9,8 +9,9 @@
 
 // A stand-in adb: writes each call's arguments, one per line after a "--" line, to argv.log, and
 // answers from files of canned output: devices.txt, stat.txt, content.txt, df.txt; "pull" writes
-// pulled.bin's bytes to its last argument; "start-server" prints server.txt on standard error, as adb
-// says there whether it started a server.
+// pulled.bin's bytes to its last argument; "exec-out" runs its command with this machine's shell, so
+// that a phone's file can be a local one (exec-out.sh, when written, runs instead); "start-server" prints server.txt on
+// standard error, as adb says there whether it started a server.
 class StubAdb
 {
 public:
@@ -23,6 +24,7 @@ dir="$(dirname "$0")"
 case "$1" in
 devices) cat "$dir/devices.txt" ;;
 pull) eval "last=\${$#}"; cat "$dir/pulled.bin" > "$last" ;;
+exec-out) if [ -f "$dir/exec-out.sh" ]; then . "$dir/exec-out.sh"; else sh -c "$2"; fi ;;
 start-server) [ -f "$dir/server.txt" ] && cat "$dir/server.txt" >&2 ;;
 push) ;;
 shell)
