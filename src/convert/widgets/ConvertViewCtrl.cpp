@@ -431,7 +431,9 @@ void ConvertViewCtrl::loadMediaFromMediaBrowers(const MediaAdderInfoList &medias
 void ConvertViewCtrl::addMediaItemFormDevice(const IM_MediaItemList &items)
 {
     switchDispalyContent(false);
-    m_converting->addMediaFiles(items);
+    // The copies from a phone arrive loaded, without the pictures a loaded file gets: they are asked for
+    // here, as for a camcorder's clips.
+    m_converting->loadItemsWithThumbmail(items);
 }
 
 void ConvertViewCtrl::loaderDVDFilePath(const QString &path)

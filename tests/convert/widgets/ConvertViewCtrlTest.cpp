@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,6 +108,18 @@ protected:
     int explainAnswer = 0;
     QString chosenFolder;
 };
+
+// Files brought from a phone arrive as loaded items without a picture: their rows get one, as the
+// rows of a camcorder's clips do.
+TEST_F(ConvertPage, RowsAddedFromADeviceGetThumbnails)
+{
+    const QString copied = clip(1.0, QStringLiteral("copied-from-phone.mp4"));
+    page->addMediaItemFormDevice({fakeItem(copied)});
+    ASSERT_EQ(page->convertingList().getMediaNodeArray().size(), 1);
+    const auto row = page->convertingList().getMediaNodeArray().first();
+    ASSERT_TRUE(waitFor([&] { return !row->thunmbnailPath().isEmpty(); }, 30000));
+    EXPECT_FALSE(QImage(row->thunmbnailPath()).isNull());
+}
 
 TEST_F(ConvertPage, ConvertAllFinishesRowsIntoTheConvertedListThatSurvivesARestart)
 {
