@@ -406,8 +406,25 @@ void MTVideoBrowserWindowController::updateSelectedCameraView()
 
 void MTVideoBrowserWindowController::notifyMediaVideoAddItem(const CameraMediaItemPtr &source)
 {
+    // A camcorder shown while it was still loading had no clips then: what was kept for it is made
+    // again from its clips now (ticks made on a complete list stay).
+    bool stale = false;
+    if (source) {
+        const MTMediaItemsByDatePtr kept = m_sourceDict.value(source->serialNumberID());
+        qsizetype keptCount = 0;
+        if (kept) {
+            for (const QList<MTMediaItemPtr> &day : std::as_const(*kept))
+                keptCount += day.size();
+        }
+        stale = kept && keptCount != source->videoItemCount();
+        if (stale)
+            m_sourceDict.remove(source->serialNumberID());
+    }
     initCameraParameter();
-    setSelectedCameraMediaItem(source);
+    if (stale && source == m_selectedItem)
+        updateSelectedCameraView();
+    else
+        setSelectedCameraMediaItem(source);
 }
 
 void MTVideoBrowserWindowController::notifyMediaVideoDeleteItem(const CameraMediaItemPtr &)

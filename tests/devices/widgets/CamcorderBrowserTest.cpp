@@ -278,6 +278,31 @@ TEST_F(CamcorderBrowser, CamcordersComeAndGoWhileTheSheetIsUp)
     EXPECT_TRUE(m_owner.loads.isEmpty());
 }
 
+// A card found at start-up may be shown while its clips are still being read: the sheet fills in
+// with them when they are, rather than staying empty.
+TEST_F(CamcorderBrowser, ASheetShownWhileItsCamcorderLoadsShowsTheClipsOnceLoaded)
+{
+    const QString root = QDir(QString::fromStdString(TempHome::path())).filePath(QStringLiteral("camcard"));
+    makeTree(root, {QStringLiteral("AVCHD/BDMV/STREAM/00000.MTS"), QStringLiteral("AVCHD/BDMV/STREAM/00001.MTS")});
+    m_plugged << volume(QStringLiteral("camcard"), root);
+    m_volumes->set(m_plugged);
+    ASSERT_TRUE(waitUntil([&] { return !m_loader->requests.empty(); }));
+    const auto id = m_loader->requests.back().id;
+    m_loader->start(id);
+    openSheet();
+    ASSERT_TRUE(m_sheet->selectedItem());
+    EXPECT_EQ(m_sheet->selectedItem()->loadstart(), cameraMediaItem::Loading);
+    EXPECT_TRUE(m_sheet->getMediaItems().isEmpty());
+
+    m_loader->end(
+        id,
+        {camClip(QDir(root).filePath(QStringLiteral("AVCHD/BDMV/STREAM/00000.MTS")), at("2026-03-01T10:00:00Z")),
+         camClip(QDir(root).filePath(QStringLiteral("AVCHD/BDMV/STREAM/00001.MTS")), at("2026-03-01T11:00:00Z"))});
+    ASSERT_TRUE(waitUntil([&] { return m_sheet->getMediaItems().size() == 2; }));
+    EXPECT_EQ(m_sheet->mediaBrowserViewController()->getSortedKeys(), QStringList {QStringLiteral("2026-03-01")});
+    EXPECT_EQ(m_sheet->getSelectedMediaItems().size(), 2);
+}
+
 TEST_F(CamcorderBrowser, ADestroyedSheetHearsNothingFromTheManager)
 {
     plug(QStringLiteral("a"), {at("2026-03-01T10:00:00Z")});
