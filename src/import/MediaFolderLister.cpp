@@ -11,10 +11,13 @@
 
 namespace {
 
-void collect(const QDir &dir, const QStringList &extensions, int depth, QList<MediaFolderLister::Entry> &out)
+void collect(const QDir &dir, const QStringList &extensions, int depth, QList<MediaFolderLister::Entry> &out,
+             QStringList *folders)
 {
     if (depth > MediaFolderLister::kMaxDepth)
         return;
+    if (folders && folders->size() < MediaFolderLister::kMaxFolders)
+        *folders << dir.path();
     const QFileInfoList infos
         = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
     for (const QFileInfo &info : infos) {
@@ -22,7 +25,7 @@ void collect(const QDir &dir, const QStringList &extensions, int depth, QList<Me
             return;
         if (info.isDir()) {
             if (!info.isSymLink())
-                collect(QDir(info.filePath()), extensions, depth + 1, out);
+                collect(QDir(info.filePath()), extensions, depth + 1, out, folders);
         } else if (extensions.contains(info.suffix().toLower())) {
             out.append({info.filePath(), info.fileName(), info.size(), info.lastModified()});
         }
@@ -43,11 +46,12 @@ MediaFolderLister::~MediaFolderLister()
     ++*m_generation;
 }
 
-QList<MediaFolderLister::Entry> MediaFolderLister::listNow(const QString &folder, const QStringList &extensions)
+QList<MediaFolderLister::Entry> MediaFolderLister::listNow(const QString &folder, const QStringList &extensions,
+                                                           QStringList *folders)
 {
     QList<Entry> entries;
     if (!folder.isEmpty())
-        collect(QDir(folder), extensions, 0, entries);
+        collect(QDir(folder), extensions, 0, entries, folders);
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         const int byName = a.name.compare(b.name, Qt::CaseInsensitive);
         return byName != 0 ? byName < 0 : a.path < b.path;
@@ -63,14 +67,15 @@ void MediaFolderLister::list(const QString &folder, const QStringList &extension
     QPointer<MediaFolderLister> self(this);
     const bool queued = GlobalQueue::async([=] {
         const bool exists = !folder.isEmpty() && QFileInfo(folder).isDir();
-        QList<Entry> entries = exists ? listNow(folder, extensions) : QList<Entry>();
+        QStringList folders;
+        QList<Entry> entries = exists ? listNow(folder, extensions, &folders) : QList<Entry>();
         if (current->load() != generation)
             return;
         dispatchOnMainThread([=] {
             if (!self || current->load() != generation)
                 return;
             self->m_listing = false;
-            Q_EMIT self->listed(folder, entries, exists);
+            Q_EMIT self->listed(folder, entries, exists, folders);
         });
     });
     if (!queued)

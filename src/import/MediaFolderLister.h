@@ -21,6 +21,8 @@ class MediaFolderLister : public QObject
 public:
     static constexpr int kMaxDepth = 6;
     static constexpr int kMaxFiles = 5000;
+    // At most this many folders are reported for watching (each costs the system a watch).
+    static constexpr int kMaxFolders = 512;
 
     struct Entry
     {
@@ -38,12 +40,15 @@ public:
     void list(const QString &folder, const QStringList &extensions);
     bool isListing() const { return m_listing; }
 
-    // The blocking listing itself (any thread): entries sorted by name, without case.
-    static QList<Entry> listNow(const QString &folder, const QStringList &extensions);
+    // The blocking listing itself (any thread): entries sorted by name, without case. folders, when
+    // given, receives the folder and the sub-folders walked (up to kMaxFolders).
+    static QList<Entry> listNow(const QString &folder, const QStringList &extensions, QStringList *folders = nullptr);
 
 Q_SIGNALS:
-    // The folder asked for and what it holds; exists is false for a missing folder.
-    void listed(const QString &folder, const QList<MediaFolderLister::Entry> &entries, bool exists);
+    // The folder asked for and what it holds; exists is false for a missing folder. folders: the folder
+    // and the sub-folders walked, where new files would show.
+    void listed(const QString &folder, const QList<MediaFolderLister::Entry> &entries, bool exists,
+                const QStringList &folders);
 
 private:
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -92,6 +93,10 @@ MediaBrowserView::MediaBrowserView(QList<MediaBrowserFolders::Folder> folders, T
     });
     connect(m_add, &QAbstractButton::clicked, this, &MediaBrowserView::addSelected);
     connect(&m_lister, &MediaFolderLister::listed, this, &MediaBrowserView::showListing);
+    m_relistTimer.setSingleShot(true);
+    m_relistTimer.setInterval(300);
+    connect(&m_relistTimer, &QTimer::timeout, this, &MediaBrowserView::relist);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_relistTimer.start(); });
 
     applyTheme();
     m_themeObserver = TextFieldColours::onThemeChange([this] { applyTheme(); });
@@ -143,19 +148,74 @@ void MediaBrowserView::reload()
     m_lister.list(folder.path, folder.extensions);
 }
 
-void MediaBrowserView::showListing(const QString &folder, const QList<MediaFolderLister::Entry> &entries, bool exists)
+void MediaBrowserView::relist()
+{
+    const int page = displayPage();
+    if (page < 0 || page >= m_folders.size() || !isVisible())
+        return;
+    m_lister.list(m_folders[page].path, m_folders[page].extensions);
+}
+
+void MediaBrowserView::watch(const QStringList &folders)
+{
+    const QStringList old = m_watcher.directories();
+    if (!old.isEmpty())
+        m_watcher.removePaths(old);
+    // Only while the browser shows: a hidden one lists again when it is shown.
+    if (isVisible() && !folders.isEmpty())
+        m_watcher.addPaths(folders);
+}
+
+void MediaBrowserView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // What changed while it was hidden shows now.
+    if (m_watcher.directories().isEmpty())
+        relist();
+}
+
+void MediaBrowserView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_relistTimer.stop();
+    watch({});
+}
+
+void MediaBrowserView::showListing(const QString &folder, const QList<MediaFolderLister::Entry> &entries, bool exists,
+                                   const QStringList &folders)
 {
     const int page = displayPage();
     if (page < 0 || page >= m_folders.size() || m_folders[page].path != folder)
         return;
-    m_files->clear();
-    const QString root = QDir(folder).absolutePath();
-    for (const MediaFolderLister::Entry &entry : entries) {
-        auto *item = new QListWidgetItem(entry.name, m_files);
-        item->setData(kPathRole, entry.path);
-        item->setToolTip(QStringLiteral("%1\n%2").arg(QDir(root).relativeFilePath(entry.path),
-                                                      HumanReadable::stringWithFilesize(entry.size)));
+    // A new listing of the same page keeps what was chosen, and the preview of it.
+    QStringList chosen;
+    for (const QListWidgetItem *item : m_files->selectedItems())
+        chosen << item->data(kPathRole).toString();
+    const QString current = m_files->currentItem() ? m_files->currentItem()->data(kPathRole).toString() : QString();
+    {
+        const QSignalBlocker blocker(m_files);
+        m_files->clear();
+        const QString root = QDir(folder).absolutePath();
+        for (const MediaFolderLister::Entry &entry : entries) {
+            auto *item = new QListWidgetItem(entry.name, m_files);
+            item->setData(kPathRole, entry.path);
+            item->setToolTip(QStringLiteral("%1\n%2").arg(QDir(root).relativeFilePath(entry.path),
+                                                          HumanReadable::stringWithFilesize(entry.size)));
+            if (entry.path == current)
+                m_files->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+            item->setSelected(chosen.contains(entry.path));
+        }
     }
+    QStringList still;
+    for (const QListWidgetItem *item : m_files->selectedItems())
+        still << item->data(kPathRole).toString();
+    if (still != chosen) {
+        // A chosen file went away: the button and the preview follow what is left.
+        m_add->setEnabled(!still.isEmpty());
+        previewCurrent();
+    }
+    // The folder itself too when it is missing: it may be made later.
+    watch(exists ? folders : QStringList {QFileInfo(folder).absolutePath()});
     if (!exists)
         m_status->setText(Localizer::string(QStringLiteral("This folder does not exist.")) + QLatin1Char(' ') + folder);
     else if (entries.isEmpty())

@@ -6,7 +6,9 @@
 #include "MediaFolderLister.h"
 #include "ObserverToken.h"
 
+#include <QFileSystemWatcher>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -22,7 +24,8 @@ class ThumbnailCenter;
 
 // The built-in media browser: a page per user media folder (Videos, Music, Pictures), the media
 // files found in it and its sub-folders, a preview of the selected file (its picture; music shows the
-// audio cover) and "Add", which hands the selected files on (a double-click adds one file).
+// audio cover) and "Add", which hands the selected files on (a double-click adds one file). While it
+// shows, the page's folders are followed: files made or removed there show without a refresh.
 class MediaBrowserView : public QWidget
 {
     Q_OBJECT
@@ -55,14 +58,26 @@ public:
     MediaBrowserPlayerCoverView *preview() const { return m_preview; }
     MBProxyPlayer *previewPlayer() const { return m_player.get(); }
     bool isListing() const { return m_lister.isListing(); }
+    // The folders followed now.
+    QStringList watchedFolders() const { return m_watcher.directories(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    void showListing(const QString &folder, const QList<MediaFolderLister::Entry> &entries, bool exists);
+    void showListing(const QString &folder, const QList<MediaFolderLister::Entry> &entries, bool exists,
+                     const QStringList &folders);
+    // Lists the shown page's folder again, keeping the list, its selection and the preview meanwhile.
+    void relist();
+    void watch(const QStringList &folders);
     void previewCurrent();
 
     QList<MediaBrowserFolders::Folder> m_folders;
     std::unique_ptr<MBMediaInfoDelegate> m_thumbnails;
     MediaFolderLister m_lister;
+    QFileSystemWatcher m_watcher;
+    QTimer m_relistTimer; // changes come in bursts (a copy, a conversion): one listing after them
     QTabBar *m_pages = nullptr;
     QListWidget *m_files = nullptr;
     QLabel *m_status = nullptr;

@@ -156,6 +156,40 @@ TEST_F(MediaBrowser, ListsTheMediaOfEachUserFolderAndHandsTheChosenFilesOn)
     controller.setDelegate(nullptr);
 }
 
+// While it shows, the browser follows its folders: a file made later (a conversion's output, in a
+// sub-folder too) shows without a refresh, a file removed goes, and what was chosen stays chosen.
+TEST_F(MediaBrowser, FollowsItsFoldersWhileItShows)
+{
+    MediaBrowserController controller;
+    MediaBrowserView &view = *controller.browserView();
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return !view.isListing() && shownNames(view).size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return !view.watchedFolders().isEmpty(); }));
+    view.fileList()->item(1)->setSelected(true); // beach.mp4
+
+    write(home + u"/My Videos/Holiday/converted.mp4"_s);
+    ASSERT_TRUE(waitFor([&] { return shownNames(view).contains(u"converted.mp4"_s); }));
+    EXPECT_EQ(shownNames(view), (QStringList {u"alpha.MKV"_s, u"beach.mp4"_s, u"converted.mp4"_s}));
+    EXPECT_EQ(view.selectedMedias(), (MediaAdderInfoList {{video, u"beach"_s}}));
+
+    // A new sub-folder is followed as well.
+    write(home + u"/My Videos/New/later.webm"_s);
+    ASSERT_TRUE(waitFor([&] { return shownNames(view).contains(u"later.webm"_s); }));
+    write(home + u"/My Videos/New/latest.mkv"_s);
+    ASSERT_TRUE(waitFor([&] { return shownNames(view).contains(u"latest.mkv"_s); }));
+
+    ASSERT_TRUE(QFile::remove(home + u"/My Videos/alpha.MKV"_s));
+    ASSERT_TRUE(waitFor([&] { return !shownNames(view).contains(u"alpha.MKV"_s); }));
+    EXPECT_EQ(view.selectedMedias(), (MediaAdderInfoList {{video, u"beach"_s}}));
+
+    // Hidden, it follows nothing; shown again, it lists what changed meanwhile.
+    view.hide();
+    EXPECT_TRUE(view.watchedFolders().isEmpty());
+    write(home + u"/My Videos/while-hidden.mp4"_s);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return shownNames(view).contains(u"while-hidden.mp4"_s); }));
+}
+
 TEST_F(MediaBrowser, ADelegateThatFailsDoesNotReachTheBrowser)
 {
     RecordingDelegate delegate;
