@@ -94,6 +94,22 @@ void TransferDataItem::transferItemProgress(TransferFileItem &, int percent)
     });
 }
 
+void TransferDataItem::markInterrupted()
+{
+    m_interrupted = true;
+    applyOnMainThread([](TransferDataItem &row) {
+        if (row.isInterrupted())
+            row.showInterrupted();
+    });
+}
+
+void TransferDataItem::showInterrupted()
+{
+    setTaskStatus(TaskFailed);
+    setTaskStateStr(Localizer::string(QStringLiteral("Interrupted: waiting for the device to come back")));
+    notifyTaskState();
+}
+
 void TransferDataItem::transferItemFinished(TransferFileItem &item)
 {
     const quint64 status = item.itemStatus();
@@ -104,9 +120,7 @@ void TransferDataItem::transferItemFinished(TransferFileItem &item)
             row.setIsInterrupted(false); // it got there before the device went
         if (row.isInterrupted()) {
             // Not a failure of the file: it goes on once the device is back.
-            row.setTaskStatus(TaskFailed);
-            row.setTaskStateStr(Localizer::string(QStringLiteral("Interrupted: waiting for the device to come back")));
-            row.notifyTaskState();
+            row.showInterrupted();
             return;
         }
         const quint64 taskStatus = taskStatusForItemStatus(status);

@@ -39,6 +39,8 @@ public:
     // transferred again when the device comes back. Any thread.
     bool isInterrupted() const { return m_interrupted.load(); }
     void setIsInterrupted(bool on) { m_interrupted = on; }
+    // Marks a row that already ended as interrupted, and shows it so. Any thread.
+    void markInterrupted();
 
     void transferItemProgress(TransferFileItem &item, int percent) override;
     void transferItemFinished(TransferFileItem &item) override;
@@ -55,6 +57,7 @@ public:
 
 private:
     void applyOnMainThread(std::function<void(TransferDataItem &)> fn);
+    void showInterrupted();
 
     std::shared_ptr<TransferFileItem> m_transferItem;
     bool m_isWaitItem = false;

@@ -173,6 +173,23 @@ void TransferFileItem::fail(quint64 status, const QString &error, bool notify, c
         sendItemFinished();
 }
 
+void TransferFileItem::finishAsAlreadyWritten()
+{
+    m_itemStatus = Written;
+    sendProgress(100, false);
+    sendItemFinished();
+}
+
+bool TransferFileItem::failedAtTheDevice() const
+{
+    const quint64 status = m_itemStatus.load();
+    if (status != Failed && status != SizeUnusable)
+        return false;
+    static const QStringList deviceErrors {QStringLiteral("IsDeviceRemoved"), QStringLiteral("IsDeviceOffline"),
+                                           QStringLiteral("write failed"), QString()};
+    return deviceErrors.contains(errorText());
+}
+
 void TransferFileItem::sendItemFinished()
 {
     m_finishSent = true;

@@ -74,6 +74,9 @@ public:
     quint64 itemStatus() const { return m_itemStatus.load(); }
     void setItemStatus(quint64 status) { m_itemStatus = status; }
     QString errorText() const;
+    // The item failed at the device (it went away, refused the write or could not make the entry), not
+    // because of the file: worth trying again once the device is back.
+    bool failedAtTheDevice() const;
     // What went wrong, said for the user ("Not enough space on PHONEX: needs 53 MB, 30 MB free");
     // empty while nothing did or when there is nothing more to say than that it failed.
     QString failureReason() const;
@@ -91,6 +94,12 @@ public:
     void setIsNeedConverter(bool need) { m_isNeedConverter = need; }
     void setIsFileExist(bool exists) { m_isFileExist = exists; }
     bool isStop() const { return m_isStop.load(); }
+    // The item goes on with a transfer the device's going interrupted: a copy of the file that got
+    // there whole (the same size) is not made again.
+    bool isResumed() const { return m_isResumed.load(); }
+    void setIsResumed(bool resumed) { m_isResumed = resumed; }
+    // Ends the item as written without writing: its file is on the device already.
+    void finishAsAlreadyWritten();
     // Where the converted file is written (a folder of the job's own); the system's temporary folder
     // when unset.
     void setConvertFolder(const QString &folder);
@@ -145,6 +154,7 @@ private:
     quint64 m_fileType;
     std::atomic<bool> m_isNeedConverter {false};
     std::atomic<bool> m_isStop {false};
+    std::atomic<bool> m_isResumed {false};
     std::atomic<bool> m_finishSent {false};
     std::atomic<bool> m_conversionEnded {false};
     bool m_isFileExist = false;

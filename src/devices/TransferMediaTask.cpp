@@ -148,15 +148,27 @@ void TransferMediaTask::addEntry(const QString &path, const std::shared_ptr<Tran
     m_records << record;
 }
 
-void TransferMediaTask::interruptUnfinished()
+int TransferMediaTask::interruptUnfinished()
 {
     std::lock_guard lock(m_itemsMutex);
+    int marked = 0;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items[i]->finishSent() || m_items[i]->isStop())
+        const std::shared_ptr<TransferFileItem> &item = m_items[i];
+        if (item->isStop())
             continue;
-        if (auto record = m_records.value(i).lock())
+        const auto record = m_records.value(i).lock();
+        if (!record)
+            continue;
+        if (!item->finishSent()) {
             record->setIsInterrupted(true);
+            ++marked;
+        } else if (item->failedAtTheDevice()) {
+            // Its failure was the device going: the row says so and goes on when the device is back.
+            record->markInterrupted();
+            ++marked;
+        }
     }
+    return marked;
 }
 
 void TransferMediaTask::start()
@@ -205,7 +217,15 @@ void TransferMediaTask::run()
             break;
         if (platform == IMobileDevice::Android) {
             const QString dest = item->writeDestFilePath();
-            if (std::optional<qint64> length = fileInfoForfileManager(dest); length && *length > 0)
+            const std::optional<qint64> length = fileInfoForfileManager(dest);
+            // A resumed file that got there whole before the device went is checked by its size, not
+            // copied a second time.
+            if (length && item->isResumed() && !item->isNeedConverter() && *length == item->fileSize()) {
+                IM_Logger::info(QStringLiteral("Already on the device: %1").arg(dest));
+                item->finishAsAlreadyWritten();
+                continue;
+            }
+            if (length && *length > 0)
                 item->setWriteDestFilePath(getUnUsedFileName(dest, -1));
         }
         if (item->isStop())

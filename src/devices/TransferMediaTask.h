@@ -56,8 +56,10 @@ public:
     // Marks the job and each item stopped; the body leaves before its next file.
     void stop();
     bool isStopped() const { return m_isStop.load(); }
-    // Marks the rows of the files that have not ended as interrupted (the device went away). Any thread.
-    void interruptUnfinished();
+    // Marks as interrupted the rows of the files that have not ended, and of those that failed at the
+    // device (the device went away: a write cut short fails before the device is known to be gone).
+    // The number of rows marked. Any thread.
+    int interruptUnfinished();
     QList<std::shared_ptr<TransferFileItem>> items() const;
 
     // --- Storage figures and destinations ------------------------------------------------------------

@@ -33,7 +33,14 @@ DeviceConnectBubble::~DeviceConnectBubble()
 
 void DeviceConnectBubble::showDeviceConnectBubble(const QString &deviceName)
 {
-    if (deviceName.isEmpty() || QApplication::activeModalWidget())
+    if (deviceName.isEmpty())
+        return;
+    showText(Localizer::string(QStringLiteral("%@ is connected!")).replace(QStringLiteral("%@"), deviceName));
+}
+
+void DeviceConnectBubble::showText(const QString &text)
+{
+    if (text.isEmpty() || QApplication::activeModalWidget())
         return;
     const auto [window, point] = m_anchor ? m_anchor() : std::pair<QWidget *, QPoint>(nullptr, QPoint());
     if (!window)
@@ -44,7 +51,7 @@ void DeviceConnectBubble::showDeviceConnectBubble(const QString &deviceName)
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().resolvedThemeColor());
     m_label->setPalette(palette);
-    m_label->setText(Localizer::string(QStringLiteral("%@ is connected!")).replace(QStringLiteral("%@"), deviceName));
+    m_label->setText(text);
     m_label->setAccessibleName(m_label->text());
     m_label->adjustSize();
     if (!m_window) {

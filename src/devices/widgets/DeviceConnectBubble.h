@@ -29,6 +29,8 @@ public:
     ~DeviceConnectBubble() override;
 
     void showDeviceConnectBubble(const QString &deviceName);
+    // Any short notice about the Transfer page, in the same bubble ("Added to the transfer list of ...").
+    void showText(const QString &text);
     void hiddenTipsWindow();
     bool isShown() const;
     QLabel *tipLabel() const { return m_label; }

@@ -195,7 +195,7 @@ bool TransferListView::eventFilter(QObject *watched, QEvent *event)
         }
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        list_.loadMediaFromMediaBrowers(localFiles(drop->mimeData()));
+        list_.importDroppedFiles(localFiles(drop->mimeData()));
         return true;
     }
     default:

@@ -16,6 +16,7 @@
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderSheetPresenter.h"
 #include "MediaPlayerPathList.h"
+#include "MessageBoxDialogs.h"
 #include "ThumbnailCenter.h"
 #include "TimeSchedulerModel.h"
 #include "TransferDataItem.h"
@@ -131,6 +132,14 @@ TransferManagerViewCtrl::TransferManagerViewCtrl(QWidget *parent)
         return loader;
     };
     m_player = [this](const QString &path, const QStringList &subtitles) { m_playList->play(path, subtitles); };
+    m_askMissing = [this](const QString &fileName) {
+        MessageBoxDialogs dialogs(window());
+        return dialogs.question3(
+            Localizer::string(QStringLiteral("The video could not be used because the original file could not be "
+                                             "found. \nWould you like to locate it or remove it from the list?")),
+            fileName, Localizer::string(QStringLiteral("Locate")), Localizer::string(QStringLiteral("Remove")),
+            Localizer::string(QStringLiteral("Cancel")));
+    };
     refreshTransferTableView();
 }
 
@@ -321,23 +330,29 @@ void TransferManagerViewCtrl::startShowTransferView()
             row->setIsInterrupted(false);
             resetRow(row);
             interrupted << row;
-        } else if (row->taskStatus() != DownloadedItem::TaskNone) {
-            resetRow(row);
+        } else if (row->taskStatus() == DownloadedItem::TaskQueued
+                   || row->taskStatus() == DownloadedItem::TaskConverting) {
+            // What was under way for an earlier connection has no transfer any more.
+            const auto item = row->transferItem();
+            if (!item || item->finishSent() || item->isStop())
+                resetRow(row);
         }
     }
     refreshTransferTableView();
     // What the device's removal cut short goes on now that it is back.
     if (!interrupted.isEmpty()) {
         IM_Logger::info(QStringLiteral("Resuming %1 interrupted transfer(s)").arg(interrupted.size()));
-        transferItemToDevices(interrupted);
+        transferItemToDevices(interrupted, true);
     }
 }
 
-void TransferManagerViewCtrl::onDeviceDisConnect()
+int TransferManagerViewCtrl::onDeviceDisConnect()
 {
+    int interrupted = 0;
     for (const auto &job : m_queue->jobs())
-        job->interruptUnfinished();
+        interrupted += job->interruptUnfinished();
     m_queue->stopAllItem();
+    return interrupted;
 }
 
 bool TransferManagerViewCtrl::hasTransferTask() const
@@ -352,6 +367,26 @@ bool TransferManagerViewCtrl::hasTransferTask() const
 
 void TransferManagerViewCtrl::importFile()
 {
+    startImport(1, {});
+}
+
+void TransferManagerViewCtrl::importDroppedFiles(const QStringList &paths)
+{
+    const QStringList accepted = acceptedDropPaths(paths);
+    if (accepted.isEmpty())
+        return;
+    if (!m_importerFactory) {
+        loadMediaFromMediaBrowers(accepted);
+        return;
+    }
+    QVariantList files;
+    for (const QString &path : accepted)
+        files << path;
+    startImport(0, files);
+}
+
+void TransferManagerViewCtrl::startImport(int importType, const QVariantList &files)
+{
     if (!m_importerFactory)
         return;
     // A new front end for every import; one whose import still runs goes when it reports its end.
@@ -363,7 +398,7 @@ void TransferManagerViewCtrl::importFile()
     if (m_importer)
         m_importer->setDelegate(nullptr);
     m_importer = std::move(loader);
-    started->runSheet(1, {});
+    started->runSheet(importType, files);
 }
 
 void TransferManagerViewCtrl::importFileDidEnd(MediaImportFrontEnd *, const IM_MediaItemList &items,
@@ -418,7 +453,7 @@ void TransferManagerViewCtrl::loadMediaFromMediaBrowers(const QStringList &paths
     addTransferItemIsImport(records, true);
 }
 
-void TransferManagerViewCtrl::transferItemToDevices(const QList<Row> &selected)
+void TransferManagerViewCtrl::transferItemToDevices(const QList<Row> &selected, bool resumed)
 {
     QList<Row> collected;
     for (const auto &row : selected) {
@@ -431,6 +466,12 @@ void TransferManagerViewCtrl::transferItemToDevices(const QList<Row> &selected)
     auto job = TransferMediaTask::create();
     job->setDestDevice(m_deviceItem ? m_deviceItem->mobileDevice() : nullptr);
     job->addWithTransferItemArray(collected);
+    if (resumed) {
+        for (const auto &row : collected) {
+            if (const auto item = row->transferItem())
+                item->setIsResumed(true);
+        }
+    }
     m_queue->addItem(job);
     m_queue->startTask(job);
     refreshTransferTableView();
@@ -529,14 +570,33 @@ void TransferManagerViewCtrl::deleteAll()
     removeRows(all);
 }
 
+bool TransferManagerViewCtrl::checkFileExists(const Node &node)
+{
+    const Row row = transferRecordOf(node);
+    if (!row)
+        return false;
+    const QString path = row->filePath();
+    if (QFileInfo::exists(path))
+        return true;
+    const int answer = m_askMissing ? m_askMissing(QFileInfo(path).fileName()) : 3;
+    if (answer == 2) {
+        removeRows({node});
+        return false;
+    }
+    if (answer != 3) {
+        // "Locate", or the box closed: show where the file was.
+        FileOperations::revealInFileManager({QFileInfo(path).path()});
+    }
+    return false;
+}
+
 void TransferManagerViewCtrl::locateFile()
 {
     const QList<Node> nodes = selectedNodes();
     if (nodes.isEmpty())
         return;
-    const QString path = transferRecordOf(nodes.first())->filePath();
-    if (QFileInfo::exists(path))
-        FileOperations::revealInFileManager({path});
+    if (checkFileExists(nodes.first()))
+        FileOperations::revealInFileManager({transferRecordOf(nodes.first())->filePath()});
 }
 
 void TransferManagerViewCtrl::playVideo()
@@ -552,10 +612,12 @@ void TransferManagerViewCtrl::playWillStart(const Node &node)
     const Row row = transferRecordOf(node);
     if (index < 0 || !row)
         return;
-    m_playingIndex = index;
     IM_Logger::info(QStringLiteral("playWillStart:%1").arg(index));
+    if (!checkFileExists(node))
+        return;
+    m_playingIndex = index;
     const QString path = row->filePath();
-    if (QFileInfo::exists(path) && m_player)
+    if (m_player)
         m_player(path, ConverteredViewCtrl::getExternalSubtitleWithFile(path));
     m_listView->tableView()->setPlayIndex(m_playingIndex);
 }

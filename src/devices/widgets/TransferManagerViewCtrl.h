@@ -43,6 +43,8 @@ public:
     using Player = std::function<void(const QString &filePath, const QStringList &externalSubtitles)>;
     // Makes the front end of an import (its panel, its progress sheet and the probing of the files).
     using ImportFrontEndFactory = std::function<std::unique_ptr<MediaImportFrontEnd>()>;
+    // Asks what to do about a row whose file is gone: 1 locate it, 2 remove the row, 3 nothing.
+    using MissingFileAsker = std::function<int(const QString &fileName)>;
 
     explicit TransferManagerViewCtrl(QWidget *parent = nullptr);
     ~TransferManagerViewCtrl() override;
@@ -52,19 +54,25 @@ public:
     // Adds the files not listed yet at the top; isImport: brought in on this page.
     void addTransferItemIsImport(const QList<std::shared_ptr<FileInfoItem>> &records, bool isImport);
     // Rows left queued or transferring by an earlier connection go back to idle; rows a removal of the
-    // device interrupted are transferred again.
+    // device interrupted are transferred again. Rows that ended (transferred, or failed with a reason)
+    // keep what they say.
     void startShowTransferView();
-    // The device went away: its unfinished rows are marked interrupted and every job stops (any thread).
-    void onDeviceDisConnect();
+    // The device went away: its unfinished rows, and those its going made fail, are marked interrupted
+    // and every job stops (any thread). The number of rows marked.
+    int onDeviceDisConnect();
     bool hasTransferTask() const;
     // Lets the user choose media to add, through the import front end (no camcorder folders).
     void importFile();
+    // Files dropped on the list go through the same front end (probed, so their rows show length and
+    // size); without a front end they are added as they are.
+    void importDroppedFiles(const QStringList &paths);
     // The import ended: the files of the loaded items are added with what the probe found.
     void importFileDidEnd(MediaImportFrontEnd *loader, const IM_MediaItemList &items,
                           const QStringList &cancelledFiles) override;
     void loadMediaFromMediaBrowers(const QStringList &paths);
     // Starts one job for the rows not already queued.
-    void transferItemToDevices(const QList<Row> &rows);
+    // resumed: the rows go on with transfers the device's going interrupted.
+    void transferItemToDevices(const QList<Row> &rows, bool resumed = false);
     void transferAll();
     void transferSeleteItem();
     // Stops a row's transfer (its cancel button); the row goes back to idle.
@@ -93,6 +101,7 @@ public:
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
     void setPlayer(Player player) { m_player = std::move(player); }
     void setImportFrontEndFactory(ImportFrontEndFactory factory) { m_importerFactory = std::move(factory); }
+    void setMissingFileAsker(MissingFileAsker asker) { m_askMissing = std::move(asker); }
     ZQMobileDeviceItemPtr deviceItem() const { return m_deviceItem; }
     const QList<Node> &displayItemArray() const;
     QList<Row> rows() const;
@@ -125,6 +134,9 @@ private:
     void switchToDevice(const ZQMobileDeviceItemPtr &device);
     void clickTimeShedule();
     bool confirm(bool all);
+    void startImport(int importType, const QVariantList &files);
+    // Whether the row's file is there; when it is not, the user is asked to locate it or remove the row.
+    bool checkFileExists(const Node &node);
     void keepPicture(const QString &picture, const QString &mediaPath);
     // The rows of the media file show this picture.
     void showPicture(const QString &picture, const QString &mediaPath);
@@ -148,6 +160,7 @@ private:
     Confirm m_confirm;
     Player m_player;
     ImportFrontEndFactory m_importerFactory;
+    MissingFileAsker m_askMissing;
     std::unique_ptr<MediaImportFrontEnd> m_importer;
     int m_nextFileId = 1;
     QString m_pictureFolder; // the rows' own copies of their pictures

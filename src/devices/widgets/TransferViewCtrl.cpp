@@ -431,6 +431,64 @@ void TransferViewCtrl::addDownloadedItem(const QVariantList &records)
         updateVideoCountLabel();
 }
 
+QList<ZQMobileDeviceItemPtr> TransferViewCtrl::connectedDeviceItems() const
+{
+    QList<ZQMobileDeviceItemPtr> connected;
+    for (const ZQMobileDeviceItemPtr &record : ZQMobileDeviceDataSource::share().allItems()) {
+        if (record && !record->isiPod() && record->isOnline())
+            connected << record;
+    }
+    return connected;
+}
+
+void TransferViewCtrl::sendDownloadedItem(const QVariantList &records, const DeviceChooser &choose,
+                                          const std::function<void(const QString &)> &told)
+{
+    const auto placeFor = [this, records, told](const ZQMobileDeviceItemPtr &device) {
+        for (const QVariant &record : records) {
+            if (!isWaiting(record))
+                m_waiting << record;
+        }
+        if (device && device != curDeviceItem()) {
+            setCurDeviceItem(device);
+            ZQMobileDeviceDataSource::share().setCurDeviceItem(device);
+            refreshDeviceList();
+        }
+        reloadWaitPopup();
+        if (device) {
+            // The device's list takes the waiting files now, whichever page shows.
+            if (m_bodyContent != m_transferManagerViewCtrl)
+                m_transferManagerViewCtrl->startShowTransferView();
+            goToDeviceTranferView();
+        } else {
+            updateVideoCountLabel();
+        }
+        if (!told)
+            return;
+        if (device)
+            told(Localizer::string(QStringLiteral("Added to the transfer list of %1.")).arg(device->deviceName()));
+        else
+            told(waitingNoticeText());
+    };
+    const QList<ZQMobileDeviceItemPtr> connected = connectedDeviceItems();
+    const ZQMobileDeviceItemPtr current = curDeviceItem();
+    // While a device is being written to, the list on show is the one the files join.
+    if (current && current->isOnline() && m_transferManagerViewCtrl->hasTransferTask()) {
+        placeFor(current);
+        return;
+    }
+    if (connected.size() > 1 && choose) {
+        std::weak_ptr<int> alive = m_alive;
+        QPointer<TransferViewCtrl> self(this);
+        choose(connected, [alive, self, placeFor](const ZQMobileDeviceItemPtr &device) {
+            if (alive.lock() && self && device)
+                placeFor(device->isOnline() ? device : nullptr);
+        });
+        return;
+    }
+    placeFor(connected.value(0));
+}
+
 void TransferViewCtrl::loadMediaFromMediaBrowers(const MediaAdderInfoList &medias)
 {
     if (m_bodyContent != m_transferManagerViewCtrl) {
@@ -501,13 +559,19 @@ void TransferViewCtrl::mobileDeviceRemoved(const IMobileDevicePtr &device)
     const ZQMobileDeviceItemPtr current = curDeviceItem();
     ZQMobileDeviceDataSource &source = ZQMobileDeviceDataSource::share();
     if (current && current->mobileDevice() == device) {
-        m_transferManagerViewCtrl->onDeviceDisConnect();
+        const int interrupted = m_transferManagerViewCtrl->onDeviceDisConnect();
+        const QString name = current->deviceName();
         setCurDeviceItem(nullptr);
         source.removeDeviceItem(device.get());
         if (source.count() > 0)
             setCurDeviceItem(source.switchDeviceItem());
-        dispatchOnMainThread([self, alive] {
-            if (!alive.lock() || !self || !self->isInWindow())
+        dispatchOnMainThread([self, alive, interrupted, name] {
+            if (!alive.lock() || !self)
+                return;
+            // Said whichever page shows: the files did not get there, and the rows wait for the device.
+            if (interrupted > 0)
+                self->showDisconnectNotice(name, interrupted);
+            if (!self->isInWindow())
                 return;
             self->refreshDeviceList();
             self->switchViewByDevice(self->curDeviceItem());
@@ -519,6 +583,36 @@ void TransferViewCtrl::mobileDeviceRemoved(const IMobileDevicePtr &device)
         if (alive.lock() && self)
             self->refreshDeviceList();
     });
+}
+
+QString TransferViewCtrl::disconnectedText(const QString &deviceName, int notTransferred)
+{
+    const QString name = deviceName.isEmpty() ? Localizer::string(QStringLiteral("The device")) : deviceName;
+    if (notTransferred == 1)
+        return Localizer::string(QStringLiteral("%1 was disconnected; 1 file was not transferred.")).arg(name);
+    return Localizer::string(QStringLiteral("%1 was disconnected; %2 files were not transferred."))
+        .arg(name)
+        .arg(notTransferred);
+}
+
+void TransferViewCtrl::showDisconnectNotice(const QString &deviceName, int notTransferred)
+{
+    const QString text = disconnectedText(deviceName, notTransferred);
+    const QString detail
+        = Localizer::string(QStringLiteral("The transfer goes on when the device is connected again."));
+    IM_Logger::info(text);
+    if (m_disconnectNotice) {
+        // A second device gone while the first notice shows: one notice says both.
+        m_disconnectNotice->setText(m_disconnectNotice->text() + QLatin1Char('\n') + text);
+        return;
+    }
+    auto *notice = new QMessageBox(QMessageBox::Warning, Localizer::string(QStringLiteral("Transfer")), text,
+                                   QMessageBox::Ok, window());
+    notice->setInformativeText(detail);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setAccessibleName(text);
+    m_disconnectNotice = notice;
+    notice->open();
 }
 
 void TransferViewCtrl::mobileDeviceConnectSuccessed(const void *record)

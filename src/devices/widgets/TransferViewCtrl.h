@@ -7,10 +7,12 @@
 #include "TransferWaitListView.h"
 #include "ZQMobileDeviceItem.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QVariantList>
 #include <QWidget>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -57,6 +59,18 @@ public:
     TransferWaitListView *waitListView() const { return m_waitListView; }
     void addFiles();
 
+    // Lets the user pick one of several devices; chosen runs with the pick (never when the choice is
+    // dismissed).
+    using DeviceChooser = std::function<void(const QList<ZQMobileDeviceItemPtr> &devices,
+                                             std::function<void(const ZQMobileDeviceItemPtr &)> chosen)>;
+    // Files another page sends to the transfer list, said where they go: with one connected device
+    // (or while one is transferring) they join its list, with several the user picks the device, with
+    // none they wait. told hears the sentence for the user once they are placed.
+    void sendDownloadedItem(const QVariantList &records, const DeviceChooser &choose,
+                            const std::function<void(const QString &)> &told);
+    // The devices connected now, in the device menu's order.
+    QList<ZQMobileDeviceItemPtr> connectedDeviceItems() const;
+
     void mobileDeviceInserted(const IMobileDevicePtr &device) override;
     void mobileDeviceRemoved(const IMobileDevicePtr &device) override;
 
@@ -75,6 +89,10 @@ public:
     QToolButton *deviceListButton() const { return m_btnDeviceList; }
     QWidget *waitingNotice() const;
     QString waitingNoticeText() const;
+    // What the user is told when a device goes while files were being transferred to it.
+    static QString disconnectedText(const QString &deviceName, int notTransferred);
+    // That notice while it shows (a sheet over the window), else null.
+    QMessageBox *disconnectNotice() const { return m_disconnectNotice; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -96,6 +114,7 @@ private:
     void mobileDeviceDisConnected(const void *device);
     bool isInWindow() const;
     bool isWaiting(const QVariant &record) const;
+    void showDisconnectNotice(const QString &deviceName, int notTransferred);
 
     QelDeviceHub *m_hub = nullptr;
     mutable std::mutex m_curMutex;
@@ -108,6 +127,7 @@ private:
     ZQUrlLabel *m_lblWaitTransfer = nullptr;
     QLabel *m_stateInfo = nullptr;
     QPointer<ATPopupWindow> m_popupWindow;
+    QPointer<QMessageBox> m_disconnectNotice;
     QPointer<TransferWaitListView> m_waitListView;
     QWidget *m_boxBody = nullptr;
     QWidget *m_bodyContent = nullptr;

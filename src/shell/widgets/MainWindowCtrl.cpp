@@ -51,10 +51,13 @@
 #include "ZQToolBarItem.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QStackedWidget>
@@ -858,8 +861,36 @@ void MainWindowCtrl::addToTransferCtrl(const Notification &notification)
     TransferViewCtrl &page = ensureTransferCtrl();
     const AddToPageRequest request = AddToPageRequest::fromUserInfo(notification.userInfo);
     startAddAmintion(request.animationStart, MainWindowNotifications::transferPageTag);
-    if (request.hasItems)
-        page.addDownloadedItem(request.items);
+    if (!request.hasItems)
+        return;
+    // The files go to a device the user knows: named in a bubble at the Transfer item, picked from a
+    // menu there when several are connected.
+    const QPointer<MainWindowCtrl> self(this);
+    const auto choose = [self](const QList<ZQMobileDeviceItemPtr> &devices,
+                               std::function<void(const ZQMobileDeviceItemPtr &)> chosen) {
+        if (!self || !self->m_window)
+            return;
+        auto *menu = new QMenu(self->m_window.get());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setTitle(Localizer::string(QStringLiteral("Add to the transfer list of")));
+        menu->setAccessibleName(menu->title());
+        QAction *heading = menu->addAction(menu->title());
+        heading->setEnabled(false);
+        menu->addSeparator();
+        for (const ZQMobileDeviceItemPtr &device : devices) {
+            QAction *action = menu->addAction(device->deviceName());
+            QObject::connect(action, &QAction::triggered, menu, [chosen, device] { chosen(device); });
+        }
+        const QRectF item = self->toolBarItemFrame(TransferTag);
+        const QPoint at = self->m_mainToolBar && !item.isEmpty()
+            ? self->m_mainToolBar->mapToGlobal(QPointF(item.left(), item.bottom()).toPoint())
+            : QCursor::pos();
+        menu->popup(at);
+    };
+    page.sendDownloadedItem(request.items, choose, [self](const QString &told) {
+        if (self && self->m_deviceBubble)
+            self->m_deviceBubble->showText(told);
+    });
 }
 
 void MainWindowCtrl::startAddAmintion(const QRectF &rectYUp, int tag)

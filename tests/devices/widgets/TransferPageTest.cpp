@@ -1,7 +1,9 @@
 #include "ConnectManagerViewCtrl.h"
 #include "DevicesTestSupport.h"
 #include "DownloadedItemRowLook.h"
+#include "FakeMediaLoader.h"
 #include "KeyedArchiver.h"
+#include "MediaImportFrontEnd.h"
 #include "QelDeviceHub.h"
 #include "TestMedia.h"
 #include "ThumbnailCenter.h"
@@ -10,13 +12,18 @@
 #include "TransferTaskManager.h"
 #include "TransferViewCtrl.h"
 #include "TransferWaitListView.h"
+#include "ZQCustomTableView.h"
 #include "ZQMobileDeviceDataSource.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDropEvent>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -299,6 +306,152 @@ TEST_F(TransferPage, UnmountingMidTransferKeepsTheQueueAndGoesOnWhenTheDeviceIsB
     EXPECT_TRUE(list->rows().isEmpty());
 }
 
+// A card pulled out in the middle of a list, as a person does it: its writes fail before the device is
+// known to be gone. The page says so, the rows say they wait for the device, and when it is back they
+// go on; what got there stays done, and a file whose copy got there whole is recognised by its size
+// rather than copied again.
+TEST_F(TransferPage, ADeviceGoneMidTransferIsSaidAndItsRowsGoOnWhenItIsBack)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(800, 500);
+    page.show();
+    page.startShowView();
+    auto phone = connectPhone(page);
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    const QString first = files.make(QStringLiteral("first.mp3"), 1000);
+    list->loadMediaFromMediaBrowers({first});
+    list->transferAll();
+    const auto rowOf = [&](const char *name) {
+        for (const auto &row : list->rows()) {
+            if (QFileInfo(row->filePath()).fileName() == QLatin1String(name))
+                return row;
+        }
+        return std::shared_ptr<TransferDataItem>();
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rowOf("first.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+
+    // The card goes while these two are written: its writes fail before the device is known to be gone.
+    {
+        std::lock_guard lock(phone->store->mutex);
+        phone->store->writeResult = 0;
+    }
+    list->loadMediaFromMediaBrowers(
+        {files.make(QStringLiteral("next.mp3"), 3000), files.make(QStringLiteral("cut.mp3"), 2000)});
+    list->transferAll();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rowOf("cut.mp3")->taskStatus() == DownloadedItem::TaskFailed
+                && rowOf("next.mp3")->taskStatus() == DownloadedItem::TaskFailed;
+        },
+        5000));
+    backend->unplug(phone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, 5000));
+    EXPECT_EQ(page.disconnectNotice()->text(),
+              QStringLiteral("PHONEX was disconnected; 2 files were not transferred."));
+    const auto rows = list->rows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rowOf("cut.mp3")->taskStateStr().startsWith(QStringLiteral("Interrupted"))
+                && rowOf("next.mp3")->taskStateStr().startsWith(QStringLiteral("Interrupted"));
+        },
+        5000));
+    EXPECT_TRUE(rowOf("cut.mp3")->isInterrupted());
+    EXPECT_TRUE(rowOf("next.mp3")->isInterrupted());
+    EXPECT_EQ(rowOf("first.mp3")->taskStatus(), DownloadedItem::TaskConverted);
+    page.disconnectNotice()->accept();
+
+    // Back again: one of the two got there whole before the card went (its size says so).
+    auto again
+        = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("PHONEX"), QStringLiteral("S1"));
+    again->store->files.insert(QStringLiteral("/storage/emulated/0/Music/cut.mp3"), 2000);
+    backend->plug(again);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return page.bodyContent() == page.transferManagerViewCtrl() && page.transferManagerViewCtrl()->deviceItem()
+                && page.transferManagerViewCtrl()->deviceItem()->mobileDevice() == again;
+        },
+        5000));
+    ASSERT_EQ(list->rows().size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rowOf("cut.mp3")->taskStatus() == DownloadedItem::TaskConverted
+                && rowOf("next.mp3")->taskStatus() == DownloadedItem::TaskConverted;
+        },
+        5000));
+    EXPECT_EQ(again->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/next.mp3")}));
+    // What got there the first time still says so.
+    EXPECT_EQ(rowOf("first.mp3")->taskStatus(), DownloadedItem::TaskConverted);
+    EXPECT_FALSE(rowOf("cut.mp3")->isInterrupted());
+}
+
+// Files sent from another page go to a device the user knows: named when there is one, picked when
+// there are several (not whichever list showed last), waiting when there is none.
+TEST_F(TransferPage, SentFilesGoToTheDeviceTheUserIsToldOrPicks)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(800, 500);
+    page.show();
+    page.startShowView();
+    QStringList told;
+    const auto tell = [&](const QString &text) { told << text; };
+    int asked = 0;
+    const auto refuse
+        = [&](const QList<ZQMobileDeviceItemPtr> &, std::function<void(const ZQMobileDeviceItemPtr &)>) { ++asked; };
+
+    page.sendDownloadedItem({waitingRecord(files.make(QStringLiteral("none.mp3")))}, refuse, tell);
+    EXPECT_EQ(asked, 0);
+    // The waiting notice's own words.
+    EXPECT_EQ(told, QStringList({page.waitingNoticeText()}));
+    EXPECT_TRUE(page.waitingNoticeText().contains(QStringLiteral("1 file")));
+
+    auto phone = connectPhone(page);
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    ASSERT_EQ(list->rows().size(), 1); // the waiting file joined the phone's list
+    told.clear();
+    page.sendDownloadedItem({waitingRecord(files.make(QStringLiteral("one.mp3")))}, refuse, tell);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(told, QStringList({QStringLiteral("Added to the transfer list of PHONEX.")}));
+    EXPECT_EQ(list->rows().size(), 2);
+
+    // A second phone, connected and on show: the next files are asked for.
+    auto second
+        = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("Two"), QStringLiteral("S2"));
+    backend->plug(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, 5000));
+    ZQMobileDeviceItemPtr secondRecord;
+    for (const auto &record : ZQMobileDeviceDataSource::share().allItems()) {
+        if (record->mobileDevice() == second)
+            secondRecord = record;
+    }
+    ASSERT_TRUE(secondRecord);
+    page.deviceItemSelected(secondRecord);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list->deviceItem() == secondRecord && page.connectedDeviceItems().size() == 2; }, 5000));
+
+    told.clear();
+    QStringList offered;
+    page.sendDownloadedItem(
+        {waitingRecord(files.make(QStringLiteral("picked.mp3")))},
+        [&](const QList<ZQMobileDeviceItemPtr> &devices, std::function<void(const ZQMobileDeviceItemPtr &)> chosen) {
+            for (const auto &device : devices)
+                offered << device->deviceName();
+            chosen(devices.at(offered.indexOf(QStringLiteral("PHONEX"))));
+        },
+        tell);
+    offered.sort();
+    EXPECT_EQ(offered, QStringList({QStringLiteral("PHONEX"), QStringLiteral("Two")}));
+    EXPECT_EQ(told, QStringList({QStringLiteral("Added to the transfer list of PHONEX.")}));
+    ASSERT_TRUE(list->deviceItem());
+    EXPECT_EQ(list->deviceItem()->mobileDevice(), phone);
+    QStringList names;
+    for (const auto &row : list->rows())
+        names << QFileInfo(row->filePath()).fileName();
+    EXPECT_TRUE(names.contains(QStringLiteral("picked.mp3")));
+    EXPECT_TRUE(page.waitingItems().isEmpty());
+}
+
 TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
 {
     TransferViewCtrl page(nullptr, &hub);
@@ -375,6 +528,70 @@ TEST_F(TransferPage, PlayStepsThroughTheRowsAndDropsTakeMediaOnly)
     EXPECT_EQ(TransferManagerViewCtrl::acceptedDropPaths(
                   {QStringLiteral("/x/a.mp4"), QStringLiteral("/x/n.txt"), QStringLiteral("/x/s.mp3")}),
               QStringList({QStringLiteral("/x/a.mp4"), QStringLiteral("/x/s.mp3")}));
+}
+
+// Files dropped on the list are probed by the import front end, as Add Files does, so their rows show
+// length and resolution; a row whose file has gone asks whether to locate or remove it.
+TEST_F(TransferPage, DropsGoThroughTheImportFrontEndAndAMissingFileAsks)
+{
+    struct RecordingFrontEnd : MediaImportFrontEnd
+    {
+        void runSheet(int type, const QVariantList &files) override
+        {
+            // Dropped files are handed over as they are (type 0), never through the open panel.
+            EXPECT_EQ(type, 0);
+            IM_MediaItemList items;
+            for (const QVariant &file : files)
+                items << FakeMediaLoader::makeItem(file.toString(), 12.5);
+            if (delegate())
+                delegate()->importFileDidEnd(this, items, {});
+        }
+    };
+    TransferManagerViewCtrl list;
+    list.resize(700, 400);
+    list.show();
+    int frontEnds = 0;
+    list.setImportFrontEndFactory([&]() -> std::unique_ptr<MediaImportFrontEnd> {
+        ++frontEnds;
+        return std::make_unique<RecordingFrontEnd>();
+    });
+    const QString clip = files.make(QStringLiteral("dropped.mp4"));
+    auto *mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(files.make(QStringLiteral("notes.txt")))});
+    QWidget *target = list.tableView()->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    delete mime;
+    EXPECT_EQ(frontEnds, 1);
+    ASSERT_EQ(list.rows().size(), 1);
+    const auto row = list.rows().first();
+    EXPECT_EQ(QFileInfo(row->filePath()).fileName(), QStringLiteral("dropped.mp4"));
+    EXPECT_DOUBLE_EQ(row->time(), 12.5);
+    EXPECT_EQ(row->strResolution(), QStringLiteral("320*240"));
+
+    // The file goes: playing the row asks; Cancel keeps the row and plays nothing, Remove takes it away.
+    QStringList played;
+    list.setPlayer([&](const QString &path, const QStringList &) { played << path; });
+    QStringList asked;
+    int answer = 3;
+    list.setMissingFileAsker([&](const QString &fileName) {
+        asked << fileName;
+        return answer;
+    });
+    ASSERT_TRUE(QFile::remove(clip));
+    list.selectRows({0});
+    list.playVideo();
+    EXPECT_EQ(asked, QStringList({QStringLiteral("dropped.mp4")}));
+    EXPECT_TRUE(played.isEmpty());
+    EXPECT_EQ(list.rows().size(), 1);
+    answer = 2;
+    list.selectRows({0});
+    list.locateFile();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(list.rows().isEmpty());
 }
 
 // Another page that asks the thumbnail center for the same file's picture moves the center's file into
