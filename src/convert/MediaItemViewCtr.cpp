@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 using namespace ConverterStatus;
 
@@ -555,15 +556,18 @@ void MediaItemViewCtr::updateVideoMode(int mode)
 {
     if (!m_vrMenu || !m_item)
         return;
-    if (mode == 0 && m_vrMenu->hasHeading())
+    // A plain video keeps the heading (also while the open menu has it out); a 2D 180-degree one shows
+    // "2D 180".
+    if (mode == 0 && !Extended::isVR2D180(*m_item) && (m_vrMenu->hasHeading() || m_headingTakenForMenu))
         return;
     // A mode without a text would leave the pop-up with nothing ticked: keep what is shown.
     if (VRModeMenuModel::modeText(mode).isEmpty())
         return;
-    const bool changed
-        = m_vrMenu->hasHeading() || m_vrMenu->checkedMode() != mode || Extended::getVRMode(*m_item) != mode;
+    const bool changed = m_vrMenu->hasHeading() || m_vrMenu->checkedMode() != mode
+        || Extended::getVRMode(*m_item) != mode || (mode == 0 && !Extended::isVR2D180(*m_item));
     m_vrMenu->removeHeading();
-    Extended::setVRMode(*m_item, mode);
+    // What the pop-up ticks is what the output gets: a ticked "2D 180" is a 2D 180-degree video.
+    Extended::chooseVRMode(*m_item, mode);
     m_vrMenu->selectMode(mode);
     if (changed)
         Q_EMIT displayChanged();
@@ -575,8 +579,9 @@ void MediaItemViewCtr::clickVRVideoModeSetting(const QString &title)
     if (!m_item || mode < 0)
         return;
     initVRModeSettingMenu();
+    m_headingTakenForMenu = false;
     m_vrMenu->removeHeading();
-    Extended::setVRMode(*m_item, mode);
+    Extended::chooseVRMode(*m_item, mode);
     m_vrMenu->selectMode(mode);
     if (m_delegate)
         m_delegate->mediaItemWillResetWhenFinish(*this);
@@ -587,8 +592,19 @@ void MediaItemViewCtr::menuWillOpen()
 {
     if (m_vrMenu && m_vrMenu->hasHeading()) {
         m_vrMenu->removeHeading();
+        m_headingTakenForMenu = true;
         Q_EMIT displayChanged();
     }
+}
+
+void MediaItemViewCtr::menuDidClose()
+{
+    // Closed without a choice (Escape, a click elsewhere): the mode was never stated, so the pop-up
+    // reads "Video Mode..." again rather than the first mode, which the item does not have.
+    if (!std::exchange(m_headingTakenForMenu, false) || !m_vrMenu)
+        return;
+    m_vrMenu->restoreHeading();
+    Q_EMIT displayChanged();
 }
 
 bool MediaItemViewCtr::isCanShowChapter() const

@@ -221,6 +221,9 @@ public:
     void openVideoModeSettingWindow() { }
     // The pop-up opens: the heading goes.
     void menuWillOpen();
+    // The pop-up closed; called after any choice it reported. Without one, the heading that the
+    // opening took comes back.
+    void menuDidClose();
 
     // A DVD title with two or more chapters can be split into chapter rows.
     bool isCanShowChapter() const;
@@ -261,6 +264,8 @@ private:
     void pictureComposed(const QString &path, Picture kind, const QImage &composed);
 
     std::unique_ptr<VRModeMenuModel> m_vrMenu;
+    // menuWillOpen took the heading away and no mode has been chosen since.
+    bool m_headingTakenForMenu = false;
     QString m_composedThumbnailPath;
     QString m_tagPicturePath;
     QImage m_tagPicture;

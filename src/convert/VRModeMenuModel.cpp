@@ -53,6 +53,16 @@ void VRModeMenuModel::removeHeading()
     m_selected = m_selected > 0 ? m_selected - 1 : 0;
 }
 
+void VRModeMenuModel::restoreHeading()
+{
+    if (hasHeading())
+        return;
+    for (Entry &entry : m_entries)
+        entry.checked = false;
+    m_entries.prepend({Kind::Heading, kHeading});
+    m_selected = 0;
+}
+
 bool VRModeMenuModel::selectMode(int mode)
 {
     if (modeText(mode).isEmpty())

@@ -35,6 +35,9 @@ public:
     const QList<Entry> &entries() const { return m_entries; }
     bool hasHeading() const;
     void removeHeading();
+    // Puts the heading back in front, selected, with nothing ticked: the pop-up reads "Video Mode..."
+    // again. Nothing when it is there already.
+    void restoreHeading();
     // The entry shown on the closed pop-up; -1 for none.
     int selectedIndex() const { return m_selected; }
     // Ticks and selects the item of that mode (the others unticked); false, with nothing changed,

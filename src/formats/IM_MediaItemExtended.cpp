@@ -99,6 +99,9 @@ QString describeAudio(const QVariantMap &streams, const tagEncodeParamEx &p)
         .arg(p.AudioParam.AudioBitrate);
 }
 
+// The projection of a 2D 180-degree item (mode 0 otherwise means a plain video).
+constexpr int kHalfSphere = 180;
+
 } // namespace
 
 namespace Extended {
@@ -310,7 +313,7 @@ VRModeInfo vrModeInfo(int mode)
 int getVRMode(const IM_MediaItem &item)
 {
     const MediaInfo &info = item.mediaInfo();
-    const bool projected = info.vrProjection != 0;
+    const bool projected = info.vrProjection == 360;
     switch (info.vrStereoLayout) {
     case 0:
         return projected ? 1 : 0;
@@ -326,10 +329,28 @@ int getVRMode(const IM_MediaItem &item)
 void setVRMode(IM_MediaItem &item, int mode)
 {
     const VRModeInfo info = vrModeInfo(mode);
-    item.mediaInfo().vrProjection = info.projection;
+    // Putting back mode 0 (after a format change, or when the player closes) must not make a 2D 180
+    // video plain: its label and its output would then disagree.
+    const bool keepHalfSphere = info.layout == 0 && info.projection == 0 && isVR2D180(item);
+    const int projection = keepHalfSphere ? kHalfSphere : info.projection;
+    item.mediaInfo().vrProjection = projection;
     item.mediaInfo().vrStereoLayout = info.layout;
     item.setVrModeForPlayer(info.playerMode);
-    setVRModeForConvert(item, info.projection, info.layout);
+    setVRModeForConvert(item, projection, info.layout);
+}
+
+void chooseVRMode(IM_MediaItem &item, int mode)
+{
+    setVRMode(item, mode);
+    if (getVRMode(item) == 0) {
+        item.mediaInfo().vrProjection = kHalfSphere;
+        setVRModeForConvert(item, kHalfSphere, 0);
+    }
+}
+
+bool isVR2D180(const IM_MediaItem &item)
+{
+    return item.mediaInfo().vrProjection == kHalfSphere && item.mediaInfo().vrStereoLayout == 0;
 }
 
 void setVRModeForConvert(IM_MediaItem &item, int projection, int layout)

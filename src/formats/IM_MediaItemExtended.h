@@ -79,6 +79,8 @@ bool shouldHandleVRSuffix(const IM_MediaItem &item);
 
 // ---------------------------------------------------------------------------------------------
 // VR: modes 0 none, 1 360, 2 left-right, 3 360 left-right, 4 top-bottom, 5 360 top-bottom.
+// Mode 0 covers both a plain video and a 2D 180-degree one; the item's projection of 180 tells the
+// second (the source says so, or the user chose "2D 180"), and its output then carries that layout.
 
 struct VRModeInfo
 {
@@ -90,7 +92,12 @@ struct VRModeInfo
 // The table row of a mode; mode 0's row for any other value.
 VRModeInfo vrModeInfo(int mode);
 int getVRMode(const IM_MediaItem &item);
+// Mode 0 leaves a 2D 180-degree item as it is; every other mode replaces the layout.
 void setVRMode(IM_MediaItem &item, int mode);
+// The user stated the mode: as setVRMode, and mode 0 makes the item a 2D 180-degree video.
+void chooseVRMode(IM_MediaItem &item, int mode);
+// Mode 0 with a half-sphere projection: a 2D 180-degree video, not a plain one.
+bool isVR2D180(const IM_MediaItem &item);
 // Writes the VR words of the record's codec block for the headset format that takes them ("HTC Vive");
 // for every other format they become 0.
 void setVRModeForConvert(IM_MediaItem &item, int projection, int layout);

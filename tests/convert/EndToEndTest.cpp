@@ -136,14 +136,14 @@ TEST_F(EndToEnd, MergeGivesOneFileAsLongAsTheSources)
 }
 
 // A row's Video Mode reaches its output: the spherical mapping and stereo layout of the mode are in
-// the file as ffprobe reads them; a row left flat gives a flat file.
+// the file as ffprobe reads them ("2D 180" as much as the others); a row left flat gives a flat file.
 TEST_F(EndToEnd, VideoModesOfRowsReachTheOutputs)
 {
     addThreeFiles();
     list->formatSelectorDidSelectItem(47);
     const auto rows = list->getMediaNodeArray();
-    rows.at(0)->clickVRVideoModeSetting(QStringLiteral("2D 360"));
-    rows.at(1)->clickVRVideoModeSetting(QStringLiteral("3D 180 TB"));
+    rows.at(0)->clickVRVideoModeSetting(QStringLiteral("2D 180"));
+    rows.at(1)->clickVRVideoModeSetting(QStringLiteral("3D 360 TB"));
     list->startConverterAll();
     ASSERT_TRUE(waitForRunEnd());
     struct Expected
@@ -153,8 +153,8 @@ TEST_F(EndToEnd, VideoModesOfRowsReachTheOutputs)
         const char *stereo; // empty: no stereo layout
     };
     const Expected expected[] = {
-        {"convert-e2e-a.mp4", "equirectangular", "2D"},
-        {"convert-e2e-b.mp4", "tiled equirectangular", "top and bottom"},
+        {"convert-e2e-a.mp4", "tiled equirectangular", "2D"},
+        {"convert-e2e-b.mp4", "equirectangular", "top and bottom"},
         {"convert-e2e-c.mp4", "", ""},
     };
     for (const Expected &e : expected) {

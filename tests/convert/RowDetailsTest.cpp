@@ -3,6 +3,7 @@
 #include "MediaItemDetails.h"
 #include "MediaItemViewCtr.h"
 #include "MediaItemViewCtrDelegate.h"
+#include "SphericalVideoBoxes.h"
 #include "TextFormatting.h"
 #include "TrimSection.h"
 #include "VRModeMenuModel.h"
@@ -240,12 +241,46 @@ TEST_F(RowDetails, VideoModeMenu)
     EXPECT_EQ(Extended::getVRMode(*item), 1);
     EXPECT_EQ(owner.calls.size(), 1);
 
-    // Opening the pop-up removes the heading; an item without video has no pop-up.
+    // Opening the pop-up removes the heading; closing it without a choice puts it back, with the item
+    // still plain (a refill meanwhile does not make it "2D 180"). An item without video has no pop-up.
     MediaItemViewCtr fresh(fakeItem(QStringLiteral("/src/b.mp4")));
     fresh.initVRModeSettingMenu();
     fresh.menuWillOpen();
     EXPECT_FALSE(fresh.vrModeMenu()->hasHeading());
+    fresh.updateVideoMode(Extended::getVRMode(*fresh.mediaItem()));
+    EXPECT_EQ(fresh.vrModeMenu()->checkedMode(), -1);
+    fresh.menuDidClose();
+    EXPECT_TRUE(fresh.vrModeMenu()->hasHeading());
+    EXPECT_EQ(fresh.vrModeMenu()->selectedIndex(), 0);
+    EXPECT_EQ(fresh.vrModeMenu()->checkedMode(), -1);
+    EXPECT_FALSE(Extended::isVR2D180(*fresh.mediaItem()));
+    EXPECT_FALSE(SphericalVideoBoxes::layoutForConversion(*fresh.mediaItem(), false));
     EXPECT_FALSE(fresh.vrPopUpHidden());
+
+    // Chosen, "2D 180" is what the output gets: a half sphere, mono, for any format; the choice made
+    // in the open menu stands when it closes, and survives putting mode 0 back.
+    fresh.menuWillOpen();
+    fresh.clickVRVideoModeSetting(QStringLiteral("2D 180"));
+    fresh.menuDidClose();
+    EXPECT_FALSE(fresh.vrModeMenu()->hasHeading());
+    EXPECT_EQ(fresh.vrModeMenu()->checkedMode(), 0);
+    Extended::setVRMode(*fresh.mediaItem(), 0);
+    fresh.updateVideoMode(Extended::getVRMode(*fresh.mediaItem()));
+    EXPECT_EQ(fresh.vrModeMenu()->checkedMode(), 0);
+    const auto layout = SphericalVideoBoxes::layoutForConversion(*fresh.mediaItem(), false);
+    ASSERT_TRUE(layout);
+    EXPECT_FALSE(layout->fullSphere);
+    EXPECT_EQ(layout->stereo, SphericalVideoBoxes::Mono);
+    // Another mode ends it; a row shows "2D 180" for a source that is 2D 180 already.
+    fresh.clickVRVideoModeSetting(QStringLiteral("3D 180 LR"));
+    fresh.clickVRVideoModeSetting(QStringLiteral("2D 360"));
+    EXPECT_FALSE(Extended::isVR2D180(*fresh.mediaItem()));
+    auto half = fakeItem(QStringLiteral("/src/vr180.mp4"));
+    half->mediaInfo().vrProjection = 180;
+    MediaItemViewCtr probed(half);
+    probed.initVRModeSettingMenu();
+    probed.updateVideoMode(Extended::getVRMode(*half));
+    EXPECT_EQ(probed.vrModeMenu()->checkedMode(), 0);
     EXPECT_TRUE(MediaItemViewCtr(fakeItem(QStringLiteral("/src/c.mp3"), 1, false)).vrPopUpHidden());
 }
 

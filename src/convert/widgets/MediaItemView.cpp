@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -342,6 +343,9 @@ void MediaItemView::build()
     // The heading goes before the menu is built, whether it opens on a press or by an accessible click.
     m_vrPopUp->installEventFilter(this);
     connect(m_vrPopUp, &QAbstractButton::pressed, this, [this] { m_row->menuWillOpen(); });
+    // The menu hides before it reports a choice: the row hears of the close once that report is in.
+    connect(m_vrPopUp->menu(), &CMMenu::menuDidClose, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_row->menuDidClose(); }); });
     tracks->addWidget(m_audioButton);
     tracks->addWidget(m_subtitleButton);
     tracks->addWidget(m_vrPopUp);

@@ -140,7 +140,7 @@ void IM_MediaItem::initFromProgram(const ZQProgramInfo &program)
         m_info.copyFrameRate = v.frameRate;
         m_info.rotation = v.rotation;
         // A file marked as spherical or stereo opens in its VR mode.
-        m_info.vrProjection = v.sphericalDegrees == 360 ? 360 : 0;
+        m_info.vrProjection = v.sphericalDegrees == 360 || v.sphericalDegrees == 180 ? v.sphericalDegrees : 0;
         m_info.vrStereoLayout = v.stereoLayout;
         m_info.cropRect = tagRECT {0, 0, v.width, v.height};
     }

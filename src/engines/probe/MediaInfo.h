@@ -93,7 +93,7 @@ public:
     int editedOutputWidth = 0; // output size chosen in the editor, 0 when none
     int editedOutputHeight = 0;
     bool keepOriginalAudio = true; // false: the audio is replaced by replacementAudioPath()
-    int vrProjection = 0; // 0 or 360
+    int vrProjection = 0; // 0 (none), 180 (half sphere) or 360
     int vrStereoLayout = 0; // 0 none, 1 left-right, 2 top-bottom
     int vrModeForPlayer = 0;
     int vrProjectForPlayer = 0;

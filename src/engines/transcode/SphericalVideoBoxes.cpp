@@ -141,7 +141,8 @@ std::optional<SphericalVideoBoxes::Layout> SphericalVideoBoxes::layoutForConvers
     Layout layout;
     layout.fullSphere = info.vrProjection == 360;
     layout.stereo = info.vrStereoLayout == 1 ? LeftRight : info.vrStereoLayout == 2 ? TopBottom : Mono;
-    if (!headsetFormat && !layout.fullSphere && layout.stereo == Mono)
+    // Mono without a projection is a plain video; a half-sphere projection makes it 2D 180.
+    if (!headsetFormat && !layout.fullSphere && layout.stereo == Mono && info.vrProjection != 180)
         return std::nullopt;
     return layout;
 }

@@ -29,8 +29,9 @@ public:
     // 4 3D 180 top-bottom, 5 3D 360 top-bottom. A value outside 0 to 5 is taken as 1.
     static Layout layoutOfMode(int mode);
     // The layout a conversion of the item gets from the item's VR mode (its projection and stereo
-    // layout): a headset format always has one (a flat mode is then 2D 180); any other format only when
-    // the mode is not the flat one. Empty: the output is an ordinary flat video.
+    // layout): a headset format always has one (a flat mode is then 2D 180); any other format only for
+    // a 360-degree, a stereo or a 2D 180-degree item (projection 180). Empty: the output is an ordinary
+    // flat video.
     static std::optional<Layout> layoutForConversion(const IM_MediaItem &item, bool headsetFormat);
     // Whether a file of that name is an MP4/MOV, which the boxes go into.
     static bool canCarryBoxes(const QString &path);

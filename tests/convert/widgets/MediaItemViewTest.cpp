@@ -7,6 +7,7 @@
 #include "CustomPopUpButton.h"
 #include "CustomerProgressView.h"
 #include "IM_MediaItemExtended.h"
+#include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGPullDownButton.h"
 #include "MediaItemDetails.h"
@@ -554,10 +555,12 @@ TEST_F(MediaItemViewTest, EscapeOnTheVideoModeMenuKeepsTheMode)
 
         EXPECT_EQ(Extended::getVRMode(*row->mediaItem()), mode);
         EXPECT_FALSE(owner.calls.contains(QStringLiteral("reset"))) << owner.calls.join(QLatin1Char(',')).toStdString();
-        if (*c.chosen)
-            EXPECT_EQ(vr->titleOfSelectedItem(), shown);
-        else
-            EXPECT_EQ(vr->titleOfSelectedItem(), VRModeMenuModel::modeText(mode));
+        // Closed without a choice, a row that had none reads "Video Mode..." again, not the first mode.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vr->titleOfSelectedItem() == shown; }, 3000))
+            << vr->titleOfSelectedItem().toStdString();
+        if (!*c.chosen)
+            EXPECT_EQ(shown, Localizer::string(VRModeMenuModel::kHeading));
+        EXPECT_FALSE(Extended::isVR2D180(*row->mediaItem()));
     }
 }
 
