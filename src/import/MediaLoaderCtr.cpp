@@ -23,6 +23,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString kVideoPathKey = QStringLiteral("DefaultOpenVideoPathKey");
@@ -164,6 +166,9 @@ void MediaLoaderCtr::runSheet(int importType, const QVariantList &files)
     }
     m_running = true;
     m_request.reset();
+    m_discsAfterFiles.clear();
+    m_heldItems.clear();
+    m_heldCancelled.clear();
     m_browserItems.clear();
     if (!files.isEmpty() && isBrowserItem(files.first()))
         m_browserItems = files;
@@ -360,6 +365,8 @@ void MediaLoaderCtr::loadCommon(int type, const QStringList &paths)
     }
     const bool alone = paths.size() == 1;
     QStringList result;
+    // A disc among other paths is not a reason to drop them: it opens on its own after them.
+    QStringList discs;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.exists())
@@ -379,17 +386,21 @@ void MediaLoaderCtr::loadCommon(int type, const QStringList &paths)
             if (burnList)
                 continue;
             if (!alone) {
-                refuse(QStringLiteral("a disc bundle among other paths"));
-                return;
+                discs << path;
+                continue;
             }
             startDiscLoad(type, path);
             return;
         }
         if (info.isFile()) {
             if (hasSuffix(path, "iso")) {
-                if (burnList || !alone) {
+                if (burnList) {
                     refuse(QStringLiteral("a disc image that this import cannot take"));
                     return;
+                }
+                if (!alone) {
+                    discs << path;
+                    continue;
                 }
                 startDiscLoad(type, path);
                 return;
@@ -401,9 +412,13 @@ void MediaLoaderCtr::loadCommon(int type, const QStringList &paths)
         if (!info.isDir())
             continue;
         if (IsDVDFolder(path)) {
-            if (burnList || !alone) {
+            if (burnList) {
                 refuse(QStringLiteral("a DVD folder that this import cannot take"));
                 return;
+            }
+            if (!alone) {
+                discs << path;
+                continue;
             }
             startDiscLoad(type, path);
             return;
@@ -422,6 +437,15 @@ void MediaLoaderCtr::loadCommon(int type, const QStringList &paths)
         }
         if (!files.contains(entry))
             files << entry;
+    }
+    if (!discs.isEmpty()) {
+        IM_Logger::info(QStringLiteral("MediaLoaderCtr: discs open after the other files: %1")
+                            .arg(discs.join(QStringLiteral(", "))));
+        m_discsAfterFiles = discs;
+        if (files.isEmpty()) {
+            startDiscLoad(type, m_discsAfterFiles.takeFirst());
+            return;
+        }
     }
     QStringList infoFolders;
     for (const QString &path : std::as_const(files)) {
@@ -561,11 +585,23 @@ void MediaLoaderCtr::answer(const IM_MediaItemList &items, const QStringList &ca
 {
     if (!m_running)
         return;
-    m_running = false;
     m_request.reset();
     m_requestLoader = nullptr;
+    m_heldItems += items;
+    m_heldCancelled += cancelled;
+    if (!m_discsAfterFiles.isEmpty()) {
+        // The next disc starts once the loader has finished the load that answered.
+        QTimer::singleShot(0, &m_context, [this] {
+            if (m_running && !m_discsAfterFiles.isEmpty())
+                startDiscLoad(m_importType, m_discsAfterFiles.takeFirst());
+        });
+        return;
+    }
+    m_running = false;
+    const IM_MediaItemList all = std::exchange(m_heldItems, {});
+    const QStringList allCancelled = std::exchange(m_heldCancelled, {});
     if (delegate())
-        delegate()->importFileDidEnd(this, items, cancelled);
+        delegate()->importFileDidEnd(this, all, allCancelled);
 }
 
 void MediaLoaderCtr::endSheet()
@@ -596,6 +632,7 @@ void MediaLoaderCtr::runDiscInfo(const QString &path, std::function<void(const Q
 
 void MediaLoaderCtr::cancelButtonClick()
 {
+    m_discsAfterFiles.clear();
     if (m_repairing) {
         IM_Logger::info(QStringLiteral("Cancel VobRepairing"));
         m_repair->cancel();
@@ -757,6 +794,9 @@ void MediaLoaderCtr::mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMap &u
     endSheet();
     const QStringList cancelled = pathsOf(userInfo.value(ZQMediaLoaderKeys::CancelItemsKey).toList());
     const bool isCancel = userInfo.value(ZQMediaLoaderKeys::IsCancelKey).toBool();
+    // A cancelled import stops here: the discs waiting behind it stay closed.
+    if (isCancel)
+        m_discsAfterFiles.clear();
     const int loaded = int(ZQMediaLoader::loadedItems(userInfo).size());
     const int failedCount = int(userInfo.value(ZQMediaLoaderKeys::FailLoadFilesKey).toList().size());
     if (isCancel)

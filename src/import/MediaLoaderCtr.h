@@ -182,5 +182,10 @@ private:
     bool m_allowAvchd = true;
     bool m_running = false;
     bool m_repairing = false;
+    // Discs given among other paths open one after another once those have loaded; the items loaded
+    // so far wait for them, and the owner hears one end with all of them.
+    QStringList m_discsAfterFiles;
+    IM_MediaItemList m_heldItems;
+    QStringList m_heldCancelled;
     QObject m_context; // timers and late answers die with the front end
 };

@@ -98,10 +98,10 @@ TEST_F(MediaLoaderCtrTest, EachImportTypeHandsTheLoaderTheRightSources)
          {tree.path(QStringLiteral("disc/VIDEO_TS"))},
          QStringList {tree.path(QStringLiteral("disc/VIDEO_TS"))},
          true},
-        {"DVD folder with another path is refused", 0, {disc, mp4}, std::nullopt},
+        {"DVD folder with another path: the file first", 0, {disc, mp4}, QStringList {mp4}},
         {"burn list refuses a DVD folder", 11, {disc}, std::nullopt},
         {"disc image alone loads as a disc", 0, {iso}, QStringList {iso}, true},
-        {"disc image with another path is refused", 0, {iso, mp4}, std::nullopt},
+        {"disc image with another path: the file first", 0, {iso, mp4}, QStringList {mp4}},
         {"files chosen in a panel", 1, {mp4, txt}, QStringList {mp4}},
         {"burn list refuses a disc image", 10, {iso}, std::nullopt},
         {"burn drag refuses a disc image", 11, {iso}, std::nullopt},
@@ -135,7 +135,7 @@ TEST_F(MediaLoaderCtrTest, EachImportTypeHandsTheLoaderTheRightSources)
             EXPECT_TRUE(loader.requests.isEmpty());
             EXPECT_TRUE(owner.ends.first().items.isEmpty());
         } else {
-            ASSERT_EQ(loader.requests.size(), 1);
+            ASSERT_GE(loader.requests.size(), 1);
             QStringList requested;
             for (const QVariant &file : loader.requests.first().files)
                 requested << file.toString();
@@ -144,6 +144,80 @@ TEST_F(MediaLoaderCtrTest, EachImportTypeHandsTheLoaderTheRightSources)
         }
         EXPECT_EQ(cameraFolders, c.camera);
     }
+}
+
+// Files given together with discs (a drop, the command line, Add Files): the files load, then each
+// disc opens as it would alone (its choice sheet, its titles), and the owner hears one end with all
+// of them. A cancel stops before the discs.
+TEST_F(MediaLoaderCtrTest, DiscsGivenWithFilesOpenAfterThem)
+{
+    QStringList clips;
+    for (int i = 0; i < 10; ++i) {
+        clips << tree.touch(QStringLiteral("clip%1.mp4").arg(i));
+        loader.setItems(clips.last(), {itemOf(clips.last(), 2.0)});
+    }
+    const QString iso = tree.touch(QStringLiteral("film.iso"));
+    loader.setItems(iso, {itemOf(iso, 60.0)});
+    const QString disc = tree.dvdFolder(QStringLiteral("disc"));
+    loader.setItems(disc, {itemOf(disc, 90.0)});
+
+    struct Case
+    {
+        const char *name;
+        int type;
+        QStringList paths;
+        QStringList discs; // in the order they open
+    };
+    const QList<Case> cases = {
+        {"ten files and an image, dropped", 0, clips + QStringList {iso}, {iso}},
+        {"an image first, chosen with Add Files", 1, QStringList {iso} + clips.mid(0, 2), {iso}},
+        {"a DVD folder and an image among files", 0, QStringList {disc, clips.at(0), iso}, {disc, iso}},
+        {"only discs", 0, {iso, disc}, {iso, disc}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.ends.clear();
+        loader.requests.clear();
+        presenter->dvdChoices.clear();
+        presenter->panelAnswer = c.paths;
+        ASSERT_TRUE(run(c.type, c.paths)) << "the owner hears one end";
+        ASSERT_TRUE(waitFor([&] { return loader.mediaLoadState() == 0; }));
+        settle(50);
+        EXPECT_EQ(owner.ends.size(), 1);
+        const QStringList files = [&] {
+            QStringList plain = c.paths;
+            for (const QString &d : c.discs)
+                plain.removeAll(d);
+            return plain;
+        }();
+        QStringList requested;
+        for (const auto &request : std::as_const(loader.requests))
+            requested << (request.isDVD ? QStringLiteral("disc:") : QString()) + request.files.first().toString();
+        QStringList expected;
+        if (!files.isEmpty())
+            expected << files.first();
+        for (const QString &d : c.discs)
+            expected << QStringLiteral("disc:") + d;
+        EXPECT_EQ(requested, expected);
+        if (!files.isEmpty())
+            EXPECT_EQ(loader.requests.first().files.size(), files.size());
+        EXPECT_EQ(presenter->dvdChoices, c.discs);
+        QStringList loaded;
+        for (const auto &item : owner.ends.first().items)
+            loaded << item->mediaPath();
+        EXPECT_EQ(loaded, files + c.discs);
+    }
+
+    // Cancelled while the files load: no disc opens, and the owner still hears the end.
+    owner.ends.clear();
+    loader.requests.clear();
+    ctr.runSheet(0, {clips.at(0), clips.at(1), iso});
+    ASSERT_TRUE(waitFor([&] { return !loader.requests.isEmpty(); }));
+    ctr.cancelButtonClick();
+    ASSERT_TRUE(waitFor([&] { return !owner.ends.isEmpty(); }));
+    settle(100);
+    EXPECT_EQ(owner.ends.size(), 1);
+    EXPECT_EQ(loader.requests.size(), 1);
 }
 
 TEST_F(MediaLoaderCtrTest, DiscLoadsAskForTheDiscChoiceWhileTheSettingSaysSo)
