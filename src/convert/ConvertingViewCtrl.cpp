@@ -692,12 +692,23 @@ QString ConvertingViewCtrl::lastUsedFormatKey()
     return EnCodecParamsManager::lastUsedFormatIDKey();
 }
 
+QString ConvertingViewCtrl::convertAllFormatKey()
+{
+    return EnCodecParamsManager::keyPrefix() + QStringLiteral("/ConvertAllFormatID");
+}
+
 int ConvertingViewCtrl::getDefaultFormatID()
 {
     auto &defaults = UserDefaults::standard();
     int formatID = EncFormatMgr::kDefaultFormatID;
-    if (defaults.objectForKey(lastUsedFormatKey()).isValid())
-        formatID = int(defaults.integerForKey(lastUsedFormatKey()));
+    // The list's own key: the shared last-used format also moves when a format's settings are edited
+    // for one row. Settings written before the list had its own key hold only the shared one.
+    for (const QString &key : {convertAllFormatKey(), lastUsedFormatKey()}) {
+        if (defaults.objectForKey(key).isValid()) {
+            formatID = int(defaults.integerForKey(key));
+            break;
+        }
+    }
     const auto *catalogue = EncFormatMgr::sharedManager();
     if (!catalogue || !catalogue->formatItemForID(formatID))
         formatID = EncFormatMgr::kDefaultFormatID;
@@ -708,6 +719,8 @@ int ConvertingViewCtrl::getDefaultFormatID()
 void ConvertingViewCtrl::saveDefaultFormatID(int formatID)
 {
     m_defaultFormatID = formatID;
+    UserDefaults::standard().setObject(convertAllFormatKey(), formatID);
+    // The format picker opens on the shared last-used format.
     UserDefaults::standard().setObject(lastUsedFormatKey(), formatID);
     const auto *catalogue = EncFormatMgr::sharedManager();
     const auto format = catalogue ? catalogue->formatItemForID(formatID) : nullptr;
@@ -718,7 +731,7 @@ void ConvertingViewCtrl::saveDefaultFormatID(int formatID)
 
 QString ConvertingViewCtrl::getDefaultFormatExt()
 {
-    const int formatID = getDefaultFormatID();
+    const int formatID = m_defaultFormatID;
     const auto *catalogue = EncFormatMgr::sharedManager();
     const auto format = catalogue ? catalogue->formatItemForID(formatID) : nullptr;
     return format ? FormatItemFormatSelector::displayName(*format) : QString();

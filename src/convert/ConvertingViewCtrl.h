@@ -54,7 +54,8 @@ struct tagEncodeParamEx;
 //
 // Settings are read from UserDefaults::standard(): "ConvertSameAsSource", "convertedPath",
 // "ConvertTaskNumber", "SpeedUpConvert", "ConvertRemoveSrcFileItem", "GeneralAlertSound",
-// "ApplyDeinterlaceToAll" and the last used format "<bundle name>/LastUsedFormatID".
+// "ApplyDeinterlaceToAll" and the list's format "<bundle name>/ConvertAllFormatID" (also written to the
+// shared "<bundle name>/LastUsedFormatID", which the settings sheet moves too).
 //
 // Notifications: observes "CustomFormatItemDidRemoveNotification" (user info "RemovedFormatItemId",
 // "DefaultFormatItemId") and "AutoLoadDVDCtrDidDetectDVDQuitNotification" (user info "path": the
@@ -188,11 +189,15 @@ public:
     IM_MediaItemPtr prevMediaItem();
 
     // --- Default output format -------------------------------------------------------------------
-    // The stored "<bundle name>/LastUsedFormatID"; 47 when missing or unknown to the catalogue.
+    // The stored "<bundle name>/ConvertAllFormatID" (else, from older settings,
+    // "<bundle name>/LastUsedFormatID"); 47 when missing or unknown to the catalogue.
     int getDefaultFormatID();
     int defaultFormatID() const { return m_defaultFormatID; }
+    // Stores the list's format under both keys (the format picker opens on the shared one).
     void saveDefaultFormatID(int formatID);
+    // The name of the list's format.
     QString getDefaultFormatExt();
+    static QString convertAllFormatKey();
     static QString lastUsedFormatKey();
 
     // --- Output folder and checks ----------------------------------------------------------------

@@ -118,6 +118,17 @@ TEST_F(PickerOnPage, TheBarsButtonChoosesForEveryRowAndTheChoiceSurvivesARestart
     EXPECT_EQ(restarted.getDefaultFormatID(), 58);
     EnCodecParamsManager manager;
     EXPECT_EQ(manager.currentFormatID(), 58);
+
+    // Another format's settings edited (the settings sheet makes it the last used one) change neither
+    // what the bar shows now nor what it shows after the next start, nor what new rows get.
+    const QString shown = page->convertingList().getDefaultFormatExt();
+    manager.selectedFormatForID(47);
+    ASSERT_EQ(UserDefaults::standard().integerForKey(ConvertingViewCtrl::lastUsedFormatKey()), 47);
+    EXPECT_EQ(page->convertingList().getDefaultFormatExt(), shown);
+    EXPECT_EQ(page->convertingList().defaultFormatID(), 58);
+    ConvertingViewCtrl again(0);
+    EXPECT_EQ(again.getDefaultFormatID(), 58);
+    EXPECT_EQ(again.getDefaultFormatExt(), shown);
 }
 
 TEST_F(PickerOnPage, ARowsButtonChoosesForThatRowOnly)
