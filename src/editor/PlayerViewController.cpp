@@ -161,6 +161,8 @@ void PlayerViewController::frameSeek(bool forward)
 {
     if (!m_player || !m_item || !m_item->hasVideo())
         return;
+    if (m_delegate && m_delegate->playerViewCtrlStepFrame(*this, forward ? 1 : -1))
+        return;
     if (m_player->isPlay())
         playOrPause();
     m_hasDoFrame = true;

@@ -27,4 +27,12 @@ public:
         (void)controller;
         (void)seconds;
     }
+    // A frame step was asked for (direction +1 or -1). An owner that steps by frames of its own
+    // answers true, and the engine's own step is left out.
+    virtual bool playerViewCtrlStepFrame(PlayerViewController &controller, int direction)
+    {
+        (void)controller;
+        (void)direction;
+        return false;
+    }
 };

@@ -19,6 +19,7 @@
 #include "TrimWindowTestSupport.h"
 #include "VideoClip.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include <QValidator>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <future>
 
 using TrimTestItems::item;
@@ -71,6 +73,15 @@ private:
     std::shared_ptr<std::atomic<int>> m_started = std::make_shared<std::atomic<int>>(0);
     bool m_released = false;
 };
+
+// The frames (of 40 ms) a read-out "hh:mm:ss:ff" counts from zero.
+int framesOf(const QString &readOut)
+{
+    const QStringList parts = readOut.split(QLatin1Char(':'));
+    if (parts.size() != 4)
+        return -1;
+    return ((parts.at(0).toInt() * 60 + parts.at(1).toInt()) * 60 + parts.at(2).toInt()) * 25 + parts.at(3).toInt();
+}
 
 class TrimWindow : public TrimWindowFixture
 {
@@ -265,8 +276,89 @@ TEST_F(TrimWindow, NothingAnswersBeforeThePreviewStarted)
     EXPECT_TRUE(player->isPlay());
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_FALSE(player->isPlay());
+    const int shown = framesOf(window->currentTimeText());
     QTest::keyClick(window.get(), Qt::Key_Right);
-    EXPECT_EQ(player->calls.last(), QStringLiteral("forward"));
+    EXPECT_EQ(framesOf(window->currentTimeText()), shown + 1);
+}
+
+// Every way of stepping a frame (the arrow keys, the player's frame buttons, the step arrows) moves
+// the read-out by exactly one 40 ms frame, also when the preview answers with the start time of the
+// 30 fps picture it shows, and a step from a playing preview pauses it and counts from what the
+// read-out shows.
+TEST_F(TrimWindow, FrameStepsMoveTheReadOutOneFrameEachTime)
+{
+    auto media = item(60.0);
+    media->mediaInfo().frameRate = 30;
+    open(media);
+    QAbstractButton *next = nullptr;
+    QAbstractButton *back = nullptr;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Next Frame"))
+            next = button;
+        else if (button->accessibleName() == QStringLiteral("Previous Frame"))
+            back = button;
+    }
+    ASSERT_TRUE(next && back);
+    // The preview shows the first 30 fps picture at or after the time asked (less 5 ms) and reports
+    // that picture's start time.
+    const auto answer = [&] {
+        player->position = std::ceil((player->position - 0.005) * 30.0) / 30.0;
+        player->emitProgress();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    };
+    if (player->isPlay())
+        QTest::keyClick(window.get(), Qt::Key_Space);
+    ASSERT_FALSE(player->isPlay());
+    movePlayHead(11440); // 00:00:11:11
+    answer();
+    ASSERT_EQ(window->currentTimeText(), QStringLiteral("00:00:11:11"));
+
+    struct Step
+    {
+        const char *how;
+        std::function<void()> act;
+        const char *shown;
+    };
+    const QList<Step> steps = {
+        {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, "00:00:11:12"},
+        {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, "00:00:11:13"},
+        {"Right", [&] { QTest::keyClick(window.get(), Qt::Key_Right); }, "00:00:11:14"},
+        {"Step forward", [&] { window->clickIncTrimTime(); }, "00:00:11:15"},
+        {"Right", [&] { QTest::keyClick(window.get(), Qt::Key_Right); }, "00:00:11:16"},
+        {"Left", [&] { QTest::keyClick(window.get(), Qt::Key_Left); }, "00:00:11:15"},
+        {"Previous Frame", [&] { QTest::mouseClick(back, Qt::LeftButton); }, "00:00:11:14"},
+        {"Step back", [&] { window->clickRedTrimTime(); }, "00:00:11:13"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.how);
+        step.act();
+        answer();
+        EXPECT_EQ(window->currentTimeText(), QLatin1String(step.shown));
+        EXPECT_FALSE(player->isPlay());
+    }
+    // Over a second's edge: 11:24 then 12:00.
+    movePlayHead(11960);
+    answer();
+    ASSERT_EQ(window->currentTimeText(), QStringLiteral("00:00:11:24"));
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    answer();
+    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:12:00"));
+
+    // Playing: the step pauses and goes one frame on from the frame shown, never back.
+    player->play();
+    player->position = 20.0;
+    player->emitProgress();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->currentTimeText() == QStringLiteral("00:00:20:00"); }, 2000));
+    player->position = 20.3; // the picture has moved on; the read-out not yet
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    answer();
+    EXPECT_FALSE(player->isPlay());
+    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:20:01"));
+    // A report from elsewhere (a seek on the time scale) is shown again.
+    player->position = 30.0;
+    player->emitProgress();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:30:00"));
 }
 
 TEST_F(TrimWindow, TimeFieldsStepAndClampTypedTimes)
@@ -398,10 +490,11 @@ TEST_F(TrimWindow, WindowKeysWorkWhereverTheFocusIsButInATimeField)
     EXPECT_EQ(sectionsMs(*media_).size(), 3);
     EXPECT_FALSE(window->timeFields().contains(qobject_cast<QLineEdit *>(QApplication::focusWidget())));
     // The arrows step the preview by frames wherever the focus is.
-    QTest::keyClick(window->mergeCheckButton(), Qt::Key_Left);
-    EXPECT_EQ(player->calls.last(), QStringLiteral("backwark"));
+    const int shown = framesOf(window->currentTimeText());
     QTest::keyClick(window->okButton(), Qt::Key_Right);
-    EXPECT_EQ(player->calls.last(), QStringLiteral("forward"));
+    EXPECT_EQ(framesOf(window->currentTimeText()), shown + 1);
+    QTest::keyClick(window->mergeCheckButton(), Qt::Key_Left);
+    EXPECT_EQ(framesOf(window->currentTimeText()), shown);
     // Delete deletes the focused clip from anywhere in the window.
     QTest::keyClick(window->cancelButton(), Qt::Key_Delete);
     EXPECT_EQ(sectionsMs(*media_), (Spans {{3000, 2000}, {6000, 2000}}));
@@ -418,8 +511,9 @@ TEST_F(TrimWindow, WindowKeysWorkWhereverTheFocusIsButInATimeField)
     // Return ends the editing: the keys are the window's again.
     QTest::keyClick(seconds, Qt::Key_Return);
     EXPECT_NE(QApplication::focusWidget(), seconds);
+    const int before = framesOf(window->currentTimeText());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    EXPECT_EQ(player->calls.last(), QStringLiteral("forward"));
+    EXPECT_EQ(framesOf(window->currentTimeText()), before + 1);
 }
 
 TEST_F(TrimWindow, CutFallsOnTheFrameTheReadOutShows)
@@ -441,7 +535,7 @@ TEST_F(TrimWindow, PreviewIsTheEditorsPlayerInTrimMode)
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->height(), TrimWindowController::kStripHeight);
     EXPECT_TRUE(window->playerViewCtrl()->isTrim());
-    // The strip's step buttons step frames.
+    // The strip's step buttons step frames of the read-out.
     QList<MGHoverButton *> buttons;
     for (MGHoverButton *button : strip->findChildren<MGHoverButton *>())
         if (button->accessibleName() == QStringLiteral("Next Frame")
@@ -449,9 +543,10 @@ TEST_F(TrimWindow, PreviewIsTheEditorsPlayerInTrimMode)
             buttons.append(button);
     ASSERT_EQ(buttons.size(), 2);
     for (MGHoverButton *button : buttons) {
+        const int shown = framesOf(window->currentTimeText());
         button->click();
-        EXPECT_TRUE(player->calls.last() == QStringLiteral("forward")
-                    || player->calls.last() == QStringLiteral("backwark"));
+        const int step = button->accessibleName() == QStringLiteral("Next Frame") ? 1 : -1;
+        EXPECT_EQ(framesOf(window->currentTimeText()), std::max(0, shown + step));
     }
     // A seek from the timeline reaches the one preview and its bar.
     movePlayHead(4000);

@@ -332,6 +332,8 @@ void TrimWindowController::playerDidFinishInit()
 
 void TrimWindowController::resetTimeRead()
 {
+    m_shownMs = 0;
+    m_frameStepTarget.reset();
     m_currentTime->setText(QStringLiteral("00:00:00:00"));
     for (QLineEdit *field : timeFields())
         field->setText(TrimTimeFields::twoDigits(0));
@@ -537,12 +539,31 @@ void TrimWindowController::timelineUpdateTrimed()
 
 void TrimWindowController::playerViewCtrlChangedProgressTime(PlayerViewController &, double seconds)
 {
+    if (m_frameStepTarget) {
+        // After a step the paused preview reports the start of the source frame it shows, which may lie
+        // before the step's 40 ms frame or, for frames longer than 40 ms, after it: within that source
+        // frame the read-out and the play head stay where the step put them.
+        const double rate = m_item ? m_item->mediaInfo().frameRate : 0;
+        const double sourceFrame = rate > 1 ? std::min(1.0 / rate, 0.25) : 0.04;
+        const qint64 reach = TimelineTime::toMs(std::max(sourceFrame, 0.04)) + 5;
+        const qint64 reported = TimelineTime::toMs(seconds);
+        if (!m_playerViewCtrl->isPlay() && std::abs(reported - *m_frameStepTarget) <= reach)
+            return;
+        m_frameStepTarget.reset();
+    }
     m_timelineViewCtrl->playerChangedProgressTime(seconds);
     updateTrimTimeText(seconds);
 }
 
+bool TrimWindowController::playerViewCtrlStepFrame(PlayerViewController &, int direction)
+{
+    stepFrame(direction);
+    return true;
+}
+
 void TrimWindowController::updateTrimTimeText(double seconds)
 {
+    m_shownMs = TimelineTime::toMs(seconds);
     const TrimTimeFields f = TrimTimeFields::fromSeconds(seconds);
     m_txtTrimHour->setText(TrimTimeFields::twoDigits(f.hours));
     m_txtTrimMinute->setText(TrimTimeFields::twoDigits(f.minutes));
@@ -579,9 +600,6 @@ void TrimWindowController::setTrimPeriodRelative(int direction)
     IM_EffectPlayer *player = m_playerViewCtrl->effectPlayer();
     if (!player || !m_item)
         return;
-    // From the play head (what the read-out shows), not from the player's own position: that may lie
-    // between frames or, at the end of the item, be gone.
-    const qint64 now = m_timelineViewCtrl->curVernierTime();
     qint64 step = 0;
     QWidget *editing = QApplication::focusWidget();
     if (editing == m_txtTrimHour)
@@ -591,8 +609,29 @@ void TrimWindowController::setTrimPeriodRelative(int direction)
     else if (editing == m_txtTrimSecond)
         step = 1000;
     // Without a field being edited the arrows step one frame of the read-out, the same both ways.
-    const qint64 t = step > 0 ? now + direction * step : TrimTimeFields::stepFrames(now, direction > 0 ? 1 : -1);
+    if (step == 0) {
+        stepFrame(direction);
+        return;
+    }
+    const qint64 t = m_timelineViewCtrl->curVernierTime() + direction * step;
     const qint64 target = std::clamp<qint64>(t, 0, std::max<qint64>(0, TimelineTime::toMs(player->virtualLength())));
+    m_timelineViewCtrl->seekPlayerToPosition(target, false);
+    updateTrimTimeText(TimelineTime::toSeconds(target));
+}
+
+void TrimWindowController::stepFrame(int direction)
+{
+    IM_EffectPlayer *player = m_playerViewCtrl->effectPlayer();
+    if (!player || !m_item || direction == 0)
+        return;
+    if (m_playerViewCtrl->isPlay())
+        m_playerViewCtrl->playOrPause();
+    // From the frame the read-out shows (what the user counts from), not from the player's position:
+    // a playing or just paused preview is somewhere else, and the picture's own frames are not 40 ms.
+    const qint64 from = m_shownMs;
+    const qint64 end = std::max<qint64>(0, TimelineTime::toMs(player->virtualLength()));
+    const qint64 target = std::clamp<qint64>(TrimTimeFields::stepFrames(from, direction > 0 ? 1 : -1), 0, end);
+    m_frameStepTarget = target;
     m_timelineViewCtrl->seekPlayerToPosition(target, false);
     updateTrimTimeText(TimelineTime::toSeconds(target));
 }
@@ -624,10 +663,10 @@ bool TrimWindowController::handleWindowKey(QKeyEvent *event)
         m_playerViewCtrl->playOrPause();
         return true;
     case Qt::Key_Left:
-        m_playerViewCtrl->backFrame();
+        stepFrame(-1);
         return true;
     case Qt::Key_Right:
-        m_playerViewCtrl->nextFrame();
+        stepFrame(1);
         return true;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MGCheckButton;
 class PlayerBackgroundView;
@@ -98,6 +99,7 @@ protected:
 
 private:
     void playerViewCtrlChangedProgressTime(PlayerViewController &player, double seconds) override;
+    bool playerViewCtrlStepFrame(PlayerViewController &player, int direction) override;
     void timelineScaleValueChanged() override;
     void timelineScaleMinValueChanged(double minimum) override;
     void timelineUpdateSplitEnabled(bool enabled) override;
@@ -109,6 +111,8 @@ private:
     bool askIsCancelExit();
     void windowWillClose();
     void setTrimPeriodRelative(int direction);
+    // Pauses and moves the play position one frame of the read-out (40 ms) from the frame it shows.
+    void stepFrame(int direction);
     // Space, the arrows, Delete and Escape; true when the key is the window's (also before the
     // preview started, when they do nothing).
     bool handleWindowKey(QKeyEvent *event);
@@ -148,6 +152,11 @@ private:
     int m_saveMergeCheckBtnState = 0;
     bool m_bEditList = false;
     bool m_closing = false;
+    // The time the read-out shows, in milliseconds.
+    qint64 m_shownMs = 0;
+    // Where the last frame step went, while the paused preview reports a time within that source
+    // frame: the read-out stays on the step's frame instead of the picture's start time.
+    std::optional<qint64> m_frameStepTarget;
     CancelQuestion m_cancelQuestion;
     ObserverToken m_changedObserver;
 };
