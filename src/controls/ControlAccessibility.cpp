@@ -234,7 +234,7 @@ QList<Item> linkItems(const QWidget &w)
     return items;
 }
 
-std::optional<Spec> specFor(const QString &className, QWidget *w)
+std::optional<Spec> specFor(const QString &className, QWidget *)
 {
     if (className == QLatin1String("MGHoverButton")) {
         Spec s = pushButton();

@@ -22,11 +22,6 @@ int64_t chromaStride(int64_t width)
     return (width / 2 + 3) & ~int64_t(3);
 }
 
-inline int clip(int v)
-{
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-}
-
 // BT.601 studio-range colour of the anaglyph: red from the left eye, green and blue from the right.
 // A 2 x 2 block shares its chroma terms:
 //   R = clip((298 Yl + 409 Vl - 56992) >> 8)

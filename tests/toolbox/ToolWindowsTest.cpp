@@ -311,7 +311,7 @@ TEST(VRConvertionViewCtrl, TheChosenModeAndHeadsetStandOut)
         // Left of the title, inside the ring.
         return button->grab().toImage().pixelColor(6, button->height() / 2);
     };
-    for (const QString group : {QStringLiteral("2D 360"), QStringLiteral("Oculus Rift")}) {
+    for (const QString &group : {QStringLiteral("2D 360"), QStringLiteral("Oculus Rift")}) {
         QAbstractButton *chosen = nullptr;
         QList<QAbstractButton *> others;
         for (QAbstractButton *button : view.findChildren<QAbstractButton *>()) {

@@ -237,7 +237,7 @@ static QByteArray packetHash(const QString &path, const QString &stream)
 // as the conversion list decides it: a remux, whose packets are the source's.
 TEST_F(ConvertTask, FilmIntoDefaultMp4IsARemux)
 {
-    for (const QString extension : {QStringLiteral(".mkv"), QStringLiteral(".mov")}) {
+    for (const QString &extension : {QStringLiteral(".mkv"), QStringLiteral(".mov")}) {
         SCOPED_TRACE(extension.toStdString());
         const QString source = filmClip(extension);
         auto item = itemWithFormat(source, 47);
