@@ -4,6 +4,7 @@
 #include "IM_Logger.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,6 +257,36 @@ qsizetype invalidValueLines(const QByteArray &contents)
     return count;
 }
 
+// A key QSettings writes under another name: it drops a leading or trailing "/" and folds "//", so
+// such a key (read from a line after a broken "[" section header) saves as a copy of another key or
+// under a name it does not read back by, and every save would fail its check.
+bool savesUnderItsOwnName(const QString &key)
+{
+    return !key.isEmpty() && !key.startsWith(QLatin1Char('/')) && !key.endsWith(QLatin1Char('/'))
+        && !key.contains(QLatin1String("//"));
+}
+
+// A value the file cannot hold as it is: one decoded from a damaged "@Variant(...)" into a type that
+// does not compare equal to itself (a null image), or one that cannot be written at all. QSettings
+// stores such values in Qt's binary stream form, so a trip through that form tells; plain texts,
+// numbers and booleans make it unchanged.
+bool readsBackAsWritten(const QVariant &value)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_4_0);
+        out << value;
+        if (out.status() != QDataStream::Ok)
+            return false;
+    }
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_4_0);
+    QVariant back;
+    in >> back;
+    return in.status() == QDataStream::Ok && sameStoredValue(canonical(back), value);
+}
+
 struct StandardSlot
 {
     std::mutex mutex;
@@ -396,11 +427,19 @@ void UserDefaults::load()
     QSettings settings(m_filePath, QSettings::IniFormat);
     const auto status = settings.status();
     QStringList invalidKeys;
+    QStringList unsaveableKeys;
     for (const QString &key : settings.allKeys()) {
         const QVariant value = settings.value(key);
         if (!value.isValid())
             invalidKeys << key;
-        m_stored.insert(key, canonicalFromFile(value));
+        const QVariant stored = canonicalFromFile(value);
+        // Kept, it would fail every save from now on: it falls back to its default instead (the
+        // copy below keeps what the file held).
+        if (!savesUnderItsOwnName(key) || !readsBackAsWritten(stored)) {
+            unsaveableKeys << key;
+            continue;
+        }
+        m_stored.insert(key, stored);
     }
     const bool decoded = invalidKeys.size() <= invalidValueLines(contents);
     // Which of them were empty lists cannot be told: they all fall back to their defaults rather
@@ -410,11 +449,13 @@ void UserDefaults::load()
             m_stored.remove(key);
     }
 
-    if (status == QSettings::NoError && utf8 && decoded)
+    if (status == QSettings::NoError && utf8 && decoded && unsaveableKeys.isEmpty())
         return;
-    const QString why = !utf8 ? QStringLiteral("not UTF-8")
-        : !decoded            ? QStringLiteral("values that cannot be decoded")
-                              : QStringLiteral("format error");
+    const QString why = !utf8       ? QStringLiteral("not UTF-8")
+        : !decoded                  ? QStringLiteral("values that cannot be decoded")
+        : !unsaveableKeys.isEmpty() ? QStringLiteral("keys or values that do not read back as written: %1")
+                                          .arg(unsaveableKeys.join(QLatin1String(", ")))
+                                    : QStringLiteral("format error");
     IM_Logger::error(QStringLiteral("Settings file %1 is damaged (%2); unreadable settings fall back to their defaults")
                          .arg(m_filePath, why));
     keepCorruptCopy();

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -313,6 +315,57 @@ TEST(UserDefaults, ADamagedFileGivesDefaultsAndIsKeptBeforeItIsReplaced)
         EXPECT_EQ(reopened->integerForKey(QStringLiteral("MaximumDownloadingTaskCount")), 6);
         EXPECT_EQ(reopened->integerForKey(QStringLiteral("ConvertTaskNumber")), 8);
         EXPECT_EQ(corruptCopies(path).size(), 1) << "the repaired file is not copied again";
+    }
+}
+
+// A file can hold what reads in but does not write back as read: a dictionary holding a NaN (it is not
+// equal to itself), or a key repeated after a broken "[" line (QSettings reads it as "/key" and "key",
+// and writes both as "key"). Kept as they are, every save would fail its check, for this run and every
+// later one, and each start would copy the damaged file again. Such entries fall back to their
+// defaults like undecodable ones: one copy of the file is kept, and saves go on without them.
+TEST(UserDefaults, AValueOrKeyThatDoesNotWriteBackAsReadIsSetAsideAndSavesGoOn)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray bytes; // empty: written by QSettings below
+    } cases[] = {
+        {"a dictionary holding NaN", {}},
+        {"a key repeated around a broken section line",
+         QByteArray("[General]\nConvertTaskNumber=8\nLastFolder=/a\n[\nLastFolder=/b\n")},
+        {"a key repeated around an empty section name",
+         QByteArray("[General]\nConvertTaskNumber=8\nLastFolder=/a\n[]\nLastFolder=/b\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QDir::homePath() + QStringLiteral("/unsaveable-%1/Vantiqa.conf").arg(qHash(c.what));
+        if (c.bytes.isEmpty()) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("ConvertTaskNumber"), 8);
+            settings.setValue(QStringLiteral("LastFolder"),
+                              QVariantMap {{QStringLiteral("ratio"), std::numeric_limits<double>::quiet_NaN()}});
+        } else {
+            writeFile(path, c.bytes);
+        }
+        {
+            UserDefaults defaults(path);
+            EXPECT_EQ(defaults.integerForKey(QStringLiteral("ConvertTaskNumber")), 8);
+            EXPECT_EQ(corruptCopies(path).size(), 1);
+            defaults.setValue(QStringLiteral("MaximumDownloadingTaskCount"), 6);
+            EXPECT_TRUE(defaults.synchronize());
+            defaults.setValue(QStringLiteral("MaximumDownloadingTaskCount"), 7);
+            EXPECT_TRUE(defaults.synchronize()) << "a second save goes through too";
+        }
+        {
+            const auto reopened = reopenFromDisk(path);
+            EXPECT_EQ(reopened->integerForKey(QStringLiteral("MaximumDownloadingTaskCount")), 7);
+            EXPECT_EQ(reopened->integerForKey(QStringLiteral("ConvertTaskNumber")), 8);
+        }
+        // The next start finds a sound file: no new copy.
+        UserDefaults again(path);
+        EXPECT_EQ(again.integerForKey(QStringLiteral("MaximumDownloadingTaskCount")), 7);
+        EXPECT_EQ(corruptCopies(path).size(), 1);
     }
 }
 
