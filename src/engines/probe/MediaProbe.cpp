@@ -317,13 +317,26 @@ ZQProgramInfo buildProgram(const AVFormatContext *ctx, const QList<int> &streamI
     return program;
 }
 
+// Only a regular file is opened: opening a FIFO or a device waits for a writer for ever, before any
+// time limit can count.
+ProbeError regularFileError(const QFileInfo &file)
+{
+    if (!file.exists())
+        return ProbeError::NotFound;
+    if (!file.isFile())
+        return ProbeError::NotReadable;
+    return ProbeError::None;
+}
+
 } // namespace
 
 std::optional<StreamCounts> usableStreamCounts(const QString &path, const Limits &limits, ProbeError *error)
 {
     ProbeError dummy;
     ProbeError &err = error ? *error : dummy;
-    err = ProbeError::None;
+    err = regularFileError(QFileInfo(path));
+    if (err != ProbeError::None)
+        return std::nullopt;
     FFmpeg::Interrupt interrupt(limits);
     auto ctx = FFmpeg::openInput(path, interrupt);
     if (!ctx) {
@@ -372,14 +385,9 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
     err = ProbeError::None;
 
     const QFileInfo file(path);
-    if (!file.exists()) {
-        err = ProbeError::NotFound;
+    err = regularFileError(file);
+    if (err != ProbeError::None)
         return {};
-    }
-    if (!file.isFile()) {
-        err = ProbeError::NotReadable;
-        return {};
-    }
     if (codePointCount(path) > std::size_t(MediaInfo::kMaxPathLength)) {
         err = ProbeError::PathTooLong;
         return {};

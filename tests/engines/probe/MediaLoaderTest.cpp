@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fcntl.h>
+#include <future>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace K = ZQMediaLoaderKeys;
@@ -213,6 +216,40 @@ TEST(MediaLoader, AFileJustWrittenHasItsStreamsCountedAsTheFullProbeListsThem)
         MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
         EXPECT_FALSE(MediaProbe::usableStreamCounts(writeBytes(QString::fromLatin1(b.name), b.bytes), {}, &error));
         EXPECT_EQ(error, b.error);
+    }
+}
+
+// The check of a file just written refuses what is not a regular file, as the full probe does, at
+// once: a FIFO would block the opening for ever, past any time limit. Should it block, a writer is
+// opened and closed on the FIFO to let the check end and the test fail rather than hang.
+TEST(MediaLoader, TheStreamCheckRefusesAFifoAndAMissingFileAtOnce)
+{
+    const QString fifo = QDir(tempDir()).filePath(QStringLiteral("output.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct
+    {
+        QString path;
+        MediaProbe::ProbeError error;
+    } cases[] = {{fifo, MediaProbe::ProbeError::NotReadable},
+                 {QDir(tempDir()).filePath(QStringLiteral("missing.mp4")), MediaProbe::ProbeError::NotFound}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto check = std::async(std::launch::async, [path = c.path] {
+            MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
+            const bool counted
+                = MediaProbe::usableStreamCounts(path, MediaProbe::Limits::within(std::chrono::seconds(1)), &error)
+                      .has_value();
+            return std::make_pair(counted, error);
+        });
+        if (check.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the check blocked on the path";
+            const int writer = ::open(QFile::encodeName(c.path).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        const auto [counted, error] = check.get();
+        EXPECT_FALSE(counted);
+        EXPECT_EQ(error, c.error);
     }
 }
 
