@@ -26,6 +26,7 @@ enum Format {
     WebM = 71,
     IPhone = 160,
     AndroidPhone = 172,
+    AndroidTablet = 173,
 };
 
 Source source(int width, int height, double rate, qint64 videoKbps, const char *audioCodec, int channels,
@@ -56,6 +57,25 @@ const Source k360pHevc = [] {
     return s;
 }();
 const Source kPortrait = source(1080, 1920, 30, 16000, "AAC", 2, 192);
+// A frugal HEVC stream: a still, clean picture needs next to no bits in HEVC, far more in H.264.
+const Source k1080pHevcTrickle = [] {
+    Source s = source(1920, 1080, 30, 35, "AAC", 2, 128);
+    s.videoCodec = QStringLiteral("HEVC");
+    return s;
+}();
+// Pictures stored with pixels that are not square: a 16:9 NTSC DVD title (MPEG-2, 720x480 shown
+// 854x480), a 4:3 PAL one (720x576 shown 768x576) and an anamorphic MPEG-4 file.
+Source anamorphic(int width, int height, int sarNum, int sarDen, double rate, const char *videoCodec)
+{
+    Source s = source(width, height, rate, 6000, "AC3", 2, 192);
+    s.videoCodec = QString::fromLatin1(videoCodec);
+    s.sarNum = sarNum;
+    s.sarDen = sarDen;
+    return s;
+}
+const Source kDvdWide = anamorphic(720, 480, 32, 27, 29.97, "MPG2");
+const Source kDvdPal = anamorphic(720, 576, 16, 15, 25, "MPG2");
+const Source kAnamorphicMpeg4 = anamorphic(720, 480, 32, 27, 25, "MP4V");
 
 struct Outcome
 {
@@ -134,6 +154,17 @@ TEST_F(FormatOutcome, SizesRatesCodecsAndBitRatesPerSource)
         // WebM: VP9 within the VP9 rules, Opus.
         {"WebM from 1080p30", k1080p30, WebM, "VP90", 1920, 1080, 30, 8000, "OPUS", 2, 192},
         {"WebM from 640x360", k360p, WebM, "VP90", 640, 360, 30, 1200, "OPUS", 2, 128},
+        // Another codec needs its own least rate for a picture: the source's rate is no cap below it
+        // (0.03 bits per pixel and frame for H.264).
+        {"Android Tablet from a trickle of HEVC", k1080pHevcTrickle, AndroidTablet, "H264", 1920, 1080, 30, 1866,
+         "copy", 2, 0},
+        // Pixels that are not square come out square at the picture's shown size (the rules keep
+        // sides a multiple of 4: 852 for 854).
+        {"16:9 DVD picture into MP4", kDvdWide, Mp4, "H264", 852, 480, 29.97, 5000, "copy", 2, 0},
+        {"4:3 PAL DVD picture into MP4", kDvdPal, Mp4, "H264", 768, 576, 25, 6000, "copy", 2, 0},
+        {"anamorphic MPEG-4 into HEVC MP4", kAnamorphicMpeg4, HevcMp4, "HEVC", 852, 480, 25, 3000, "AAC", 2, 192},
+        {"16:9 DVD picture into an Android phone", kDvdWide, AndroidPhone, "H264", 854, 480, 29.97, 2177, "AAC", 2,
+         128},
     };
     for (const Outcome &c : table) {
         SCOPED_TRACE(c.what);

@@ -104,6 +104,8 @@ IM_MediaItemPtr makeItem(const Source &source)
         v.videoSrcInfo.width = source.width;
         v.videoSrcInfo.height = source.height;
         v.videoSrcInfo.frameRate = source.frameRate;
+        v.videoSrcInfo.sarNum = source.sarNum;
+        v.videoSrcInfo.sarDen = source.sarDen;
         program.videoStreamInfos.append(v);
     }
     if (source.audio) {

@@ -30,6 +30,7 @@ struct Source
 {
     int width = 1920;
     int height = 1080;
+    int sarNum = 1, sarDen = 1; // the pixels' shape
     double frameRate = 25;
     qint64 videoBitrate = 5000000;
     QString videoCodec = QStringLiteral("H264");

@@ -312,15 +312,16 @@ void WatermarkViewController::placeWatermarkBox()
     // box's corner, kept inside the picture. A first placing centres it: the output frame's corners
     // may be the bars round a picture of another shape.
     QFont font(shown->watermarkTextFontName());
-    font.setPixelSize(shown->watermarkTextFontSize() > 0 ? shown->watermarkTextFontSize() : 24);
+    font.setPixelSize(player->watermarkTextPixels());
     const QFontMetrics metrics(font);
     int w = 0;
     for (const QString &line : text.split(QLatin1Char('\n')))
         w = std::max(w, metrics.horizontalAdvance(line));
     w = std::clamp(w + 2, 1, out.width());
     const int h = std::clamp(metrics.lineSpacing() * int(text.count(QLatin1Char('\n')) + 1), 1, out.height());
-    int left = placed ? int(std::lround(position.left * out.width())) : (out.width() - w) / 2;
-    int top = placed ? int(std::lround(position.top * out.height())) : (out.height() - h) / 2;
+    const tagRECT current = player->rcWatermarkRealRect();
+    int left = placed ? current.left : (out.width() - w) / 2;
+    int top = placed ? current.top : (out.height() - h) / 2;
     left = std::clamp(left, 0, out.width() - w);
     top = std::clamp(top, 0, out.height() - h);
     player->setWatermarkRect(tagRECT {left, top, left + w, top + h});

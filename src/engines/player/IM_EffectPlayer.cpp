@@ -167,11 +167,29 @@ tagRECT IM_EffectPlayer::getImageDisplayRegion(int picture) const
     return EffectPlayerGeometry::displayRegion(m_outputViewSize, outputPictureSize());
 }
 
+QRect IM_EffectPlayer::watermarkArea() const
+{
+    if (!m_item)
+        return {};
+    return EditFilterBuilder::pictureArea(*m_item, outputPictureSize());
+}
+
+int IM_EffectPlayer::watermarkTextPixels() const
+{
+    return m_item ? EditFilterBuilder::watermarkTextPixels(*m_item, outputPictureSize()) : 0;
+}
+
 tagRECT IM_EffectPlayer::rcWatermarkRealRect() const
 {
     if (!m_item)
         return tagRECT {};
-    return EffectPlayerGeometry::watermarkPixelRect(m_item->watermarkEffect().position, outputPictureSize());
+    const QRect area = watermarkArea();
+    tagRECT rect = EffectPlayerGeometry::watermarkPixelRect(m_item->watermarkEffect().position, area.size());
+    rect.left += area.x();
+    rect.right += area.x();
+    rect.top += area.y();
+    rect.bottom += area.y();
+    return rect;
 }
 
 bool IM_EffectPlayer::setCropRect(const tagRECT &rect)
@@ -190,7 +208,9 @@ bool IM_EffectPlayer::setWatermarkRect(const tagRECT &rect)
 {
     if (!m_item)
         return false;
-    const std::optional<tagFRECT> position = EffectPlayerGeometry::watermarkPosition(rect, outputPictureSize());
+    const QRect area = watermarkArea();
+    const tagRECT inArea {rect.left - area.x(), rect.top - area.y(), rect.right - area.x(), rect.bottom - area.y()};
+    const std::optional<tagFRECT> position = EffectPlayerGeometry::watermarkPosition(inArea, area.size());
     if (!position)
         return false;
     m_item->watermarkEffect().position = *position;

@@ -4,6 +4,7 @@
 #include "IM_MediaItem.h"
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -89,13 +90,18 @@ public:
     // The crop rectangle in source pixels; clamped to the picture. A rectangle with nothing left
     // inside the picture is refused (false, nothing changed).
     bool setCropRect(const tagRECT &rect);
-    // The watermark's place in output pixels; stored as fractions of the output picture.
+    // The watermark's place in output pixels; stored as fractions of the picture's area in the output
+    // (watermarkArea), as the conversion reads it.
     bool setWatermarkRect(const tagRECT &rect);
     // Where the picture is drawn inside its view (0 output, 1 source), in view pixels: the picture
     // fitted into the view with its aspect ratio, centred. Empty without an item or a view.
     tagRECT getImageDisplayRegion(int picture) const;
     // The watermark's place in output pixels (a default place when none was set).
     tagRECT rcWatermarkRealRect() const;
+    // Where the edited picture lies in the output picture (inside the bars the output size may add),
+    // and the watermark text's size in output pixels: the same geometry the conversion uses.
+    QRect watermarkArea() const;
+    int watermarkTextPixels() const;
     void setCropRectViewMode(bool on) { m_cropRectViewMode = on; }
     bool cropRectViewMode() const { return m_cropRectViewMode; }
     void setWatermarkRectViewMode(bool on) { m_watermarkRectViewMode = on; }

@@ -375,6 +375,15 @@ std::optional<StreamCounts> usableStreamCounts(const QString &path, const Limits
         err = ProbeError::Truncated;
         return std::nullopt;
     }
+    if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) {
+        counts.duration = double(ctx->duration) / AV_TIME_BASE;
+    } else {
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            const AVStream *st = ctx->streams[i];
+            if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+                counts.duration = std::max(counts.duration, double(st->duration) * av_q2d(st->time_base));
+        }
+    }
     return counts;
 }
 

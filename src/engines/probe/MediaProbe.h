@@ -66,6 +66,7 @@ struct StreamCounts
 {
     int video = 0;
     int audio = 0;
+    double duration = 0; // seconds the file states (its own, else its longest stream's), 0 when unknown
 };
 std::optional<StreamCounts> usableStreamCounts(const QString &path, const Limits &limits = {},
                                                ProbeError *error = nullptr);

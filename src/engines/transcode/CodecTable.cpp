@@ -46,10 +46,12 @@ std::vector<VideoCodecSpec> makeVideo()
 {
     std::vector<VideoCodecSpec> list;
     auto h264 = v("H264", "H.264", {QStringLiteral("libx264")}, 16000, 240000000);
+    h264.leastBitsPerPixel = 0.03;
     h264.vaapiEncoder = QStringLiteral("h264_vaapi");
     list.push_back(h264);
     auto hevc = v("HEVC", "H.265/HEVC", {QStringLiteral("libx265")}, 16000, 240000000);
     hevc.vaapiEncoder = QStringLiteral("hevc_vaapi");
+    hevc.leastBitsPerPixel = 0.02;
     list.push_back(hevc);
     list.push_back(v("MP4V", "MPEG-4", {QStringLiteral("mpeg4")}, 16000, 60000000));
     list.push_back(v("XVID", "Xvid", {QStringLiteral("libxvid"), QStringLiteral("mpeg4")}, 16000, 60000000));
@@ -65,13 +67,16 @@ std::vector<VideoCodecSpec> makeVideo()
     list.push_back(h263);
     auto vp8 = v("VP80", "VP8", {QStringLiteral("libvpx")}, 16000, 100000000);
     vp8.vaapiEncoder = QStringLiteral("vp8_vaapi");
+    vp8.leastBitsPerPixel = 0.04;
     list.push_back(vp8);
     auto vp9 = v("VP90", "VP9", {QStringLiteral("libvpx-vp9")}, 16000, 100000000);
     vp9.vaapiEncoder = QStringLiteral("vp9_vaapi");
+    vp9.leastBitsPerPixel = 0.02;
     list.push_back(vp9);
     auto av1 = v("AV01", "AV1", {QStringLiteral("libsvtav1"), QStringLiteral("libaom-av1")}, 16000, 100000000);
     av1.minWidth = 64;
     av1.minHeight = 64;
+    av1.leastBitsPerPixel = 0.02;
     list.push_back(av1);
     auto mpeg1 = v("MPG1", "MPEG-1", {QStringLiteral("mpeg1video")}, 64000, 50000000);
     mpeg1.frameRates = kMpegRates;

@@ -33,6 +33,10 @@ struct VideoCodecSpec
     std::vector<double> frameRates; // the only frame rates the codec takes (empty: any)
     int minBitrate = 0, maxBitrate = 0; // bits per second; 0/0: the codec is not rate-controlled
     int profileFlavour = -1; // ProRes: the profile the FourCC stands for
+    // The fewest bits per pixel and frame at which the encoder still keeps a usable picture: below it
+    // the rate control drops whole frames and the rest falls apart into blocks. Newer codecs need
+    // fewer bits for the same picture.
+    double leastBitsPerPixel = 0.06;
 };
 
 struct AudioCodecSpec

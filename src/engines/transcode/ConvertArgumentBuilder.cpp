@@ -77,6 +77,26 @@ QString layoutFor(int channels)
     }
 }
 
+// A replacement sound keeps its own channels: the record's count is the source track's unless the
+// format fixes one, and then it is the most the output takes. The layouts a replacement may keep,
+// for a filter that leaves a sound within them as it is and brings any other to the nearest.
+QString replacementLayouts(const tagEncodeParamEx &p, const AudioCodecSpec &spec)
+{
+    std::vector<int> counts = spec.channelCounts;
+    if (counts.empty())
+        counts = {1, 2, 3, 4, 5, 6, 7, 8};
+    const int most = IsAutomaticOfEncParam(&p, EncAutoBit::Channels) ? *std::max_element(counts.cbegin(), counts.cend())
+                                                                     : p.AudioParam.AudioChnanel;
+    QStringList layouts;
+    for (const int count : counts) {
+        if (count >= 1 && count <= most)
+            layouts << layoutFor(count);
+    }
+    if (layouts.isEmpty())
+        layouts << layoutFor(std::max(1, p.AudioParam.AudioChnanel));
+    return QStringLiteral("aformat=channel_layouts=") + layouts.join(QLatin1Char('|'));
+}
+
 // The file a source is read from; DVD titles and chapters are read from pipes instead.
 QString inputPathOf(const IM_MediaItem &item)
 {
@@ -277,15 +297,16 @@ QString audioEncoderFor(const AudioCodecSpec &spec, const tagEncodeParamEx &p, c
     return FFmpegCapabilities::firstAvailable(spec.encoders);
 }
 
+// With `ownChannels`, the stream keeps the channels it comes with (a filter bounds them).
 void appendAudioCodecArgs(QStringList &args, const QString &streamSuffix, const AudioCodecSpec &spec,
-                          const QString &encoder, const tagEncodeParamEx &p)
+                          const QString &encoder, const tagEncodeParamEx &p, bool ownChannels = false)
 {
     const auto &a = p.AudioParam;
     args << QStringLiteral("-c:a") + streamSuffix << encoder;
     // "-ar" and "-ac" name their stream by kind as well: "-ar:a:0" (a bare ":0" is the first stream).
     if (a.AudioSampleRate > 0)
         args << QStringLiteral("-ar:a") + streamSuffix << QString::number(a.AudioSampleRate);
-    if (a.AudioChnanel > 0)
+    if (a.AudioChnanel > 0 && !ownChannels)
         args << QStringLiteral("-ac:a") + streamSuffix << QString::number(a.AudioChnanel);
     if (spec.maxBitrate > 0 && a.AudioBitrate > 0)
         args << QStringLiteral("-b:a") + streamSuffix << QString::number(a.AudioBitrate);
@@ -308,10 +329,15 @@ void appendStreamProperties(QStringList &args, const QString &spec, const ZQStre
 }
 
 // "Keep Media Metadata" governs the file's tags (title, artist, dates...); the streams' tags are
-// written by appendStreamProperties.
+// written by appendStreamProperties. The chapters' titles go with the chapters, whatever it says:
+// only the file's and the streams' tags are left behind.
 void appendMetadata(QStringList &args, const tagEncodeParamEx &p, bool keepSource)
 {
-    args << QStringLiteral("-map_metadata") << (keepSource ? QStringLiteral("0") : QStringLiteral("-1"));
+    if (keepSource)
+        args << QStringLiteral("-map_metadata") << QStringLiteral("0");
+    else
+        args << QStringLiteral("-map_metadata:g") << QStringLiteral("-1") << QStringLiteral("-map_metadata:s")
+             << QStringLiteral("-1");
     const auto &m = p.MetaDataInfo;
     if (!m.hasMetadata)
         return;
@@ -837,7 +863,46 @@ private:
             addStereoInput();
         if (m_smartCut)
             addSmartCutInput();
+        addDVDChapterInput();
         return true;
+    }
+
+    // A disc title reaches the worker through a pipe that has no chapters: they are handed over as a
+    // metadata input of their own, cut to the stretch the output keeps and moved to its time line.
+    void addDVDChapterInput()
+    {
+        if (!m_options.keepChapters || !m_single || !m_item.ifoFileInfo() || !m_item.programInfo())
+            return;
+        const Segment &s = m_segments.first();
+        const double from = s.item->begin() + (s.whole ? 0.0 : s.itemStart);
+        const double to = from + s.length;
+        QByteArray text = ";FFMETADATA1\n";
+        int count = 0;
+        for (const ZQChapterInfo &c : m_item.programInfo()->chapters) {
+            const double start = std::max(c.start, from);
+            const double end = std::min(c.start + c.length, to);
+            if (end - start < kTimeEpsilon)
+                continue;
+            text += "[CHAPTER]\nTIMEBASE=1/1000\nSTART="
+                + QByteArray::number(qint64(std::llround((start - from) * 1000)))
+                + "\nEND=" + QByteArray::number(qint64(std::llround((end - from) * 1000))) + "\ntitle=Chapter "
+                + QByteArray::number(c.number) + '\n';
+            ++count;
+        }
+        if (count == 0)
+            return;
+        const QString file
+            = ConvertArgumentBuilder::temporaryPathFor(m_outputFile, m_tag) + QStringLiteral(".chapters");
+        m_job.scratchFiles << file;
+        m_job.scratchContents.append({file, text});
+        // A seek written after the title's pipe is the output's own: it stays after the last input.
+        QStringList outputSeek;
+        if (m_args.size() >= 2 && m_args.at(m_args.size() - 2) == QLatin1String("-ss")) {
+            outputSeek = m_args.mid(m_args.size() - 2);
+            m_args.resize(m_args.size() - 2);
+        }
+        m_chapterInputIndex = int(m_args.count(QStringLiteral("-i")));
+        m_args << QStringLiteral("-f") << QStringLiteral("ffmetadata") << QStringLiteral("-i") << file << outputSeek;
     }
 
     // The cut picture reaches the worker as NUT through a pipe, an input after every other one.
@@ -976,11 +1041,16 @@ private:
         return pictureChain(source, m_p, m_pixelFormat, always, {}, QStringLiteral("wm%1").arg(piece));
     }
 
-    // The sound filters of one source; pieces that are joined are brought to one rate and layout.
-    QString audioFilters(const IM_MediaItem &source, bool joined) const
+    // The sound filters of one source; pieces that are joined are brought to one rate and layout (of
+    // those a replacement sound may keep, when the sound is replaced: the join picks one for all).
+    QString audioFilters(const IM_MediaItem &source, bool joined, bool replaced = false) const
     {
         QStringList parts {EditFilterBuilder::audioChain(source)};
-        if (joined)
+        if (joined && replaced)
+            parts << QStringLiteral("asetpts=PTS-STARTPTS,aresample=%1,aformat=sample_rates=%1")
+                         .arg(m_p.AudioParam.AudioSampleRate)
+                  << replacementLayouts(m_p, *m_audioSpec);
+        else if (joined)
             parts << QStringLiteral("asetpts=PTS-STARTPTS,aresample=%1,aformat=sample_rates=%1:channel_layouts=%2")
                          .arg(m_p.AudioParam.AudioSampleRate)
                          .arg(layoutFor(m_p.AudioParam.AudioChnanel));
@@ -1098,10 +1168,10 @@ private:
         }
         if (const int input = m_replacementInputs.value(0, -1); input >= 0) {
             m_args << QStringLiteral("-map") << QStringLiteral("%1:a:0").arg(input);
-            const QString filters = audioFilters(m_item, false);
-            if (!filters.isEmpty())
-                m_args << QStringLiteral("-filter:a:0") << filters;
-            appendAudioCodecArgs(m_args, QStringLiteral(":0"), *m_audioSpec, m_audioEncoder, m_p);
+            QStringList filters {audioFilters(m_item, false), replacementLayouts(m_p, *m_audioSpec)};
+            filters.removeAll(QString());
+            m_args << QStringLiteral("-filter:a:0") << filters.join(QLatin1Char(','));
+            appendAudioCodecArgs(m_args, QStringLiteral(":0"), *m_audioSpec, m_audioEncoder, m_p, true);
             return true;
         }
         const auto tracks = audioTracks();
@@ -1222,7 +1292,7 @@ private:
                 const ZQStreamInfo *track
                     = tracks.at(t) ? tracks.at(t) : LosslessDecision::selectedAudioStream(*s.item);
                 if (const int input = m_replacementInputs.value(k, -1); input >= 0) {
-                    graph << QStringLiteral("[%1:a:0]").arg(input) + audioFilters(*s.item, true) + label;
+                    graph << QStringLiteral("[%1:a:0]").arg(input) + audioFilters(*s.item, true, replaced) + label;
                 } else if (itemHasAudio(*s.item)) {
                     graph << QStringLiteral("[%1:%2]").arg(k).arg(audioSpecifier(*s.item, track)) + pieceTrim(s, true)
                             + audioFilters(*s.item, true) + label;
@@ -1260,7 +1330,7 @@ private:
         for (int t = 0; t < tracks.size(); ++t) {
             const QString suffix = QStringLiteral(":%1").arg(t);
             m_args << QStringLiteral("-map") << QStringLiteral("[aout%1]").arg(t);
-            appendAudioCodecArgs(m_args, suffix, *m_audioSpec, m_audioEncoder, m_p);
+            appendAudioCodecArgs(m_args, suffix, *m_audioSpec, m_audioEncoder, m_p, replaced);
             if (!replaced)
                 appendStreamProperties(m_args, QStringLiteral("a") + suffix,
                                        tracks.at(t) ? tracks.at(t) : LosslessDecision::selectedAudioStream(first),
@@ -1273,6 +1343,10 @@ private:
     void addOutput()
     {
         appendMetadata(m_args, m_p, m_options.keepMetadata);
+        m_args << QStringLiteral("-map_chapters")
+               << (!m_options.keepChapters        ? QStringLiteral("-1")
+                       : m_chapterInputIndex >= 0 ? QString::number(m_chapterInputIndex)
+                                                  : QStringLiteral("0"));
         m_args << OutputTags::arguments(m_item);
         if ((m_options.httpMp4Repair || isDeviceFormat()) && m_container->canMoveIndexToFront)
             m_args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
@@ -1345,6 +1419,7 @@ private:
     CutSound m_cutSound = CutSound::Encoded;
     const ZQStreamInfo *m_cutAudio = nullptr;
     int m_smartCutInputIndex = -1;
+    int m_chapterInputIndex = -1; // the disc title's chapters (see addDVDChapterInput)
     bool m_stereo = false; // the record asks for 3D (see checkStereo)
     int m_stereoInputIndex = -1;
 

@@ -42,6 +42,7 @@ struct ConvertOptions
     bool httpMp4Repair = false; // move the index to the front of MP4/MOV outputs (web playback)
     bool exportSubtitle = false; // also write the chosen (or first) text subtitle beside the output
     bool keepMetadata = true; // carry the source's tags over
+    bool keepChapters = true; // carry the source's chapters (with their titles) over, whatever keepMetadata says
     QString tag; // makes the temporary names unique
     bool smartCut = true; // a trim may copy its video between the cuts (see SmartCutInput)
 };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -65,6 +66,18 @@ QStringList rotationSteps(const tagRotationData &rotation)
     return steps;
 }
 
+// The size a picture of the given shape takes inside w x h: as large as fits, even sides.
+QSize shapeInside(double shape, int w, int h)
+{
+    int pw = w;
+    int ph = int(std::lround(w / shape));
+    if (ph > h) {
+        ph = h;
+        pw = int(std::lround(h * shape));
+    }
+    return QSize(std::max(2, evenDown(pw)), std::max(2, evenDown(ph)));
+}
+
 // The fitting step: to exactly w x h, by the item's resize mode (0 full screen, 1 original,
 // 2 16:9, 3 4:3, 4 letterbox, 5 pan & scan).
 QString fitStep(int resizeMode, int w, int h)
@@ -76,14 +89,8 @@ QString fitStep(int resizeMode, int w, int h)
         return QStringLiteral("scale=%1").arg(size);
     case 2: // the picture shown 16:9 (or 4:3) inside the frame, bars for the rest
     case 3: {
-        const double shape = resizeMode == 2 ? 16.0 / 9.0 : 4.0 / 3.0;
-        int pw = w;
-        int ph = int(std::lround(w / shape));
-        if (ph > h) {
-            ph = h;
-            pw = int(std::lround(h * shape));
-        }
-        return QStringLiteral("scale=%1:%2,").arg(std::max(2, evenDown(pw))).arg(std::max(2, evenDown(ph))) + bars;
+        const QSize inside = shapeInside(resizeMode == 2 ? 16.0 / 9.0 : 4.0 / 3.0, w, h);
+        return QStringLiteral("scale=%1:%2,").arg(inside.width()).arg(inside.height()) + bars;
     }
     case 5: // fill the frame, cut what sticks out
         return QStringLiteral("scale=%1:force_original_aspect_ratio=increase,crop=%1").arg(size);
@@ -92,10 +99,47 @@ QString fitStep(int resizeMode, int w, int h)
     }
 }
 
+// Sizes whose shapes differ only by the rounding of their sides (854x480 and 852x480): fitting one
+// into the other by the resize mode would leave bars of a pixel, so the picture is scaled to it.
+bool nearlySameShape(const QSize &a, const QSize &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const double ratio = (double(a.width()) * b.height()) / (double(b.width()) * a.height());
+    return std::fabs(ratio - 1.0) < 0.01;
+}
+
+// The resize modes that show the picture in its own shape, between bars where it does not fill.
+bool keepsShape(int resizeMode)
+{
+    return resizeMode != 0 && resizeMode != 2 && resizeMode != 3 && resizeMode != 5;
+}
+
 bool hasSquarePixels(const IM_MediaItem &item)
 {
     const auto *stream = LosslessDecision::selectedVideoStream(item);
-    return !stream || stream->videoSrcInfo.sarNum == stream->videoSrcInfo.sarDen || stream->videoSrcInfo.sarNum <= 0;
+    return !stream || stream->videoSrcInfo.sarNum == stream->videoSrcInfo.sarDen || stream->videoSrcInfo.sarNum <= 0
+        || stream->videoSrcInfo.sarDen <= 0;
+}
+
+// The pixel shape that shows a frame of the given size at the edited source's display aspect: the
+// stored (cropped) picture stretched by its pixel shape, turned as the rotation says.
+QString exactAspectStep(const IM_MediaItem &item, const QSize &frame)
+{
+    const auto &source = LosslessDecision::selectedVideoStream(item)->videoSrcInfo;
+    const QSize stored = EditFilterBuilder::effectiveCrop(item).size();
+    qint64 num = qint64(stored.width()) * source.sarNum;
+    qint64 den = qint64(stored.height()) * source.sarDen;
+    if (RotationEdits::swapsSides(item.rotation()))
+        std::swap(num, den);
+    num *= frame.height();
+    den *= frame.width();
+    const qint64 common = std::gcd(num, den);
+    // setsar keeps its value within a bound: one large enough for the exact ratio.
+    return QStringLiteral("setsar=sar=%1/%2:max=%3")
+        .arg(num / common)
+        .arg(den / common)
+        .arg(std::max(num, den) / common);
 }
 
 double unitClamp(float value)
@@ -126,7 +170,8 @@ QString fontPattern(const QString &family, std::uint32_t style)
 }
 
 // The watermark step over a picture of size frame. The record's rectangle is in fractions of the
-// output picture; an image is fitted to it, a text starts at its top-left corner.
+// picture's area in the frame (see EditFilterBuilder::pictureArea); an image is fitted to it, a text
+// starts at its top-left corner, its size scaled with the picture.
 struct WatermarkStep
 {
     QString filterAfterChain; // a plain filter to append (text)
@@ -139,18 +184,19 @@ std::optional<WatermarkStep> watermarkStep(const IM_MediaItem &item, const QSize
     if (!item.enableWatermark() || frame.isEmpty())
         return std::nullopt;
     const tagWatermarkEffect &w = item.watermarkEffect();
+    const QRect area = EditFilterBuilder::pictureArea(item, frame);
     const double left = unitClamp(w.position.left);
     const double top = unitClamp(w.position.top);
     const double right = std::max(left, unitClamp(w.position.right));
     const double bottom = std::max(top, unitClamp(w.position.bottom));
-    const int x = int(std::lround(left * frame.width()));
-    const int y = int(std::lround(top * frame.height()));
+    const int x = area.x() + int(std::lround(left * area.width()));
+    const int y = area.y() + int(std::lround(top * area.height()));
     const double opacity = std::clamp(w.opacity, 0, 100) / 100.0;
     WatermarkStep step;
     if (item.useImageWatermark()) {
         const QString path = item.watermarkImagePath();
-        const int boxW = int(std::lround((right - left) * frame.width()));
-        const int boxH = int(std::lround((bottom - top) * frame.height()));
+        const int boxW = int(std::lround((right - left) * area.width()));
+        const int boxH = int(std::lround((bottom - top) * area.height()));
         if (path.isEmpty() || boxW < 1 || boxH < 1)
             return std::nullopt;
         QStringList source {QStringLiteral("movie=filename=") + EditFilterBuilder::filterGraphValue(path),
@@ -173,8 +219,8 @@ std::optional<WatermarkStep> watermarkStep(const IM_MediaItem &item, const QSize
         return std::nullopt;
     const TEXTITEM &t = w.text;
     QString filter = QStringLiteral("drawtext=expansion=none:text=") + EditFilterBuilder::filterGraphValue(text)
-        + QStringLiteral(":fontsize=%1").arg(t.fontSize > 0 ? t.fontSize : 24) + QStringLiteral(":fontcolor=")
-        + hexColour(t.color, opacity) + QStringLiteral(":x=%1:y=%2").arg(x).arg(y);
+        + QStringLiteral(":fontsize=%1").arg(EditFilterBuilder::watermarkTextPixels(item, frame))
+        + QStringLiteral(":fontcolor=") + hexColour(t.color, opacity) + QStringLiteral(":x=%1:y=%2").arg(x).arg(y);
     const QString font = item.watermarkTextFontName();
     if (!font.isEmpty())
         filter += QStringLiteral(":font=") + EditFilterBuilder::filterGraphValue(fontPattern(font, t.fontStyle));
@@ -251,9 +297,51 @@ QRect EditFilterBuilder::effectiveCrop(const IM_MediaItem &item)
     return QRect(left, top, evenDown(right - left), evenDown(bottom - top));
 }
 
+QRect EditFilterBuilder::pictureArea(const IM_MediaItem &item, const QSize &frame)
+{
+    const QRect whole(QPoint(0, 0), frame);
+    const QSize picture = automaticOutputSize(item);
+    if (frame.isEmpty() || picture.isEmpty() || picture == frame)
+        return whole;
+    QSize inside;
+    switch (item.imageResizeModel()) {
+    case 0: // stretched over the frame
+    case 5: // filling it, what sticks out cut away
+        return whole;
+    case 2:
+    case 3:
+        inside = shapeInside(item.imageResizeModel() == 2 ? 16.0 / 9.0 : 4.0 / 3.0, frame.width(), frame.height());
+        break;
+    default:
+        if (nearlySameShape(picture, frame))
+            return whole;
+        inside = shapeInside(double(picture.width()) / picture.height(), frame.width(), frame.height());
+        break;
+    }
+    return QRect(QPoint((frame.width() - inside.width()) / 2, (frame.height() - inside.height()) / 2), inside);
+}
+
+int EditFilterBuilder::watermarkTextPixels(const IM_MediaItem &item, const QSize &frame)
+{
+    const int size = item.watermarkEffect().text.fontSize > 0 ? item.watermarkEffect().text.fontSize : 24;
+    const QSize picture = automaticOutputSize(item);
+    const QRect area = pictureArea(item, frame);
+    if (picture.isEmpty() || area.isEmpty())
+        return size;
+    return std::max(1, int(std::lround(double(size) * area.height() / picture.height())));
+}
+
 QSize EditFilterBuilder::automaticOutputSize(const IM_MediaItem &item)
 {
-    const QSize size = effectiveCrop(item).size();
+    QSize size = effectiveCrop(item).size();
+    // Pixels that are not square (a DVD's, an anamorphic file's) are shown wider or narrower than
+    // stored; square output pixels need that many more or fewer columns. The pixel shape runs along
+    // the source's rows, so the stretch comes before the turn.
+    const auto *stream = LosslessDecision::selectedVideoStream(item);
+    const int num = stream ? stream->videoSrcInfo.sarNum : 0;
+    const int den = stream ? stream->videoSrcInfo.sarDen : 0;
+    if (num > 0 && den > 0 && num != den && !size.isEmpty())
+        size.setWidth(std::max(2, int(std::lround(double(size.width()) * num / den / 2.0)) * 2));
     return RotationEdits::swapsSides(item.rotation()) ? size.transposed() : size;
 }
 
@@ -342,6 +430,12 @@ QString EditFilterBuilder::videoChain(const IM_MediaItem &item, const EditFilter
     }
     chain.add(rotationSteps(item.rotation()).join(QLatin1Char(',')));
 
+    // From here on the picture has square pixels and its display shape, so that the steps after it
+    // (fitting by the resize mode, the watermark) work on what the viewer sees.
+    const QSize current = automaticOutputSize(item);
+    if (!hasSquarePixels(item) && !current.isEmpty())
+        chain.add(QStringLiteral("scale=w=%1:h=%2,setsar=1").arg(current.width()).arg(current.height()));
+
     // The preview always has the colour step, so that the player can change it live.
     if (options.preview || effect.brightness != 0 || effect.contrast != 0 || effect.saturation != 0) {
         const EditColourValues c = colourValues(effect);
@@ -360,11 +454,13 @@ QString EditFilterBuilder::videoChain(const IM_MediaItem &item, const EditFilter
             IM_Logger::debug(QStringLiteral("The video filter %1 is not in the catalogue; left out").arg(guid));
     }
 
-    const QSize current = automaticOutputSize(item);
     const QSize frame = options.outputSize.isEmpty() ? current : options.outputSize;
-    const bool fit = !frame.isEmpty() && (options.alwaysFit || frame != current || !hasSquarePixels(item));
+    const bool fit = !frame.isEmpty() && (options.alwaysFit || frame != current);
     if (fit)
-        chain.add(fitStep(item.imageResizeModel(), frame.width(), frame.height()));
+        chain.add(keepsShape(item.imageResizeModel()) && nearlySameShape(frame, current)
+                          && qint64(frame.width()) * current.height() != qint64(current.width()) * frame.height()
+                      ? QStringLiteral("scale=%1:%2").arg(frame.width()).arg(frame.height())
+                      : fitStep(item.imageResizeModel(), frame.width(), frame.height()));
 
     if (const auto mark = watermarkStep(item, frame)) {
         if (!mark->movieGraph.isEmpty())
@@ -385,7 +481,12 @@ QString EditFilterBuilder::videoChain(const IM_MediaItem &item, const EditFilter
         }
     }
 
-    if (fit)
+    // A picture whose pixels were not square fills a frame of its shape up to the rounding of the
+    // frame's sides (852x480 for a 16:9 DVD's 853.3): pixels a hair off square give it the source's
+    // display aspect exactly.
+    if (!hasSquarePixels(item) && keepsShape(item.imageResizeModel()) && nearlySameShape(frame, current))
+        chain.add(exactAspectStep(item, frame));
+    else if (fit)
         chain.add(QStringLiteral("setsar=1"));
     return chain.text();
 }

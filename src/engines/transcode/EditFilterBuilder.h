@@ -33,8 +33,9 @@ struct EditColourValues
 
 // The one place that turns a media item's edit records into FFmpeg filter text, used by the
 // conversion engine and by the preview player. The picture steps always come in this order:
-// deinterlace, crop, rotation and flips, colour controls, automatic enhancement, the catalogue
-// filter, fitting to the output size by the resize mode, watermark, subtitle burn-in, square pixels.
+// deinterlace, crop, rotation and flips, square pixels at the display shape, colour controls,
+// automatic enhancement, the catalogue filter, fitting to the output size by the resize mode,
+// watermark, subtitle burn-in.
 //
 // Paths and texts of the user enter the graph as escaped option values, never as graph text.
 class EditFilterBuilder
@@ -54,8 +55,18 @@ public:
     // The record's colour controls as the eq filter's values; the chain's colour step is the only
     // "eq" filter in it, so a player can change it live with a filter command targeting "eq".
     static EditColourValues colourValues(const tagEffectData &effect);
-    // The output size an automatic (0x0) request resolves to: cropped, rotated source size.
+    // The output size an automatic (0x0) request resolves to: the cropped, rotated source as it is
+    // shown, in square pixels (a source whose pixels are not square is stretched to its display size).
     static QSize automaticOutputSize(const IM_MediaItem &item);
+
+    // Where the edited picture lands in an output frame of the given size, by the item's resize mode:
+    // the whole frame, or the part inside the bars. The watermark's place is kept in fractions of
+    // this area and its text size in pixels of the edited picture at its own size
+    // (automaticOutputSize), so that a frame of another size or shape (the preview's, the
+    // output's) shows the watermark at the same place and size on the picture.
+    static QRect pictureArea(const IM_MediaItem &item, const QSize &frame);
+    // The watermark text's size in pixels of a frame of the given size.
+    static int watermarkTextPixels(const IM_MediaItem &item, const QSize &frame);
 
     // The crop rectangle as it is applied: inside the picture, even-sized where the picture allows;
     // the whole picture when the item is not cropped.

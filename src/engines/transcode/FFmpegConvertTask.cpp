@@ -83,8 +83,10 @@ template<typename Result> std::optional<Result> takeResult(std::shared_future<Re
 
 // ffmpeg ends with 0 for outputs that hold less than the job asked for: a source that breaks off
 // before its first packet gives a file with no stream at all, an undecodable picture one without
-// video. No stream fails the job (the error); a missing half of what was asked for is a note.
-QString checkStreams(const QString &output, bool expectVideo, bool expectAudio, QString *note)
+// video, and a source cut short (or damaged past some point) but stating its full length gives a
+// file of what could be read. No stream fails the job (the error); a missing half of what was asked
+// for, or much less time than the job was to encode, is a note.
+QString checkStreams(const QString &output, bool expectVideo, bool expectAudio, double expectedSeconds, QString *note)
 {
     MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
     const auto counts
@@ -100,6 +102,15 @@ QString checkStreams(const QString &output, bool expectVideo, bool expectAudio, 
         missing << QStringLiteral("Converted; the video could not be read");
     if (expectAudio && audio == 0)
         missing << QStringLiteral("Converted; the audio could not be read");
+    // Encoders and muxers move the end by a frame or so; a source whose stated length is a little
+    // off gives a little less. Less than four fifths, and half a second short, is a loss.
+    const double seconds = counts ? counts->duration : 0;
+    if (seconds > 0 && expectedSeconds > 0 && seconds < expectedSeconds * 0.8 && expectedSeconds - seconds > 0.5) {
+        IM_Logger::info(QStringLiteral("%1 holds %2 s of the %3 s it was to hold")
+                            .arg(output, QString::number(seconds, 'f', 2), QString::number(expectedSeconds, 'f', 2)));
+        missing << QStringLiteral(
+            "Converted; the result is much shorter than the source, which may be cut short or damaged");
+    }
     *note = missing.join(QLatin1Char('\n'));
     return {};
 }
@@ -251,6 +262,7 @@ void FFmpegConvertTask::launch()
     options.httpMp4Repair = httpMp4Repair();
     options.exportSubtitle = exportSubtitle();
     options.keepMetadata = m_keepMetadata;
+    options.keepChapters = m_keepChapters;
     options.tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
     m_job = ConvertArgumentBuilder::build(*item, outputFile(), options);
     if (!m_job.isValid()) {
@@ -623,7 +635,8 @@ void FFmpegConvertTask::placeOutputs()
 {
     // Flushing a large file takes a while: off the main thread, then back here to report.
     auto work = [temporary = m_job.temporaryOutput, output = outputFile(), sideFiles = m_job.sideFiles,
-                 spherical = m_spherical, tags = m_fileTags, expectVideo = m_expectVideo, expectAudio = m_expectAudio] {
+                 spherical = m_spherical, tags = m_fileTags, expectVideo = m_expectVideo, expectAudio = m_expectAudio,
+                 expectedSeconds = m_job.duration] {
         Placement result;
         const auto removeTemporaries = [&] {
             QFile::remove(temporary);
@@ -633,7 +646,7 @@ void FFmpegConvertTask::placeOutputs()
         // The disk takes the last of the file while it is probed.
         OutputFlush::toDisk(temporary, OutputFlush::What::StartWriteback);
         QString streamNote;
-        if (const QString streamError = checkStreams(temporary, expectVideo, expectAudio, &streamNote);
+        if (const QString streamError = checkStreams(temporary, expectVideo, expectAudio, expectedSeconds, &streamNote);
             !streamError.isEmpty()) {
             removeTemporaries();
             result.error = streamError;

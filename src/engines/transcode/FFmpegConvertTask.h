@@ -66,6 +66,8 @@ public:
     bool isJoiningDVDInputs() const { return m_ending.valid(); }
     // Whether the source's tags are carried over (default yes).
     void setKeepMetadata(bool keep) { m_keepMetadata = keep; }
+    // Whether the source's chapters and their titles are carried over (default yes).
+    void setKeepChapters(bool keep) { m_keepChapters = keep; }
 
     // Whether a file name has the shape of a worker's hidden temporary file (an output, a side file or
     // a scratch list of ConvertArgumentBuilder::temporaryPathFor).
@@ -141,6 +143,7 @@ private:
     Configure m_configure;
     bool m_probing = false;
     bool m_keepMetadata = true;
+    bool m_keepChapters = true;
     ConvertJob m_job;
     std::optional<SphericalVideoBoxes::Layout> m_spherical; // VR boxes written into the output before it is placed
     MediaMetaDataPtr m_fileTags; // the kept tags written into the output before it is placed

@@ -1,5 +1,6 @@
 #include "LosslessDecision.h"
 
+#include "CodecTable.h"
 #include "EditFilterBuilder.h"
 #include "EncFormatMgr.h"
 #include "FourCC.h"
@@ -7,7 +8,6 @@
 #include "IM_Logger.h"
 #include "IM_MediaItem.h"
 #include "IM_ReadLossParams.h"
-#include "RotationEdits.h"
 
 #include <QSize>
 
@@ -21,22 +21,6 @@ namespace {
 int clampToInt(qint64 value)
 {
     return int(std::clamp<qint64>(value, 0, std::numeric_limits<std::int32_t>::max()));
-}
-
-// The picture's shape as shown: the edited picture (cropped, turned) stretched by the pixel aspect
-// ratio, which runs along the source's rows: across the output's columns after a quarter turn.
-QSize displaySize(const IM_MediaItem &item)
-{
-    const QSize edited = EditFilterBuilder::automaticOutputSize(item);
-    const ZQStreamInfo *stream = LosslessDecision::selectedVideoStream(item);
-    const int num = stream ? stream->videoSrcInfo.sarNum : 0;
-    const int den = stream ? stream->videoSrcInfo.sarDen : 0;
-    if (num <= 0 || den <= 0 || num == den)
-        return edited;
-    const auto stretch = [&](int length) { return int(std::lround(double(length) * num / den)); };
-    if (RotationEdits::swapsSides(item.rotation()))
-        return QSize(edited.width(), stretch(edited.height()));
-    return QSize(stretch(edited.width()), edited.height());
 }
 
 int evenBelow(double value)
@@ -148,7 +132,7 @@ void LosslessDecision::fitFormatLimits(tagEncodeParamEx &p, const IM_MediaItem &
         const bool formatSize = !IsAutomaticOfEncParam(&p, EncAutoBit::Resolution) && v.VideoWidth == boxWidth
             && v.VideoHeight == boxHeight;
         if (formatSize && !userSize && info.width > 0 && info.height > 0) {
-            const QSize fitted = fitWithin(displaySize(item), QSize(boxWidth, boxHeight));
+            const QSize fitted = fitWithin(EditFilterBuilder::automaticOutputSize(item), QSize(boxWidth, boxHeight));
             v.VideoWidth = fitted.width();
             v.VideoHeight = fitted.height();
         }
@@ -158,10 +142,12 @@ void LosslessDecision::fitFormatLimits(tagEncodeParamEx &p, const IM_MediaItem &
             const double rate = v.VideoFramerate > 0 ? v.VideoFramerate : info.frameRate > 0 ? info.frameRate : 30.0;
             double budget = v.VideoBitrate
                 * bitrateScale(double(v.VideoWidth) * v.VideoHeight, double(boxWidth) * boxHeight, rate, 30.0);
-            // More bits than the source stream carries buy no picture it does not have.
+            // More bits than the source stream carries buy no picture it does not have; but a rate
+            // that suits the source's codec may starve the output's (a frugal HEVC stream encoded
+            // as H.264), so the output's codec keeps the least rate that holds its picture.
             const ZQStreamInfo *stream = selectedVideoStream(item);
             if (stream && stream->bitRate > 0)
-                budget = std::min(budget, double(stream->bitRate));
+                budget = std::min(budget, std::max(double(stream->bitRate), leastVideoBitrate(p)));
             const double factor = budget / v.VideoBitrate;
             v.VideoBitrate = clampToInt(qint64(budget));
             if (v.VideoRateMode && v.VideoRateBound > 0)
@@ -173,6 +159,16 @@ void LosslessDecision::fitFormatLimits(tagEncodeParamEx &p, const IM_MediaItem &
     if (!p.AudioDisable && !info.audioCopied && !IsAutomaticOfEncParam(&p, EncAutoBit::AudioBitrate)
         && a.AudioBitrate > 0 && a.AudioBitrate == format.audioBitrate() && a.AudioChnanel > formatChannels)
         a.AudioBitrate = clampToInt(qint64(a.AudioBitrate) / formatChannels * a.AudioChnanel);
+}
+
+double LosslessDecision::leastVideoBitrate(const tagEncodeParamEx &p)
+{
+    const auto &v = p.VideoParam;
+    const VideoCodecSpec *spec = CodecTable::video(v.VideoFourCC);
+    if (!spec || spec->maxBitrate <= 0 || v.VideoWidth <= 0 || v.VideoHeight <= 0)
+        return 0;
+    const double rate = v.VideoFramerate > 0 ? v.VideoFramerate : 30.0;
+    return std::min(double(spec->maxBitrate), double(v.VideoWidth) * v.VideoHeight * rate * spec->leastBitsPerPixel);
 }
 
 double LosslessDecision::snapFrameRate(double rate)

@@ -87,7 +87,8 @@ public:
     //     enlarging it (either orientation fits: a portrait source may use the box's long side for
     //     its height); even dimensions;
     //   - its video bit rate is the budget of the full box at 30 fps, scaled to the output's pixels
-    //     and frame rate (bitrateScale) and never above the source stream's own rate;
+    //     and frame rate (bitrateScale) and never above the source stream's own rate, unless that
+    //     is below the least rate the output's codec needs for its picture (leastVideoBitrate);
     //   - its audio bit rate is for its channel count (stereo): more channels get as much per channel.
     // A half that is copied is not touched.
     static void fitFormatLimits(tagEncodeParamEx &record, const IM_MediaItem &item, const FormatItem &format);
@@ -96,6 +97,10 @@ public:
     // pixels (larger pictures compress better) and to the frame rate (frames close in time differ
     // less). 1080p60 gets about 1.5 times the budget of 1080p30, 720p30 about 0.54 of it.
     static double bitrateScale(double pixels, double basePixels, double frameRate, double baseFrameRate);
+
+    // The least video bit rate at which the record's codec keeps a usable picture of the record's
+    // size and frame rate; 0 for a codec without rate control.
+    static double leastVideoBitrate(const tagEncodeParamEx &record);
 
     // NTSC-style rates measured a little off move to their exact values (24000/1001, 30000/1001,
     // 15000/1001, 60000/1001 cut to eight decimals); other rates are returned unchanged.

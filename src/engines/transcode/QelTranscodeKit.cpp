@@ -78,6 +78,7 @@ IM_ConvertTaskPtr makeFileTask(const QString &sourceFile, const QString &outputF
     auto task = FFmpegConvertTask::createForFile(
         sourceFile, outputFile, [format, audio](IM_MediaItem &item) { applyFormat(item, format, !audio); });
     task->setKeepMetadata(QelTranscodeKit::keepMediaMetadata());
+    task->setKeepChapters(QelTranscodeKit::keepChapterMarkers());
     task->addDelegate(delegate);
     return task;
 }
@@ -105,18 +106,33 @@ void QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(const QString
     s.keepMetadataKey = key;
 }
 
-bool QelTranscodeKit::keepMediaMetadata()
+namespace {
+
+// A switch the app keeps in its user defaults: on when it has no key or no value.
+bool switchIsOn(QString Settings::*field)
 {
     QString key;
     {
         auto &s = settings();
         std::lock_guard lock(s.mutex);
-        key = s.keepMetadataKey;
+        key = s.*field;
     }
     if (key.isEmpty())
         return true;
     const QVariant value = UserDefaults::standard().objectForKey(key);
     return !value.isValid() || UserDefaults::standard().boolForKey(key);
+}
+
+} // namespace
+
+bool QelTranscodeKit::keepMediaMetadata()
+{
+    return switchIsOn(&Settings::keepMetadataKey);
+}
+
+bool QelTranscodeKit::keepChapterMarkers()
+{
+    return switchIsOn(&Settings::openChapterKey);
 }
 
 std::unique_ptr<IM_ConvertTaskManager>
@@ -137,6 +153,7 @@ IM_ConvertTaskPtr QelTranscodeKit::createConvertTask(const IM_MediaItemPtr &item
     } else {
         auto real = FFmpegConvertTask::create(item, outputFile);
         real->setKeepMetadata(keepMediaMetadata());
+        real->setKeepChapters(keepChapterMarkers());
         task = real;
     }
     if (task)
@@ -155,6 +172,7 @@ IM_ConvertTaskPtr QelTranscodeKit::createSizedConvertTask(const IM_MediaItemPtr 
     } else {
         auto sized = TargetSizeConvertTask::create(item, outputFile, targetBytes);
         sized->setKeepMetadata(keepMediaMetadata());
+        sized->setKeepChapters(keepChapterMarkers());
         task = sized;
     }
     if (task)

@@ -19,12 +19,13 @@ class QelTranscodeKit
 {
 public:
     // User-defaults keys the engine reads itself: adding results to a media library (nothing to do
-    // on this platform), opening DVD chapters (not used) and keeping the source's tags (read at the
+    // on this platform), keeping chapter markers and keeping the source's tags (both read at the
     // start of each task; on when the key has no value).
     static void setUserDefaultsConvertedAddFilesToiTunesKey(const QString &key);
     static void setUserDefaultsConvertedOpenChapterOfDvdKey(const QString &key);
     static void setUserDefaultsConvertedKeepMediaMetadataKey(const QString &key);
     static bool keepMediaMetadata();
+    static bool keepChapterMarkers();
 
     // A queue reporting to the delegate; kept by its creator.
     static std::unique_ptr<IM_ConvertTaskManager> createConvertTaskManager(IM_ConvertTaskManagerDelegate *delegate);

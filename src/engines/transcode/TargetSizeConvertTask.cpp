@@ -108,6 +108,7 @@ void TargetSizeConvertTask::beginWork()
     options.smartCut = false; // a size is reached by encoding all of the picture
     options.httpMp4Repair = httpMp4Repair();
     options.keepMetadata = m_keepMetadata;
+    options.keepChapters = m_keepChapters;
     options.tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
     const ConvertJob job = ConvertArgumentBuilder::build(*item, outputFile(), options);
     if (!job.isValid()) {

@@ -35,6 +35,8 @@ public:
     qint64 targetBytes() const { return m_target; }
     // Whether the source's tags are carried over (default yes).
     void setKeepMetadata(bool keep) { m_keepMetadata = keep; }
+    // Whether the source's chapters and their titles are carried over (default yes).
+    void setKeepChapters(bool keep) { m_keepChapters = keep; }
     // Sizes the second pass produced, in order (for the log and tests).
     QList<qint64> attemptSizes() const { return m_sizes; }
 
@@ -73,6 +75,7 @@ private:
 
     qint64 m_target = 0;
     bool m_keepMetadata = true;
+    bool m_keepChapters = true;
     QStringList m_args;
     int m_bitRateIndex = -1; // of the "-b:v" value
     int m_tailIndex = -1; // of the "-f" that starts the output

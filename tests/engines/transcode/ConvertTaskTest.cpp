@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +31,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -253,6 +255,86 @@ TEST_F(ConvertTask, FilmIntoDefaultMp4IsARemux)
         EXPECT_TRUE(task->job().audioCopied);
         EXPECT_EQ(packetHash(task->outputFile(), QStringLiteral("v:0")), packetHash(source, QStringLiteral("v:0")));
         EXPECT_EQ(packetHash(task->outputFile(), QStringLiteral("a:0")), packetHash(source, QStringLiteral("a:0")));
+    }
+}
+
+// The mean PSNR of a file's picture against a reference brought to its size, by ffmpeg's psnr filter.
+std::optional<double> psnrAgainst(const QString &file, const QString &reference, const QSize &size)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-i"), file,
+                   QStringLiteral("-i"), reference, QStringLiteral("-lavfi"),
+                   QStringLiteral("[1:v]scale=%1:%2,setsar=1[ref];[0:v]setsar=1[out];[out][ref]psnr")
+                       .arg(size.width())
+                       .arg(size.height()),
+                   QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return std::nullopt;
+    const auto match = QRegularExpression(QStringLiteral("average:([0-9.]+|inf)"))
+                           .match(QString::fromUtf8(process.readAllStandardError()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1) == QLatin1String("inf") ? 100.0 : match.captured(1).toDouble();
+}
+
+// Sources whose picture the output's codec or pixels do not share, prepared as the conversion list
+// does: a frugal HEVC stream (a clean picture needs next to no bits in HEVC) encoded as H.264 gets
+// the bits H.264 needs, not the source's; pixels that are not square come out square at the
+// picture's shown shape. Each output shows the source's picture.
+TEST_F(ConvertTask, CodecChangesAndPixelShapesKeepThePicture)
+{
+    QTemporaryDir sources;
+    const auto make = [&](const QString &name, const QString &size, const QStringList &encoding) {
+        const QString path = sources.filePath(name);
+        return runFFmpeg(QStringList {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("testsrc2=size=%1:rate=30:duration=2").arg(size),
+                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("sine=duration=2"), QStringLiteral("-c:a"), QStringLiteral("aac")}
+                         + encoding + QStringList {path})
+            ? path
+            : QString();
+    };
+    const QString trickle = make(QStringLiteral("trickle.mp4"), QStringLiteral("1280x720"),
+                                 {QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-preset"),
+                                  QStringLiteral("ultrafast"), QStringLiteral("-b:v"), QStringLiteral("20k"),
+                                  QStringLiteral("-x265-params"), QStringLiteral("log-level=error")});
+    const QString anamorphic = make(QStringLiteral("anamorphic.mp4"), QStringLiteral("720x480"),
+                                    {QStringLiteral("-vf"), QStringLiteral("setsar=32/27"), QStringLiteral("-c:v"),
+                                     QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2")});
+    ASSERT_FALSE(trickle.isEmpty() || anamorphic.isEmpty());
+    constexpr int kHevcMp4 = 52;
+    constexpr int kAndroidTablet = 173;
+    const struct
+    {
+        const char *name;
+        QString source;
+        int format;
+        QSize shown; // the output's size, in square pixels
+    } cases[] = {
+        {"HEVC at a trickle into Android Tablet", trickle, kAndroidTablet, QSize(1280, 720)},
+        {"anamorphic MPEG-4 into Android Phone", anamorphic, 172, QSize(854, 480)},
+        {"anamorphic MPEG-4 into HEVC MP4", anamorphic, kHevcMp4, QSize(852, 480)}, // sides a multiple of 4
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(c.source, c.format);
+        ASSERT_TRUE(item);
+        Extended::isMediaItemLossless(*item, true);
+        EXPECT_FALSE(item->mediaInfo().videoCopied);
+        const QString path = output(QLatin1String(c.name) + QStringLiteral(".mp4"));
+        const auto task = convert(item, path);
+        ASSERT_TRUE(task);
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const auto info = probe(path);
+        const auto *video = firstOf(info, ZQStreamInfo::Kind::Video);
+        ASSERT_TRUE(video);
+        EXPECT_EQ(QSize(video->videoSrcInfo.width, video->videoSrcInfo.height), c.shown);
+        // Every source here is shown 16:9; a side rounded to a multiple of 4 must not change that.
+        EXPECT_NEAR(video->videoSrcInfo.displayAspectRatio(), 16.0 / 9.0, 0.001);
+        const auto psnr = psnrAgainst(path, c.source, c.shown);
+        ASSERT_TRUE(psnr);
+        EXPECT_GT(*psnr, 30.0);
     }
 }
 
@@ -511,25 +593,68 @@ TEST_F(ConvertTask, DvdTitle)
 
 // The app's "keep the source's tags" setting is read as each task is made and decides what the
 // worker does with the source's tags.
-TEST_F(ConvertTask, KeepMetadataSettingReachesTheWorker)
+QMap<QString, QString> outputTags(const QString &path);
+
+// The two settings reach the worker and the output: the file's tags follow "Keep Media Metadata";
+// chapters and their titles follow "Keep Chapter Markers" alone, into MP4 (a chapter track) and MKV.
+TEST_F(ConvertTask, KeepMetadataAndChapterSettingsReachTheOutput)
 {
-    const QString key = QStringLiteral("KeepTagsSetting");
-    QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(key);
+    const QString tagsKey = QStringLiteral("KeepTagsSetting");
+    const QString chaptersKey = QStringLiteral("KeepChaptersSetting");
+    QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(tagsKey);
+    QelTranscodeKit::setUserDefaultsConvertedOpenChapterOfDvdKey(chaptersKey);
     struct Restore
     {
-        ~Restore() { QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey({}); }
+        ~Restore()
+        {
+            QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey({});
+            QelTranscodeKit::setUserDefaultsConvertedOpenChapterOfDvdKey({});
+        }
     } restore;
-    for (const bool keep : {false, true}) {
-        SCOPED_TRACE(keep ? "kept" : "dropped");
-        UserDefaults::standard().setObject(key, keep);
-        const auto task = std::dynamic_pointer_cast<FFmpegConvertTask>(convert(
-            itemWithFormat(clip(), 69), output(keep ? QStringLiteral("kept.mp3") : QStringLiteral("dropped.mp3"))));
+    QTemporaryDir sources;
+    const QString chapterList = sources.filePath(QStringLiteral("chapters.txt"));
+    {
+        QFile list(chapterList);
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(";FFMETADATA1\ntitle=Source title\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Ending\n");
+    }
+    const QString source = sources.filePath(QStringLiteral("chapters.mkv"));
+    ASSERT_TRUE(runFFmpeg({QStringLiteral("-i"), twoSecondClip(), QStringLiteral("-i"), chapterList,
+                           QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map_metadata"),
+                           QStringLiteral("1"), QStringLiteral("-map_chapters"), QStringLiteral("1"),
+                           QStringLiteral("-c"), QStringLiteral("copy"), source}));
+    const struct
+    {
+        const char *name;
+        bool keepTags;
+        bool keepChapters;
+        int format;
+        const char *extension;
+    } cases[] = {{"chapters without tags, MP4", false, true, 47, ".mp4"},
+                 {"chapters without tags, MKV", false, true, 57, ".mkv"},
+                 {"chapters and tags, MP4", true, true, 47, ".mp4"},
+                 {"tags without chapters, MP4", true, false, 47, ".mp4"},
+                 {"neither, MP3", false, false, 69, ".mp3"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::standard().setObject(tagsKey, c.keepTags);
+        UserDefaults::standard().setObject(chaptersKey, c.keepChapters);
+        const QString path = output(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'))
+                                    + QLatin1String(c.extension));
+        const auto task = std::dynamic_pointer_cast<FFmpegConvertTask>(convert(itemWithFormat(source, c.format), path));
         ASSERT_TRUE(task);
         ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
-        const QStringList &args = task->job().arguments;
-        const qsizetype at = args.indexOf(QStringLiteral("-map_metadata"));
-        ASSERT_TRUE(at >= 0 && at + 1 < args.size());
-        EXPECT_EQ(args.at(at + 1), keep ? QStringLiteral("0") : QStringLiteral("-1"));
+        EXPECT_EQ(outputTags(path).value(QStringLiteral("title")) == QLatin1String("Source title"), c.keepTags);
+        if (c.format == 69)
+            continue; // MP3 has no chapters to check
+        QString warnings;
+        const QStringList titles = chapterTitles(path, &warnings);
+        if (c.keepChapters)
+            EXPECT_EQ(titles, (QStringList {QStringLiteral("Opening"), QStringLiteral("Ending")}));
+        else
+            EXPECT_TRUE(titles.isEmpty()) << titles.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(warnings.contains(QStringLiteral("chapter track not found"))) << warnings.toStdString();
     }
 }
 
@@ -846,6 +971,59 @@ TEST_F(ConvertTask, AnOutputWithoutTheStreamsAskedForIsNoPlainSuccess)
             << task->failureReason().toStdString();
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_TRUE(filesIn(out.path()).isEmpty()) << "no temporary file is left";
+    }
+}
+
+// A Matroska or WebM file cut short still states its whole length; ffmpeg converts what it can read
+// and ends with 0. The output then holds much less than the job was to encode: the task fails or
+// succeeds with a note the row shows, never as a plain success. A whole file gets no note.
+TEST_F(ConvertTask, ASourceCutShortIsNoPlainSuccess)
+{
+    QTemporaryDir sources;
+    const QString webm = sources.filePath(QStringLiteral("whole.webm"));
+    ASSERT_TRUE(runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=2"),
+                           QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"), QStringLiteral("-deadline"),
+                           QStringLiteral("realtime"), QStringLiteral("-cpu-used"), QStringLiteral("8"),
+                           QStringLiteral("-c:a"), QStringLiteral("libopus"), webm}));
+    const struct
+    {
+        const char *name;
+        QString whole;
+        double fraction; // of the file's bytes kept
+    } cases[] = {{"mkv_whole", gopClip(QStringLiteral(".mkv")), 1.0},
+                 {"mkv_a_fifth", gopClip(QStringLiteral(".mkv")), 0.2},
+                 {"mkv_half", gopClip(QStringLiteral(".mkv")), 0.5},
+                 {"webm_a_third", webm, 0.33}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile whole(c.whole);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        const QString cut = sources.filePath(QLatin1String(c.name) + QLatin1Char('.') + QFileInfo(c.whole).suffix());
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(qsizetype(bytes.size() * c.fraction)));
+        file.close();
+        auto item = itemWithFormat(cut, 47);
+        ASSERT_TRUE(item);
+        const QString path = output(QLatin1String(c.name) + QStringLiteral(".mp4"));
+        auto task = convert(item, path);
+        ASSERT_TRUE(task);
+        if (c.fraction == 1.0) {
+            EXPECT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+            EXPECT_TRUE(task->resultNote().isEmpty()) << task->resultNote().toStdString();
+            continue;
+        }
+        if (task->state() == IM_ConvertTask::Failed) {
+            EXPECT_FALSE(QFile::exists(path));
+            continue;
+        }
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded);
+        EXPECT_LT(probe(path)->duration, item->length() * 0.8) << "the cut is real";
+        EXPECT_TRUE(task->resultNote().contains(QStringLiteral("much shorter than the source")))
+            << task->resultNote().toStdString();
     }
 }
 

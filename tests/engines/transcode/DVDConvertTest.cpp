@@ -2,6 +2,7 @@
 #include "EncFormatMgr.h"
 #include "FFmpegConvertTask.h"
 #include "GlobalQueue.h"
+#include "LosslessDecision.h"
 #include "MainThread.h"
 #include "MediaProbe.h"
 #include "QelTranscodeKit.h"
@@ -172,6 +173,59 @@ TEST_F(DVDTrim, SectionsCountFromTheItemsOwnStart)
         const auto info = probe(task->outputFile());
         ASSERT_TRUE(info);
         EXPECT_NEAR(info->duration, c.expected, 0.15);
+    }
+}
+
+using DVDShape = DVDConvert;
+
+// A 16:9 NTSC title stores 720x480 pixels shown 854x480. Converted to the default MP4 from a folder
+// and from an image, as the conversion list prepares it, it keeps its shape: the row's target size is
+// the shown one and the output shows 16:9. Its chapters come along, with the option on whatever the
+// tags option says, and stay behind with it off.
+TEST_F(DVDShape, AWideTitleKeepsItsShapeAndItsChapters)
+{
+    const struct
+    {
+        const char *name;
+        bool iso;
+        bool keepChapters;
+    } cases[] = {{"folder", false, true}, {"image", true, true}, {"folder_without_chapters", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto info = MediaProbe::probeDVD(wideDvd(c.iso));
+        ASSERT_TRUE(info);
+        const auto titles = MediaProbe::itemsForFile(info);
+        ASSERT_FALSE(titles.isEmpty());
+        const IM_MediaItemPtr item = titles.first();
+        constexpr int kMp4 = 47;
+        item->setFormatId(kMp4);
+        tagEncodeParamEx p {};
+        EncFormatMgr::sharedManager()->formatItemForID(kMp4)->getDefaultSettings(&p);
+        p.VideoParam.VideoEncodeSpeed = 3;
+        item->setEncodeParam(&p);
+        LosslessDecision::isMediaItemLossless(*item, true);
+        EXPECT_EQ(QSize(item->encodeParam()->VideoParam.VideoWidth, item->encodeParam()->VideoParam.VideoHeight),
+                  QSize(854, 480));
+
+        auto task = std::dynamic_pointer_cast<FFmpegConvertTask>(QelTranscodeKit::createConvertTask(
+            item, out.filePath(QStringLiteral("%1.mp4").arg(QLatin1String(c.name))), &spy));
+        ASSERT_TRUE(task);
+        task->setKeepMetadata(false);
+        task->setKeepChapters(c.keepChapters);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const auto output = probe(task->outputFile());
+        ASSERT_TRUE(output && !output->programInfos.isEmpty()
+                    && !output->programInfos.first().videoStreamInfos.isEmpty());
+        const ZQVideoSrcInfo &v = output->programInfos.first().videoStreamInfos.first().videoSrcInfo;
+        EXPECT_NEAR(v.displayAspectRatio(), 16.0 / 9.0, 0.001) << v.width << "x" << v.height;
+        EXPECT_EQ(v.height, 480);
+        const QStringList titlesOut = chapterTitles(task->outputFile());
+        if (c.keepChapters)
+            EXPECT_EQ(titlesOut, (QStringList {QStringLiteral("Chapter 1"), QStringLiteral("Chapter 2")}));
+        else
+            EXPECT_TRUE(titlesOut.isEmpty()) << titlesOut.join(QLatin1Char(',')).toStdString();
     }
 }
 

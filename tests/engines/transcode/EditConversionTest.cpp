@@ -31,7 +31,19 @@ protected:
     }
     void TearDown() override { EncFormatMgr::installSharedManagerForTesting(nullptr); }
 
+    // Converts the item to path and waits for the end; null when no task could be made or it did
+    // not end in time.
+    IM_ConvertTaskPtr converted(const IM_MediaItemPtr &item, const QString &path)
+    {
+        auto task = QelTranscodeKit::createConvertTask(item, path, &spy);
+        if (!task)
+            return nullptr;
+        task->start();
+        return waitForEnd(*task) ? task : nullptr;
+    }
+
     QTemporaryDir out;
+    TaskSpy spy;
 };
 
 // The mean level of a file's sound in dB (full scale), by the volumedetect filter.
@@ -196,11 +208,8 @@ TEST_F(EditConversion, OutputsHonourTheEdits)
         const auto item = c.item();
         ASSERT_TRUE(item);
         const QString path = out.filePath(QStringLiteral("edit-%1.mp4").arg(++n));
-        TaskSpy spy;
-        auto task = QelTranscodeKit::createConvertTask(item, path, &spy);
+        const auto task = converted(item, path);
         ASSERT_TRUE(task);
-        task->start();
-        ASSERT_TRUE(waitForEnd(*task));
         ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
         const auto info = probe(path);
         const auto *video = firstStream(info, ZQStreamInfo::Kind::Video);
@@ -215,6 +224,63 @@ TEST_F(EditConversion, OutputsHonourTheEdits)
         if (c.volume) {
             EXPECT_NEAR(*level, *c.volume, 0.8);
         }
+    }
+}
+
+// A sound chosen to replace the source's keeps its own channels (the record's count is the source
+// track's), trimmed or not, unless the output's codec takes fewer.
+TEST_F(EditConversion, AReplacementSoundKeepsItsOwnChannels)
+{
+    const auto tone = [&](const QString &name, const QString &layout) {
+        const QString path = out.filePath(name);
+        return runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("sine=duration=3,aformat=channel_layouts=") + layout, path})
+            ? path
+            : QString();
+    };
+    const QString monoSource = out.filePath(QStringLiteral("mono source.mp4"));
+    ASSERT_TRUE(runFFmpeg({QStringLiteral("-i"), quadrantClip(), QStringLiteral("-ac"), QStringLiteral("1"),
+                           QStringLiteral("-c:v"), QStringLiteral("copy"), monoSource}));
+    const QString stereo = tone(QStringLiteral("stereo.wav"), QStringLiteral("stereo"));
+    const QString mono = tone(QStringLiteral("mono.wav"), QStringLiteral("mono"));
+    const QString surround = tone(QStringLiteral("surround.wav"), QStringLiteral("5.1"));
+    ASSERT_FALSE(stereo.isEmpty() || mono.isEmpty() || surround.isEmpty());
+    constexpr int kMp3 = 69;
+    const struct
+    {
+        const char *name;
+        QString source;
+        QString sound;
+        int format;
+        bool trimmed;
+        int channels;
+    } cases[] = {
+        {"stereo over a mono source", monoSource, stereo, kSameAsSourceMp4, false, 2},
+        {"stereo over a trimmed mono source", monoSource, stereo, kSameAsSourceMp4, true, 2},
+        {"mono over a stereo source", quadrantClip(), mono, kSameAsSourceMp4, false, 1},
+        {"5.1 over a mono source", monoSource, surround, kSameAsSourceMp4, false, 6},
+        {"5.1 into MP3, which takes two", monoSource, surround, kMp3, false, 2},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(c.source, c.format);
+        ASSERT_TRUE(item);
+        if (c.trimmed) {
+            item->addTrimSection(TrimSection::create(0.2, 0.5));
+            item->addTrimSection(TrimSection::create(1.0, 0.6));
+        }
+        item->mediaInfo().keepOriginalAudio = false;
+        item->mediaInfo().setReplacementAudioPath(c.sound);
+        const QString path = out.filePath(QStringLiteral("sound-%1").arg(++n)
+                                          + (c.format == kMp3 ? QStringLiteral(".mp3") : QStringLiteral(".mp4")));
+        const auto task = converted(item, path);
+        ASSERT_TRUE(task);
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const auto info = probe(path);
+        const auto *audio = firstStream(info, ZQStreamInfo::Kind::Audio);
+        ASSERT_TRUE(audio);
+        EXPECT_EQ(audio->audioInfo.channels, c.channels);
     }
 }
 

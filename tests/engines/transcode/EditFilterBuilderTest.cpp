@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -206,14 +207,61 @@ TEST_F(EditFilters, StepsComeInOneOrderAndPathsStayEscaped)
     EXPECT_TRUE(chain.contains(QStringLiteral("movie=filename=") + EditFilterBuilder::filterGraphValue(awkward)));
     EXPECT_TRUE(chain.contains(QStringLiteral("[p3main]")));
     EXPECT_TRUE(chain.contains(QStringLiteral("colorchannelmixer=aa=0.4")));
-    // The watermark is placed and sized in the output frame: 10 % of 480 wide, 10 % of 640 high.
-    EXPECT_TRUE(chain.contains(QStringLiteral("scale=96:64")));
-    EXPECT_TRUE(chain.contains(QStringLiteral("overlay=x=48:y=64")));
+    // The watermark is placed and sized on the picture, 480x600 between bars 20 high in the 480x640
+    // frame: 20 % of 480 wide and 10 % of 600 high, at 10 % of each from the picture's corner.
+    EXPECT_TRUE(chain.contains(QStringLiteral("scale=96:60"))) << chain.toStdString();
+    EXPECT_TRUE(chain.contains(QStringLiteral("overlay=x=48:y=80"))) << chain.toStdString();
 
     // The preview without burn-in leaves the subtitle to the player.
     options.burnSubtitles = false;
     EXPECT_FALSE(EditFilterBuilder::videoChain(*item, options).contains(QStringLiteral("subtitles=")));
     EXPECT_EQ(EditFilterBuilder::automaticOutputSize(*item), QSize(160, 200));
+}
+
+// A cropped and turned picture (320x240 cut to 200x120, a quarter turn: 120x200) is shown by the
+// preview in the frame the row had before the edits, between bars, and converted to a frame of its
+// own shape. The watermark lands on the same place of the picture, at the same size relative to it,
+// whatever the frame.
+TEST_F(EditFilters, TheWatermarkSitsOnThePictureWhateverTheFrame)
+{
+    auto item = plainItem();
+    item->cropRect() = tagRECT {0, 0, 200, 120};
+    tagRotationData turn {};
+    RotationEdits::turnClockwise(turn);
+    item->setRotation(turn);
+    item->setEnableWatermark(true);
+    item->setUseImageWatermark(false);
+    item->setWatermarkText(QStringLiteral("mark"));
+    item->watermarkEffect().text.fontSize = 20;
+    item->watermarkEffect().position = tagFRECT {0.25f, 0.5f, 0.75f, 0.6f};
+    const struct
+    {
+        const char *name;
+        int resizeMode;
+        QSize frame;
+        QRect picture; // where the picture lies in the frame
+    } cases[] = {
+        {"the output, the picture's own frame", 1, QSize(120, 200), QRect(0, 0, 120, 200)},
+        {"the preview, the frame from before the edits", 1, QSize(320, 240), QRect(88, 0, 144, 240)},
+        {"twice the size", 1, QSize(240, 400), QRect(0, 0, 240, 400)},
+        {"stretched over a wide frame", 0, QSize(320, 240), QRect(0, 0, 320, 240)},
+        {"shown 16:9 in a tall frame", 2, QSize(240, 400), QRect(0, 133, 240, 134)},
+    };
+    const QRegularExpression drawn(QStringLiteral("fontsize=(\\d+):.*:x=(\\d+):y=(\\d+)"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        item->setImageResizeModel(c.resizeMode);
+        EditFilterOptions options;
+        options.outputSize = c.frame;
+        const QString chain = EditFilterBuilder::videoChain(*item, options);
+        const auto match = drawn.match(chain);
+        ASSERT_TRUE(match.hasMatch()) << chain.toStdString();
+        EXPECT_EQ(EditFilterBuilder::pictureArea(*item, c.frame), c.picture);
+        EXPECT_NEAR(match.captured(2).toInt(), c.picture.x() + 0.25 * c.picture.width(), 1) << chain.toStdString();
+        EXPECT_NEAR(match.captured(3).toInt(), c.picture.y() + 0.5 * c.picture.height(), 1) << chain.toStdString();
+        // 20 pixels of the 200 lines of the picture at its own size: a tenth of its height.
+        EXPECT_NEAR(match.captured(1).toInt(), 0.1 * c.picture.height(), 1) << chain.toStdString();
+    }
 }
 
 TEST_F(EditFilters, SoundAndColourValues)

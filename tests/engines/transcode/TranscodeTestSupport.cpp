@@ -7,6 +7,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -55,7 +58,8 @@ Args sound(double seconds, const std::string &layout = "stereo")
 const Args kH264Aac = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"};
 
 // A DVD folder with one NTSC title of a test picture and tone; `encoding` adds to the DVD settings.
-QString authoredDvd(const std::string &name, const std::string &size, const std::string &seconds, const Args &encoding)
+QString authoredDvd(const std::string &name, const std::string &size, const std::string &seconds, const Args &encoding,
+                    const std::string &chapters = "0")
 {
     return QString::fromStdString(TestMedia::cached(name, [&](const std::string &tmp) {
         const std::string mpg = tmp + ".mpg";
@@ -65,7 +69,7 @@ QString authoredDvd(const std::string &name, const std::string &size, const std:
         const bool made
             = TestMedia::run(source + Args {"-target", "ntsc-dvd"} + encoding + Args {"-shortest", mpg}) == 0;
         ::setenv("VIDEO_FORMAT", "NTSC", 1); // dvdauthor's table of contents needs it
-        const bool authored = made && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-c", "0", mpg}) == 0
+        const bool authored = made && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-c", chapters, mpg}) == 0
             && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
         std::remove(mpg.c_str());
         return authored;
@@ -235,6 +239,23 @@ QString dvdFolder()
     return authoredDvd("transcode-dvd", "720x480", "1.5", {});
 }
 
+QString wideDvd(bool iso)
+{
+    const QString folder = authoredDvd("transcode-wide-dvd", "720x480", "2", {"-aspect", "16:9"}, "0,1");
+    if (!iso)
+        return folder;
+    return QString::fromStdString(TestMedia::cached("transcode-wide-dvd.iso", [&](const std::string &tmp) {
+        // An image holds the folder's VIDEO_TS beside an empty AUDIO_TS.
+        const std::string root = tmp + ".root";
+        QDir().mkpath(QString::fromStdString(root + "/AUDIO_TS"));
+        const bool copied = TestMedia::run({"cp", "-r", folder.toStdString() + "/VIDEO_TS", root + "/"}) == 0;
+        const bool made
+            = copied && TestMedia::run({"genisoimage", "-quiet", "-dvd-video", "-V", "WIDEDVD", "-o", tmp, root}) == 0;
+        QDir(QString::fromStdString(root)).removeRecursively();
+        return made;
+    }));
+}
+
 QString longDvdFolder()
 {
     return authoredDvd("transcode-long-dvd", "352x240", "16",
@@ -280,6 +301,24 @@ IM_MediaItemPtr itemWithFormat(const QString &path, int formatId)
 ZQMediaFileInfoPtr probe(const QString &path)
 {
     return MediaProbe::probeFile(path);
+}
+
+QStringList chapterTitles(const QString &path, QString *warnings)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-of"), QStringLiteral("json"),
+                   QStringLiteral("-show_chapters"), path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {QStringLiteral("<ffprobe failed>")};
+    if (warnings)
+        *warnings = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    QStringList titles;
+    const QJsonArray chapters
+        = QJsonDocument::fromJson(process.readAllStandardOutput()).object().value(QStringLiteral("chapters")).toArray();
+    for (const QJsonValue &chapter : chapters)
+        titles << chapter.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString();
+    return titles;
 }
 
 bool waitForEnd(const IM_ConvertTask &task, int timeoutMs)

@@ -48,6 +48,9 @@ QString phoneVideo();
 // marked default) and an SRT track ("ger", "Untertitel"), the file titled "Source title"; in MKV.
 QString taggedTwoTrackClip();
 QString dvdFolder(); // a DVD folder with one 1.5 s NTSC title (MPEG-2 + AC-3)
+// A 16:9 NTSC disc (720x480 stored, shown 854x480) with one 2 s title of two chapters: as a folder,
+// or as an ISO image.
+QString wideDvd(bool iso);
 // A DVD folder with one 16 s NTSC title at a low rate: a worker that converts its first second has
 // read what it needs, and ends, long before the title has been read.
 QString longDvdFolder();
@@ -71,6 +74,9 @@ void setWatermarkPicture(IM_MediaItem &item, const QString &path, const tagFRECT
 
 // Probes an output file.
 ZQMediaFileInfoPtr probe(const QString &path);
+// The titles of a file's chapters in order, as ffprobe reads them (an untitled one as ""); with
+// `warnings`, what ffprobe complained about.
+QStringList chapterTitles(const QString &path, QString *warnings = nullptr);
 
 // Runs the event loop until the task has ended (or the time is up); true when it ended.
 bool waitForEnd(const IM_ConvertTask &task, int timeoutMs = 60000);
