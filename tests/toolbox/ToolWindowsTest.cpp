@@ -594,7 +594,7 @@ TEST(VCompressToolWndCtrl, TheBackgroundAndIconsFollowAThemeChangeWhileOpen)
     UIManager::reloadConfigs();
     const auto restore = qScopeGuard([] {
         ThemeManager::share().setTheme(ThemeManager::darkTheme());
-        QTest::qWaitFor([] { return ThemeManager::share().theme() == ThemeManager::darkTheme(); }, 5000);
+        (void)QTest::qWaitFor([] { return ThemeManager::share().theme() == ThemeManager::darkTheme(); }, 5000);
     });
     VCompressToolWndCtrl window;
     window.show();
