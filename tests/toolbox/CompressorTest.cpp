@@ -157,7 +157,9 @@ TEST(CompressorTest, CorrectionRunsAimInsideTheBand)
 }
 
 // The result is flushed to disk under its hidden name before it takes the output's, and its folder
-// after; a flush that fails fails the compression and leaves nothing behind.
+// after; a failed flush of the file fails the compression and leaves nothing behind. A failed flush of
+// the folder comes after the rename: the result is in place (a file it replaced is gone), so it stays
+// and the task says that it may not be on the disk yet.
 TEST(CompressorTest, TheResultIsFlushedIntoPlaceAndAFailedFlushFails)
 {
     struct Restore
@@ -166,8 +168,14 @@ TEST(CompressorTest, TheResultIsFlushedIntoPlaceAndAFailedFlushFails)
     } restore;
     const QString source
         = ToolMedia::clip(QStringLiteral("cmp-flush-2s.mp4"), QStringLiteral("testsrc2=s=320x240"), 2, true);
-    for (const int fileError : {0, EIO}) {
-        SCOPED_TRACE(fileError);
+    const struct
+    {
+        int fileError;
+        int folderError;
+    } cases[] = {{0, 0}, {EIO, 0}, {0, EIO}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fileError);
+        SCOPED_TRACE(c.folderError);
         std::mutex mutex;
         QStringList flushed;
         OutputFlush::setFunctionForTesting([&](const QString &path, OutputFlush::What what) {
@@ -176,7 +184,7 @@ TEST(CompressorTest, TheResultIsFlushedIntoPlaceAndAFailedFlushFails)
             const bool folder = what == OutputFlush::What::Folder;
             std::lock_guard lock(mutex);
             flushed << (folder ? QStringLiteral("folder:") : QStringLiteral("file:")) + QFileInfo(path).fileName();
-            return folder ? 0 : fileError;
+            return folder ? c.folderError : c.fileError;
         });
         QTemporaryDir dir;
         VCompressToolModel model;
@@ -187,12 +195,14 @@ TEST(CompressorTest, TheResultIsFlushedIntoPlaceAndAFailedFlushFails)
                     && flushed.first().contains(QStringLiteral(".part")))
             << flushed.first().toStdString();
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        if (fileError == 0) {
+        if (c.fileError == 0) {
             ASSERT_EQ(model.windowState(), VCompressToolModel::WindowState::Success)
                 << model.task()->failureReason().toStdString();
             EXPECT_EQ(flushed.size(), 2) << flushed.join(QLatin1Char(',')).toStdString();
             EXPECT_EQ(flushed.last(), QStringLiteral("folder:") + QFileInfo(model.outputFile()).fileName());
             EXPECT_EQ(left, QStringList {QFileInfo(model.outputFile()).fileName()});
+            EXPECT_EQ(model.task()->resultNote().contains(QStringLiteral("may not be on the disk")), c.folderError != 0)
+                << model.task()->resultNote().toStdString();
         } else {
             EXPECT_EQ(model.windowState(), VCompressToolModel::WindowState::Failed);
             EXPECT_TRUE(model.task()->failureReason().contains(QString::fromLocal8Bit(std::strerror(EIO))))

@@ -684,13 +684,14 @@ void FFmpegConvertTask::placeOutputs()
             }
             if (!streamNote.isEmpty())
                 result.note = result.note.isEmpty() ? streamNote : streamNote + QLatin1Char('\n') + result.note;
-            // The renames themselves reach the disk with the folder.
+            // The renames themselves reach the disk with the folder. The files are in place by now (a
+            // replaced one is gone already): a failed folder flush keeps them and says so.
             if (const int folderCode = OutputFlush::toDisk(output, OutputFlush::What::Folder)) {
-                for (const auto &path : std::as_const(result.placed))
-                    QFile::remove(path);
-                result.placed.clear();
-                result.note.clear();
-                result.error = QStringLiteral("Cannot write %1: %2").arg(output, OutputFlush::errorText(folderCode));
+                IM_Logger::error(QStringLiteral("Cannot flush the folder of %1: %2")
+                                     .arg(output, OutputFlush::errorText(folderCode)));
+                result.note = result.note.isEmpty()
+                    ? OutputFlush::mayNotBeOnDiskNote()
+                    : result.note + QLatin1Char('\n') + OutputFlush::mayNotBeOnDiskNote();
             }
         }
         return result;

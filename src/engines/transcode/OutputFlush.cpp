@@ -56,6 +56,11 @@ QString errorText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+QString mayNotBeOnDiskNote()
+{
+    return QStringLiteral("Converted; the file may not be on the disk yet");
+}
+
 void setFunctionForTesting(Function function)
 {
     std::lock_guard lock(hook().mutex);

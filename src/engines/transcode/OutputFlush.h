@@ -22,6 +22,9 @@ int toDisk(const QString &path, What what);
 int rename(const QString &from, const QString &to);
 // The text of an errno value.
 QString errorText(int code);
+// What a finished conversion's row says when its output is in place but the flush of its folder
+// failed: the file is kept (a file it replaced is gone already), but a crash could still lose it.
+QString mayNotBeOnDiskNote();
 
 // Tests: what toDisk does instead (0 or an errno value); empty restores the system's calls. Set before
 // any task starts.

@@ -281,20 +281,23 @@ void TargetSizeConvertTask::placeOutput()
 {
     // Flushed and renamed into place off the main thread (a large file takes a while to reach the
     // disk), then back here to report. The rename replaces a file already there in one step.
-    auto promise = std::make_shared<std::promise<QString>>();
+    auto promise = std::make_shared<std::promise<Placement>>();
     m_placing = promise->get_future().share();
     std::weak_ptr<IM_ConvertTask> weak = weak_from_this();
     auto job = [promise, weak, temporary = m_temporary, output = outputFile()] {
         QString error;
+        QString note;
         if (const int code = OutputFlush::toDisk(temporary, OutputFlush::What::File))
             error = QStringLiteral("Cannot write %1: %2").arg(output, OutputFlush::errorText(code));
         else if (const int code = OutputFlush::rename(temporary, output))
             error = QStringLiteral("Cannot move the result to %1: %2").arg(output, OutputFlush::errorText(code));
         else if (const int code = OutputFlush::toDisk(output, OutputFlush::What::Folder)) {
-            QFile::remove(output);
-            error = QStringLiteral("Cannot write %1: %2").arg(output, OutputFlush::errorText(code));
+            // In place already (a replaced file is gone): kept, and said so.
+            IM_Logger::error(
+                QStringLiteral("Cannot flush the folder of %1: %2").arg(output, OutputFlush::errorText(code)));
+            note = OutputFlush::mayNotBeOnDiskNote();
         }
-        promise->set_value(error);
+        promise->set_value({error, note});
         dispatchOnMainThread([weak] {
             if (auto self = weak.lock())
                 static_cast<TargetSizeConvertTask *>(self.get())->endPlacing();
@@ -308,24 +311,24 @@ void TargetSizeConvertTask::endPlacing()
 {
     if (!m_placing.valid())
         return; // a wait for the end took the result already
-    QString error;
+    Placement placed;
     try {
-        error = m_placing.get();
+        placed = m_placing.get();
     } catch (const std::future_error &) {
-        error = QStringLiteral("The engine stopped before the result was in place");
+        placed.error = QStringLiteral("The engine stopped before the result was in place");
     }
     m_placing = {};
     if (cancelRequested()) {
-        if (error.isEmpty())
+        if (placed.error.isEmpty())
             QFile::remove(outputFile());
         finish(Cancelled);
         return;
     }
-    if (!error.isEmpty()) {
-        finish(Failed, error);
+    if (!placed.error.isEmpty()) {
+        finish(Failed, placed.error);
         return;
     }
-    finish(Succeeded);
+    finish(Succeeded, placed.note);
 }
 
 void TargetSizeConvertTask::finish(State state, const QString &reason)

@@ -94,5 +94,10 @@ private:
     std::unique_ptr<QProcess> m_process;
     FFmpegProgressParser m_parser;
     QByteArray m_errors;
-    std::shared_future<QString> m_placing; // valid while the output is being put in place (its failure)
+    struct Placement
+    {
+        QString error; // the output is not there, and why
+        QString note; // the output is there, but may not have reached the disk
+    };
+    std::shared_future<Placement> m_placing; // valid while the output is being put in place
 };

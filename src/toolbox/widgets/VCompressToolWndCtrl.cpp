@@ -357,11 +357,16 @@ void VCompressToolWndCtrl::onWindowState(VCompressToolModel::WindowState state)
         m_bottom->setCurrentIndex(0);
         m_progressLabel->setText(compressText("Converting"));
         break;
-    case S::Success:
+    case S::Success: {
         m_progress->setValue(1000);
-        m_progressLabel->setText(compressText("Convert successfully") + QStringLiteral("!"));
+        // A result that is in place but may not have reached the disk says so.
+        const IM_ConvertTaskPtr task = m_model.task();
+        const QString note = task ? task->resultNote() : QString();
+        m_progressLabel->setText(note.isEmpty() ? compressText("Convert successfully") + QStringLiteral("!")
+                                                : Localizer::string(note));
         m_bottom->setCurrentIndex(1);
         break;
+    }
     case S::Failed:
         m_progressLabel->setText(compressText("Convert failed") + QStringLiteral("!"));
         m_bottom->setCurrentIndex(2);

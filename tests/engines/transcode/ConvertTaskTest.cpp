@@ -832,8 +832,9 @@ TEST_F(ConvertTask, TimeLeftIsTheWorkLeftAtTheRateSoFar)
     EXPECT_TRUE(waitForEnd(*task));
 }
 
-// The output is flushed to disk before it is renamed into place, and its folder after: a flush that
-// fails fails the task and leaves nothing behind.
+// The output is flushed to disk before it is renamed into place, and its folder after: a failed flush
+// of the file fails the task and leaves nothing behind. Once the rename is done the output is in place
+// and a file it replaced is gone: a failed flush of the folder keeps the output and says so on the row.
 TEST_F(ConvertTask, FlushedIntoPlaceAndAFailedFlushFails)
 {
     struct Hook
@@ -845,7 +846,11 @@ TEST_F(ConvertTask, FlushedIntoPlaceAndAFailedFlushFails)
         const char *name;
         int fileError;
         int folderError;
-    } cases[] = {{"synced.mp3", 0, 0}, {"file-fails.mp3", EIO, 0}, {"folder-fails.mp3", 0, ENOSPC}};
+        bool replaces; // a file is there already
+    } cases[] = {{"synced.mp3", 0, 0, false},
+                 {"file-fails.mp3", EIO, 0, false},
+                 {"folder-fails.mp3", 0, ENOSPC, false},
+                 {"folder-fails-replacing.mp3", 0, EIO, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList synced;
@@ -858,6 +863,12 @@ TEST_F(ConvertTask, FlushedIntoPlaceAndAFailedFlushFails)
         });
         QTemporaryDir folder;
         const QString path = folder.filePath(QString::fromLatin1(c.name));
+        const QByteArray old = "the file the user chose to replace";
+        if (c.replaces) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
         auto task = QelTranscodeKit::createConvertTask(itemWithFormat(clip(), 69), path, nullptr);
         task->start();
         ASSERT_TRUE(waitForEnd(*task));
@@ -865,14 +876,19 @@ TEST_F(ConvertTask, FlushedIntoPlaceAndAFailedFlushFails)
         // The temporary file is flushed under its own name, before it takes the output's.
         EXPECT_TRUE(synced.first().startsWith(QStringLiteral("file:.")));
         EXPECT_TRUE(synced.first().contains(QStringLiteral(".part"))) << synced.first().toStdString();
-        if (c.fileError == 0 && c.folderError == 0) {
+        if (c.fileError == 0) {
             ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
             EXPECT_EQ(synced.last(), QStringLiteral("folder:") + QString::fromLatin1(c.name));
             EXPECT_EQ(filesIn(folder.path()), QStringList {QString::fromLatin1(c.name)});
+            QFile result(path);
+            ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+            EXPECT_GT(result.size(), old.size());
+            EXPECT_NE(result.read(old.size()), old);
+            EXPECT_EQ(task->resultNote().contains(QStringLiteral("may not be on the disk")), c.folderError != 0)
+                << task->resultNote().toStdString();
         } else {
             EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
-            const int error = c.fileError ? c.fileError : c.folderError;
-            EXPECT_TRUE(task->failureReason().contains(QString::fromLocal8Bit(std::strerror(error))))
+            EXPECT_TRUE(task->failureReason().contains(QString::fromLocal8Bit(std::strerror(c.fileError))))
                 << task->failureReason().toStdString();
             EXPECT_TRUE(filesIn(folder.path()).isEmpty())
                 << filesIn(folder.path()).join(QLatin1Char(',')).toStdString();
