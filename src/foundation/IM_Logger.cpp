@@ -108,12 +108,48 @@ struct PendingLine
     QString text;
 };
 
+// An entry is one line: control characters (line breaks included) are written escaped ("\\n",
+// "\\x1b"), so that no text can pass for an entry of its own. Text past this many characters is cut
+// (and the cut said), so that a few huge entries cannot push the history out of the kept files.
+constexpr qsizetype kMaxEntryLength = 16 * 1024;
+
+bool needsEscape(char16_t c)
+{
+    return (c < 0x20 && c != u'\t') || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+}
+
+// The text of an entry as one line: control and line-separating characters written as escapes.
+QString escapedText(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !needsEscape(text.at(i).unicode()))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString escaped = text.left(i);
+    escaped.reserve(text.size() + 16);
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!needsEscape(c))
+            escaped += QChar(c);
+        else if (c == u'\n')
+            escaped += QLatin1String("\\n");
+        else if (c == u'\r')
+            escaped += QLatin1String("\\r");
+        else if (c > 0xff)
+            escaped += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+        else
+            escaped += QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'));
+    }
+    return escaped;
+}
+
 void writeLine(OpenLog &log, const PendingLine &pending)
 {
     const QString line
         = QStringLiteral("%1 [%2] (%3) %4\n")
               .arg(QDateTime::fromMSecsSinceEpoch(pending.msecs).toString(Qt::ISODateWithMs),
-                   QString::fromLatin1(pending.level), QString::number(pending.thread, 16), pending.text);
+                   QString::fromLatin1(pending.level), QString::number(pending.thread, 16), escapedText(pending.text));
     const QByteArray bytes = line.toUtf8();
 
     const QString logPath = pending.folder + QStringLiteral("/Vantiqa.log");
@@ -237,7 +273,11 @@ void write(const char *level, const QString &text)
     line.msecs = QDateTime::currentMSecsSinceEpoch();
     line.level = level;
     line.thread = reinterpret_cast<quintptr>(QThread::currentThreadId());
-    line.text = text;
+    if (text.size() > kMaxEntryLength)
+        line.text = text.left(kMaxEntryLength)
+            + QStringLiteral(" ... (%1 more characters cut)").arg(text.size() - kMaxEntryLength);
+    else
+        line.text = text;
     {
         std::lock_guard lock(logMutex());
         line.folder = currentFolder();

@@ -204,6 +204,9 @@ QString MainWindowURLHandler::argumentsForLog(const QStringList &arguments)
     QStringList shown;
     shown.reserve(arguments.size());
     for (const QString &argument : arguments) {
+        // Empty ones say nothing; a message full of them would only fill the log with spaces.
+        if (argument.isEmpty())
+            continue;
         const qsizetype schemeAt = argument.indexOf(scheme);
         if (schemeAt < 0) {
             shown << argument;

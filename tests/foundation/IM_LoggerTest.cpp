@@ -24,6 +24,9 @@ QString readAll(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
+// The length at which an entry is cut.
+constexpr qsizetype kMaxEntryLength = 16 * 1024;
+
 QString stateLogFolder()
 {
     return qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/Vantiqa/Logs");
@@ -68,7 +71,7 @@ TEST(IM_Logger, RotatesBySizeAndKeepsABoundedNumberOfFiles)
 {
     const QString folder = QDir::homePath() + QStringLiteral("/custom-logs");
     IM_Logger::setLogFolder(folder);
-    const QString chunk(100 * 1024, QLatin1Char('x'));
+    const QString chunk(kMaxEntryLength - 16, QLatin1Char('x'));
     // Enough for more rotations than files kept.
     const int perFile = int(IM_Logger::rotationSize / chunk.size());
     const int total = perFile * (IM_Logger::keptFiles + 2);
@@ -86,6 +89,32 @@ TEST(IM_Logger, RotatesBySizeAndKeepsABoundedNumberOfFiles)
         EXPECT_LE(QFileInfo(old).size(), IM_Logger::rotationSize);
     }
     EXPECT_FALSE(QFileInfo::exists(log + QLatin1Char('.') + QString::number(IM_Logger::keptFiles + 1)));
+    IM_Logger::setLogFolder({});
+}
+
+// Text logged from outside (arguments another start forwarded) cannot forge entries: line breaks and
+// other control characters are written escaped, and an entry is cut at a bound, so that a few huge
+// ones cannot push the history out of the kept files.
+TEST(IM_Logger, AnEntryIsOneBoundedLineWhateverItsText)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/escaped-logs");
+    IM_Logger::setLogFolder(folder);
+    const QString log = folder + QStringLiteral("/Vantiqa.log");
+    IM_Logger::info(QStringLiteral("history"));
+    IM_Logger::info(QStringLiteral("a\n2026-12-14T10:00:00.000 [ERROR] (1) forged\r\x1b[2J\x7f\u2028tab\there"));
+    const QStringList lines = readAll(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1).endsWith(
+        QStringLiteral("a\\n2026-12-14T10:00:00.000 [ERROR] (1) forged\\r\\x1b[2J\\x7f\\u2028tab\there")))
+        << lines.at(1).toStdString();
+
+    const QString huge(1024 * 1024, QLatin1Char('y'));
+    for (int i = 0; i < 4; ++i)
+        IM_Logger::info(huge);
+    const QString text = readAll(log);
+    EXPECT_TRUE(text.startsWith(lines.at(0))) << "the history stays in the file";
+    EXPECT_LT(QFileInfo(log).size(), 5 * (kMaxEntryLength + 200));
+    EXPECT_TRUE(text.contains(QStringLiteral("(%1 more characters cut)").arg(huge.size() - kMaxEntryLength)));
     IM_Logger::setLogFolder({});
 }
 

@@ -343,7 +343,7 @@ TEST(MainWindowURLHandler, DecodedRequestIsLoggedWithoutCookies)
 }
 
 // What a start or a forwarded start logs of its arguments: requests without their cookies (nor the
-// Base64 text that holds them), everything else as it is.
+// Base64 text that holds them), empty arguments left out, everything else as it is.
 TEST(MainWindowURLHandler, ArgumentsAreLoggedWithoutCookies)
 {
     const QString withCookies = request(u"pageUrl=https://video.test/a-ZQ-GUES-cookies=sid=secret1"_s);
@@ -358,6 +358,8 @@ TEST(MainWindowURLHandler, ArgumentsAreLoggedWithoutCookies)
         {"a request among files",
          {u"a.mp4"_s, withCookies, u"b.mp4"_s},
          u"a.mp4 drelvo://(pageUrl=https://video.test/a-ZQ-GUES-cookies=(hidden)) b.mp4"_s},
+        // A forwarded message full of empty arguments would fill the log with spaces.
+        {"empty arguments", {QString(), u"a.mp4"_s, QString(), QString()}, u"a.mp4"_s},
         {"a request that is not text",
          {request(QByteArray("cookies=\xff\xfe secret1"))},
          u"drelvo://(unreadable request)"_s},
