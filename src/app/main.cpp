@@ -16,6 +16,7 @@
 #include "QuitOnSignals.h"
 #include "ResourcePaths.h"
 #include "SingleInstance.h"
+#include "TemporaryFolders.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
 #include "UDisksMountReporter.h"
@@ -37,14 +38,19 @@
 namespace {
 
 // Removes, off the main thread, the hidden temporary files that workers of an earlier run left in the
-// output folders (the run was killed, crashed or lost its power before it could clean up).
+// output folders, and the temporary folders no running instance holds (the run was killed, crashed or
+// lost its power before it could clean up).
 void removeLeftoversOfEarlierRuns(const QDateTime &started)
 {
     QStringList folders;
     for (const auto &[key, defaultPath] : DefaultValueConfiger::productFolders())
         folders << defaultPath << CommonFunUI::dirForPreferencesKey(key);
     folders.removeAll(QString());
-    GlobalQueue::async([folders, started] { FFmpegConvertTask::removeLeftoverTemporaries(folders, started); });
+    GlobalQueue::async([folders, started] {
+        FFmpegConvertTask::removeLeftoverTemporaries(folders, started);
+        if (const int removed = TemporaryFolders::removeStale())
+            IM_Logger::info(QStringLiteral("Removed %1 temporary folder(s) left by earlier runs").arg(removed));
+    });
 }
 
 } // namespace
@@ -171,5 +177,6 @@ int main(int argc, char *argv[])
     QelDeviceHub::defaultManager().stopListen();
     // Background work must not outlive the objects it reports to.
     GlobalQueue::shutdown();
+    TemporaryFolders::removeOwn();
     return rc;
 }

@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 
 #include "TempHome.h"
+#include "TemporaryFolders.h"
 #include "TestHelpers.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +100,61 @@ TEST(AppPaths, NewTemporaryFoldersAreFreshAndPrivate)
         EXPECT_TRUE(QDir(folder).isEmpty());
         EXPECT_EQ(modeOf(folder), 0700u);
     }
+}
+
+// Each run's temporary folders go at its quit; at a start, those of runs that ended without cleaning
+// up go too, but never one that a running instance holds (its lock is taken by an open file of its
+// own: here a second open file of this process stands in for another instance).
+TEST(AppPaths, TemporaryFoldersGoAtQuitAndStaleOnesAtStartButNeverAHeldOne)
+{
+    const QString root = AppPaths::temporaryFolder();
+    const auto folders = [&] {
+        QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    TemporaryFolders::removeOwn(); // those of the tests before
+    ASSERT_TRUE(folders().isEmpty());
+    const QString mine = AppPaths::newTemporaryFolder();
+    ASSERT_FALSE(mine.isEmpty());
+    writeFile(mine + QStringLiteral("/frame.png"));
+
+    // Left by a run that crashed: one from a version without locks, one with its lock file.
+    const QString oldStyle = root + QStringLiteral("/0F8E5C6A-2B7D-4C39-9A11-3D5E7F901234");
+    const QString crashed = root + QStringLiteral("/6B1D2E3F-4A5B-4C6D-8E9F-0A1B2C3D4E5F");
+    writeFile(oldStyle + QStringLiteral("/thumb.jpg"));
+    writeFile(crashed + QStringLiteral("/part.mp4"));
+    writeFile(crashed + QStringLiteral(".lock"), {});
+    // Held by another instance that is running.
+    const QString held = root + QStringLiteral("/9A8B7C6D-5E4F-4A3B-8C2D-1E0F9A8B7C6D");
+    writeFile(held + QStringLiteral(".lock"), {});
+    const int holder = ::open(QFile::encodeName(held + QStringLiteral(".lock")).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    writeFile(held + QStringLiteral("/in-use.mp4"));
+    // Not ours to remove: a folder by another name.
+    const QString other = root + QStringLiteral("/notes");
+    writeFile(other + QStringLiteral("/keep.txt"));
+
+    EXPECT_EQ(TemporaryFolders::removeStale(), 2);
+    const QStringList expected {QFileInfo(held).fileName(), QFileInfo(mine).fileName(), QStringLiteral("notes")};
+    EXPECT_EQ(folders(), [&] {
+        QStringList sorted = expected;
+        sorted.sort();
+        return sorted;
+    }());
+    EXPECT_FALSE(QFileInfo::exists(crashed + QStringLiteral(".lock")));
+
+    TemporaryFolders::removeOwn();
+    EXPECT_FALSE(QFileInfo::exists(mine));
+    EXPECT_FALSE(QFileInfo::exists(mine + QStringLiteral(".lock")));
+    EXPECT_TRUE(QFileInfo::exists(held + QStringLiteral("/in-use.mp4")));
+
+    // Once the other instance is gone, its folder is stale too.
+    ::close(holder);
+    EXPECT_EQ(TemporaryFolders::removeStale(), 1);
+    EXPECT_EQ(folders(), QStringList {QStringLiteral("notes")});
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList {});
 }
 
 TEST(AppPaths, EnsurePrivateFolderCreatesTightensAndRefuses)

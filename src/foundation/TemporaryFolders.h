@@ -1,0 +1,14 @@
+#pragma once
+
+// The folders AppPaths::newTemporaryFolder makes are held for the run that made them (a lock on
+// "<UUID>.lock" beside each), so that the sweep of another instance leaves them alone.
+namespace TemporaryFolders {
+
+// At quit: removes the folders this run made, with their locks.
+void removeOwn();
+// At start, off the main thread: removes the folders in the temporary folder that no running instance
+// holds (left by a run that crashed or was killed, or by a version without the lock). Answers how many
+// were removed.
+int removeStale();
+
+} // namespace TemporaryFolders
