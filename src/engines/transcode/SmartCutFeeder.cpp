@@ -296,8 +296,9 @@ QString openCutEncoder(FFmpeg::CodecPtr &context, const CutEncoding &encoding, q
     e->bit_rate = std::max<qint64>(bitRate, 100000);
     if (globalHeader)
         e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (encoding.matchStream && par->level > 0)
-        e->level = par->level;
+    // A level of its own (not one fitted to each run's rate), so that every run's parameter sets are
+    // the same.
+    e->level = par->level > 0 ? par->level : 51;
     // A preset that keeps up with the reading while keeping the source's coding tools (CABAC and
     // the 8x8 transform where the profile has them); the source's own rate for its quality.
     AVDictionary *options = nullptr;
@@ -647,16 +648,18 @@ private:
         m_frameTicks = std::max<qint64>(1, av_rescale_q(1, av_inv_q(rate), m_timeBase));
         m_delayFrames = std::max(par->video_delay, 2);
         m_delay = m_delayFrames * m_frameTicks;
+        // The parameter sets of the encoded runs go into the output's header beside the source's (in
+        // place of them when every frame is encoded).
         QByteArray encodedSets;
-        if (m_encoding.matchStream) {
-            // The parameter sets of the encoded runs go into the output's header beside the source's.
-            FFmpeg::CodecPtr probe;
-            const qint64 probeRate = par->bit_rate > 0 ? par->bit_rate : 4000000;
-            if (QString why = openCutEncoder(probe, m_encoding, probeRate, true); !why.isEmpty())
-                setFallback(why);
-            else
-                encodedSets = parameterSets(probe->extradata, std::size_t(std::max(probe->extradata_size, 0)));
+        FFmpeg::CodecPtr probe;
+        const qint64 probeRate = par->bit_rate > 0 ? par->bit_rate : 4000000;
+        QString why = openCutEncoder(probe, m_encoding, probeRate, true);
+        if (!why.isEmpty() && m_encoding.matchStream) {
+            setFallback(why);
+            why = openCutEncoder(probe, m_encoding, probeRate, true);
         }
+        if (why.isEmpty())
+            encodedSets = parameterSets(probe->extradata, std::size_t(std::max(probe->extradata_size, 0)));
 
         const AVBitStreamFilter *filter = av_bsf_get_by_name("h264_mp4toannexb");
         AVBSFContext *bsf = nullptr;
@@ -677,7 +680,9 @@ private:
             return QStringLiteral("Cannot write the cut picture");
         if (!encodedSets.isEmpty()) {
             const AVCodecParameters *out = m_bsf->par_out;
-            QByteArray header = parameterSets(out->extradata, std::size_t(std::max(out->extradata_size, 0)));
+            QByteArray header = m_encoding.matchStream
+                ? parameterSets(out->extradata, std::size_t(std::max(out->extradata_size, 0)))
+                : QByteArray();
             header += encodedSets;
             auto *extradata
                 = static_cast<std::uint8_t *>(av_mallocz(std::size_t(header.size()) + AV_INPUT_BUFFER_PADDING_SIZE));

@@ -444,6 +444,19 @@ TEST_F(SmartCut, EncodesTheCutsAsTheSourceIs)
     for (const QByteArray &unit : sets.inBand)
         EXPECT_TRUE(sets.header.contains(unit)) << unit.toHex().toStdString();
 
+    // A stream whose frames libx264 cannot match (interlaced) is encoded whole: the header then holds
+    // the parameter sets of the encoded pictures alone.
+    auto interlaced = itemWithFormat(interlacedClip(), 47);
+    ASSERT_TRUE(interlaced);
+    interlaced->addTrimSection(TrimSection::create(12 * kFrame, 20 * kFrame));
+    const QString whole = out.filePath(QStringLiteral("interlaced.mp4"));
+    ASSERT_TRUE(smartCut(interlaced, whole));
+    const ParameterSets encoded = parameterSets(whole);
+    ASSERT_FALSE(encoded.inBand.isEmpty());
+    for (const QByteArray &unit : encoded.inBand)
+        EXPECT_TRUE(encoded.header.contains(unit)) << unit.toHex().toStdString();
+    EXPECT_EQ(decodedFrames(whole).size(), 20);
+
     const auto bytesPerFrame = [](const QString &path) {
         QProcess ffprobe;
         ffprobe.start(QStringLiteral("ffprobe"),

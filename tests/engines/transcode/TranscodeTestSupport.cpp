@@ -170,6 +170,13 @@ QString openGopClip()
                  "ac3", "-shortest"});
 }
 
+QString interlacedClip()
+{
+    return make("transcode-interlaced.mp4", picture(160, 120, 2) + sound(2),
+                {"-c:v", "libx264", "-preset", "veryfast", "-flags", "+ildct+ilme", "-x264-params", "tff=1", "-g", "10",
+                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
 QString transportStreamClip()
 {
     return make("transcode-gops.ts", picture(160, 120, 6) + sound(6),

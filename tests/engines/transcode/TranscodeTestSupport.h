@@ -34,6 +34,9 @@ QString gopClip(const QString &extension);
 // 6 s, 160x120, 25 fps H.264 with open groups of pictures (a keyframe every 24 frames, three
 // B-frames before each, the first of them shown before it) and AC-3, in MKV.
 QString openGopClip();
+// 2 s, 160x120, 25 fps H.264 coded as interlaced fields (top first), a keyframe every 10 frames, and
+// AAC; in MP4.
+QString interlacedClip();
 // 6 s, 160x120, 25 fps H.264 (a keyframe every 25 frames, closed groups, three B-frames) and AC-3 in
 // an MPEG transport stream, whose times start at 1.4 s.
 QString transportStreamClip();
