@@ -80,8 +80,10 @@ QString DownloadingTexts::failureToolTip(const FetchError &error)
 
 QString DownloadingTexts::failureRecordMessage(const QString &pageUrl, const QString &listFile, const QString &logFile)
 {
-    QString text = fill(Localizer::string(QStringLiteral("The failed address %@ was recorded in %@.")),
-                        {pageUrl, QDir::toNativeSeparators(listFile)});
+    QString text = Localizer::string(QStringLiteral("This failure was recorded for a problem report."))
+        + QLatin1Char('\n')
+        + fill(Localizer::string(QStringLiteral("The failed address %@ was recorded in %@.")),
+               {pageUrl, QDir::toNativeSeparators(listFile)});
     if (!logFile.isEmpty())
         text += QLatin1Char(' ')
             + fill(Localizer::string(QStringLiteral("What the downloader reported is in %@.")),

@@ -355,9 +355,17 @@ void DownloadingViewCtr::notify(const QString &message)
         m_notice(message);
         return;
     }
-    // A sheet, so that the request that brought it is not held up by it.
-    MGMessageBox::beginSheetMessageDefaultButtonImageFrameSizeParentWindow(
-        message, Localizer::string(QStringLiteral("OK")), QImage(), QSize(), window());
+    // A sheet, so that the request that brought it is not held up by it: its first line as the
+    // headline, the rest (addresses, folder paths) below it.
+    const qsizetype lineEnd = message.indexOf(QLatin1Char('\n'));
+    auto *box = new MGMessageBox; // deletes itself when closed
+    box->setBeginSheetMode();
+    box->setFrameSize(QSize(560, 250));
+    box->setMessage(lineEnd < 0 ? message : message.left(lineEnd));
+    box->setNote(lineEnd < 0 ? QString() : message.mid(lineEnd + 1).trimmed());
+    box->setDefaultButton(Localizer::string(QStringLiteral("OK")));
+    box->setHiddenOtherButton();
+    box->beginSheet(window(), {});
 }
 
 void DownloadingViewCtr::downloadingTaskShowFailureRecord(const std::shared_ptr<DownloadNode> &node)
