@@ -3,10 +3,12 @@
 # source (grain over motion, and a clean test picture; 3 s unless told) it encodes HD MP4 with the
 # arguments the app writes for it (x264 medium at 8 Mb/s), then VP9 with the app's WebM arguments and
 # a few alternatives.
-# libvpx's one-pass rate control comes out well under the asked rate, so for each VP9 setting the
+# The app runs libvpx in its constant-rate mode (the rate as -b:v, -minrate, -maxrate and -bufsize):
+# its other one-pass modes come out well under the asked rate. For each VP9 setting the
 # rate is searched until one file is just under HD MP4's size and one just over (each within 2 %);
 # PSNR and SSIM against the source (frames paired by number; VMAF too where ffmpeg has libvmaf) are
-# interpolated between the two to HD MP4's exact size. The size at the app's own rate is printed too.
+# interpolated between the two to HD MP4's exact size. The size at the app's own rate is printed too,
+# against HD MP4's and against the asked rate (the row's estimate: within 10 % is the goal).
 # Timing: pairs of encodes (HD MP4, then VP9 at the rate nearest equal size), REPS of them (3 unless
 # told), every one pinned to the same cores (BENCH_CORES, the last two unless told), one job at a
 # time; the other work (sources, scores) runs elsewhere.
@@ -23,6 +25,8 @@ trap 'rm -rf "$work"' EXIT
 # the same lists).
 hdMp4=(-c:v libx264 -preset medium -b:v 8000000)
 appRate=8000000
+# Settings the app runs in the constant-rate mode (the others as libvpx's default one-pass mode).
+constantRate=" app appFast "
 declare -A vp9Settings=(
     [app]="-deadline good -cpu-used 4 -row-mt 1 -tile-columns 2 -lag-in-frames 0"
     [lag25]="-deadline good -cpu-used 4 -row-mt 1 -tile-columns 2"
@@ -54,8 +58,10 @@ scores() { # output source: "PSNR SSIM [VMAF]" over the frames paired by number
 }
 hd() { pinned -i "$1" -map 0:0 -vf format=yuv420p "${hdMp4[@]}" -f mp4 "$2"; }
 vp9() { # source rate out setting
+    local rate=(-b:v "$2")
+    [[ "$constantRate" == *" $4 "* ]] && rate+=(-minrate "$2" -maxrate "$2" -bufsize "$2")
     # shellcheck disable=SC2086
-    pinned -i "$1" -map 0:0 -vf format=yuv420p -c:v libvpx-vp9 ${vp9Settings[$4]} -b:v "$2" -f webm "$3"
+    pinned -i "$1" -map 0:0 -vf format=yuv420p -c:v libvpx-vp9 ${vp9Settings[$4]} "${rate[@]}" -f webm "$3"
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores; timed encodes on cores $cores," \
@@ -114,9 +120,10 @@ for kind in ${KINDS:-grain clean}; do
             tHd=$(calc "$tHd + $t1 - $t0")
             tVp9=$(calc "$tVp9 + $t2 - $t1")
         done
-        printf '%-5s %-10s time %5.2f s vs %5.2f s: %.2fx | size at equal rate %.2fx, searched %.3fx..%.3fx' \
+        printf '%-5s %-10s time %5.2f s vs %5.2f s: %.2fx | size at equal rate %.2fx HD MP4, %.2fx asked, searched %.3fx..%.3fx' \
             "$kind" "$setting" "$(calc "$tVp9 / $reps")" "$(calc "$tHd / $reps")" "$(calc "$tVp9 / $tHd")" \
-            "$(calc "$appSize / $mp4Size")" "$(calc "$lo / $mp4Size")" "$(calc "$hi / $mp4Size")"
+            "$(calc "$appSize / $mp4Size")" "$(calc "$appSize * 8 / ($appRate * $seconds)")" \
+            "$(calc "$lo / $mp4Size")" "$(calc "$hi / $mp4Size")"
         printf ' | at equal size: PSNR %.2f dB (%+.2f), SSIM %.5f (%+.5f), VMAF %s\n' \
             "$psnr" "$(calc "$psnr - $mp4Psnr")" "$ssim" "$(calc "$ssim - $mp4Ssim")" "$vmafDiff"
     done

@@ -267,7 +267,16 @@ void appendVideoCodecArgs(QStringList &args, const VideoCodecSpec &spec, const Q
         && (encoder == QLatin1String("libx264") || encoder == QLatin1String("libx265")
             || encoder == QLatin1String("libsvtav1") || encoder == QLatin1String("libaom-av1"))) {
         args << QStringLiteral("-crf") << QString::number(v.VideoQuality);
-    } else if (rated && !(quality && encoder.startsWith(QLatin1String("libvpx")))) {
+    } else if (rated && encoder.startsWith(QLatin1String("libvpx"))) {
+        // libvpx's one-pass rate control spends well under the asked rate (0.6-0.7 of it at 8 Mb/s on a
+        // 1080p picture) except in its constant-rate mode, which comes within a few percent of it:
+        // the row's size estimate holds, and the picture gets the bits the format means it to have.
+        if (!quality) {
+            const QString rate = QString::number(v.VideoBitrate);
+            args << QStringLiteral("-b:v") << rate << QStringLiteral("-minrate") << rate << QStringLiteral("-maxrate")
+                 << rate << QStringLiteral("-bufsize") << rate;
+        }
+    } else if (rated) {
         args << QStringLiteral("-b:v") << QString::number(v.VideoBitrate);
         if (v.VideoRateMode && v.VideoRateBound > v.VideoBitrate)
             args << QStringLiteral("-maxrate") << QString::number(v.VideoRateBound) << QStringLiteral("-bufsize")

@@ -1,0 +1,72 @@
+// A WebM picture comes out at the rate its record asks for: the row's size estimate is made from
+// that rate, and the format's quality depends on the bits being spent.
+#include "EncFormatMgr.h"
+#include "QelTranscodeKit.h"
+#include "TestMedia.h"
+#include "TranscodeTestSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace TranscodeTestSupport;
+
+namespace {
+
+constexpr double kSeconds = 4;
+
+// A clean test picture, the kind libvpx's one-pass rate control spends least on.
+QString cleanClip()
+{
+    return QString::fromStdString(TestMedia::cached("webm-rate-clean.mp4", [](const std::string &tmp) {
+        return TestMedia::run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                               "testsrc2=size=320x240:rate=25:duration=4", "-c:v", "libx264", "-preset", "ultrafast",
+                               "-qp", "10", "-pix_fmt", "yuv420p", tmp})
+            == 0;
+    }));
+}
+
+// Bytes of the picture's packets.
+qint64 videoBytes(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=size"),
+                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    ffprobe.waitForFinished(30000);
+    qint64 total = 0;
+    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n'))
+        total += line.trimmed().toLongLong();
+    return total;
+}
+
+} // namespace
+
+TEST(WebmRate, ThePictureComesWithinATenthOfTheAskedRate)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    for (const int formatId : {71, 73}) { // "WebM" (VP9), "VP8 WebM"
+        SCOPED_TRACE(formatId);
+        auto item = itemWithFormat(cleanClip(), formatId);
+        ASSERT_TRUE(item);
+        auto &p = *item->encodeParam();
+        p.EncAutoFlag = (p.EncAutoFlag | EncAutoBit::Resolution) & ~EncAutoBit::VideoBitrate;
+        p.VideoParam.VideoBitrate = 600000;
+        p.VideoParam.VideoQuality = 0;
+        TaskSpy spy;
+        const QString output = out.filePath(QStringLiteral("rate%1.webm").arg(formatId));
+        auto task = QelTranscodeKit::createConvertTask(item, output, &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const double ratio = videoBytes(output) * 8.0 / (600000 * kSeconds);
+        EXPECT_GT(ratio, 0.9);
+        EXPECT_LT(ratio, 1.1);
+    }
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
