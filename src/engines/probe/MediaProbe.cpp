@@ -180,7 +180,7 @@ void sphericalLayoutOf(const AVStream *st, int *degrees, int *stereo)
     }
 }
 
-ZQStreamInfo streamInfo(const AVStream *st)
+ZQStreamInfo streamInfo(const AVFormatContext *ctx, const AVStream *st)
 {
     const AVCodecParameters *p = st->codecpar;
     ZQStreamInfo s;
@@ -195,6 +195,9 @@ ZQStreamInfo streamInfo(const AVStream *st)
     s.isDefault = (st->disposition & AV_DISPOSITION_DEFAULT) != 0;
     if (st->duration > 0 && st->time_base.den > 0)
         s.duration = double(st->duration) * av_q2d(st->time_base);
+    if (st->start_time != AV_NOPTS_VALUE && ctx->start_time != AV_NOPTS_VALUE)
+        s.startOffset
+            = std::max(0.0, double(st->start_time) * av_q2d(st->time_base) - double(ctx->start_time) / AV_TIME_BASE);
     switch (p->codec_type) {
     case AVMEDIA_TYPE_VIDEO: {
         s.kind = ZQStreamInfo::Kind::Video;
@@ -277,7 +280,7 @@ ZQProgramInfo buildProgram(const AVFormatContext *ctx, const QList<int> &streamI
         const AVStream *st = ctx->streams[index];
         if (st->disposition & AV_DISPOSITION_ATTACHED_PIC || !usable(st))
             continue;
-        ZQStreamInfo s = streamInfo(st);
+        ZQStreamInfo s = streamInfo(ctx, st);
         s.ID = unique ? st->id : st->index;
         switch (s.kind) {
         case ZQStreamInfo::Kind::Video:
@@ -451,6 +454,8 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
         }
     }
     info->duration = length;
+    if (ctx->start_time != AV_NOPTS_VALUE)
+        info->startTime = double(ctx->start_time) / AV_TIME_BASE;
     info->bitrate = ctx->bit_rate > 0 ? ctx->bit_rate : (length > 0 ? std::int64_t(fileSize * 8 / length) : 0);
 
     const AVDictionaryEntry *entry = nullptr;

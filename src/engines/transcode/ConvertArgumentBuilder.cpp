@@ -163,6 +163,50 @@ QList<Segment> segmentsOf(const IM_MediaItem &item)
     return list;
 }
 
+// The container's earliest timestamp: a time on a file's time line is this far into its streams' clocks.
+double fileStartOf(const IM_MediaItem &item)
+{
+    const auto file = item.mediaFileInfo();
+    return file ? file->startTime : 0.0;
+}
+
+// Containers without an index are sought by guessing from their timestamps, and ffmpeg may land a
+// few frames past the point asked for; such a piece is sought this far ahead of its start and cut
+// exactly by its own filters.
+double seekLeadOf(const IM_MediaItem &item)
+{
+    const auto file = item.mediaFileInfo();
+    if (!file)
+        return 0;
+    static const QStringList guessed {QStringLiteral("mpeg"), QStringLiteral("mpegts"), QStringLiteral("mpegvideo")};
+    return guessed.contains(file->formatName) ? 3.0 : 0.0;
+}
+
+// A piece of a source holds exactly the pictures whose times lie in it (its start included, its end
+// not). Its sound runs from the time its first picture is shown to the time the picture after its
+// last would be, so that at every join the picture and sound start together and neither is padded;
+// on the source's frame grid this is within one frame of the piece's own bounds. Without pictures
+// the sound takes the piece's bounds. Times are on the file's time line.
+struct PieceSpan
+{
+    double start = 0;
+    double end = 0;
+};
+
+PieceSpan soundSpanOf(const Segment &s, bool withPicture)
+{
+    const PieceSpan bounds {s.start, s.start + s.length};
+    const ZQStreamInfo *video = withPicture ? LosslessDecision::selectedVideoStream(*s.item) : nullptr;
+    const double rate = video ? video->videoSrcInfo.frameRate : 0;
+    if (!video || rate <= 0)
+        return bounds;
+    const double first = video->startOffset;
+    // The first frame at or after t; a thousandth of a frame absorbs rounding of times on the grid.
+    const auto frameAtOrAfter
+        = [&](double t) { return first + std::max(0.0, std::ceil((t - first) * rate - 1e-3)) / rate; };
+    return {frameAtOrAfter(bounds.start), frameAtOrAfter(bounds.end)};
+}
+
 QString speedPreset(int speed)
 {
     switch (speed) {
@@ -376,9 +420,11 @@ void appendMetadata(QStringList &args, const tagEncodeParamEx &p, bool keepSourc
 
 // The picture filters of one source for an output of the record's size: the edits, then frame rate
 // and pixel format. With `always`, the fitting and frame-rate steps are written even where the
-// picture already matches (pieces that are joined must match).
+// picture already matches (pieces that are joined must match). Without `frameRate`, the rate is left
+// to a step after the chain.
 QString pictureChain(const IM_MediaItem &item, const tagEncodeParamEx &p, const QString &pixelFormat, bool always,
-                     const QString &subtitleFilter = {}, const QString &linkPrefix = QStringLiteral("wm"))
+                     const QString &subtitleFilter = {}, const QString &linkPrefix = QStringLiteral("wm"),
+                     bool frameRate = true)
 {
     const MediaInfo &info = item.mediaInfo();
     const auto &v = p.VideoParam;
@@ -389,7 +435,7 @@ QString pictureChain(const IM_MediaItem &item, const tagEncodeParamEx &p, const 
     options.subtitleFilter = subtitleFilter;
     options.linkPrefix = linkPrefix;
     QStringList parts {EditFilterBuilder::videoChain(item, options)};
-    if (v.VideoFramerate > 0 && (always || std::fabs(v.VideoFramerate - info.frameRate) > 0.001))
+    if (frameRate && v.VideoFramerate > 0 && (always || std::fabs(v.VideoFramerate - info.frameRate) > 0.001))
         parts << QStringLiteral("fps=") + ConvertArgumentBuilder::rateText(v.VideoFramerate);
     if (!pixelFormat.isEmpty())
         parts << QStringLiteral("format=") + pixelFormat;
@@ -520,6 +566,7 @@ public:
             return m_job;
         decideCopies();
         decideSmartCut();
+        decideTimes();
         if (!chooseEncoders())
             return m_job;
         addGlobalOptions();
@@ -777,6 +824,47 @@ private:
         }
     }
 
+    // The pieces of a joined output are cut by their own filters on the sources' own clocks
+    // (-copyts): the timestamps ffmpeg shifts after a seek are off by parts of a frame in some
+    // containers (MPEG program streams). A disc's pieces are cut from pipes on shifted times (see
+    // pieceTrim), and a smart cut or a 3D picture comes through this process.
+    void decideTimes()
+    {
+        m_absoluteTimes = !m_single && !m_copyMerge && !m_smartCut && !m_stereo
+            && std::none_of(m_segments.cbegin(), m_segments.cend(),
+                            [](const Segment &s) { return s.item->ifoFileInfo() != nullptr; });
+    }
+
+    // The filters that cut a file's piece out of its input (see soundSpanOf), its first picture or
+    // sound then at time 0. The input's times are the file's own clock under -copyts, else counted
+    // from where the input was sought.
+    QString pieceCut(const Segment &s, bool audio) const
+    {
+        if (s.item->ifoFileInfo() || m_smartCut || m_stereo)
+            return {};
+        const double base = m_absoluteTimes ? fileStartOf(*s.item) : (s.whole ? 0.0 : -s.start);
+        const PieceSpan span
+            = audio ? soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item)) : PieceSpan {s.start, s.start + s.length};
+        QString range = QStringLiteral("start=") + num(base + span.start);
+        if (!s.whole)
+            range += QStringLiteral(":end=") + num(base + span.end);
+        return audio ? QStringLiteral("atrim=%1,asetpts=PTS-STARTPTS").arg(range)
+                     : QStringLiteral("trim=%1,setpts=PTS-STARTPTS").arg(range);
+    }
+
+    // A single piece is cut by its filters only where it is not the whole source. A copied picture
+    // starts at the key frame before the cut: its sound is left as the seek gives it.
+    QString singleCut(bool audio) const
+    {
+        const Segment &s = m_segments.first();
+        return s.whole || (audio && m_copyVideo) ? QString() : pieceCut(s, audio);
+    }
+
+    static QString joinFilters(const QString &first, const QString &rest)
+    {
+        return first.isEmpty() ? rest : rest.isEmpty() ? first : first + QLatin1Char(',') + rest;
+    }
+
     // The codecs stage: which encoders run (a hardware one where allowed and present).
     bool chooseEncoders()
     {
@@ -819,6 +907,8 @@ private:
                << QStringLiteral("pipe:1") << QStringLiteral("-nostats");
         if (m_job.accelerated)
             m_args << QStringLiteral("-vaapi_device") << FFmpegCapabilities::vaapiDevice();
+        if (m_absoluteTimes)
+            m_args << QStringLiteral("-copyts");
     }
 
     // The inputs stage: a concat list for a copied merge, else one input per piece, each seeking to
@@ -850,9 +940,14 @@ private:
                     continue;
                 }
                 if (!s.whole) {
-                    if (s.start > 0)
-                        m_args << QStringLiteral("-ss") << num(s.start);
-                    m_args << QStringLiteral("-t") << num(s.length);
+                    // A joined piece is cut by its filters (see pieceCut): its input is sought ahead where
+                    // seeking is inexact, and read a little past its end so the sound can reach the
+                    // picture's.
+                    const bool cutByFilters = !m_single && !pieceCut(s, false).isEmpty();
+                    const double seek = m_absoluteTimes ? std::max(0.0, s.start - seekLeadOf(*s.item)) : s.start;
+                    if (seek > 0)
+                        m_args << QStringLiteral("-ss") << num(seek);
+                    m_args << QStringLiteral("-t") << num(cutByFilters ? s.start - seek + s.length + 1.0 : s.length);
                 }
                 const QString input = inputPathOf(*s.item);
                 if (input.isEmpty())
@@ -873,6 +968,7 @@ private:
         if (m_smartCut)
             addSmartCutInput();
         addDVDChapterInput();
+        addSubtitleCutInputs();
         return true;
     }
 
@@ -912,6 +1008,71 @@ private:
         }
         m_chapterInputIndex = int(m_args.count(QStringLiteral("-i")));
         m_args << QStringLiteral("-f") << QStringLiteral("ffmetadata") << QStringLiteral("-i") << file << outputSeek;
+    }
+
+    // Whether the output keeps the source's subtitle tracks: when the user keeps them all, and also
+    // when a format that keeps the source as it is takes a source whose subtitles the user made no
+    // choice about: such a format must not drop them unasked.
+    bool keepsSubtitleTracks() const
+    {
+        return m_item.mediaInfo().keepAllSubtitles
+            || (m_burn == Burn::None && ConvertArgumentBuilder::keepsSourceSubtitles(m_item));
+    }
+
+    // The text subtitle tracks of a trimmed source are cut like its picture (see SubtitleCutInput),
+    // each read from a pipe as an input after every other one. Picture subtitles cannot be cut so,
+    // and a trim leaves them out. A merge joins no one source's tracks.
+    void addSubtitleCutInputs()
+    {
+        const ZQProgramInfo *program = m_item.programInfo();
+        if (joinsChildren(m_item) || m_item.ifoFileInfo() || !program || m_container->textSubtitleEncoder.isEmpty()
+            || (m_single && m_segments.first().whole) || !keepsSubtitleTracks())
+            return;
+        m_subtitlesCut = true;
+        if (!m_options.cutSubtitles)
+            return;
+        QList<SubtitleCutInput::Section> sections;
+        double at = 0;
+        for (const Segment &s : std::as_const(m_segments)) {
+            const PieceSpan span = soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item));
+            sections.append({span.start, span.end, at});
+            at += span.end - span.start;
+        }
+        for (const auto &sub : program->subPicStreamInfos) {
+            if (!carriesSubtitle(*m_container, sub))
+                continue;
+            if (!isTextSubtitle(sub.fourCC)) {
+                IM_Logger::info(QStringLiteral("Trim of %1: its picture subtitle track %2 is left out")
+                                    .arg(m_item.mediaPath())
+                                    .arg(sub.index));
+                continue;
+            }
+            SubtitleCutInput input;
+            input.sourcePath = inputPathOf(m_item);
+            input.streamIndex = sub.index;
+            input.sections = sections;
+            m_cutSubtitles.append({int(m_args.count(QStringLiteral("-i"))), &sub});
+            m_args << QStringLiteral("-f") << QStringLiteral("webvtt") << QStringLiteral("-i");
+            input.argumentIndex = int(m_args.size());
+            m_args << SubtitleCutInput::placeholder();
+            m_job.subtitleCutInputs.append(input);
+        }
+    }
+
+    // The cut subtitle tracks of a trim (see addSubtitleCutInputs), or none.
+    void mapCutSubtitles()
+    {
+        if (m_cutSubtitles.isEmpty()) {
+            m_args << QStringLiteral("-sn");
+            return;
+        }
+        for (int k = 0; k < m_cutSubtitles.size(); ++k) {
+            m_args << QStringLiteral("-map") << QStringLiteral("%1:0").arg(m_cutSubtitles.at(k).input);
+            appendStreamProperties(m_args, QStringLiteral("s:%1").arg(k), m_cutSubtitles.at(k).stream, true);
+        }
+        // The cut cues are text: a container that copies subtitles as they are takes them as SubRip.
+        const QString encoder = m_container->textSubtitleEncoder;
+        m_args << QStringLiteral("-c:s") << (encoder == QLatin1String("copy") ? QStringLiteral("srt") : encoder);
     }
 
     // The cut picture reaches the worker as NUT through a pipe, an input after every other one.
@@ -1047,7 +1208,10 @@ private:
     // rate and pixel format. With `always`, every step is written (pieces that are joined must match).
     QString videoFilters(const IM_MediaItem &source, bool always, int piece = 0) const
     {
-        return pictureChain(source, m_p, m_pixelFormat, always, {}, QStringLiteral("wm%1").arg(piece));
+        // Pieces cut on their sources' clocks are brought to the output's rate once joined: a rate
+        // step at the end of a cut piece draws its last picture out to where its source was read up to.
+        return pictureChain(source, m_p, m_pixelFormat, always, {}, QStringLiteral("wm%1").arg(piece),
+                            !(always && m_absoluteTimes));
     }
 
     // The sound filters of one source; pieces that are joined are brought to one rate and layout (of
@@ -1122,8 +1286,10 @@ private:
             return;
         }
         // Text subtitles are drawn after the scaling, so that they are as sharp as the output allows.
-        QString chain = m_burn == Burn::Text ? pictureChain(m_item, m_p, m_pixelFormat, false, textBurnFilter())
-                                             : videoFilters(m_item, false);
+        QString chain
+            = joinFilters(singleCut(false),
+                          m_burn == Burn::Text ? pictureChain(m_item, m_p, m_pixelFormat, false, textBurnFilter())
+                                               : videoFilters(m_item, false));
         if (m_stereo)
             chain = takeStereoChain(chain);
         if (m_job.accelerated)
@@ -1195,7 +1361,7 @@ private:
                 m_args << QStringLiteral("-c:a") + suffix << QStringLiteral("copy");
                 continue;
             }
-            const QString filters = audioFilters(m_item, false);
+            const QString filters = joinFilters(singleCut(true), audioFilters(m_item, false));
             if (!filters.isEmpty())
                 m_args << QStringLiteral("-filter:a") + suffix << filters;
             const QString encoder = m_audioEncoder.isEmpty() && m_audioSpec
@@ -1208,15 +1374,16 @@ private:
         return true;
     }
 
-    // The subtitle tracks go out when the user keeps them all, and also when a format that keeps the
-    // source as it is takes the whole of a source whose subtitles the user made no choice about: such
-    // a format must not drop them unasked.
+    // The subtitle tracks the output keeps (see keepsSubtitleTracks): as they are from a whole source,
+    // cut from a trimmed one.
     void addSubtitles()
     {
+        if (m_subtitlesCut) {
+            mapCutSubtitles();
+            return;
+        }
         const ZQProgramInfo *program = m_item.programInfo();
-        const bool keep = m_item.mediaInfo().keepAllSubtitles
-            || (m_burn == Burn::None && ConvertArgumentBuilder::keepsSourceSubtitles(m_item));
-        if (!keep || !program || m_container->textSubtitleEncoder.isEmpty()) {
+        if (!keepsSubtitleTracks() || !program || m_container->textSubtitleEncoder.isEmpty()) {
             m_args << QStringLiteral("-sn");
             return;
         }
@@ -1246,11 +1413,11 @@ private:
         if (cutKeepsSubtitles())
             addSubtitles();
         else
-            m_args << QStringLiteral("-sn");
+            mapCutSubtitles();
     }
 
-    // One section keeps the source's subtitle tracks, or writes one beside the output, as an
-    // encoded trim of it would: the worker reads them from the source.
+    // One section keeps the source's subtitle tracks (cut, see addSubtitles), or writes one beside the
+    // output, as an encoded trim of it would: the worker reads the one beside it from the source.
     bool cutKeepsSubtitles() const
     {
         return m_smartCut && m_single && (m_item.mediaInfo().keepAllSubtitles || m_options.exportSubtitle);
@@ -1286,7 +1453,8 @@ private:
                 const QString label = QStringLiteral("[v%1]").arg(k);
                 if (itemHasVideo(*s.item)) {
                     graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item))
-                            + videoFilters(*s.item, true, k) + pieceTrim(s, false) + label;
+                            + joinFilters(pieceCut(s, false), videoFilters(*s.item, true, k)) + pieceTrim(s, false)
+                            + label;
                 } else {
                     graph << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=%5")
                                  .arg(w)
@@ -1304,7 +1472,7 @@ private:
                     graph << QStringLiteral("[%1:a:0]").arg(input) + audioFilters(*s.item, true, replaced) + label;
                 } else if (itemHasAudio(*s.item)) {
                     graph << QStringLiteral("[%1:%2]").arg(k).arg(audioSpecifier(*s.item, track)) + pieceTrim(s, true)
-                            + audioFilters(*s.item, true) + label;
+                            + joinFilters(pieceCut(s, true), audioFilters(*s.item, true)) + label;
                 } else {
                     graph << QStringLiteral("anullsrc=r=%1:cl=%2,atrim=duration=%3")
                                  .arg(m_p.AudioParam.AudioSampleRate)
@@ -1314,7 +1482,11 @@ private:
                 joined += label;
             }
         }
-        QString outputs = joinVideo ? QStringLiteral("[vout]") : QString();
+        // Pieces cut on their sources' clocks (see videoFilters) are brought to the output's rate once
+        // joined, and end with the last picture of the last piece.
+        const bool rateAfterJoin = joinVideo && m_absoluteTimes;
+        QString outputs
+            = joinVideo ? (rateAfterJoin ? QStringLiteral("[vjoin]") : QStringLiteral("[vout]")) : QString();
         for (int t = 0; t < tracks.size(); ++t)
             outputs += QStringLiteral("[aout%1]").arg(t);
         graph << joined
@@ -1323,6 +1495,14 @@ private:
                       .arg(joinVideo ? 1 : 0)
                       .arg(tracks.size())
                 + outputs;
+        if (rateAfterJoin) {
+            double pictureLength = 0;
+            for (const Segment &s : std::as_const(m_segments)) {
+                const PieceSpan span = itemHasVideo(*s.item) ? soundSpanOf(s, true) : PieceSpan {0, s.length};
+                pictureLength += span.end - span.start;
+            }
+            graph << QStringLiteral("[vjoin]fps=%1,trim=end=%2[vout]").arg(rate, num(pictureLength));
+        }
         if (m_job.accelerated)
             graph << QStringLiteral("[vout]hwupload[vhw]");
         if (!outputs.isEmpty())
@@ -1345,7 +1525,7 @@ private:
                                        tracks.at(t) ? tracks.at(t) : LosslessDecision::selectedAudioStream(first),
                                        true);
         }
-        m_args << QStringLiteral("-sn");
+        mapCutSubtitles();
     }
 
     // The output and metadata stage.
@@ -1430,6 +1610,14 @@ private:
     int m_smartCutInputIndex = -1;
     int m_chapterInputIndex = -1; // the disc title's chapters (see addDVDChapterInput)
     bool m_stereo = false; // the record asks for 3D (see checkStereo)
+    bool m_absoluteTimes = false; // the inputs keep their own clocks (see decideTimes)
+    bool m_subtitlesCut = false; // a trim keeps the source's subtitle tracks, cut (see addSubtitleCutInputs)
+    struct CutSubtitle
+    {
+        int input = -1;
+        const ZQStreamInfo *stream = nullptr;
+    };
+    QList<CutSubtitle> m_cutSubtitles;
     int m_stereoInputIndex = -1;
 
     // The chosen subtitle burnt into the picture.
@@ -1456,12 +1644,9 @@ bool ConvertArgumentBuilder::keepsSourceSubtitles(const IM_MediaItem &item)
 {
     const bool chosen = item.value(QStringLiteral("isNoSubtitleKey")).toBool() || item.indexOfSelectedSubtitle() >= 0
         || item.useExternalSubtitle() || item.isKeepAllSubtitle();
-    // A disc's subpictures come through a pipe that names its streams late (see decideBurnIn); a cut
-    // or joined output is not the source as it is.
+    // A disc's subpictures come through a pipe that names its streams late (see decideBurnIn); a
+    // joined output is not one source. A trimmed one keeps its tracks, cut like its picture.
     if (chosen || item.ifoFileInfo() || joinsChildren(item) || !item.hasVideo())
-        return false;
-    const QList<Segment> pieces = segmentsOf(item);
-    if (pieces.size() != 1 || !pieces.first().whole)
         return false;
     const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
     const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item.formatId()) : nullptr;

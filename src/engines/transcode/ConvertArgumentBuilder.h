@@ -3,6 +3,7 @@
 #include "DVDTitleInput.h"
 #include "SmartCutInput.h"
 #include "StereoInput.h"
+#include "SubtitleCutInput.h"
 #include "tagEncodeParamEx.h"
 
 #include <QList>
@@ -25,6 +26,7 @@ struct ConvertJob
     QList<DVDTitleInput> dvdInputs; // inputs read from pipes fed with DVD titles
     QList<StereoInput> stereoInputs; // the 3D picture, read from a pipe fed by this process
     QList<SmartCutInput> smartCutInputs; // the picture of a smart-cut trim, read from a pipe fed by this process
+    QList<SubtitleCutInput> subtitleCutInputs; // a trim's subtitle tracks, each read from a pipe fed by this process
     double duration = 0; // seconds of output, for the progress
     QList<double> sourceEnds; // merge: output time at which each source ends, in order
     bool accelerated = false; // a hardware encoder is used
@@ -45,6 +47,7 @@ struct ConvertOptions
     bool keepChapters = true; // carry the source's chapters (with their titles) over, whatever keepMetadata says
     QString tag; // makes the temporary names unique
     bool smartCut = true; // a trim may copy its video between the cuts (see SmartCutInput)
+    bool cutSubtitles = true; // a trim keeps its subtitle tracks, cut (see SubtitleCutInput); else drops them
 };
 
 // The one place that turns a media item (its probe record, encoding record, trim sections, stream
@@ -69,8 +72,9 @@ public:
     static QString videoFilterText(const IM_MediaItem &item, const tagEncodeParamEx &effective);
 
     // True when a conversion of the item keeps the source's subtitle tracks although the user chose
-    // none of them: a format that keeps the source as it is takes the whole of a source whose
-    // subtitles the user made no choice about, and its container can carry at least one of them.
+    // none of them: a format that keeps the source as it is takes a source whose subtitles the user
+    // made no choice about (cut like the picture where the item is trimmed), and its container can
+    // carry at least one of them.
     // The row shows such tracks as kept; choosing "No Subtitle" drops them.
     static bool keepsSourceSubtitles(const IM_MediaItem &item);
 

@@ -16,6 +16,7 @@
 #include "SmartCutFeeder.h"
 #include "SphericalVideoBoxes.h"
 #include "StereoFrameFeeder.h"
+#include "SubtitleCutFeeder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -385,6 +386,10 @@ QString FFmpegConvertTask::prepareDVDInputs()
     }
     for (const auto &input : std::as_const(m_job.smartCutInputs)) {
         if (!take(SmartCutFeeder::create(input, &why), input.argumentIndex))
+            return why;
+    }
+    for (const auto &input : std::as_const(m_job.subtitleCutInputs)) {
+        if (!take(SubtitleCutFeeder::create(input, &why), input.argumentIndex))
             return why;
     }
     return {};

@@ -106,6 +106,7 @@ void TargetSizeConvertTask::beginWork()
     ConvertOptions options;
     options.accelerateDisabled = true; // hardware encoders have no second pass
     options.smartCut = false; // a size is reached by encoding all of the picture
+    options.cutSubtitles = false; // its passes run their own workers, which nothing here feeds
     options.httpMp4Repair = httpMp4Repair();
     options.keepMetadata = m_keepMetadata;
     options.keepChapters = m_keepChapters;

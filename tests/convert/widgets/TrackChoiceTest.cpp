@@ -208,8 +208,9 @@ TEST_F(TrackChoiceTest, SubtitleChoicesReachTheWorker)
 }
 
 // What the row's subtitle choice shows is what the output gets. A fresh row whose "Same as source"
-// format keeps the source's tracks shows them kept; choosing "No Subtitle" really drops them; where
-// the output would not keep them (another format, a cut), the fresh row shows "No Subtitle".
+// format keeps the source's tracks shows them kept, cut like the picture where the row is trimmed (a
+// trim never turns the choice shown into "No Subtitle"); choosing "No Subtitle" really drops them;
+// where the output would not keep them (another format), the fresh row shows "No Subtitle".
 TEST_F(TrackChoiceTest, FreshRowShowsTheSubtitlesTheOutputKeeps)
 {
     const auto formatWhere = [](const QString &ext, bool sameAsSource) {
@@ -233,7 +234,7 @@ TEST_F(TrackChoiceTest, FreshRowShowsTheSubtitlesTheOutputKeeps)
     const Case cases[] = {
         {"same as source", same, false, true},
         {"encoded format", encoded, false, false},
-        {"same as source, cut", same, true, false},
+        {"same as source, cut", same, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,8 +249,12 @@ TEST_F(TrackChoiceTest, FreshRowShowsTheSubtitlesTheOutputKeeps)
         row->initSubtitleStreams();
         const RowSubtitles &subs = row->subtitleTracks();
         const auto keepsBoth = [&] {
-            const QStringList m = maps(build(*item));
-            return m.contains(QStringLiteral("0:3")) && m.contains(QStringLiteral("0:4"));
+            const ConvertJob job = build(*item);
+            const QStringList m = maps(job);
+            QList<int> cut;
+            for (const SubtitleCutInput &input : job.subtitleCutInputs)
+                cut << input.streamIndex;
+            return (m.contains(QStringLiteral("0:3")) && m.contains(QStringLiteral("0:4"))) || cut == QList<int> {3, 4};
         };
         EXPECT_EQ(keepsBoth(), c.kept);
         EXPECT_EQ(subs.keepAllOn(), c.kept);

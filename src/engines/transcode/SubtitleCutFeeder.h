@@ -1,0 +1,42 @@
+#pragma once
+
+#include "PipeFeeder.h"
+#include "SubtitleCutInput.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// Feeds one subtitle track of a trimmed source (see SubtitleCutInput) to the worker as WebVTT. On its
+// thread it reads the track's packets, decodes them to text, keeps what lies inside the sections
+// (a cue that crosses a cut keeps its part inside) and writes the cues on the output's time line.
+// Text only: styling is not carried over, line breaks are.
+class SubtitleCutFeeder : public PipeFeeder
+{
+public:
+    struct Cue
+    {
+        double start = 0; // seconds
+        double end = 0;
+        QString text;
+    };
+
+    // Null when no pipe could be made (error says why); the source is only opened by the thread.
+    static std::unique_ptr<SubtitleCutFeeder> create(const SubtitleCutInput &input, QString *error = nullptr);
+    ~SubtitleCutFeeder() override;
+
+    // The cues of a track on the file's time line cut to the sections and moved to the output's
+    // time line, in output order.
+    static QList<Cue> cut(const QList<Cue> &cues, const QList<SubtitleCutInput::Section> &sections);
+    // A WebVTT document of the cues.
+    static QByteArray webVtt(const QList<Cue> &cues);
+
+protected:
+    void feed() override;
+
+private:
+    explicit SubtitleCutFeeder(const SubtitleCutInput &input);
+
+    const SubtitleCutInput m_input;
+};
