@@ -29,6 +29,19 @@ inline double pairedRatio(const std::vector<double> &a, const std::vector<double
     return median(ratios);
 }
 
+// Runs the two sides of round `round` one after the other, the first side alternating from round to
+// round, so that neither side always runs on a machine the other has just loaded or warmed.
+template<typename First, typename Second> void inTurn(int round, First &&first, Second &&second)
+{
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 inline double loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));

@@ -11,7 +11,8 @@
 //      and one section of it against one such copy;
 //   6. the clip compressed to a quarter of its size (two passes) against HandBrakeCLI's two passes
 //      with a turbo first pass at the bit rate that size leaves (when HandBrakeCLI is installed).
-// Prints the median wall times of the rounds and the ratios. Both sides of 1 and 2 run the same
+// Prints the median wall times of the rounds and the ratios; in each round the two sides run one
+// after the other, the first side alternating from round to round. Both sides of 1 and 2 run the same
 // ffmpeg command, so their ratio is only the engine's own overhead (starting the worker, following
 // its progress, the final flush and rename); what the formats themselves give is measured by bench/formats.
 // Usage: bench_convert <source.mp4> <work folder> [rounds] [encode|remux|parallel|film|trim|compress|all] [film.mkv]
@@ -171,7 +172,10 @@ int main(int argc, char **argv)
     const auto arguments = BenchRounds::readArguments(argc, argv);
     if (!arguments)
         return 2;
-    const auto &[source, work, rounds] = *arguments;
+    // Named, not bound: the rounds' lambdas capture them.
+    const QString &source = arguments->source;
+    const QDir &work = arguments->work;
+    const int rounds = arguments->rounds;
     const QString only = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     const QString film = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
     const auto wanted = [&](const char *part) {
@@ -184,8 +188,9 @@ int main(int argc, char **argv)
     const QString engineOut = work.filePath(QStringLiteral("engine.mp4"));
     const QString programOut = work.filePath(QStringLiteral("program.mp4"));
     for (int r = 0; r < rounds && wanted("encode"); ++r) {
-        engineEncode.push_back(engineRun({encodeItem(source)}, {engineOut}, 1));
-        programEncode.push_back(programRun({encodeJob(source, programOut)}, 1));
+        inTurn(
+            r, [&] { engineEncode.push_back(engineRun({encodeItem(source)}, {engineOut}, 1)); },
+            [&] { programEncode.push_back(programRun({encodeJob(source, programOut)}, 1)); });
     }
 
     // 2. Remux.
@@ -203,12 +208,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the remux is not a stream copy\n");
             return 1;
         }
-        engineRemux.push_back(engineRun({item}, {remuxOut}, 1));
-        programRemux.push_back(programRun(
-            {{QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), source, QStringLiteral("-map"),
-              QStringLiteral("0:v:0"), QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-c"),
-              QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("matroska"), programRemuxOut}},
-            1));
+        inTurn(
+            r, [&] { engineRemux.push_back(engineRun({item}, {remuxOut}, 1)); },
+            [&] {
+                programRemux.push_back(
+                    programRun({{QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), source,
+                                 QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-map"),
+                                 QStringLiteral("0:a:0"), QStringLiteral("-c"), QStringLiteral("copy"),
+                                 QStringLiteral("-f"), QStringLiteral("matroska"), programRemuxOut}},
+                               1));
+            });
     }
 
     // 3. Four at once against one after another.
@@ -222,10 +231,16 @@ int main(int argc, char **argv)
     }
     std::vector<double> engineSerial, engineParallel, programSerial, programParallel;
     for (int r = 0; r < rounds && wanted("parallel"); ++r) {
-        engineSerial.push_back(engineRun(four, fourOut, 1));
-        engineParallel.push_back(engineRun(four, fourOut, 4));
-        programSerial.push_back(programRun(fourJobs, 1));
-        programParallel.push_back(programRun(fourJobs, 4));
+        inTurn(
+            r,
+            [&] {
+                engineSerial.push_back(engineRun(four, fourOut, 1));
+                engineParallel.push_back(engineRun(four, fourOut, 4));
+            },
+            [&] {
+                programSerial.push_back(programRun(fourJobs, 1));
+                programParallel.push_back(programRun(fourJobs, 4));
+            });
     }
 
     // 4. A film into the default "MP4".
@@ -247,12 +262,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the film into MP4 is not a stream copy\n");
             return 1;
         }
-        engineFilm.push_back(engineRun({item}, {work.filePath(QStringLiteral("film-engine.mp4"))}, 1));
         const auto copy = [&](const QString &output) {
             return copyJob(film, {}, {QStringLiteral("-f"), QStringLiteral("mp4"), output});
         };
-        programFilm.push_back(programRun({copy(work.filePath(QStringLiteral("film-program.mp4")))}, 1));
-        programFilmFlushed.push_back(programRun({copy(work.filePath(QStringLiteral("film-flushed.mp4")))}, 1, true));
+        inTurn(
+            r, [&] { engineFilm.push_back(engineRun({item}, {work.filePath(QStringLiteral("film-engine.mp4"))}, 1)); },
+            [&] {
+                programFilm.push_back(programRun({copy(work.filePath(QStringLiteral("film-program.mp4")))}, 1));
+                programFilmFlushed.push_back(
+                    programRun({copy(work.filePath(QStringLiteral("film-flushed.mp4")))}, 1, true));
+            });
     }
 
     // 5. Three sections of the film joined: about a quarter of it each, cut inside groups of pictures.
@@ -266,7 +285,6 @@ int main(int argc, char **argv)
         for (const auto &[from, to] : sections)
             item->addTrimSection(TrimSection::create(from, to - from));
         LosslessDecision::isMediaItemLossless(*item, mp4, true);
-        engineTrim.push_back(engineRun({item}, {work.filePath(QStringLiteral("trim-engine.mp4"))}, 1));
         QList<QStringList> cuts;
         QByteArray list = "ffconcat version 1.0\n";
         for (int k = 0; k < sections.size(); ++k) {
@@ -295,7 +313,9 @@ int main(int argc, char **argv)
                                 QStringLiteral("-f"),
                                 QStringLiteral("mp4"),
                                 work.filePath(QStringLiteral("trim-program.mp4"))};
-        programTrim.push_back(programRun(cuts, 1) + programRun({join}, 1));
+        inTurn(
+            r, [&] { engineTrim.push_back(engineRun({item}, {work.filePath(QStringLiteral("trim-engine.mp4"))}, 1)); },
+            [&] { programTrim.push_back(programRun(cuts, 1) + programRun({join}, 1)); });
     }
 
     // 5b. One section of the film, 5 s cut inside groups of pictures, against one `ffmpeg -ss/-to -c copy`.
@@ -324,39 +344,48 @@ int main(int argc, char **argv)
         item->encodeParam()->VideoParam.VideoEncodeSpeed = 0; // x264 medium, as HandBrake's preset below
         item->encodeParam()->AudioParam.AudioBitrate = 256000; // the source's 192 kbit/s is kept
         const QString out = work.filePath(QStringLiteral("compress-engine.mp4"));
-        QFile::remove(out);
-        EngineWaiter waiter;
-        IM_ConvertTaskManager queue(&waiter);
-        auto task = TargetSizeConvertTask::create(item, out, target);
-        queue.addTask(task);
-        settle();
-        QElapsedTimer timer;
-        timer.start();
-        queue.start();
-        waiter.loop.exec();
-        engineCompress.push_back(timer.nsecsElapsed() / 1e9);
-        if (waiter.failed)
+        const auto engineSide = [&] {
+            QFile::remove(out);
+            EngineWaiter waiter;
+            IM_ConvertTaskManager queue(&waiter);
+            auto task = TargetSizeConvertTask::create(item, out, target);
+            queue.addTask(task);
+            settle();
+            QElapsedTimer timer;
+            timer.start();
+            queue.start();
+            waiter.loop.exec();
+            engineCompress.push_back(timer.nsecsElapsed() / 1e9);
+            engineBytes = QFileInfo(out).size();
+            return !waiter.failed;
+        };
+        const auto handBrakeSide = [&] {
+            const double seconds = item->length();
+            const qint64 kbps = qint64((double(target) * 0.99 * 8.0 / seconds - 192000.0) / 1000.0);
+            const QString hbOut = work.filePath(QStringLiteral("compress-handbrake.mp4"));
+            settle();
+            QElapsedTimer hbTimer;
+            hbTimer.start();
+            QProcess hb;
+            hb.setStandardOutputFile(QProcess::nullDevice());
+            hb.setStandardErrorFile(QProcess::nullDevice());
+            hb.start(handBrake,
+                     {QStringLiteral("-i"), source, QStringLiteral("-o"), hbOut, QStringLiteral("-f"),
+                      QStringLiteral("av_mp4"), QStringLiteral("-e"), QStringLiteral("x264"),
+                      QStringLiteral("--encoder-preset"), QStringLiteral("medium"), QStringLiteral("-b"),
+                      QString::number(kbps), QStringLiteral("--two-pass"), QStringLiteral("--turbo"),
+                      QStringLiteral("-E"), QStringLiteral("av_aac"), QStringLiteral("-B"), QStringLiteral("192")});
+            if (!hb.waitForFinished(-1) || hb.exitCode() != 0)
+                return false;
+            programCompress.push_back(hbTimer.nsecsElapsed() / 1e9);
+            programBytes = QFileInfo(hbOut).size();
+            return true;
+        };
+        bool ran = true;
+        inTurn(
+            r, [&] { ran = engineSide() && ran; }, [&] { ran = handBrakeSide() && ran; });
+        if (!ran)
             return 1;
-        engineBytes = QFileInfo(out).size();
-        const double seconds = item->length();
-        const qint64 kbps = qint64((double(target) * 0.99 * 8.0 / seconds - 192000.0) / 1000.0);
-        const QString hbOut = work.filePath(QStringLiteral("compress-handbrake.mp4"));
-        settle();
-        QElapsedTimer hbTimer;
-        hbTimer.start();
-        QProcess hb;
-        hb.setStandardOutputFile(QProcess::nullDevice());
-        hb.setStandardErrorFile(QProcess::nullDevice());
-        hb.start(handBrake,
-                 {QStringLiteral("-i"), source, QStringLiteral("-o"), hbOut, QStringLiteral("-f"),
-                  QStringLiteral("av_mp4"), QStringLiteral("-e"), QStringLiteral("x264"),
-                  QStringLiteral("--encoder-preset"), QStringLiteral("medium"), QStringLiteral("-b"),
-                  QString::number(kbps), QStringLiteral("--two-pass"), QStringLiteral("--turbo"), QStringLiteral("-E"),
-                  QStringLiteral("av_aac"), QStringLiteral("-B"), QStringLiteral("192")});
-        if (!hb.waitForFinished(-1) || hb.exitCode() != 0)
-            return 1;
-        programCompress.push_back(hbTimer.nsecsElapsed() / 1e9);
-        programBytes = QFileInfo(hbOut).size();
     }
 
     const double e1 = median(engineEncode), p1 = median(programEncode);

@@ -6,19 +6,14 @@
 # nothing shorter than 0.2 s). Prints the time until every row shows its details and thumbnail, the
 # longest turns of main-thread work and stalls while the rows arrive and while the list is scrolled,
 # and the memory per row; exits non-zero when not every row was shown within 60 s.
-# Usage: bench/convert/list.sh [rows] [build folder]   (default 500 rows, build/bench-list).
+# Usage: bench/convert/list.sh [rows]   (default 500 rows; the benches' shared build, bench/bench-build.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 rows=${1:-500}
-build=${2:-"$root/build/bench-list"}
+. "$root/bench/bench-build.sh"
+bench_build bench_convert_list
 clips="$build/convert-list-media/clips"
 media="$build/convert-list-media/rows-$rows"
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTIQA_BUILD_BENCH=ON \
-        -DVANTIQA_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target bench_convert_list >/dev/null
 
 gen() { # gen <output> <ffmpeg arguments...>
     local out=$1

@@ -13,13 +13,11 @@
 # Usage: bench/convert/run.sh [rounds] [encode|remux|parallel|film|trim|compress|all] (default 3, all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/bench-convert"
-media="$build/convert-bench-media"
 rounds=${1:-3}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTIQA_BUILD_BENCH=ON \
-    -DVANTIQA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_convert vantiqa_resources >/dev/null
+. "$root/bench/bench-build.sh"
+bench_build bench_convert vantiqa_resources
+media="$build/convert-bench-media"
 
 mkdir -p "$media/work"
 source="$media/clip-1080p-10s.mp4"

@@ -2,14 +2,12 @@
 # Download benchmark, run by hand: a generated 200 MB media file served over loopback HTTP is
 # downloaded through the app's engine (bench_fetch) and by the yt-dlp program run directly, in one
 # run, twice each, alternating. Prints wall times, their ratio and the engine process's memory over
-# the download. Usage: bench/download/run.sh [build dir] (default build/dev; configured with benches)
+# the download. Usage: bench/download/run.sh (the benches' shared build, bench/bench-build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-"$root/build/dev"}
+. "$root/bench/bench-build.sh"
+bench_build bench_fetch
 work="$build/download-bench"
-
-cmake -S "$root" -B "$build" -DVANTIQA_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_fetch -j2 >/dev/null
 mkdir -p "$work/srv"
 media="$work/srv/bench.mkv"
 if [ ! -f "$media" ]; then

@@ -12,13 +12,11 @@
 # output's size and frame rate). Jobs run one at a time. Usage: bench/formats/run.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/bench-formats"
+. "$root/bench/bench-build.sh"
+bench_build bench_formats vantiqa_resources
 media="$build/formats-bench-media"
 work="$media/work"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTIQA_BUILD_BENCH=ON \
-    -DVANTIQA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_formats vantiqa_resources -j3 >/dev/null
 mkdir -p "$work"
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }

@@ -6,11 +6,17 @@
 #
 #   bench/gifmill/compare_with_ffmpeg.sh [build-dir] [runs]
 #
-# Needs a built gifmill (default build dir: build/dev) and the ffmpeg and ffprobe programs.
+# Without a build dir, gifmill is built in the benches' shared build (bench/bench-build.sh). Needs
+# the ffmpeg and ffprobe programs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/dev}
+if [ -n "${1:-}" ]; then
+    build=$1
+else
+    . "$root/bench/bench-build.sh"
+    bench_build gifmill
+fi
 runs=${2:-5}
 # gifmill is built beside the app (src/app); older trees had it under src/gifmill.
 gifmill=$build/src/app/gifmill

@@ -4,19 +4,20 @@
 # script when missing) run by xargs -P over the same 50 generated JPEGs
 # (3000x2000 photos-like frames with noise), in one run, for two jobs: to PNG at full size, and to
 # JPEG quality 80 at half size. Each side is timed from start to end and its peak memory is the sum
-# of the resident memory of all its processes (measure.py). Usage: bench/images/run.sh [jobs]
+# of the resident memory of all its processes (measure.py). ROUNDS rounds (3 unless told) run the
+# sides one after another, the first side alternating from round to round so that both see the same
+# load; the medians are printed. Usage: [ROUNDS=3] bench/images/run.sh [jobs]
 # (default: the number of processors, for xargs -P; the converter uses one queue per processor).
 # For the half-size JPEGs the PSNR of the first five outputs against a lossless half-size reference
 # (ImageMagick's own resize of the source) is printed beside the sizes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/bench-images"
-media="$build/images-bench-media"
 jobs=${1:-$(nproc)}
+rounds=${ROUNDS:-3}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTIQA_BUILD_BENCH=ON \
-    -DVANTIQA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_images -j2 >/dev/null
+. "$root/bench/bench-build.sh"
+bench_build bench_images
+media="$build/images-bench-media"
 
 # The PNG job compares with libvips too: installed here, for this benchmark only.
 if ! command -v vips >/dev/null && command -v apt-get >/dev/null; then
@@ -42,27 +43,41 @@ report() { # name seconds peak_kib status
         'BEGIN { printf "  %-12s %7.2f s  %6.2f images/s  peak %7.1f MiB  exit %s\n", n, s, c / s, m / 1024, rc }'
 }
 
-echo "bench/images: $count JPEGs of 3000x2000, xargs -P $jobs, $(nproc) processors"
+# One side of one job: "seconds peak_kib status" (outputs into $out-<side>, emptied first).
+side() { # side job
+    local dir="$out-$1"
+    rm -rf "$dir" && mkdir -p "$dir"
+    case "$1/$2" in
+    app/png) (cd "$media/src" && measure "$build/bench/images/bench_images" "$dir" public.png 1 100 "${files[@]}") ;;
+    app/*) (cd "$media/src" && measure "$build/bench/images/bench_images" "$dir" public.jpeg 0.8 50 "${files[@]}") ;;
+    im/png) (cd "$media/src" && measure xargs -P "$jobs" -I{} convert {} "$dir/{}.png" < <(printf '%s\n' "${files[@]}")) ;;
+    im/*) (cd "$media/src" && measure xargs -P "$jobs" -I{} convert {} -resize 50% -quality 80 "$dir/{}.jpg" \
+        < <(printf '%s\n' "${files[@]}")) ;;
+    vips/*) (cd "$media/src" && measure xargs -P "$jobs" -I{} vips copy {} "$dir/{}.png" \
+        < <(printf '%s\n' "${files[@]}")) ;;
+    esac
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+echo "bench/images: $count JPEGs of 3000x2000, xargs -P $jobs, $(nproc) processors, $rounds rounds" \
+    "(sides in turn, the first side alternating; medians), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for job in png jpeg80-half; do
     out="$media/out-$job"
-    rm -rf "$out-app" "$out-im"
-    mkdir -p "$out-app" "$out-im"
-    if [ "$job" = png ]; then
-        read -r app_s app_m app_rc < <(cd "$media/src" && measure "$build/bench/images/bench_images" "$out-app" \
-            public.png 1 100 "${files[@]}")
-        read -r im_s im_m im_rc < <(cd "$media/src" && measure xargs -P "$jobs" -I{} convert {} "$out-im/{}.png" \
-            < <(printf '%s\n' "${files[@]}"))
-        if command -v vips >/dev/null; then
-            rm -rf "$out-vips" && mkdir -p "$out-vips"
-            read -r vips_s vips_m vips_rc < <(cd "$media/src" && measure xargs -P "$jobs" -I{} vips copy {} \
-                "$out-vips/{}.png" < <(printf '%s\n' "${files[@]}"))
-        fi
-    else
-        read -r app_s app_m app_rc < <(cd "$media/src" && measure "$build/bench/images/bench_images" "$out-app" \
-            public.jpeg 0.8 50 "${files[@]}")
-        read -r im_s im_m im_rc < <(cd "$media/src" && measure xargs -P "$jobs" -I{} convert {} -resize 50% \
-            -quality 80 "$out-im/{}.jpg" < <(printf '%s\n' "${files[@]}"))
-    fi
+    sides=(app im)
+    [ "$job" = png ] && command -v vips >/dev/null && sides+=(vips)
+    declare -A times=() peaks=() codes=()
+    for r in $(seq "$rounds"); do
+        order=("${sides[@]}")
+        [ $((r % 2)) = 0 ] && mapfile -t order < <(printf '%s\n' "${sides[@]}" | tac)
+        for s in "${order[@]}"; do
+            read -r t m rc < <(side "$s" "$job")
+            times[$s]+="$t " peaks[$s]+="$m " codes[$s]=$(( ${codes[$s]:-0} > rc ? ${codes[$s]:-0} : rc ))
+        done
+    done
+    # shellcheck disable=SC2086
+    for s in "${sides[@]}"; do
+        eval "${s}_s=$(median ${times[$s]}) ${s}_m=$(median ${peaks[$s]}) ${s}_rc=${codes[$s]}"
+    done
     echo "$job:"
     report converter "$app_s" "$app_m" "$app_rc"
     report imagemagick "$im_s" "$im_m" "$im_rc"

@@ -5,19 +5,12 @@
 # draw with OpenGL into a 1280x720 window, so run it on a display (or under Xvfb).
 # Usage: bench/player/run.sh [playback-seconds]
 # MPV_BENCH_OPTIONS: more options for the mpv program (under Xvfb: --gpu-context=x11egl).
-# VANTIQA_BENCH_BUILD=<existing build dir> reuses that build instead of a Release build of its own.
+# The build is the benches' shared one (bench/bench-build.sh; VANTIQA_BENCH_BUILD names another).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-10}
-if [ -n "${VANTIQA_BENCH_BUILD:-}" ]; then
-    build=$VANTIQA_BENCH_BUILD
-    cmake -B "$build" -DVANTIQA_BUILD_BENCH=ON >/dev/null
-else
-    build="$root/build/bench-player"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTIQA_BUILD_BENCH=ON \
-        -DVANTIQA_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -j2 --target bench_player_latency >/dev/null
+. "$root/bench/bench-build.sh"
+bench_build bench_player_latency
 
 media="$build/player-bench-1080p30.mp4"
 if [ ! -f "$media" ]; then

@@ -4,13 +4,10 @@
 # run, and prints files per second of both. Usage: bench/probe/run.sh [rounds] (default 1; each round probes all 200 files both ways)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/bench-probe"
+. "$root/bench/bench-build.sh"
+bench_build bench_probe_loader
 media="$build/probe-bench-media"
 rounds=${1:-1}
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTIQA_BUILD_BENCH=ON \
-    -DVANTIQA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_probe_loader >/dev/null
 
 if [ ! -f "$media/.complete" ]; then
     rm -rf "$media" && mkdir -p "$media/src"

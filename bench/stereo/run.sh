@@ -4,13 +4,10 @@
 # Usage: bench/stereo/run.sh [rounds] (default 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/bench-stereo"
+. "$root/bench/bench-build.sh"
+bench_build bench_stereo vantiqa_resources
 media="$build/stereo-bench-media"
 rounds=${1:-3}
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTIQA_BUILD_BENCH=ON \
-    -DVANTIQA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target bench_stereo vantiqa_resources >/dev/null
 
 mkdir -p "$media/work"
 source="$media/depth-1080p-10s.mp4"
