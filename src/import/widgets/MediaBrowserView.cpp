@@ -84,7 +84,7 @@ MediaBrowserView::MediaBrowserView(QList<MediaBrowserFolders::Folder> folders, T
 
     connect(m_pages, &QTabBar::currentChanged, this, [this] { reload(); });
     connect(m_files, &QListWidget::itemSelectionChanged, this, [this] {
-        m_add->setEnabled(!m_files->selectedItems().isEmpty());
+        m_add->setEnabled(canAdd() && !m_files->selectedItems().isEmpty());
         previewCurrent();
     });
     connect(m_files, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
@@ -211,7 +211,7 @@ void MediaBrowserView::showListing(const QString &folder, const QList<MediaFolde
         still << item->data(kPathRole).toString();
     if (still != chosen) {
         // A chosen file went away: the button and the preview follow what is left.
-        m_add->setEnabled(!still.isEmpty());
+        m_add->setEnabled(canAdd() && !still.isEmpty());
         previewCurrent();
     }
     // The folder itself too when it is missing: it may be made later.
@@ -221,6 +221,10 @@ void MediaBrowserView::showListing(const QString &folder, const QList<MediaFolde
     else if (entries.isEmpty())
         m_status->setText(Localizer::string(QStringLiteral("No media files in this folder.")) + QLatin1Char(' ')
                           + folder);
+    else if (!canAdd())
+        m_status->setText(Localizer::string(QStringLiteral("Pictures can be previewed here; only videos and music can "
+                                                           "be added."))
+                          + QLatin1Char(' ') + folder);
     else
         m_status->setText(folder);
 }
@@ -239,8 +243,17 @@ MediaAdderInfoList MediaBrowserView::selectedMedias() const
     return medias;
 }
 
+bool MediaBrowserView::canAdd() const
+{
+    // The pages take videos and music only: pictures are shown here, not added.
+    const int page = displayPage();
+    return page < 0 || page >= m_folders.size() || m_folders[page].page != MediaBrowserFolders::Page::Pictures;
+}
+
 void MediaBrowserView::addSelected()
 {
+    if (!canAdd())
+        return;
     const MediaAdderInfoList medias = selectedMedias();
     if (!medias.isEmpty() && m_addHandler)
         m_addHandler(medias);

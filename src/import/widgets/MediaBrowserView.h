@@ -49,7 +49,10 @@ public:
     void applyTheme();
 
     MediaAdderInfoList selectedMedias() const;
+    // Hands the chosen files on; on the Pictures page nothing is added (the pages take videos and
+    // music), and the page says so.
     void addSelected();
+    bool canAdd() const;
 
     QTabBar *pageBar() const { return m_pages; }
     QListWidget *fileList() const { return m_files; }

@@ -151,6 +151,15 @@ TEST_F(MediaBrowser, ListsTheMediaOfEachUserFolderAndHandsTheChosenFilesOn)
     controller.refresh();
     ASSERT_TRUE(waitFor([&] { return !view.isListing(); }));
     EXPECT_EQ(shownNames(view), (QStringList {u"x.png"_s}));
+    // Pictures are shown, not added: the pages take videos and music, and the page says so.
+    view.fileList()->item(0)->setSelected(true);
+    EXPECT_FALSE(view.addButton()->isEnabled());
+    EXPECT_TRUE(view.statusLabel()->text().startsWith(u"Pictures can be previewed here"_s))
+        << view.statusLabel()->text().toStdString();
+    view.addSelected();
+    EXPECT_EQ(delegate.received.size(), 2);
+    controller.setDisplayPage(0);
+    ASSERT_TRUE(waitFor([&] { return !view.isListing(); }));
     view.fileList()->setCurrentRow(0); // "Add" takes presses once something is chosen
     DialogTestSupport::expectAccessibleControls(view);
     controller.setDelegate(nullptr);
