@@ -14,6 +14,8 @@
 #include "ZQMediaFileInfo.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -244,6 +246,33 @@ TEST_F(MediaPlayerWindow, DraggingTheSeekBarSeeksAndResumesAtTheEndOfTheDrag)
     // Letting go plays on.
     window->progressIndicatorDidEndToDrag();
     EXPECT_EQ(e.playStatus(), ZQUltraPlayer::StatusPlaying);
+}
+
+// The window opens on the first click of a double-click; the second press lands on the seek bar of
+// the window that just appeared, wherever it lies, and must not start the file there.
+TEST_F(MediaPlayerWindow, TheClickThatOpenedTheWindowIsNoSeek)
+{
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(60000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+    FakeUltraPlayer &e = engine();
+    MediaPlayerProgressIndicator *bar = window->progressIndicator();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maxValue(), 0);
+    const QPoint twoThirds(bar->width() * 2 / 3, bar->height() / 2);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, twoThirds);
+    EXPECT_TRUE(e.seeks.isEmpty());
+    EXPECT_EQ(e.playStatus(), ZQUltraPlayer::StatusPlaying);
+
+    // A later click on the bar seeks to where it lands.
+    hints->setMouseDoubleClickInterval(0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, twoThirds);
+    hints->setMouseDoubleClickInterval(interval);
+    ASSERT_EQ(e.seeks.size(), 1);
+    EXPECT_NEAR(e.seeks.first(), bar->maxValue() * 2 / 3, bar->maxValue() * 0.05);
 }
 
 TEST_F(MediaPlayerWindow, ASeekFromAPausedPlayerStaysPaused)

@@ -4,13 +4,13 @@
 #include "ThemeColor.h"
 #include "UIManager.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleHints>
 
 #include <algorithm>
-#include <cmath>
-
 #include <cmath>
 
 MediaPlayerProgressIndicator::MediaPlayerProgressIndicator(QWidget *parent)
@@ -46,8 +46,19 @@ double MediaPlayerProgressIndicator::knobX(double value, double minimum, double 
     return (value - minimum) * (trackWidth - 12) / (maximum - minimum);
 }
 
+void MediaPlayerProgressIndicator::showEvent(QShowEvent *event)
+{
+    m_shown.start();
+    QSlider::showEvent(event);
+}
+
 void MediaPlayerProgressIndicator::mousePressEvent(QMouseEvent *event)
 {
+    m_pressTaken = !m_shown.isValid() || m_shown.elapsed() >= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (!m_pressTaken) {
+        event->accept();
+        return;
+    }
     Q_EMIT progressIndicatorWillStartToDrag();
     if (event->button() == Qt::LeftButton && maximum() > minimum()) {
         // A click jumps to the place clicked, then the drag follows the mouse.
@@ -62,6 +73,11 @@ void MediaPlayerProgressIndicator::mousePressEvent(QMouseEvent *event)
 
 void MediaPlayerProgressIndicator::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (!m_pressTaken) {
+        event->accept();
+        return;
+    }
+    m_pressTaken = false;
     QSlider::mouseReleaseEvent(event);
     setSliderDown(false);
     Q_EMIT progressIndicatorDidEndToDrag();

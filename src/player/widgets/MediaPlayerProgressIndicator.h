@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSlider>
 
 // The player's seek bar: a thin dark line with the played part in orange and a knob picture. Values
@@ -27,4 +28,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // When the bar appeared: the window opens on the first click of a double-click, and the second
+    // press, landing wherever the bar now lies, is no seek.
+    QElapsedTimer m_shown;
+    bool m_pressTaken = false;
 };

@@ -372,7 +372,9 @@ private:
 };
 
 constexpr std::chrono::milliseconds kSlowRead {500};
-constexpr qint64 kLongestStallMs = 50;
+// Held for a read, the main thread would stall the read's half second; a busy machine's scheduling and
+// paging stay well under half of that, so the bound tells the fault from load.
+constexpr qint64 kLongestStallMs = kSlowRead.count() / 2;
 
 // The worker ends while a feeding thread is in the middle of a read from a slow disc: every read
 // takes half a second longer, and a long title is cut to its first second, so that the worker has
