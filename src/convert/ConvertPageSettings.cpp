@@ -6,6 +6,7 @@
 #include "OutputFolder.h"
 #include "UserDefaults.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ConvertPageSettings {
@@ -68,6 +69,9 @@ OutputMenuState outputMenuState()
 {
     OutputMenuState state;
     state.folderTitle = QFileInfo(outputFolder()).fileName();
+    const QString converted = Extended::defaultConvertedFolder();
+    state.convertedFolderTitle = QFileInfo(converted).fileName();
+    state.convertedFolderShown = QDir::cleanPath(outputFolder()) != QDir::cleanPath(converted);
     const bool beside = sameAsSource();
     state.checkedTag = beside ? SameAsSourceItem : DefaultFolderItem;
     state.openButtonHidden = beside;
@@ -80,6 +84,15 @@ bool chooseOutputFolder(const QString &folder)
         return false;
     UserDefaults::standard().setObject(kSameAsSourceKey, false);
     return CommonFunUI::setDir(folder, kFolderKey);
+}
+
+bool chooseDefaultOutputFolder()
+{
+    const QString converted = Extended::defaultConvertedFolder();
+    if (!QDir().mkpath(converted))
+        return false;
+    UserDefaults::standard().setObject(kSameAsSourceKey, false);
+    return CommonFunUI::setDir(converted, kFolderKey);
 }
 
 QString folderToReveal()

@@ -11,7 +11,13 @@
 namespace ConvertPageSettings {
 
 // The output pop-up's items, by tag.
-enum OutputItemTag { DefaultFolderItem = 101, SameAsSourceItem = 102, OtherFolderItem = 103 };
+// ConvertedFolderItem: the default folder, offered beside a folder chosen under "Other...".
+enum OutputItemTag {
+    DefaultFolderItem = 101,
+    SameAsSourceItem = 102,
+    OtherFolderItem = 103,
+    ConvertedFolderItem = 104
+};
 
 bool mergeMode();
 void setMergeMode(bool on);
@@ -34,12 +40,19 @@ struct OutputMenuState
     QString folderTitle;
     int checkedTag = DefaultFolderItem;
     bool openButtonHidden = false;
+    // While another folder is remembered the default one stays offered, under its own name.
+    bool convertedFolderShown = false;
+    QString convertedFolderTitle;
 };
 OutputMenuState outputMenuState();
 
 // The user chose a folder under "Other...": a writable folder is remembered and outputs stop going
 // beside their sources; true then. An unwritable or missing folder changes nothing: false.
 bool chooseOutputFolder(const QString &folder);
+
+// The user went back to the default folder: it is remembered and outputs stop going beside their
+// sources. False when it cannot be made.
+bool chooseDefaultOutputFolder();
 
 // The folder "open output" reveals; empty while outputs go beside their sources.
 QString folderToReveal();

@@ -3,17 +3,7 @@
 #include "ConvertTaskLink.h"
 #include "DownloadNode.h"
 #include "DownloadedItem.h"
-#include "Localizer.h"
-
-namespace {
-
-QString withCount(const QString &format, int count)
-{
-    QString text = format;
-    return text.replace(QStringLiteral("%d"), QString::number(count));
-}
-
-} // namespace
+#include "LocalizedPlural.h"
 
 PlaylistHeaderLook PlaylistHeaderLook::of(const DownloadNode &node)
 {
@@ -59,11 +49,11 @@ PlaylistHeaderLook PlaylistHeaderLook::of(const DownloadNode &node)
         count(*one);
 
     if (look.failed > 0)
-        look.failedInfo = withCount(Localizer::string(QStringLiteral("Failed: %dTasks")), look.failed);
+        look.failedInfo = localizedPlural(QStringLiteral("Failed: %dTasks"), look.failed);
     if (look.running == 0 && look.waiting == 0) {
-        look.taskInfo = withCount(Localizer::string(QStringLiteral("Total: %dTasks")), look.total);
+        look.taskInfo = localizedPlural(QStringLiteral("Total: %dTasks"), look.total);
     } else {
-        look.taskInfo = withCount(Localizer::string(QStringLiteral("Total: %dTasks")), look.waiting) + QLatin1Char(' ');
+        look.taskInfo = localizedPlural(QStringLiteral("Total: %dTasks"), look.waiting) + QLatin1Char(' ');
     }
     look.animationVisible = look.waiting > 0;
     return look;

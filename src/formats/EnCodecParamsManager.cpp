@@ -105,7 +105,7 @@ void EnCodecParamsManager::selectedFormatForID(int formatID)
         m_delegate->changedCurrentForamt(format);
 }
 
-void EnCodecParamsManager::editFormatForID(int formatID, bool isAudio)
+void EnCodecParamsManager::editFormatForID(int formatID, bool isAudio, bool creating)
 {
     Q_UNUSED(isAudio);
     if (formatID < 0)
@@ -138,6 +138,7 @@ void EnCodecParamsManager::editFormatForID(int formatID, bool isAudio)
         if (!m_sheet) {
             IM_Logger::error(QStringLiteral("No settings sheet to edit format %1").arg(formatID));
         } else {
+            m_sheet->setCreating(creating);
             m_sheet->setFormatItem(format, *m_param);
             if (m_sheet->runModal() == EncSettingSheet::kConfirmCode) {
                 if (m_sheet->hasCustomInput()) {

@@ -60,7 +60,7 @@ public:
     void selectedFormatForID(int formatID);
     // Runs the settings sheet on the format; a confirmed sheet either saves the parameters for the
     // format or, when the user changed them under a new name, makes a custom format of them.
-    void editFormatForID(int formatID, bool isAudio);
+    void editFormatForID(int formatID, bool isAudio, bool creating = false);
     // Stores the current parameters as a custom format named title, made from base.
     FormatItemPtr saveCustomeFormat(const FormatItemPtr &base, const QString &title);
     bool deleteCustomFormatForID(int formatID, EncFormatError *error = nullptr);

@@ -23,6 +23,9 @@ public:
 
     virtual void setNameCheck(NameCheck check) { Q_UNUSED(check); }
 
+    // Whether the sheet makes a new custom format from a template ("Create Custom") rather than edits the
+    // settings of the format given (a format's modify button); said before setFormatItem.
+    virtual void setCreating(bool creating) { Q_UNUSED(creating); }
     // The format whose settings are edited and the record to start from (copied by the sheet).
     virtual void setFormatItem(const FormatItemPtr &format, const tagEncodeParamEx &param) = 0;
     // Shows the sheet until the user closes it; kConfirmCode when confirmed.

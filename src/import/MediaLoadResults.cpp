@@ -2,6 +2,7 @@
 
 #include "FourCC.h"
 #include "Localizer.h"
+#include "MediaProbe.h"
 #include "MediaTypeLists.h"
 #include "ZQMediaLoader.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr double kDVDMinimumLength = 3.0;
 constexpr double kFileMinimumLength = 0.2;
-constexpr int kListedFailures = 20;
 
 QString shownName(const QVariant &entry, const std::function<QString(const QString &)> &displayName)
 {
@@ -122,7 +122,32 @@ bool regionMismatch(const QString &discInfoOutput)
     return *a != 255 && *b != 255 && (*a | *b) == 255;
 }
 
-MediaLoaderPresenter::Message failedFilesMessage(const QVariantList &failed,
+QString failureReason(int probeError)
+{
+    using Error = MediaProbe::ProbeError;
+    switch (Error(probeError)) {
+    case Error::NotMedia:
+        return Localizer::string(QStringLiteral("not a media file"));
+    case Error::Empty:
+        return Localizer::string(QStringLiteral("the file is empty"));
+    case Error::Truncated:
+        return Localizer::string(QStringLiteral("the file is incomplete (truncated)"));
+    case Error::NotReadable:
+        return Localizer::string(QStringLiteral("the file cannot be read"));
+    case Error::NotFound:
+        return Localizer::string(QStringLiteral("the file no longer exists"));
+    case Error::PathTooLong:
+        return Localizer::string(QStringLiteral("the path is too long"));
+    case Error::TimedOut:
+        return Localizer::string(QStringLiteral("reading the file took too long"));
+    case Error::None:
+    case Error::Cancelled:
+        break;
+    }
+    return {};
+}
+
+MediaLoaderPresenter::Message failedFilesMessage(const QVariantList &failed, const QVariantMap &reasons,
                                                  const std::function<QString(const QString &)> &displayName,
                                                  const QString &supportUrl)
 {
@@ -141,25 +166,22 @@ MediaLoaderPresenter::Message failedFilesMessage(const QVariantList &failed,
         return message;
     }
     const bool several = count >= 2;
-    QString text = fillMarkers(QStringLiteral("Loading completed. %d %@ failed to load! The failed %@:\r\n"),
+    message.text = fillMarkers(QStringLiteral("Loading completed. %d %@ failed to load! The failed %@:\r\n"),
                                {QString::number(count), several ? QStringLiteral("files") : QStringLiteral("file"),
-                                several ? QStringLiteral("files are") : QStringLiteral("file is")});
-    for (qsizetype i = 0; i < count && i < kListedFailures; ++i) {
-        text += shownName(failed.at(i), displayName);
-        if (i != count - 1)
-            text += QStringLiteral("\r\n");
+                                several ? QStringLiteral("files are") : QStringLiteral("file is")})
+                       .trimmed();
+    // Every file is listed: the message box scrolls a long list.
+    for (const QVariant &entry : failed) {
+        const QString name = shownName(entry, displayName);
+        const QString reason = failureReason(reasons.value(ZQMediaLoader::pathOfFile(entry), -1).toInt());
+        message.details << (reason.isEmpty() ? name : QStringLiteral("%1 \u2014 %2").arg(name, reason));
     }
-    if (count >= kListedFailures)
-        text += QStringLiteral("\r\n......\r\n");
-    message.text = text;
     // The note only leads somewhere when a support address is configured.
     if (!supportUrl.isEmpty()) {
-        message.note
-            = Localizer::string(QStringLiteral("For more information, please click here to contact our support team."));
+        message.note = Localizer::string(QStringLiteral("What to do when a file does not load"));
         message.noteUrl = supportUrl;
     }
     message.button = Localizer::string(QStringLiteral("OK"));
-    message.size = QSize(600, count < kListedFailures ? int(17 * count + 180) : 537);
     return message;
 }
 

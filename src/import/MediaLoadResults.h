@@ -38,10 +38,16 @@ bool isUnconvertible(const IM_MediaItem &item, const std::function<bool(const QS
 // that does not match: neither number is 255 but together their bits make 255.
 bool regionMismatch(const QString &discInfoOutput);
 
+// Why a file did not load, for the user ("not a media file"), from the loader's reason
+// (int(MediaProbe::ProbeError)); empty when there is none to give.
+QString failureReason(int probeError);
+
 // The message about failed files. failed holds paths, or maps with "name" (or "FileNameID") and
-// "ErrorType" (2: protected); displayName turns a path into the name shown. supportUrl is the link of
-// the note. Any protected entry gives the protection message instead of the list.
-MediaLoaderPresenter::Message failedFilesMessage(const QVariantList &failed,
+// "ErrorType" (2: protected); reasons maps a failed path to its loader's reason (see failureReason);
+// displayName turns a path into the name shown. Every file is a line of the details, with its reason
+// when there is one. supportUrl is the link of the note. Any protected entry gives the protection
+// message instead of the list.
+MediaLoaderPresenter::Message failedFilesMessage(const QVariantList &failed, const QVariantMap &reasons,
                                                  const std::function<QString(const QString &)> &displayName,
                                                  const QString &supportUrl);
 

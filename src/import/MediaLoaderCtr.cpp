@@ -808,7 +808,7 @@ void MediaLoaderCtr::mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMap &u
     if (m_importType == 13 || m_importType == 14) {
         const QVariantList failed = userInfo.value(ZQMediaLoaderKeys::FailLoadFilesKey).toList();
         if (!isCancel && !failed.isEmpty())
-            reportFailures(failed);
+            reportFailures(failed, userInfo.value(ZQMediaLoaderKeys::FailReasonsKey).toMap());
         answer(ZQMediaLoader::loadedItems(userInfo), cancelled);
         return;
     }
@@ -883,12 +883,13 @@ void MediaLoaderCtr::endFiles(const QVariantMap &userInfo, const QStringList &ca
         }
         if (discPath.isEmpty()) {
             sendFailureEvents(failed);
-            reportFailures(failed);
+            reportFailures(failed, userInfo.value(ZQMediaLoaderKeys::FailReasonsKey).toMap());
         } else {
-            runDiscInfo(discPath, [this, failed](const QString &output) {
+            const QVariantMap reasons = userInfo.value(ZQMediaLoaderKeys::FailReasonsKey).toMap();
+            runDiscInfo(discPath, [this, failed, reasons](const QString &output) {
                 if (!MediaLoadResults::regionMismatch(output)) {
                     sendFailureEvents(failed);
-                    reportFailures(failed);
+                    reportFailures(failed, reasons);
                     return;
                 }
                 MediaLoaderPresenter::Message message;
@@ -952,10 +953,10 @@ void MediaLoaderCtr::sendFailureEvents(const QVariantList &failed) const
     }
 }
 
-void MediaLoaderCtr::reportFailures(const QVariantList &failed)
+void MediaLoaderCtr::reportFailures(const QVariantList &failed, const QVariantMap &reasons)
 {
     showMessage(MediaLoadResults::failedFilesMessage(
-        failed, [this](const QString &path) { return displayNameOfPath(path); }, supportUrl()));
+        failed, reasons, [this](const QString &path) { return displayNameOfPath(path); }, supportUrl()));
 }
 
 QString MediaLoaderCtr::displayNameOfPath(const QString &path) const

@@ -161,7 +161,7 @@ private:
     void endWholeDisc(const QVariantMap &userInfo, const QStringList &cancelled);
     void endFiles(const QVariantMap &userInfo, const QStringList &cancelled);
     void sendFailureEvents(const QVariantList &failed) const;
-    void reportFailures(const QVariantList &failed);
+    void reportFailures(const QVariantList &failed, const QVariantMap &reasons);
     QString displayNameOfPath(const QString &path) const;
 
     std::unique_ptr<MediaLoaderPresenter> m_presenter;

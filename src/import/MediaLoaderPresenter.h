@@ -26,6 +26,7 @@ public:
     struct Message
     {
         QString text;
+        QStringList details; // one line each, listed under the text (scrolling when many)
         QString note; // a link text under the message, empty for none
         QString noteUrl;
         QString button; // the one button's title

@@ -1,14 +1,12 @@
 #include "AppCommandLine.h"
 
+#include "AppVersion.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <cstring>
-
-#ifndef VANTIQA_VERSION
-#define VANTIQA_VERSION "0.0.0"
-#endif
 
 namespace {
 
@@ -130,5 +128,5 @@ QString AppCommandLine::helpText()
 
 QString AppCommandLine::versionText()
 {
-    return QStringLiteral("Vantiqa " VANTIQA_VERSION "\n");
+    return QStringLiteral("Vantiqa %1\n").arg(appVersion());
 }

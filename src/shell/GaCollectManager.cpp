@@ -1,5 +1,6 @@
 #include "GaCollectManager.h"
 
+#include "AppVersion.h"
 #include "GaCollectSender.h"
 #include "Localizer.h"
 #include "PlatformFunctions.h"
@@ -57,7 +58,7 @@ GaCollectManager::Config sharedConfig(const QString &propertyId)
     GaCollectManager::Config config;
     config.gaId = propertyId;
     config.endpoint = GaCollectManager::endpointFromInfo(ValueForKeyInInfoPlist(GaCollectManager::kServerInfoKey));
-    config.appVersion = ValueForKeyInInfoPlist(QStringLiteral("CFBundleVersion")).toString();
+    config.appVersion = appVersion();
     const QString pid = ValueForKeyInInfoPlist(QStringLiteral("PID")).toString();
     config.appPid = pid.isEmpty() ? QStringLiteral("139") : pid;
     return config;

@@ -225,7 +225,7 @@ TEST_F(ConvertedList, RenameMovesTheFileWhenTheNameIsGood)
     list.changeDidEnd(node, QStringLiteral("bad:name"));
     EXPECT_EQ(dialogs.warnings.last(),
               QString::fromUtf8("Invalid filename: A file name cannot contain any of the "
-                                "following characters:? \\ * | \xe2\x80\x9c < > : /"));
+                                "following characters: ? \\ * | \xe2\x80\x9c < > : /"));
     list.changeDidEnd(node, QStringLiteral("taken"));
     EXPECT_EQ(dialogs.warnings.last(),
               QStringLiteral("Please choose a different name.: The file with the name you specified already exists."));

@@ -378,7 +378,7 @@ TEST_F(DownloadedLibrary, PlaylistHeadersShowTheirTotalsAndWaitingConversions)
     EXPECT_EQ(look.firstTitle, u"Trip"_s);
     EXPECT_EQ(look.secondTitle, u"part1"_s);
     EXPECT_EQ(look.total, 3);
-    EXPECT_EQ(look.taskInfo, u"Total: 3Tasks"_s);
+    EXPECT_EQ(look.taskInfo, u"Total: 3 tasks"_s);
     EXPECT_TRUE(look.failedInfo.isEmpty());
     EXPECT_FALSE(look.animationVisible);
 
@@ -393,15 +393,15 @@ TEST_F(DownloadedLibrary, PlaylistHeadersShowTheirTotalsAndWaitingConversions)
     EXPECT_EQ(look.waiting, 1);
     EXPECT_EQ(look.failed, 1);
     EXPECT_EQ(look.running, 0);
-    EXPECT_EQ(look.taskInfo, u"Total: 1Tasks "_s);
-    EXPECT_EQ(look.failedInfo, u"Failed: 1Tasks"_s);
+    EXPECT_EQ(look.taskInfo, u"Total: 1 task "_s);
+    EXPECT_EQ(look.failedInfo, u"Failed: 1 task"_s);
     EXPECT_TRUE(look.animationVisible);
 
     // Nothing waits or runs any more: the total again, the failure still said.
     waiting->value = ConvertTaskLink::Finished;
     look = PlaylistHeaderLook::of(*header);
-    EXPECT_EQ(look.taskInfo, u"Total: 3Tasks"_s);
-    EXPECT_EQ(look.failedInfo, u"Failed: 1Tasks"_s);
+    EXPECT_EQ(look.taskInfo, u"Total: 3 tasks"_s);
+    EXPECT_EQ(look.failedInfo, u"Failed: 1 task"_s);
     EXPECT_FALSE(look.animationVisible);
 
     // An ended task is let go by its record: the failure is still counted from the record's state.
@@ -409,8 +409,8 @@ TEST_F(DownloadedLibrary, PlaylistHeadersShowTheirTotalsAndWaitingConversions)
     items[1]->setTaskStatus(DownloadedItem::TaskFailed);
     look = PlaylistHeaderLook::of(*header);
     EXPECT_EQ(look.failed, 1);
-    EXPECT_EQ(look.failedInfo, u"Failed: 1Tasks"_s);
-    EXPECT_EQ(look.taskInfo, u"Total: 3Tasks"_s);
+    EXPECT_EQ(look.failedInfo, u"Failed: 1 task"_s);
+    EXPECT_EQ(look.taskInfo, u"Total: 3 tasks"_s);
 }
 
 TEST_F(DownloadedLibrary, SearchIsAPlainSubstringWithoutCaseOrAccents)

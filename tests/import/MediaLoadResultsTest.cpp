@@ -3,6 +3,7 @@
 
 #include "FourCC.h"
 #include "ImportLoaderSupport.h"
+#include "Localizer.h"
 #include "MediaProbe.h"
 #include "ZQProgramInfo.h"
 
@@ -149,39 +150,48 @@ TEST(MediaLoadResultsTest, FailedFilesMessage)
     };
     const auto same = [](const QString &path) { return path; };
 
-    const MediaLoaderPresenter::Message one = MediaLoadResults::failedFilesMessage(names(1), same, QStringLiteral("u"));
-    EXPECT_EQ(one.text, QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\nf1.mp4"));
-    EXPECT_EQ(one.size, QSize(600, 197));
+    const MediaLoaderPresenter::Message one
+        = MediaLoadResults::failedFilesMessage(names(1), {}, same, QStringLiteral("u"));
+    EXPECT_EQ(one.text, QStringLiteral("Loading completed. 1 file failed to load! The failed file is:"));
+    EXPECT_EQ(one.details, QStringList {QStringLiteral("f1.mp4")});
     EXPECT_EQ(one.noteUrl, QStringLiteral("u"));
-    EXPECT_EQ(one.note, QStringLiteral("For more information, please click here to contact our support team."));
+    // The link leads to what to do, not to a support team.
+    EXPECT_EQ(one.note, QStringLiteral("What to do when a file does not load"));
 
-    const MediaLoaderPresenter::Message two = MediaLoadResults::failedFilesMessage(names(2), same, {});
+    // Every file is a line of its own with its reason, however many there are.
+    using Error = MediaProbe::ProbeError;
+    const QVariantMap reasons {{QStringLiteral("/m/f1.mp4"), int(Error::NotMedia)},
+                               {QStringLiteral("/m/f2.mp4"), int(Error::Empty)},
+                               {QStringLiteral("/m/f3.mp4"), int(Error::Truncated)},
+                               {QStringLiteral("/m/f4.mp4"), int(Error::NotReadable)}};
+    const MediaLoaderPresenter::Message many = MediaLoadResults::failedFilesMessage(names(25), reasons, same, {});
     // Without a support address there is no note to follow.
-    EXPECT_TRUE(two.note.isEmpty());
-    EXPECT_TRUE(two.noteUrl.isEmpty());
-    EXPECT_EQ(two.text,
-              QStringLiteral("Loading completed. 2 files failed to load! The failed files are:\r\nf1.mp4\r\nf2.mp4"));
-    EXPECT_EQ(two.size, QSize(600, 214));
-
-    const MediaLoaderPresenter::Message many = MediaLoadResults::failedFilesMessage(names(25), same, {});
-    EXPECT_EQ(many.size, QSize(600, 537));
-    EXPECT_TRUE(many.text.endsWith(QStringLiteral("f19.mp4\r\nf20.mp4\r\n\r\n......\r\n")));
-    EXPECT_FALSE(many.text.contains(QStringLiteral("f21.mp4")));
+    EXPECT_TRUE(many.note.isEmpty());
+    EXPECT_TRUE(many.noteUrl.isEmpty());
+    EXPECT_EQ(many.text, QStringLiteral("Loading completed. 25 files failed to load! The failed files are:"));
+    ASSERT_EQ(many.details.size(), 25);
+    EXPECT_EQ(many.details.mid(0, 4),
+              (QStringList {QStringLiteral("f1.mp4 \u2014 not a media file"),
+                            QStringLiteral("f2.mp4 \u2014 the file is empty"),
+                            QStringLiteral("f3.mp4 \u2014 the file is incomplete (truncated)"),
+                            QStringLiteral("f4.mp4 \u2014 the file cannot be read")}));
+    EXPECT_EQ(many.details.last(), QStringLiteral("f25.mp4"));
 
     // Entries given as maps show their display name's last part.
     const QVariantList mapped = {QVariantMap {{QStringLiteral("name"), QStringLiteral("/m/x.mp4")}},
                                  QVariantMap {{QStringLiteral("FileNameID"), QStringLiteral("/m/y.mp4")}}};
     const auto browserName
         = [](const QString &path) { return path == QLatin1String("/m/x.mp4") ? QStringLiteral("Holiday clip") : path; };
-    EXPECT_TRUE(MediaLoadResults::failedFilesMessage(mapped, browserName, {})
-                    .text.endsWith(QStringLiteral(":\r\nHoliday clip\r\ny.mp4")));
+    EXPECT_EQ(MediaLoadResults::failedFilesMessage(mapped, {}, browserName, {}).details,
+              (QStringList {QStringLiteral("Holiday clip"), QStringLiteral("y.mp4")}));
 
     const QVariantMap drm {{QStringLiteral("name"), QStringLiteral("/m/s.m4p")}, {QStringLiteral("ErrorType"), 2}};
-    EXPECT_EQ(MediaLoadResults::failedFilesMessage({drm}, same, {}).text,
-              QStringLiteral("This file was downloaded from iTunes and has DRM Protection which can't be removed. "));
-    EXPECT_EQ(
-        MediaLoadResults::failedFilesMessage({drm, QStringLiteral("/m/b.mp4")}, same, {}).text,
-        QStringLiteral("These files were downloaded from iTunes and has DRM Protection which can't be removed. "));
+    EXPECT_EQ(MediaLoadResults::failedFilesMessage({drm}, {}, same, {}).text,
+              Localizer::string(QStringLiteral(
+                  "This file was downloaded from iTunes and has DRM Protection which can't be removed. ")));
+    EXPECT_EQ(MediaLoadResults::failedFilesMessage({drm, QStringLiteral("/m/b.mp4")}, {}, same, {}).text,
+              Localizer::string(QStringLiteral(
+                  "These files were downloaded from iTunes and has DRM Protection which can't be removed. ")));
 }
 
 TEST(MediaLoadResultsTest, FailureLabels)

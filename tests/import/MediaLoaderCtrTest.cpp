@@ -2,6 +2,8 @@
 // (always answered), and what it does with the loader's results.
 #include "MediaLoaderCtr.h"
 
+#include "Localizer.h"
+
 #include "ImportLoaderSupport.h"
 #include "MediaTypeLists.h"
 #include "RecordingCatalogueSink.h"
@@ -250,7 +252,8 @@ TEST_F(MediaLoaderCtrTest, NonStandardDVDFolderIsRefusedWithAMessage)
     const QString plain = tree.folder(QStringLiteral("plain"));
     ASSERT_TRUE(run(9, {plain}));
     ASSERT_TRUE(waitFor([&] { return !presenter->messages.isEmpty(); }));
-    EXPECT_EQ(presenter->messages.first().text, QStringLiteral("Please select a standard DVD Folder"));
+    EXPECT_EQ(presenter->messages.first().text,
+              Localizer::string(QStringLiteral("Please select a standard DVD Folder")));
 }
 
 TEST_F(MediaLoaderCtrTest, OpenPanelsAnswerTheOwnerAndRememberTheFolder)
@@ -376,14 +379,16 @@ TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
     // engine cannot decode removed with its message.
     EXPECT_EQ(paths, (QStringList {ok, unknownLength, real}));
     EXPECT_EQ(presenter->events.first(), QStringLiteral("load:Loading file..."));
-    EXPECT_TRUE(presenter->events.contains(QStringLiteral("file:Loading files(1/6):|ok.mp4")));
+    EXPECT_TRUE(presenter->events.contains(QStringLiteral("file:%1|ok.mp4")
+                                               .arg(Localizer::string(QStringLiteral("Loading files(%d/%d):")))
+                                               .replace(QStringLiteral("%d/%d"), QStringLiteral("1/6"))));
     EXPECT_EQ(presenter->events.last(), QStringLiteral("end"));
 
     QStringList texts;
     for (const auto &message : presenter->messages)
-        texts << message.text;
+        texts << (message.details.isEmpty() ? message.text : message.text + u'\n' + message.details.join(u'\n'));
     EXPECT_TRUE(
-        texts.contains(QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\nbroken.mp4")))
+        texts.contains(QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\nbroken.mp4")))
         << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Corvanta Vantiqa does not support this type of codec.")))
         << texts.join(QLatin1Char('|')).toStdString();
@@ -396,7 +401,8 @@ TEST_F(MediaLoaderCtrTest, ProtectedFilesGetTheProtectionMessage)
     EXPECT_TRUE(owner.ends.first().items.isEmpty());
     ASSERT_EQ(presenter->messages.size(), 1);
     EXPECT_EQ(presenter->messages.first().text,
-              QStringLiteral("This file was downloaded from iTunes and has DRM Protection which can't be removed. "));
+              Localizer::string(QStringLiteral(
+                  "This file was downloaded from iTunes and has DRM Protection which can't be removed. ")));
 }
 
 TEST_F(MediaLoaderCtrTest, DVDKeepsItsMainTitleWhenOnlyTheMainMovieIsWanted)
@@ -453,10 +459,11 @@ TEST_F(MediaLoaderCtrTest, FailedDiscInADriveOfAnotherRegionSaysSo)
     };
     const QList<Case> cases = {
         {QStringLiteral("discRegion:2 area:253"),
-         QStringLiteral("Your imported DVD region code does not match your area, please modify and try again.")},
+         Localizer::string(
+             QStringLiteral("Your imported DVD region code does not match your area, please modify and try again."))},
         {QStringLiteral("discRegion:255 area:0"),
-         QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\ndrive")},
-        {QString(), QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\ndrive")},
+         QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\ndrive")},
+        {QString(), QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\ndrive")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.output.toStdString());
@@ -465,7 +472,9 @@ TEST_F(MediaLoaderCtrTest, FailedDiscInADriveOfAnotherRegionSaysSo)
         owner.ends.clear();
         ASSERT_TRUE(run(0, {disc}));
         ASSERT_EQ(presenter->messages.size(), 1);
-        EXPECT_EQ(presenter->messages.first().text, c.expected);
+        const auto &message = presenter->messages.first();
+        EXPECT_EQ(message.details.isEmpty() ? message.text : message.text + u'\n' + message.details.join(u'\n'),
+                  c.expected);
     }
 }
 

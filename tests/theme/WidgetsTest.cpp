@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -166,6 +168,55 @@ TEST_F(Widgets, SheetsEndThroughTheirCallbackWithoutTheCheckBoxOffset)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(sheet); // the sheet released itself
+}
+
+// A list under the message (the files that failed to load): every line shows, none under the link or
+// the button; a long list scrolls in a box that stays on the screen.
+TEST_F(Widgets, ASheetWithDetailsListsEveryLineAboveItsLinkAndButton)
+{
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    for (const int count : {1, 3, 40}) {
+        SCOPED_TRACE(count);
+        QStringList lines;
+        for (int i = 1; i <= count; ++i)
+            lines << QStringLiteral("file%1.mp4 \u2014 not a media file").arg(i);
+        MGMessageBox::beginSheetMessageDetailsNoteNoteUrlDefaultButtonImageParentWindow(
+            QStringLiteral("%1 files failed to load!").arg(count), lines, QStringLiteral("What to do"),
+            QStringLiteral("file:///guide.html"), QStringLiteral("OK"), QImage(), &parent);
+        QPointer<MGMessageBox> sheet = MGMessageBox::lastOpened();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(sheet->isVisible());
+        QApplication::processEvents();
+        QListWidget *list = sheet->detailsList();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->count(), count);
+        EXPECT_TRUE(list->isVisible());
+        const QRect listRect = list->geometry();
+        const QRect link = sheet->urlLabel()->geometry();
+        const QRect button = sheet->defaultButtion()->geometry();
+        EXPECT_TRUE(sheet->urlLabel()->isVisible());
+        EXPECT_GE(link.top(), listRect.bottom()) << "the link covers the list";
+        EXPECT_GE(button.top(), link.bottom()) << "the button covers the link";
+        EXPECT_TRUE(sheet->rect().contains(button));
+        EXPECT_LE(sheet->height(), 600);
+        // The lines shown whole, or reachable by scrolling once there are more than fit.
+        const int shown = std::min(count, 8);
+        for (int i = 0; i < shown; ++i) {
+            const QRect row = list->visualItemRect(list->item(i));
+            EXPECT_TRUE(list->viewport()->rect().contains(row)) << i;
+        }
+        if (count > shown) {
+            EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+            list->scrollToItem(list->item(count - 1));
+            EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(count - 1))));
+        }
+        EXPECT_EQ(list->accessibleName(), QStringLiteral("%1 files failed to load!").arg(count));
+        sheet->defaultButtion()->click();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(Widgets, AThemeSwitchRecoloursTheBoxAndReskinsItsButtons)

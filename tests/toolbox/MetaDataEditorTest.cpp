@@ -195,6 +195,7 @@ TEST(MetaDataInfoWndCtrl, SearchesPicksAResultAndSavesItIntoTheFile)
         editor.save();
         ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Saved));
         EXPECT_TRUE(answers.warnings.isEmpty()) << answers.warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(editor.searchStatusLabel()->text(), QStringLiteral("The changes were saved."));
         const QVariantMap tags = ffprobeTags(path);
         for (auto it = c.tags.begin(); it != c.tags.end(); ++it)
             EXPECT_EQ(tags.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
@@ -221,7 +222,7 @@ TEST(MetaDataInfoWndCtrl, AFailedSaveLeavesTheFileIntactAndSaysSo)
         editor.save();
         ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::FailedAfterLoad));
     }
-    EXPECT_EQ(answers.warnings, QStringList {QStringLiteral("Error occured: Video metadata save failed.")});
+    EXPECT_EQ(answers.warnings, QStringList {QStringLiteral("An error occurred: Video metadata save failed.")});
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList {QStringLiteral("keep.mp4")});
@@ -578,10 +579,18 @@ TEST(MetaDataInfoWndCtrl, ASearchThatFindsNothingSaysWhy)
         Answers answers;
         answerFor(editor, answers);
         editor.setSearcher(std::make_unique<OnlineMetaSearcher>(QUrl(c.provider)));
-        EXPECT_TRUE(editor.searchStatusLabel()->isHidden());
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        EXPECT_TRUE(editor.searchStatusLabel()->text().isEmpty());
+        // The line is there while empty: saying something moves no field under the pointer.
+        EXPECT_TRUE(editor.searchStatusLabel()->isVisible());
+        EXPECT_GT(editor.searchStatusLabel()->height(), 0);
+        const int lineHeight = editor.searchStatusLabel()->height();
         editor.showNameField()->setText(QStringLiteral("Arrival"));
         editor.search();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.searchStatusLabel()->isHidden(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.searchStatusLabel()->text().isEmpty(); }, 10000));
+        QApplication::processEvents();
+        EXPECT_EQ(editor.searchStatusLabel()->height(), lineHeight);
         EXPECT_TRUE(editor.searchStatusLabel()->text().startsWith(QString::fromUtf8(c.says)))
             << editor.searchStatusLabel()->text().toStdString();
         EXPECT_EQ(editor.searchButton()->toolTip(), editor.searchStatusLabel()->text());
@@ -592,7 +601,7 @@ TEST(MetaDataInfoWndCtrl, ASearchThatFindsNothingSaysWhy)
     editor.setSearcher(std::make_unique<OnlineMetaSearcher>(server.url(QStringLiteral("/down"))));
     editor.showNameField()->setText(QStringLiteral("Arrival"));
     editor.search();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.searchStatusLabel()->isHidden(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.searchStatusLabel()->text().isEmpty(); }, 10000));
     EXPECT_TRUE(editor.searchStatusLabel()->text().contains(QStringLiteral("500")));
 }
 

@@ -3,6 +3,7 @@
 #include "GifMakerModel.h"
 #include "GifMakerWindowCtrl.h"
 #include "IM_MediaItemExtended.h"
+#include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderPresenter.h"
@@ -164,7 +165,7 @@ TEST(GifMakerWindowCtrl, TheVideoTabSetsItsSpanAndPreviewsIt)
     tab.loadMovieWithPath(QStringLiteral("/nonexistent/clip.mp4"));
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_FALSE(loaded.last().at(0).toBool());
-    EXPECT_EQ(tab.tip()->text(), QStringLiteral("Loading video error."));
+    EXPECT_EQ(tab.tip()->text(), Localizer::string(QStringLiteral("Loading video error.")));
     EXPECT_FALSE(tab.startSlider()->isEnabled());
 
     tab.loadMovieWithPath(video);
@@ -176,6 +177,35 @@ TEST(GifMakerWindowCtrl, TheVideoTabSetsItsSpanAndPreviewsIt)
     EXPECT_EQ(tab.sizeLabel()->text(), VideoMakerModel::gifSizeText(tab.durationTime()));
     tab.setDurationTime(2);
     EXPECT_EQ(tab.sizeLabel()->text(), QStringLiteral("0.40 MB"));
+
+    // The duration can be typed: Enter or leaving the field applies it, kept inside what the video
+    // allows; what is not a number gives the field back its value.
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab));
+    QLineEdit *duration = tab.durationField();
+    EXPECT_FALSE(duration->isReadOnly());
+    const struct
+    {
+        const char *typed;
+        Qt::Key key;
+        double expected;
+        const char *shown;
+    } typed[] = {{"3.00", Qt::Key_Return, 3.0, "3.00"}, {"1", Qt::Key_Enter, 1.0, "1.00"},
+                 {"2,5", Qt::Key_Tab, 2.5, "2.50"},     {"3", Qt::Key_Tab, 3.0, "3.00"},
+                 {"60", Qt::Key_Return, 4.0, "4.00"},   {"0.1", Qt::Key_Return, 0.5, "0.50"},
+                 {"abc", Qt::Key_Return, 0.5, "0.50"}};
+    for (const auto &c : typed) {
+        SCOPED_TRACE(c.typed);
+        duration->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return duration->hasFocus(); }, 5000));
+        duration->selectAll();
+        QTest::keyClicks(duration, QString::fromLatin1(c.typed));
+        QTest::keyClick(duration, c.key);
+        EXPECT_DOUBLE_EQ(tab.durationTime(), c.expected);
+        EXPECT_EQ(tab.durationSlider()->value(), int(std::lround(c.expected * 100)));
+        EXPECT_EQ(duration->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(tab.sizeLabel()->text(), VideoMakerModel::gifSizeText(c.expected));
+    }
 
     // The start as four fields: a 4 s video has no hours or minutes to type.
     const QStringList fields {tab.timeField(0)->text(), tab.timeField(1)->text(), tab.timeField(2)->text(),
@@ -243,7 +273,7 @@ TEST(VideoMakerViewCtrl, TheVideoOpensOffTheMainThreadAndAPipeIsRefused)
         EXPECT_EQ(loaded.last().at(0).toBool(), path == video);
     }
     EXPECT_FALSE(pipe.isBeingRead());
-    EXPECT_EQ(tab.tip()->text(), QStringLiteral("Loading video error."));
+    EXPECT_EQ(tab.tip()->text(), Localizer::string(QStringLiteral("Loading video error.")));
 }
 
 // Photos on a slow disc: the window goes on serving events while they are read and prepared, and

@@ -93,11 +93,25 @@ public:
         return QAccessibleWidget::text(t);
     }
 
+    // What the list shows of the row, on the screen: rows kept ready just outside the list's visible
+    // part, and the part of a row scrolled past its edge, are not on the screen.
+    QRect rect() const override
+    {
+        const QRect whole(row()->mapToGlobal(QPoint(0, 0)), row()->size());
+        ConverterTableView *table = tableOf(row());
+        if (!table)
+            return whole;
+        const QWidget *viewport = table->viewport();
+        return whole.intersected(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
+    }
+
     QAccessible::State state() const override
     {
         QAccessible::State st = QAccessibleWidget::state();
         st.selectable = true;
         st.selected = row()->isSelected();
+        if (rect().isEmpty())
+            st.offscreen = true;
         return st;
     }
 

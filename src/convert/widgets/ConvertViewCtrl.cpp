@@ -706,6 +706,13 @@ void ConvertViewCtrl::setSaveConvertPathPopUpButton()
                                               [this](CMMenuItem *) { sameAsSourceFolderSelect(); });
     same->setTag(ConvertPageSettings::SameAsSourceItem);
     menu->addSeparator();
+    // The default folder stays offered when another one was chosen.
+    const ConvertPageSettings::OutputMenuState state = ConvertPageSettings::outputMenuState();
+    if (state.convertedFolderShown) {
+        CMMenuItem *converted
+            = menu->addItemWithTitle(state.convertedFolderTitle, [this](CMMenuItem *) { convertedFolderSelect(); });
+        converted->setTag(ConvertPageSettings::ConvertedFolderItem);
+    }
     CMMenuItem *folder = menu->addItemWithTitle(QString(), [this](CMMenuItem *) { saveConvertPathSelect(); });
     folder->setTag(ConvertPageSettings::DefaultFolderItem);
     menu->addSeparator();
@@ -750,6 +757,16 @@ void ConvertViewCtrl::saveConvertPathSelect()
 {
     ConvertPageSettings::setSameAsSource(false);
     QTimer::singleShot(0, this, &ConvertViewCtrl::updateDefaultSaveConvertPath);
+}
+
+void ConvertViewCtrl::convertedFolderSelect()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (ConvertPageSettings::chooseDefaultOutputFolder())
+            setSaveConvertPathPopUpButton();
+        else
+            updateDefaultSaveConvertPath();
+    });
 }
 
 void ConvertViewCtrl::otherConvertPathSelect()

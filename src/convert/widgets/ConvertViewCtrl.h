@@ -103,6 +103,8 @@ public:
     void sameAsSourceFolderSelect();
     void saveConvertPathSelect();
     void otherConvertPathSelect();
+    // Back to the default folder, offered while another one is chosen.
+    void convertedFolderSelect();
     // The menus, rebuilt or reused as their buttons open them.
     CMMenu &loadFileMenu();
     CMMenu &loadDVDMenu();

@@ -285,6 +285,9 @@ void MediaItemView::build()
         policy.setRetainSizeWhenHidden(true);
         lock->setSizePolicy(policy);
     }
+    // Every picture of the row says what it stands for to a screen reader.
+    m_upperLock->setAccessibleName(Localizer::string(QStringLiteral("Merged with the row above")));
+    m_lowerLock->setAccessibleName(Localizer::string(QStringLiteral("Merged with the row below")));
     locks->addWidget(m_upperLock);
     locks->addStretch();
     locks->addWidget(m_lowerLock);
@@ -308,6 +311,7 @@ void MediaItemView::build()
     m_targetBox = buildDetailBox(false);
     m_arrow = sliceLabel(this, QStringLiteral("arrow"));
     m_arrow->setFixedWidth(14);
+    m_arrow->setAccessibleName(Localizer::string(QStringLiteral("Converted to")));
     m_formatButton = iconButton(this, QStringLiteral("format"), QStringLiteral("Format"),
                                 {QStringLiteral("Slice-picture-260_"), QStringLiteral("Slice-picture-260_"),
                                  QStringLiteral("Slice-picture-262_"), QStringLiteral("Slice-picture-264_")},
@@ -398,6 +402,7 @@ QWidget *MediaItemView::buildThumbnail()
     });
     m_editFlag = sliceLabel(frame, QStringLiteral("editFlag"));
     m_editFlag->setGeometry(kThumbnailFrame.width() - 18, 4, 14, 14);
+    m_editFlag->setAccessibleName(Localizer::string(QStringLiteral("Edited")));
     m_editFlag->hide();
     return frame;
 }
@@ -419,6 +424,7 @@ QWidget *MediaItemView::buildDetailBox(bool source)
         const QString name = side + kDetailNames.at(i);
         QLabel *icon = sliceLabel(box, name + QStringLiteral("Icon"));
         icon->setFixedSize(14, 14);
+        icon->setAccessibleName(Localizer::string(kDetailNames.at(i)));
         auto *text = new QLabel(box);
         text->setObjectName(name);
         text->setFont(systemFont(10));
@@ -772,6 +778,7 @@ void MediaItemView::applyLook()
     showSlice(m_statusImage, look.statusImage);
     // The running side puts the text where the image would be.
     m_statusImage->setVisible(!look.statusImage.isEmpty() && look.side != MediaItemRowLook::Side::Running);
+    m_statusImage->setAccessibleName(look.statusText);
     m_statusLabel->setFixedWidth(look.statusLabelWidth + (look.side == MediaItemRowLook::Side::Running ? 20 : 0));
     m_displayBox->setCurrentWidget(look.side == MediaItemRowLook::Side::Running ? m_progressPage : m_subTitleView);
     m_progressBar->setValue(float(look.progressValue));
@@ -813,11 +820,21 @@ QList<QWidget *> MediaItemView::keyboardControls() const
         if (w && w->isEnabled() && (w->isVisibleTo(this) || (shownOnHover && actions)))
             controls << w;
     };
+    // In the order the row reads: the picture, the tools beside the details (the edit list puts trim,
+    // crop and effect there), the format, the tracks and the video mode under them, the edit tools,
+    // the status area's buttons.
     add(m_playButton, true);
-    for (QWidget *w : std::initializer_list<QWidget *> {
-             m_formatButton, m_vrPopUp, m_audioButton, m_subtitleButton, m_trimButton, m_cropButton, m_effectButton,
-             m_subtitleEditButton, m_metadataButton, m_compressButton, m_startButton, m_cancelButton})
+    const auto addLaidOut = [&](const QLayout *layout) {
+        for (int i = 0; i < layout->count(); ++i)
+            add(layout->itemAt(i)->widget());
+    };
+    addLaidOut(m_paramTools);
+    for (QWidget *w : {static_cast<QWidget *>(m_formatButton), static_cast<QWidget *>(m_audioButton),
+                       static_cast<QWidget *>(m_subtitleButton), static_cast<QWidget *>(m_vrPopUp)})
         add(w);
+    addLaidOut(m_editBoxLayout);
+    add(m_startButton);
+    add(m_cancelButton);
     add(m_deleteButton, true);
     return controls;
 }

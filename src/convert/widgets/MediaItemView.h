@@ -81,8 +81,9 @@ public:
     MGHoverButton *compressButton() const { return m_compressButton; }
     MGHoverButton *editButton(EditButton which) const;
     // The controls Tab visits in this row, in the order they are seen: the play button (shown while it
-    // has the focus), the format button, the video-mode and track pull-downs, the edit tools, Convert or
-    // Cancel, and delete; only the enabled ones the row shows in its list mode.
+    // has the focus), the tools beside the details, the format button, the track pull-downs and the
+    // video mode, the edit tools, Convert or Cancel, and delete; only the enabled ones the row shows in
+    // its list mode.
     QList<QWidget *> keyboardControls() const;
     CustomPopUpButton *vrPopUp() const { return m_vrPopUp; }
     CustomerProgressView *progressView() const { return m_progressBar; }

@@ -104,7 +104,15 @@ VCompressSettingViewCtrl::VCompressSettingViewCtrl(int style, QWidget *parent)
     sizeRow->addWidget(m_sizeField);
     sizeRow->addLayout(steps);
     sizeRow->addWidget(m_unit);
-    grid->addLayout(sizeRow, 0, 1);
+    // Says where a typed size was moved to when it lay outside what the video allows. Its line is
+    // kept while empty, so that nothing below moves when it speaks.
+    m_boundNote = new QLabel(this);
+    m_boundNote->setMinimumHeight(m_boundNote->fontMetrics().height());
+    auto *sizeBox = new QVBoxLayout;
+    sizeBox->setSpacing(2);
+    sizeBox->addLayout(sizeRow);
+    sizeBox->addWidget(m_boundNote);
+    grid->addLayout(sizeBox, 0, 1);
 
     caption("Quality:", 1);
     m_quality = new QLabel(this);
@@ -242,6 +250,13 @@ void VCompressSettingViewCtrl::resetNewFormat()
     flush();
 }
 
+VCompressSettingViewCtrl::~VCompressSettingViewCtrl()
+{
+    // The field gives up the focus while it is torn down: its "editing finished" must not reach a view
+    // that is already half gone.
+    m_sizeField->disconnect(this);
+}
+
 void VCompressSettingViewCtrl::endEditing()
 {
     // Only what the user typed: the field's own text is the size rounded to one decimal, and taking
@@ -252,6 +267,22 @@ void VCompressSettingViewCtrl::endEditing()
     const auto taken = m_model.setTypedSize(m_sizeField->text());
     // A bounded or refused size puts the size in force back into the field.
     flush(taken == VCompressSettingModel::SizeEdit::Taken ? m_sizeField : nullptr);
+    if (taken == VCompressSettingModel::SizeEdit::Bounded) {
+        // The size now stands at the bound the typed one passed.
+        const QString bound = m_model.sizeText() + QLatin1Char(' ') + m_model.unitText();
+        const qint64 size = m_model.fileSize();
+        const QString note = m_model.smallestSize() == m_model.largestSize()
+            ? QStringLiteral("The size can only be %1.")
+            : size == m_model.smallestSize() ? QStringLiteral("The smallest size is %1.")
+                                             : QStringLiteral("The largest size is %1.");
+        setBoundNote(Localizer::string(note).arg(bound));
+    }
+}
+
+void VCompressSettingViewCtrl::setBoundNote(const QString &note)
+{
+    m_boundNote->setText(note);
+    m_sizeField->setAccessibleDescription(note);
 }
 
 void VCompressSettingViewCtrl::clickChangeFileSize(bool increase)
@@ -301,6 +332,8 @@ void VCompressSettingViewCtrl::clickBtnQuestion()
 void VCompressSettingViewCtrl::flush(const QWidget *leave)
 {
     m_flushing = true;
+    setBoundNote({}); // said again by a typed size that is bounded, after this
+
     if (leave != m_slider)
         m_slider->setValue(m_model.sliderValue());
     if (leave != m_sizeField)

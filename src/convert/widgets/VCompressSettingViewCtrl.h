@@ -31,6 +31,7 @@ public:
     static bool hasPreviewHook();
 
     explicit VCompressSettingViewCtrl(int style = 0, QWidget *parent = nullptr);
+    ~VCompressSettingViewCtrl() override;
 
     void setMediaItem(IM_MediaItemPtr item);
     IM_MediaItemPtr mediaItem() const { return m_model.mediaItem(); }
@@ -53,6 +54,8 @@ public:
     int style() const { return m_style; }
 
     QLineEdit *sizeField() const { return m_sizeField; }
+    // Where a typed size was moved to when it lay outside the bounds; empty otherwise.
+    QLabel *boundNote() const { return m_boundNote; }
     QLabel *unitLabel() const { return m_unit; }
     QSlider *slider() const { return m_slider; }
     QLabel *qualityLabel() const { return m_quality; }
@@ -76,6 +79,7 @@ Q_SIGNALS:
 private:
     // Shows the model's state in every control except the one the user is moving.
     void flush(const QWidget *leave = nullptr);
+    void setBoundNote(const QString &note);
     void applyTheme();
     void setupFormatPDB();
     void initFormatPDB();
@@ -84,6 +88,7 @@ private:
     int m_style = 0;
     bool m_flushing = false;
     QLineEdit *m_sizeField = nullptr;
+    QLabel *m_boundNote = nullptr;
     QLabel *m_unit = nullptr;
     QSlider *m_slider = nullptr;
     QLabel *m_quality = nullptr;

@@ -7,6 +7,7 @@
 #include "DownloadingTexts.h"
 #include "FetchError.h"
 #include "IM_Logger.h"
+#include "LocalizedPlural.h"
 #include "Localizer.h"
 #include "MGAnimationView.h"
 #include "MGHoverButton.h"
@@ -740,10 +741,8 @@ void DLoadingItemViewCtr::setPlaylistInfo()
     }
     QString info
         = DownloadingTexts::fill(QStringLiteral("%@: %@    %@: %@    "),
-                                 {rowText("Downloading"),
-                                  rowText("%d Tasks").replace(QStringLiteral("%d"), QString::number(active)),
-                                  rowText("Downloaded"),
-                                  rowText("%d Tasks").replace(QStringLiteral("%d"), QString::number(m_finishCount))})
+                                 {rowText("Downloading"), localizedPlural(QStringLiteral("%d Tasks"), active),
+                                  rowText("Downloaded"), localizedPlural(QStringLiteral("%d Tasks"), m_finishCount)})
               .toHtmlEscaped();
     if (failed > 0)
         info += QStringLiteral("<span style=\"color:%1\">%2</span>")

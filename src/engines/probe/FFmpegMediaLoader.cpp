@@ -26,6 +26,7 @@ struct FFmpegMediaLoader::Request
     bool probing = false; // a job for `next` is on the worker
     IM_MediaItemList loaded;
     QVariantList failed;
+    QVariantMap failReasons; // path -> int(MediaProbe::ProbeError)
     std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -321,7 +322,9 @@ void FFmpegMediaLoader::onProbed(RequestId id, std::shared_ptr<Outcome> outcome)
     if (!proceed(id))
         return;
     if (failed) {
-        failFile(file);
+        // A probe that read the file but found nothing in it is a file that is not media.
+        failFile(file, 0,
+                 outcome->error == MediaProbe::ProbeError::None ? MediaProbe::ProbeError::NotMedia : outcome->error);
         advance();
         return;
     }
@@ -340,11 +343,13 @@ void FFmpegMediaLoader::onProbed(RequestId id, std::shared_ptr<Outcome> outcome)
     advance();
 }
 
-void FFmpegMediaLoader::failFile(const QVariant &file, int errorType)
+void FFmpegMediaLoader::failFile(const QVariant &file, int errorType, MediaProbe::ProbeError reason)
 {
     if (!m_current)
         return;
     const QString path = pathOfFile(file);
+    if (reason != MediaProbe::ProbeError::None)
+        m_current->failReasons.insert(path, int(reason));
     if (errorType == 0 && file.typeId() != QMetaType::QVariantMap) {
         m_current->failed << path;
         return;
@@ -386,6 +391,7 @@ void FFmpegMediaLoader::finish(bool cancelled)
     }
     QVariantMap info {{K::LoadedItemsKey, QVariant::fromValue(done->loaded)},
                       {K::FailLoadFilesKey, done->failed},
+                      {K::FailReasonsKey, done->failReasons},
                       {K::CancelItemsKey, notLoaded},
                       {K::IsCancelKey, cancelled},
                       {K::IsDVDKey, done->isDVD}};

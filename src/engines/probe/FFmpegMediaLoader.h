@@ -51,7 +51,8 @@ private:
     void onProbeOverdue(RequestId id, int file);
     void advance();
     void finish(bool cancelled);
-    void failFile(const QVariant &file, int errorType = 0);
+    void failFile(const QVariant &file, int errorType = 0,
+                  MediaProbe::ProbeError reason = MediaProbe::ProbeError::None);
     // False when the request is no longer the running one or must end now (it is then ended).
     bool proceed(RequestId id);
     ZQMediaLoaderDelegate *liveDelegate() const;

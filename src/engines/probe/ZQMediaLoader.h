@@ -20,6 +20,8 @@ inline const QString AllLoadFiesCountKey = QStringLiteral("AllLoadFiesCountKey")
 inline const QString IsDVDKey = QStringLiteral("isDVD");
 inline const QString LoadedItemsKey = QStringLiteral("LoadedItemsKey"); // IM_MediaItemList
 inline const QString FailLoadFilesKey = QStringLiteral("FailLoadFilesKey"); // QVariantList
+// Why each failed file failed, where the probe said: its path -> int(MediaProbe::ProbeError).
+inline const QString FailReasonsKey = QStringLiteral("FailReasonsKey"); // QVariantMap
 inline const QString CancelItemsKey = QStringLiteral("CancelItemsKey"); // QVariantList of files
 inline const QString IsCancelKey = QStringLiteral("isCancel");
 inline const QString DVDPathKey = QStringLiteral("DVDPathKey");

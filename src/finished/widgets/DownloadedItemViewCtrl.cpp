@@ -268,6 +268,34 @@ QRectF DownloadedItemViewCtrl::titleRect() const
     return QRectF(kTitleX, kTitleY, std::max<qreal>(80, width() - kTitleX - kRightReserve), kTitleHeight);
 }
 
+QRectF DownloadedItemViewCtrl::resultTextRect() const
+{
+    // After the details drawn before it, as paintEvent draws them.
+    const QFontMetricsF metrics(ViewDrawing::systemFont(12));
+    qreal x = kTitleX;
+    const auto after = [&](const QString &detail) { x += 19 + metrics.horizontalAdvance(detail) + 18; };
+    after(look_.timeText);
+    after(look_.sizeText);
+    if (!look_.typeText.isEmpty())
+        after(look_.typeText);
+    if (look_.resolutionVisible)
+        after(look_.resolutionText);
+    const qreal left = x + 20;
+    // The reason ends before the Retry (or Transfer) button: a long one is cut, and reads whole in the
+    // row's tip.
+    qreal right = width() - kRightReserve;
+    if (startBtn_->isVisibleTo(this))
+        right = std::min<qreal>(right, startBtn_->geometry().left() - 8);
+    const qreal wanted = metrics.horizontalAdvance(look_.resultText) + 2;
+    return QRectF(left, kDetailsY, std::clamp<qreal>(right - left, 0, wanted), 16);
+}
+
+QString DownloadedItemViewCtrl::shownResultText() const
+{
+    const QFontMetricsF metrics(ViewDrawing::systemFont(12));
+    return metrics.elidedText(look_.resultText, Qt::ElideRight, resultTextRect().width());
+}
+
 void DownloadedItemViewCtrl::layoutChildren()
 {
     const QRectF title = titleRect();
@@ -287,6 +315,11 @@ void DownloadedItemViewCtrl::layoutChildren()
         startBtn_->setTitle(look_.startTitle); // "Transfer", or "Retry" after a failure
         startBtn_->setAccessibleName(look_.startTitle);
     }
+    // The whole reason of a failure, also where the row has no room to show it all.
+    const QString tip
+        = look_.side == DownloadedItemRowLook::Side::Information && look_.resultVisible ? look_.resultText : QString();
+    if (toolTip() != tip)
+        setToolTip(tip);
     cancelBtn_->setGeometry(buttonsRight - 26, 27, 26, 26);
     cancelBtn_->setVisible(task && look_.cancelVisible);
     pauseBtn_->setGeometry(buttonsRight - 26 - 36, 27, 26, 26);
@@ -360,8 +393,7 @@ void DownloadedItemViewCtrl::paintEvent(QPaintEvent *)
         if (look_.resultVisible) {
             SliceAssistant::drawImage(p, QRectF(x, kDetailsY, 16, 16), look_.resultSlice, kMain);
             p.setPen(ThemeColor::colorWithSelector(look_.resultColor).resolvedThemeColor());
-            p.drawText(QRectF(x + 20, kDetailsY, metrics.horizontalAdvance(look_.resultText) + 2, 16),
-                       Qt::AlignLeft | Qt::AlignVCenter, look_.resultText);
+            p.drawText(resultTextRect(), Qt::AlignLeft | Qt::AlignVCenter, shownResultText());
         }
     } else {
         // The task: a bar with its percentage, the state below it.

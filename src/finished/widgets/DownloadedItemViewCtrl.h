@@ -114,6 +114,11 @@ public:
     // DownloadedActionDelegate: 1 Delete, 2 Converter, 3 transfer; other codes do nothing.
     void downloadedActionChangedWithType(DownloadedActionViewCtrl &strip, int type) override;
 
+    // Where the second line's result (a transfer's reason of failure) is drawn, and its text as drawn:
+    // cut short so that it ends before the row's start button.
+    QRectF resultTextRect() const;
+    QString shownResultText() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -485,6 +485,8 @@ void EncSettingWindowCtl::setFormatItem(const FormatItemPtr &format, const tagEn
     m_hasCustomInput = false;
     m_model.setFormatItem(format, param);
     m_edtTitle->setText(m_model.proposedTitle());
+    // Named for what it does: a new format, or the settings of the one whose modify button opened it.
+    setWindowTitle(m_creating ? tr_("Create Custom") : tr_("Edit %1").arg(format->title()));
     refresh();
 }
 

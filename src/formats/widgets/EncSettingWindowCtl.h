@@ -39,6 +39,7 @@ public:
     ~EncSettingWindowCtl() override;
 
     // EncSettingSheet
+    void setCreating(bool creating) override { m_creating = creating; }
     void setFormatItem(const FormatItemPtr &format, const tagEncodeParamEx &param) override;
     int runModal() override;
     bool hasCustomInput() const override { return m_hasCustomInput; }
@@ -101,6 +102,7 @@ private:
     EncSettingSheetModel m_model;
     NameCheck m_nameCheck;
     bool m_hasCustomInput = false;
+    bool m_creating = true;
     bool m_refreshing = false;
 
     QLineEdit *m_edtTitle = nullptr;

@@ -469,7 +469,7 @@ void FormatSelectViewCtrl::addCustom()
     const bool isAudio = m_model.addCustomIsAudio();
     QTimer::singleShot(0, this, [this, templateID, isAudio] {
         if (m_delegate)
-            m_delegate->editSubCategoryItemID(templateID, isAudio);
+            m_delegate->editSubCategoryItemID(templateID, isAudio, true);
     });
 }
 

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -155,6 +156,13 @@ void FormatSelector::createWindow(QWidget *parentWindow)
     // The window takes its size from its content.
     window->setFixedSize(view->size());
     window->installEventFilter(this);
+    // Escape closes it, as a click outside does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_canDidmiss)
+            dismiss();
+    });
     connect(window, &QObject::destroyed, this, [this] {
         if (!m_window)
             m_show = false;
@@ -267,10 +275,10 @@ void FormatSelector::selectedSubCategoryID(int formatID)
     dismiss();
 }
 
-void FormatSelector::editSubCategoryItemID(int formatID, bool isAudio)
+void FormatSelector::editSubCategoryItemID(int formatID, bool isAudio, bool creating)
 {
     try {
-        m_enCodecParamsManager->editFormatForID(formatID, isAudio);
+        m_enCodecParamsManager->editFormatForID(formatID, isAudio, creating);
     } catch (const std::exception &e) {
         m_canDidmiss = true;
         IM_Logger::error(QStringLiteral("Exception raised when modify params : %1").arg(QString::fromUtf8(e.what())));

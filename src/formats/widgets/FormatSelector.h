@@ -89,7 +89,8 @@ public:
 
     // --- calls from the view controller ----------------------------------------------------------
     void selectedSubCategoryID(int formatID);
-    void editSubCategoryItemID(int formatID, bool isAudio);
+    // creating: "Create Custom" on the list's first format, rather than that format's modify button.
+    void editSubCategoryItemID(int formatID, bool isAudio, bool creating = false);
     void deleteCustomSubItemID(int formatID, int defaultSubItemID);
     // The window lost activation.
     void windowDidResignKey();

@@ -152,6 +152,11 @@ void MediaLoaderSheetPresenter::endSheet()
 
 void MediaLoaderSheetPresenter::showMessage(const Message &message)
 {
+    if (!message.details.isEmpty()) {
+        MGMessageBox::beginSheetMessageDetailsNoteNoteUrlDefaultButtonImageParentWindow(
+            message.text, message.details, message.note, message.noteUrl, message.button, QImage(), parentWindow());
+        return;
+    }
     if (message.note.isEmpty()) {
         MGMessageBox::beginSheetMessageDefaultButtonImageFrameSizeParentWindow(message.text, message.button, QImage(),
                                                                                message.size, parentWindow());

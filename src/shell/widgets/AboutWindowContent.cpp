@@ -1,7 +1,7 @@
 #include "AboutWindowContent.h"
 
+#include "AppVersion.h"
 #include "CommonFunUI.h"
-#include "PlatformFunctions.h"
 
 #include <QCoreApplication>
 
@@ -9,7 +9,7 @@ AboutWindowContent AboutWindowContent::fromApplication()
 {
     AboutWindowContent content;
     content.name = QCoreApplication::applicationName();
-    content.version = ValueForKeyInInfoPlist(QStringLiteral("CFBundleVersion")).toString();
+    content.version = appVersion();
     content.homePageUrl = CommonFunUI::mainBundleInfoForKey(QStringLiteral("HomePageURL")).toString();
     content.productPageUrl = CommonFunUI::mainBundleInfoForKey(QStringLiteral("ProductPageURL")).toString();
     return content;

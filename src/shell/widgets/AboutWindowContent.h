@@ -20,7 +20,7 @@ struct AboutWindowContent
     QString productPageUrl;
     QList<Library> libraries = openSourceLibraries();
 
-    // The running application's name, Info.plist's "CFBundleVersion" and its "HomePageURL" and
+    // The running application's name, its version (appVersion()) and Info.plist's "HomePageURL" and
     // "ProductPageURL" entries.
     static AboutWindowContent fromApplication();
 

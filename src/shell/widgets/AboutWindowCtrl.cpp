@@ -1,11 +1,13 @@
 #include "AboutWindowCtrl.h"
 
+#include "ControlAccessibility.h"
 #include "Localizer.h"
 #include "TextFieldColours.h"
 #include "ThemeColor.h"
 #include "WidgetHelpers.h"
 #include "ZQUrlLabel.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
@@ -61,11 +63,21 @@ void setTextColour(QLabel &label, const QColor &colour)
     label.setPalette(pal);
 }
 
+// The window is a plain widget, which screen readers would take for a filler: it is a dialog.
+QAccessibleInterface *aboutAccessible(const QString &className, QObject *object)
+{
+    auto *window = qobject_cast<AboutWindowCtrl *>(object);
+    if (className != QLatin1String("AboutWindowCtrl") || !window)
+        return nullptr;
+    return new QAccessibleWidget(window, QAccessible::Dialog);
+}
+
 } // namespace
 
 AboutWindowCtrl::AboutWindowCtrl(const AboutWindowContent &content, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    ControlAccessibility::installOnce(&aboutAccessible);
     setWindowTitle(Localizer::string(QStringLiteral("About")));
     setAccessibleName(windowTitle());
 

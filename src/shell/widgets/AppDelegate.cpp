@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppPaths.h"
+#include "AppVersion.h"
 #include "AudioDriverInstaller.h"
 #include "CommonFunUI.h"
 #include "DefaultValueConfiger.h"
@@ -119,8 +120,7 @@ void AppDelegate::applicationWillFinishLaunching()
     updates.setDelegate(this);
     updates.autoSaveUpdateReserveHelp();
     DefaultValueConfiger::initDefaultProductFolder();
-    IM_Logger::info(
-        QStringLiteral("%1 %2").arg(infoString("CFBundleDisplayName"), infoString("CFBundleShortVersionString")));
+    IM_Logger::info(QStringLiteral("%1 %2").arg(infoString("CFBundleDisplayName"), appVersion()));
     UIManager::reloadConfigs();
     UIManager::registerThemeChangeNotifications();
 }

@@ -1,5 +1,6 @@
 #include "UpdateAndHelpLinks.h"
 
+#include "AppVersion.h"
 #include "IM_Logger.h"
 #include "InfoPlistAddress.h"
 #include "LinkOpener.h"
@@ -200,7 +201,7 @@ void UpdateAndHelpLinks::finishCheck(QNetworkReply *networkReply, const Messenge
         Q_EMIT checkFinished(false, false);
         return;
     }
-    const QString current = configString(QStringLiteral("CFBundleShortVersionString"));
+    const QString current = appVersion();
     const bool newer = QVersionNumber::fromString(latest) > QVersionNumber::fromString(current);
     if (newer) {
         const QString address = feed.value(QStringLiteral("url")).toString();

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -109,6 +110,14 @@ void MGMessageBox::layoutContent()
     messageTextField_->setGeometry(84, 18 + (messageLowered_ ? 10 : 0), w - 104, 46);
     noteTextField_->setGeometry(84, 66, w - 104, std::max(20, h - 66 - 62));
     urlTextField_->setGeometry(noteTextField_->geometry());
+    if (detailsList_) {
+        // The list takes the room between the message and the link, which keeps a line of its own
+        // above the buttons: nothing covers a listed line.
+        const int linkRoom = urlTextField_->isHidden() ? 0 : kLinkHeight + 8;
+        const int listHeight = std::max(kLinkHeight, h - 66 - linkRoom - 62 - 8);
+        detailsList_->setGeometry(84, 66, w - 104, listHeight);
+        urlTextField_->setGeometry(84, 66 + listHeight + 8, w - 104, kLinkHeight);
+    }
     noteCheckButton_->setGeometry(20, h - 20 - 28, std::max(120, w / 2 - 40), 24);
 }
 
@@ -259,6 +268,35 @@ void MGMessageBox::setTipUrl(const QString &url)
     const int y = height() - 20 - 32;
     noButton_->setGeometry(270, y, 180, 32);
     yesButton_->setGeometry(460, y, 120, 32);
+    layoutButtons();
+}
+
+void MGMessageBox::setDetails(const QStringList &lines)
+{
+    if (!detailsList_) {
+        detailsList_ = new QListWidget(this);
+        detailsList_->setSelectionMode(QAbstractItemView::NoSelection);
+        detailsList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        detailsList_->setWordWrap(false);
+        detailsList_->setTextElideMode(Qt::ElideMiddle);
+        detailsList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        detailsList_->setFocusPolicy(Qt::StrongFocus);
+    }
+    detailsList_->clear();
+    for (const QString &line : lines) {
+        auto *item = new QListWidgetItem(line, detailsList_);
+        item->setToolTip(line); // a name cut short in the middle still reads whole here
+    }
+    detailsList_->setAccessibleName(messageTextField_->text());
+    detailsList_->show();
+    // Up to kShownDetails lines without scrolling; a longer list scrolls inside the same room.
+    const int shown = int(std::clamp<qsizetype>(lines.size(), 1, kShownDetails));
+    const int rowHeight = std::max(detailsList_->sizeHintForRow(0), detailsList_->fontMetrics().height() + 4);
+    const int listHeight = shown * rowHeight + 2 * detailsList_->frameWidth() + 4;
+    const int linkRoom = urlTextField_->isHidden() ? 0 : kLinkHeight + 8;
+    resize(std::max(width(), 600), 66 + listHeight + 8 + linkRoom + 62);
+    yesButton_->move(yesButton_->x(), height() - 20 - 32); // placed frames follow the new height
+    layoutContent();
     layoutButtons();
 }
 
@@ -641,6 +679,22 @@ int MGMessageBox::beginSheetMessageNoteNoteUrlDefaultButtonImageFrameSizeParentW
     MGMessageBox *b = newSheet(message, image, frameSize);
     b->setTip(note);
     b->setTipUrl(noteUrl);
+    b->setDefaultButton(defaultButton);
+    b->setHiddenOtherButton();
+    b->beginSheet(sheetParent(parentWindow), std::move(completion));
+    return 0;
+}
+
+int MGMessageBox::beginSheetMessageDetailsNoteNoteUrlDefaultButtonImageParentWindow(
+    const QString &message, const QStringList &details, const QString &note, const QString &noteUrl,
+    const QString &defaultButton, const QImage &image, QWidget *parentWindow, Completion completion)
+{
+    MGMessageBox *b = newSheet(message, image, QSize());
+    if (!noteUrl.isEmpty()) {
+        b->setTip(note);
+        b->setTipUrl(noteUrl);
+    }
+    b->setDetails(details);
     b->setDefaultButton(defaultButton);
     b->setHiddenOtherButton();
     b->beginSheet(sheetParent(parentWindow), std::move(completion));

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QLabel;
+class QListWidget;
 class SkinButton;
 
 // The program's own themed message box: an image, a message, an optional note or link, up to three
@@ -84,6 +85,11 @@ public:
     static int beginSheetMessageNoteNoteUrlDefaultButtonImageFrameSizeParentWindow(
         const QString &message, const QString &note, const QString &noteUrl, const QString &defaultButton,
         const QImage &image, const QSize &frameSize, QWidget *parentWindow, Completion completion = {});
+    // A message with a list under it (one line each, scrolling when long) and a link under the list;
+    // the box is sized to the list.
+    static int beginSheetMessageDetailsNoteNoteUrlDefaultButtonImageParentWindow(
+        const QString &message, const QStringList &details, const QString &note, const QString &noteUrl,
+        const QString &defaultButton, const QImage &image, QWidget *parentWindow, Completion completion = {});
     static int beginSheetMessageNoteDefaultButtonOtherButtonThreeButtonImageFrameSizeModalDelegateParentWindow(
         const QString &message, const QString &note, const QString &defaultButton, const QString &otherButton,
         const QString &threeButton, const QImage &image, const QSize &frameSize, Completion completion,
@@ -105,6 +111,9 @@ public:
     void setCheckButtonTitle(const QString &title);
     void setTip(const QString &linkText);
     void setTipUrl(const QString &url);
+    // Lines listed under the message, each whole (a long list scrolls); the box grows to show up to
+    // kShownDetails of them.
+    void setDetails(const QStringList &lines);
     void setHiddenNoButton();
     void setHiddenOtherButton();
     void setBeginSheetMode();
@@ -125,6 +134,7 @@ public:
     QLabel *noteLabel() const { return noteTextField_; }
     QLabel *urlLabel() const { return urlTextField_; }
     QLabel *imageLabel() const { return imageView_; }
+    QListWidget *detailsList() const { return detailsList_; } // null until setDetails
     bool isSheet() const { return isSheet_; }
     // The box the last class operation opened (tests and accessibility hooks drive it through this).
     static QPointer<MGMessageBox> lastOpened();
@@ -142,12 +152,15 @@ private:
     void applyTheme();
     void layoutContent();
     static QSize defaultSize() { return QSize(460, 170); }
+    static constexpr int kShownDetails = 8;
+    static constexpr int kLinkHeight = 20;
 
     QLabel *imageView_ = nullptr;
     QLabel *messageTextField_ = nullptr;
     QLabel *noteTextField_ = nullptr;
     QLabel *urlTextField_ = nullptr;
     QCheckBox *noteCheckButton_ = nullptr;
+    QListWidget *detailsList_ = nullptr;
     SkinButton *noButton_ = nullptr;
     SkinButton *yesButton_ = nullptr;
     SkinButton *threeButton_ = nullptr;

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -95,7 +97,6 @@ VideoMakerViewCtrl::VideoMakerViewCtrl(QWidget *parent)
     m_durationSlider = new QSlider(Qt::Horizontal, m_settings);
     m_durationSlider->setAccessibleName(videoText("Duration:"));
     m_duration = new QLineEdit(m_settings);
-    m_duration->setReadOnly(true);
     m_duration->setMaximumWidth(70);
     m_duration->setAccessibleName(videoText("Duration:"));
     auto *durationRow = new QHBoxLayout;
@@ -116,6 +117,7 @@ VideoMakerViewCtrl::VideoMakerViewCtrl(QWidget *parent)
     connect(m_timer, &QTimer::timeout, this, &VideoMakerViewCtrl::previewGif);
     connect(m_startSlider, &QSlider::valueChanged, this, &VideoMakerViewCtrl::startTimeChange);
     connect(m_durationSlider, &QSlider::valueChanged, this, &VideoMakerViewCtrl::durationTimeChange);
+    connect(m_duration, &QLineEdit::editingFinished, this, &VideoMakerViewCtrl::durationTyped);
     loadMovieError(QString());
     m_tip->setText(videoText("Add video to start making GIFs."));
 }
@@ -123,6 +125,9 @@ VideoMakerViewCtrl::VideoMakerViewCtrl(QWidget *parent)
 VideoMakerViewCtrl::~VideoMakerViewCtrl()
 {
     *m_alive = false;
+    // The field gives up the focus while it is torn down: its "editing finished" must not reach a view
+    // that is already half gone.
+    m_duration->disconnect(this);
 }
 
 void VideoMakerViewCtrl::loadMovieWithPath(const QString &path)
@@ -262,6 +267,24 @@ void VideoMakerViewCtrl::durationTimeChange()
     const double seconds = m_durationSlider->value() / 100.0;
     m_duration->setText(QString::number(seconds, 'f', 2));
     m_size->setText(VideoMakerModel::gifSizeText(seconds));
+}
+
+void VideoMakerViewCtrl::durationTyped()
+{
+    // A typed duration ("3", "3.00", "2,5") moves the slider, which keeps it inside the span the video
+    // allows; the field then shows where it ended up. What is not a number puts the slider's back.
+    QString text = m_duration->text().trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (ok && std::isfinite(seconds) && m_model.hasAddMovie()) {
+        const int value = int(std::lround(std::clamp(seconds, 0.0, 1e6) * 100));
+        if (value != m_durationSlider->value()) {
+            m_durationSlider->setValue(value);
+            return; // the slider's change shows the value
+        }
+    }
+    durationTimeChange();
 }
 
 void VideoMakerViewCtrl::startPreview()

@@ -49,6 +49,7 @@ public:
 
     QSlider *startSlider() const { return m_startSlider; }
     QSlider *durationSlider() const { return m_durationSlider; }
+    QLineEdit *durationField() const { return m_duration; }
     // Hours, minutes, seconds, hundredths.
     QLineEdit *timeField(int index) const { return m_timeFields[index]; }
     QLabel *tip() const { return m_tip; }
@@ -64,6 +65,8 @@ private:
     void movieDidLoad(const VideoMakerModel &model);
     void loadMovieError(const QString &message);
     void durationTimeChange();
+    // The duration field, typed into: Enter or leaving the field applies it.
+    void durationTyped();
     void startTimeChange();
     void sartFailedTimeChange();
     void setTimedForamt();

@@ -12,6 +12,7 @@
 #include "VCompressSettingViewCtrl.h"
 #include "tagEncodeParamEx.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -419,6 +420,47 @@ TEST_F(CompressDialog, ATypedSizeKeepsItsUnitAndTheRowShowsIt)
     // Without a size a dictionary's target is what its bit rate gives over the length with the sound.
     EXPECT_EQ(Model::targetSize(*small, {{kBitRate, 512}}), (512000 + 128000) * 10 / 8);
     EXPECT_EQ(Model::targetSize(*small, {}), 0);
+}
+
+// A typed size outside the bounds is moved to the bound, and the view says so under the field, on a
+// line kept for it: nothing below moves when the note appears or goes.
+TEST_F(CompressDialog, ATypedSizeOutsideTheBoundsSaysWhereItWent)
+{
+    VCompressSettingViewCtrl view(1);
+    view.setMediaItem(item);
+    view.resize(520, 360);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QLineEdit &field = *view.sizeField();
+    QLabel &note = *view.boundNote();
+    EXPECT_TRUE(note.text().isEmpty());
+    EXPECT_GT(note.height(), 0);
+    const int qualityTop = view.qualityLabel()->mapTo(&view, QPoint()).y();
+    const auto type = [&](const char *text) {
+        field.setFocus();
+        field.selectAll();
+        QTest::keyClicks(&field, QString::fromLatin1(text));
+        QTest::keyClick(&field, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const struct
+    {
+        const char *typed;
+        const char *note; // %1: the size the field shows then
+    } rows[] = {{"0.0001", "The smallest size is %1."}, {"9999", "The largest size is %1."}, {"100", ""}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        type(row.typed);
+        const QString shown = field.text() + QLatin1Char(' ') + view.unitLabel()->text();
+        EXPECT_EQ(note.text(), *row.note ? QString::fromLatin1(row.note).arg(shown) : QString());
+        EXPECT_EQ(field.accessibleDescription(), note.text());
+        EXPECT_EQ(view.qualityLabel()->mapTo(&view, QPoint()).y(), qualityTop) << "the rows below moved";
+    }
+    // Moving the slider takes the note away.
+    type("0.0001");
+    EXPECT_FALSE(note.text().isEmpty());
+    view.slider()->setValue(50);
+    EXPECT_TRUE(note.text().isEmpty());
 }
 
 // The dialog style hides the reduction and format rows that the compressor's window shows; both

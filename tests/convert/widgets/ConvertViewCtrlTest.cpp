@@ -10,6 +10,7 @@
 #include "ConvertTestSupport.h"
 #include "ConverteredViewCtrl.h"
 #include "ConvertingViewCtrl.h"
+#include "IM_MediaItemExtended.h"
 #include "MGHoverButton.h"
 #include "MGPopupButton.h"
 #include "MGPullDownButton.h"
@@ -232,6 +233,27 @@ TEST_F(ConvertPage, OutputFolderMenuFollowsTheChoice)
     choose(ConvertPageSettings::OtherFolderItem);
     EXPECT_EQ(button.selectedTag(), ConvertPageSettings::DefaultFolderItem);
     EXPECT_EQ(ConvertPageSettings::outputFolder(), other.path());
+
+    // The default folder stays in the menu beside the chosen one, and takes the outputs back.
+    const auto titles = [&] {
+        QStringList list;
+        for (CMMenuItem *item : button.cmmenu()->itemArray())
+            list << (item->isSeparatorItem() ? QStringLiteral("-") : item->title());
+        return list;
+    };
+    const QString converted = QFileInfo(Extended::defaultConvertedFolder()).fileName();
+    EXPECT_EQ(converted, QStringLiteral("Converted"));
+    EXPECT_EQ(titles(),
+              (QStringList {QStringLiteral("Same As Source Folder"), QStringLiteral("-"), converted,
+                            QFileInfo(other.path()).fileName(), QStringLiteral("-"), QStringLiteral("Other...")}));
+    choose(ConvertPageSettings::ConvertedFolderItem);
+    EXPECT_FALSE(ConvertPageSettings::sameAsSource());
+    EXPECT_EQ(ConvertPageSettings::outputFolder(), Extended::defaultConvertedFolder());
+    EXPECT_EQ(button.selectedTag(), ConvertPageSettings::DefaultFolderItem);
+    EXPECT_EQ(button.titleOfSelectedItem(), converted);
+    EXPECT_EQ(titles(),
+              (QStringList {QStringLiteral("Same As Source Folder"), QStringLiteral("-"), converted,
+                            QStringLiteral("-"), QStringLiteral("Other...")}));
 }
 
 TEST_F(ConvertPage, HighSpeedIsExplainedBeforeItIsSwitchedOnButNotOff)

@@ -226,6 +226,36 @@ TEST_F(RowTest, RowForwardsTheStripAndFollowsTheFile)
     strip.setParent(nullptr); // the strip is the test's, not the row's
 }
 
+// A failed transfer says why beside its Retry button: the reason ends before the button (cut short
+// when long) and the row's tip holds it whole.
+TEST_F(RowTest, AFailedTransferShowsItsReasonBesideRetry)
+{
+    const auto record = this->record({QStringLiteral("clip.mp4")});
+    const QString reason = QStringLiteral("Not enough space on the phone's shared storage: needs 1.2 GB, 200 MB free");
+    record->setTaskStatus(5);
+    record->setTaskStateStr(reason);
+    const auto node = DownloadNode::create(record);
+    DownloadedItemViewCtrl row(node);
+    row.setDisplayType(4);
+    row.show();
+    for (const int width : {900, 1200, 2000}) {
+        SCOPED_TRACE(width);
+        row.resize(width, DownloadedItemViewCtrl::kRowHeight);
+        row.displayViewCtroller();
+        const QRect retry = row.satrtTaskButton()->geometry();
+        ASSERT_TRUE(row.satrtTaskButton()->isVisible());
+        EXPECT_EQ(row.satrtTaskButton()->accessibleName(), QStringLiteral("Retry"));
+        const QRectF text = row.resultTextRect();
+        EXPECT_GT(text.width(), 0);
+        EXPECT_LE(text.right(), retry.left()) << "the reason runs under the button";
+        const QString shown = row.shownResultText();
+        EXPECT_TRUE(shown == reason || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(row.toolTip(), reason);
+    }
+    // A short reason on a wide row shows whole.
+    EXPECT_EQ(row.shownResultText(), reason);
+}
+
 TEST_F(RowTest, AFailedMoveToTheTrashKeepsTheFileAndSaysSo)
 {
     const auto record = this->record({QStringLiteral("keep me.mp4")});

@@ -15,6 +15,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace ConvertTestSupport;
@@ -125,12 +127,52 @@ TEST_F(RowAccessibility, TheListsRowsAreItemsWhoseControlsHaveRolesNamesAndPress
             << name;
     }
     DialogTestSupport::expectAccessibleControls(rowView(0));
+    // Every picture the row shows is named for what it stands for.
+    int pictures = 0;
+    for (QLabel *label : rowView(0).findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(&rowView(0)) || label->pixmap().isNull())
+            continue;
+        ++pictures;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(label);
+        ASSERT_TRUE(face);
+        EXPECT_FALSE(face->text(QAccessible::Name).isEmpty()) << label->objectName().toStdString();
+    }
+    EXPECT_GE(pictures, 6);
 
     // Pressing the list item selects that row; pressing its subtitle pull-down opens its window.
     press(listFace->child(1));
     ASSERT_TRUE(waitFor([&] { return list().selectedRows() == QList<int> {1}; }, 5000));
     press(find(listFace->child(1), QAccessible::ComboBox, QStringLiteral("Subtitle")));
     EXPECT_TRUE(waitFor(&subtitleWindowShown, 5000));
+}
+
+// Scrolled, the list's items say where they are on the screen: inside the list's visible part, the
+// rows scrolled out of it off the screen.
+TEST_F(RowAccessibility, ScrolledRowsReportWhereTheyAreShown)
+{
+    page->resize(1100, 330);
+    QApplication::processEvents();
+    QScrollBar *bar = table().verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; }, 5000)) << "the list does not scroll at this height";
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const QWidget *viewport = table().viewport();
+    const QRect shown(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    QAccessibleInterface *listFace = QAccessible::queryAccessibleInterface(&table());
+    ASSERT_TRUE(listFace);
+    ASSERT_EQ(listFace->childCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        QAccessibleInterface *item = listFace->child(row);
+        ASSERT_TRUE(item);
+        const QRect extent = item->rect();
+        const QRect onScreen = QRect(rowView(row).mapToGlobal(QPoint(0, 0)), rowView(row).size()).intersected(shown);
+        EXPECT_EQ(extent, onScreen);
+        EXPECT_TRUE(extent.isEmpty() || shown.contains(extent));
+        EXPECT_EQ(item->state().offscreen, onScreen.isEmpty());
+    }
+    // The last row, scrolled to, is on the screen.
+    EXPECT_FALSE(listFace->child(1)->rect().isEmpty());
 }
 
 TEST_F(RowAccessibility, TabGoesThroughTheCurrentRowsControlsAndThenLeavesTheList)
@@ -147,6 +189,24 @@ TEST_F(RowAccessibility, TabGoesThroughTheCurrentRowsControlsAndThenLeavesTheLis
     const QList<QWidget *> expected = rowView(1).keyboardControls();
     ASSERT_GE(expected.size(), 10);
     EXPECT_EQ(expected.first(), rowView(1).playButton());
+    // The order the controls are seen in: left to right, then down.
+    const auto before = [&](QWidget *a, QWidget *b) {
+        const qsizetype ia = expected.indexOf(a), ib = expected.indexOf(b);
+        return ia >= 0 && ib >= 0 && ia < ib;
+    };
+    MediaItemView &row = rowView(1);
+    for (const auto &[first, second] : std::initializer_list<std::pair<QWidget *, QWidget *>> {
+             {row.formatButton(), row.audioButton()},
+             {row.audioButton(), row.subtitleButton()},
+             {row.subtitleButton(), row.vrPopUp()},
+             {row.vrPopUp(), row.editButton(MediaItemView::Trim)}}) {
+        EXPECT_TRUE(before(first, second))
+            << first->accessibleName().toStdString() << " before " << second->accessibleName().toStdString();
+        // As the screen places them.
+        const QPoint a = first->mapTo(&row, QPoint()), b = second->mapTo(&row, QPoint());
+        EXPECT_TRUE(a.y() + first->height() <= b.y() || (a.y() < b.y() + second->height() && a.x() < b.x()))
+            << first->accessibleName().toStdString();
+    }
 
     QList<QWidget *> reached;
     for (int i = 0; i < expected.size(); ++i) {

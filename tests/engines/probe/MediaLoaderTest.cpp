@@ -433,6 +433,27 @@ TEST(MediaLoader, BadInputFailsAloneAndNothingHangs)
     for (const auto &entry : spy.failed())
         failed << entry.toString();
     EXPECT_EQ(failed, bad);
+    // Each failure says why, in the words the user is shown.
+    using Error = MediaProbe::ProbeError;
+    const QVariantMap reasons = spy.endInfo.value(K::FailReasonsKey).toMap();
+    const struct
+    {
+        QString path;
+        QList<Error> expected;
+    } why[] = {{zero, {Error::Empty}},
+               {noise, {Error::NotMedia}},
+               {truncated, {Error::Truncated, Error::NotMedia}},
+               {cutAfterIndex, {Error::Truncated}},
+               {folder, {Error::NotReadable}},
+               {missing, {Error::NotFound}}};
+    for (const auto &c : why) {
+        ASSERT_TRUE(reasons.contains(c.path)) << c.path.toStdString();
+        EXPECT_TRUE(c.expected.contains(Error(reasons.value(c.path).toInt())))
+            << c.path.toStdString() << ": "
+            << MediaProbe::errorText(Error(reasons.value(c.path).toInt())).toStdString();
+    }
+    if (canLock)
+        EXPECT_EQ(Error(reasons.value(unreadable).toInt()), Error::NotReadable);
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->mediaPath(), oddName);
     EXPECT_EQ(items[0]->displayName(), QStringLiteral("it's a \"quoted\" clip – ünïcødé 視頻"));

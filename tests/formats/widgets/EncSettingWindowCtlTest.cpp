@@ -75,6 +75,18 @@ TEST_F(EncSettingSheetTest, ShowsTheFormatsRecord)
         EXPECT_EQ(sheet->createButton()->title(), QStringLiteral("Create"));
         EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Create Custom"));
     }
+    // Opened by a format's modify button, the sheet is named after that format.
+    {
+        auto edited = sheetFor(47);
+        edited->setCreating(false);
+        const FormatItemPtr format = catalogue->formatItemForID(47);
+        ASSERT_TRUE(format);
+        edited->setFormatItem(format, defaultsOf(47));
+        EXPECT_EQ(edited->windowTitle(), QStringLiteral("Edit %1").arg(format->title()));
+        edited->setCreating(true);
+        edited->setFormatItem(format, defaultsOf(47));
+        EXPECT_EQ(edited->windowTitle(), QStringLiteral("Create Custom"));
+    }
 
     // The pop-ups offer what the format allows, with a separator after "Smart Fit" and "Custom" last
     // where free input is allowed; channel counts by name.

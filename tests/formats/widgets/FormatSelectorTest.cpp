@@ -65,6 +65,7 @@ struct Script
     int result = EncSettingSheet::kConfirmCode;
     std::function<void()> whileRunning;
     QList<int> shownFormats;
+    QList<bool> creating; // as each opening said
 };
 
 class ScriptedSheet : public EncSettingSheet
@@ -74,6 +75,7 @@ public:
         : m_script(script)
     {
     }
+    void setCreating(bool creating) override { m_script.creating << creating; }
     void setFormatItem(const FormatItemPtr &format, const tagEncodeParamEx &param) override
     {
         m_script.shownFormats << (format ? format->iD() : -1);
@@ -207,6 +209,20 @@ TEST_F(Picker, OpeningWhileShownClosesAndLosingActivationCloses)
     EXPECT_EQ(owner.didClose, 2);
 }
 
+TEST_F(Picker, EscapeClosesIt)
+{
+    open(47);
+    QWidget *window = selector->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Wherever the focus is inside: the search field, a list.
+    view()->searchField()->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+    EXPECT_FALSE(selector->isShown());
+    EXPECT_EQ(owner.didClose, 1);
+    EXPECT_TRUE(owner.chosen.isEmpty());
+}
+
 TEST_F(Picker, TheFadeOutEndsWithTheWindowClosed)
 {
     selector->setFadeDuration(60);
@@ -338,6 +354,7 @@ TEST_F(Picker, CreateCustomRunsTheSheetOnTheFirstFormatAndListsTheNewFormat)
     EXPECT_TRUE(script.shownFormats.isEmpty()); // posted: the click returns first
     ASSERT_TRUE(QTest::qWaitFor([&] { return !script.shownFormats.isEmpty(); }, 3000));
     EXPECT_EQ(script.shownFormats, QList<int> {47});
+    EXPECT_EQ(script.creating, QList<bool> {true});
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(selector->canDismiss());
 
@@ -359,6 +376,7 @@ TEST_F(Picker, CreateCustomRunsTheSheetOnTheFirstFormatAndListsTheNewFormat)
     QTest::mouseClick(row(custom->iD())->btnModify(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.shownFormats.size() == 2; }, 3000));
     EXPECT_EQ(script.shownFormats.last(), custom->iD());
+    EXPECT_EQ(script.creating, (QList<bool> {true, false})); // the modify button edits, not creates
     EXPECT_EQ(catalogue->formatItemForID(custom->iD())->width(), 800);
     ASSERT_NE(row(custom->iD()), nullptr);
     EXPECT_TRUE(row(custom->iD())->lblSize()->text().startsWith(QStringLiteral("800*")))

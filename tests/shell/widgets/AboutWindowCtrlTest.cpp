@@ -3,6 +3,8 @@
 
 #include "AboutWindowCtrl.h"
 #include "AboutWindowHolder.h"
+#include "AppCommandLine.h"
+#include "AppVersion.h"
 
 #include "ControlAccessibility.h"
 #include "LinkOpener.h"
@@ -78,6 +80,11 @@ TEST(AboutWindowCtrl, ShowsTheApplicationsTextsAndLinks)
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A screen reader meets a dialog named About, not a filler.
+    QAccessibleInterface *whole = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->role(), QAccessible::Dialog);
+    EXPECT_EQ(whole->text(QAccessible::Name), QStringLiteral("About"));
     EXPECT_FALSE(window.learnMoreField()->isVisible());
     for (ZQUrlLabel *link : {window.homePageLink(), window.productPageLink()}) {
         EXPECT_TRUE(link->isVisible());
@@ -156,10 +163,11 @@ TEST(AboutWindowHolder, OpenedTwiceShowsTheSameWindow)
     EXPECT_EQ(&first, &second);
     EXPECT_TRUE(second.isVisible());
     EXPECT_EQ(second.nameField()->text(), QCoreApplication::applicationName());
-    // The version is the bundle version of the application's information dictionary.
-    const QVariant bundleVersion = ValueForKeyInInfoPlist(QStringLiteral("CFBundleVersion"));
-    ASSERT_FALSE(bundleVersion.toString().isEmpty()) << "the resources' Info.plist has no bundle version";
-    EXPECT_EQ(second.versionField()->text(), QStringLiteral("Version: ") + bundleVersion.toString());
+    // The version is the one --version prints: the build's own, not a second one in the resources.
+    EXPECT_EQ(AppCommandLine::versionText(), QStringLiteral("Vantiqa %1\n").arg(appVersion()));
+    EXPECT_EQ(second.versionField()->text(), QStringLiteral("Version: ") + appVersion());
+    EXPECT_FALSE(ValueForKeyInInfoPlist(QStringLiteral("CFBundleVersion")).isValid());
+    EXPECT_FALSE(ValueForKeyInInfoPlist(QStringLiteral("CFBundleShortVersionString")).isValid());
 }
 
 TEST(AboutWindowCtrl, ListsTheOpenSourceLibrariesWithTheirLicences)

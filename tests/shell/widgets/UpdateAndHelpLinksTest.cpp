@@ -4,7 +4,9 @@
 #include "UpdateAndHelpLinks.h"
 
 #include "AppDelegate.h"
+#include "AppVersion.h"
 #include "LinkOpener.h"
+#include "Localizer.h"
 #include "LoopbackHttpServer.h"
 #include "MGPullDownButton.h"
 #include "PreferenceWndCtr.h"
@@ -130,8 +132,11 @@ TEST(UpdateAndHelpLinks, ChangingThePreferenceAppliesAtOnce)
 TEST(UpdateAndHelpLinks, UserCheckReportsWhatTheFeedSays)
 {
     LoopbackHttpServer server;
-    server.serveData(u"/newer"_s, R"({"version": "0.10.0", "url": "https://example.invalid/get"})", "application/json");
-    server.serveData(u"/same"_s, R"({"version": "0.2.0"})", "application/json");
+    const QString newer = u"%1.10"_s.arg(appVersion());
+    server.serveData(u"/newer"_s,
+                     u"{\"version\": \"%1\", \"url\": \"https://example.invalid/get\"}"_s.arg(newer).toUtf8(),
+                     "application/json");
+    server.serveData(u"/same"_s, u"{\"version\": \"%1\"}"_s.arg(appVersion()).toUtf8(), "application/json");
     server.serveData(u"/garbage"_s, "<html>", "text/html");
     server.fail(u"/missing"_s, 404);
     struct Case
@@ -141,15 +146,15 @@ TEST(UpdateAndHelpLinks, UserCheckReportsWhatTheFeedSays)
         QString expected;
     };
     const Case cases[] = {
-        {u"/newer"_s, true, u"Vantiqa 0.10.0 is available (you have 0.2.0).\nhttps://example.invalid/get"_s},
-        {u"/same"_s, true, u"Vantiqa 0.2.0 is the newest version."_s},
+        {u"/newer"_s, true,
+         u"Vantiqa %1 is available (you have %2).\nhttps://example.invalid/get"_s.arg(newer, appVersion())},
+        {u"/same"_s, true, u"Vantiqa %1 is the newest version."_s.arg(appVersion())},
         {u"/garbage"_s, false, u"The update check failed: unreadable update feed"_s},
         {u"/missing"_s, false, u"The update check failed: "_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        UpdateAndHelpLinks service(configuration(
-            {{u"UpdateFeedURL"_s, server.url(c.path).toString()}, {u"CFBundleShortVersionString"_s, u"0.2.0"_s}}));
+        UpdateAndHelpLinks service(configuration({{u"UpdateFeedURL"_s, server.url(c.path).toString()}}));
         QStringList messages;
         QSignalSpy finished(&service, &UpdateAndHelpLinks::checkFinished);
         service.openCheckUpdates([&](const QString &text) { messages << text; });
@@ -177,15 +182,14 @@ TEST(UpdateAndHelpLinks, WithoutAFeedNothingIsFetchedAndTheUserIsTold)
 TEST(UpdateAndHelpLinks, AnOverdueAutomaticCheckRunsQuietlyWhenUpToDate)
 {
     LoopbackHttpServer server;
-    server.serveData(u"/feed"_s, R"({"version": "0.2.0"})", "application/json");
+    server.serveData(u"/feed"_s, u"{\"version\": \"%1\"}"_s.arg(appVersion()).toUtf8(), "application/json");
     UserDefaults::standard().setObject(UpdateAndHelpLinks::kCheckForUpdatesKey, 2);
     setFirstOpenDay(30 * UpdateAndHelpLinks::kDaySeconds);
     UserDefaults::standard().setObject(UpdateAndHelpLinks::kLastCheckTimeKey,
                                        QDateTime::currentDateTimeUtc().addSecs(-2 * UpdateAndHelpLinks::kDaySeconds));
     QStringList messages;
-    UpdateAndHelpLinks service(configuration({{u"DisableUpdate"_s, false},
-                                              {u"UpdateFeedURL"_s, server.url(u"/feed"_s).toString()},
-                                              {u"CFBundleShortVersionString"_s, u"0.2.0"_s}}));
+    UpdateAndHelpLinks service(
+        configuration({{u"DisableUpdate"_s, false}, {u"UpdateFeedURL"_s, server.url(u"/feed"_s).toString()}}));
     service.setMessenger([&](const QString &text) { messages << text; });
     QSignalSpy finished(&service, &UpdateAndHelpLinks::checkFinished);
     ASSERT_TRUE(finished.wait(10000));
@@ -261,9 +265,18 @@ TEST(UpdateAndHelpLinks, HelpMenusOpenTheShippedGuide)
     }
     ASSERT_EQ(desktop.urls.size(), 2);
     EXPECT_EQ(desktop.urls.at(0), shippedGuide());
-    EXPECT_EQ(desktop.urls.at(1), shippedGuide(u"troubleshooting"_s));
+    // The desktop opens a local page without its #section (xdg-open hands on the file): the support
+    // link is a page of its own that leads on to the guide's section.
+    const QUrl troubleshooting = QUrl::fromLocalFile(resourcePath(u"guide/troubleshooting.html"_s));
+    EXPECT_EQ(desktop.urls.at(1), troubleshooting);
+    EXPECT_FALSE(troubleshooting.hasFragment());
+    {
+        QFile page(troubleshooting.toLocalFile());
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(page.readAll().contains("http-equiv=\"refresh\" content=\"0; url=index.html#troubleshooting\""));
+    }
     // The load failures' link goes to the same section, which the guide has.
-    EXPECT_EQ(UpdateAndHelpLinks::share().supportUrl(), shippedGuide(u"troubleshooting"_s).toString());
+    EXPECT_EQ(UpdateAndHelpLinks::share().supportUrl(), troubleshooting.toString());
     QFile guide(shippedGuide().toLocalFile());
     ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
     const QByteArray html = guide.readAll();
@@ -335,7 +348,8 @@ TEST(UpdateAndHelpLinks, ThePreferencesOfferNoScheduleWithoutAnUpdateSource)
             EXPECT_EQ(window.pullDown(u"GeneralCheckForUpdata"_s)->isVisible(), withSource);
             bool labelShown = false;
             for (const QLabel *label : window.findChildren<QLabel *>())
-                labelShown = labelShown || (label->isVisible() && label->text() == u"Check for update:"_s);
+                labelShown
+                    = labelShown || (label->isVisible() && label->text() == Localizer::string(u"Check for update:"_s));
             EXPECT_EQ(labelShown, withSource);
         }
         UpdateAndHelpLinks::installShareForTesting({});

@@ -233,11 +233,14 @@ void MetaDataInfoWndCtrl::buildWindow()
     seasonRow->addWidget(m_lblEpisode);
     seasonRow->addWidget(m_edtEpisode);
     general->addLayout(seasonRow, 3, 1, 1, 3);
-    // What the last search came to when it found nothing: no provider, a failure, or no match.
+    // What the last search came to when it found nothing (no provider, a failure, or no match), or that
+    // a save went through. Its line is always there, empty or not: a text appearing while the user
+    // types must not move the fields under the pointer. A text too long for it reads whole in its tip.
     m_lblSearchStatus = new QLabel(this);
-    m_lblSearchStatus->setWordWrap(true);
-    m_lblSearchStatus->setAccessibleName(metaText("Search status"));
-    m_lblSearchStatus->hide();
+    m_lblSearchStatus->setWordWrap(false);
+    m_lblSearchStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_lblSearchStatus->setFixedHeight(m_lblSearchStatus->fontMetrics().lineSpacing() + 4);
+    m_lblSearchStatus->setAccessibleName(metaText("Status"));
     general->addWidget(m_lblSearchStatus, 4, 1, 1, 5);
 
     // Results and artwork side by side, then the tags.
@@ -690,6 +693,8 @@ void MetaDataInfoWndCtrl::mediaFileLoadFinish(MediaFileItem &item)
 void MetaDataInfoWndCtrl::mediaFileSaveFinish(MediaFileItem &)
 {
     setMediaFileStatu(Saved);
+    // The overlay only showed that something ran: this says it is done.
+    setStatusLine(metaText("The changes were saved."), false);
 }
 
 QString MetaDataInfoWndCtrl::errMsg(int code, bool audio)
@@ -855,12 +860,17 @@ void MetaDataInfoWndCtrl::showSearchStatus(const QList<MediaMetaDataPtr> &result
         text = metaText("The search failed: %1").arg(failure);
     else if (results.isEmpty())
         text = metaText("No matching title was found.");
-    m_lblSearchStatus->setText(text);
-    m_lblSearchStatus->setStyleSheet(failed ? QStringLiteral("color: #f08c3c;") : QString());
-    m_lblSearchStatus->setVisible(!text.isEmpty());
+    setStatusLine(text, failed);
     // The button says it too, for whoever only looks there.
     m_btnSearch->setToolTip(text);
     m_btnSearch->setAccessibleDescription(text);
+}
+
+void MetaDataInfoWndCtrl::setStatusLine(const QString &text, bool warning)
+{
+    m_lblSearchStatus->setText(text);
+    m_lblSearchStatus->setToolTip(text);
+    m_lblSearchStatus->setStyleSheet(warning ? QStringLiteral("color: #f08c3c;") : QString());
 }
 
 void MetaDataInfoWndCtrl::selectResult(int row)

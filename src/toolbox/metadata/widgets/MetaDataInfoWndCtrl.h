@@ -151,6 +151,8 @@ private:
     void clearSearchList();
     void fullSearch();
     void showSearchStatus(const QList<MediaMetaDataPtr> &results, const QString &failure);
+    // The line under the search fields; empty leaves its room.
+    void setStatusLine(const QString &text, bool warning);
     void singleSearch(bool selectionChange);
     void showDetails(const MediaMetaDataPtr &result);
     void fillFromMetadata(const MediaMetaData *meta);
