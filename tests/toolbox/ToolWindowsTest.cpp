@@ -455,7 +455,10 @@ public:
         panels << panel;
         done(answer);
     }
-    void showMessage(const Message &message) override { messages << message.text; }
+    void showMessage(const Message &message) override
+    {
+        messages << (QStringList {message.text} + message.details).join(QLatin1Char('\n'));
+    }
 };
 
 TEST(VCompressToolWndCtrl, VideosComeThroughTheImportFrontEnd)
@@ -673,8 +676,8 @@ TEST(VCompressToolWndCtrl, RefusesAFolderItCannotWrite)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     window.outputField()->setText(blocker.fileName() + QStringLiteral("/out"));
     window.clickBtnCompress();
-    EXPECT_EQ(
-        warned,
-        QStringList {QStringLiteral("No write privilege for the target directory, please specify a new directory.")});
+    EXPECT_EQ(warned,
+              QStringList {Localizer::string(
+                  QStringLiteral("No write privilege for the target directory, please specify a new directory."))});
     EXPECT_FALSE(window.model().task());
 }

@@ -5,6 +5,7 @@
 #include "ConverterTableView.h"
 #include "ConvertingListView.h"
 #include "ConvertingViewCtrl.h"
+#include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MediaItemView.h"
 #include "UserDefaults.h"
@@ -50,7 +51,7 @@ TEST_F(CompressHint, TheFirstRowPointsAtItsCompressButtonOnceAndOKClosesTheHint)
     QWidget *hint = view.compressHint();
     const QLabel *text = hint->findChild<QLabel *>();
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->text(), QStringLiteral("New feature: Hit to compress the video size."));
+    EXPECT_EQ(text->text(), Localizer::string(QStringLiteral("New feature: Hit to compress the video size.")));
     EXPECT_TRUE(UserDefaults::standard().boolForKey(key));
     // Below the first row's compress button.
     const auto *row = static_cast<MediaItemView *>(view.tableView()->rowWidget(0));

@@ -3,6 +3,8 @@
 
 #include "ConvertViewCtrl.h"
 
+#include "Localizer.h"
+
 #include "CMMenu.h"
 #include "CMMenuItem.h"
 #include "CommonFunUI.h"
@@ -216,7 +218,8 @@ TEST_F(ConvertPage, OutputFolderMenuFollowsTheChoice)
     chosenFolder = out.filePath(QStringLiteral("missing/below"));
     choose(ConvertPageSettings::OtherFolderItem);
     ASSERT_EQ(dialogs.warnings.size(), 1);
-    EXPECT_TRUE(dialogs.warnings.first().contains(QStringLiteral("No write privilege")));
+    EXPECT_TRUE(dialogs.warnings.first().contains(Localizer::string(
+        QStringLiteral("No write privilege for the target directory, please specify a new directory."))));
     EXPECT_TRUE(ConvertPageSettings::sameAsSource());
     EXPECT_EQ(button.selectedTag(), ConvertPageSettings::SameAsSourceItem);
 
