@@ -118,7 +118,7 @@ TEST(DeviceMediaTexts, StatusLineCountsAndSizesTheSelection)
     // A row that is not there is not counted.
     EXPECT_EQ(DeviceMediaTexts::selectionStatusText(five, {0, 7}), QStringLiteral("1 of 5 item(s), 1000.0 KB"));
     EXPECT_EQ(DeviceMediaTexts::addingTitle(0, 3, QStringLiteral("/sdcard/DCIM/a b.mp4")),
-              QStringLiteral("Adding Files(1/3): a b.mp4"));
+              QStringLiteral("Adding Files (1/3): a b.mp4"));
 }
 
 TEST(DeviceMediaTexts, FailureTextListsAtMostThreeFiles)
@@ -173,9 +173,9 @@ TEST_F(ExportFixture, CopiesTheTickedFilesAndHandsTheLoadedItemsOver)
     auto work = DeviceMediaExport::create(record, listenerFor(seen));
     work->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen->finished == 1; }, 10000));
-    EXPECT_EQ(
-        seen->titles,
-        (QStringList {QStringLiteral("Adding Files(1/2): clip0.mp4"), QStringLiteral("Adding Files(2/2): clip1.mp4")}));
+    EXPECT_EQ(seen->titles,
+              (QStringList {QStringLiteral("Adding Files (1/2): clip0.mp4"),
+                            QStringLiteral("Adding Files (2/2): clip1.mp4")}));
     EXPECT_FLOAT_EQ(work->deltaProgress(), 0.45f);
     EXPECT_FLOAT_EQ(work->curProgress(), 0.45f);
     ASSERT_EQ(work->items().size(), 2);

@@ -264,7 +264,7 @@ TEST_F(DownloadPage, RowsShowEachStateWithItsTexts)
     auto site = add(u"https://www.vimeo.com/123"_s);
     engine->fakeFailed(*site, true);
     DLoadingItemViewCtr *siteRow = row(1);
-    EXPECT_EQ(siteRow->statusText(), u"Failed to download. Play the video on your broswer and try again."_s);
+    EXPECT_EQ(siteRow->statusText(), u"Failed to download. Play the video in your browser and try again."_s);
     EXPECT_EQ(site->browser(), u"safari"_s);
 
     // A row made for a task already in a state shows that state at once.
@@ -461,7 +461,7 @@ TEST_F(DownloadPage, PlaylistsShowAHeaderAndTheirRowsWhenExpanded)
     EXPECT_EQ(list->heightOfRow(1), 117);
     DLoadingItemViewCtr *header = row(1);
     EXPECT_TRUE(header->isPlaylistHeaderShown());
-    EXPECT_TRUE(header->taskInfoText().contains(u"Downloading: 2 Tasks"_s)) << qPrintable(header->taskInfoText());
+    EXPECT_TRUE(header->taskInfoText().contains(u"Downloading: 2 tasks"_s)) << qPrintable(header->taskInfoText());
     EXPECT_TRUE(buttonShown(header->pausePlaylistButton()));
     EXPECT_TRUE(header->animationView()->isAnimating());
     header->clickDisclosure(); // expands playlist A
@@ -480,7 +480,7 @@ TEST_F(DownloadPage, PlaylistsShowAHeaderAndTheirRowsWhenExpanded)
     EXPECT_TRUE(buttonShown(b->retryPlaylistButton()));
     EXPECT_FALSE(buttonShown(b->pausePlaylistButton()));
     EXPECT_FALSE(b->animationView()->isAnimating());
-    EXPECT_TRUE(b->taskInfoText().contains(u"Failed: 2Tasks"_s));
+    EXPECT_TRUE(b->taskInfoText().contains(u"Failed: 2 tasks"_s));
 }
 
 TEST_F(DownloadPage, AFinishedDownloadGoesToTheLibrary)
@@ -520,7 +520,7 @@ TEST_F(DownloadPage, ADownloadConvertedAfterItFinishedShowsTheConversionOnItsRow
     ASSERT_EQ(list->tasksCount(), 1);
     DLoadingItemViewCtr *r = row(0);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->statusText(), u"Waiting for convert..."_s);
+    EXPECT_EQ(r->statusText(), u"Waiting to convert..."_s);
     for (const MGHoverButton *b : {r->pauseButton(), r->resumeButton(), r->retryButton(), r->stopButton()})
         EXPECT_FALSE(buttonShown(b));
 

@@ -37,7 +37,7 @@ TEST(TurboWindow, VariantsShowTheirTitleAndExplanation)
     window.show();
     const auto visibleText = [&] {
         for (QLabel *label : window.findChildren<QLabel *>()) {
-            if (label->isVisible() && label->text().startsWith(QStringLiteral("High Speed Conversion is")))
+            if (label->isVisible() && label->text().startsWith(QStringLiteral("High Speed Conversion converts")))
                 return true;
         }
         return false;

@@ -145,7 +145,7 @@ TEST_F(MediaLoaderSheetTest, MessagesAreSheetsOverTheWindowAndTheDiscChoiceRunsF
     }));
     const QPointer<MGMessageBox> box = MGMessageBox::lastOpened();
     EXPECT_TRUE(box->isSheet());
-    EXPECT_EQ(box->messageLabel()->text(), QStringLiteral("Please select a standard DVD Folder"));
+    EXPECT_EQ(box->messageLabel()->text(), QStringLiteral("Please select a standard DVD folder"));
     box->reject();
 
     QStringList asked;
