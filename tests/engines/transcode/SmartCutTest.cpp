@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <set>
 
 using namespace TranscodeTestSupport;
@@ -458,21 +459,8 @@ TEST_F(SmartCut, EncodesTheCutsAsTheSourceIs)
     EXPECT_EQ(decodedFrames(whole).size(), 20);
 
     const auto bytesPerFrame = [](const QString &path) {
-        QProcess ffprobe;
-        ffprobe.start(QStringLiteral("ffprobe"),
-                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                       QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=size"),
-                       QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-        ffprobe.waitForFinished(30000);
-        double bytes = 0;
-        int packets = 0;
-        for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
-            if (!line.trimmed().isEmpty()) {
-                bytes += line.trimmed().toDouble();
-                ++packets;
-            }
-        }
-        return packets > 0 ? bytes / packets : 0.0;
+        const QList<qint64> sizes = videoPacketSizes(path);
+        return sizes.isEmpty() ? 0.0 : double(std::accumulate(sizes.cbegin(), sizes.cend(), qint64(0))) / sizes.size();
     };
     const double ratio = bytesPerFrame(output) / bytesPerFrame(source);
     EXPECT_GT(ratio, 0.5);

@@ -333,6 +333,20 @@ bool waitForEnd(const IM_ConvertTask &task, int timeoutMs)
     return QTest::qWaitFor([&] { return task.isStop(); }, timeoutMs);
 }
 
+QList<qint64> videoPacketSizes(const QString &path)
+{
+    const TestMedia::Captured probed
+        = TestMedia::runCapturing({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size",
+                                   "-of", "csv=p=0", path.toStdString()});
+    if (probed.status != 0)
+        return {};
+    QList<qint64> sizes;
+    for (const QByteArray &line : QByteArray::fromStdString(probed.out).split('\n'))
+        if (!line.trimmed().isEmpty())
+            sizes << line.trimmed().toLongLong();
+    return sizes;
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

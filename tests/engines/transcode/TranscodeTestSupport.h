@@ -77,6 +77,8 @@ void setWatermarkPicture(IM_MediaItem &item, const QString &path, const tagFRECT
 
 // Probes an output file.
 ZQMediaFileInfoPtr probe(const QString &path);
+// The sizes in bytes of the first picture stream's packets, in file order, as ffprobe reads them.
+QList<qint64> videoPacketSizes(const QString &path);
 // The titles of a file's chapters in order, as ffprobe reads them (an untitled one as ""); with
 // `warnings`, what ffprobe complained about.
 QStringList chapterTitles(const QString &path, QString *warnings = nullptr);

@@ -5,10 +5,11 @@
 #include "TestMedia.h"
 #include "TranscodeTestSupport.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 using namespace TranscodeTestSupport;
 
@@ -30,16 +31,8 @@ QString cleanClip()
 // Bytes of the picture's packets.
 qint64 videoBytes(const QString &path)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                   QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=size"),
-                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    ffprobe.waitForFinished(30000);
-    qint64 total = 0;
-    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n'))
-        total += line.trimmed().toLongLong();
-    return total;
+    const QList<qint64> sizes = videoPacketSizes(path);
+    return std::accumulate(sizes.cbegin(), sizes.cend(), qint64(0));
 }
 
 } // namespace
