@@ -10,6 +10,7 @@
 #include "DownloadedViewCtrlDelegate.h"
 #include "EncFormatMgr.h"
 #include "FileOperations.h"
+#include "GlobalQueue.h"
 #include "IM_ConvertTaskManager.h"
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -51,9 +54,29 @@ QString libraryRectText(const QRectF &rect)
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
+struct FileCheck
+{
+    std::mutex mutex;
+    std::function<bool(const QString &)> check;
+};
+
+FileCheck &fileCheckForTesting()
+{
+    static FileCheck instance;
+    return instance;
+}
+
 bool libraryFileExists(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    if (path.isEmpty())
+        return false;
+    {
+        auto &hook = fileCheckForTesting();
+        std::lock_guard lock(hook.mutex);
+        if (hook.check)
+            return hook.check(path);
+    }
+    return QFileInfo::exists(path);
 }
 
 } // namespace
@@ -100,11 +123,19 @@ void DownloadedViewCtrl::loadLibrary()
     QPointer<DownloadedViewCtrl> self(this);
     // Thumbnails that an older version kept in a folder of its own in the home folder move to the
     // per-user data folder, on the store's queue, before the list sees the records.
+    // Which unmeasured records have their files is asked there too: one disk check per record would
+    // hold the main thread on a large library.
     const QString from = legacyThumbnailFolder(), to = thumbnailFolder();
-    const auto adopt
-        = [from, to](const DownloadedStore::Items &items) { return adoptLegacyThumbnails(items, from, to); };
+    auto measurable = std::make_shared<QSet<const DownloadedItem *>>();
+    const auto prepare = [from, to, measurable](const DownloadedStore::Items &items) {
+        for (const auto &item : items) {
+            if (item && item->time() <= 0 && libraryFileExists(item->filePath()))
+                measurable->insert(item.get());
+        }
+        return adoptLegacyThumbnails(items, from, to);
+    };
     m_store->readAll(
-        [self](DownloadedStore::Items items) {
+        [self, measurable](DownloadedStore::Items items) {
             if (!self)
                 return;
             // Records added meanwhile (a download that finished while the table was read) stay on top.
@@ -118,13 +149,13 @@ void DownloadedViewCtrl::loadLibrary()
             // Records stored before they could be measured (the probe failed, or the program quit
             // first) are measured now.
             for (const auto &item : std::as_const(items)) {
-                if (item && item->time() <= 0 && libraryFileExists(item->filePath()))
+                if (item && measurable->contains(item.get()))
                     self->m_measuring.append({item, true});
             }
             self->loadNextDownloadFile();
             Q_EMIT self->libraryLoaded();
         },
-        adopt);
+        prepare);
 }
 
 void DownloadedViewCtrl::waitForStore()
@@ -1502,11 +1533,39 @@ void DownloadedViewCtrl::requestThumbnail(const DownloadedItem &item)
 
 void DownloadedViewCtrl::delayGetThumbnail()
 {
+    // Two disk checks per record (its file, its picture): on a worker for the whole library, the
+    // pictures asked for back here.
+    QList<std::pair<QString, QString>> records;
     for (const auto &node : std::as_const(m_downloadedNodeArr)) {
         const auto item = recordOf(node);
-        if (item && item->downloadID() != 0)
-            requestThumbnail(*item);
+        if (item && item->downloadID() != 0 && !item->filePath().isEmpty())
+            records.append({item->filePath(), item->thumbnailPath()});
     }
+    if (records.isEmpty())
+        return;
+    const QPointer<DownloadedViewCtrl> self(this);
+    GlobalQueue::async([self, records] {
+        QStringList wanted;
+        for (const auto &[file, picture] : records) {
+            if (libraryFileExists(file) && !libraryFileExists(picture))
+                wanted << file;
+        }
+        if (wanted.isEmpty())
+            return;
+        dispatchOnMainThread([self, wanted] {
+            if (!self)
+                return;
+            for (const QString &file : wanted)
+                ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(file, self.data(), kThumbnailSize);
+        });
+    });
+}
+
+void DownloadedViewCtrl::setFileCheckForTesting(std::function<bool(const QString &path)> check)
+{
+    auto &hook = fileCheckForTesting();
+    std::lock_guard lock(hook.mutex);
+    hook.check = std::move(check);
 }
 
 void DownloadedViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbnailTime, int)

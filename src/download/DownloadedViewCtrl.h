@@ -216,7 +216,12 @@ public:
     void setSortAscending(bool ascending);
 
     // --- Thumbnails and closing ---------------------------------------------------------------------
+    // Asks for the pictures of stored records that have their file but no picture; the files are
+    // looked at on a worker.
     void delayGetThumbnail();
+    // Tests: how the library looks whether a record's file or picture is there (any thread; empty
+    // restores the disk's answer).
+    static void setFileCheckForTesting(std::function<bool(const QString &path)> check);
     void onThumbnailEnd(const QString &mediaPath, double thumbnailTime, int programID) override;
     static QString thumbnailFolder();
     // Where versions before kept the thumbnails (a folder in the home folder).

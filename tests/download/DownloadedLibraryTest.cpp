@@ -27,12 +27,14 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -216,6 +218,65 @@ TEST_F(DownloadedLibrary, AFinishedDownloadGetsItsThumbnailAtOnceInTheDataFolder
     EXPECT_FALSE(QDir(QDir::homePath() + u"/Library"_s).exists());
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored().first()->thumbnailPath(), item->thumbnailPath());
+}
+
+// Loading the library looks at every record's file and picture (which records to measure, which need a
+// picture): that is a disk check or two per record, never on the main thread. The records with a file
+// and without a picture are asked for one, the others not.
+TEST_F(DownloadedLibrary, TheLibrarysFilesAndPicturesAreLookedAtAwayFromTheMainThread)
+{
+    auto center = std::make_unique<RecordingThumbnails>();
+    RecordingThumbnails &thumbnails = *center;
+    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString pictureFile = dir.filePath(u"has.jpg"_s);
+    ASSERT_TRUE(picture.save(pictureFile));
+    QStringList wanted;
+    for (int i = 0; i < 40; ++i) {
+        const bool present = i % 4 != 0;
+        const QString path = present ? file(u"clip%1.mp4"_s.arg(i)) : dir.filePath(u"gone%1.mp4"_s.arg(i));
+        const auto item = record(path);
+        item->setTime(i % 2 == 0 ? 0 : 3); // half of them still to be measured
+        item->setStatus(5);
+        if (i % 3 == 0)
+            item->setThumbnailPath(pictureFile);
+        else if (present)
+            wanted << path;
+        ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
+    }
+    std::mutex mutex;
+    int checks = 0;
+    int onMainThread = 0;
+    DownloadedViewCtrl::setFileCheckForTesting([&](const QString &path) {
+        std::lock_guard lock(mutex);
+        ++checks;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++onMainThread;
+        return QFileInfo::exists(path);
+    });
+    struct Restore
+    {
+        ~Restore() { DownloadedViewCtrl::setFileCheckForTesting({}); }
+    } restore;
+
+    DownloadedViewCtrl &lib = makeList();
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }));
+    ASSERT_EQ(lib.downloadedNodeArr().size(), 40);
+    // The unmeasured records whose files are there are measured (the fake loader knows none of them,
+    // so each is tried once and kept).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lib.isMeasuring(); }));
+    lib.delayGetThumbnail();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnails.requested.size() >= wanted.size(); }, 20000));
+    QCoreApplication::processEvents();
+    QStringList requested = thumbnails.requested;
+    requested.sort();
+    wanted.sort();
+    EXPECT_EQ(requested, wanted);
+    std::lock_guard lock(mutex);
+    EXPECT_GE(checks, 40);
+    EXPECT_EQ(onMainThread, 0);
 }
 
 // Thumbnails an older version kept under ~/Library move to the data folder on the first start, and the
