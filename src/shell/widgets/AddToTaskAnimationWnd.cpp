@@ -9,8 +9,9 @@
 
 AddToTaskAnimationWnd::AddToTaskAnimationWnd(const QRect &contentRect, QWidget *parent)
     : QWidget(parent,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                  | Qt::NoDropShadowWindowHint)
+              parent ? Qt::Widget
+                     : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                      | Qt::NoDropShadowWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -58,6 +59,9 @@ void AddToTaskAnimationWnd::animateImage(const QImage &picture, const QRectF &fr
     connect(animation, &QVariantAnimation::finished, this, [this, animation] { animationDidStop(animation); });
     animation->start();
 
+    // Inside a window it covers the window, whatever its size is now.
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
     show();
     raise();
 }

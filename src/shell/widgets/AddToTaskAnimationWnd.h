@@ -11,14 +11,18 @@
 class AddToTaskAnimationDelegate;
 class QVariantAnimation;
 
-// A transparent window over the screen in which pictures of items handed to another page fly to that
-// page's toolbar item. Several pictures may be in flight at once; the window hides itself when the last
-// one has arrived. It ignores the mouse and never takes the focus.
+// A transparent layer in which pictures of items handed to another page fly to that page's toolbar
+// item. Several pictures may be in flight at once; the layer hides itself when the last one has
+// arrived. It ignores the mouse and never takes the focus.
+//
+// With a parent it is a layer over the whole of that window (the flights start and end inside it).
+// Without one it is a window of its own over contentRect; on an X display without a compositing
+// manager such a translucent window shows as a black rectangle, so the application gives it a parent.
 class AddToTaskAnimationWnd : public QWidget
 {
     Q_OBJECT
 public:
-    // contentRect in screen coordinates (the main screen's frame, in practice).
+    // contentRect in the parent's coordinates, or in screen coordinates without a parent.
     explicit AddToTaskAnimationWnd(const QRect &contentRect, QWidget *parent = nullptr);
     ~AddToTaskAnimationWnd() override;
 

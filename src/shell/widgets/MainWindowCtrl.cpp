@@ -893,6 +893,11 @@ void MainWindowCtrl::addToTransferCtrl(const Notification &notification)
     });
 }
 
+AddToTaskAnimationWnd *MainWindowCtrl::animationWindow() const
+{
+    return m_animationWnd.data();
+}
+
 void MainWindowCtrl::startAddAmintion(const QRectF &rectYUp, int tag)
 {
     // Nothing to fly over before the window is on screen.
@@ -900,10 +905,10 @@ void MainWindowCtrl::startAddAmintion(const QRectF &rectYUp, int tag)
         return;
     QMainWindow *w = m_window.get();
     const qreal h = w->height();
-    if (!m_animationWnd) {
-        QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-        m_animationWnd = std::make_unique<AddToTaskAnimationWnd>(screen ? screen->geometry() : QRect());
-    }
+    // The pictures fly inside the main window, over its pages: a translucent window of its own over
+    // the screen would show as a black screen for the whole flight where no compositing manager runs.
+    if (!m_animationWnd)
+        m_animationWnd = new AddToTaskAnimationWnd(w->rect(), w);
     std::optional<QRectF> icon;
     if (ZQToolBarItem *item = m_mainToolBar->toolBarItemWithTag(tag)) {
         const QRectF inBar = item->icoFrame().isEmpty() ? toolBarItemFrame(tag) : item->icoFrame();

@@ -157,7 +157,7 @@ public:
     MGPopupButton *mediaBrowserButton() const { return m_mediaBrowserBtn; }
     QMSimpleWindow *mediaBrowserWindow() const { return m_mediaBrowserWnd; }
     MediaBrowserController *mediaBrowserController() const { return m_mediaBrowserCtl; }
-    AddToTaskAnimationWnd *animationWindow() const { return m_animationWnd.get(); }
+    AddToTaskAnimationWnd *animationWindow() const;
     FeedBack *feedback() const { return m_feedback.get(); }
 
     // The page toolbar's labels, each also its item's identifier.
@@ -238,7 +238,7 @@ private:
     std::unique_ptr<DeviceConnectBubble> m_deviceBubble;
     QPointer<QObject> m_curScene;
 
-    std::unique_ptr<AddToTaskAnimationWnd> m_animationWnd;
+    QPointer<AddToTaskAnimationWnd> m_animationWnd; // a child of the main window, which owns it
     std::unique_ptr<FeedBack> m_feedback;
     std::unique_ptr<QMainWindow> m_window;
     // Children of the window.

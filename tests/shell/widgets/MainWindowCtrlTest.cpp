@@ -345,6 +345,12 @@ TEST_F(MainWindow, FilesHandedToConvertWaitUntilThePageShows)
     EXPECT_EQ(main.currentScene(), main.downloadCtrl());
     ASSERT_NE(main.animationWindow(), nullptr);
     EXPECT_EQ(main.animationWindow()->layers().size(), 1u);
+    // It flies inside the main window, over the whole of it: a translucent window of its own over the
+    // screen shows black for the whole flight where no compositing manager runs.
+    EXPECT_FALSE(main.animationWindow()->isWindow());
+    EXPECT_EQ(main.animationWindow()->window(), main.window());
+    EXPECT_EQ(main.animationWindow()->geometry(), main.window()->rect());
+    EXPECT_TRUE(main.animationWindow()->isVisible());
     QTest::qWait(50);
     EXPECT_TRUE(titles(main.convertCtrl()->convertingList()).isEmpty());
 
