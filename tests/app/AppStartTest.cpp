@@ -1,7 +1,9 @@
+#include "AppPaths.h"
 #include "CommonFunUI.h"
 #include "DefaultValueConfiger.h"
 #include "IM_Logger.h"
 #include "SingleInstance.h"
+#include "TemporaryFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -174,6 +176,13 @@ TEST(AppStart, ClearsWhatEarlierRunsLeftAndQuitsOnSigterm)
                             remembered.filePath(QStringLiteral("clip.0123456789.part.mp4"))};
     for (const auto &path : leftovers + kept)
         ASSERT_TRUE(make(path)) << qPrintable(path);
+    // At the start, the temporary folder of a run that crashed goes; one a running instance holds
+    // (this test, here) stays, also after the app has quit.
+    const QString temporary = AppPaths::temporaryFolder();
+    const QString crashed = temporary + QStringLiteral("/0F8E5C6A-2B7D-4C39-9A11-3D5E7F901234");
+    ASSERT_TRUE(QDir().mkpath(crashed) && make(crashed + QStringLiteral("/thumb.jpg")));
+    const QString held = AppPaths::newTemporaryFolder();
+    ASSERT_FALSE(held.isEmpty());
 
     RunningApp app;
     app.process.setProcessEnvironment(appEnvironment());
@@ -187,9 +196,13 @@ TEST(AppStart, ClearsWhatEarlierRunsLeftAndQuitsOnSigterm)
         30000));
     for (const auto &path : kept)
         EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(crashed); }, 30000));
+    EXPECT_TRUE(QFileInfo::exists(held));
 
     ::kill(pid_t(app.process.processId()), SIGTERM);
     ASSERT_TRUE(app.process.waitForFinished(15000));
     EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process.exitCode(), 0) << app.process.readAllStandardError().constData();
+    EXPECT_EQ(QDir(temporary).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList {QFileInfo(held).fileName()});
+    TemporaryFolders::removeOwn();
 }
