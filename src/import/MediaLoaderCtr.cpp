@@ -3,11 +3,13 @@
 #include "AppPaths.h"
 #include "CameraDeviceManager.h"
 #include "GetCorrespondingIfoFile.h"
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "InfoPlistAddress.h"
 #include "IsDVDFolder.h"
 #include "KPXGaCollectManager.h"
 #include "Localizer.h"
+#include "MainThread.h"
 #include "MediaLoadResults.h"
 #include "MediaProbe.h"
 #include "MediaTypeLists.h"
@@ -21,8 +23,10 @@
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -52,6 +56,114 @@ QStringList matchingEntries(const QString &folder, const QStringList &filter)
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         if (MediaTypeLists::isMediaFile(name, filter))
             found << dir.filePath(name);
+    }
+    return found;
+}
+
+// A look at given paths that takes longer than this shows the progress sheet.
+constexpr int kLookSheetDelayMs = 400;
+
+// What given paths hold, as a drop or Add Files loads them. Folders are listed here (one level
+// deep) and discs told apart on the disk, so it runs on a worker.
+struct GivenSources
+{
+    QString refusal; // why the import is refused; empty when it goes on
+    QStringList cameraFolders; // camcorder folders: when any is given, nothing else is taken
+    QString loneDisc; // the one path given, a disc that loads on its own
+    QStringList discs; // discs among other paths, opened after the files in the order given
+    // The files to load in the order given (a folder's in name order), each once; a DVD title's
+    // pieces as their IFO file.
+    QStringList files;
+    QStringList infoFolders; // the folders of those IFO files, each once
+};
+
+GivenSources sortGivenPaths(int type, const QStringList &paths, const std::function<bool(const QString &)> &isAVCHD,
+                            const std::atomic<bool> &stop)
+{
+    GivenSources found;
+    const bool burnList = type == 10 || type == 11;
+    const QStringList &filter = burnList ? MediaTypeLists::videoList() : MediaTypeLists::mediaList();
+    const bool cameraMode = isAVCHD && std::any_of(paths.cbegin(), paths.cend(), [&](const QString &path) {
+                                return QFileInfo(path).isDir() && isAVCHD(path);
+                            });
+    // A disc given alone loads on its own; among other paths it waits for them.
+    const bool alone = paths.size() == 1;
+    const auto addDisc = [&](const QString &path) {
+        if (alone)
+            found.loneDisc = path;
+        else
+            found.discs << path;
+    };
+    QStringList listed;
+    for (const QString &path : paths) {
+        if (stop)
+            return found;
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        if (cameraMode) {
+            if (info.isDir() && isAVCHD(path))
+                found.cameraFolders << path;
+            continue;
+        }
+        // A ".dvdmedia" bundle is a folder here, so the disc kinds are told by name first.
+        if (hasSuffix(path, "dvdmedia")) {
+            if (burnList)
+                continue;
+            addDisc(path);
+            continue;
+        }
+        if (info.isFile()) {
+            if (hasSuffix(path, "iso")) {
+                if (burnList) {
+                    found.refusal = QStringLiteral("a disc image that this import cannot take");
+                    return found;
+                }
+                addDisc(path);
+                continue;
+            }
+            if (MediaTypeLists::isMediaFile(path, filter))
+                listed << path;
+            continue;
+        }
+        if (!info.isDir())
+            continue;
+        if (IsDVDFolder(path)) {
+            if (burnList) {
+                found.refusal = QStringLiteral("a DVD folder that this import cannot take");
+                return found;
+            }
+            addDisc(path);
+            continue;
+        }
+        listed += matchingEntries(path, filter);
+    }
+    if (!found.loneDisc.isEmpty())
+        return found;
+
+    // The pieces of a DVD title load through their IFO file, each IFO file once. A set keeps this
+    // linear: a folder of thousands of files, given again or beside its files, is common.
+    QSet<QString> seen;
+    seen.reserve(listed.size());
+    QSet<QString> seenFolders;
+    for (const QString &path : std::as_const(listed)) {
+        QString entry = path;
+        if (isDiscPieceOfTitle(path)) {
+            const QString ifo = GetCorrespondingIfoFile(path);
+            if (!ifo.isEmpty())
+                entry = ifo;
+        }
+        if (seen.contains(entry))
+            continue;
+        seen.insert(entry);
+        if (hasSuffix(entry, "ifo")) {
+            const QString folder = QFileInfo(entry).path();
+            if (!seenFolders.contains(folder)) {
+                seenFolders.insert(folder);
+                found.infoFolders << folder;
+            }
+        }
+        found.files << entry;
     }
     return found;
 }
@@ -125,6 +237,8 @@ MediaLoaderCtr::MediaLoaderCtr()
 
 MediaLoaderCtr::~MediaLoaderCtr()
 {
+    if (m_lookStop)
+        *m_lookStop = true;
     // The load request dies with its delegate (the loader forgets it); the repair is stopped and
     // waited for by its own destructor.
     if (m_request && m_requestLoader)
@@ -347,139 +461,112 @@ void MediaLoaderCtr::loadGivenPaths(int type, QStringList paths)
 
 void MediaLoaderCtr::loadCommon(int type, const QStringList &paths)
 {
-    const bool burnList = type == 10 || type == 11;
-    const QStringList &filter = burnList ? MediaTypeLists::videoList() : MediaTypeLists::mediaList();
-    const auto isAVCHD = [this](const QString &folder) {
-        if (m_camera.isAVCHDFolder)
-            return m_camera.isAVCHDFolder(folder);
-        return CameraDeviceManager::isAVCHDFolder(folder);
-    };
-    bool cameraMode = false;
-    if (m_allowAvchd) {
-        for (const QString &path : paths) {
-            if (QFileInfo(path).isDir() && isAVCHD(path)) {
-                cameraMode = true;
-                break;
+    std::function<bool(const QString &)> isAVCHD;
+    if (m_allowAvchd)
+        isAVCHD = m_camera.isAVCHDFolder ? m_camera.isAVCHDFolder : &CameraDeviceManager::isAVCHDFolder;
+    lookOffMainThread([this, type, paths, isAVCHD](const std::atomic<bool> &stop) -> std::function<void()> {
+        auto sources = std::make_shared<const GivenSources>(sortGivenPaths(type, paths, isAVCHD, stop));
+        return [this, type, sources] {
+            const GivenSources &found = *sources;
+            if (!found.refusal.isEmpty()) {
+                endLookSheet();
+                refuse(found.refusal);
+                return;
             }
-        }
-    }
-    const bool alone = paths.size() == 1;
-    QStringList result;
-    // A disc among other paths is not a reason to drop them: it opens on its own after them.
-    QStringList discs;
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (!info.exists())
-            continue;
-        if (cameraMode) {
-            if (info.isDir() && isAVCHD(path)) {
-                IM_Logger::info(QStringLiteral("MediaLoaderCtr: camcorder folder %1").arg(path));
+            for (const QString &folder : found.cameraFolders) {
+                IM_Logger::info(QStringLiteral("MediaLoaderCtr: camcorder folder %1").arg(folder));
                 if (m_camera.addAVCHDFolder)
-                    m_camera.addAVCHDFolder(path);
+                    m_camera.addAVCHDFolder(folder);
                 else
-                    CameraDeviceManager::sharedCameraDeviceManager().addAVCHDFolder(path);
+                    CameraDeviceManager::sharedCameraDeviceManager().addAVCHDFolder(folder);
             }
-            continue;
-        }
-        // A ".dvdmedia" bundle is a folder here, so the disc kinds are told by name first.
-        if (hasSuffix(path, "dvdmedia")) {
-            if (burnList)
-                continue;
-            if (!alone) {
-                discs << path;
-                continue;
+            if (!found.loneDisc.isEmpty()) {
+                endLookSheet();
+                startDiscLoad(type, found.loneDisc);
+                return;
             }
-            startDiscLoad(type, path);
-            return;
-        }
-        if (info.isFile()) {
-            if (hasSuffix(path, "iso")) {
-                if (burnList) {
-                    refuse(QStringLiteral("a disc image that this import cannot take"));
+            if (!found.discs.isEmpty()) {
+                IM_Logger::info(QStringLiteral("MediaLoaderCtr: discs open after the other files: %1")
+                                    .arg(found.discs.join(QStringLiteral(", "))));
+                m_discsAfterFiles = found.discs;
+                if (found.files.isEmpty()) {
+                    endLookSheet();
+                    startDiscLoad(type, m_discsAfterFiles.takeFirst());
                     return;
                 }
-                if (!alone) {
-                    discs << path;
-                    continue;
-                }
-                startDiscLoad(type, path);
+            }
+            for (const QString &folder : found.infoFolders)
+                runDiscInfo(folder, {});
+            // The loader and the repair show the sheet from here on, and close it at their end.
+            m_lookSheet = false;
+            if (!VOBRepairRun::needsRepair(found.files)) {
+                startFileLoad(found.files);
                 return;
             }
-            if (MediaTypeLists::isMediaFile(path, filter))
-                result << path;
-            continue;
-        }
-        if (!info.isDir())
-            continue;
-        if (IsDVDFolder(path)) {
-            if (burnList) {
-                refuse(QStringLiteral("a DVD folder that this import cannot take"));
+            m_repairing = true;
+            m_presenter->beginRepairSheet(Localizer::string(QStringLiteral("Repairing damaged VOB files...")));
+            m_repair->start(
+                found.files, [this](double percent) { m_presenter->setProgressValue(percent); },
+                [this](const QStringList &repaired) {
+                    m_repairing = false;
+                    m_presenter->endSheet();
+                    IM_Logger::info(QStringLiteral("end sheet VOB"));
+                    startFileLoad(repaired);
+                });
+        };
+    });
+}
+
+void MediaLoaderCtr::lookOffMainThread(Look look)
+{
+    const quint64 id = ++m_looks;
+    m_look = id;
+    m_lookStop = std::make_shared<std::atomic<bool>>(false);
+    // The answer runs only while this front end lives and still waits for this look; `this` is not
+    // touched on the worker.
+    const QPointer<QObject> alive(&m_context);
+    const bool queued = GlobalQueue::async([this, alive, id, stop = m_lookStop, look = std::move(look)] {
+        std::function<void()> then = look(*stop);
+        dispatchOnMainThread([this, alive, id, then = std::move(then)] {
+            if (!alive || m_look != id)
                 return;
-            }
-            if (!alone) {
-                discs << path;
-                continue;
-            }
-            startDiscLoad(type, path);
-            return;
-        }
-        result += matchingEntries(path, filter);
-    }
-
-    // The pieces of a DVD title load through their IFO file, each IFO file once.
-    QStringList files;
-    for (const QString &path : std::as_const(result)) {
-        QString entry = path;
-        if (isDiscPieceOfTitle(path)) {
-            const QString ifo = GetCorrespondingIfoFile(path);
-            if (!ifo.isEmpty())
-                entry = ifo;
-        }
-        if (!files.contains(entry))
-            files << entry;
-    }
-    if (!discs.isEmpty()) {
-        IM_Logger::info(QStringLiteral("MediaLoaderCtr: discs open after the other files: %1")
-                            .arg(discs.join(QStringLiteral(", "))));
-        m_discsAfterFiles = discs;
-        if (files.isEmpty()) {
-            startDiscLoad(type, m_discsAfterFiles.takeFirst());
-            return;
-        }
-    }
-    QStringList infoFolders;
-    for (const QString &path : std::as_const(files)) {
-        const QString folder = QFileInfo(path).path();
-        if (hasSuffix(path, "ifo") && !infoFolders.contains(folder)) {
-            infoFolders << folder;
-            runDiscInfo(folder, {});
-        }
-    }
-
-    if (!VOBRepairRun::needsRepair(files)) {
-        startFileLoad(files);
+            m_look = 0;
+            m_lookStop.reset();
+            then();
+        });
+    });
+    if (!queued) {
+        m_look = 0;
+        refuse(QStringLiteral("the application is quitting"));
         return;
     }
-    m_repairing = true;
-    m_presenter->beginRepairSheet(Localizer::string(QStringLiteral("Repairing damaged VOB files...")));
-    m_repair->start(
-        files, [this](double percent) { m_presenter->setProgressValue(percent); },
-        [this](const QStringList &repaired) {
-            m_repairing = false;
-            m_presenter->endSheet();
-            IM_Logger::info(QStringLiteral("end sheet VOB"));
-            startFileLoad(repaired);
-        });
+    QTimer::singleShot(kLookSheetDelayMs, &m_context, [this, id] {
+        if (m_look != id)
+            return;
+        m_lookSheet = true;
+        m_presenter->beginLoadSheet(Localizer::string(QStringLiteral("Loading file...")));
+    });
+}
+
+void MediaLoaderCtr::endLookSheet()
+{
+    if (std::exchange(m_lookSheet, false))
+        endSheet();
 }
 
 void MediaLoaderCtr::loadImages(const QStringList &paths)
 {
-    const QStringList images = imageFilesOf(paths);
-    m_sourcePaths = images;
-    m_requestLoader = &imageLoader();
-    // An image loader of its own takes them as its fast kind; the media loader probes them as media.
-    const int fastType = m_imageLoader ? 1 : ZQMediaLoader::LoadMediaFiles;
-    m_request = m_requestLoader->loadFiles(images, fastType, this);
+    lookOffMainThread([this, paths](const std::atomic<bool> &) -> std::function<void()> {
+        return [this, images = imageFilesOf(paths)] {
+            m_lookSheet = false; // the loader's sheet from here on
+            m_sourcePaths = images;
+            m_requestLoader = &imageLoader();
+            // An image loader of its own takes them as its fast kind; the media loader probes them as
+            // media.
+            const int fastType = m_imageLoader ? 1 : ZQMediaLoader::LoadMediaFiles;
+            m_request = m_requestLoader->loadFiles(images, fastType, this);
+        };
+    });
 }
 
 void MediaLoaderCtr::loadOneDisc(int type, const QStringList &paths)
@@ -633,6 +720,16 @@ void MediaLoaderCtr::runDiscInfo(const QString &path, std::function<void(const Q
 void MediaLoaderCtr::cancelButtonClick()
 {
     m_discsAfterFiles.clear();
+    if (m_look != 0) {
+        // The paths are still being looked at: the import ends here, all of them cancelled.
+        IM_Logger::info(QStringLiteral("MediaLoaderCtr: cancelled while the given paths were looked at"));
+        *m_lookStop = true;
+        m_look = 0;
+        m_lookStop.reset();
+        endLookSheet();
+        QTimer::singleShot(0, &m_context, [this, given = m_sourcePaths] { answer({}, given); });
+        return;
+    }
     if (m_repairing) {
         IM_Logger::info(QStringLiteral("Cancel VobRepairing"));
         m_repair->cancel();

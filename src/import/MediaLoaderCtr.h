@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,12 +42,16 @@ class VOBRepairRun;
 //
 // Cancel stops this import's own load request only; other imports that share the loader go on.
 //
+// Given paths are looked at (folders listed, discs told apart) on a worker, so that a folder of
+// thousands of files leaves the window responsive; when that takes long the progress sheet shows, and
+// its Cancel ends the import there.
+//
 // Main thread only.
 class MediaLoaderCtr : public MediaImportFrontEnd, public ZQMediaLoaderDelegate
 {
 public:
-    // Whether a folder is a camcorder folder, and where such a folder goes (default: the shared
-    // camera device manager).
+    // Whether a folder is a camcorder folder (asked on a worker), and where such a folder goes (on the
+    // main thread) (default: the shared camera device manager).
     struct CameraFolders
     {
         std::function<bool(const QString &folder)> isAVCHDFolder;
@@ -150,6 +155,13 @@ private:
     void startDiscLoad(int type, QString path);
     void loadImageAsIs(const QString &path);
     void startFileLoad(const QStringList &files);
+    // Runs look on a worker (it may stop early once stop is set) and then, on the main thread, what it
+    // answers, unless the import was cancelled or the front end is gone meanwhile. A look that takes
+    // long shows the progress sheet.
+    using Look = std::function<std::function<void()>(const std::atomic<bool> &stop)>;
+    void lookOffMainThread(Look look);
+    // Closes the progress sheet a long look opened (the loader's and the repair's open their own).
+    void endLookSheet();
 
     // Ends the import with nothing, from the event loop.
     void refuse(const QString &why);
@@ -187,5 +199,10 @@ private:
     QStringList m_discsAfterFiles;
     IM_MediaItemList m_heldItems;
     QStringList m_heldCancelled;
+    // The look at given paths under way on a worker (0: none), and how it is told to stop.
+    quint64 m_look = 0;
+    quint64 m_looks = 0;
+    std::shared_ptr<std::atomic<bool>> m_lookStop;
+    bool m_lookSheet = false;
     QObject m_context; // timers and late answers die with the front end
 };

@@ -53,21 +53,23 @@ public:
     QStringList events; // "load:<text>", "start:<text>", "file:<import>|<media>", "repair:<text>", "end"
     QList<double> progress;
     QStringList dvdChoices;
+    // Told of every event as it is recorded (a test presses Cancel at a chosen moment).
+    std::function<void(const QString &event)> onEvent;
 
     void runOpenPanel(const OpenPanel &panel, std::function<void(const QStringList &)> done) override
     {
         panels << panel;
         done(panelAnswer);
     }
-    void beginLoadSheet(const QString &text) override { events << QStringLiteral("load:") + text; }
-    void showStartText(const QString &text) override { events << QStringLiteral("start:") + text; }
+    void beginLoadSheet(const QString &text) override { record(QStringLiteral("load:") + text); }
+    void showStartText(const QString &text) override { record(QStringLiteral("start:") + text); }
     void showFileProgress(const QString &importText, const QString &mediaText) override
     {
-        events << QStringLiteral("file:") + importText + QLatin1Char('|') + mediaText;
+        record(QStringLiteral("file:") + importText + QLatin1Char('|') + mediaText);
     }
-    void beginRepairSheet(const QString &text) override { events << QStringLiteral("repair:") + text; }
+    void beginRepairSheet(const QString &text) override { record(QStringLiteral("repair:") + text); }
     void setProgressValue(double percent) override { progress << percent; }
-    void endSheet() override { events << QStringLiteral("end"); }
+    void endSheet() override { record(QStringLiteral("end")); }
     void showMessage(const Message &message) override { messages << message; }
     void runDVDChoice(const QString &path, std::function<void()> done) override
     {
@@ -75,6 +77,14 @@ public:
         done();
     }
     void pressCancel() const { cancelClicked(); }
+
+private:
+    void record(const QString &event)
+    {
+        events << event;
+        if (onEvent)
+            onEvent(event);
+    }
 };
 
 // Runs the event loop until done() holds or the time is up.

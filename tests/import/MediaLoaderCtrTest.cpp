@@ -10,9 +10,13 @@
 #include "TestMedia.h"
 #include "VOBRepairRun.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -213,11 +217,18 @@ TEST_F(MediaLoaderCtrTest, DiscsGivenWithFilesOpenAfterThem)
     // Cancelled while the files load: no disc opens, and the owner still hears the end.
     owner.ends.clear();
     loader.requests.clear();
+    bool pressed = false;
+    presenter->onEvent = [&](const QString &event) {
+        if (!pressed && event.startsWith(QStringLiteral("file:"))) {
+            pressed = true;
+            presenter->pressCancel();
+        }
+    };
     ctr.runSheet(0, {clips.at(0), clips.at(1), iso});
-    ASSERT_TRUE(waitFor([&] { return !loader.requests.isEmpty(); }));
-    ctr.cancelButtonClick();
     ASSERT_TRUE(waitFor([&] { return !owner.ends.isEmpty(); }));
     settle(100);
+    presenter->onEvent = {};
+    EXPECT_TRUE(pressed);
     EXPECT_EQ(owner.ends.size(), 1);
     EXPECT_EQ(loader.requests.size(), 1);
 }
@@ -338,6 +349,70 @@ TEST_F(MediaLoaderCtrTest, ARequestWhileAnImportRunsIsAnsweredEmpty)
     EXPECT_TRUE(owner.ends.at(0).items.isEmpty());
     EXPECT_EQ(owner.ends.at(1).items.size(), 1);
     EXPECT_EQ(loader.requests.size(), 1);
+}
+
+// A dropped folder of thousands of files is listed away from the main thread: the window goes on
+// meanwhile (a long listing shows the progress sheet, whose Cancel ends the import with nothing), and
+// what loads is what it held before, each file once, in the order given and a folder's in name order.
+TEST_F(MediaLoaderCtrTest, GivenFoldersAreListedAwayFromTheMainThread)
+{
+    QStringList clips;
+    for (int i = 0; i < 2000; ++i)
+        clips << tree.touch(QStringLiteral("big/clip%1.mp4").arg(i, 4, 10, QLatin1Char('0')));
+    tree.touch(QStringLiteral("big/notes.txt"));
+    const QString big = tree.path(QStringLiteral("big"));
+    const QString single = tree.touch(QStringLiteral("single.mkv"));
+    tree.dvdFolder(QStringLiteral("disc"));
+    const QString ifo = tree.path(QStringLiteral("disc/VIDEO_TS/VTS_01_0.IFO"));
+
+    // Every folder given is first asked whether it is a camcorder's: that shows where the paths are
+    // looked at, and holds the look until the test lets it go (never longer than a bound, so that a
+    // look on the main thread ends too and fails below rather than hangs).
+    std::atomic<int> asked {0};
+    std::atomic<int> askedOnMain {0};
+    std::atomic<bool> hold {true};
+    ctr.setCameraFolders({[&](const QString &) {
+                              ++asked;
+                              if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                                  ++askedOnMain;
+                              QDeadlineTimer bound(10000);
+                              while (hold && !bound.hasExpired())
+                                  QThread::msleep(5);
+                              return false;
+                          },
+                          [this](const QString &folder) { cameraFolders << folder; }});
+
+    // Held: the progress sheet shows, and its Cancel ends the import before anything loads.
+    ctr.runSheet(0, {big});
+    EXPECT_TRUE(waitFor([&] { return presenter->events.contains(QStringLiteral("load:Loading file...")); }));
+    EXPECT_TRUE(owner.ends.isEmpty());
+    presenter->pressCancel();
+    ASSERT_TRUE(waitFor([&] { return !owner.ends.isEmpty(); }));
+    EXPECT_TRUE(owner.ends.first().items.isEmpty());
+    EXPECT_EQ(owner.ends.first().cancelled, QStringList {big});
+    EXPECT_EQ(presenter->events.last(), QStringLiteral("end"));
+    hold = false;
+    settle(200);
+    EXPECT_EQ(owner.ends.size(), 1);
+    EXPECT_TRUE(loader.requests.isEmpty());
+
+    // Let go: the folder, a file given after it, one of its own files and itself again, and the
+    // pieces of a DVD title given beside them.
+    owner.ends.clear();
+    presenter->events.clear();
+    const QStringList vobs = {tree.path(QStringLiteral("disc/VIDEO_TS/VTS_01_1.VOB")),
+                              tree.path(QStringLiteral("disc/VIDEO_TS/VTS_01_2.VOB"))};
+    ctr.runSheet(0, {big, single, clips.at(5), big, vobs.at(0), vobs.at(1)});
+    ASSERT_TRUE(waitFor([&] { return !loader.requests.isEmpty(); }));
+    QStringList requested;
+    for (const QVariant &file : loader.requests.first().files)
+        requested << file.toString();
+    EXPECT_EQ(requested, clips + QStringList({single, ifo}));
+    EXPECT_EQ(discInfoRuns, QStringList {QFileInfo(ifo).path()});
+    ctr.cancelButtonClick();
+    ASSERT_TRUE(waitFor([&] { return !owner.ends.isEmpty(); }));
+    EXPECT_GE(asked, 2);
+    EXPECT_EQ(askedOnMain, 0);
 }
 
 TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
@@ -531,7 +606,13 @@ TEST_F(MediaLoaderCtrTest, DamagedVOBIsRepairedBeforeItLoads)
     const QString copy = ctr.vobRepair().copyPath(vob);
     loader.setItems(copy, {itemOf(copy, 2.0)});
     ASSERT_TRUE(run(0, {vob}));
-    EXPECT_EQ(presenter->events.first(), QStringLiteral("repair:Repairing damaged VOB files..."));
+    // The repair's sheet comes before anything loads (a slow look at the paths may show the loading
+    // sheet ahead of it).
+    const QStringList events = presenter->events;
+    ASSERT_FALSE(events.isEmpty());
+    const qsizetype repair = events.indexOf(QStringLiteral("repair:Repairing damaged VOB files..."));
+    EXPECT_GE(repair, 0);
+    EXPECT_LT(repair, events.indexOf(QStringLiteral("load:Loading file..."), 1)) << events.join(u'|').toStdString();
     ASSERT_EQ(loader.requests.size(), 1);
     EXPECT_EQ(loader.requests.first().files, QVariantList {copy});
     EXPECT_EQ(owner.ends.first().items.size(), 1);
