@@ -220,8 +220,13 @@ void ConverterTableView::selectRows(const QList<int> &rows)
             selection.select(model_->index(row, 0), model_->index(row, 0));
     }
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (!rows.isEmpty() && rows.last() >= 0 && rows.last() < model_->rowCount())
+    if (!rows.isEmpty() && rows.last() >= 0 && rows.last() < model_->rowCount()) {
+        // A new current row would scroll to itself: whether the list moves is the caller's choice.
+        const bool autoScrolls = hasAutoScroll();
+        setAutoScroll(false);
         selectionModel()->setCurrentIndex(model_->index(rows.last(), 0), QItemSelectionModel::NoUpdate);
+        setAutoScroll(autoScrolls);
+    }
 }
 
 // --- rows ------------------------------------------------------------------------------------------

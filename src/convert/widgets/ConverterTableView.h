@@ -81,6 +81,7 @@ public:
     // Scrolls the row into view, makes its widget at once and asks it to edit its title.
     void renameRow(int row);
     QList<int> selectedRowList() const;
+    // Selects the rows (the last one current) without scrolling.
     void selectRows(const QList<int> &rows);
 
     // The gap a drop at this viewport point goes into: 0 above the first row .. rowCount below the last.

@@ -164,7 +164,9 @@ ConvertingListView::ConvertingListView(ConvertingViewCtrl &list, QWidget *parent
         // A reset model comes with a fresh selection: the list's is the one that counts.
         connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &ConvertingListView::selectionFromTable, Qt::UniqueConnection);
-        selectionFromList();
+        // A refresh (an edit saved, a status changed) leaves the list where the user scrolled it: only
+        // a new selection brings its rows into view.
+        showListSelection(false);
     });
 
     auto &center = NotificationCenter::defaultCenter();
@@ -195,12 +197,17 @@ void ConvertingListView::refresh()
 
 void ConvertingListView::selectionFromList()
 {
+    showListSelection(true);
+}
+
+void ConvertingListView::showListSelection(bool scrollToIt)
+{
     if (syncing_ || !list_)
         return;
     syncing_ = true;
     const QList<int> rows = list_->selectedRows();
     table_->selectRows(rows);
-    if (!rows.isEmpty())
+    if (scrollToIt && !rows.isEmpty())
         table_->scrollTo(model_->index(rows.last(), 0));
     syncing_ = false;
 }

@@ -53,6 +53,8 @@ Q_SIGNALS:
 private:
     void refresh();
     void selectionFromList();
+    // Shows the list's selection in the table; scrollToIt brings its last row into view.
+    void showListSelection(bool scrollToIt);
     void selectionFromTable();
     void applyTheme();
     void layoutEmptyView();

@@ -1,6 +1,7 @@
 // The conversion list on screen (offscreen platform): rows, the context menu, keys, drag and drop.
 #include "ConvertingListView.h"
 #include "CMMenu.h"
+#include "ConvertRowActionOpener.h"
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
 #include "ConverterTableView.h"
@@ -408,6 +409,56 @@ TEST_F(ConvertingListViewTest, ScrollingALongListGivesTheWidgetsOfRowsLeftBehind
     EXPECT_TRUE(widget(0)->selected);
     ASSERT_TRUE(widget(1));
     EXPECT_FALSE(widget(1)->selected);
+}
+
+TEST_F(ConvertingListViewTest, SavingAnEditKeepsTheListWhereTheUserLeftIt)
+{
+    // The video editor saved its changes to the item it was opened on.
+    class SavingEditor : public ConvertRowActionOpener
+    {
+    public:
+        std::optional<IM_MediaItemList> runEffectWindow(int, const IM_MediaItemPtr &item, const IM_MediaItemList &,
+                                                        bool) override
+        {
+            return IM_MediaItemList {item};
+        }
+    } editor;
+    list->setRowActionOpener(&editor);
+    add(20);
+    ASSERT_TRUE(waitFor([&] { return !list->isInsertingRows() && !table().hasPendingRowWidgets(); }));
+    // Loading selected the last row; the user scrolls up to a row in the middle and edits it.
+    ASSERT_EQ(list->selectedRows(), QList<int>({19}));
+    QScrollBar *bar = table().verticalScrollBar();
+    const auto settle = [&] {
+        return waitFor([&] {
+            QCoreApplication::processEvents();
+            return !table().hasPendingRowWidgets();
+        });
+    };
+    table().scrollTo(table().model()->index(10, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_TRUE(settle());
+    const int scrolled = bar->value();
+    const int top = table().rowViewportPosition(10);
+    ASSERT_GT(scrolled, 0);
+    ASSERT_LT(scrolled, bar->maximum());
+
+    for (const int type : {1, 2, 3}) {
+        list->mediaItemwillEditType(row(10), type);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(bar->value(), scrolled) << "editor page " << type;
+        EXPECT_EQ(table().rowViewportPosition(10), top) << "editor page " << type;
+        ASSERT_TRUE(widget(10)) << "editor page " << type;
+        EXPECT_TRUE(widget(10)->isVisible()) << "editor page " << type;
+        EXPECT_EQ(list->selectedRows(), QList<int>({19})) << "editor page " << type;
+    }
+
+    // A selection the list makes still brings its row into view.
+    list->setSelectedRows({0});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(bar->value(), 0);
+    list->setSelectedRows({19});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(ConvertingListViewTest, AnEmptyListShownMakesRowWidgetsAheadAndTheFirstRowsTakeThem)
