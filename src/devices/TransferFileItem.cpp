@@ -2,6 +2,7 @@
 
 #include "DeviceNotifications.h"
 #include "DownloadedItem.h"
+#include "ID3MediaHandle.h"
 #include "IM_ConvertTask.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
@@ -365,6 +366,8 @@ void TransferFileItem::writeAudio(const IMobileDevicePtr &device)
     if (musics && m_platform == IMobileDevice::Android) {
         device->setWriteSDCardStyle(int(m_writeSDCardStyle));
         entry = musics->addByPath(writeDestFilePath());
+        if (entry)
+            putTagsOnCopy(*entry);
     } else if (musics && m_platform == IMobileDevice::iOS) {
         entry = musics->addByName(QFileInfo(filePath()).fileName(), 0);
         if (entry)
@@ -400,8 +403,32 @@ void TransferFileItem::writeVideo(const IMobileDevicePtr &device)
         device->setWriteSDCardStyle(int(m_writeSDCardStyle));
         IM_Logger::info(QStringLiteral("dest file Path : %1").arg(dest));
         entry = folder ? folder->addByPath(dest) : nullptr;
+        if (entry)
+            putTagsOnCopy(*entry);
     }
     startWrite(entry, Failed, device);
+}
+
+void TransferFileItem::putTagsOnCopy(IMedia &entry) const
+{
+    const QString format = QFileInfo(entry.path()).suffix();
+    if (!ID3MediaHandle(QString(), format).canSave())
+        return; // the copy keeps whatever tags the file brings
+    const QString failure = Localizer::string(
+        QStringLiteral("The file's tags could not be written on the device's copy, so the file was not put there"));
+    // Read from the user's own file (a conversion made for the device need not carry its tags over),
+    // once the write runs, and only for an entry whose copy can take them.
+    const QString source = m_sourcePath;
+    entry.setCopyFinisher([source, format, failure](const QString &copy, QString *reason) {
+        const std::optional<MediaTags> tags = TransferFun::mediaInfoWithFilePath(source);
+        QString detail = QStringLiteral("%1 cannot be read any more").arg(source);
+        if (tags && ID3MediaHandle(copy, format).saveID3(*tags, &detail))
+            return true;
+        IM_Logger::error(QStringLiteral("Tags not written: %1").arg(detail));
+        if (reason)
+            *reason = failure;
+        return false;
+    });
 }
 
 void TransferFileItem::startWrite(const IMediaPtr &entry, quint64 failureStatus, const IMobileDevicePtr &device)
@@ -413,10 +440,14 @@ void TransferFileItem::startWrite(const IMediaPtr &entry, quint64 failureStatus,
     const QString source = filePath();
     IM_Logger::info(QStringLiteral("write to device: %1 -> %2").arg(source, writeDestFilePath()));
     m_writtenSize = QFileInfo(source).size();
+    {
+        // Known before the write starts: its end may come before write() returns.
+        std::lock_guard lock(m_mutex);
+        m_destMedia = entry;
+    }
     IAsyncTaskPtr task = entry->write(source, this);
     {
         std::lock_guard lock(m_mutex);
-        m_destMedia = entry;
         m_writeTask = task;
     }
     if (!task) {
@@ -471,10 +502,21 @@ void TransferFileItem::asyncTaskFinished(IAsyncTask &, std::optional<int> result
     if (result) {
         switch (*result) {
         case 0:
-        case 2:
-            fail(Failed, QStringLiteral("write failed"), false,
-                 Localizer::string(QStringLiteral("The device did not take the file")));
+        case 2: {
+            IMediaPtr entry;
+            {
+                std::lock_guard lock(m_mutex);
+                entry = m_destMedia;
+            }
+            // A copy the entry itself refused (its tags could not be written) is not the device's
+            // failure: trying again when it comes back would fail the same way.
+            if (const QString why = entry ? entry->writeFailure() : QString(); !why.isEmpty())
+                fail(Failed, QStringLiteral("tags not written"), false, why);
+            else
+                fail(Failed, QStringLiteral("write failed"), false,
+                     Localizer::string(QStringLiteral("The device did not take the file")));
             break;
+        }
         case 3:
             m_itemStatus = WriteEndedEarly;
             break;

@@ -125,6 +125,9 @@ private:
     void writeStep();
     void writeAudio(const IMobileDevicePtr &device);
     void writeVideo(const IMobileDevicePtr &device);
+    // The entry gets the source's tags; where its copy is a local file (a card, storage mounted as a
+    // disk) they are written into the copy before it takes its name.
+    void putTagsOnCopy(IMedia &entry) const;
     void startWrite(const IMediaPtr &entry, quint64 failureStatus, const IMobileDevicePtr &device);
     void sendProgress(int percent, bool throttled);
     void removeConvertedFile();

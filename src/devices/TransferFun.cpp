@@ -2,13 +2,11 @@
 
 #include "CameraVideoSearch.h"
 #include "FormatSupportUtil.h"
+#include "ID3MediaHandle.h"
 #include "IMedia.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
 
 bool TransferFun::isVideoSupportByDevice(int platform, const QString &extension)
 {
@@ -79,28 +77,16 @@ int TransferFun::tagFileType(const QString &path)
 
 std::optional<MediaTags> TransferFun::readTags(const QString &path)
 {
-    TagLib::FileRef file(QFile::encodeName(path).constData());
-    if (file.isNull() || !file.tag() || file.tag()->isEmpty())
-        return std::nullopt;
-    const TagLib::Tag *tag = file.tag();
-    MediaTags tags;
-    tags.title = QString::fromStdString(tag->title().to8Bit(true));
-    tags.artist = QString::fromStdString(tag->artist().to8Bit(true));
-    tags.album = QString::fromStdString(tag->album().to8Bit(true));
-    tags.genre = QString::fromStdString(tag->genre().to8Bit(true));
-    tags.comment = QString::fromStdString(tag->comment().to8Bit(true));
-    tags.year = int(tag->year());
-    tags.trackNumber = int(tag->track());
-    if (const TagLib::AudioProperties *audio = file.audioProperties()) {
-        tags.duration = audio->lengthInMilliseconds() / 1000.0;
-        tags.bitRate = audio->bitrate();
-        tags.sampleRate = audio->sampleRate();
-    }
-    tags.fileSize = QFileInfo(path).size();
-    return tags;
+    return ID3MediaHandle(path).fullMetaData();
 }
 
 bool TransferFun::loadMediaInfoWithID3Metadata(IMedia &media, const MediaTags &source, int fileType)
+{
+    media.setTags(entryTags(source, fileType));
+    return true;
+}
+
+MediaTags TransferFun::entryTags(const MediaTags &source, int fileType)
 {
     MediaTags tags = source;
     if (fileType == 2) {
@@ -112,6 +98,9 @@ bool TransferFun::loadMediaInfoWithID3Metadata(IMedia &media, const MediaTags &s
     } else if (fileType == 4) {
         tags.mediaType = 4;
     }
+    // What the file says it holds (a TV episode, a podcast...) chooses the library's category.
+    if (const int category = ID3MediaHandle::categoryForMediaType(tags.sourceMediaType))
+        tags.category = category;
     if (tags.albumArtist.isEmpty())
         tags.albumArtist = tags.artist;
     // Sort fields fall back to the field they sort.
@@ -125,19 +114,24 @@ bool TransferFun::loadMediaInfoWithID3Metadata(IMedia &media, const MediaTags &s
         tags.composerSort = tags.composer;
     if (tags.titleSort.isEmpty())
         tags.titleSort = tags.title;
-    media.setTags(tags);
-    return true;
+    return tags;
 }
 
 bool TransferFun::loadMediaInfoWithFilePath(IMedia &media, const QString &path)
 {
+    std::optional<MediaTags> tags = mediaInfoWithFilePath(path);
+    if (tags)
+        media.setTags(*tags);
+    return tags.has_value();
+}
+
+std::optional<MediaTags> TransferFun::mediaInfoWithFilePath(const QString &path)
+{
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
+        return std::nullopt;
     const int fileType = tagFileType(path);
-    if (std::optional<MediaTags> tags = readTags(path)) {
-        loadMediaInfoWithID3Metadata(media, *tags, fileType);
-        return true;
-    }
+    if (std::optional<MediaTags> tags = readTags(path))
+        return entryTags(*tags, fileType);
     MediaTags tags;
     tags.title = QFileInfo(path).fileName();
     if (fileType == 2) {
@@ -148,6 +142,5 @@ bool TransferFun::loadMediaInfoWithFilePath(IMedia &media, const QString &path)
         tags.category = 1;
     }
     tags.fileSize = QFileInfo(path).size();
-    media.setTags(tags);
-    return true;
+    return tags;
 }

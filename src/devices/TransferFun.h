@@ -25,6 +25,12 @@ public:
     // path is empty or no file is there.
     static bool loadMediaInfoWithFilePath(IMedia &media, const QString &path);
     static bool loadMediaInfoWithID3Metadata(IMedia &media, const MediaTags &tags, int fileType);
+    // The tags loadMediaInfoWithFilePath puts on an entry; nothing when the path is empty or no file is
+    // there.
+    static std::optional<MediaTags> mediaInfoWithFilePath(const QString &path);
+    // A file's tags as an entry takes them: its kind and category chosen by its type and its tags, the
+    // album artist and sort fields filled from what they stand for.
+    static MediaTags entryTags(const MediaTags &tags, int fileType);
     // 1 audio, 2 video, 4 image, 0 other; the lower-cased extension searched in the import lists.
     static int tagFileType(const QString &path);
     // The tags of a local file; nothing when it has none or cannot be read.

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "CameraVideoSearch.h"
+#include "DownloadedItem.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "TransferDataItem.h"
@@ -14,10 +15,55 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 // Look-ups of device files, one at a time in the process.
 std::mutex g_syncItemFileInfoMutex;
+// Loads of a device's managers, one device at a time in the process.
+std::mutex g_loadDestDeviceInfoMutex;
+
+// A file name's base with a trailing "(n)" (digits or nothing, not the whole name) cut off, the number
+// found (0 for none) and the extension with its dot.
+struct NumberedName
+{
+    QString folder;
+    QString base;
+    int number = 0;
+    QString extension;
+};
+
+NumberedName splitNumberedName(const QString &path)
+{
+    NumberedName name;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    name.folder = slash >= 0 ? path.left(slash) : QString();
+    const QString fileName = path.mid(slash + 1);
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    name.base = dot > 0 ? fileName.left(dot) : fileName;
+    name.extension = dot > 0 ? fileName.mid(dot) : QString();
+    const qsizetype open = name.base.lastIndexOf(QLatin1Char('('));
+    if (open > 0 && name.base.endsWith(QLatin1Char(')'))) {
+        const QString inside = name.base.mid(open + 1, name.base.size() - open - 2);
+        if (std::all_of(inside.begin(), inside.end(), [](QChar c) { return c.isDigit(); })) {
+            name.base = name.base.left(open);
+            name.number = inside.toInt();
+        }
+    }
+    return name;
+}
+
+bool isAbove441(const IMobileDevice &device)
+{
+    return Version::createFromString(device.deviceInfo().OSVersion)
+        > Version::createFromString(QStringLiteral("4.4.1"));
+}
+
+QString numberedPath(const NumberedName &name, int number)
+{
+    return name.folder + QLatin1Char('/') + QStringLiteral("%1(%2)%3").arg(name.base).arg(number).arg(name.extension);
+}
 
 } // namespace
 
@@ -321,8 +367,7 @@ void TransferMediaTask::reGetAllSdcardPathAndFreeSize()
         m_internalFree = storage.card->freeSize();
     else
         m_internalFree = storage.memory ? storage.memory->freeSize() : 0;
-    m_versionAbove441 = Version::createFromString(m_destDevice->deviceInfo().OSVersion)
-        > Version::createFromString(QStringLiteral("4.4.1"));
+    m_versionAbove441 = isAbove441(*m_destDevice);
 }
 
 QString TransferMediaTask::sdCardUpdatePath(const QString &folder, bool extSdcard) const
@@ -363,28 +408,102 @@ QString TransferMediaTask::getUnUsedFileName(const QString &devicePath, qint64 s
 {
     if (isExist)
         *isExist = false;
-    const qsizetype slash = devicePath.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash >= 0 ? devicePath.left(slash) : QString();
-    const QString fileName = devicePath.mid(slash + 1);
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    QString base = dot > 0 ? fileName.left(dot) : fileName;
-    const QString extension = dot > 0 ? fileName.mid(dot) : QString();
-    const qsizetype open = base.lastIndexOf(QLatin1Char('('));
-    if (open > 0 && base.endsWith(QLatin1Char(')'))) {
-        const QString inside = base.mid(open + 1, base.size() - open - 2);
-        if (std::all_of(inside.begin(), inside.end(), [](QChar c) { return c.isDigit(); }))
-            base = base.left(open);
-    }
+    const NumberedName name = splitNumberedName(devicePath);
     for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(extension);
+        const QString candidate = numberedPath(name, n);
         qint64 length = 0;
-        if (!existsPhoneFileName(name, folder, &length))
-            return folder + QLatin1Char('/') + name;
+        if (!existsPhoneFileName(QFileInfo(candidate).fileName(), name.folder, &length))
+            return candidate;
         if (isExist && length == size) {
             *isExist = true;
-            return folder + QLatin1Char('/') + name;
+            return candidate;
         }
     }
+}
+
+QString TransferMediaTask::getUnUsedLocalFileName(const QString &path)
+{
+    return DownloadedItem::getUnUsedLocalFileName(path);
+}
+
+QString TransferMediaTask::getUnUsedDestFile(const QString &path)
+{
+    const NumberedName name = splitNumberedName(path);
+    return numberedPath(name, name.number + 1);
+}
+
+qint64 TransferMediaTask::getFileSizeForSourceFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : -1;
+}
+
+QString TransferMediaTask::getDestFilePath(const QString &sourceFilePath) const
+{
+    return m_destFolder + QLatin1Char('/') + QFileInfo(sourceFilePath).fileName();
+}
+
+QString TransferMediaTask::userSelectedPath(int mediaKind, bool isAudio)
+{
+    switch (mediaKind) {
+    case 7:
+        return QStringLiteral("/TVShows");
+    case 6:
+        return QStringLiteral("/iTunesU");
+    case 5:
+        return QStringLiteral("/Podcasts");
+    case 8:
+        return QStringLiteral("/Audio Book");
+    default:
+        return userSelectedPath(isAudio);
+    }
+}
+
+void TransferMediaTask::loadDestDeviceInfo()
+{
+    std::lock_guard lock(g_loadDestDeviceInfoMutex);
+    const auto load = [](IAsyncTaskPtr task) {
+        if (task)
+            task->waitDone();
+    };
+    for (IMediaManagerPtr manager : {m_destDevice ? m_destDevice->musicManager() : nullptr,
+                                     m_destDevice ? m_destDevice->videoManager() : nullptr}) {
+        if (!m_destDevice || m_isStop)
+            return;
+        if (manager && manager->syncState() != 2)
+            load(manager->load());
+    }
+    if (!m_destDevice || m_isStop)
+        return;
+    if (m_destDevice->storageSyncState() != 1)
+        load(m_destDevice->loadStorage());
+}
+
+QString TransferMediaTask::getSdCardUpdatePath()
+{
+    if (!m_externalRoot.isEmpty() || !m_destDevice)
+        return m_externalRoot;
+    const DeviceStorageInfos storage = m_destDevice->deviceStorageInfos();
+    std::optional<DeviceStorage> chosen;
+    int style = 1;
+    if (storage.externalCard && storage.externalCard->total >= 1025) {
+        if (!isAbove441(*m_destDevice) && storage.externalCard->canWrite)
+            chosen = storage.externalCard;
+        else if (m_destDevice->IsExtSDCardCanWrite()) {
+            chosen = storage.externalCard;
+            style = 2;
+        } else {
+            IM_Logger::error(QStringLiteral("sdCard***************************************can't write "
+                                            "file**********************************"));
+        }
+    }
+    if (!chosen)
+        chosen = storage.card;
+    m_destDevice->setWriteSDCardStyle(style);
+    m_externalRoot = chosen ? chosen->StoreMediumrootPath : QString();
+    if (m_externalRoot.isEmpty())
+        IM_Logger::error(QStringLiteral("sdCard StoreMediumrootPath = nil"));
+    return m_externalRoot;
 }
 
 QString TransferMediaTask::taskTempFilePath()

@@ -82,6 +82,29 @@ public:
     // A folder of the job's own in the temporary folder, made on first use.
     QString taskTempFilePath();
 
+    // --- Further storage operations, beside the transfer flow ---------------------------------------
+    // Loads what the device has not loaded yet (its music and video managers, its storage figures), one
+    // device at a time in the process; a stop ends it between two steps.
+    void loadDestDeviceInfo();
+    // The root new files go to, chosen once: a removable card the device can write (storage style 1
+    // when it says so itself, 2 when only the newer system's way writes it), else the main card
+    // (style 1). The device's storage style follows the choice.
+    QString getSdCardUpdatePath();
+    // As sdCardUpdatePath(folder, true).
+    QString sdCardUpdatePath(const QString &folder) const { return sdCardUpdatePath(folder, true); }
+    // The folder for a kind of media: 7 TV shows, 6 lectures, 5 podcasts, 8 audiobooks; music or video
+    // for any other kind.
+    static QString userSelectedPath(int mediaKind, bool isAudio);
+    // Where a source file goes in the job's destination folder.
+    void setDestFolder(const QString &folder) { m_destFolder = folder; }
+    QString getDestFilePath(const QString &sourceFilePath) const;
+    // A local path that is free: the path itself, else the first "<base>(n).<ext>" beside it.
+    static QString getUnUsedLocalFileName(const QString &path);
+    // The next numbered name, without looking: "a(3).mp3" after "a(2).mp3", "a(1).mp3" after "a.mp3".
+    static QString getUnUsedDestFile(const QString &path);
+    // A local file's size, -1 when it cannot be read.
+    static qint64 getFileSizeForSourceFile(const QString &path);
+
     // --- Batches (iOS) ------------------------------------------------------------------------------
     void beginTransaction();
     void commitTransaction();
@@ -105,6 +128,7 @@ private:
     qint64 m_externalFree = 0;
     bool m_versionAbove441 = false;
     QString m_tempFolder;
+    QString m_destFolder;
     std::function<void(TransferMediaTask &)> m_completed;
     mutable std::mutex m_itemsMutex;
     QList<std::shared_ptr<TransferFileItem>> m_items;

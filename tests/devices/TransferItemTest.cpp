@@ -221,3 +221,82 @@ TEST(TransferDestinations, TagsOfATaggedSourceGoOnTheNewEntry)
     EXPECT_EQ(tags.mediaType, 1);
     EXPECT_GT(tags.duration, 0.5);
 }
+
+// The storage a job writes to when it picks a root itself, and the names and folders it offers.
+TEST(TransferDestinations, ChosenRootsNamesAndFolders)
+{
+    struct Case
+    {
+        const char *what;
+        QString version;
+        qint64 externalTotal;
+        bool externalWritable;
+        QString root;
+        int style;
+    };
+    const Case cases[] = {
+        {"an older system writes a card that says it can be written", QStringLiteral("4.4"), 2048, true,
+         QStringLiteral("/storage/CARD"), 1},
+        {"a newer system does not write the card the old way", QStringLiteral("11"), 2048, true,
+         QStringLiteral("/storage/emulated/0"), 1},
+        {"a card of 1024 bytes is no card", QStringLiteral("4.4"), 1024, true, QStringLiteral("/storage/emulated/0"),
+         1},
+        {"a card that cannot be written", QStringLiteral("4.4"), 2048, false, QStringLiteral("/storage/emulated/0"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto phone = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("P"),
+                                                        QStringLiteral("S"), c.version);
+        DeviceStorageInfos storage = phone->deviceStorageInfos();
+        DeviceStorage external;
+        external.total = c.externalTotal;
+        external.canWrite = c.externalWritable;
+        external.StoreMediumrootPath = QStringLiteral("/storage/CARD");
+        storage.externalCard = external;
+        phone->setStorage(storage);
+        phone->setWriteSDCardStyle(7);
+        auto chooser = TransferMediaTask::create();
+        chooser->setDestDevice(phone);
+        EXPECT_EQ(chooser->getSdCardUpdatePath(), c.root);
+        EXPECT_EQ(phone->WriteSDCardStyle(), c.style);
+        EXPECT_EQ(chooser->sdCardUpdatePath(QStringLiteral("Music")), c.root + QStringLiteral("/Music"));
+    }
+
+    EXPECT_EQ(TransferMediaTask::userSelectedPath(7, false), QStringLiteral("/TVShows"));
+    EXPECT_EQ(TransferMediaTask::userSelectedPath(6, true), QStringLiteral("/iTunesU"));
+    EXPECT_EQ(TransferMediaTask::userSelectedPath(5, true), QStringLiteral("/Podcasts"));
+    EXPECT_EQ(TransferMediaTask::userSelectedPath(8, true), QStringLiteral("/Audio Book"));
+    EXPECT_EQ(TransferMediaTask::userSelectedPath(0, true), QStringLiteral("/Music"));
+    EXPECT_EQ(TransferMediaTask::userSelectedPath(0, false), QStringLiteral("/Video"));
+
+    EXPECT_EQ(TransferMediaTask::getUnUsedDestFile(QStringLiteral("/Music/a.mp3")), QStringLiteral("/Music/a(1).mp3"));
+    EXPECT_EQ(TransferMediaTask::getUnUsedDestFile(QStringLiteral("/Music/a(2).mp3")),
+              QStringLiteral("/Music/a(3).mp3"));
+    EXPECT_EQ(TransferMediaTask::getUnUsedDestFile(QStringLiteral("/Music/(2).mp3")),
+              QStringLiteral("/Music/(2)(1).mp3"));
+    TransferFiles files;
+    const QString taken = files.make(QStringLiteral("song.mp3"), 12);
+    EXPECT_EQ(TransferMediaTask::getFileSizeForSourceFile(taken), 12);
+    EXPECT_EQ(TransferMediaTask::getFileSizeForSourceFile(files.path(QStringLiteral("none.mp3"))), -1);
+    EXPECT_EQ(TransferMediaTask::getUnUsedLocalFileName(taken), files.path(QStringLiteral("song(1).mp3")));
+    auto job = TransferMediaTask::create();
+    job->setDestFolder(QStringLiteral("/Media/In"));
+    EXPECT_EQ(job->getDestFilePath(taken), QStringLiteral("/Media/In/song.mp3"));
+}
+
+// What a device has not loaded yet is loaded once; a stopped job loads nothing.
+TEST(TransferDestinations, LoadingTheDestinationLoadsWhatIsMissingOnce)
+{
+    auto phone = onlinePhone(IMobileDevice::Android);
+    auto stopped = TransferMediaTask::create();
+    stopped->setDestDevice(phone);
+    stopped->stop();
+    stopped->loadDestDeviceInfo();
+    EXPECT_EQ(phone->music->loadCount.load(), 0);
+    auto job = TransferMediaTask::create();
+    job->setDestDevice(phone);
+    job->loadDestDeviceInfo();
+    job->loadDestDeviceInfo();
+    EXPECT_EQ(phone->music->loadCount.load(), 1);
+    EXPECT_EQ(phone->video->loadCount.load(), 1);
+}

@@ -9,6 +9,7 @@
 #include "GlobalQueue.h"
 #include "GolobFun.h"
 #include "IM_Logger.h"
+#include "IOSMediaManager.h"
 #include "LocalizedPlural.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
@@ -108,8 +109,13 @@ TransferManagerViewCtrl::TransferManagerViewCtrl(QWidget *parent)
     m_transferAll->setAccessibleName(m_transferAll->text());
     m_transferAll->setMinimumSize(100, 28);
     QObject::connect(m_transferAll, &QAbstractButton::clicked, this, &TransferManagerViewCtrl::transferAll);
+    m_libraryNote = new QLabel(this);
+    m_libraryNote->setObjectName(QStringLiteral("libraryNote"));
+    m_libraryNote->setWordWrap(true);
+    m_libraryNote->hide();
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_endAction);
+    bottom->addWidget(m_libraryNote, 1);
     bottom->addStretch();
     bottom->addWidget(m_transferAll);
 
@@ -320,6 +326,17 @@ void TransferManagerViewCtrl::startShowTransferView()
 {
     m_isIOS = m_deviceItem && m_deviceItem->platform() == IMobileDevice::iOS;
     m_listView->setIsTaskNeedCancle(!m_isIOS);
+    // An iPhone's own library cannot be written from here: the page says where its files go instead.
+    if (m_isIOS) {
+        const auto folder = [](IOSMediaManager::Kind kind) { return IOSMediaManager::folderFor(kind).mid(1); };
+        m_libraryNote->setText(
+            Localizer::string(QStringLiteral("An iPhone's Music and TV apps cannot be updated from Linux: transferred "
+                                             "files go to the folders %1 and %2 of its media storage, where a file "
+                                             "manager shows them."))
+                .arg(folder(IOSMediaManager::Music), folder(IOSMediaManager::Video)));
+        m_libraryNote->setAccessibleName(m_libraryNote->text());
+    }
+    m_libraryNote->setVisible(m_isIOS);
     const bool online = m_deviceItem && m_deviceItem->isOnline();
     QList<Row> interrupted;
     for (const auto &row : rows()) {

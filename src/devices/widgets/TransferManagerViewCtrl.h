@@ -110,6 +110,7 @@ public:
     ZQCustomTableView *tableView() const;
     MGHoverButton *transferAllButton() const { return m_transferAll; }
     MGHoverButton *endActionButton() const { return m_endAction; }
+    QLabel *libraryNote() const { return m_libraryNote; }
     QList<int> selectedRows() const { return m_selected; }
     // Selects rows by index (for the menus and the tests).
     void selectRows(const QList<int> &indexes);
@@ -156,6 +157,8 @@ private:
     MGHoverButton *m_transferAll = nullptr;
     MGHoverButton *m_endAction = nullptr;
     QLabel *m_stateInfoLable = nullptr;
+    QLabel *m_libraryNote = nullptr; // where an iPhone's files go
+
     DeletedHandler m_deleted;
     Confirm m_confirm;
     Player m_player;

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class IAsyncTaskDelegate;
@@ -49,6 +50,18 @@ public:
     }
     virtual void setTags(const MediaTags &tags) { (void)tags; }
     virtual MediaTags tags() const { return {}; }
+
+    // Work done on the finished copy of the next write before it takes its name on the device (its
+    // tags, say); a false answer, with the reason in the user's words, fails the write and leaves
+    // nothing in its place. False when the entry's copy is not a local file it could be done on.
+    using CopyFinisher = std::function<bool(const QString &copyPath, QString *reason)>;
+    virtual bool setCopyFinisher(CopyFinisher finisher)
+    {
+        (void)finisher;
+        return false;
+    }
+    // Why the last write failed, in the user's words; empty when the entry does not know.
+    virtual QString writeFailure() const { return {}; }
 };
 
 using IMediaPtr = std::shared_ptr<IMedia>;

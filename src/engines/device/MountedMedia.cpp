@@ -109,17 +109,52 @@ IAsyncTaskPtr MountedMedia::write(const QString &sourcePath, IAsyncTaskDelegate 
         return nullptr;
     std::shared_ptr<MountedMedia> self = shared_from_this();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    CopyFinisher finisher;
+    {
+        std::lock_guard lock(m_mutex);
+        finisher = m_finisher;
+        m_writeFailure.clear();
+    }
     return ThreadAsyncTask::run(
-        [self, sourcePath, cancelled](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
-            if (!copyFile(sourcePath, self->m_path, progress, cancelled.get()))
+        [self, sourcePath, cancelled, finisher](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
+            QString reason;
+            if (!copyFile(sourcePath, self->m_path, progress, cancelled.get(), finisher, &reason)) {
+                std::lock_guard lock(self->m_mutex);
+                self->m_writeFailure = reason;
                 return *cancelled ? 4 : 0;
+            }
             return std::nullopt;
         },
         delegate, cancelled);
 }
 
+void MountedMedia::setTags(const MediaTags &tags)
+{
+    std::lock_guard lock(m_mutex);
+    m_tags = tags;
+}
+
+MediaTags MountedMedia::tags() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tags;
+}
+
+bool MountedMedia::setCopyFinisher(CopyFinisher finisher)
+{
+    std::lock_guard lock(m_mutex);
+    m_finisher = std::move(finisher);
+    return true;
+}
+
+QString MountedMedia::writeFailure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_writeFailure;
+}
+
 bool MountedMedia::copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress,
-                            const std::atomic<bool> *stop)
+                            const std::atomic<bool> *stop, const CopyFinisher &finisher, QString *reason)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -158,6 +193,10 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
         return false;
     }
     out.close();
+    if (finisher && !finisher(partial, reason)) {
+        QFile::remove(partial);
+        return false;
+    }
     if (const int syncError = syncToDisk(partial, false)) {
         IM_Logger::error(
             QStringLiteral("Could not flush %1: %2").arg(partial, QString::fromLocal8Bit(std::strerror(syncError))));

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -48,9 +49,10 @@ protected:
     }
 
     // A page with a connected phone and its transfer list on show.
-    std::shared_ptr<FakeMobileDevice> connectPhone(TransferViewCtrl &page, const QString &serial = QStringLiteral("S1"))
+    std::shared_ptr<FakeMobileDevice> connectPhone(TransferViewCtrl &page, const QString &serial = QStringLiteral("S1"),
+                                                   int platform = IMobileDevice::Android)
     {
-        auto phone = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("PHONEX"), serial);
+        auto phone = std::make_shared<FakeMobileDevice>(platform, QStringLiteral("PHONEX"), serial);
         backend->plug(phone);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
@@ -148,6 +150,26 @@ TEST_F(TransferPage, DeviceMenuListsDevicesOnlyWhenThereIsAChoice)
     EXPECT_EQ(page.deviceListButton()->menu()->actions().size(), 2);
     // A second device does not take the place of the first.
     EXPECT_EQ(page.curDeviceItem()->mobileDevice(), first);
+}
+
+// An iPhone's own library cannot be written here, so its list says where the files go; other devices'
+// lists say nothing of it.
+TEST_F(TransferPage, AnIPhonesListSaysWhereItsFilesGo)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.show();
+    page.startShowView();
+    auto iphone = connectPhone(page, QStringLiteral("S1"), IMobileDevice::iOS);
+    const QLabel *note = page.transferManagerViewCtrl()->libraryNote();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(),
+              QStringLiteral("An iPhone's Music and TV apps cannot be updated from Linux: transferred files "
+                             "go to the folders Vantiqa/Music and Vantiqa/Video of its media storage, "
+                             "where a file manager shows them."));
+    EXPECT_EQ(note->accessibleName(), note->text());
+    backend->unplug(iphone);
+    connectPhone(page, QStringLiteral("S2"));
+    EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(TransferPage, TitlesAndWaitingTexts)

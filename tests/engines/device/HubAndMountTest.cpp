@@ -2,9 +2,9 @@
 #include "MountedMedia.h"
 #include "MountedStorageBackend.h"
 #include "QelDeviceHub.h"
+#include "TestHelpers.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -201,16 +201,6 @@ struct SyncRecorder
     ~SyncRecorder() { MountedMedia::setSyncFunctionForTesting({}); }
 };
 
-QStringList allFiles(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 } // namespace
 
 // A transfer to a card is done only once the data is on it: the copy is flushed before it takes its
@@ -250,7 +240,7 @@ TEST(MountedStorage, AWriteIsOnTheDeviceBeforeItCountsAsDone)
         if (!folder)
             EXPECT_FALSE(QFileInfo::exists(dest));
         QFile::remove(dest);
-        EXPECT_EQ(allFiles(dir.path()), QStringList {QStringLiteral("src/song.mp3")});
+        EXPECT_EQ(filesBelow(dir.path()), QStringList {QStringLiteral("src/song.mp3")});
     }
 }
 
@@ -271,7 +261,7 @@ TEST(MountedStorage, AStoppedWriteLeavesNothingBehind)
         },
         &stop));
     EXPECT_EQ(percents.size(), 1);
-    EXPECT_EQ(allFiles(dir.path()), QStringList {QStringLiteral("src/clip.mp4")});
+    EXPECT_EQ(filesBelow(dir.path()), QStringList {QStringLiteral("src/clip.mp4")});
 
     // Through the device's write: cancelled, it ends as cancelled on the device (4).
     auto device = std::make_shared<MountedStorageDevice>(dir.path(), QStringLiteral("PHONE"));
@@ -281,7 +271,7 @@ TEST(MountedStorage, AStoppedWriteLeavesNothingBehind)
     task->cancel();
     task->waitDone();
     if (task->result() == std::optional<int>(4)) { // else it was over before the cancel came
-        EXPECT_EQ(allFiles(dir.path()), QStringList {QStringLiteral("src/clip.mp4")});
+        EXPECT_EQ(filesBelow(dir.path()), QStringList {QStringLiteral("src/clip.mp4")});
     } else {
         EXPECT_EQ(QFileInfo(dest).size(), QFileInfo(source).size());
     }
@@ -305,7 +295,7 @@ TEST(MountedStorage, LeftoversOfCopiesGoWhenTheDeviceComesBack)
     EXPECT_EQ(device->connectionStatus(), IMobileDevice::Connected);
     QStringList expected = kept;
     expected.sort();
-    EXPECT_EQ(allFiles(dir.path()), expected);
+    EXPECT_EQ(filesBelow(dir.path()), expected);
 }
 
 // A page that stops following a device may be destroyed at once: clearing the delegate waits for a

@@ -1,0 +1,371 @@
+#include "DevicesTestSupport.h"
+#include "ID3MediaHandle.h"
+#include "MountedMedia.h"
+#include "MountedStorageDevice.h"
+#include "TestHelpers.h"
+#include "TestMedia.h"
+#include "TransferFileItem.h"
+#include "TransferFun.h"
+#include "TransferMediaTask.h"
+#include "TransferTaskManager.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QImage>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tpropertymap.h>
+
+#include <map>
+
+// Tagged media sent to a card (a folder standing in for a mounted storage device): the copy on the card
+// carries the source's tags, with the kind of media chosen from them, and the source stays as it was.
+
+namespace {
+
+std::string generated(const std::string &name, const std::vector<std::string> &arguments)
+{
+    return TestMedia::cached(name, [&arguments](const std::string &tmp) {
+        std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        argv.push_back(tmp);
+        return TestMedia::run(argv) == 0;
+    });
+}
+
+const std::vector<std::string> kVideo
+    = {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=10", "-c:v", "libx264", "-pix_fmt", "yuv420p"};
+const std::vector<std::string> kAudio = {"-f", "lavfi", "-i", "sine=duration=1"};
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+QByteArray cover()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+TagLib::ByteVector byteVector(const QByteArray &data)
+{
+    return TagLib::ByteVector(data.constData(), static_cast<unsigned int>(data.size()));
+}
+
+// Adds to a source what ffmpeg does not write: the atoms of a QuickTime file, podcast atoms, pictures.
+void addMp4Items(const QString &path, const std::map<std::string, TagLib::MP4::Item> &items)
+{
+    TagLib::MP4::File file(QFile::encodeName(path).constData());
+    ASSERT_TRUE(file.isValid());
+    for (const auto &[key, item] : items)
+        file.tag()->setItem(key, item);
+    ASSERT_TRUE(file.save());
+}
+
+TagLib::MP4::Item text(const char *value)
+{
+    return TagLib::MP4::Item(TagLib::StringList(TagLib::String(value, TagLib::String::UTF8)));
+}
+
+TagLib::MP4::Item coverItem()
+{
+    TagLib::MP4::CoverArtList covers;
+    covers.append(TagLib::MP4::CoverArt(TagLib::MP4::CoverArt::PNG, byteVector(cover())));
+    return TagLib::MP4::Item(covers);
+}
+
+void addMp3Cover(const QString &path)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData());
+    auto picture = std::make_unique<TagLib::ID3v2::AttachedPictureFrame>();
+    picture->setMimeType("image/png");
+    picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    picture->setPicture(byteVector(cover()));
+    file.ID3v2Tag(true)->addFrame(picture.release());
+    ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone));
+}
+
+// What a file on the card says: its properties, MP4 media kind (-1 none) and picture.
+struct ReadBack
+{
+    std::map<std::string, std::string> properties;
+    int mp4Kind = -1;
+    QByteArray picture;
+};
+
+ReadBack readBack(const QString &path)
+{
+    ReadBack back;
+    const QByteArray name = QFile::encodeName(path);
+    {
+        TagLib::FileRef file(name.constData());
+        if (file.isNull())
+            return back;
+        for (const auto &[key, values] : file.file()->properties())
+            back.properties[key.to8Bit(true)] = values.isEmpty() ? std::string() : values.front().to8Bit(true);
+    }
+    if (path.endsWith(QLatin1String(".mp3"))) {
+        TagLib::MPEG::File file(name.constData());
+        if (TagLib::ID3v2::Tag *tag = file.ID3v2Tag()) {
+            for (TagLib::ID3v2::Frame *frame : tag->frameListMap()["APIC"]) {
+                if (auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame))
+                    back.picture = QByteArray(picture->picture().data(), qsizetype(picture->picture().size()));
+            }
+        }
+    } else {
+        TagLib::MP4::File file(name.constData());
+        if (file.tag() && file.tag()->contains("stik"))
+            back.mp4Kind = file.tag()->item("stik").toByte();
+        if (file.tag() && file.tag()->contains("covr")) {
+            const TagLib::MP4::CoverArtList covers = file.tag()->item("covr").toCoverArtList();
+            if (!covers.isEmpty())
+                back.picture = QByteArray(covers.front().data().data(), qsizetype(covers.front().data().size()));
+        }
+    }
+    return back;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Conversions end at once with an untagged file of the asked kind, as a conversion that drops the
+// tags would leave.
+class UntaggedConversions
+{
+public:
+    UntaggedConversions()
+    {
+        QelTranscodeKit::setTaskFactoryForTesting([](const IM_MediaItemPtr &item, const QString &output) {
+            const std::string bare = output.endsWith(QLatin1String(".mp4"))
+                ? generated("transfer-bare.mp4", joined(kVideo, {"-f", "mp4"}))
+                : TestMedia::path(TestMedia::Kind::Mp3);
+            QFile::remove(output);
+            QFile::copy(QString::fromStdString(bare), output);
+            auto task = FakeConvertTask::create(item, output);
+            task->autoFinishState = IM_ConvertTask::Succeeded;
+            return IM_ConvertTaskPtr(task);
+        });
+    }
+    ~UntaggedConversions() { QelTranscodeKit::setTaskFactoryForTesting({}); }
+    UntaggedConversions(const UntaggedConversions &) = delete;
+    UntaggedConversions &operator=(const UntaggedConversions &) = delete;
+};
+
+struct CardRun
+{
+    std::shared_ptr<TransferDataItem> row;
+    QString copy;
+};
+
+// Transfers one file to the card through a job, as the Transfer page does, and waits for its row.
+CardRun transferToCard(const std::shared_ptr<MountedStorageDevice> &card, const QString &source)
+{
+    TransferTaskManager queue;
+    CardRun run;
+    run.row = transferRow(source);
+    run.row->setTaskStatus(DownloadedItem::TaskQueued);
+    auto job = TransferMediaTask::create();
+    job->setDestDevice(card);
+    job->addWithTransferItemArray({run.row});
+    queue.addItem(job);
+    queue.startTask(job);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return job->state() == TransferMediaTask::Ended && rowsSettled({run.row}); }, 60000));
+    run.copy = run.row->transferItem()->writeDestFilePath();
+    return run;
+}
+
+struct TagCase
+{
+    const char *what;
+    QString fileName; // of the source
+    std::vector<std::string> ffmpeg; // makes the source, tags included
+    std::map<std::string, TagLib::MP4::Item> mp4Items; // added to an MP4 source
+    bool mp3Cover;
+    QString copyName; // on the card
+    int category; // of the device entry
+    std::map<std::string, std::string> expected; // properties of the copy
+    int mp4Kind; // of the copy, -1 for an MP3
+    bool picture;
+};
+
+} // namespace
+
+TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouched)
+{
+    UntaggedConversions conversions;
+    const std::vector<TagCase> cases = {
+        {"music: kept as MP3; the album artist falls back to the artist, an unknown tag (BPM) stays",
+         QStringLiteral("song.mp3"),
+         joined(kAudio,
+                {"-metadata", "title=Evening Song", "-metadata", "artist=The Quiet", "-metadata", "album=Night Works",
+                 "-metadata", "genre=Ambient", "-metadata", "date=2019-04-02", "-metadata", "track=3/12", "-metadata",
+                 "TBPM=120", "-f", "mp3"}),
+         {},
+         true,
+         QStringLiteral("Music/song.mp3"),
+         1,
+         {{"TITLE", "Evening Song"},
+          {"ARTIST", "The Quiet"},
+          {"ALBUMARTIST", "The Quiet"},
+          {"ALBUM", "Night Works"},
+          {"GENRE", "Ambient"},
+          {"DATE", "2019-04-02"},
+          {"TRACKNUMBER", "3/12"},
+          {"BPM", "120"}},
+         -1,
+         true},
+        {"TV episode: a QuickTime file converted to MP4 for the phone; its show, season and episode go over",
+         QStringLiteral("episode.mov"),
+         joined(kVideo, {"-f", "mov"}),
+         {{"\251nam", text("Pilot")},
+          {"tvsh", text("Harbour Lights")},
+          {"tvsn", TagLib::MP4::Item(2u)},
+          {"tves", TagLib::MP4::Item(5u)},
+          {"tven", text("S02E05")},
+          {"\251day", text("2020-09-14")},
+          {"\251gen", text("Drama")},
+          {"stik", TagLib::MP4::Item(static_cast<unsigned char>(10))},
+          {"covr", coverItem()}},
+         false,
+         QStringLiteral("Video/episode.mp4"),
+         1024,
+         {{"TITLE", "Pilot"},
+          {"TVSHOW", "Harbour Lights"},
+          {"TVSEASON", "2"},
+          {"TVEPISODE", "5"},
+          {"TVEPISODEID", "S02E05"},
+          {"DATE", "2020-09-14"},
+          {"GENRE", "Drama"}},
+         10,
+         true},
+        {"podcast: flagged but of no media kind; the copy is written as a podcast",
+         QStringLiteral("talk.m4a"),
+         joined(kAudio,
+                {"-c:a", "aac", "-metadata", "title=Episode 42", "-metadata", "artist=Radio Quay", "-f", "ipod"}),
+         {{"pcst", TagLib::MP4::Item(true)},
+          {"purl", text("https://feeds.example/quay.xml")},
+          {"egid", text("quay-0042")}},
+         false,
+         QStringLiteral("Music/talk.m4a"),
+         128,
+         {{"TITLE", "Episode 42"},
+          {"PODCASTURL", "https://feeds.example/quay.xml"},
+          {"PODCASTID", "quay-0042"},
+          {"PODCAST", "1"}},
+         21,
+         false},
+        {"movie: converted to MP4; title, year, genre, kind and picture go over",
+         QStringLiteral("film.mov"),
+         joined(kVideo, {"-f", "mov"}),
+         {{"\251nam", text("Long Shore")},
+          {"\251day", text("1999")},
+          {"\251gen", text("Drama")},
+          {"stik", TagLib::MP4::Item(static_cast<unsigned char>(9))},
+          {"covr", coverItem()}},
+         false,
+         QStringLiteral("Video/film.mp4"),
+         2,
+         {{"TITLE", "Long Shore"}, {"DATE", "1999"}, {"GENRE", "Drama"}},
+         9,
+         true},
+        {"untagged video: its file name becomes the title, and it is a home video",
+         QStringLiteral("clip.mp4"),
+         joined(kVideo, {"-f", "mp4"}),
+         {},
+         false,
+         QStringLiteral("Video/clip.mp4"),
+         4096,
+         {{"TITLE", "clip.mp4"}},
+         0,
+         false},
+    };
+    for (const TagCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir sources;
+        QTemporaryDir mount;
+        const QString source = sources.filePath(c.fileName);
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(generated("transfer-src-" + c.fileName.toStdString(), c.ffmpeg)),
+                                source));
+        QFile::setPermissions(source, QFile::permissions(source) | QFile::WriteOwner);
+        if (!c.mp4Items.empty())
+            addMp4Items(source, c.mp4Items);
+        if (c.mp3Cover)
+            addMp3Cover(source);
+
+        // The category the device entry gets is chosen from what the tags say.
+        FakeMedia entry(std::make_shared<FakeDeviceStore>(), 0, QStringLiteral("/x"), 0, false);
+        ASSERT_TRUE(TransferFun::loadMediaInfoWithFilePath(entry, source));
+        EXPECT_EQ(entry.tags().category, c.category);
+
+        const QByteArray before = contentOf(source);
+        auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+        card->connect();
+        const CardRun run = transferToCard(card, source);
+        EXPECT_EQ(run.row->taskStatus(), DownloadedItem::TaskConverted)
+            << run.row->transferItem()->failureReason().toStdString();
+        EXPECT_EQ(run.copy, mount.filePath(c.copyName));
+        // Nothing but the copy on the card: no temporary file left beside it.
+        EXPECT_EQ(filesBelow(mount.path()), QStringList {c.copyName});
+
+        const ReadBack back = readBack(run.copy);
+        for (const auto &[key, value] : c.expected) {
+            const auto found = back.properties.find(key);
+            EXPECT_TRUE(found != back.properties.end() && found->second == value)
+                << key << ": " << (found == back.properties.end() ? std::string("none") : found->second);
+        }
+        EXPECT_EQ(back.mp4Kind, c.mp4Kind);
+        if (c.picture)
+            EXPECT_EQ(back.picture, cover());
+        EXPECT_EQ(contentOf(source), before) << "the source was changed";
+    }
+}
+
+// A copy whose tags cannot be written is not put on the card and the row says why, rather than
+// claiming success; the source and a file of the same name already on the card stay as they were.
+TEST(TransferTags, ACopyWhoseTagsCannotBeWrittenFailsAndLosesNothing)
+{
+    QTemporaryDir mount;
+    TransferFiles files;
+    // Named as MP4 (the phone plays it as it is), but not a file any tag can be written into.
+    const QString source = files.make(QStringLiteral("damaged.mp4"), 4000);
+    const QByteArray before = contentOf(source);
+    QDir(mount.path()).mkpath(QStringLiteral("Video"));
+    const QString existing = mount.filePath(QStringLiteral("Video/damaged.mp4"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("already here");
+    }
+    auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+    card->connect();
+    const CardRun run = transferToCard(card, source);
+
+    EXPECT_EQ(run.row->taskStatus(), DownloadedItem::TaskFailed);
+    EXPECT_EQ(run.row->transferItem()->failureReason(),
+              QStringLiteral("The file's tags could not be written on the device's copy, so the file was not put "
+                             "there"));
+    // Not the device's failure: it is not tried again when the device comes back.
+    EXPECT_FALSE(run.row->transferItem()->failedAtTheDevice());
+    EXPECT_EQ(filesBelow(mount.path()), QStringList {QStringLiteral("Video/damaged.mp4")});
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("already here"));
+    EXPECT_EQ(contentOf(source), before);
+}
