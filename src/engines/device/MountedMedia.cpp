@@ -128,18 +128,6 @@ IAsyncTaskPtr MountedMedia::write(const QString &sourcePath, IAsyncTaskDelegate 
         delegate, cancelled);
 }
 
-void MountedMedia::setTags(const MediaTags &tags)
-{
-    std::lock_guard lock(m_mutex);
-    m_tags = tags;
-}
-
-MediaTags MountedMedia::tags() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_tags;
-}
-
 bool MountedMedia::setCopyFinisher(CopyFinisher finisher)
 {
     std::lock_guard lock(m_mutex);

@@ -29,8 +29,6 @@ public:
     IAsyncTaskPtr downloadThumbnail(const QString &picturePath, const QSize &size,
                                     IAsyncTaskDelegate *delegate) override;
     IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) override;
-    void setTags(const MediaTags &tags) override;
-    MediaTags tags() const override;
     // Done on the hidden temporary copy, once it is whole and before it is flushed and renamed.
     bool setCopyFinisher(CopyFinisher finisher) override;
     QString writeFailure() const override;
@@ -63,8 +61,7 @@ private:
     const bool m_video;
     mutable std::once_flag m_durationOnce;
     mutable double m_duration = 0;
-    mutable std::mutex m_mutex; // guards the tags, the finisher and the failure
-    MediaTags m_tags;
+    mutable std::mutex m_mutex; // guards the finisher and the failure
     CopyFinisher m_finisher;
     QString m_writeFailure;
 };
