@@ -416,11 +416,16 @@ void TransferFileItem::putTagsOnCopy(IMedia &entry) const
         return; // the copy keeps whatever tags the file brings
     const QString failure = Localizer::string(
         QStringLiteral("The file's tags could not be written on the device's copy, so the file was not put there"));
-    // Read from the user's own file (a conversion made for the device need not carry its tags over),
-    // once the write runs, and only for an entry whose copy can take them.
+    // Read once the write runs, and only for an entry whose copy can take them.
     const QString source = m_sourcePath;
     entry.setCopyFinisher([source, format, failure](const QString &copy, QString *reason) {
-        const std::optional<MediaTags> tags = TransferFun::mediaInfoWithFilePath(source);
+        // The user's own file first: a conversion made for the device need not carry its tags over.
+        // Of a file the tag library cannot read, what the conversion did carry over is kept.
+        std::optional<MediaTags> tags = TransferFun::readTags(source);
+        if (!tags)
+            tags = ID3MediaHandle(copy, format).fullMetaData();
+        tags = tags ? TransferFun::entryTags(*tags, TransferFun::tagFileType(source))
+                    : TransferFun::mediaInfoWithFilePath(source);
         QString detail = QStringLiteral("%1 cannot be read any more").arg(source);
         if (tags && ID3MediaHandle(copy, format).saveID3(*tags, &detail))
             return true;

@@ -145,16 +145,18 @@ QByteArray contentOf(const QString &path)
 }
 
 // Conversions end at once with an untagged file of the asked kind, as a conversion that drops the
-// tags would leave.
+// tags would leave (but for a Matroska source).
 class UntaggedConversions
 {
 public:
     UntaggedConversions()
     {
         QelTranscodeKit::setTaskFactoryForTesting([](const IM_MediaItemPtr &item, const QString &output) {
-            const std::string bare = output.endsWith(QLatin1String(".mp4"))
-                ? generated("transfer-bare.mp4", joined(kVideo, {"-f", "mp4"}))
-                : TestMedia::path(TestMedia::Kind::Mp3);
+            // Of a Matroska file the conversion carries the title over, as ffmpeg does.
+            const std::string bare = QFileInfo(output).completeBaseName() == QLatin1String("matroska")
+                ? generated("transfer-carried.mp4", joined(kVideo, {"-metadata", "title=Carried Over", "-f", "mp4"}))
+                : output.endsWith(QLatin1String(".mp4")) ? generated("transfer-bare.mp4", joined(kVideo, {"-f", "mp4"}))
+                                                         : TestMedia::path(TestMedia::Kind::Mp3);
             QFile::remove(output);
             QFile::copy(QString::fromStdString(bare), output);
             auto task = FakeConvertTask::create(item, output);
@@ -285,6 +287,16 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
          {{"TITLE", "Long Shore"}, {"DATE", "1999"}, {"GENRE", "Drama"}},
          9,
          true},
+        {"Matroska, whose tags TagLib cannot read: what the conversion carried over stays",
+         QStringLiteral("matroska.mkv"),
+         joined(kVideo, {"-metadata", "title=Carried Over", "-f", "matroska"}),
+         {},
+         false,
+         QStringLiteral("Video/matroska.mp4"),
+         4096,
+         {{"TITLE", "Carried Over"}},
+         0,
+         false},
         {"untagged video: its file name becomes the title, and it is a home video",
          QStringLiteral("clip.mp4"),
          joined(kVideo, {"-f", "mp4"}),
