@@ -11,6 +11,7 @@
 #include "UserDefaults.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,6 +135,63 @@ TEST_F(Widgets, MessageBoxTitlesLayoutAndButtonsOrder)
                           QStringLiteral("OK"), QImage(), QRect(0, 0, 1000, 700));
     EXPECT_EQ(title, QStringLiteral("Vantiqa"));
     EXPECT_EQ(messageYWithout, messageYWithNote + 10);
+}
+
+// Assistive tools tell boxes apart by their names: a box is named by its own title, or by its message
+// when it has no title of its own (the window title is then the application's name, alike for all).
+TEST_F(Widgets, EveryMessageBoxIsNamedByItsOwnWords)
+{
+    struct Seen
+    {
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name, description;
+    };
+    const auto read = [](MGMessageBox &b) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&b);
+        return face ? Seen {face->role(), face->text(QAccessible::Name), face->text(QAccessible::Description)}
+                    : Seen {};
+    };
+    Seen untitled, titled, afterTitled;
+    whenOpen([&](MGMessageBox &b) {
+        untitled = read(b);
+        b.defaultButtion()->click();
+    });
+    MGMessageBox::questionTitleDefaultButtonOtherButtonImageParentRect(QStringLiteral("Delete the rows?"), QString(),
+                                                                       QStringLiteral("Delete"),
+                                                                       QStringLiteral("Cancel"), QImage(), QRect());
+    whenOpen([&](MGMessageBox &b) {
+        titled = read(b);
+        b.defaultButtion()->click();
+    });
+    MGMessageBox::warning(QStringLiteral("The disc is full."), QStringLiteral("Warning"), QString(),
+                          QStringLiteral("OK"), QImage(), QRect());
+    whenOpen([&](MGMessageBox &b) {
+        afterTitled = read(b);
+        b.defaultButtion()->click();
+    });
+    MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(QStringLiteral("Saved."), QString(), QString(),
+                                                               QStringLiteral("OK"), QImage(), QRect());
+    EXPECT_EQ(untitled.role, QAccessible::Dialog);
+    EXPECT_EQ(untitled.name, QStringLiteral("Delete the rows?"));
+    EXPECT_EQ(titled.name, QStringLiteral("Warning"));
+    EXPECT_EQ(titled.description, QStringLiteral("The disc is full."));
+    EXPECT_EQ(afterTitled.name, QStringLiteral("Saved."));
+    EXPECT_TRUE(afterTitled.description.isEmpty());
+
+    // A sheet, and a message given as rich text, which is named by its words alone.
+    QWidget parent;
+    parent.resize(640, 480);
+    parent.show();
+    MGMessageBox::beginSheetMessageDefaultButtonImageFrameSizeParentWindow(
+        QStringLiteral("3 files failed to load!"), QStringLiteral("OK"), QImage(), QSize(), &parent);
+    QPointer<MGMessageBox> sheet = MGMessageBox::lastOpened();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(read(*sheet).name, QStringLiteral("3 files failed to load!"));
+    sheet->defaultButtion()->click();
+    MGMessageBox rich;
+    rich.setAttributedMessage(QStringLiteral("Click <b>Fix</b> to retry."));
+    rich.show();
+    EXPECT_EQ(read(rich).name, QStringLiteral("Click Fix to retry."));
 }
 
 TEST_F(Widgets, MessageBoxCentresOnTheParentRectangleWithIntegerHalves)

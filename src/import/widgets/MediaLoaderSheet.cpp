@@ -28,7 +28,6 @@ MediaLoaderSheet::MediaLoaderSheet(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("MediaLoaderSheet"));
-    setWindowTitle(Localizer::string(QStringLiteral("Loading file...")));
     setWindowModality(Qt::WindowModal);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ThemeColor::tableViewcommon_Color().resolvedThemeColor());
@@ -40,7 +39,6 @@ MediaLoaderSheet::MediaLoaderSheet(QWidget *parent)
     m_media = makeLabel(this);
     m_media->setTextInteractionFlags(Qt::NoTextInteraction);
     m_progress = new MGProgressIndicator(this);
-    m_progress->setAccessibleName(Localizer::string(QStringLiteral("Loading file...")));
     m_cancel = new MGHoverButton(this);
     m_cancel->setTitle(Localizer::string(QStringLiteral("Cancel")));
     m_cancel->setAccessibleName(Localizer::string(QStringLiteral("Cancel")));
@@ -63,6 +61,9 @@ MediaLoaderSheet::~MediaLoaderSheet()
 
 void MediaLoaderSheet::showStartText(const QString &text)
 {
+    // The window and its bar are named by what the sheet is doing: loading, analysing or repairing.
+    setWindowTitle(text);
+    m_progress->setAccessibleName(text);
     m_start->setText(text);
     m_start->show();
     m_import->hide();

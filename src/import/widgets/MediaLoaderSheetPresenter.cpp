@@ -146,8 +146,13 @@ void MediaLoaderSheetPresenter::endSheet()
 {
     if (!m_sheet)
         return;
-    m_sheet->setBusy(false);
-    m_sheet->hide();
+    // Gone, not hidden: a hidden window stays among the application's windows for assistive tools,
+    // where it would be found as the open dialog under its old title.
+    MediaLoaderSheet *sheet = m_sheet;
+    m_sheet = nullptr;
+    sheet->setBusy(false);
+    sheet->hide();
+    sheet->deleteLater();
 }
 
 void MediaLoaderSheetPresenter::showMessage(const Message &message)

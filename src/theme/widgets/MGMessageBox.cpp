@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -147,8 +148,29 @@ void MGMessageBox::resizeEvent(QResizeEvent *event)
 
 void MGMessageBox::setTitle(const QString &title)
 {
-    if (!title.isNull())
-        setWindowTitle(title);
+    if (title.isNull())
+        return;
+    setWindowTitle(title);
+    titleGiven_ = !title.isEmpty();
+}
+
+void MGMessageBox::showEvent(QShowEvent *event)
+{
+    nameForAccessibility();
+    QDialog::showEvent(event);
+}
+
+void MGMessageBox::nameForAccessibility()
+{
+    // A window is named by its title; most boxes keep the application's name as theirs, which would
+    // make every box read alike. Such a box is named by its message; a titled one keeps its title and
+    // gives the message as its description. Set on every showing, so nothing of an earlier use stays.
+    const QString text = messageTextField_->text();
+    const QString message
+        = messageTextField_->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    const bool byTitle = titleGiven_ || message.trimmed().isEmpty();
+    setAccessibleName(byTitle ? windowTitle() : message);
+    setAccessibleDescription(byTitle ? message : QString());
 }
 
 void MGMessageBox::setMessage(const QString &message)

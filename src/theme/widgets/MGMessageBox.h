@@ -142,6 +142,7 @@ public:
     void reject() override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -151,6 +152,8 @@ private:
     void clickButton(SkinButton *sender);
     void applyTheme();
     void layoutContent();
+    // Names the box for assistive tools by what it says (see showEvent).
+    void nameForAccessibility();
     static QSize defaultSize() { return QSize(460, 170); }
     static constexpr int kShownDetails = 8;
     static constexpr int kLinkHeight = 20;
@@ -165,6 +168,7 @@ private:
     SkinButton *yesButton_ = nullptr;
     SkinButton *threeButton_ = nullptr;
     bool isSheet_ = false;
+    bool titleGiven_ = false; // a caller's own title, not the application's name
     bool messageLowered_ = false;
     bool customButtonFrames_ = false;
     Completion completion_;

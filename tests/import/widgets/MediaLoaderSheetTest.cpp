@@ -9,6 +9,7 @@
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderSheet.h"
 
+#include <QAccessible>
 #include <QFileDialog>
 #include <QLabel>
 #include <QTest>
@@ -73,8 +74,10 @@ TEST_F(MediaLoaderSheetTest, SheetShowsItsTextsAndItsCancelAsks)
     EXPECT_EQ(cancels, 2);
     EXPECT_TRUE(sheet->isVisible()) << "the import closes the sheet, not the key";
 
+    QPointer<MediaLoaderSheet> ended = sheet;
     presenter->endSheet();
-    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(!ended || !ended->isVisible());
+    EXPECT_EQ(presenter->sheet(), nullptr);
 }
 
 TEST_F(MediaLoaderSheetTest, CancelOnTheSheetEndsTheImportWithTheFilesNotLoaded)
@@ -104,7 +107,7 @@ TEST_F(MediaLoaderSheetTest, CancelOnTheSheetEndsTheImportWithTheFilesNotLoaded)
     EXPECT_TRUE(pressing.sheetShown);
     EXPECT_TRUE(pressing.ends.first().items.isEmpty());
     EXPECT_EQ(pressing.ends.first().cancelled, files);
-    EXPECT_FALSE(presenter->sheet()->isVisible());
+    EXPECT_EQ(presenter->sheet(), nullptr);
 }
 
 TEST_F(MediaLoaderSheetTest, OpenPanelLoadsTheChosenFilesOrEndsEmpty)
@@ -161,6 +164,33 @@ TEST_F(MediaLoaderSheetTest, MessagesAreSheetsOverTheWindowAndTheDiscChoiceRunsF
     EXPECT_EQ(asked, QStringList {disc});
     ASSERT_EQ(loader.requests.size(), 1);
     EXPECT_TRUE(loader.requests.first().isDVD);
+}
+
+// An assistive tool finds the open dialog among the application's windows by its role and name. The
+// progress sheet is named by what it does; once it ended it is gone from those windows, so the message
+// that follows it is the one dialog there, under its own words.
+TEST_F(MediaLoaderSheetTest, AnEndedSheetLeavesNoDialogForAssistiveToolsToFind)
+{
+    const auto dialogNames = [] {
+        QStringList names;
+        QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+        for (int i = 0; app && i < app->childCount(); ++i) {
+            QAccessibleInterface *window = app->child(i);
+            if (window && window->role() == QAccessible::Dialog)
+                names << window->text(QAccessible::Name);
+        }
+        return names;
+    };
+    presenter->beginLoadSheet(QStringLiteral("Loading file..."));
+    EXPECT_EQ(dialogNames(), QStringList {QStringLiteral("Loading file...")});
+    presenter->beginRepairSheet(QStringLiteral("Repairing damaged VOB files..."));
+    EXPECT_EQ(dialogNames(), QStringList {QStringLiteral("Repairing damaged VOB files...")});
+    presenter->endSheet();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialogNames().isEmpty());
+
+    presenter->showMessage({QStringLiteral("3 files failed to load!"), {}, {}, {}, QStringLiteral("OK"), {}});
+    EXPECT_EQ(dialogNames(), QStringList {QStringLiteral("3 files failed to load!")});
 }
 
 } // namespace
