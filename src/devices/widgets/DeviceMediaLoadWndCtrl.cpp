@@ -11,6 +11,7 @@
 #include "DeviceMediaTableViewCtrl.h"
 #include "DeviceMediaTexts.h"
 #include "DeviceNotifications.h"
+#include "DeviceSwitchButton.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
@@ -85,10 +86,7 @@ DeviceMediaLoadWndCtrl::DeviceMediaLoadWndCtrl(QWidget *parent, QelDeviceHub *hu
 
     m_viewLoadDevice = new QWidget(m_boxBody);
     m_boxBanner = loadWndBar(m_viewLoadDevice);
-    m_btnDeviceList = new QToolButton(m_boxBanner);
-    m_btnDeviceList->setAutoRaise(true);
-    m_btnDeviceList->setPopupMode(QToolButton::InstantPopup);
-    m_btnDeviceList->setAccessibleName(Localizer::string(QStringLiteral("Devices")));
+    m_btnDeviceList = new DeviceSwitchButton(m_boxBanner);
     QFont titleFont = m_btnDeviceList->font();
     titleFont.setPointSize(13);
     m_btnDeviceList->setFont(titleFont);
@@ -511,7 +509,7 @@ void DeviceMediaLoadWndCtrl::freshDevceListArrow()
     }
     const QIcon icon(QPixmap::fromImage(UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-201_"))));
     for (const ZQMobileDeviceItemPtr &phone : phones) {
-        QAction *action = m_deviceMenu->addAction(icon, phone->deviceName());
+        QAction *action = DeviceSwitchButton::addDeviceItem(*m_deviceMenu, phone->deviceName(), icon);
         std::weak_ptr<ZQMobileDeviceItem> weak = phone;
         QObject::connect(action, &QAction::triggered, this, [this, weak] {
             if (const ZQMobileDeviceItemPtr chosen = weak.lock())
@@ -522,7 +520,7 @@ void DeviceMediaLoadWndCtrl::freshDevceListArrow()
         const QString title = camera->vendorName().isEmpty()
             ? camera->productName()
             : QStringLiteral("%1 %2").arg(camera->vendorName(), camera->productName());
-        QAction *action = m_deviceMenu->addAction(icon, title);
+        QAction *action = DeviceSwitchButton::addDeviceItem(*m_deviceMenu, title, icon);
         action->setData(camera->serialNumberID());
         std::weak_ptr<cameraMediaItem> weak = camera;
         QObject::connect(action, &QAction::triggered, this, [this, weak] {

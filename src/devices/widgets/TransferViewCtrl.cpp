@@ -5,6 +5,7 @@
 #include "ConnectManagerViewCtrl.h"
 #include "DeviceDisconnectPrompt.h"
 #include "DeviceNotifications.h"
+#include "DeviceSwitchButton.h"
 #include "Enhance.h"
 #include "FileInfoItem.h"
 #include "IM_Logger.h"
@@ -54,12 +55,9 @@ TransferViewCtrl::TransferViewCtrl(QWidget *parent, QelDeviceHub *hub)
     m_btnAddFiles->setAccessibleName(m_btnAddFiles->text());
     m_btnAddFiles->setMinimumSize(QFontMetrics(font()).horizontalAdvance(m_btnAddFiles->text()) + 32, 26);
     QObject::connect(m_btnAddFiles, &QAbstractButton::clicked, this, &TransferViewCtrl::addFiles);
-    m_btnDeviceList = new QToolButton(topBar);
-    m_btnDeviceList->setPopupMode(QToolButton::InstantPopup);
-    m_btnDeviceList->setAutoRaise(true);
+    m_btnDeviceList = new DeviceSwitchButton(topBar);
     m_deviceMenu = new QMenu(m_btnDeviceList);
     m_btnDeviceList->setMenu(m_deviceMenu);
-    m_btnDeviceList->setAccessibleName(Localizer::string(QStringLiteral("Devices")));
     m_boxWaitTransfer = new QWidget(topBar);
     auto *wait = new QHBoxLayout(m_boxWaitTransfer);
     wait->setContentsMargins(0, 0, 0, 0);
@@ -235,7 +233,7 @@ void TransferViewCtrl::refreshDeviceList()
         m_btnDeviceList->setPopupMode(QToolButton::InstantPopup);
         m_btnDeviceList->setMenu(m_deviceMenu);
         for (const ZQMobileDeviceItemPtr &record : records) {
-            QAction *action = m_deviceMenu->addAction(record->deviceName());
+            QAction *action = DeviceSwitchButton::addDeviceItem(*m_deviceMenu, record->deviceName());
             std::weak_ptr<ZQMobileDeviceItem> weak = record;
             QObject::connect(action, &QAction::triggered, this, [this, weak] {
                 if (auto chosen = weak.lock())

@@ -16,6 +16,7 @@
 #include "ZQMobileDeviceDataSource.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
@@ -150,6 +151,57 @@ TEST_F(TransferPage, DeviceMenuListsDevicesOnlyWhenThereIsAChoice)
     EXPECT_EQ(page.deviceListButton()->menu()->actions().size(), 2);
     // A second device does not take the place of the first.
     EXPECT_EQ(page.curDeviceItem()->mobileDevice(), first);
+}
+
+// The device switcher as assistive tools read it: a menu button named Devices whose devices are menu
+// items, each pressed as its row in the menu would be, whether the menu shows or not.
+TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(800, 500);
+    page.show();
+    page.startShowView();
+    const auto phone = connectPhone(page);
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(page.deviceListButton());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->role(), QAccessible::ButtonMenu);
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Devices"));
+    const auto menuItems = [&] {
+        QList<QAccessibleInterface *> items;
+        for (int i = 0; i < button->childCount(); ++i) {
+            QAccessibleInterface *child = button->child(i);
+            if (child && child->role() == QAccessible::MenuItem)
+                items << child;
+        }
+        return items;
+    };
+    // One device: nothing to choose, nothing to open.
+    EXPECT_TRUE(menuItems().isEmpty());
+    EXPECT_FALSE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+
+    auto second
+        = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("Tab & Co"), QStringLiteral("S2"));
+    backend->plug(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItems().size() == 2; }, 5000));
+    EXPECT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    EXPECT_TRUE(button->state().hasPopup);
+    QStringList names;
+    for (QAccessibleInterface *item : menuItems()) {
+        names << item->text(QAccessible::Name);
+        ASSERT_TRUE(item->actionInterface());
+        EXPECT_EQ(item->actionInterface()->actionNames(), QStringList {QAccessibleActionInterface::pressAction()});
+    }
+    // Named as the devices are, an "&" included.
+    const QList<ZQMobileDeviceItemPtr> devices = ZQMobileDeviceDataSource::share().allItems();
+    ASSERT_EQ(devices.size(), 2);
+    EXPECT_TRUE(devices.at(1)->deviceName().contains(QLatin1Char('&')));
+    EXPECT_EQ(names, QStringList({devices.at(0)->deviceName(), devices.at(1)->deviceName()}));
+
+    // Pressing the second device's item switches the page to it.
+    menuItems().at(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page.curDeviceItem() && page.curDeviceItem()->mobileDevice() == second; }, 5000));
+    EXPECT_NE(page.curDeviceItem()->mobileDevice(), phone);
 }
 
 // An iPhone's own library cannot be written here, so its list says where the files go; other devices'
