@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -31,6 +32,13 @@ std::unique_ptr<CameraDeviceManager> &sharedSlot()
     static std::unique_ptr<CameraDeviceManager> manager;
     return manager;
 }
+
+// A camcorder volume's search is repeated this often until its clips are settled (unchanged for
+// SettleQuiet, or last written that long ago when first seen); a volume on which nothing changes for
+// SettlePatience is given up.
+constexpr std::chrono::milliseconds SettleInterval {500};
+constexpr std::chrono::milliseconds SettleQuiet {2000};
+constexpr std::chrono::milliseconds SettlePatience {60000};
 
 } // namespace
 
@@ -179,11 +187,49 @@ void CameraDeviceManager::didAddDisk(const DiskItemPtr &item)
     IM_Logger::info(
         QStringLiteral("**** didAddDisk = %1 , Name = %2 ****").arg(item->volumeURL(), item->productName()));
     // On the listener thread: a large volume holds up only the listener.
-    item->searchDiskVideoforDelegate(this);
+    searchVolume(item);
+}
+
+void CameraDeviceManager::searchVolume(const DiskItemPtr &item)
+{
+    const auto snapshot = CameraVideoSearch::VideoSnapshot::of(item->searchDiskVideo());
+    auto known = std::find_if(m_unsettled.begin(), m_unsettled.end(),
+                              [&](const UnsettledVolume &v) { return v.item == item; });
+    if (known == m_unsettled.end()) {
+        m_unsettled.push_back({item, CameraVideoSearch::ClipSettling(SettleQuiet), QDeadlineTimer(SettlePatience)});
+        known = std::prev(m_unsettled.end());
+    }
+    if (known->settling.look(snapshot)) {
+        m_unsettled.erase(known);
+        item->notifySearchDiskVideoFinished(this);
+        return;
+    }
+    if (known->settling.changed()) {
+        known->patience = QDeadlineTimer(SettlePatience);
+    } else if (known->patience.hasExpired()) {
+        IM_Logger::info(QStringLiteral("No camcorder clips came on %1").arg(item->volumeURL()));
+        m_unsettled.erase(known);
+        return;
+    }
+    if (!m_followUpScheduled) {
+        m_followUpScheduled = true;
+        m_listener->runLater(SettleInterval, [this] { followUpVolumes(); });
+    }
+}
+
+void CameraDeviceManager::followUpVolumes()
+{
+    m_followUpScheduled = false;
+    std::vector<DiskItemPtr> items;
+    for (const UnsettledVolume &v : std::as_const(m_unsettled))
+        items.push_back(v.item);
+    for (const DiskItemPtr &item : items)
+        searchVolume(item);
 }
 
 void CameraDeviceManager::didRemoveDisk(const DiskItemPtr &item)
 {
+    std::erase_if(m_unsettled, [&](const UnsettledVolume &v) { return v.item == item; });
     const QString serialNumber = item->serialNumber();
     onMainThread([serialNumber](CameraDeviceManager &self) { self.m_dataSource.removeDiskNotification(serialNumber); });
 }

@@ -3,9 +3,11 @@
 #include "AVCHDFolderDelegate.h"
 #include "CameraDataSource.h"
 #include "CameraDataSourceDelegate.h"
+#include "CameraVideoSearch.h"
 #include "DiskItemDelegate.h"
 #include "DiskListenerDelegate.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,6 +29,12 @@ class VolumeSource;
 // watched from the first use on), searches each new camcorder volume on the listener thread and each
 // folder on the global queue, and keeps the sources in a CameraDataSource. Everything it tells its
 // delegates happens on the main thread. Create and use it on the main thread.
+//
+// A camcorder volume is announced once its clips are there and nothing is writing them: one found
+// without clips, or with clips written a moment ago, is searched again every half second until its
+// clips have stayed the same for two seconds (and is given up after a minute in which nothing changed
+// on it). A card that is filled just after it was mounted therefore opens with all its clips, never
+// with a part of them or none.
 class CameraDeviceManager : public QObject,
                             private DiskListenerDelegate,
                             private DiskItemDelegate,
@@ -94,6 +102,17 @@ private:
     void notifyUpdataThumbnail(const CameraMediaItemPtr &source, const IM_MediaItemPtr &item) override;
     void notifyCancelCameraLoading() override;
 
+    // A camcorder volume whose clips are not settled yet (listener thread).
+    struct UnsettledVolume
+    {
+        DiskItemPtr item;
+        CameraVideoSearch::ClipSettling settling;
+        QDeadlineTimer patience;
+    };
+    // Searches the volume; announces it when its clips are settled, else follows it up.
+    void searchVolume(const DiskItemPtr &item);
+    void followUpVolumes();
+
     static void installShared(std::unique_ptr<VolumeSource> volumes);
     // Runs fn on the main thread while this manager still exists.
     void onMainThread(std::function<void(CameraDeviceManager &)> fn);
@@ -107,4 +126,7 @@ private:
     std::vector<CameraDeviceManagerDelegate *> m_delegates;
     CameraShowInfoDelegate *m_showInfoDelegate = nullptr;
     std::vector<std::unique_ptr<QObject>> m_companions;
+    // Touched on the listener thread only.
+    std::vector<UnsettledVolume> m_unsettled;
+    bool m_followUpScheduled = false;
 };

@@ -1,8 +1,11 @@
 #include "CameraVideoSearch.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 namespace CameraVideoSearch {
 
@@ -104,6 +107,39 @@ QStringList videosIn(const QStringList &candidates)
     // A candidate may lie inside an earlier one (a folder that names AVCHD and holds DCIM).
     out.removeDuplicates();
     return out;
+}
+
+VideoSnapshot VideoSnapshot::of(const QStringList &paths)
+{
+    VideoSnapshot snapshot;
+    snapshot.paths = paths;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        snapshot.sizes << info.size();
+        snapshot.modified << info.lastModified().toMSecsSinceEpoch();
+    }
+    return snapshot;
+}
+
+bool VideoSnapshot::writtenBefore(std::chrono::milliseconds quiet) const
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    return std::all_of(modified.cbegin(), modified.cend(), [&](qint64 at) { return now - at >= quiet.count(); });
+}
+
+bool ClipSettling::look(const VideoSnapshot &now)
+{
+    const bool first = !m_last;
+    m_changed = !first && !(*m_last == now);
+    if (first || m_changed) {
+        m_last = now;
+        m_sameSince.start();
+    }
+    if (now.paths.isEmpty())
+        return false;
+    if (first)
+        return now.writtenBefore(m_quiet);
+    return !m_changed && m_sameSince.elapsed() >= m_quiet.count();
 }
 
 } // namespace CameraVideoSearch

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+
+#include <chrono>
+#include <optional>
 
 // Finding the clips of a camcorder: the folders a camera keeps its clips in, and every video file
 // below them. Shared by the volume search (DiskItem) and the folder search (AVCHDFolder).
@@ -33,5 +37,41 @@ QStringList folderCandidates(const QString &folder);
 
 // The videos below each candidate, in candidate order.
 QStringList videosIn(const QStringList &candidates);
+
+// How a list of video files stands on the disk now: each file's size and modification time.
+struct VideoSnapshot
+{
+    QStringList paths;
+    QList<qint64> sizes;
+    QList<qint64> modified; // milliseconds since the epoch
+    bool operator==(const VideoSnapshot &) const = default;
+
+    static VideoSnapshot of(const QStringList &paths);
+    // None of the files was written within the given time before now.
+    bool writtenBefore(std::chrono::milliseconds quiet) const;
+};
+
+// Follows the clips of one place across repeated searches and tells when they can be taken, so that
+// clips still being copied are not loaded as a part of the card: at the first search when none of them
+// was written within the quiet time (a card plugged in with its clips), otherwise once a search has
+// found them unchanged for the quiet time. No clips are never taken.
+class ClipSettling
+{
+public:
+    explicit ClipSettling(std::chrono::milliseconds quiet)
+        : m_quiet(quiet)
+    {
+    }
+    // Takes the result of a new search; true when its clips can be taken now.
+    bool look(const VideoSnapshot &now);
+    // The last search found something other than the one before it.
+    bool changed() const { return m_changed; }
+
+private:
+    std::chrono::milliseconds m_quiet;
+    std::optional<VideoSnapshot> m_last;
+    QElapsedTimer m_sameSince;
+    bool m_changed = false;
+};
 
 } // namespace CameraVideoSearch

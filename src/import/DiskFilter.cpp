@@ -2,6 +2,9 @@
 
 #include "DiskListener.h"
 
+#include <algorithm>
+#include <utility>
+
 DiskFilter::DiskFilter(DiskListener &listener, DiskListenerDelegate &delegate)
     : m_listener(listener)
     , m_delegate(delegate)
@@ -33,8 +36,13 @@ bool DiskFilter::contains(const DiskItemPtr &item) const
 
 void DiskFilter::didAddDisk(const DiskItemPtr &item)
 {
-    if (!isItemValid(item) || contains(item))
+    if (contains(item))
         return;
+    if (!isItemValid(item)) {
+        keepWaiting(item);
+        return;
+    }
+    std::erase_if(m_waiting, [&](const Waiting &w) { return w.item == item; });
     {
         std::lock_guard lock(m_itemsMutex);
         m_items << item;
@@ -44,6 +52,7 @@ void DiskFilter::didAddDisk(const DiskItemPtr &item)
 
 void DiskFilter::didRemoveDisk(const DiskItemPtr &item)
 {
+    std::erase_if(m_waiting, [&](const Waiting &w) { return w.item == item; });
     {
         std::lock_guard lock(m_itemsMutex);
         if (!m_items.removeOne(item))
@@ -62,4 +71,39 @@ void DiskFilter::didUpdateDisk(const DiskItemPtr &item)
         m_delegate.didUpdateDisk(item);
     else
         didRemoveDisk(item);
+}
+
+void DiskFilter::keepWaiting(const DiskItemPtr &item)
+{
+    // Only a mounted volume can get its folders later; one without a mount path is tested again
+    // when its description changes.
+    if (!DiskFilter::isItemValid(item))
+        return;
+    const auto known
+        = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Waiting &w) { return w.item == item; });
+    if (known == m_waiting.end())
+        m_waiting.push_back({item, QDeadlineTimer(RecheckPatience)});
+    scheduleRecheck();
+}
+
+void DiskFilter::scheduleRecheck()
+{
+    if (m_recheckScheduled || m_waiting.empty())
+        return;
+    m_recheckScheduled = true;
+    m_listener.runLater(
+        RecheckInterval, [this] { recheckWaiting(); }, this);
+}
+
+void DiskFilter::recheckWaiting()
+{
+    m_recheckScheduled = false;
+    const std::vector<Waiting> waiting = std::exchange(m_waiting, {});
+    for (const Waiting &w : waiting) {
+        if (isItemValid(w.item))
+            didAddDisk(w.item);
+        else if (!w.until.hasExpired())
+            m_waiting.push_back(w);
+    }
+    scheduleRecheck();
 }

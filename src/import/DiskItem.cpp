@@ -79,20 +79,19 @@ QStringList DiskItem::videoPathArr() const
     return m_videoPaths;
 }
 
-void DiskItem::searchDiskVideoforDelegate(DiskItemDelegate *delegate)
+QStringList DiskItem::searchDiskVideo()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_videoPaths.clear();
-    }
     const QString root = volumeURL();
     const QStringList found
         = root.isEmpty() ? QStringList() : CameraVideoSearch::videosIn(CameraVideoSearch::volumeCandidates(root));
-    {
-        std::lock_guard lock(m_mutex);
-        m_videoPaths = found;
-    }
-    if (found.isEmpty() || !delegate)
+    std::lock_guard lock(m_mutex);
+    m_videoPaths = found;
+    return found;
+}
+
+void DiskItem::notifySearchDiskVideoFinished(DiskItemDelegate *delegate)
+{
+    if (videoPathArr().isEmpty() || !delegate)
         return;
     dispatchOnMainThread([self = shared_from_this(), delegate, alive = delegate->lifetimeToken()] {
         if (!alive.expired())

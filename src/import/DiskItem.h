@@ -43,9 +43,12 @@ public:
     // The video files found by the last search.
     QStringList videoPathArr() const;
 
-    // Searches the volume's camera folders for video files, on the calling thread; when it finds any,
-    // the delegate is told on the main thread (unless it is gone by then).
-    void searchDiskVideoforDelegate(DiskItemDelegate *delegate);
+    // Searches the volume's camera folders for video files, on the calling thread, keeps what it found
+    // as videoPathArr and answers it.
+    QStringList searchDiskVideo();
+    // Tells the delegate on the main thread (unless it is gone by then) that the videos found are to be
+    // loaded. Nothing when the last search found none.
+    void notifySearchDiskVideoFinished(DiskItemDelegate *delegate);
 
 private:
     explicit DiskItem(const VolumeInfo &description);

@@ -5,6 +5,7 @@
 #include "VolumeSource.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -95,6 +96,26 @@ DiskItemPtr DiskListener::diskItemForVolume(const QString &volumeId) const
             return item;
     }
     return nullptr;
+}
+
+void DiskListener::runLater(std::chrono::milliseconds delay, std::function<void()> fn,
+                            const DiskListenerDelegate *onlyWhileListed)
+{
+    if (!m_worker || !fn)
+        return;
+    QTimer::singleShot(delay, m_worker.get(), [this, fn = std::move(fn), onlyWhileListed] {
+        std::lock_guard report(m_reportMutex);
+        if (onlyWhileListed) {
+            std::lock_guard lock(m_delegatesMutex);
+            if (std::find(m_delegates.begin(), m_delegates.end(), onlyWhileListed) == m_delegates.end())
+                return;
+        }
+        try {
+            fn();
+        } catch (const std::exception &e) {
+            IM_Logger::error(QStringLiteral("Disk follow-up failed: %1").arg(QString::fromUtf8(e.what())));
+        }
+    });
 }
 
 template<typename Fn> void DiskListener::tellDelegates(Fn fn)

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -47,6 +49,13 @@ public:
 
     // The listener thread (null while stopped).
     QThread *listenerThread() const { return m_thread.get(); }
+
+    // Runs fn on the listener thread after the given time, like a report: never at the same time as
+    // one, and not once the listener has stopped. With onlyWhileListed, fn runs only while that
+    // delegate is still listed (so a delegate that removed itself is never called back). Call it on
+    // the listener thread.
+    void runLater(std::chrono::milliseconds delay, std::function<void()> fn,
+                  const DiskListenerDelegate *onlyWhileListed = nullptr);
 
 private:
     void diskAdded(const VolumeInfo &volume);

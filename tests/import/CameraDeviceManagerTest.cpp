@@ -252,6 +252,66 @@ TEST_F(CameraDeviceManagerTest, FoldersAndVolumesWithoutClipsAreNeverListed)
     EXPECT_EQ(m_listener.events, QStringList {QStringLiteral("showID /media/x")});
 }
 
+TEST_F(CameraDeviceManagerTest, ACardFilledAfterItWasMountedLoadsOnceWithAllItsClips)
+{
+    const QString root = QDir(home()).filePath(QStringLiteral("empty"));
+    QDir().mkpath(root);
+    m_volumes->set({volume(QStringLiteral("sdb1"), root)});
+    ASSERT_TRUE(waitUntil([&] { return m_manager->listener().diskItems().size() == 1; }));
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(m_loader->requests.empty());
+
+    // The camera tree with its clips arrives in one step (moved in from beside the card).
+    const QString filled = card(QStringLiteral("filled"), 4);
+    ASSERT_TRUE(QDir().rename(filled + QStringLiteral("/AVCHD"), root + QStringLiteral("/AVCHD")));
+    ASSERT_TRUE(requestsReach(1));
+    EXPECT_EQ(m_loader->requests.at(0).paths.size(), 4);
+    // Later checks of the card add nothing.
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(m_loader->requests.size(), 1u);
+    EXPECT_EQ(m_listener.events, QStringList {QStringLiteral("start")});
+    EXPECT_EQ(m_manager->cameraMediaItemCount(), 1);
+
+    m_loader->start(1);
+    m_loader->end(1, {});
+
+    // A card whose camera folders are there from the start but whose clips come later.
+    const QString bare = QDir(home()).filePath(QStringLiteral("bare"));
+    makeTree(bare, {QStringLiteral("AVCHD/BDMV/CLIPINF/")});
+    m_volumes->set({volume(QStringLiteral("sdb1"), root), volume(QStringLiteral("sdc1"), bare)});
+    ASSERT_TRUE(waitUntil([&] { return m_manager->listener().diskItems().size() == 2; }));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(m_loader->requests.size(), 1u);
+    const QString clips = card(QStringLiteral("clips"), 2);
+    ASSERT_TRUE(
+        QDir().rename(clips + QStringLiteral("/AVCHD/BDMV/STREAM"), bare + QStringLiteral("/AVCHD/BDMV/STREAM")));
+    ASSERT_TRUE(requestsReach(2));
+    EXPECT_EQ(m_loader->requests.at(1).paths.size(), 2);
+}
+
+TEST(CameraDeviceManagerAtStart, ACardPluggedInBeforeTheStartLoadsOnceWithAllItsClips)
+{
+    const QString root = QDir(home()).filePath(QStringLiteral("present"));
+    makeTree(
+        root,
+        {QStringLiteral("PRIVATE/AVCHD/BDMV/STREAM/00000.MTS"), QStringLiteral("PRIVATE/AVCHD/BDMV/STREAM/00001.MTS")});
+    FakeCameraWorld world({volume(QStringLiteral("sdb1"), root)});
+    Listener listener;
+    world.manager->setShowInfoDelegate(&listener);
+    world.manager->addDelegate(&listener);
+    ASSERT_TRUE(waitUntil([&] { return !world.loader->requests.empty(); }));
+    EXPECT_EQ(world.loader->requests.at(0).paths.size(), 2);
+    EXPECT_EQ(listener.events, QStringList {QStringLiteral("start")});
+    world.loader->start(1);
+    world.loader->end(1,
+                      {clip(world.loader->requests.at(0).paths.at(0), QDateTime::currentDateTimeUtc()),
+                       clip(world.loader->requests.at(0).paths.at(1), QDateTime::currentDateTimeUtc())});
+    ASSERT_TRUE(waitUntil([&] { return listener.shown.size() == 1; }));
+    EXPECT_EQ(listener.shown.first()->videoItemCount(), 2);
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(world.loader->requests.size(), 1u);
+}
+
 TEST_F(CameraDeviceManagerTest, SharedManagerCanBeReplaced)
 {
     CameraDeviceManager *mine = m_manager;

@@ -200,7 +200,8 @@ struct FakeCameraWorld
     FakeVolumeSource *volumes = nullptr;
     std::unique_ptr<CameraDeviceManager> manager;
 
-    FakeCameraWorld()
+    // present: the volumes the source knows before the manager starts (cards plugged in at start-up).
+    explicit FakeCameraWorld(const QList<VolumeInfo> &present = {})
     {
         auto fakeLoader = std::make_unique<ManualMediaLoader>();
         loader = fakeLoader.get();
@@ -210,6 +211,7 @@ struct FakeCameraWorld
         ThumbnailCenter::setDefaultThumbnailCenter(std::move(fakeThumbnails));
         auto source = std::make_unique<FakeVolumeSource>();
         volumes = source.get();
+        source->set(present);
         manager = std::make_unique<CameraDeviceManager>(std::move(source));
     }
     ~FakeCameraWorld()

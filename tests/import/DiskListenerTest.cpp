@@ -141,6 +141,82 @@ TEST(CameraVideoSearch, FolderCandidatesFollowTheFolderName)
               QStringList {nested + QStringLiteral("/DCIM/a.mp4")});
 }
 
+TEST(CameraVideoSearch, ClipsAreTakenOnceNothingWritesThem)
+{
+    const QString root = QDir(home()).filePath(QStringLiteral("clips"));
+    makeTree(root, {QStringLiteral("a.MTS"), QStringLiteral("b.MTS")});
+    const QStringList both {root + QStringLiteral("/a.MTS"), root + QStringLiteral("/b.MTS")};
+    const auto writtenAt = [&](const QDateTime &when) {
+        for (const QString &path : both) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+    };
+    using CameraVideoSearch::ClipSettling;
+    using CameraVideoSearch::VideoSnapshot;
+    using namespace std::chrono_literals;
+
+    // First look: clips written long ago are taken at once, clips written just now are not.
+    writtenAt(QDateTime::currentDateTimeUtc().addSecs(-2 * 3600));
+    const VideoSnapshot old = VideoSnapshot::of(both);
+    EXPECT_TRUE(ClipSettling(1h).look(old)) << "a card plugged in with its clips";
+    EXPECT_FALSE(ClipSettling(0ms).look(VideoSnapshot::of({}))) << "no clips";
+    writtenAt(QDateTime::currentDateTimeUtc());
+    const VideoSnapshot fresh = VideoSnapshot::of(both);
+    EXPECT_FALSE(ClipSettling(1h).look(fresh)) << "clips written just now";
+
+    // Later looks: taken once they stayed the same for the quiet time, never at a change.
+    ClipSettling patient(1h);
+    patient.look(fresh);
+    EXPECT_FALSE(patient.look(fresh)) << "the same, but not for the quiet time";
+    EXPECT_FALSE(patient.changed());
+    ClipSettling quick(0ms);
+    EXPECT_FALSE(quick.look(VideoSnapshot::of({}))) << "a card mounted empty";
+    EXPECT_FALSE(quick.look(VideoSnapshot::of({both.first()}))) << "a first clip came";
+    EXPECT_FALSE(quick.look(fresh)) << "a clip came since the last look";
+    EXPECT_TRUE(quick.changed());
+    QFile grown(both.last());
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    grown.write("more");
+    grown.close();
+    const VideoSnapshot longer = VideoSnapshot::of(both);
+    EXPECT_FALSE(quick.look(longer)) << "a clip grew since the last look";
+    EXPECT_TRUE(quick.look(longer)) << "unchanged since the last look";
+    ClipSettling emptied(0ms);
+    emptied.look(VideoSnapshot::of({}));
+    EXPECT_FALSE(emptied.look(VideoSnapshot::of({}))) << "no clips, however long";
+}
+
+TEST(AVCHDDiskFilter, AVolumeWhoseCameraFoldersComeAfterMountingIsAddedThen)
+{
+    const QString late = QDir(home()).filePath(QStringLiteral("late-card"));
+    const QString stick = QDir(home()).filePath(QStringLiteral("plain-stick"));
+    makeTree(late, {QStringLiteral("notes.txt")});
+    makeTree(stick, {QStringLiteral("docs/a.txt")});
+    FakeVolumeSource source;
+    DiskListener listener(source);
+    Recorder cameras;
+    AVCHDDiskFilter filter(listener, cameras);
+    listener.startListener();
+    source.set({volume(QStringLiteral("sdb1"), late), volume(QStringLiteral("sdc1"), stick)});
+    ASSERT_TRUE(waitUntil([&] { return listener.diskItems().size() == 2; }));
+    EXPECT_TRUE(cameras.events().isEmpty());
+
+    makeTree(late, {QStringLiteral("DCIM/100CAM/")});
+    ASSERT_TRUE(waitUntil([&] { return !cameras.events().isEmpty(); }));
+    waitUntil([] { return false; }, 1200);
+    EXPECT_EQ(cameras.events(), QStringList {QStringLiteral("add sdb1")});
+    EXPECT_TRUE(cameras.allOffMainThread());
+
+    // Unplugged while it waits: it is never reported.
+    source.set({volume(QStringLiteral("sdb1"), late)});
+    makeTree(stick, {QStringLiteral("DCIM/")});
+    waitUntil([] { return false; }, 1200);
+    EXPECT_EQ(cameras.events(), QStringList {QStringLiteral("add sdb1")});
+    listener.stopListener();
+}
+
 TEST(DiskListener, ReportsPresentAndLaterVolumesOnItsOwnThreadAndFiltersThem)
 {
     const QString card = QDir(home()).filePath(QStringLiteral("card"));
