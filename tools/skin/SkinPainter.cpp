@@ -387,6 +387,27 @@ SkinPainter::Result SkinPainter::paint(const QJsonObject &r, int state, int fram
             = num("iconSize", std::min(size.width(), size.height()) * (shape == QLatin1String("none") ? 1.0 : 0.62));
         const QRectF ir((size.width() - is) / 2, (size.height() - is) / 2, is, is);
         ok = drawIcon(p, str("icon", "dot"), ir, fg);
+        if (r.contains(QLatin1String("mark"))) {
+            // A badge at the lower right: a disc in the icon's colour, set off from the picture by a
+            // cleared ring, with a second symbol cut out of it (it shows the row's own background in
+            // any theme). The same picture with a mark of its own: a format the user made.
+            const qreal ms = is * num("markScale", 0.58);
+            const QRectF ring(ir.right() - ms, ir.bottom() - ms, ms, ms);
+            const qreal gap = ms * 0.1;
+            const QRectF disc = ring.adjusted(gap, gap, -gap, -gap);
+            p.save();
+            p.setPen(Qt::NoPen);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            p.setBrush(Qt::black);
+            p.drawEllipse(ring);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setBrush(fg);
+            p.drawEllipse(disc);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            const qreal inset = disc.width() * 0.2;
+            ok = drawIcon(p, str("mark", ""), disc.adjusted(inset, inset, -inset, -inset), Qt::black) && ok;
+            p.restore();
+        }
     } else if (kind == QLatin1String("button") || kind == QLatin1String("field") || kind == QLatin1String("segment")) {
         const QString style = str("style", "secondary");
         const qreal radius = num("radius", 5);

@@ -91,6 +91,32 @@ TEST_F(SkinResources, StretchableFacesStateTheirCapsAndAnimationsAreComplete)
     }
 }
 
+// A format the user made shows an icon of its own wherever it is filed (a device's list, a container's
+// list): never the same picture as the stock formats beside it.
+TEST_F(SkinResources, CustomFormatIconsDifferFromTheStockOnes)
+{
+    auto &m = SlicesManager::defaultManager();
+    const QString sheet = QStringLiteral("FormatIcons");
+    const auto pixels = [&](const QString &name) {
+        return m.sliceNamed(name, sheet).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QStringList stock {QStringLiteral("IconVideo"), QStringLiteral("IconAudio"), QStringLiteral("IconDevice"),
+                             QStringLiteral("IconWeb"), QStringLiteral("IconVR")};
+    for (const QString &custom : {QStringLiteral("IconVideoCustom"), QStringLiteral("IconAudioCustom")}) {
+        for (const QString &suffix : {QString(), QStringLiteral("-Alt")}) {
+            const QString name = custom + suffix;
+            const QImage mine = pixels(name);
+            ASSERT_FALSE(mine.isNull()) << name.toStdString();
+            for (const QString &other : stock) {
+                const QString otherName = other + suffix;
+                const QImage theirs = pixels(otherName);
+                ASSERT_FALSE(theirs.isNull()) << otherName.toStdString();
+                EXPECT_NE(mine, theirs) << name.toStdString() << " looks like " << otherName.toStdString();
+            }
+        }
+    }
+}
+
 TEST(SkinContactSheet, TheGeneratorMadeIt)
 {
     EXPECT_TRUE(QFileInfo(QStringLiteral(VANTIQA_SKIN_CONTACT_SHEET)).size() > 100000);
