@@ -12,6 +12,7 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -240,6 +241,54 @@ ZQStreamInfo streamInfo(const AVFormatContext *ctx, const AVStream *st)
     return s;
 }
 
+// An MP4 or MOV that stopped being written before its index (kept after the media data) cannot be
+// opened at all, yet it is a cut file and no stranger: its top-level boxes are whole up to the cut, then
+// one runs past the end or the index box never comes.
+bool isoBoxesStopShort(const QString &path, std::int64_t fileSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    std::int64_t offset = 0;
+    bool first = true;
+    while (offset + 8 <= fileSize) {
+        if (!file.seek(offset))
+            return false;
+        const QByteArray header = file.read(16);
+        if (header.size() < 8)
+            return false;
+        const QByteArray type = header.mid(4, 4);
+        if (first && type != "ftyp" && type != "wide" && type != "free" && type != "mdat")
+            return false;
+        first = false;
+        if (type == "moov")
+            return false; // the index is there: what keeps the file shut is no cut
+        std::uint64_t size = qFromBigEndian<quint32>(header.constData());
+        std::uint64_t headerSize = 8;
+        if (size == 1) {
+            if (header.size() < 16)
+                return true;
+            size = qFromBigEndian<quint64>(header.constData() + 8);
+            headerSize = 16;
+        } else if (size == 0) {
+            return true; // the last box runs to the end, and no index came before it
+        }
+        if (size < headerSize)
+            return false;
+        if (size > std::uint64_t(fileSize - offset))
+            return true;
+        offset += std::int64_t(size);
+    }
+    return !first;
+}
+
+// What a file FFmpeg cannot open is: a cut MP4 or MOV, or no media.
+ProbeError unopenedError(const FFmpeg::Interrupt &interrupt, const QString &path, std::int64_t fileSize)
+{
+    const ProbeError error = failure(interrupt, ProbeError::NotMedia);
+    return error == ProbeError::NotMedia && isoBoxesStopShort(path, fileSize) ? ProbeError::Truncated : error;
+}
+
 // A file whose index points past its end lost data on the way (an interrupted copy or download).
 bool indexPointsPastEnd(const AVFormatContext *ctx, std::int64_t fileSize)
 {
@@ -343,7 +392,7 @@ std::optional<StreamCounts> usableStreamCounts(const QString &path, const Limits
     FFmpeg::Interrupt interrupt(limits);
     auto ctx = FFmpeg::openInput(path, interrupt);
     if (!ctx) {
-        err = failure(interrupt, ProbeError::NotMedia);
+        err = unopenedError(interrupt, path, QFileInfo(path).size());
         return std::nullopt;
     }
     bool complete = !(ctx->ctx_flags & AVFMTCTX_NOHEADER);
@@ -420,7 +469,7 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
     FFmpeg::Interrupt interrupt(limits);
     auto ctx = FFmpeg::openInput(path, interrupt);
     if (!ctx) {
-        err = failure(interrupt, ProbeError::NotMedia);
+        err = unopenedError(interrupt, path, fileSize);
         return {};
     }
     const int rc = avformat_find_stream_info(ctx.get(), nullptr);

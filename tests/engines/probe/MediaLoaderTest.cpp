@@ -201,6 +201,10 @@ TEST(MediaLoader, AFileJustWrittenHasItsStreamsCountedAsTheFullProbeListsThem)
     QFile faststart(ProbeTestMedia::mp4Faststart());
     ASSERT_TRUE(faststart.open(QIODevice::ReadOnly));
     const QByteArray indexFirst = faststart.readAll();
+    QFile plain(ProbeTestMedia::mp4());
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    const QByteArray indexLast = plain.readAll();
+    ASSERT_GT(indexLast.indexOf("moov"), indexLast.indexOf("mdat"));
     const struct
     {
         const char *name;
@@ -210,6 +214,12 @@ TEST(MediaLoader, AFileJustWrittenHasItsStreamsCountedAsTheFullProbeListsThem)
         {"noise.mp4", QByteArray(64 * 1024, 'x'), MediaProbe::ProbeError::NotMedia},
         // The header survives the cut, but its index points past the end.
         {"cut.mp4", indexFirst.left(indexFirst.size() * 2 / 3), MediaProbe::ProbeError::Truncated},
+        // Cut before its index: nothing opens, but the boxes say the file was cut.
+        {"cutbeforeindex.mp4", indexLast.left(indexLast.size() / 2), MediaProbe::ProbeError::Truncated},
+        // Every box whole, and the index never came.
+        {"noindex.mp4", indexLast.left(indexLast.indexOf("moov") - 4), MediaProbe::ProbeError::Truncated},
+        // A box header that names no sane size is no cut file.
+        {"badbox.mp4", QByteArray::fromHex("00000004667479706973"), MediaProbe::ProbeError::NotMedia},
     };
     for (const auto &b : bad) {
         SCOPED_TRACE(b.name);
@@ -440,12 +450,9 @@ TEST(MediaLoader, BadInputFailsAloneAndNothingHangs)
     {
         QString path;
         QList<Error> expected;
-    } why[] = {{zero, {Error::Empty}},
-               {noise, {Error::NotMedia}},
-               {truncated, {Error::Truncated, Error::NotMedia}},
-               {cutAfterIndex, {Error::Truncated}},
-               {folder, {Error::NotReadable}},
-               {missing, {Error::NotFound}}};
+    } why[] = {{zero, {Error::Empty}},          {noise, {Error::NotMedia}},
+               {truncated, {Error::Truncated}}, {cutAfterIndex, {Error::Truncated}},
+               {folder, {Error::NotReadable}},  {missing, {Error::NotFound}}};
     for (const auto &c : why) {
         ASSERT_TRUE(reasons.contains(c.path)) << c.path.toStdString();
         EXPECT_TRUE(c.expected.contains(Error(reasons.value(c.path).toInt())))
