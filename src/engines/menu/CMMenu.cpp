@@ -153,6 +153,16 @@ QString CMMenu::themeStyleSheet(int fontPixelSize)
         .arg(fontPixelSize);
 }
 
+namespace {
+
+// A title is shown as it is written: an "&" (as in "Pan&Scan", or a folder name) marks no shortcut.
+QString shownTitle(QString title)
+{
+    return title.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+} // namespace
+
 void CMMenu::build(QMenu &menu) const
 {
     menu.clear();
@@ -170,11 +180,11 @@ void CMMenu::build(QMenu &menu) const
         }
         QAction *action = nullptr;
         if (CMMenu *sub = item->submenu()) {
-            QMenu *subMenu = menu.addMenu(item->title());
+            QMenu *subMenu = menu.addMenu(shownTitle(item->title()));
             sub->build(*subMenu);
             action = subMenu->menuAction();
         } else {
-            action = menu.addAction(item->title());
+            action = menu.addAction(shownTitle(item->title()));
             QPointer<CMMenuItem> target(item);
             QObject::connect(action, &QAction::triggered, item, [target] {
                 if (target)

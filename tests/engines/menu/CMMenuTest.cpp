@@ -157,3 +157,26 @@ TEST(CMMenu, SubmenusAndStates)
         menu.cancelTracking();
     }
 }
+
+// Titles are shown as written: an ampersand is no shortcut mark, in an entry or a submenu's title.
+TEST(CMMenu, AnAmpersandInATitleIsShown)
+{
+    QWidget view;
+    view.show();
+    CMMenu menu;
+    menu.addItemWithTitle(QStringLiteral("Pan&Scan"));
+    CMMenuItem *parent = menu.addItemWithTitle(QStringLiteral("Tom & Jerry"));
+    auto sub = std::make_unique<CMMenu>();
+    sub->addItemWithTitle(QStringLiteral("Rock&Roll"));
+    parent->setSubmenu(std::move(sub));
+    menu.popUpContextMenuAtLocation(QPoint(), &view);
+    // The text a menu draws is the action's text without its shortcut marks: its icon text.
+    QMenu *shown = menu.menuWidget();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->actions().size(), 2);
+    EXPECT_EQ(shown->actions().at(0)->iconText(), QStringLiteral("Pan&Scan"));
+    EXPECT_EQ(shown->actions().at(1)->iconText(), QStringLiteral("Tom & Jerry"));
+    ASSERT_TRUE(shown->actions().at(1)->menu());
+    EXPECT_EQ(shown->actions().at(1)->menu()->actions().at(0)->iconText(), QStringLiteral("Rock&Roll"));
+    menu.cancelTracking();
+}
