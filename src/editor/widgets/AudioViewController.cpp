@@ -17,18 +17,18 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-using EditTabParts::tr;
+using EditTabParts::localized;
 
 AudioViewController::AudioViewController(QWidget *parent)
     : QWidget(parent)
 {
-    setAccessibleName(tr("Audio"));
+    setAccessibleName(localized("Audio"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 10);
     auto *volume = new QHBoxLayout;
     m_txtVolume = EditTabParts::label(QString(), this);
     m_txtVolume->setMinimumWidth(90);
-    m_sldVolume = EditTabParts::slider(0, 200, 100, tr("Volume:"), this);
+    m_sldVolume = EditTabParts::slider(0, 200, 100, localized("Volume:"), this);
     connect(m_sldVolume, &QSlider::valueChanged, this, &AudioViewController::clickVolumeSlider);
     volume->addWidget(m_txtVolume);
     volume->addWidget(m_sldVolume, 1);
@@ -36,23 +36,23 @@ AudioViewController::AudioViewController(QWidget *parent)
     setVolumeValue(100);
     column->addWidget(EditTabParts::splitLine(this));
 
-    m_audioCheckBtn = EditTabParts::checkBox(tr("Replace the Original audio"), this);
+    m_audioCheckBtn = EditTabParts::checkBox(localized("Replace the Original audio"), this);
     connect(m_audioCheckBtn, &QAbstractButton::clicked, this,
             [this] { clickCheckAudio(m_audioCheckBtn->state() == 1); });
     column->addWidget(m_audioCheckBtn);
     auto *choose = new QHBoxLayout;
-    choose->addWidget(EditTabParts::label(tr("Choose audio:"), this));
+    choose->addWidget(EditTabParts::label(localized("Choose audio:"), this));
     m_audioFilePath = new QLineEdit(this);
     m_audioFilePath->setReadOnly(true);
-    m_audioFilePath->setAccessibleName(tr("Choose audio:"));
+    m_audioFilePath->setAccessibleName(localized("Choose audio:"));
     choose->addWidget(m_audioFilePath, 1);
-    m_audioFileChooseBtn
-        = EditTabParts::sliceButton("Slice-picture-182_", "Slice-picture-184_", "Slice-picture-186_", tr("Load"), this);
+    m_audioFileChooseBtn = EditTabParts::sliceButton("Slice-picture-182_", "Slice-picture-184_", "Slice-picture-186_",
+                                                     localized("Load"), this);
     connect(m_audioFileChooseBtn, &QAbstractButton::clicked, this, &AudioViewController::clickChooseAudio);
     choose->addWidget(m_audioFileChooseBtn);
     column->addLayout(choose);
     column->addStretch();
-    m_btnApplyToAll = EditTabParts::textButton(tr("Apply to All"), 1, this);
+    m_btnApplyToAll = EditTabParts::textButton(localized("Apply to All"), 1, this);
     connect(m_btnApplyToAll, &QAbstractButton::clicked, this, &AudioViewController::clickApplyToAllBtn);
     column->addWidget(m_btnApplyToAll, 0, Qt::AlignRight);
 }
@@ -66,7 +66,7 @@ IM_MediaItemPtr AudioViewController::item() const
 
 void AudioViewController::setVolumeValue(int value)
 {
-    m_txtVolume->setText(QStringLiteral("%1 %2").arg(tr("Volume:")).arg(value));
+    m_txtVolume->setText(QStringLiteral("%1 %2").arg(localized("Volume:")).arg(value));
 }
 
 void AudioViewController::initAudioParam()
@@ -196,7 +196,7 @@ void AudioViewController::clickChooseAudio()
                                     UserDefaults::standard().stringForKey(QStringLiteral("DefaultOpenVideoPathKey")),
                                     QStringLiteral("MP3 (*.mp3)"));
     chooser->setFileMode(QFileDialog::ExistingFile);
-    chooser->setLabelText(QFileDialog::Accept, tr("Load"));
+    chooser->setLabelText(QFileDialog::Accept, localized("Load"));
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     connect(chooser, &QFileDialog::fileSelected, this, &AudioViewController::chooseAudioFile);
     chooser->open();
@@ -218,7 +218,7 @@ void AudioViewController::clickApplyToAllBtn()
         return;
     // The volume only: a replacement sound stays the choice of its item.
     EditTabParts::applyToOtherItems(
-        m_playerViewCtrl, tr("Are you sure you want to apply the selected effect to all the files?"), this,
+        m_playerViewCtrl, localized("Are you sure you want to apply the selected effect to all the files?"), this,
         [](const IM_MediaItem &from, IM_MediaItem &to) { to.effect().volume = from.effect().volume; },
         [this](const IM_MediaItemPtr &changed) {
             if (m_delegate)

@@ -19,17 +19,17 @@
 
 #include <algorithm>
 
-using EditTabParts::tr;
+using EditTabParts::localized;
 
 CropViewController::CropViewController(QWidget *parent)
     : QWidget(parent)
 {
-    setAccessibleName(tr("Crop"));
+    setAccessibleName(localized("Crop"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 10);
 
     auto *rotateRow = new QHBoxLayout;
-    rotateRow->addWidget(EditTabParts::label(tr("Rotation"), this));
+    rotateRow->addWidget(EditTabParts::label(localized("Rotation"), this));
     const struct
     {
         const char *slices[3];
@@ -42,7 +42,7 @@ CropViewController::CropViewController(QWidget *parent)
     };
     for (int i = 0; i < 4; ++i) {
         auto *b = EditTabParts::sliceButton(buttons[i].slices[0], buttons[i].slices[1], buttons[i].slices[2],
-                                            tr(buttons[i].tip), this);
+                                            localized(buttons[i].tip), this);
         m_rotateButtons[i] = b;
         connect(b, &QAbstractButton::clicked, this, [this, i] { rotate(RotateButton(i)); });
         rotateRow->addWidget(b);
@@ -52,16 +52,16 @@ CropViewController::CropViewController(QWidget *parent)
     column->addWidget(EditTabParts::splitLine(this));
 
     auto *grid = new QGridLayout;
-    grid->addWidget(EditTabParts::label(tr("Original Size:"), this), 0, 0);
+    grid->addWidget(EditTabParts::label(localized("Original Size:"), this), 0, 0);
     m_orgSizeField = EditTabParts::label(QString(), this);
-    m_orgSizeField->setAccessibleName(tr("Original Size:"));
+    m_orgSizeField->setAccessibleName(localized("Original Size:"));
     grid->addWidget(m_orgSizeField, 0, 1, 1, 3);
 
-    grid->addWidget(EditTabParts::label(tr("Crop Area Size:"), this), 1, 0);
+    grid->addWidget(EditTabParts::label(localized("Crop Area Size:"), this), 1, 0);
     m_txtCropWidth = new QLineEdit(this);
     m_txtCropHeight = new QLineEdit(this);
-    m_txtCropWidth->setAccessibleName(tr("Width"));
-    m_txtCropHeight->setAccessibleName(tr("Height"));
+    m_txtCropWidth->setAccessibleName(localized("Width"));
+    m_txtCropHeight->setAccessibleName(localized("Height"));
     for (QLineEdit *field : {m_txtCropWidth, m_txtCropHeight}) {
         field->setValidator(new QIntValidator(0, 99999, field));
         field->setMaximumWidth(70);
@@ -71,14 +71,14 @@ CropViewController::CropViewController(QWidget *parent)
     grid->addWidget(EditTabParts::label(QStringLiteral("X"), this), 1, 2);
     grid->addWidget(m_txtCropHeight, 1, 3);
 
-    grid->addWidget(EditTabParts::label(tr("Aspect Ratio:"), this), 2, 0);
+    grid->addWidget(EditTabParts::label(localized("Aspect Ratio:"), this), 2, 0);
     m_btnAspectRatio = new MGPullDownButton(this);
-    m_btnAspectRatio->setAccessibleName(tr("Aspect Ratio:"));
+    m_btnAspectRatio->setAccessibleName(localized("Aspect Ratio:"));
     m_aspectMenu = new CMMenu(m_btnAspectRatio);
     const char *modes[] = {"Full Screen", "Original Resolution", "16:9", "4:3", "Letterbox", "Pan&Scan"};
     for (int i = 0; i < 6; ++i) {
         CMMenuItem *entry = m_aspectMenu->addItemWithTitle(
-            tr(modes[i]), [this](CMMenuItem *chosen) { clickAspectBtn(chosen->tag()); });
+            localized(modes[i]), [this](CMMenuItem *chosen) { clickAspectBtn(chosen->tag()); });
         entry->setTag(i);
     }
     m_btnAspectRatio->setCmmenu(m_aspectMenu);
@@ -90,8 +90,8 @@ CropViewController::CropViewController(QWidget *parent)
     column->addStretch();
 
     auto *bottom = new QHBoxLayout;
-    m_btnReset = EditTabParts::textButton(tr("Reset"), 1, this);
-    m_btnApplyAll = EditTabParts::textButton(tr("Apply to All"), 1, this);
+    m_btnReset = EditTabParts::textButton(localized("Reset"), 1, this);
+    m_btnApplyAll = EditTabParts::textButton(localized("Apply to All"), 1, this);
     connect(m_btnReset, &QAbstractButton::clicked, this, &CropViewController::clickReset);
     connect(m_btnApplyAll, &QAbstractButton::clicked, this, &CropViewController::clickApplyToAllBtn);
     bottom->addWidget(m_btnReset);
@@ -231,7 +231,7 @@ void CropViewController::clickApplyToAllBtn()
 {
     // The rotation and resize mode go to every item; each keeps its own crop rectangle.
     EditTabParts::applyToOtherItems(
-        m_playerViewCtrl, tr("Are you sure you want to apply the crop to all the files?"), this,
+        m_playerViewCtrl, localized("Are you sure you want to apply the crop to all the files?"), this,
         [](const IM_MediaItem &from, IM_MediaItem &to) {
             to.setRotation(from.rotation());
             to.setImageResizeModel(from.imageResizeModel());

@@ -13,7 +13,7 @@
 
 namespace EditTabParts {
 
-QString tr(const char *english)
+QString localized(const char *english)
 {
     return Localizer::string(QString::fromUtf8(english));
 }
@@ -100,7 +100,7 @@ bool applyToOtherItems(PlayerViewController *controller, const QString &question
     const IM_MediaItemPtr shown = controller ? controller->mediaItem() : nullptr;
     if (!shown || controller->mediaItemArray().size() < 2)
         return false;
-    if (EditorQuestion::ask(question, tr("OK"), tr("Cancel"), centreOn) != 1)
+    if (EditorQuestion::ask(question, localized("OK"), localized("Cancel"), centreOn) != 1)
         return false;
     for (const IM_MediaItemPtr &other : controller->mediaItemArray()) {
         if (!other || other == shown)

@@ -19,7 +19,9 @@ class QWidget;
 // string table, and each control gets its accessible name.
 namespace EditTabParts {
 
-QString tr(const char *english);
+// The English text as the string table gives it. Not named tr(): inside a widget's member function
+// QObject::tr would be found first and the table never asked.
+QString localized(const char *english);
 QLabel *label(const QString &text, QWidget *parent);
 // A text button of the given display type ("Reset", "Apply to All": 1; "Cancel": 2; "Save": 3).
 MGHoverButton *textButton(const QString &title, int displayType, QWidget *parent);

@@ -21,22 +21,22 @@
 #include <cstring>
 #include <utility>
 
-using EditTabParts::tr;
+using EditTabParts::localized;
 
 EffectViewController::EffectViewController(QWidget *parent)
     : QWidget(parent)
     , m_newEffectArray(VideoEffectCatalogue::shared())
 {
-    setAccessibleName(tr("Effect"));
+    setAccessibleName(localized("Effect"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
 
     auto *left = new QGridLayout;
     const char *names[] = {"Brightness:", "Contrast:", "Saturation:"};
     for (int i = 0; i < 3; ++i) {
-        QLabel *name = EditTabParts::label(tr(names[i]), this);
-        name->setToolTip(tr(names[i]));
-        m_sliders[i] = EditTabParts::slider(-100, 100, 0, tr(names[i]), this);
+        QLabel *name = EditTabParts::label(localized(names[i]), this);
+        name->setToolTip(localized(names[i]));
+        m_sliders[i] = EditTabParts::slider(-100, 100, 0, localized(names[i]), this);
         m_values[i] = EditTabParts::label(QStringLiteral("0"), this);
         m_values[i]->setMinimumWidth(30);
         connect(m_sliders[i], &QSlider::valueChanged, this, [this, i](int v) { clickSlider(Slider(i), v); });
@@ -44,24 +44,25 @@ EffectViewController::EffectViewController(QWidget *parent)
         left->addWidget(m_sliders[i], i, 1);
         left->addWidget(m_values[i], i, 2);
     }
-    left->addWidget(EditTabParts::label(tr("Deinterlace:"), this), 3, 0);
+    left->addWidget(EditTabParts::label(localized("Deinterlace:"), this), 3, 0);
     m_deinterlace = new MGPullDownButton(this);
-    m_deinterlace->setAccessibleName(tr("Deinterlace:"));
+    m_deinterlace->setAccessibleName(localized("Deinterlace:"));
     auto *menu = new CMMenu(m_deinterlace);
     const char *styles[] = {"None", "Repeat Odd Field", "Repeat Even Field", "Odd Interpolate", "Even Interpolate"};
     for (int i = 0; i < 5; ++i)
-        menu->addItemWithTitle(tr(styles[i]), [this](CMMenuItem *chosen) { setDinterlace(chosen->tag()); })->setTag(i);
+        menu->addItemWithTitle(localized(styles[i]), [this](CMMenuItem *chosen) { setDinterlace(chosen->tag()); })
+            ->setTag(i);
     m_deinterlace->setCmmenu(menu);
     m_deinterlace->selectItemWithTag(0);
     left->addWidget(m_deinterlace, 3, 1, 1, 2);
-    left->addWidget(EditTabParts::label(tr("Enhance:"), this), 4, 0);
-    m_enhance = EditTabParts::checkBox(tr("Auto Enhance"), this);
+    left->addWidget(EditTabParts::label(localized("Enhance:"), this), 4, 0);
+    m_enhance = EditTabParts::checkBox(localized("Auto Enhance"), this);
     connect(m_enhance, &QAbstractButton::clicked, this, [this] { clickEnhance(m_enhance->state() == 1); });
     left->addWidget(m_enhance, 4, 1, 1, 2);
     auto *leftColumn = new QVBoxLayout;
     leftColumn->addLayout(left);
     leftColumn->addStretch();
-    m_btnReset = EditTabParts::textButton(tr("Reset"), 1, this);
+    m_btnReset = EditTabParts::textButton(localized("Reset"), 1, this);
     connect(m_btnReset, &QAbstractButton::clicked, this, &EffectViewController::clickReset);
     leftColumn->addWidget(m_btnReset, 0, Qt::AlignLeft);
     row->addLayout(leftColumn, 1);
@@ -74,7 +75,7 @@ EffectViewController::EffectViewController(QWidget *parent)
     m_imageBrowser->setThumbnails(thumbnails);
     connect(m_imageBrowser, &ImageBrowserView::changeEffectIndex, this, &EffectViewController::changeEffectIndex);
     right->addWidget(m_imageBrowser, 1);
-    m_btnApply = EditTabParts::textButton(tr("Apply to All"), 1, this);
+    m_btnApply = EditTabParts::textButton(localized("Apply to All"), 1, this);
     connect(m_btnApply, &QAbstractButton::clicked, this, &EffectViewController::clickApplyEffectToAllBtn);
     right->addWidget(m_btnApply, 0, Qt::AlignRight);
     row->addLayout(right, 1);
@@ -197,7 +198,7 @@ void EffectViewController::clickApplyEffectToAllBtn()
     if (!m_playerViewCtrl || !m_playerViewCtrl->effectPlayer())
         return;
     EditTabParts::applyToOtherItems(
-        m_playerViewCtrl, tr("Are you sure you want to apply the selected effect to all the files?"), this,
+        m_playerViewCtrl, localized("Are you sure you want to apply the selected effect to all the files?"), this,
         [](const IM_MediaItem &source, IM_MediaItem &target) {
             // Everything but the volume, which belongs to the Audio tab.
             const tagEffectData &from = source.effect();

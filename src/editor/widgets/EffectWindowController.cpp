@@ -41,7 +41,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using EditTabParts::tr;
+using EditTabParts::localized;
 
 namespace {
 constexpr QSize kPreviewSize(480, 270);
@@ -95,7 +95,7 @@ EffectWindowController::EffectWindowController(int type, QWidget *parent, Player
     m_outputPreview = new PlayerBackgroundView(m_playerViewCtrl.get(), m_effectPlayerView);
     m_outputPreview->setGeometry(QRect(QPoint(), kPreviewSize));
     m_outputPreview->setNeedFullScreenMode(true);
-    m_outputPreview->setAccessibleName(tr("Output Preview"));
+    m_outputPreview->setAccessibleName(localized("Output Preview"));
     auto [player, owner]
         = factory ? factory(m_outputPreview, m_sourcePlayerView) : makeRealPlayer(m_outputPreview, m_sourcePlayerView);
     m_coverView = new MusicCoverImageView(m_outputPreview);
@@ -168,8 +168,8 @@ EffectWindowController::~EffectWindowController()
 void EffectWindowController::buildWindow()
 {
     setModal(true);
-    setAccessibleName(tr("Edit"));
-    setWindowTitle(tr("Edit"));
+    setAccessibleName(localized("Edit"));
+    setWindowTitle(localized("Edit"));
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -181,16 +181,16 @@ void EffectWindowController::buildWindow()
     column->setSpacing(6);
 
     auto *captions = new QHBoxLayout;
-    QLabel *source = EditTabParts::label(tr("Original Preview"), this);
-    QLabel *output = EditTabParts::label(tr("Output Preview"), this);
+    QLabel *source = EditTabParts::label(localized("Original Preview"), this);
+    QLabel *output = EditTabParts::label(localized("Output Preview"), this);
     captions->addWidget(source, 1);
     captions->addSpacing(16);
     captions->addWidget(output, 1);
     column->addLayout(captions);
 
     auto *previews = new QHBoxLayout;
-    m_sourcePlayerView = previewHost(this, tr("Original Preview"));
-    m_effectPlayerView = previewHost(this, tr("Output Preview"));
+    m_sourcePlayerView = previewHost(this, localized("Original Preview"));
+    m_effectPlayerView = previewHost(this, localized("Output Preview"));
     auto *outputColumn = new QVBoxLayout;
     outputColumn->setSpacing(0);
     outputColumn->addWidget(m_effectPlayerView);
@@ -209,7 +209,7 @@ void EffectWindowController::buildWindow()
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(0, 0, 0, 0);
     m_effectToolBar = new ZQToolBar(bar);
-    m_effectToolBar->setAccessibleName(tr("Edit"));
+    m_effectToolBar->setAccessibleName(localized("Edit"));
     m_effectToolBar->setDrawSeparateLine(false);
     m_effectToolBar->setDirectionMode(1);
     m_effectToolBar->setIsShowTip(false);
@@ -217,7 +217,7 @@ void EffectWindowController::buildWindow()
     m_effectToolBar->setDelegate(this);
     const char *titles[] = {"Crop", "Effect", "Watermark", "Subtitle", "Audio"};
     for (int tag = 0; tag < 5; ++tag) {
-        const QString title = tr(titles[tag]);
+        const QString title = localized(titles[tag]);
         auto *item = new ZQToolBarItem(title, m_effectToolBar);
         item->setLabel(title);
         item->setTag(tag);
@@ -261,8 +261,8 @@ void EffectWindowController::buildWindow()
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 8, 0, 12);
-    m_cancelBtn = EditTabParts::textButton(tr("Cancel"), 2, this);
-    m_OKBtn = EditTabParts::textButton(tr("Save"), 3, this);
+    m_cancelBtn = EditTabParts::textButton(localized("Cancel"), 2, this);
+    m_OKBtn = EditTabParts::textButton(localized("Save"), 3, this);
     connect(m_cancelBtn, &QAbstractButton::clicked, this, &EffectWindowController::clickCancelBtn);
     connect(m_OKBtn, &QAbstractButton::clicked, this, &EffectWindowController::clickOKBtn);
     bottom->addStretch();
@@ -332,7 +332,7 @@ void EffectWindowController::loadMediaItem(const IM_MediaItemPtr &item, int type
     m_effectViewCtrl->initEffectFromMediaItem();
     m_watermarkViewCtrl->initWaterMarkFromMediaItem();
     m_audioViewCtrl->initAudioParam();
-    setWindowTitle(QStringLiteral("%1 - %2").arg(tr("Edit"), item->dstTitle()));
+    setWindowTitle(QStringLiteral("%1 - %2").arg(localized("Edit"), item->dstTitle()));
     m_cropWindow->setOriginVideoSize(QSizeF(item->width(), item->height()));
     // An automatic output size (0) is the cropped and turned source's: the player knows it.
     if (IM_EffectPlayer *player = effectPlayer())
@@ -582,7 +582,8 @@ bool EffectWindowController::isSwitchWithAskSaveChanged()
         return true;
     const int answer = m_playerViewCtrl->isFullScreen()
         ? 1
-        : EditorQuestion::ask(tr("Do you want to save the changes you have made?"), tr("Save"), tr("No"), this);
+        : EditorQuestion::ask(localized("Do you want to save the changes you have made?"), localized("Save"),
+                              localized("No"), this);
     if (answer == 1) {
         addChanged(m_playerViewCtrl->mediaItem());
         if (m_audioViewCtrl->isChanged())
@@ -606,8 +607,8 @@ bool EffectWindowController::isCloseWithAskSaveChanged()
         m_playerViewCtrl->stopAndClear();
         return true;
     }
-    const int answer
-        = EditorQuestion::ask(tr("Do you want to save the changes before you cancel?"), tr("No"), tr("Save"), this);
+    const int answer = EditorQuestion::ask(localized("Do you want to save the changes before you cancel?"),
+                                           localized("No"), localized("Save"), this);
     if (answer == 2) {
         saveExit();
         return true;

@@ -6,7 +6,7 @@
 
 #include <QHBoxLayout>
 
-using EditTabParts::tr;
+using EditTabParts::localized;
 
 PlayerControlStrip::PlayerControlStrip(PlayerViewController *controller, int height, QWidget *parent, Kind kind)
     : QWidget(parent)
@@ -22,25 +22,26 @@ PlayerControlStrip::PlayerControlStrip(PlayerViewController *controller, int hei
     row->setContentsMargins(8, 0, 24, 0);
     row->setSpacing(8);
     const bool trim = controller && controller->isTrim();
-    m_btnForPlay
-        = EditTabParts::sliceButton("Slice-picture-374_", "Slice-picture-374_", "Slice-picture-374_", tr("Play"), this);
+    m_btnForPlay = EditTabParts::sliceButton("Slice-picture-374_", "Slice-picture-374_", "Slice-picture-374_",
+                                             localized("Play"), this);
     m_btnForBack = EditTabParts::sliceButton("Slice-picture-382_", "Slice-picture-382_", "Slice-picture-382_",
-                                             trim ? tr("Previous Frame") : tr("Previous"), this);
+                                             trim ? localized("Previous Frame") : localized("Previous"), this);
     m_btnForNext = EditTabParts::sliceButton("Slice-picture-386_", "Slice-picture-386_", "Slice-picture-386_",
-                                             trim ? tr("Next Frame") : tr("Next"), this);
+                                             trim ? localized("Next Frame") : localized("Next"), this);
     m_progressBar = new CustomSliderBar(this);
     m_progressBar->setLength(1);
     m_progressBar->setDelegate(this);
-    m_progressBar->setAccessibleName(tr("Progress"));
+    m_progressBar->setAccessibleName(localized("Progress"));
     row->addWidget(m_btnForPlay);
     row->addWidget(m_btnForBack);
     row->addWidget(m_btnForNext);
     row->addSpacing(4);
     row->addWidget(m_progressBar, 1);
-    m_btnFullScreen = kind == FullScreen ? EditTabParts::sliceButton("Slice-picture-633_", "Slice-picture-629_",
-                                                                     "Slice-picture-629_", tr("Exit Full Screen"), this)
-                                         : EditTabParts::sliceButton("Slice-picture-212_", "Slice-picture-208_",
-                                                                     "Slice-picture-208_", tr("Full Screen"), this);
+    m_btnFullScreen = kind == FullScreen
+        ? EditTabParts::sliceButton("Slice-picture-633_", "Slice-picture-629_", "Slice-picture-629_",
+                                    localized("Exit Full Screen"), this)
+        : EditTabParts::sliceButton("Slice-picture-212_", "Slice-picture-208_", "Slice-picture-208_",
+                                    localized("Full Screen"), this);
     connect(m_btnFullScreen, &QAbstractButton::clicked, this, &PlayerControlStrip::fullScreenClicked);
     row->addWidget(m_btnFullScreen);
     if (controller) {
@@ -68,7 +69,7 @@ void PlayerControlStrip::updateBtnState()
     for (auto setter :
          {&MGHoverButton::setNormalSliceName, &MGHoverButton::setHoverSliceName, &MGHoverButton::setDownSliceName})
         (m_btnForPlay->*setter)(QString::fromLatin1(slice));
-    const QString tip = playing ? tr("Pause") : tr("Play");
+    const QString tip = playing ? localized("Pause") : localized("Play");
     m_btnForPlay->setToolTip(tip);
     m_btnForPlay->setAccessibleName(tip);
     const bool enabled = !m_controller || m_controller->controlsEnabled();

@@ -14,7 +14,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-using EditTabParts::tr;
+using EditTabParts::localized;
 
 namespace {
 
@@ -35,7 +35,7 @@ MGHoverButton *subtitleTipButton(const QString &tip, QWidget *parent)
 SubtitleTrackListView::SubtitleTrackListView(QWidget *parent)
     : QWidget(parent)
 {
-    setAccessibleName(tr("Subtitle"));
+    setAccessibleName(localized("Subtitle"));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, ThemeColor::popWinBackgroundColor().resolvedThemeColor());
@@ -44,35 +44,35 @@ SubtitleTrackListView::SubtitleTrackListView(QWidget *parent)
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(6);
 
-    m_noSubtitle = EditTabParts::radioButton(tr("No Subtitle"), this);
+    m_noSubtitle = EditTabParts::radioButton(localized("No Subtitle"), this);
     connect(m_noSubtitle, &QAbstractButton::clicked, this, &SubtitleTrackListView::noSubtitleClicked);
     column->addWidget(m_noSubtitle);
 
     auto *keepRow = new QHBoxLayout;
-    m_keepAll = EditTabParts::radioButton(tr("Keep all subtitle track(s)"), this);
+    m_keepAll = EditTabParts::radioButton(localized("Keep all subtitle track(s)"), this);
     connect(m_keepAll, &QAbstractButton::clicked, this, &SubtitleTrackListView::keepAllClicked);
-    m_keepTip = subtitleTipButton(tr("When choose mp4 or mov, all the subtitles will be saved for internal subtitles."),
-                                  this);
+    m_keepTip = subtitleTipButton(
+        localized("When choose mp4 or mov, all the subtitles will be saved for internal subtitles."), this);
     keepRow->addWidget(m_keepAll);
     keepRow->addWidget(m_keepTip);
     keepRow->addStretch();
     column->addLayout(keepRow);
 
     auto *embedRow = new QHBoxLayout;
-    m_embedLabel = EditTabParts::label(tr("Embed subtitle(s)"), this);
-    m_embedTip = subtitleTipButton(tr("The subtitle will be printed on video."), this);
+    m_embedLabel = EditTabParts::label(localized("Embed subtitle(s)"), this);
+    m_embedTip = subtitleTipButton(localized("The subtitle will be printed on video."), this);
     embedRow->addWidget(m_embedLabel);
     embedRow->addSpacing(8);
     embedRow->addWidget(m_embedTip);
     embedRow->addStretch();
     column->addLayout(embedRow);
 
-    m_listLabel = EditTabParts::label(tr("Subtitle"), this);
+    m_listLabel = EditTabParts::label(localized("Subtitle"), this);
     column->addWidget(m_listLabel);
     m_model = new QStandardItemModel(0, 2, this);
     m_table = new CustomHighLightTableView(this);
     m_table->setModel(m_model);
-    m_table->setAccessibleName(tr("Subtitle"));
+    m_table->setAccessibleName(localized("Subtitle"));
     const QColor listBackground = ThemeColor::popWinBackgroundColor().resolvedThemeColor();
     m_table->setHighlightColor(listBackground.lighter(130));
     QPalette listPalette = m_table->palette();
@@ -86,7 +86,7 @@ SubtitleTrackListView::SubtitleTrackListView(QWidget *parent)
     m_table->setShowGrid(false);
     // The table's corner button hides with the headers; it still has a name for screen readers.
     for (QAbstractButton *corner : m_table->findChildren<QAbstractButton *>())
-        corner->setAccessibleName(tr("Select All"));
+        corner->setAccessibleName(localized("Select All"));
     m_table->horizontalHeader()->hide();
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(20);
@@ -102,7 +102,7 @@ SubtitleTrackListView::SubtitleTrackListView(QWidget *parent)
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
-    m_add = EditTabParts::textButton(tr("Add"), 3, this);
+    m_add = EditTabParts::textButton(localized("Add"), 3, this);
     connect(m_add, &QAbstractButton::clicked, this, &SubtitleTrackListView::addClicked);
     bottom->addWidget(m_add);
     column->addLayout(bottom);

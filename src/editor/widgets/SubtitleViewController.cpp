@@ -33,7 +33,7 @@
 #include <algorithm>
 #include <cstring>
 
-using EditTabParts::tr;
+using EditTabParts::localized;
 
 namespace {
 // The colour of a subtitle that has none of its own.
@@ -63,22 +63,22 @@ private:
 SubtitleViewController::SubtitleViewController(QWidget *parent)
     : QWidget(parent)
 {
-    setAccessibleName(tr("Subtitle"));
+    setAccessibleName(localized("Subtitle"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 10);
     auto *choice = new QHBoxLayout;
-    choice->addWidget(EditTabParts::label(tr("Subtitle:"), this));
+    choice->addWidget(EditTabParts::label(localized("Subtitle:"), this));
     m_popBtnSubtitle = new MGPullDownButton(this);
-    m_popBtnSubtitle->setAccessibleName(tr("Subtitle:"));
+    m_popBtnSubtitle->setAccessibleName(localized("Subtitle:"));
     m_popBtnSubtitle->setMinimumWidth(240);
     m_popBtnSubtitle->setMinimumHeight(24);
     // The choice is made in the track window, not in a menu.
     m_popBtnSubtitle->setCmmenu(nullptr);
-    m_popBtnSubtitle->setTitle(tr("No Subtitle"));
+    m_popBtnSubtitle->setTitle(localized("No Subtitle"));
     connect(m_popBtnSubtitle, &QAbstractButton::clicked, this, &SubtitleViewController::clickSubtitleTrackBtn);
     choice->addWidget(m_popBtnSubtitle, 1);
     m_btnSearch = EditTabParts::sliceButton("SearchFrameBtn_Nomal_", "SearchFrameBtn_Honver_", "SearchFrameBtn_Down_",
-                                            tr("Search subtitles online"), this);
+                                            localized("Search subtitles online"), this);
     m_btnSearch->setDisableSliceName(QStringLiteral("SearchFrameBtn_Disabled_"));
     connect(m_btnSearch, &QAbstractButton::clicked, this, &SubtitleViewController::clickSearchBtn);
     choice->addWidget(m_btnSearch);
@@ -87,21 +87,21 @@ SubtitleViewController::SubtitleViewController(QWidget *parent)
     column->addWidget(EditTabParts::splitLine(this));
 
     auto *grid = new QGridLayout;
-    grid->addWidget(EditTabParts::label(tr("Font:"), this), 0, 0);
+    grid->addWidget(EditTabParts::label(localized("Font:"), this), 0, 0);
     m_editFont = new QLineEdit(this);
     m_editFont->setReadOnly(true);
-    m_editFont->setAccessibleName(tr("Font:"));
+    m_editFont->setAccessibleName(localized("Font:"));
     grid->addWidget(m_editFont, 0, 1);
-    m_btnFont = EditTabParts::textButton(tr("Font"), 1, this);
+    m_btnFont = EditTabParts::textButton(localized("Font"), 1, this);
     connect(m_btnFont, &QAbstractButton::clicked, this, &SubtitleViewController::clickFontBtn);
     grid->addWidget(m_btnFont, 0, 2);
-    grid->addWidget(EditTabParts::label(tr("Font Style:"), this), 0, 3);
+    grid->addWidget(EditTabParts::label(localized("Font Style:"), this), 0, 3);
     m_fontStyle = EditTabParts::label(QString(), this);
     grid->addWidget(m_fontStyle, 0, 4);
 
-    grid->addWidget(EditTabParts::label(tr("Font Size:"), this), 1, 0);
+    grid->addWidget(EditTabParts::label(localized("Font Size:"), this), 1, 0);
     m_editFontSize = new QLineEdit(this);
-    m_editFontSize->setAccessibleName(tr("Font Size:"));
+    m_editFontSize->setAccessibleName(localized("Font Size:"));
     // Digits only: anything else is refused as it is typed.
     m_editFontSize->setValidator(new QIntValidator(0, 9999, m_editFontSize));
     connect(m_editFontSize, &QLineEdit::textEdited, this, &SubtitleViewController::sizeFieldEdited);
@@ -110,8 +110,8 @@ SubtitleViewController::SubtitleViewController(QWidget *parent)
     auto *steps = new QHBoxLayout;
     m_btnIncSize = EditTabParts::textButton(QStringLiteral("+"), 1, this);
     m_btnRedSize = EditTabParts::textButton(QStringLiteral("-"), 1, this);
-    m_btnIncSize->setAccessibleName(tr("Larger"));
-    m_btnRedSize->setAccessibleName(tr("Smaller"));
+    m_btnIncSize->setAccessibleName(localized("Larger"));
+    m_btnRedSize->setAccessibleName(localized("Smaller"));
     for (MGHoverButton *b : {m_btnIncSize, m_btnRedSize})
         b->setMinimumSize(28, 28);
     connect(m_btnIncSize, &QAbstractButton::clicked, this, [this] { clickSizeStep(1); });
@@ -119,25 +119,25 @@ SubtitleViewController::SubtitleViewController(QWidget *parent)
     steps->addWidget(m_btnIncSize);
     steps->addWidget(m_btnRedSize);
     grid->addLayout(steps, 1, 2);
-    grid->addWidget(EditTabParts::label(tr("Font Color:"), this), 1, 3);
+    grid->addWidget(EditTabParts::label(localized("Font Color:"), this), 1, 3);
     auto *colour = new QHBoxLayout;
     m_colorWell = new ColorWell(this);
-    m_colorWell->setAccessibleName(tr("Font Color:"));
+    m_colorWell->setAccessibleName(localized("Font Color:"));
     m_colorWell->setColor(kDefaultColor);
     connect(m_colorWell, &QAbstractButton::clicked, this, &SubtitleViewController::clickColorBtn);
     colour->addWidget(m_colorWell);
-    m_btnColor = EditTabParts::textButton(tr("Color"), 1, this);
+    m_btnColor = EditTabParts::textButton(localized("Color"), 1, this);
     connect(m_btnColor, &QAbstractButton::clicked, this, &SubtitleViewController::clickColorBtn);
     colour->addWidget(m_btnColor);
     grid->addLayout(colour, 1, 4);
 
     m_tranLabel = EditTabParts::label(QString(), this);
-    m_sldTran = EditTabParts::slider(0, 100, 0, tr("Transparency:"), this);
+    m_sldTran = EditTabParts::slider(0, 100, 0, localized("Transparency:"), this);
     connect(m_sldTran, &QSlider::valueChanged, this, &SubtitleViewController::clickTransparencySlider);
     grid->addWidget(m_tranLabel, 2, 0);
     grid->addWidget(m_sldTran, 2, 1, 1, 4);
     m_posLabel = EditTabParts::label(QString(), this);
-    m_sldPos = EditTabParts::slider(0, 100, 100, tr("Position:"), this);
+    m_sldPos = EditTabParts::slider(0, 100, 100, localized("Position:"), this);
     connect(m_sldPos, &QSlider::valueChanged, this, &SubtitleViewController::clickPositionSlider);
     grid->addWidget(m_posLabel, 3, 0);
     grid->addWidget(m_sldPos, 3, 1, 1, 4);
@@ -151,8 +151,8 @@ SubtitleViewController::SubtitleViewController(QWidget *parent)
         auto *b = new MGHoverButton(this);
         b->setDrawMode(2);
         b->setImageName(QStringLiteral("window"));
-        b->setTitle(tr(positions[i]));
-        b->setAccessibleName(tr(positions[i]));
+        b->setTitle(localized(positions[i]));
+        b->setAccessibleName(localized(positions[i]));
         b->setNormalColor(ColorRef::theme(QStringLiteral("hBStrokeNormalTextColor")));
         b->setCheckable(true);
         b->setMinimumSize(72, 28);
@@ -163,7 +163,7 @@ SubtitleViewController::SubtitleViewController(QWidget *parent)
     markPositionButtons(Bottom);
     bottom->addSpacing(12);
     bottom->addStretch();
-    m_btnReset = EditTabParts::textButton(tr("Reset"), 1, this);
+    m_btnReset = EditTabParts::textButton(localized("Reset"), 1, this);
     connect(m_btnReset, &QAbstractButton::clicked, this, &SubtitleViewController::clickReset);
     bottom->addWidget(m_btnReset);
     column->addStretch();
@@ -324,7 +324,7 @@ void SubtitleViewController::resetSubtitleFont()
     m_editFont->setText(shown->externalSubtitleFontName());
     m_editFontSize->setText(QString::number(shown->externalSubtitleFontSize()));
     const int style = shown->externalSubtitleFontStyle();
-    m_fontStyle->setText(style == 1 ? tr("Bold") : style == 2 ? tr("Italic") : tr("Regular"));
+    m_fontStyle->setText(style == 1 ? localized("Bold") : style == 2 ? localized("Italic") : localized("Regular"));
     const RGBCOLOR c = shown->externalSubtitleColor();
     m_color = c.alpha == 0 && c.red == 0 && c.green == 0 && c.blue == 0 ? kDefaultColor
                                                                         : QColor(c.red, c.green, c.blue, c.alpha);
@@ -333,10 +333,11 @@ void SubtitleViewController::resetSubtitleFont()
     const QSignalBlocker quietTran(m_sldTran);
     const int pos = int(shown->externalSubtitleVerticalPosPercent()); // the record keeps percent
     m_sldPos->setValue(pos);
-    m_posLabel->setText(QStringLiteral("%1 %2/%3").arg(tr("Position:")).arg(pos).arg(m_sldPos->maximum()));
+    m_posLabel->setText(QStringLiteral("%1 %2/%3").arg(localized("Position:")).arg(pos).arg(m_sldPos->maximum()));
     const int tran = int(shown->externalSubtitleTrans() * 100);
     m_sldTran->setValue(tran);
-    m_tranLabel->setText(QStringLiteral("%1 %2/%3").arg(tr("Transparency:")).arg(tran).arg(m_sldTran->maximum()));
+    m_tranLabel->setText(
+        QStringLiteral("%1 %2/%3").arg(localized("Transparency:")).arg(tran).arg(m_sldTran->maximum()));
 }
 
 void SubtitleViewController::setUIEnabled(bool enabled)
@@ -480,7 +481,7 @@ bool SubtitleViewController::addExternalSubtitle(const QString &path)
     // The item's record describes a fixed number of files: a new one beyond that is refused.
     if (!known && shown->mediaInfo().externalSubtitleCount() >= MediaInfo::kMaxExternalSubtitles) {
         auto *box = new QMessageBox(
-            QMessageBox::Warning, tr("Subtitle"),
+            QMessageBox::Warning, localized("Subtitle"),
             Localizer::string(QStringLiteral("A video keeps at most %1 subtitle files; %2 file(s) were not added."))
                 .arg(MediaInfo::kMaxExternalSubtitles)
                 .arg(1),
@@ -557,9 +558,9 @@ void SubtitleViewController::clickAddSubtitle()
     QStringList patterns;
     for (const QString &ext : IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions())
         patterns.append(QStringLiteral("*.") + ext);
-    auto *chooser
-        = new QFileDialog(window(), QString(), SubtitleChoice::openPanelFolder(),
-                          tr("Subtitle") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    auto *chooser = new QFileDialog(window(), QString(), SubtitleChoice::openPanelFolder(),
+                                    localized("Subtitle") + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+                                        + QLatin1Char(')'));
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     m_filePanel = chooser;
@@ -645,7 +646,7 @@ void SubtitleViewController::changeFont(const QFont &font)
         player->setExternalSubtitleFontSize(size);
     m_editFont->setText(shown->externalSubtitleFontName());
     m_editFontSize->setText(QString::number(shown->externalSubtitleFontSize()));
-    m_fontStyle->setText(font.bold() ? tr("Bold") : font.italic() ? tr("Italic") : tr("Regular"));
+    m_fontStyle->setText(font.bold() ? localized("Bold") : font.italic() ? localized("Italic") : localized("Regular"));
     m_changed = true;
 }
 
@@ -670,7 +671,8 @@ void SubtitleViewController::changeColor(const QColor &color)
 
 void SubtitleViewController::clickTransparencySlider(int value)
 {
-    m_tranLabel->setText(QStringLiteral("%1 %2/%3").arg(tr("Transparency:")).arg(value).arg(m_sldTran->maximum()));
+    m_tranLabel->setText(
+        QStringLiteral("%1 %2/%3").arg(localized("Transparency:")).arg(value).arg(m_sldTran->maximum()));
     if (m_playerViewCtrl && m_playerViewCtrl->effectPlayer())
         m_playerViewCtrl->effectPlayer()->setExternalSubtitleTrans(value);
     m_changed = true;
@@ -678,7 +680,7 @@ void SubtitleViewController::clickTransparencySlider(int value)
 
 void SubtitleViewController::clickPositionSlider(int value)
 {
-    m_posLabel->setText(QStringLiteral("%1 %2/%3").arg(tr("Position:")).arg(value).arg(m_sldPos->maximum()));
+    m_posLabel->setText(QStringLiteral("%1 %2/%3").arg(localized("Position:")).arg(value).arg(m_sldPos->maximum()));
     if (m_playerViewCtrl && m_playerViewCtrl->effectPlayer())
         m_playerViewCtrl->effectPlayer()->setExternalSubtitleVerticalPositionPercent(value / 100.0);
     m_changed = true;
@@ -711,7 +713,7 @@ void SubtitleViewController::clickReset()
         const QSignalBlocker quiet(m_sldPos);
         m_sldPos->setValue(100);
     }
-    m_posLabel->setText(QStringLiteral("%1 %2/%3").arg(tr("Position:")).arg(100).arg(m_sldPos->maximum()));
+    m_posLabel->setText(QStringLiteral("%1 %2/%3").arg(localized("Position:")).arg(100).arg(m_sldPos->maximum()));
     player->resetExternelSubtitleYPosition();
     m_changed = true;
 }

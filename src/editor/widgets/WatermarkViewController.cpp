@@ -23,33 +23,33 @@
 #include <cmath>
 #include <cstring>
 
-using EditTabParts::tr;
+using EditTabParts::localized;
 
 WatermarkViewController::WatermarkViewController(QWidget *parent)
     : QWidget(parent)
 {
-    setAccessibleName(tr("Watermark"));
+    setAccessibleName(localized("Watermark"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 10);
     auto *grid = new QGridLayout;
     const char *titles[] = {"None", "Image Type", "Text Type"};
     for (int i = 0; i < 3; ++i) {
-        m_radios[i] = EditTabParts::radioButton(tr(titles[i]), this);
+        m_radios[i] = EditTabParts::radioButton(localized(titles[i]), this);
         connect(m_radios[i], &QAbstractButton::clicked, this, [this, i] { clickKind(Kind(i)); });
     }
     grid->addWidget(m_radios[NoWatermark], 0, 0);
     grid->addWidget(m_radios[Image], 1, 0);
     m_txtImagePath = new QLineEdit(this);
     m_txtImagePath->setReadOnly(true);
-    m_txtImagePath->setAccessibleName(tr("Image Type"));
+    m_txtImagePath->setAccessibleName(localized("Image Type"));
     grid->addWidget(m_txtImagePath, 1, 1);
-    m_btnLoadImage
-        = EditTabParts::sliceButton("Slice-picture-182_", "Slice-picture-184_", "Slice-picture-186_", tr("Load"), this);
+    m_btnLoadImage = EditTabParts::sliceButton("Slice-picture-182_", "Slice-picture-184_", "Slice-picture-186_",
+                                               localized("Load"), this);
     connect(m_btnLoadImage, &QAbstractButton::clicked, this, &WatermarkViewController::clickLoadWatermarkImageBtn);
     grid->addWidget(m_btnLoadImage, 1, 2);
     grid->addWidget(m_radios[Text], 2, 0);
     m_txtWaterMark = new QLineEdit(this);
-    m_txtWaterMark->setAccessibleName(tr("Text Type"));
+    m_txtWaterMark->setAccessibleName(localized("Text Type"));
     connect(m_txtWaterMark, &QLineEdit::textEdited, this, &WatermarkViewController::controlTextDidChange);
     grid->addWidget(m_txtWaterMark, 2, 1);
     m_btnFont = new MGHoverButton(this);
@@ -59,8 +59,8 @@ WatermarkViewController::WatermarkViewController(QWidget *parent)
     m_btnFont->setHoverSliceName(QStringLiteral("ChangedFontBtn_Hover_"));
     m_btnFont->setDownSliceName(QStringLiteral("ChangedFontBtn_Down_"));
     m_btnFont->setDisableSliceName(QStringLiteral("ChangedFontBtn_Disabled_"));
-    m_btnFont->setAccessibleName(tr("Font:"));
-    m_btnFont->setToolTip(tr("Font:"));
+    m_btnFont->setAccessibleName(localized("Font:"));
+    m_btnFont->setToolTip(localized("Font:"));
     m_btnFont->setFixedSize(28, 28);
     connect(m_btnFont, &QAbstractButton::clicked, this, &WatermarkViewController::clickSetFontBtn);
     grid->addWidget(m_btnFont, 2, 2);
@@ -69,7 +69,7 @@ WatermarkViewController::WatermarkViewController(QWidget *parent)
 
     auto *transparency = new QHBoxLayout;
     m_textTransparency = EditTabParts::label(QString(), this);
-    m_sldTransparency = EditTabParts::slider(0, 100, 50, tr("Transparency:"), this);
+    m_sldTransparency = EditTabParts::slider(0, 100, 50, localized("Transparency:"), this);
     connect(m_sldTransparency, &QSlider::valueChanged, this,
             &WatermarkViewController::clickWatermarkTransparencySlider);
     transparency->addWidget(m_textTransparency);
@@ -77,7 +77,7 @@ WatermarkViewController::WatermarkViewController(QWidget *parent)
     column->addLayout(transparency);
     setTransValue(50);
     column->addStretch();
-    m_btnApplyToAll = EditTabParts::textButton(tr("Apply to All"), 1, this);
+    m_btnApplyToAll = EditTabParts::textButton(localized("Apply to All"), 1, this);
     connect(m_btnApplyToAll, &QAbstractButton::clicked, this, &WatermarkViewController::clickApplyToAllBtn);
     column->addWidget(m_btnApplyToAll, 0, Qt::AlignRight);
 }
@@ -101,7 +101,7 @@ WatermarkViewController::Kind WatermarkViewController::kind() const
 void WatermarkViewController::setTransValue(int value)
 {
     m_textTransparency->setText(
-        QStringLiteral("%1 %2/%3").arg(tr("Transparency:")).arg(value).arg(m_sldTransparency->maximum()));
+        QStringLiteral("%1 %2/%3").arg(localized("Transparency:")).arg(value).arg(m_sldTransparency->maximum()));
 }
 
 void WatermarkViewController::initWaterMarkFromMediaItem()
@@ -211,7 +211,7 @@ void WatermarkViewController::clickLoadWatermarkImageBtn()
         return;
     auto *chooser
         = new QFileDialog(window(), QString(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                          tr("Images") + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png *.gif *.ico *.tif *.tiff)"));
+                          localized("Images") + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png *.gif *.ico *.tif *.tiff)"));
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     connect(chooser, &QFileDialog::fileSelected, this, &WatermarkViewController::chooseWatermarkImage);
@@ -330,7 +330,7 @@ void WatermarkViewController::placeWatermarkBox()
 void WatermarkViewController::clickApplyToAllBtn()
 {
     EditTabParts::applyToOtherItems(
-        m_playerViewCtrl, tr("Are you sure you want to apply the watermark to all the files?"), this,
+        m_playerViewCtrl, localized("Are you sure you want to apply the watermark to all the files?"), this,
         [](const IM_MediaItem &from, IM_MediaItem &to) {
             std::memcpy(&to.watermarkEffect(), &from.watermarkEffect(), sizeof(tagWatermarkEffect));
         },

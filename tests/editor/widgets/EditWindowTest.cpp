@@ -12,6 +12,7 @@
 #include "FakeEffectPlayer.h"
 #include "ImageBrowserView.h"
 #include "LinkOpener.h"
+#include "Localizer.h"
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
 #include "MGPullDownButton.h"
@@ -29,9 +30,12 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +169,40 @@ TEST_F(EditWindow, OpensOnTheTabOfItsTypeAndPlaysAfterTheDeferredStart)
         // Only types 1 to 4 switch tabs when another item is shown.
         window->loadMediaItem(videoItem(), 5);
         EXPECT_EQ(window->selectedTab(), c.tab);
+    }
+}
+
+// Every tab asks the string table for its texts: a widget's own tr() would bypass it, and a mended
+// English text would never be shown.
+TEST_F(EditWindow, EveryTabShowsItsTextsAsTheStringTableGivesThem)
+{
+    const QStringList english {QStringLiteral("Original Preview"), QStringLiteral("Aspect Ratio:"),
+                               QStringLiteral("Deinterlace:"),     QStringLiteral("Image Type"),
+                               QStringLiteral("Font Size:"),       QStringLiteral("Replace the Original audio"),
+                               QStringLiteral("Previous Frame")};
+    QJsonObject table;
+    for (const QString &text : english)
+        table.insert(text, QStringLiteral("<%1>").arg(text));
+    const QString path = dir.filePath(QStringLiteral("xx.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(table).toJson());
+    file.close();
+    ASSERT_TRUE(Localizer::loadTable(path));
+    const auto englishAgain = qScopeGuard([] { Localizer::setLanguage(QString()); });
+
+    auto window = open({videoItem()}, EffectWindowController::CropType);
+    QSet<QString> shown;
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        shown << widget->accessibleName() << widget->toolTip();
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            shown << label->text();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            shown << button->text();
+    }
+    for (const QString &text : english) {
+        EXPECT_TRUE(shown.contains(QStringLiteral("<%1>").arg(text))) << text.toStdString();
+        EXPECT_FALSE(shown.contains(text)) << text.toStdString();
     }
 }
 
