@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "FormatsTestSupport.h"
 #include "FourCC.h"
+#include "Localizer.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -295,7 +296,7 @@ TEST_F(ParamsManager, AWriteFailureIsReportedAndLosesNothing)
               EXPECT_FALSE(EnCodecParamsManager::customFormatFailureMessage(delegate.lastError).isEmpty())
                   << delegate.lastError.code;
               EXPECT_EQ(EnCodecParamsManager::customFormatFailureMessage(delegate.lastError),
-                        QStringLiteral("Custom failed.Click 'Fix' to retry."));
+                        Localizer::string(QStringLiteral("Custom failed.Click 'Fix' to retry.")));
           };
 
     // The folder of the file is gone and cannot be made again (a file is in its way).

@@ -6,6 +6,7 @@
 #include "ImageEffectView.h"
 #include "ImageFixtures.h"
 #include "ImagePreviewWndCtrl.h"
+#include "Localizer.h"
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
 #include "NotificationCenter.h"
@@ -323,7 +324,7 @@ TEST(ImageConverterWndCtrl, TheDeleteQuestionsReadWhole)
     h.window.collectionViewDidSendCommand(0, 0); // the cell's delete button
     ASSERT_EQ(h.asked,
               (QStringList {QStringLiteral("Are you sure you want to delete all the tasks?"),
-                            QString::fromUtf8("Are you sure you want to delete this task\uFF1F")}));
+                            Localizer::string(QString::fromUtf8("Are you sure you want to delete this task\uFF1F"))}));
     for (const QString &question : std::as_const(h.asked)) {
         QTextLayout layout(question, QApplication::font());
         layout.beginLayout();

@@ -6,6 +6,7 @@
 #include "EncSheetTestSupport.h"
 #include "FloatTipView.h"
 #include "FloatTipWindow.h"
+#include "Localizer.h"
 #include "MGHoverButton.h"
 #include "ProfileLevelWndCtl.h"
 #include "QuestionMaskWndCtl.h"
@@ -130,7 +131,8 @@ TEST_F(EncSettingWindowsTest, HelpWindowShowsItsTextsOverTheSheet)
         helpShown = help->isVisible();
         EXPECT_EQ(help->windowModality(), Qt::WindowModal);
         // The questions' full-width question mark shows as a plain one where the font lacks it.
-        const auto shownAs = [](const QLabel *label, const QString &text) {
+        const auto shownAs = [](const QLabel *label, const QString &key) {
+            const QString text = Localizer::string(key);
             EXPECT_EQ(label->accessibleName(), text);
             EXPECT_TRUE(label->text() == text || label->text() == QString(text).replace(QChar(0xFF1F), u'?'))
                 << label->text().toStdString();

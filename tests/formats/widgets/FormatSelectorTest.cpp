@@ -16,6 +16,7 @@
 #include "FormatSelectorDelegate.h"
 #include "FormatsTestSupport.h"
 #include "HoverTableView.h"
+#include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGSearchField.h"
 #include "NotificationCenter.h"
@@ -479,7 +480,7 @@ TEST_F(Picker, AFailedSaveOffersFixWhichRepairsTheFolderAsTheUser)
     script.title = QStringLiteral("Will fail");
     QTest::mouseClick(view()->addCustomButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.isEmpty(); }, 3000));
-    EXPECT_EQ(prompts, QStringList {QStringLiteral("Custom failed.Click 'Fix' to retry.")});
+    EXPECT_EQ(prompts, QStringList {Localizer::string(QStringLiteral("Custom failed.Click 'Fix' to retry."))});
     ASSERT_TRUE(repaired.wait(5000));
     EXPECT_TRUE(repaired.at(0).at(0).toBool());
     struct stat st;
