@@ -345,7 +345,7 @@ void VCompressSettingViewCtrl::flush(const QWidget *leave)
         m_resolution->addItems(m_model.resolutionTitles());
         m_resolution->setCurrentIndex(m_model.resolutionTitles().indexOf(m_model.resolutionTitle()));
     }
-    m_bitRate->setText(QStringLiteral("%1kbps").arg(m_model.bitRate()));
+    m_bitRate->setText(QStringLiteral("%1 kbps").arg(m_model.bitRate()));
     m_quality->setText(Localizer::string(m_model.qualityString()));
     m_reduction->setText(m_model.reductionText());
     const bool hasItem = bool(m_model.mediaItem());
