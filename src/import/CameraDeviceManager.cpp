@@ -38,6 +38,8 @@ std::unique_ptr<CameraDeviceManager> &sharedSlot()
 // SettlePatience is given up.
 constexpr std::chrono::milliseconds SettleInterval {500};
 constexpr std::chrono::milliseconds SettleQuiet {2000};
+// A clip file still empty this long after it was made is a leftover, not one being recorded.
+constexpr std::chrono::milliseconds EmptyClipQuiet {10000};
 constexpr std::chrono::milliseconds SettlePatience {60000};
 
 } // namespace
@@ -196,7 +198,8 @@ void CameraDeviceManager::searchVolume(const DiskItemPtr &item)
     auto known = std::find_if(m_unsettled.begin(), m_unsettled.end(),
                               [&](const UnsettledVolume &v) { return v.item == item; });
     if (known == m_unsettled.end()) {
-        m_unsettled.push_back({item, CameraVideoSearch::ClipSettling(SettleQuiet), QDeadlineTimer(SettlePatience)});
+        m_unsettled.push_back(
+            {item, CameraVideoSearch::ClipSettling(SettleQuiet, EmptyClipQuiet), QDeadlineTimer(SettlePatience)});
         known = std::prev(m_unsettled.end());
     }
     if (known->settling.look(snapshot)) {

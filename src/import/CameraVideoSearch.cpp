@@ -121,10 +121,14 @@ VideoSnapshot VideoSnapshot::of(const QStringList &paths)
     return snapshot;
 }
 
-bool VideoSnapshot::writtenBefore(std::chrono::milliseconds quiet) const
+bool VideoSnapshot::writtenBefore(std::chrono::milliseconds quiet, std::chrono::milliseconds emptyQuiet) const
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    return std::all_of(modified.cbegin(), modified.cend(), [&](qint64 at) { return now - at >= quiet.count(); });
+    for (qsizetype i = 0; i < modified.size(); ++i) {
+        if (now - modified.at(i) < (sizes.at(i) > 0 ? quiet : emptyQuiet).count())
+            return false;
+    }
+    return true;
 }
 
 bool ClipSettling::look(const VideoSnapshot &now)
@@ -138,8 +142,9 @@ bool ClipSettling::look(const VideoSnapshot &now)
     if (now.paths.isEmpty())
         return false;
     if (first)
-        return now.writtenBefore(m_quiet);
-    return !m_changed && m_sameSince.elapsed() >= m_quiet.count();
+        return now.writtenBefore(m_quiet, m_emptyQuiet);
+    return !m_changed && m_sameSince.elapsed() >= m_quiet.count()
+        && now.writtenBefore(std::chrono::milliseconds(0), m_emptyQuiet);
 }
 
 } // namespace CameraVideoSearch

@@ -47,19 +47,22 @@ struct VideoSnapshot
     bool operator==(const VideoSnapshot &) const = default;
 
     static VideoSnapshot of(const QStringList &paths);
-    // None of the files was written within the given time before now.
-    bool writtenBefore(std::chrono::milliseconds quiet) const;
+    // None of the files was written within the given time before now; an empty file, within emptyQuiet.
+    bool writtenBefore(std::chrono::milliseconds quiet, std::chrono::milliseconds emptyQuiet) const;
 };
 
 // Follows the clips of one place across repeated searches and tells when they can be taken, so that
 // clips still being copied are not loaded as a part of the card: at the first search when none of them
 // was written within the quiet time (a card plugged in with its clips), otherwise once a search has
-// found them unchanged for the quiet time. No clips are never taken.
+// found them unchanged for the quiet time. A clip file that is still empty has just been opened by
+// whatever writes it (a recorder can hold it so for seconds): it holds the clips back until it has
+// stood empty for emptyQuiet. No clips are never taken.
 class ClipSettling
 {
 public:
-    explicit ClipSettling(std::chrono::milliseconds quiet)
+    ClipSettling(std::chrono::milliseconds quiet, std::chrono::milliseconds emptyQuiet)
         : m_quiet(quiet)
+        , m_emptyQuiet(emptyQuiet)
     {
     }
     // Takes the result of a new search; true when its clips can be taken now.
@@ -69,6 +72,7 @@ public:
 
 private:
     std::chrono::milliseconds m_quiet;
+    std::chrono::milliseconds m_emptyQuiet;
     std::optional<VideoSnapshot> m_last;
     QElapsedTimer m_sameSince;
     bool m_changed = false;

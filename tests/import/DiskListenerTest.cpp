@@ -160,18 +160,18 @@ TEST(CameraVideoSearch, ClipsAreTakenOnceNothingWritesThem)
     // First look: clips written long ago are taken at once, clips written just now are not.
     writtenAt(QDateTime::currentDateTimeUtc().addSecs(-2 * 3600));
     const VideoSnapshot old = VideoSnapshot::of(both);
-    EXPECT_TRUE(ClipSettling(1h).look(old)) << "a card plugged in with its clips";
-    EXPECT_FALSE(ClipSettling(0ms).look(VideoSnapshot::of({}))) << "no clips";
+    EXPECT_TRUE(ClipSettling(1h, 1h).look(old)) << "a card plugged in with its clips";
+    EXPECT_FALSE(ClipSettling(0ms, 1h).look(VideoSnapshot::of({}))) << "no clips";
     writtenAt(QDateTime::currentDateTimeUtc());
     const VideoSnapshot fresh = VideoSnapshot::of(both);
-    EXPECT_FALSE(ClipSettling(1h).look(fresh)) << "clips written just now";
+    EXPECT_FALSE(ClipSettling(1h, 1h).look(fresh)) << "clips written just now";
 
     // Later looks: taken once they stayed the same for the quiet time, never at a change.
-    ClipSettling patient(1h);
+    ClipSettling patient(1h, 1h);
     patient.look(fresh);
     EXPECT_FALSE(patient.look(fresh)) << "the same, but not for the quiet time";
     EXPECT_FALSE(patient.changed());
-    ClipSettling quick(0ms);
+    ClipSettling quick(0ms, 1h);
     EXPECT_FALSE(quick.look(VideoSnapshot::of({}))) << "a card mounted empty";
     EXPECT_FALSE(quick.look(VideoSnapshot::of({both.first()}))) << "a first clip came";
     EXPECT_FALSE(quick.look(fresh)) << "a clip came since the last look";
@@ -183,7 +183,24 @@ TEST(CameraVideoSearch, ClipsAreTakenOnceNothingWritesThem)
     const VideoSnapshot longer = VideoSnapshot::of(both);
     EXPECT_FALSE(quick.look(longer)) << "a clip grew since the last look";
     EXPECT_TRUE(quick.look(longer)) << "unchanged since the last look";
-    ClipSettling emptied(0ms);
+    // A clip file still empty has just been opened by its recorder, unless it has stood so long.
+    const QString opened = root + QStringLiteral("/c.MTS");
+    makeTree(root, {QStringLiteral("c.MTS")});
+    QFile(opened).resize(0);
+    const VideoSnapshot recording = VideoSnapshot::of({both.first(), opened});
+    EXPECT_FALSE(ClipSettling(0ms, 1h).look(recording)) << "first look at a clip being recorded";
+    ClipSettling waiting(0ms, 1h);
+    waiting.look(recording);
+    EXPECT_FALSE(waiting.look(recording)) << "an empty clip unchanged since the last look";
+    {
+        QFile leftover(opened);
+        ASSERT_TRUE(leftover.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(leftover.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-2 * 3600),
+                                         QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(ClipSettling(0ms, 1h).look(VideoSnapshot::of({both.first(), opened}))) << "an empty leftover";
+
+    ClipSettling emptied(0ms, 1h);
     emptied.look(VideoSnapshot::of({}));
     EXPECT_FALSE(emptied.look(VideoSnapshot::of({}))) << "no clips, however long";
 }
