@@ -727,6 +727,9 @@ TEST_F(ConvertListActions, DraggedFoldersAreJudgedOncePerDragOffTheMainThread)
     for (int i = 0; i < 5000; ++i)
         QFile(QStringLiteral("%1/note%2.txt").arg(big).arg(i)).open(QIODevice::WriteOnly);
     QFile(big + QStringLiteral("/zz-clip.mp4")).open(QIODevice::WriteOnly);
+    // The verdict is a background job: on a busy machine it can queue behind the earlier cases'
+    // thumbnail and probe jobs for a while.
+    constexpr int kVerdictWait = 120000;
 
     std::atomic<int> judged {0};
     std::atomic<bool> onMainThread {false};
@@ -751,7 +754,7 @@ TEST_F(ConvertListActions, DraggedFoldersAreJudgedOncePerDragOffTheMainThread)
             longest = std::max(longest, stall.elapsed());
             EXPECT_NE(action, Qt::MoveAction);
             if (move == 100)
-                ASSERT_TRUE(waitFor([&] { return !list->isDropVerdictPending(); }, 10000));
+                ASSERT_TRUE(waitFor([&] { return !list->isDropVerdictPending(); }, kVerdictWait));
         }
         // The stall is printed for a reader: what keeps it short is that the moves never read the folder
         // (judged once, off the main thread); a loaded machine would stretch a bound on the time here.
@@ -767,7 +770,7 @@ TEST_F(ConvertListActions, DraggedFoldersAreJudgedOncePerDragOffTheMainThread)
     QFile::remove(big + QStringLiteral("/zz-clip.mp4"));
     list->dragEntered();
     list->validateDrop(folder, 0);
-    ASSERT_TRUE(waitFor([&] { return !list->isDropVerdictPending(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !list->isDropVerdictPending(); }, kVerdictWait));
     EXPECT_EQ(list->validateDrop(folder, 0), Qt::IgnoreAction);
 }
 

@@ -21,6 +21,7 @@
 #include <mpv/render_gl.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,9 +129,17 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         }
         break;
     }
+    case MPV_EVENT_SEEK:
+        // mpv builds the filter graph again from its text when it seeks, its own loop of a repeated
+        // item included: values sent to the running graph since then must be in that text.
+        if (m_graphStale)
+            pushVideoFilter();
+        break;
     case MPV_EVENT_PLAYBACK_RESTART:
         m_restarted = true;
         m_seekInFlight = false;
+        for (const QString &stepCommand : std::exchange(m_stepsAfterSeek, {}))
+            command({stepCommand});
         maybeReportStart();
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
@@ -324,6 +333,7 @@ void MpvEffectPlayer::loadCurrentItem(double realStart)
     m_eof = false;
     m_startPending = false;
     m_seekInFlight = false;
+    m_stepsAfterSeek.clear();
     m_pendingSeek = -1;
     m_timePos = 0;
     m_state = State::Stopped;
@@ -431,7 +441,10 @@ void MpvEffectPlayer::step(const QString &stepCommand)
     // mpv pauses on a step.
     m_state = State::Paused;
     m_startPending = false;
-    command({stepCommand});
+    if (m_seekInFlight)
+        m_stepsAfterSeek.append(stepCommand);
+    else
+        command({stepCommand});
 }
 
 void MpvEffectPlayer::seekMpv(double mpvTime)

@@ -153,6 +153,8 @@ private:
     bool m_eof = false;
     bool m_startPending = false;
     bool m_seekInFlight = false;
+    // Frame steps asked for while a seek runs: mpv would take the seek's own first frame as the step.
+    QStringList m_stepsAfterSeek;
     double m_timePos = 0;
     double m_pendingSeek = -1;
 

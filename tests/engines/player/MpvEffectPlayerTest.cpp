@@ -43,6 +43,17 @@ double sourceLevel(const MpvEffectPlayer &player)
     return meanLevel(player.currentFrame(), player.frameLayout().sourcePart);
 }
 
+// Loads the grey clip to repeat and waits for its first picture; null if none came.
+IM_MediaItemPtr showRepeatedGrey(MpvEffectPlayer &player)
+{
+    IM_MediaItemPtr item = videoItem(greyClip(), 160, 120);
+    player.setRepeatPlayMode(true);
+    player.setMediaItem(item);
+    if (!QTest::qWaitFor([&] { return outputLevel(player) > 100; }, kWait))
+        return {};
+    return item;
+}
+
 } // namespace
 
 TEST(MpvEffectPlayer, PlaysPausesSeeksAndStepsWithReportsOnTheMainThread)
@@ -78,6 +89,12 @@ TEST(MpvEffectPlayer, PlaysPausesSeeksAndStepsWithReportsOnTheMainThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->realProgressTime() > 1.02; }, kWait));
     EXPECT_NEAR(player->realProgressTime(), 1.04, 0.011); // one frame at 25 fps
     EXPECT_TRUE(player->isPause());
+
+    // A step asked for while a seek still runs moves on from the sought frame, not onto it.
+    player->seekRealPlayTime(0.6);
+    player->forward();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->realProgressTime() > 0.62; }, kWait));
+    EXPECT_NEAR(player->realProgressTime(), 0.64, 0.011);
 
     // Playing to the end stops and says so once.
     player->seekRealPlayTime(1.8);
@@ -139,10 +156,8 @@ TEST(MpvEffectPlayer, BrightnessChangesTheOutputPictureOnly)
     for (const bool playing : {false, true}) {
         SCOPED_TRACE(playing ? "playing" : "paused");
         auto player = makePlayer();
-        IM_MediaItemPtr item = videoItem(greyClip(), 160, 120);
-        player->setRepeatPlayMode(true);
-        player->setMediaItem(item);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > 100; }, kWait));
+        IM_MediaItemPtr item = showRepeatedGrey(*player);
+        ASSERT_TRUE(item);
         const double before = outputLevel(*player);
         const double sourceBefore = sourceLevel(*player);
         if (playing)
@@ -164,6 +179,34 @@ TEST(MpvEffectPlayer, BrightnessChangesTheOutputPictureOnly)
         player->setBrightness(0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - before) < 3; }, kWait));
     }
+}
+
+// A colour change while playing goes to the running graph; the repeat's loop makes mpv build the
+// graph again, which must keep the new value.
+TEST(MpvEffectPlayer, AColourChangeWhilePlayingOutlivesTheRepeatsLoop)
+{
+    auto player = makePlayer();
+    ASSERT_TRUE(showRepeatedGrey(*player));
+    const double before = outputLevel(*player);
+    player->play();
+    player->setBrightness(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - (before + 25)) < 8; }, kWait));
+    player->setBrightness(80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, kWait));
+
+    // Past the loop and some way into the next round.
+    double latest = player->realProgressTime();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const double now = player->realProgressTime();
+            const bool wrapped = now + 0.5 < latest;
+            latest = std::max(latest, now);
+            return wrapped;
+        },
+        kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->realProgressTime() > 0.4; }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outputLevel(*player) > before + 80; }, kWait))
+        << "level " << outputLevel(*player) << " from " << before;
 }
 
 TEST(MpvEffectPlayer, SnapshotWritesTheOutputPictureAsJpeg)
