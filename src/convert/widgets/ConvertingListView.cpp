@@ -19,12 +19,15 @@
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -55,6 +58,31 @@ protected:
         }
         return QFrame::eventFilter(watched, event);
     }
+};
+
+// Runs its action once, in a later turn, when the watched window hides: a modal window that is done.
+class HideWatcher : public QObject
+{
+public:
+    HideWatcher(QWidget &watched, std::function<void()> action)
+        : QObject(&watched)
+        , action_(std::move(action))
+    {
+        watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && action_) {
+            QTimer::singleShot(0, std::exchange(action_, {}));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
 };
 
 } // namespace
@@ -93,6 +121,15 @@ void ConvertingListView::showCompressHint(QWidget *row)
     UserDefaults &defaults = UserDefaults::standard();
     if (!row || !row->isVisible() || hint_ || defaults.boolForKey(compressHintShownKey()))
         return;
+    // A modal window (a question, the list of files that failed to load) has the user's attention: the
+    // hint would lie over its buttons and could not be closed. It comes once that window is done.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window()) {
+        new HideWatcher(*modal, [self = QPointer<ConvertingListView>(this), shown = QPointer<QWidget>(row)] {
+            if (self)
+                self->showCompressHint(shown);
+        });
+        return;
+    }
     defaults.setObject(compressHintShownKey(), true);
     // Below the row's compress button, when the row shows one.
     auto *anchor = row->findChild<QWidget *>(QStringLiteral("compress"));

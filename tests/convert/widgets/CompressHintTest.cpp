@@ -10,6 +10,8 @@
 #include "MediaItemView.h"
 #include "UserDefaults.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -85,6 +87,27 @@ TEST_F(CompressHint, GoesWhenTheRowsMoveAwayFromUnderIt)
     ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; }, 5000));
     bar->setValue(bar->maximum());
     EXPECT_TRUE(waitFor([&] { return !view.compressHint(); }, 5000));
+}
+
+// A modal window up when the first row shows (the list of files that failed to load, say): the hint
+// would cover its buttons, so it waits until that window is done.
+TEST_F(CompressHint, WaitsForAModalWindowToBeDone)
+{
+    QDialog report;
+    report.setModal(true);
+    report.resize(300, 200);
+    report.show();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == &report; }, 5000));
+    auto page = pageWithRows({QStringLiteral("hint-f.mp4")});
+    ConvertingListView &view = page->convertingView();
+    // The hint would be decided in the turn after the row was made.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.compressHint());
+    EXPECT_FALSE(UserDefaults::standard().boolForKey(ConvertingListView::compressHintShownKey()));
+
+    report.hide();
+    EXPECT_TRUE(waitFor([&] { return view.compressHint() && view.compressHint()->isVisible(); }, 5000));
 }
 
 } // namespace
