@@ -103,6 +103,8 @@ void MpvUltraPlayer::open(const QString &path, int programID, int playType, int 
     m_eof = false;
     m_firstFrameSeen = false;
     m_position = 0;
+    m_askedStart = 0;
+    m_viewShowedPicture = false;
     m_duration = 0;
     m_seekable = false;
     m_hasVideo = false;
@@ -329,8 +331,10 @@ void MpvUltraPlayer::play()
         m_playWanted = true;
         return;
     }
-    if (m_status == StatusStopped && m_eof)
+    if (m_status == StatusStopped && m_eof) {
         m_client->command({QStringLiteral("seek"), QStringLiteral("0"), QStringLiteral("absolute")});
+        m_askedStart = 0;
+    }
     m_status = StatusPlaying;
     m_startReportPending = true;
     m_client->setProperty("pause", QStringLiteral("no"));
@@ -373,6 +377,7 @@ void MpvUltraPlayer::stop()
     if (m_loaded)
         m_client->command({QStringLiteral("seek"), QStringLiteral("0"), QStringLiteral("absolute")});
     m_position = 0;
+    m_askedStart = 0;
     m_status = StatusStopped;
     reportLater([](ZQUltraPlayerDelegate &d) { d.mediaPlayDidStoped(); });
 }
@@ -400,6 +405,7 @@ void MpvUltraPlayer::seek(double seconds)
         return;
     seconds = std::clamp(seconds, 0.0, std::max(0.0, m_duration));
     m_position = seconds;
+    m_askedStart = seconds;
     m_eof = false;
     m_seekPending = true;
     m_client->command({QStringLiteral("seek"), MpvClient::number(seconds), QStringLiteral("absolute")});
@@ -490,17 +496,29 @@ void MpvUltraPlayer::setVRShowScale(float scale)
 
 QImage MpvUltraPlayer::renderFrame(const QSize &size)
 {
-    return m_client->renderSoftware(size);
+    QImage frame = m_client->renderSoftware(size);
+    if (m_loaded && !frame.isNull())
+        m_viewShowedPicture = true;
+    return frame;
+}
+
+double MpvUltraPlayer::reopenPosition() const
+{
+    return m_viewShowedPicture ? m_position : m_askedStart;
 }
 
 bool MpvUltraPlayer::attachOpenGL(GetProcAddress getProcAddress, void *context)
 {
     if (!m_client->attachOpenGL(getProcAddress, context))
         return false;
-    // mpv binds its output when a file starts: reopen the file at its place.
+    // mpv binds its output when a file starts: reopen the file at its place. A view that comes up
+    // late (the first context of a run can take a while) must not make the user miss the start.
     if (m_status != StatusIdle && m_status != StatusClosed && !m_path.isEmpty()) {
         m_loaded = false;
         m_firstFrameSeen = false;
+        m_position = reopenPosition();
+        m_askedStart = m_position;
+        m_viewShowedPicture = false;
         issueLoad(m_position);
     }
     return true;
@@ -509,6 +527,8 @@ bool MpvUltraPlayer::attachOpenGL(GetProcAddress getProcAddress, void *context)
 void MpvUltraPlayer::renderOpenGL(int framebufferObject, const QSize &size, bool flipY)
 {
     m_client->renderOpenGL(framebufferObject, size, flipY);
+    if (m_loaded)
+        m_viewShowedPicture = true;
 }
 
 void MpvUltraPlayer::detachOpenGL()

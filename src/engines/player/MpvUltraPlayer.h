@@ -81,6 +81,9 @@ public:
     // frame itself into a small buffer, since mpv waits for a frame to be drawn before it goes on.
     void addView() { ++m_views; }
     void removeView() { --m_views; }
+    // Where a new picture output takes the file up: where a view last showed it, or, while no view
+    // has shown it yet, where the user asked it to start (time a late view missed is not skipped).
+    double reopenPosition() const;
     void setOpenGLCurrentHook(std::function<bool()> makeCurrent);
 
     // mpv's own counters of frames dropped since the file opened: by the decoder and by the output.
@@ -120,6 +123,8 @@ private:
     bool m_restarted = false;
     int m_views = 0;
     double m_position = 0;
+    double m_askedStart = 0;
+    bool m_viewShowedPicture = false;
     double m_duration = 0;
     bool m_seekable = false;
     bool m_hasVideo = false;

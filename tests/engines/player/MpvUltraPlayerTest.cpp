@@ -98,6 +98,30 @@ TEST(MpvUltraPlayer, OpensPlaysSeeksAndEndsWithTheFilesTracks)
     EXPECT_TRUE(recorder.errors.isEmpty());
 }
 
+// A picture view that comes up late (its first OpenGL context) takes the file up again: from where
+// the user asked it to start while no view has shown a picture, and from the shown place after that.
+TEST(MpvUltraPlayer, AViewThatComesUpLateTakesTheFileUpWhereTheUserAskedIt)
+{
+    UltraRecorder recorder;
+    auto player = makeUltraPlayer(recorder);
+    player->addView(); // there, but drawing nothing yet
+    player->open(twoAudioClip(), -1, ZQUltraPlayer::PlayLocal, 1, [&] { player->play(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.3; }, 10000));
+    EXPECT_DOUBLE_EQ(player->reopenPosition(), 0.0);
+
+    player->pause();
+    player->seek(1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.finishedSeeks.isEmpty(); }, 5000));
+    EXPECT_DOUBLE_EQ(player->reopenPosition(), 1.0);
+
+    player->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 1.2; }, 10000));
+    ASSERT_FALSE(player->renderFrame(QSize(64, 48)).isNull());
+    EXPECT_DOUBLE_EQ(player->reopenPosition(), player->position());
+    player->removeView();
+}
+
 TEST(MpvUltraPlayer, StopIsNotTheEndOfTheMedia)
 {
     UltraRecorder recorder;
