@@ -73,6 +73,9 @@ MpvClient::MpvClient(const Options &options, const QString &logName, QObject *pa
         {"hwdec", "no"},
         {"sub-auto", "no"},
         {"audio-file-auto", "no"},
+        // On a machine without a sound device the picture must still keep time: with no audio clock at
+        // all, mpv races through the first seconds of a file before the picture output is up.
+        {"audio-fallback-to-null", "yes"},
         {"osc", "no"},
         {"osd-level", "0"},
         {"input-default-bindings", "no"},
