@@ -249,9 +249,10 @@ TEST_F(ExportFixture, AnAndroidCopyCreepsToNinetyPercentOfItsShare)
     std::optional<int> percent;
     for (int i = 0; i < 200; ++i)
         percent = work->tickExportProgress();
-    hold.unlock();
     EXPECT_EQ(percent, 90);
+    // Read while the first copy is still held: once it ends, the bar's share moves to the next file.
     EXPECT_NEAR(*work->barProgressFor(*percent, 0.0), 0.27, 1e-6);
     EXPECT_FALSE(work->barProgressFor(0, 0.0)); // 0 on an empty bar changes nothing
+    hold.unlock();
     work->cancel();
 }
