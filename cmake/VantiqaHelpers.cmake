@@ -52,6 +52,9 @@ function(vantiqa_use_shared_pch target kind)
                 target_precompile_headers(${anchor} PRIVATE ${VANTIQA_PCH_HEADERS})
             endif()
         endif()
+        # The header itself is always made by the compiler: a cached one made in another build folder
+        # (the cache is shared between clones) crashes GCC when it loads it.
+        set_target_properties(${anchor} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
     endif()
     target_precompile_headers(${target} REUSE_FROM ${anchor})
 endfunction()
