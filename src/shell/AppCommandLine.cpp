@@ -26,10 +26,16 @@ void addOperand(AppCommandLine &line, const QString &argument, const QString &wo
 {
     if (isAddress(argument)) {
         const QUrl url(argument);
-        if (url.isLocalFile())
-            line.files << QDir::cleanPath(url.toLocalFile());
-        else
+        if (!url.isLocalFile()) {
             line.addresses << argument;
+            return;
+        }
+        // "file://" with no path, or with another machine's name, names no file here: dropped like a
+        // relative path from the socket rather than handed on as an empty or wrong path.
+        const bool thisMachine = url.host().isEmpty() || url.host() == QLatin1String("localhost");
+        const QString path = url.path(QUrl::FullyDecoded);
+        if (thisMachine && isLocalAbsolute(path))
+            line.files << QDir::cleanPath(path);
         return;
     }
     // Qt takes a name starting with ":" for one of its resources: a file given so is relative.

@@ -6,7 +6,8 @@
 // What the user asked for on the command line, after the toolkit took its own options. Files become
 // absolute paths against the folder the command was started in, so that a running instance that
 // receives them (its own folder may differ) opens the same files. Addresses ("drelvo://...", web
-// pages) are kept as they are; "file://" addresses become paths.
+// pages) are kept as they are; "file://" addresses of this machine become paths, and one without an
+// absolute path is dropped.
 class AppCommandLine
 {
 public:

@@ -28,6 +28,12 @@ TEST(AppCommandLine, ParsesOptionsFilesAndAddresses)
          {},
          {u"drelvo://cGFnZVVybD1odHRwOi8veA=="_s, u"https://example.org/watch?v=1"_s}},
         {{u"file:///tmp/a%20b.mp4"_s}, Action::Run, {u"/tmp/a b.mp4"_s}, {}},
+        // A file address names a file only with an absolute path on this machine; the rest is dropped,
+        // never handed on as an empty path or as another machine's path read as a local one.
+        {{u"file://"_s, u"file://localhost/tmp/x.mp4"_s, u"file://nas/share/y.mp4"_s, u"file://localhost"_s},
+         Action::Run,
+         {u"/tmp/x.mp4"_s},
+         {}},
         {{u"--"_s, u"-odd name.mp4"_s, u"--help"_s},
          Action::Run,
          {u"/home/u/Videos/-odd name.mp4"_s, u"/home/u/Videos/--help"_s},
@@ -77,6 +83,7 @@ TEST(AppCommandLine, ForwardedArgumentsRoundTripAndRelativePathsAreRefused)
                                                                 u":/qt-project.org/qmessagebox/images/qtlogo-64.png"_s,
                                                                 u":x.mp4"_s, u"--"_s, u":/after.mp4"_s});
     EXPECT_EQ(stray.files, QStringList {u"/abs/ok.mp4"_s});
+    EXPECT_TRUE(AppCommandLine::fromForwarded({u"file://"_s}).files.isEmpty());
     // Given on the command line, such a name is a file in the working folder.
     EXPECT_EQ(AppCommandLine::parse({u":x.mp4"_s, u":/y.mp4"_s}, u"/w"_s).files,
               (QStringList {u"/w/:x.mp4"_s, u"/w/:/y.mp4"_s}));
