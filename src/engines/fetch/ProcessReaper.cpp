@@ -1,5 +1,8 @@
 #include "ProcessReaper.h"
 
+#include "IM_Logger.h"
+
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -13,11 +16,32 @@ constexpr int kPatienceMs = 2000;
 
 } // namespace
 
-ProcessReaper::ProcessReaper() = default;
+ProcessReaper::ProcessReaper(int quitPatienceMs)
+    : m_quitPatienceMs(quitPatienceMs)
+{
+}
 
 ProcessReaper::~ProcessReaper()
 {
-    waitForAll();
+    if (waitForAll(m_quitPatienceMs))
+        return;
+    // Left to end on their own. A thread object is deleted by the event loop of this thread once its
+    // thread has finished; at quit, when that never comes, the program exits with it still waiting.
+    int left = 0;
+    for (auto &thread : m_threads) {
+        if (thread->isFinished())
+            continue;
+        ++left;
+        QThread *running = thread.release();
+        QObject::connect(running, &QThread::finished, running, &QObject::deleteLater);
+        // It may have finished between the look and the connection: then the signal is gone.
+        if (running->isFinished())
+            running->deleteLater();
+    }
+    m_threads.clear();
+    IM_Logger::error(QStringLiteral("ProcessReaper: %1 program(s) did not end within %2 ms; not waited for")
+                         .arg(left)
+                         .arg(m_quitPatienceMs));
 }
 
 void ProcessReaper::reap(std::unique_ptr<QProcess> process, std::function<void()> then)
@@ -42,11 +66,13 @@ void ProcessReaper::reap(std::unique_ptr<QProcess> process, std::function<void()
     m_threads.push_back(std::move(thread));
 }
 
-void ProcessReaper::waitForAll()
+bool ProcessReaper::waitForAll(int timeoutMs)
 {
+    const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
     for (const auto &thread : m_threads)
-        thread->wait();
-    m_threads.clear();
+        thread->wait(deadline);
+    prune();
+    return m_threads.empty();
 }
 
 int ProcessReaper::pending() const
