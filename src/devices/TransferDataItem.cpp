@@ -125,8 +125,9 @@ void TransferDataItem::transferItemFinished(TransferFileItem &item)
         }
         const quint64 taskStatus = taskStatusForItemStatus(status);
         row.setTaskStatus(taskStatus);
-        // The row shows why it failed; what a running transfer said before is over.
-        row.setTaskStateStr(taskStatus == TaskFailed ? reason : QString());
+        // The row shows why it failed, or what a finished transfer could not do (its tags not updated);
+        // what a running transfer said before is over.
+        row.setTaskStateStr(taskStatus == TaskFailed || status == TransferFileItem::Written ? reason : QString());
         if (status == TransferFileItem::Written)
             sendTransferEvent(QStringLiteral("TransferState"), QStringLiteral("Success"));
         else if (status == TransferFileItem::CancelledOnDevice)

@@ -1,14 +1,16 @@
 #include "TransferFileItem.h"
 
+#include "AppPaths.h"
 #include "DeviceNotifications.h"
 #include "DownloadedItem.h"
-#include "ID3MediaHandle.h"
 #include "IM_ConvertTask.h"
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "MainThread.h"
+#include "MediaTagFile.h"
 #include "NotificationCenter.h"
 #include "QelTranscodeKit.h"
+#include "SplicedFile.h"
 #include "TextFormatting.h"
 #include "TransferConvertRelay.h"
 #include "TransferFileItemDelegate.h"
@@ -174,6 +176,42 @@ void TransferFileItem::fail(quint64 status, const QString &error, bool notify, c
         sendItemFinished();
 }
 
+QString TransferFileItem::notEnoughSpace(qint64 freeSpace)
+{
+    const IMobileDevicePtr device = destMobileDevice();
+    QString name = device ? device->deviceInfo().displayName : QString();
+    if (name.isEmpty())
+        name = Localizer::string(QStringLiteral("the device"));
+    return Localizer::string(QStringLiteral("Not enough space on %1: needs %2, %3 free"))
+        .arg(name, convertSizeToMacOSString(fileSize()), convertSizeToMacOSString(std::max<qint64>(freeSpace, 0)));
+}
+
+qint64 TransferFileItem::freeSpaceOnDevice() const
+{
+    const IMobileDevicePtr device = destMobileDevice();
+    if (!device)
+        return 0;
+    const DeviceStorageInfos storage = device->deviceStorageInfos();
+    return (storage.card ? storage.card->freeSize() : 0)
+        + (storage.externalCard ? storage.externalCard->freeSize() : 0);
+}
+
+void TransferFileItem::markWritten()
+{
+    IMediaPtr entry;
+    {
+        std::lock_guard lock(m_mutex);
+        entry = m_destMedia;
+    }
+    // Written all the same; what the write could not do (update the copy's tags) is said on the row.
+    const QString note = entry ? entry->writeNote() : QString();
+    if (!note.isEmpty()) {
+        std::lock_guard lock(m_mutex);
+        m_failureReason = note;
+    }
+    m_itemStatus = Written;
+}
+
 void TransferFileItem::finishAsAlreadyWritten()
 {
     m_itemStatus = Written;
@@ -203,14 +241,7 @@ void TransferFileItem::startTransfer(qint64 freeSpace)
     if (m_isStop)
         return;
     if (fileSize() > freeSpace) {
-        const IMobileDevicePtr device = destMobileDevice();
-        QString name = device ? device->deviceInfo().displayName : QString();
-        if (name.isEmpty())
-            name = Localizer::string(QStringLiteral("the device"));
-        const QString reason = Localizer::string(QStringLiteral("Not enough space on %1: needs %2, %3 free"))
-                                   .arg(name, convertSizeToMacOSString(fileSize()),
-                                        convertSizeToMacOSString(std::max<qint64>(freeSpace, 0)));
-        fail(Failed, QStringLiteral("device no space"), true, reason);
+        fail(Failed, QStringLiteral("device no space"), true, notEnoughSpace(freeSpace));
         return;
     }
     if (m_fileType == Other) {
@@ -411,28 +442,26 @@ void TransferFileItem::writeVideo(const IMobileDevicePtr &device)
 
 void TransferFileItem::putTagsOnCopy(IMedia &entry) const
 {
-    const QString format = QFileInfo(entry.path()).suffix();
-    if (!ID3MediaHandle(QString(), format).canSave())
-        return; // the copy keeps whatever tags the file brings
-    const QString failure = Localizer::string(
-        QStringLiteral("The file's tags could not be written on the device's copy, so the file was not put there"));
-    // Read once the write runs, and only for an entry whose copy can take them.
+    // The copy takes the tags of the user's own file (a conversion made for the device need not carry
+    // them over), written into the bytes on their way to the device, never into the copy there. A file
+    // whose tags already say it all goes as it is.
     const QString source = m_sourcePath;
-    entry.setCopyFinisher([source, format, failure](const QString &copy, QString *reason) {
-        // The user's own file first: a conversion made for the device need not carry its tags over.
-        // Of a file the tag library cannot read, what the conversion did carry over is kept.
-        std::optional<MediaTags> tags = TransferFun::readTags(source);
-        if (!tags)
-            tags = ID3MediaHandle(copy, format).fullMetaData();
-        tags = tags ? TransferFun::entryTags(*tags, TransferFun::tagFileType(source))
-                    : TransferFun::mediaInfoWithFilePath(source);
-        QString detail = QStringLiteral("%1 cannot be read any more").arg(source);
-        if (tags && ID3MediaHandle(copy, format).saveID3(*tags, &detail))
-            return true;
-        IM_Logger::error(QStringLiteral("Tags not written: %1").arg(detail));
-        if (reason)
-            *reason = failure;
-        return false;
+    const QString untagged = Localizer::string(QStringLiteral("Transferred, but its tags could not be updated"));
+    entry.setCopySource([source, untagged](const QString &written, QString *note) -> std::unique_ptr<QIODevice> {
+        if (!MediaTagFile::isSupported(written))
+            return nullptr; // it keeps whatever tags it brings
+        const MediaTagFile::FileTags tags = TransferFun::tagsForCopy(source);
+        if (tags.properties.isEmpty() && tags.mp4Kind < 0 && tags.artwork.isEmpty())
+            return nullptr; // the source has none to carry over
+        QString why;
+        std::unique_ptr<SplicedFile> tagged
+            = MediaTagFile::openTagged(written, tags, AppPaths::temporaryFolder(), &why);
+        if (!tagged && !why.isEmpty()) {
+            IM_Logger::error(QStringLiteral("Tags not written: %1").arg(why));
+            if (note)
+                *note = untagged;
+        }
+        return tagged;
     });
 }
 
@@ -513,10 +542,10 @@ void TransferFileItem::asyncTaskFinished(IAsyncTask &, std::optional<int> result
                 std::lock_guard lock(m_mutex);
                 entry = m_destMedia;
             }
-            // A copy the entry itself refused (its tags could not be written) is not the device's
-            // failure: trying again when it comes back would fail the same way.
-            if (const QString why = entry ? entry->writeFailure() : QString(); !why.isEmpty())
-                fail(Failed, QStringLiteral("tags not written"), false, why);
+            // A full device is said as the space check before the copy says it, and is not the device
+            // going away: trying again when it comes back would fail the same way.
+            if (entry && entry->writeRanOutOfSpace())
+                fail(Failed, QStringLiteral("device no space"), false, notEnoughSpace(freeSpaceOnDevice()));
             else
                 fail(Failed, QStringLiteral("write failed"), false,
                      Localizer::string(QStringLiteral("The device did not take the file")));
@@ -531,11 +560,11 @@ void TransferFileItem::asyncTaskFinished(IAsyncTask &, std::optional<int> result
         case 5:
             return;
         default:
-            m_itemStatus = Written;
+            markWritten();
             break;
         }
     } else {
-        m_itemStatus = Written;
+        markWritten();
     }
     if (m_platform != IMobileDevice::iOS)
         sendItemFinished();

@@ -77,8 +77,9 @@ public:
     // The item failed at the device (it went away, refused the write or could not make the entry), not
     // because of the file: worth trying again once the device is back.
     bool failedAtTheDevice() const;
-    // What went wrong, said for the user ("Not enough space on PHONEX: needs 53 MB, 30 MB free");
-    // empty while nothing did or when there is nothing more to say than that it failed.
+    // What went wrong, said for the user ("Not enough space on PHONEX: needs 53 MB, 30 MB free"), or of
+    // a written file what its write could not do ("Transferred, but its tags could not be updated");
+    // empty while nothing did or when there is nothing more to say.
     QString failureReason() const;
     QString filePath() const;
     QString writeDestFilePath() const;
@@ -128,6 +129,11 @@ private:
     // The entry gets the source's tags; where its copy is a local file (a card, storage mounted as a
     // disk) they are written into the copy before it takes its name.
     void putTagsOnCopy(IMedia &entry) const;
+    // The words of a device too full for this file, with what is free on it.
+    QString notEnoughSpace(qint64 freeSpace);
+    qint64 freeSpaceOnDevice() const;
+    // The write ended well; a note it left (tags not updated) becomes the row's words.
+    void markWritten();
     void startWrite(const IMediaPtr &entry, quint64 failureStatus, const IMobileDevicePtr &device);
     void sendProgress(int percent, bool throttled);
     void removeConvertedFile();

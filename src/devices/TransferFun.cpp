@@ -2,11 +2,78 @@
 
 #include "CameraVideoSearch.h"
 #include "FormatSupportUtil.h"
-#include "ID3MediaHandle.h"
 #include "IMedia.h"
+#include "MediaKinds.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// The entry's text fields and the names the tag library gives them in every format.
+struct TextField
+{
+    const char *key;
+    QString MediaTags::*field;
+};
+
+const TextField kTextFields[] = {
+    {"TITLE", &MediaTags::title},
+    {"ARTIST", &MediaTags::artist},
+    {"ALBUM", &MediaTags::album},
+    {"ALBUMARTIST", &MediaTags::albumArtist},
+    {"COMPOSER", &MediaTags::composer},
+    {"GENRE", &MediaTags::genre},
+    {"GROUPING", &MediaTags::grouping},
+    {"COMMENT", &MediaTags::comment},
+    {"COPYRIGHT", &MediaTags::rights},
+    {"TVSHOW", &MediaTags::tvShow},
+    {"TVEPISODEID", &MediaTags::episodeId},
+    {"PODCASTURL", &MediaTags::feedUrl},
+    {"PODCASTID", &MediaTags::podcastIdentifier},
+    {"RELEASEDATE", &MediaTags::releasedDate},
+    {"ALBUMSORT", &MediaTags::albumSort},
+    {"ARTISTSORT", &MediaTags::artistSort},
+    {"ALBUMARTISTSORT", &MediaTags::albumArtistSort},
+    {"COMPOSERSORT", &MediaTags::composerSort},
+    {"TITLESORT", &MediaTags::titleSort},
+};
+
+// Numbers, some written "n/m" with a count.
+struct NumberField
+{
+    const char *key;
+    int MediaTags::*number;
+    int MediaTags::*count;
+};
+
+const NumberField kNumberFields[] = {
+    {"TRACKNUMBER", &MediaTags::trackNumber, &MediaTags::trackCount},
+    {"DISCNUMBER", &MediaTags::discNumber, &MediaTags::discCount},
+    {"TVSEASON", &MediaTags::season, nullptr},
+    {"TVEPISODE", &MediaTags::tvEpisode, nullptr},
+};
+
+const char *const kPodcast = "PODCAST";
+
+// An entry holds one value of each field: the first of the file's.
+QString firstValue(const MediaTagFile::FileTags &tags, const char *key)
+{
+    const QStringList values = tags.properties.value(QLatin1String(key));
+    return values.isEmpty() ? QString() : values.front();
+}
+
+// What the file's tags say it holds, as a media type (0 for nothing): its media kind, unless it is
+// flagged as a podcast.
+int sourceMediaTypeOf(const MediaTagFile::FileTags &tags)
+{
+    if (tags.properties.contains(QLatin1String(kPodcast)) && firstValue(tags, kPodcast) != QLatin1String("0"))
+        return 24;
+    const std::optional<MediaKinds::Kind> kind = MediaKinds::forMp4Kind(tags.mp4Kind);
+    return kind ? kind->mediaType : 0;
+}
+
+} // namespace
 
 bool TransferFun::isVideoSupportByDevice(int platform, const QString &extension)
 {
@@ -77,7 +144,53 @@ int TransferFun::tagFileType(const QString &path)
 
 std::optional<MediaTags> TransferFun::readTags(const QString &path)
 {
-    return ID3MediaHandle(path).fullMetaData();
+    const std::optional<MediaTagFile::FileTags> file = MediaTagFile::readFileTags(path);
+    if (!file)
+        return std::nullopt;
+    MediaTags tags;
+    for (const TextField &text : kTextFields)
+        tags.*text.field = firstValue(*file, text.key);
+    for (const NumberField &number : kNumberFields) {
+        const QStringList parts = firstValue(*file, number.key).split(QLatin1Char('/'));
+        tags.*number.number = parts.value(0).trimmed().toInt();
+        if (number.count)
+            tags.*number.count = parts.value(1).trimmed().toInt();
+    }
+    const QString date = firstValue(*file, "DATE");
+    tags.year = date.left(4).toInt();
+    if (tags.releasedDate.isEmpty() && date.size() > 4)
+        tags.releasedDate = date;
+    tags.sourceMediaType = sourceMediaTypeOf(*file);
+    tags.purchasedDate = file->purchaseDate;
+    tags.storeAccount = file->storeAccount;
+    tags.artwork = file->artwork;
+    // Only what an encoder notes about itself: no tags.
+    bool any = tags.year > 0 || tags.sourceMediaType != 0 || !tags.artwork.isEmpty() || !tags.purchasedDate.isEmpty()
+        || !tags.storeAccount.isEmpty();
+    for (const TextField &text : kTextFields)
+        any = any || !(tags.*text.field).isEmpty();
+    for (const NumberField &number : kNumberFields)
+        any = any || tags.*number.number > 0;
+    if (!any)
+        return std::nullopt;
+    tags.duration = file->duration;
+    tags.bitRate = file->bitRate;
+    tags.sampleRate = file->sampleRate;
+    tags.fileSize = QFileInfo(path).size();
+    return tags;
+}
+
+MediaTagFile::FileTags TransferFun::tagsForCopy(const QString &sourcePath)
+{
+    const std::optional<MediaTagFile::FileTags> source = MediaTagFile::readFileTags(sourcePath);
+    if (!source)
+        return {};
+    MediaTagFile::FileTags tags = *source;
+    // The kind is written only where the source's tags chose it (a podcast flag with no media kind, a
+    // QuickTime file's kind on its MP4 conversion); one chosen by the file type alone is the entry's.
+    const std::optional<MediaKinds::Kind> kind = MediaKinds::forMediaType(sourceMediaTypeOf(*source));
+    tags.mp4Kind = kind ? kind->mp4Kind : -1;
+    return tags;
 }
 
 bool TransferFun::loadMediaInfoWithID3Metadata(IMedia &media, const MediaTags &source, int fileType)
@@ -99,7 +212,7 @@ MediaTags TransferFun::entryTags(const MediaTags &source, int fileType)
         tags.mediaType = 4;
     }
     // What the file says it holds (a TV episode, a podcast...) chooses the library's category.
-    if (const int category = ID3MediaHandle::categoryForMediaType(tags.sourceMediaType))
+    if (const int category = MediaKinds::categoryForMediaType(tags.sourceMediaType))
         tags.category = category;
     if (tags.albumArtist.isEmpty())
         tags.albumArtist = tags.artist;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaTagFile.h"
 #include "MediaTags.h"
 
 #include <QString>
@@ -35,6 +36,11 @@ public:
     static int tagFileType(const QString &path);
     // The tags of a local file; nothing when it has none or cannot be read.
     static std::optional<MediaTags> readTags(const QString &path);
+    // The tags a file written to a device from the source takes over: the source's own, every value of
+    // each (lists stay lists), and the media kind its entry is filed under when the source's tags chose
+    // one. What the entry fills in for itself (a title from the file name, an album artist from the
+    // artist, sort fields) is the entry's, not the file's.
+    static MediaTagFile::FileTags tagsForCopy(const QString &sourcePath);
 
     // The application's import lists (lower case, each extension closed by ";").
     static const QString &defaultImportAudioExt();

@@ -73,7 +73,9 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
             const qsizetype slash = converted.lastIndexOf(QLatin1Char('/'));
             look.typeText = dot > slash ? converted.mid(dot + 1).toUpper() : QString();
         } else if (type == 4) {
-            look.resultText = tr("Transfer successfully");
+            // A transfer done all the same says what it could not do (its tags not updated).
+            const QString note = record.taskStateStr();
+            look.resultText = note.isEmpty() ? tr("Transfer successfully") : note;
         }
         look.startVisible = false;
         look.resultVisible = type != 1;

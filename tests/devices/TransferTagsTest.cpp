@@ -1,5 +1,6 @@
+#include "AppPaths.h"
 #include "DevicesTestSupport.h"
-#include "ID3MediaHandle.h"
+#include "FileSizeLimit.h"
 #include "MountedMedia.h"
 #include "MountedStorageDevice.h"
 #include "TestHelpers.h"
@@ -13,6 +14,8 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -97,7 +100,36 @@ void addMp3Cover(const QString &path)
     ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone));
 }
 
-// What a file on the card says: its properties, MP4 media kind (-1 none) and picture.
+// Gives a source several values of some tags (several artists, several genres), as taggers write them.
+void setLists(const QString &path, const std::map<std::string, std::vector<std::string>> &lists)
+{
+    TagLib::FileRef file(QFile::encodeName(path).constData());
+    ASSERT_FALSE(file.isNull());
+    TagLib::PropertyMap properties = file.file()->properties();
+    for (const auto &[key, values] : lists) {
+        TagLib::StringList list;
+        for (const std::string &value : values)
+            list.append(TagLib::String(value, TagLib::String::UTF8));
+        properties.replace(key, list);
+    }
+    file.file()->setProperties(properties);
+    ASSERT_TRUE(file.save());
+}
+
+// The container's title as ffprobe reads it (empty for none).
+std::string ffprobeTitle(const QString &path)
+{
+    const TestMedia::Captured out = TestMedia::runCapturing(
+        {"ffprobe", "-v", "error", "-show_entries", "format_tags=title", "-of", "json", path.toStdString()});
+    const QJsonObject format = QJsonDocument::fromJson(QByteArray::fromStdString(out.out))
+                                   .object()
+                                   .value(QLatin1String("format"))
+                                   .toObject();
+    return format.value(QLatin1String("tags")).toObject().value(QLatin1String("title")).toString().toStdString();
+}
+
+// What a file on the card says: its properties (a list of values joined by "; "), MP4 media kind
+// (-1 none) and picture.
 struct ReadBack
 {
     std::map<std::string, std::string> properties;
@@ -114,7 +146,7 @@ ReadBack readBack(const QString &path)
         if (file.isNull())
             return back;
         for (const auto &[key, values] : file.file()->properties())
-            back.properties[key.to8Bit(true)] = values.isEmpty() ? std::string() : values.front().to8Bit(true);
+            back.properties[key.to8Bit(true)] = values.toString("; ").to8Bit(true);
     }
     if (path.endsWith(QLatin1String(".mp3"))) {
         TagLib::MPEG::File file(name.constData());
@@ -202,9 +234,13 @@ struct TagCase
     bool mp3Cover;
     QString copyName; // on the card
     int category; // of the device entry
+    std::map<std::string, std::vector<std::string>> lists; // several values set on the source
     std::map<std::string, std::string> expected; // properties of the copy
-    int mp4Kind; // of the copy, -1 for an MP3
+    std::vector<std::string> absent; // properties the copy must not have
+    std::string title; // as ffprobe reads the copy
+    int mp4Kind; // of the copy, -1 for none
     bool picture;
+    bool sameBytes; // the copy is the source as it is: its tags say all there is
 };
 
 } // namespace
@@ -213,7 +249,7 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
 {
     UntaggedConversions conversions;
     const std::vector<TagCase> cases = {
-        {"music: kept as MP3; the album artist falls back to the artist, an unknown tag (BPM) stays",
+        {"music: kept as MP3; nothing is added to its tags (no album artist made up from the artist)",
          QStringLiteral("song.mp3"),
          joined(kAudio,
                 {"-metadata", "title=Evening Song", "-metadata", "artist=The Quiet", "-metadata", "album=Night Works",
@@ -223,15 +259,46 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
          true,
          QStringLiteral("Music/song.mp3"),
          1,
+         {},
          {{"TITLE", "Evening Song"},
           {"ARTIST", "The Quiet"},
-          {"ALBUMARTIST", "The Quiet"},
           {"ALBUM", "Night Works"},
           {"GENRE", "Ambient"},
           {"DATE", "2019-04-02"},
           {"TRACKNUMBER", "3/12"},
           {"BPM", "120"}},
+         {"ALBUMARTIST", "ARTISTSORT", "TITLESORT"},
+         "Evening Song",
          -1,
+         true,
+         true},
+        {"MP3 with several artists and genres: every one of them arrives",
+         QStringLiteral("duet.mp3"),
+         joined(kAudio, {"-metadata", "title=Duet", "-f", "mp3"}),
+         {},
+         false,
+         QStringLiteral("Music/duet.mp3"),
+         1,
+         {{"ARTIST", {"Alice", "Bob"}}, {"GENRE", {"Rock", "Pop"}}},
+         {{"TITLE", "Duet"}, {"ARTIST", "Alice; Bob"}, {"GENRE", "Rock; Pop"}},
+         {"ALBUMARTIST"},
+         "Duet",
+         -1,
+         false,
+         true},
+        {"M4A with several artists and genres: every one of them arrives",
+         QStringLiteral("duet.m4a"),
+         joined(kAudio, {"-c:a", "aac", "-metadata", "title=Duet", "-f", "ipod"}),
+         {},
+         false,
+         QStringLiteral("Music/duet.m4a"),
+         1,
+         {{"ARTIST", {"Alice", "Bob"}}, {"GENRE", {"Rock", "Pop"}}},
+         {{"TITLE", "Duet"}, {"ARTIST", "Alice; Bob"}, {"GENRE", "Rock; Pop"}},
+         {"ALBUMARTIST"},
+         "Duet",
+         -1,
+         false,
          true},
         {"TV episode: a QuickTime file converted to MP4 for the phone; its show, season and episode go over",
          QStringLiteral("episode.mov"),
@@ -248,6 +315,7 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
          false,
          QStringLiteral("Video/episode.mp4"),
          1024,
+         {},
          {{"TITLE", "Pilot"},
           {"TVSHOW", "Harbour Lights"},
           {"TVSEASON", "2"},
@@ -255,8 +323,11 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
           {"TVEPISODEID", "S02E05"},
           {"DATE", "2020-09-14"},
           {"GENRE", "Drama"}},
+         {},
+         "Pilot",
          10,
-         true},
+         true,
+         false},
         {"podcast: flagged but of no media kind; the copy is written as a podcast",
          QStringLiteral("talk.m4a"),
          joined(kAudio,
@@ -267,11 +338,15 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
          false,
          QStringLiteral("Music/talk.m4a"),
          128,
+         {},
          {{"TITLE", "Episode 42"},
           {"PODCASTURL", "https://feeds.example/quay.xml"},
           {"PODCASTID", "quay-0042"},
           {"PODCAST", "1"}},
+         {"ALBUMARTIST"},
+         "Episode 42",
          21,
+         false,
          false},
         {"movie: converted to MP4; title, year, genre, kind and picture go over",
          QStringLiteral("film.mov"),
@@ -284,9 +359,13 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
          false,
          QStringLiteral("Video/film.mp4"),
          2,
+         {},
          {{"TITLE", "Long Shore"}, {"DATE", "1999"}, {"GENRE", "Drama"}},
+         {},
+         "Long Shore",
          9,
-         true},
+         true,
+         false},
         {"Matroska, whose tags TagLib cannot read: what the conversion carried over stays",
          QStringLiteral("matroska.mkv"),
          joined(kVideo, {"-metadata", "title=Carried Over", "-f", "matroska"}),
@@ -294,19 +373,55 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
          false,
          QStringLiteral("Video/matroska.mp4"),
          4096,
+         {},
          {{"TITLE", "Carried Over"}},
-         0,
+         {},
+         "Carried Over",
+         -1,
+         false,
          false},
-        {"untagged video: its file name becomes the title, and it is a home video",
+        {"untagged Matroska: its conversion gets no title (the file name is the entry's, not the file's)",
+         QStringLiteral("bars_subs.mkv"),
+         joined(kVideo, {"-f", "matroska"}),
+         {},
+         false,
+         QStringLiteral("Video/bars_subs.mp4"),
+         4096,
+         {},
+         {},
+         {"TITLE"},
+         "",
+         -1,
+         false,
+         false},
+        {"untagged video: goes as it is, with no title and no kind made up",
          QStringLiteral("clip.mp4"),
          joined(kVideo, {"-f", "mp4"}),
          {},
          false,
          QStringLiteral("Video/clip.mp4"),
          4096,
-         {{"TITLE", "clip.mp4"}},
-         0,
-         false},
+         {},
+         {},
+         {"TITLE"},
+         "",
+         -1,
+         false,
+         true},
+        {"untagged song: goes as it is, with no title",
+         QStringLiteral("tone.mp3"),
+         joined(kAudio, {"-id3v2_version", "0", "-f", "mp3"}),
+         {},
+         false,
+         QStringLiteral("Music/tone.mp3"),
+         1,
+         {},
+         {},
+         {"TITLE"},
+         "",
+         -1,
+         false,
+         true},
     };
     for (const TagCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,6 +435,8 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
             addMp4Items(source, c.mp4Items);
         if (c.mp3Cover)
             addMp3Cover(source);
+        if (!c.lists.empty())
+            setLists(source, c.lists);
 
         // The category the device entry gets is chosen from what the tags say.
         FakeMedia entry(std::make_shared<FakeDeviceStore>(), 0, QStringLiteral("/x"), 0, false);
@@ -342,42 +459,123 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
             EXPECT_TRUE(found != back.properties.end() && found->second == value)
                 << key << ": " << (found == back.properties.end() ? std::string("none") : found->second);
         }
+        for (const std::string &key : c.absent)
+            EXPECT_EQ(back.properties.count(key), 0u) << key << " was made up";
+        EXPECT_EQ(ffprobeTitle(run.copy), c.title);
         EXPECT_EQ(back.mp4Kind, c.mp4Kind);
         if (c.picture)
             EXPECT_EQ(back.picture, cover());
+        if (c.sameBytes)
+            EXPECT_EQ(contentOf(run.copy), contentOf(source)) << "the copy's tags were rewritten";
         EXPECT_EQ(contentOf(source), before) << "the source was changed";
     }
 }
 
-// A copy whose tags cannot be written is not put on the card and the row says why, rather than
-// claiming success; the source and a file of the same name already on the card stay as they were.
-TEST(TransferTags, ACopyWhoseTagsCannotBeWrittenFailsAndLosesNothing)
+namespace {
+
+// A source whose copy must be tagged on its way (a podcast flag with no media kind), with its index at
+// the front as the app's own MP4 outputs and most downloads have it.
+QString podcastSource(const QTemporaryDir &folder, const QString &name, const std::vector<std::string> &ffmpeg)
 {
+    const QString source = folder.filePath(name);
+    EXPECT_TRUE(QFile::copy(QString::fromStdString(generated("transfer-src-" + name.toStdString(), ffmpeg)), source));
+    QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
+    addMp4Items(source, {{"pcst", TagLib::MP4::Item(true)}});
+    return source;
+}
+
+const std::vector<std::string> kLargeVideo = {
+    "-f",         "lavfi", "-i", "testsrc2=duration=2:size=640x480:rate=25", "-c:v", "mpeg4", "-q:v", "1", "-movflags",
+    "+faststart", "-f",    "mp4"};
+
+// Bytes this process has written so far, wherever they went.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    io.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A file whose index sits at the front is written to the card once: its tags go into the bytes on
+// their way, not into the copy on the card afterwards (which would move the whole file again).
+TEST(TransferTags, ALargeFileWithItsIndexAtTheFrontIsWrittenOnce)
+{
+    QTemporaryDir sources;
     QTemporaryDir mount;
-    TransferFiles files;
-    // Named as MP4 (the phone plays it as it is), but not a file any tag can be written into.
-    const QString source = files.make(QStringLiteral("damaged.mp4"), 4000);
-    const QByteArray before = contentOf(source);
-    QDir(mount.path()).mkpath(QStringLiteral("Video"));
-    const QString existing = mount.filePath(QStringLiteral("Video/damaged.mp4"));
+    const QString source = podcastSource(sources, QStringLiteral("lecture.mp4"), kLargeVideo);
+    const qint64 size = QFileInfo(source).size();
+    ASSERT_GT(size, 1 << 20);
+    auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+    card->connect();
+
+    const qint64 before = bytesWritten();
+    const CardRun run = transferToCard(card, source);
+    const qint64 written = bytesWritten() - before;
+    ASSERT_EQ(run.row->taskStatus(), DownloadedItem::TaskConverted)
+        << run.row->transferItem()->failureReason().toStdString();
+    EXPECT_LT(written, size + size / 20) << "bytes written for a file of " << size;
+    EXPECT_EQ(readBack(run.copy).mp4Kind, 21);
+    const TestMedia::Captured decoded
+        = TestMedia::runCapturing({"ffmpeg", "-v", "error", "-i", run.copy.toStdString(), "-f", "null", "-"});
+    EXPECT_EQ(decoded.status, 0);
+    EXPECT_EQ(decoded.err, "");
+}
+
+// Tags that cannot be updated do not cost the user the copy: the file goes as it is, with its own
+// tags, and the row says its tags were not updated.
+TEST(TransferTags, ACopyWhoseTagsCannotBeUpdatedIsKeptAndTheRowSaysSo)
+{
+    QTemporaryDir sources;
+    QTemporaryDir mount;
+    const QString source = podcastSource(sources, QStringLiteral("talk.m4a"),
+                                         joined(kAudio, {"-c:a", "aac", "-metadata", "title=Talk", "-f", "ipod"}));
+    // No scratch space for the tags: a file stands where the temporary folder should be.
+    const QString scratch = AppPaths::temporaryFolder();
+    QDir(scratch).removeRecursively();
+    QDir().mkpath(QFileInfo(scratch).path());
     {
-        QFile file(existing);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("already here");
+        QFile blocker(scratch);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
     card->connect();
     const CardRun run = transferToCard(card, source);
+    QFile::remove(scratch);
 
+    EXPECT_EQ(run.row->taskStatus(), DownloadedItem::TaskConverted);
+    EXPECT_EQ(run.row->taskStateStr(), QStringLiteral("Transferred, but its tags could not be updated"));
+    EXPECT_EQ(filesBelow(mount.path()), QStringList {QStringLiteral("Music/talk.m4a")});
+    EXPECT_EQ(contentOf(run.copy), contentOf(source));
+    EXPECT_EQ(readBack(run.copy).properties["TITLE"], "Talk");
+}
+
+// A card that fills up while the tagged file is written to it is said to be full, in the words of the
+// space check before the copy, and keeps no part of the file.
+TEST(TransferTags, ACardThatFillsUpDuringTheCopyIsSaidToBeFull)
+{
+    QTemporaryDir sources;
+    QTemporaryDir mount;
+    const QString source = podcastSource(sources, QStringLiteral("lecture.mp4"), kLargeVideo);
+    const qint64 size = QFileInfo(source).size();
+    auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+    card->connect();
+    CardRun run;
+    {
+        // Room for the file as it is, not for it with its tags: the card is full before the end.
+        FileSizeLimit full(rlim_t(size + 1));
+        run = transferToCard(card, source);
+    }
     EXPECT_EQ(run.row->taskStatus(), DownloadedItem::TaskFailed);
-    EXPECT_EQ(run.row->transferItem()->failureReason(),
-              QStringLiteral("The file's tags could not be written on the device's copy, so the file was not put "
-                             "there"));
-    // Not the device's failure: it is not tried again when the device comes back.
+    const QString reason = run.row->transferItem()->failureReason();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("Not enough space on CARD: needs "))) << reason.toStdString();
+    EXPECT_EQ(run.row->taskStateStr(), reason);
+    // Not a device that went away: nothing to take up again when it comes back.
     EXPECT_FALSE(run.row->transferItem()->failedAtTheDevice());
-    EXPECT_EQ(filesBelow(mount.path()), QStringList {QStringLiteral("Video/damaged.mp4")});
-    QFile kept(existing);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("already here"));
-    EXPECT_EQ(contentOf(source), before);
+    EXPECT_EQ(filesBelow(mount.path()), QStringList());
 }

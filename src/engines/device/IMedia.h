@@ -4,6 +4,7 @@
 #include "MediaTags.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QSize>
 #include <QString>
 
@@ -51,17 +52,20 @@ public:
     virtual void setTags(const MediaTags &tags) { (void)tags; }
     virtual MediaTags tags() const { return {}; }
 
-    // Work done on the finished copy of the next write before it takes its name on the device (its
-    // tags, say); a false answer, with the reason in the user's words, fails the write and leaves
-    // nothing in its place. False when the entry's copy is not a local file it could be done on.
-    using CopyFinisher = std::function<bool(const QString &copyPath, QString *reason)>;
-    virtual bool setCopyFinisher(CopyFinisher finisher)
+    // Gives the bytes the next write puts on the device in place of the source file's own (the file with
+    // its tags brought up to date, say), made before anything reaches the device. A null answer writes
+    // the file as it is; a note with it, in the user's words, says what the write could not do and is
+    // kept as writeNote(). False when the entry writes no local copy it could take them from.
+    using CopySource = std::function<std::unique_ptr<QIODevice>(const QString &sourcePath, QString *note)>;
+    virtual bool setCopySource(CopySource source)
     {
-        (void)finisher;
+        (void)source;
         return false;
     }
-    // Why the last write failed, in the user's words; empty when the entry does not know.
-    virtual QString writeFailure() const { return {}; }
+    // What the last write, done all the same, left undone (in the user's words); empty for nothing.
+    virtual QString writeNote() const { return {}; }
+    // The last write failed because the device ran out of space.
+    virtual bool writeRanOutOfSpace() const { return false; }
 };
 
 using IMediaPtr = std::shared_ptr<IMedia>;

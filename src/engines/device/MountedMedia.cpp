@@ -13,8 +13,11 @@
 #include <QSet>
 #include <QUuid>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace {
 
@@ -109,43 +112,83 @@ IAsyncTaskPtr MountedMedia::write(const QString &sourcePath, IAsyncTaskDelegate 
         return nullptr;
     std::shared_ptr<MountedMedia> self = shared_from_this();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    CopyFinisher finisher;
+    CopySource copySource;
     {
         std::lock_guard lock(m_mutex);
-        finisher = m_finisher;
-        m_writeFailure.clear();
+        copySource = m_copySource;
+        m_lastReport = {};
     }
     return ThreadAsyncTask::run(
-        [self, sourcePath, cancelled, finisher](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
-            QString reason;
-            if (!copyFile(sourcePath, self->m_path, progress, cancelled.get(), finisher, &reason)) {
+        [self, sourcePath, cancelled, copySource](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
+            CopyReport report;
+            const bool copied = copyFile(sourcePath, self->m_path, progress, cancelled.get(), copySource, &report);
+            {
                 std::lock_guard lock(self->m_mutex);
-                self->m_writeFailure = reason;
-                return *cancelled ? 4 : 0;
+                self->m_lastReport = report;
             }
+            if (!copied)
+                return *cancelled ? 4 : 0;
             return std::nullopt;
         },
         delegate, cancelled);
 }
 
-bool MountedMedia::setCopyFinisher(CopyFinisher finisher)
+bool MountedMedia::setCopySource(CopySource source)
 {
     std::lock_guard lock(m_mutex);
-    m_finisher = std::move(finisher);
+    m_copySource = std::move(source);
     return true;
 }
 
-QString MountedMedia::writeFailure() const
+QString MountedMedia::writeNote() const
 {
     std::lock_guard lock(m_mutex);
-    return m_writeFailure;
+    return m_lastReport.note;
 }
 
-bool MountedMedia::copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress,
-                            const std::atomic<bool> *stop, const CopyFinisher &finisher, QString *reason)
+bool MountedMedia::writeRanOutOfSpace() const
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    std::lock_guard lock(m_mutex);
+    return m_lastReport.noSpace;
+}
+
+namespace {
+
+// Writes all of data to the descriptor: 0, or the errno value of the failure.
+int writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+bool isOutOfSpace(int error)
+{
+    // A full disk, a quota, or a file larger than the file system (or the process) allows.
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+} // namespace
+
+bool MountedMedia::copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress,
+                            const std::atomic<bool> *stop, const CopySource &copySource, CopyReport *report)
+{
+    CopyReport ignored;
+    CopyReport &said = report ? *report : ignored;
+    std::unique_ptr<QIODevice> in;
+    if (copySource)
+        in = copySource(source, &said.note);
+    if (!in)
+        in = std::make_unique<QFile>(source);
+    if (!in->isOpen() && !in->open(QIODevice::ReadOnly))
         return false;
     if (!QDir().mkpath(QFileInfo(dest).path()))
         return false;
@@ -154,43 +197,44 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
                                          + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const UnderWay underWay(partial);
     QFile out(partial);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return false;
-    const qint64 total = std::max<qint64>(in.size(), 1);
+    const auto abandon = [&out, &partial, &said](int error) {
+        said.noSpace = isOutOfSpace(error);
+        out.close();
+        QFile::remove(partial);
+        return false;
+    };
+    const qint64 size = in->size();
+    const qint64 total = std::max<qint64>(size, 1);
     qint64 done = 0;
     int lastPercent = -1;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     while (true) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n) || (stop && stop->load())) {
-            out.close();
-            QFile::remove(partial);
-            return false;
-        }
+        const qint64 n = in->read(buffer.data(), buffer.size());
+        if (n < 0 || (stop && stop->load()))
+            return abandon(0);
         if (n == 0)
             break;
+        if (const int error = writeAll(out.handle(), buffer.constData(), n)) {
+            IM_Logger::error(
+                QStringLiteral("Could not write %1: %2").arg(partial, QString::fromLocal8Bit(std::strerror(error))));
+            return abandon(error);
+        }
         done += n;
         const int percent = int(done * 100 / total);
         if (percent != lastPercent && progress)
             progress(percent);
         lastPercent = percent;
     }
-    if (!out.flush() || done != in.size()) {
-        out.close();
-        QFile::remove(partial);
-        return false;
-    }
-    out.close();
-    if (finisher && !finisher(partial, reason)) {
-        QFile::remove(partial);
-        return false;
-    }
+    if (done != size)
+        return abandon(0);
     if (const int syncError = syncToDisk(partial, false)) {
         IM_Logger::error(
             QStringLiteral("Could not flush %1: %2").arg(partial, QString::fromLocal8Bit(std::strerror(syncError))));
-        QFile::remove(partial);
-        return false;
+        return abandon(syncError);
     }
+    out.close();
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(dest).toStdString(), error);
     if (error) {

@@ -29,20 +29,25 @@ public:
     IAsyncTaskPtr downloadThumbnail(const QString &picturePath, const QSize &size,
                                     IAsyncTaskDelegate *delegate) override;
     IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) override;
-    // Done on the hidden temporary copy, once it is whole and before it is flushed and renamed.
-    bool setCopyFinisher(CopyFinisher finisher) override;
-    QString writeFailure() const override;
+    bool setCopySource(CopySource source) override;
+    QString writeNote() const override;
+    bool writeRanOutOfSpace() const override;
 
+    // What a copy has to say beside whether it was made.
+    struct CopyReport
+    {
+        bool noSpace = false; // the disk was full (or the file too large for it)
+        QString note; // from the copy source: what it could not do
+    };
     // Copies source to dest through a temporary file, reporting whole percents. True once the copy is
     // on the disk under its name: the file and then its folder are flushed (a card may be pulled the
     // moment the transfer says it is done). False on any error (the temporary file is removed, dest is
     // untouched).
     // stop (may be null): raised, the copy ends early, removes what it wrote and returns false.
-    // finisher (may be empty): run on the whole temporary copy; false fails the copy as above, with its
-    // reason in *reason.
+    // copySource (may be empty): asked first for the bytes to write in place of the source's own.
     static bool copyFile(const QString &source, const QString &dest, const std::function<void(int)> &progress,
-                         const std::atomic<bool> *stop = nullptr, const CopyFinisher &finisher = {},
-                         QString *reason = nullptr);
+                         const std::atomic<bool> *stop = nullptr, const CopySource &copySource = {},
+                         CopyReport *report = nullptr);
 
     // Removes below root the temporary files of copies that never ended (the device went away, the
     // app was killed), leaving those of copies under way now. Answers how many went.
@@ -61,7 +66,7 @@ private:
     const bool m_video;
     mutable std::once_flag m_durationOnce;
     mutable double m_duration = 0;
-    mutable std::mutex m_mutex; // guards the finisher and the failure
-    CopyFinisher m_finisher;
-    QString m_writeFailure;
+    mutable std::mutex m_mutex; // guards the copy source and the last report
+    CopySource m_copySource;
+    CopyReport m_lastReport;
 };

@@ -2,7 +2,9 @@
 
 #include "AppPaths.h"
 #include "AudioMediaMetaData.h"
+#include "MediaKinds.h"
 #include "MediaMetaRating.h"
+#include "SplicedFile.h"
 #include "VideoMediaMetaData.h"
 
 #include <QBuffer>
@@ -14,14 +16,17 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QtEndian>
 
 #include <attachedpictureframe.h>
 #include <commentsframe.h>
+#include <fileref.h>
 #include <id3v2tag.h>
 #include <mp4file.h>
 #include <mpegfile.h>
 #include <popularimeterframe.h>
 #include <textidentificationframe.h>
+#include <tpropertymap.h>
 
 #include <cstdio>
 
@@ -71,6 +76,8 @@ const char *const kHD = "hdvd";
 const char *const kTrack = "trkn";
 const char *const kDisc = "disk";
 const char *const kCover = "covr";
+const char *const kPurchaseDate = "purd";
+const char *const kStoreAccount = "apID";
 // Freeform atoms: the content rating ("mpaa|PG-13|300|"), the cast as a property list, the tagline
 // and the rating of a song.
 const char *const kExtendedRating = "----:com.apple.iTunes:iTunEXTC";
@@ -229,13 +236,13 @@ int mediaTypeFromKind(const TagLib::MP4::Tag &tag)
 {
     if (!tag.contains(kMediaKind))
         return 0; // unknown: the editor shows it as a movie
-    switch (tag.item(kMediaKind).toByte()) {
-    case 1:
-        return MediaMetaData::MediaTypeMusic;
-    case 9:
-        return MediaMetaData::MediaTypeMovie;
-    case 10:
-        return MediaMetaData::MediaTypeTVShow;
+    // The editor tells music, movies and TV shows apart; any other kind is shown as a home video.
+    const std::optional<MediaKinds::Kind> kind = MediaKinds::forMp4Kind(tag.item(kMediaKind).toByte());
+    switch (kind ? kind->mediaType : 0) {
+    case MediaMetaData::MediaTypeMusic:
+    case MediaMetaData::MediaTypeMovie:
+    case MediaMetaData::MediaTypeTVShow:
+        return kind->mediaType;
     default:
         return MediaMetaData::MediaTypeOther;
     }
@@ -243,16 +250,8 @@ int mediaTypeFromKind(const TagLib::MP4::Tag &tag)
 
 unsigned char kindFromMediaType(int mediaType)
 {
-    switch (mediaType) {
-    case MediaMetaData::MediaTypeMusic:
-        return 1;
-    case MediaMetaData::MediaTypeMovie:
-        return 9;
-    case MediaMetaData::MediaTypeTVShow:
-        return 10;
-    default:
-        return 0; // home video
-    }
+    const std::optional<MediaKinds::Kind> kind = MediaKinds::forMediaType(mediaType);
+    return static_cast<unsigned char>(kind ? kind->mp4Kind : 0); // none: a home video
 }
 
 MediaMetaDataPtr readMp4(const QString &path, bool audio, const QString &artworkFolder)
@@ -530,6 +529,275 @@ bool verifyCopy(const QString &copy, TagKind kind, const MediaMetaData &meta)
     return true;
 }
 
+// --- Every tag of a file, as another file takes them over --------------------------------------------
+
+using FileTags = MediaTagFile::FileTags;
+
+QByteArray bytesOf(const TagLib::ByteVector &data)
+{
+    return QByteArray(data.data(), qsizetype(data.size()));
+}
+
+TagLib::ByteVector byteVectorOf(const QByteArray &data)
+{
+    return TagLib::ByteVector(data.constData(), static_cast<unsigned int>(data.size()));
+}
+
+bool isPng(const QByteArray &picture)
+{
+    return picture.startsWith("\x89PNG");
+}
+
+std::unique_ptr<TagLib::File> openForTags(const QString &path, TagKind kind, bool readProperties)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == TagKind::Mpeg)
+        return std::make_unique<TagLib::MPEG::File>(name.constData(), readProperties);
+    return std::make_unique<TagLib::MP4::File>(name.constData(), readProperties);
+}
+
+// The file's own tag of each kind (made when missing): the MP4 item list or the ID3v2 tag.
+TagLib::MP4::Tag *mp4TagOf(TagLib::File &file)
+{
+    auto *mp4 = dynamic_cast<TagLib::MP4::File *>(&file);
+    return mp4 ? mp4->tag() : nullptr;
+}
+
+TagLib::ID3v2::Tag *id3TagOf(TagLib::File &file, bool create)
+{
+    auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(&file);
+    return mpeg ? mpeg->ID3v2Tag(create) : nullptr;
+}
+
+void readExtras(TagLib::File &file, FileTags &tags)
+{
+    if (const TagLib::MP4::Tag *tag = mp4TagOf(file)) {
+        if (tag->contains(kMediaKind))
+            tags.mp4Kind = tag->item(kMediaKind).toByte();
+        tags.purchaseDate = mp4Text(*tag, kPurchaseDate);
+        tags.storeAccount = mp4Text(*tag, kStoreAccount);
+        if (tag->contains(kCover)) {
+            const TagLib::MP4::CoverArtList covers = tag->item(kCover).toCoverArtList();
+            if (!covers.isEmpty())
+                tags.artwork = bytesOf(covers.front().data());
+        }
+    } else if (const TagLib::ID3v2::Tag *tag = id3TagOf(file, false)) {
+        for (TagLib::ID3v2::Frame *frame : tag->frameListMap()["APIC"]) {
+            const auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame);
+            if (!picture)
+                continue;
+            const bool front = picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover;
+            if (tags.artwork.isEmpty() || front)
+                tags.artwork = bytesOf(picture->picture());
+            if (front)
+                break;
+        }
+    }
+}
+
+// Puts tags over what the opened file has, in memory.
+void applyFileTags(TagLib::File &file, const FileTags &tags)
+{
+    // What the file says, in whichever of its tags, stays unless a property given replaces it.
+    TagLib::PropertyMap merged = file.properties();
+    for (auto it = tags.properties.cbegin(); it != tags.properties.cend(); ++it) {
+        TagLib::StringList values;
+        for (const QString &value : it.value())
+            values.append(tagString(value));
+        if (values.isEmpty())
+            merged.erase(tagString(it.key()));
+        else
+            merged.replace(tagString(it.key()), values);
+    }
+    if (TagLib::MP4::Tag *tag = mp4TagOf(file)) {
+        tag->setProperties(merged);
+        if (tags.mp4Kind >= 0)
+            tag->setItem(kMediaKind, TagLib::MP4::Item(static_cast<unsigned char>(tags.mp4Kind)));
+        if (!tags.purchaseDate.isEmpty())
+            setMp4Text(*tag, kPurchaseDate, tags.purchaseDate);
+        if (!tags.storeAccount.isEmpty())
+            setMp4Text(*tag, kStoreAccount, tags.storeAccount);
+        if (!tags.artwork.isEmpty()) {
+            TagLib::MP4::CoverArtList covers;
+            covers.append(
+                TagLib::MP4::CoverArt(isPng(tags.artwork) ? TagLib::MP4::CoverArt::PNG : TagLib::MP4::CoverArt::JPEG,
+                                      byteVectorOf(tags.artwork)));
+            tag->setItem(kCover, TagLib::MP4::Item(covers));
+        }
+    } else if (TagLib::ID3v2::Tag *tag = id3TagOf(file, true)) {
+        tag->setProperties(merged);
+        if (!tags.artwork.isEmpty()) {
+            tag->removeFrames("APIC");
+            auto picture = std::make_unique<TagLib::ID3v2::AttachedPictureFrame>();
+            picture->setMimeType(isPng(tags.artwork) ? "image/png" : "image/jpeg");
+            picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+            picture->setPicture(byteVectorOf(tags.artwork));
+            tag->addFrame(picture.release()); // the tag owns its frames
+        }
+    }
+}
+
+// What the tags of an opened file say, to tell whether a write changes anything and whether it read
+// back as written.
+struct TagState
+{
+    TagLib::PropertyMap properties;
+    FileTags extras;
+
+    bool operator==(const TagState &other) const
+    {
+        return properties == other.properties && extras.mp4Kind == other.extras.mp4Kind
+            && extras.purchaseDate == other.extras.purchaseDate && extras.storeAccount == other.extras.storeAccount
+            && extras.artwork == other.extras.artwork;
+    }
+};
+
+TagState stateOf(TagLib::File &file)
+{
+    TagState state;
+    if (TagLib::ID3v2::Tag *tag = id3TagOf(file, false); tag && !tag->isEmpty())
+        state.properties = tag->properties();
+    else
+        state.properties = file.properties();
+    readExtras(file, state.extras);
+    return state;
+}
+
+// The part of a file its tags are written in: bytes [from, to) are rewritten, all else is kept as it
+// is. Between from and to, the payload of each media-data block (before `from`) need not be read.
+struct TagRegion
+{
+    qint64 from = 0;
+    qint64 to = 0;
+    QList<std::pair<qint64, qint64>> holes; // [start, end) below `from`
+};
+
+struct Mp4Atom
+{
+    QByteArray type;
+    qint64 offset = 0;
+    qint64 size = 0;
+    int header = 8;
+};
+
+std::optional<QList<Mp4Atom>> topLevelAtoms(QFile &file)
+{
+    QList<Mp4Atom> atoms;
+    const qint64 end = file.size();
+    qint64 position = 0;
+    while (position + 8 <= end) {
+        if (!file.seek(position))
+            return std::nullopt;
+        const QByteArray head = file.read(8);
+        if (head.size() != 8)
+            return std::nullopt;
+        Mp4Atom atom {head.mid(4, 4), position, qFromBigEndian<quint32>(head.constData()), 8};
+        if (atom.size == 1) {
+            const QByteArray large = file.read(8);
+            if (large.size() != 8)
+                return std::nullopt;
+            atom.size = qint64(qFromBigEndian<quint64>(large.constData()));
+            atom.header = 16;
+        } else if (atom.size == 0) {
+            atom.size = end - position; // to the end of the file
+        }
+        if (atom.size < atom.header || atom.size > end - position)
+            return std::nullopt;
+        atoms << atom;
+        position += atom.size;
+    }
+    return atoms;
+}
+
+// Tags live in the movie box. Sample offsets point into the media data, so the region runs from the
+// movie box to the first media data after it (when the box is at the front, the index most players
+// want first, the region is the file's head; when it is at the end, its tail). Fragmented files keep
+// offsets in every fragment: none of them is understood here.
+std::optional<TagRegion> mp4Region(QFile &file)
+{
+    const std::optional<QList<Mp4Atom>> atoms = topLevelAtoms(file);
+    if (!atoms)
+        return std::nullopt;
+    qsizetype movie = -1;
+    for (qsizetype i = 0; i < atoms->size(); ++i) {
+        if (atoms->at(i).type == "moof")
+            return std::nullopt;
+        if (atoms->at(i).type == "moov") {
+            if (movie >= 0)
+                return std::nullopt;
+            movie = i;
+        }
+    }
+    if (movie < 0)
+        return std::nullopt;
+    TagRegion region {atoms->at(movie).offset, file.size(), {}};
+    for (qsizetype i = movie + 1; i < atoms->size(); ++i) {
+        if (atoms->at(i).type == "mdat") {
+            region.to = atoms->at(i).offset;
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < movie; ++i) {
+        const Mp4Atom &atom = atoms->at(i);
+        if (atom.type == "mdat")
+            region.holes.append({atom.offset + atom.header, atom.offset + atom.size});
+    }
+    return region;
+}
+
+// An ID3v2 tag sits at the front of an MP3: the region is the tag (nothing when there is none).
+std::optional<TagRegion> mpegRegion(QFile &file)
+{
+    if (!file.seek(0))
+        return std::nullopt;
+    const QByteArray head = file.read(10);
+    if (head.size() < 10 || !head.startsWith("ID3"))
+        return TagRegion {};
+    qint64 size = 0;
+    for (int i = 6; i < 10; ++i) {
+        const auto byte = quint8(head.at(i));
+        if (byte & 0x80)
+            return std::nullopt;
+        size = (size << 7) | byte;
+    }
+    const bool footer = (quint8(head.at(5)) & 0x10) != 0;
+    return TagRegion {0, std::min(file.size(), 10 + size + (footer ? 10 : 0)), {}};
+}
+
+// Copies [0, to) of the source into the scratch file, leaving the holes unwritten (sparse).
+bool writeSkeleton(QFile &source, QFile &scratch, const TagRegion &region)
+{
+    if (!scratch.resize(region.to))
+        return false;
+    QList<std::pair<qint64, qint64>> ranges;
+    qint64 position = 0;
+    for (const auto &[start, end] : region.holes) {
+        ranges.append({position, start});
+        position = end;
+    }
+    ranges.append({position, region.to});
+    QByteArray buffer;
+    for (const auto &[start, end] : ranges) {
+        if (!source.seek(start) || !scratch.seek(start))
+            return false;
+        for (qint64 at = start; at < end;) {
+            buffer = source.read(std::min<qint64>(end - at, 1 << 20));
+            if (buffer.isEmpty() || scratch.write(buffer) != buffer.size())
+                return false;
+            at += buffer.size();
+        }
+    }
+    return scratch.flush();
+}
+
+bool saveTags(TagLib::File &file)
+{
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(&file))
+        return mpeg->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                          TagLib::File::DoNotDuplicate);
+    return file.save();
+}
+
 } // namespace
 
 bool MediaTagFile::isSupported(const QString &path)
@@ -604,4 +872,96 @@ bool MediaTagFile::write(const QString &path, const MediaMetaData &meta, QString
         return fail(QStringLiteral("the tagged copy could not replace the file"));
     copy.setAutoRemove(false);
     return true;
+}
+
+std::optional<MediaTagFile::FileTags> MediaTagFile::readFileTags(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    const TagKind kind = tagKindOf(path);
+    const QByteArray name = QFile::encodeName(path);
+    // The file reference owns the file it is given.
+    const TagLib::FileRef file = kind == TagKind::None ? TagLib::FileRef(name.constData())
+                                                       : TagLib::FileRef(openForTags(path, kind, true).release());
+    if (file.isNull() || !file.file()->isValid())
+        return std::nullopt;
+    FileTags tags;
+    for (const auto &[key, values] : file.file()->properties()) {
+        QStringList list;
+        for (const TagLib::String &value : values)
+            list << qtString(value);
+        tags.properties.insert(qtString(key), list);
+    }
+    readExtras(*file.file(), tags);
+    if (const TagLib::AudioProperties *audio = file.audioProperties()) {
+        tags.duration = audio->lengthInMilliseconds() / 1000.0;
+        tags.bitRate = audio->bitrate();
+        tags.sampleRate = audio->sampleRate();
+    }
+    return tags;
+}
+
+std::unique_ptr<SplicedFile> MediaTagFile::openTagged(const QString &path, const FileTags &tags,
+                                                      const QString &scratchFolder, QString *reason)
+{
+    const auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return nullptr;
+    };
+    if (reason)
+        reason->clear();
+    const TagKind kind = tagKindOf(path);
+    if (kind == TagKind::None)
+        return fail(QStringLiteral("no tags can be written into %1").arg(path));
+    TagState wanted;
+    {
+        const std::unique_ptr<TagLib::File> file = openForTags(path, kind, false);
+        if (!file->isValid())
+            return fail(QStringLiteral("%1 is not a file its tags can be written into").arg(path));
+        const TagState before = stateOf(*file);
+        applyFileTags(*file, tags);
+        wanted = stateOf(*file);
+        if (wanted == before)
+            return nullptr; // nothing to change: the file is what it should be
+    }
+
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1: %2").arg(path, source.errorString()));
+    std::optional<TagRegion> region = kind == TagKind::Mpeg ? mpegRegion(source) : mp4Region(source);
+    if (!region) {
+        // A layout not understood here: the whole file is rewritten.
+        region = TagRegion {0, source.size(), {}};
+    }
+    if (!AppPaths::ensurePrivateFolder(scratchFolder))
+        return fail(QStringLiteral("cannot make the folder %1").arg(scratchFolder));
+    auto scratch
+        = std::make_unique<QTemporaryFile>(scratchFolder + QStringLiteral("/tags-XXXXXX.") + QFileInfo(path).suffix());
+    if (!scratch->open())
+        return fail(QStringLiteral("cannot make a scratch file: %1").arg(scratch->errorString()));
+    if (!writeSkeleton(source, *scratch, *region))
+        return fail(QStringLiteral("cannot copy the tags of %1: %2").arg(path, scratch->errorString()));
+    scratch->close();
+    {
+        const std::unique_ptr<TagLib::File> file = openForTags(scratch->fileName(), kind, false);
+        if (!file->isValid())
+            return fail(QStringLiteral("the tags of %1 cannot be read").arg(path));
+        applyFileTags(*file, tags);
+        if (!saveTags(*file))
+            return fail(QStringLiteral("the tags of %1 could not be written").arg(path));
+    }
+    {
+        const std::unique_ptr<TagLib::File> back = openForTags(scratch->fileName(), kind, false);
+        if (!back->isValid() || !(stateOf(*back) == wanted))
+            return fail(QStringLiteral("the tags of %1 did not read back as written").arg(path));
+    }
+    const qint64 taggedEnd = QFileInfo(scratch->fileName()).size();
+    QList<SplicedFile::Piece> pieces;
+    if (region->from > 0)
+        pieces.append({path, 0, region->from});
+    pieces.append({scratch->fileName(), region->from, taggedEnd - region->from});
+    if (source.size() > region->to)
+        pieces.append({path, region->to, source.size() - region->to});
+    return std::make_unique<SplicedFile>(std::move(pieces), std::move(scratch));
 }

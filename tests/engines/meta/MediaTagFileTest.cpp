@@ -2,6 +2,7 @@
 #include "AudioMediaMetaData.h"
 #include "FileSizeLimit.h"
 #include "MetaTestSupport.h"
+#include "SplicedFile.h"
 #include "VideoMediaMetaData.h"
 
 #include <QDir>
@@ -176,5 +177,145 @@ TEST(MediaTagFile, ReadFailuresSayWhy)
         int error = 0;
         EXPECT_FALSE(MediaTagFile::read(c.path, artFolder(), &error));
         EXPECT_EQ(error, c.error);
+    }
+}
+
+namespace {
+
+// A generated source with the ffmpeg arguments that shape it (container layout, first tags).
+QString generatedSource(const std::string &name, const std::vector<std::string> &arguments)
+{
+    const std::string cached = TestMedia::cached(name, [&arguments](const std::string &tmp) {
+        std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        argv.push_back(tmp);
+        return TestMedia::run(argv) == 0;
+    });
+    const QString path = QDir::homePath() + QStringLiteral("/media/") + QString::fromStdString(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    QFile::copy(QString::fromStdString(cached), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+const std::vector<std::string> kClip = {"-f",   "lavfi",   "-i",       "testsrc=duration=1:size=160x120:rate=25",
+                                        "-f",   "lavfi",   "-i",       "sine=duration=1",
+                                        "-c:v", "libx264", "-preset",  "ultrafast",
+                                        "-c:a", "aac",     "-shortest"};
+const std::vector<std::string> kTone = {"-f", "lavfi", "-i", "sine=duration=1"};
+
+std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Reads the spliced bytes into a file beside the source, as a device copy would get them.
+QString drain(SplicedFile &tagged, const QString &path)
+{
+    if (!tagged.isOpen())
+        tagged.open(QIODevice::ReadOnly);
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    while (!tagged.atEnd()) {
+        const QByteArray chunk = tagged.read(1 << 16);
+        if (chunk.isEmpty())
+            break;
+        out.write(chunk);
+    }
+    return path;
+}
+
+// Bytes of the result that come from somewhere else than the source: what had to be rewritten.
+qint64 rewrittenBytes(const SplicedFile &tagged, const QString &source)
+{
+    qint64 bytes = 0;
+    for (const SplicedFile::Piece &piece : tagged.pieces())
+        bytes += piece.path == source ? 0 : piece.length;
+    return bytes;
+}
+
+} // namespace
+
+// The tags of a file written into the bytes on their way to another place, for each way a file can
+// hold them: only the part the tags live in is rewritten, lists stay lists, the result reads back
+// (with ffprobe as well) and plays, and the source is not changed.
+TEST(MediaTagFile, TaggedBytesCarryTheTagsWhateverTheLayout)
+{
+    const struct
+    {
+        const char *what;
+        std::string name;
+        std::vector<std::string> ffmpeg;
+        int mp4Kind; // -1: not an MP4
+    } cases[] = {
+        {"MP4, index at the front", "front.mp4", plus(kClip, {"-metadata", "title=Old", "-movflags", "+faststart"}), 9},
+        {"MP4, index at the end", "end.mp4", plus(kClip, {"-metadata", "title=Old"}), 9},
+        {"M4A", "song.m4a", plus(kTone, {"-c:a", "aac", "-metadata", "artist=Someone", "-f", "ipod"}), 1},
+        {"MP3 with an ID3v2 tag", "tagged.mp3", plus(kTone, {"-metadata", "title=Old", "-f", "mp3"}), -1},
+        {"MP3 without any tag", "bare.mp3", plus(kTone, {"-id3v2_version", "0", "-f", "mp3"}), -1},
+    };
+    const QByteArray cover = pictureBytes(Qt::green, "PNG");
+    MediaTagFile::FileTags tags;
+    tags.properties = {{QStringLiteral("TITLE"), {QStringLiteral("New Title")}},
+                       {QStringLiteral("ARTIST"), {QStringLiteral("Alice"), QStringLiteral("Bob")}},
+                       {QStringLiteral("GENRE"), {QStringLiteral("Rock"), QStringLiteral("Pop")}}};
+    tags.artwork = cover;
+    const QString scratch = QDir::homePath() + QStringLiteral("/scratch");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = generatedSource(c.name, c.ffmpeg);
+        const QByteArray before = fileBytes(source);
+        tags.mp4Kind = c.mp4Kind;
+        QString reason;
+        std::unique_ptr<SplicedFile> tagged = MediaTagFile::openTagged(source, tags, scratch, &reason);
+        ASSERT_TRUE(tagged) << reason.toStdString();
+        // The head or tail the tags live in, not the whole file (the picture alone is about 100 bytes).
+        EXPECT_LT(rewrittenBytes(*tagged, source), c.mp4Kind >= 0 ? before.size() / 4 : 4096);
+        const QString copy
+            = drain(*tagged, QDir::homePath() + QStringLiteral("/copy-") + QString::fromStdString(c.name));
+        EXPECT_EQ(QFileInfo(copy).size(), tagged->size());
+
+        const QVariantMap probed = ffprobeTags(copy);
+        EXPECT_EQ(probed.value(QStringLiteral("title")).toString(), QStringLiteral("New Title"));
+        EXPECT_TRUE(probed.value(QStringLiteral("artist")).toString().startsWith(QLatin1String("Alice")));
+        EXPECT_EQ(attachedPictures(copy), 1);
+        if (c.mp4Kind >= 0) {
+            EXPECT_EQ(probed.value(QStringLiteral("media_type")).toInt(), c.mp4Kind);
+        }
+        // The media data moved with the index: every frame still decodes.
+        const TestMedia::Captured decoded
+            = TestMedia::runCapturing({"ffmpeg", "-v", "error", "-i", copy.toStdString(), "-f", "null", "-"});
+        EXPECT_EQ(decoded.status, 0);
+        EXPECT_EQ(decoded.err, "");
+
+        const std::optional<MediaTagFile::FileTags> back = MediaTagFile::readFileTags(copy);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->properties.value(QStringLiteral("ARTIST")), tags.properties.value(QStringLiteral("ARTIST")));
+        EXPECT_EQ(back->properties.value(QStringLiteral("GENRE")), tags.properties.value(QStringLiteral("GENRE")));
+        EXPECT_EQ(back->artwork, cover);
+        EXPECT_EQ(fileBytes(source), before) << "the source was changed";
+
+        // Tags that are already there change nothing: no bytes to make, and nothing to say.
+        reason = QStringLiteral("stale");
+        EXPECT_FALSE(MediaTagFile::openTagged(copy, tags, scratch, &reason));
+        EXPECT_EQ(reason, QString());
+        tagged.reset();
+        EXPECT_EQ(QDir(scratch).entryList(QDir::Files | QDir::Hidden), QStringList()) << "a scratch file stayed";
+    }
+}
+
+TEST(MediaTagFile, TaggedBytesOfAFileThatTakesNoTagsSayWhy)
+{
+    MediaTagFile::FileTags tags;
+    tags.properties = {{QStringLiteral("TITLE"), {QStringLiteral("New Title")}}};
+    const QString scratch = QDir::homePath() + QStringLiteral("/scratch");
+    const QString fake = writeFile(QDir::homePath() + QStringLiteral("/media/fake.mp4"), QByteArray(4096, 'x'));
+    const QString text = writeFile(QDir::homePath() + QStringLiteral("/media/notes.txt"), QByteArray("hello"));
+    for (const QString &path : {fake, text}) {
+        QString reason;
+        EXPECT_FALSE(MediaTagFile::openTagged(path, tags, scratch, &reason));
+        EXPECT_FALSE(reason.isEmpty());
     }
 }
