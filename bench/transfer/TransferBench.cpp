@@ -8,7 +8,7 @@
 //           index grows and the tag library moves the whole file along (for comparison).
 // Every copy is flushed to the card as the transfer's are. Prints the median times and the ratios
 // tagged/plain and tagged/cp; a tagged transfer should cost at most 1.2x a plain one.
-// Usage: bench_transfer <source.mp4> <card folder> [rounds]
+// Usage: bench_transfer <source.mp4> <card folder> [rounds] [keep]   (keep: leave tagged.mp4 on the card)
 #include "BenchRounds.h"
 #include "MediaTagFile.h"
 #include "MountedMedia.h"
@@ -76,6 +76,13 @@ int main(int argc, char **argv)
     const QString cpCopy = card.filePath(QStringLiteral("cp.mp4"));
     const QString afterCopy = card.filePath(QStringLiteral("after.mp4"));
 
+    // Both sides read the source from the page cache, as a file just made or copied is.
+    {
+        QFile warm(source);
+        if (warm.open(QIODevice::ReadOnly)) {
+            while (!warm.read(1 << 20).isEmpty()) { }
+        }
+    }
     std::vector<double> plain, tagged, cp, after;
     for (int round = 0; round < arguments->rounds; ++round) {
         for (const QString &path : {plainCopy, taggedCopy, cpCopy, afterCopy})
@@ -108,6 +115,9 @@ int main(int argc, char **argv)
             return file.save() && QProcess::execute(QStringLiteral("sync"), {afterCopy}) == 0;
         }));
     }
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        std::printf("round %zu: plain %.2f s, tagged %.2f s, cp %.2f s, then tag %.2f s\n", i + 1, plain[i], tagged[i],
+                    cp[i], after[i]);
     const double size = QFileInfo(source).size() / 1e6;
     std::printf("file: %.0f MB, %d rounds, load %.1f\n", size, arguments->rounds, loadAverage());
     std::printf("plain copy      %7.2f s\n", median(plain));
@@ -117,7 +127,10 @@ int main(int argc, char **argv)
     std::printf("tagged / plain  %7.2fx (at most 1.2x)\n", pairedRatio(tagged, plain));
     std::printf("tagged / cp     %7.2fx\n", pairedRatio(tagged, cp));
     std::printf("then tag / plain %6.2fx\n", pairedRatio(after, plain));
-    for (const QString &path : {plainCopy, taggedCopy, cpCopy, afterCopy})
-        QFile::remove(path);
+    const bool keep = argc > 4 && qstrcmp(argv[4], "keep") == 0;
+    for (const QString &path : {plainCopy, taggedCopy, cpCopy, afterCopy}) {
+        if (!(keep && path == taggedCopy))
+            QFile::remove(path);
+    }
     return pairedRatio(tagged, plain) <= 1.2 ? 0 : 1;
 }
