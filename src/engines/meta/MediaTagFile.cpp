@@ -29,6 +29,8 @@
 #include <tpropertymap.h>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -207,12 +209,8 @@ struct ArtworkBytes
     bool png = false;
 };
 
-std::optional<ArtworkBytes> artworkBytes(const QString &path)
+std::optional<ArtworkBytes> artworkBytesOf(const QByteArray &data)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray data = file.readAll();
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -230,6 +228,22 @@ std::optional<ArtworkBytes> artworkBytes(const QString &path)
     if (!image.save(&out, "PNG"))
         return std::nullopt;
     return ArtworkBytes {png, true};
+}
+
+std::optional<ArtworkBytes> artworkBytes(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return artworkBytesOf(file.readAll());
+}
+
+void setMp4Cover(TagLib::MP4::Tag &tag, const ArtworkBytes &bytes)
+{
+    TagLib::MP4::CoverArtList covers;
+    covers.append(TagLib::MP4::CoverArt(bytes.png ? TagLib::MP4::CoverArt::PNG : TagLib::MP4::CoverArt::JPEG,
+                                        TagLib::ByteVector(bytes.data.constData(), uint(bytes.data.size()))));
+    tag.setItem(kCover, TagLib::MP4::Item(covers));
 }
 
 int mediaTypeFromKind(const TagLib::MP4::Tag &tag)
@@ -254,18 +268,22 @@ unsigned char kindFromMediaType(int mediaType)
     return static_cast<unsigned char>(kind ? kind->mp4Kind : 0); // none: a home video
 }
 
+QByteArray mp4Cover(const TagLib::MP4::Tag &tag)
+{
+    if (!tag.contains(kCover))
+        return {};
+    const TagLib::MP4::CoverArtList covers = tag.item(kCover).toCoverArtList();
+    return covers.isEmpty() ? QByteArray()
+                            : QByteArray(covers.front().data().data(), int(covers.front().data().size()));
+}
+
 MediaMetaDataPtr readMp4(const QString &path, bool audio, const QString &artworkFolder)
 {
     TagLib::MP4::File file(QFile::encodeName(path).constData());
     if (!file.isValid() || !file.tag())
         return nullptr;
     const TagLib::MP4::Tag &tag = *file.tag();
-    QByteArray cover;
-    if (tag.contains(kCover)) {
-        const TagLib::MP4::CoverArtList covers = tag.item(kCover).toCoverArtList();
-        if (!covers.isEmpty())
-            cover = QByteArray(covers.front().data().data(), int(covers.front().data().size()));
-    }
+    const QByteArray cover = mp4Cover(tag);
     if (audio) {
         auto music = std::make_shared<AudioMediaMetaData>();
         music->title = mp4Text(tag, kTitle);
@@ -367,12 +385,8 @@ void writeMp4(TagLib::MP4::Tag &tag, const MediaMetaData &meta)
             setMp4Text(tag, kMovieInfo, movieInfoPlist(*video));
         artwork = video->artworkPath;
     }
-    if (const std::optional<ArtworkBytes> bytes = artworkBytes(artwork)) {
-        TagLib::MP4::CoverArtList covers;
-        covers.append(TagLib::MP4::CoverArt(bytes->png ? TagLib::MP4::CoverArt::PNG : TagLib::MP4::CoverArt::JPEG,
-                                            TagLib::ByteVector(bytes->data.constData(), uint(bytes->data.size()))));
-        tag.setItem(kCover, TagLib::MP4::Item(covers));
-    }
+    if (const std::optional<ArtworkBytes> bytes = artworkBytes(artwork))
+        setMp4Cover(tag, *bytes);
 }
 
 QString id3Text(const TagLib::ID3v2::Tag &tag, const char *frame)
@@ -407,6 +421,17 @@ QString pairText(int number, int count)
 
 const char *const kRatingEmail = "Vantiqa";
 
+QByteArray id3Cover(const TagLib::ID3v2::Tag &tag)
+{
+    const TagLib::ID3v2::FrameList pictures = tag.frameListMap()["APIC"];
+    const auto *picture
+        = pictures.isEmpty() ? nullptr : dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(pictures.front());
+    if (!picture)
+        return {};
+    const TagLib::ByteVector data = picture->picture();
+    return QByteArray(data.data(), int(data.size()));
+}
+
 MediaMetaDataPtr readMpeg(const QString &path, const QString &artworkFolder)
 {
     TagLib::MPEG::File file(QFile::encodeName(path).constData());
@@ -434,14 +459,18 @@ MediaMetaDataPtr readMpeg(const QString &path, const QString &artworkFolder)
         if (popularity && popularity->email() == kRatingEmail)
             music->rating = (popularity->rating() + 25) / 51;
     }
-    const TagLib::ID3v2::FrameList pictures = tag->frameListMap()["APIC"];
-    if (!pictures.isEmpty()) {
-        if (const auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(pictures.front())) {
-            const TagLib::ByteVector data = picture->picture();
-            music->artworkUrl = extractArtwork(QByteArray(data.data(), int(data.size())), artworkFolder);
-        }
-    }
+    music->artworkUrl = extractArtwork(id3Cover(*tag), artworkFolder);
     return music;
+}
+
+void setId3Cover(TagLib::ID3v2::Tag &tag, const ArtworkBytes &bytes)
+{
+    tag.removeFrames("APIC");
+    auto *picture = new TagLib::ID3v2::AttachedPictureFrame();
+    picture->setMimeType(bytes.png ? "image/png" : "image/jpeg");
+    picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    picture->setPicture(TagLib::ByteVector(bytes.data.constData(), uint(bytes.data.size())));
+    tag.addFrame(picture);
 }
 
 void writeMpeg(TagLib::ID3v2::Tag &tag, const MediaMetaData &meta)
@@ -477,31 +506,39 @@ void writeMpeg(TagLib::ID3v2::Tag &tag, const MediaMetaData &meta)
         popularity->setRating(qBound(0, music->rating, 5) * 51);
         tag.addFrame(popularity);
     }
-    if (const std::optional<ArtworkBytes> bytes = artworkBytes(music->artworkPath)) {
-        tag.removeFrames("APIC");
-        auto *picture = new TagLib::ID3v2::AttachedPictureFrame();
-        picture->setMimeType(bytes->png ? "image/png" : "image/jpeg");
-        picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
-        picture->setPicture(TagLib::ByteVector(bytes->data.constData(), uint(bytes->data.size())));
-        tag.addFrame(picture);
-    }
+    if (const std::optional<ArtworkBytes> bytes = artworkBytes(music->artworkPath))
+        setId3Cover(tag, *bytes);
 }
 
-bool tagCopy(const QString &copy, TagKind kind, const MediaMetaData &meta)
+// Opens the copy, changes its ID3v2 or MP4 tag and saves it.
+template<typename EditId3, typename EditMp4>
+bool tagCopy(const QString &copy, TagKind kind, EditId3 editId3, EditMp4 editMp4)
 {
     if (kind == TagKind::Mpeg) {
         TagLib::MPEG::File file(QFile::encodeName(copy).constData());
         if (!file.isValid())
             return false;
-        writeMpeg(*file.ID3v2Tag(true), meta);
+        editId3(*file.ID3v2Tag(true));
         return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4,
                          TagLib::File::DoNotDuplicate);
     }
     TagLib::MP4::File file(QFile::encodeName(copy).constData());
     if (!file.isValid() || !file.tag())
         return false;
-    writeMp4(*file.tag(), meta);
+    editMp4(*file.tag());
     return file.save();
+}
+
+// The cover of a file as it reads back.
+QByteArray coverOf(const QString &path, TagKind kind)
+{
+    if (kind == TagKind::Mpeg) {
+        TagLib::MPEG::File file(QFile::encodeName(path).constData());
+        const TagLib::ID3v2::Tag *tag = file.isValid() ? file.ID3v2Tag(false) : nullptr;
+        return tag ? id3Cover(*tag) : QByteArray();
+    }
+    TagLib::MP4::File file(QFile::encodeName(path).constData());
+    return file.isValid() && file.tag() ? mp4Cover(*file.tag()) : QByteArray();
 }
 
 // What a blank text is written as: nothing.
@@ -798,37 +835,10 @@ bool saveTags(TagLib::File &file)
     return file.save();
 }
 
-} // namespace
-
-bool MediaTagFile::isSupported(const QString &path)
-{
-    return tagKindOf(path) != TagKind::None;
-}
-
-MediaMetaDataPtr MediaTagFile::read(const QString &path, const QString &artworkFolder, int *error)
-{
-    const auto fail = [error](int code) {
-        if (error)
-            *error = code;
-        return MediaMetaDataPtr();
-    };
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
-        return fail(ErrorNotFound);
-    const TagKind kind = tagKindOf(path);
-    MediaMetaDataPtr meta;
-    if (kind == TagKind::Mpeg)
-        meta = readMpeg(path, artworkFolder);
-    else if (kind != TagKind::None)
-        meta = readMp4(path, kind == TagKind::Mp4Audio, artworkFolder);
-    if (!meta)
-        return fail(ErrorUnsupported);
-    if (error)
-        *error = NoError;
-    return meta;
-}
-
-bool MediaTagFile::write(const QString &path, const MediaMetaData &meta, QString *reason)
+// Tags a copy of the file beside it (`tag` changes the copy and checks it: the reason it failed, or
+// empty), then renames the copy over the file.
+bool writeThroughCopy(const QString &path, QString *reason,
+                      const std::function<QString(const QString &copy, TagKind kind)> &tag)
 {
     const auto fail = [reason](const QString &why) {
         if (reason)
@@ -862,16 +872,76 @@ bool MediaTagFile::write(const QString &path, const MediaMetaData &meta, QString
     copy.close();
     const QString copyPath = copy.fileName();
 
-    if (!tagCopy(copyPath, kind, meta))
-        return fail(QStringLiteral("the tags could not be written"));
-    if (QFileInfo(copyPath).size() <= 0 || !verifyCopy(copyPath, kind, meta))
-        return fail(QStringLiteral("the tags did not read back as written"));
+    if (const QString why = tag(copyPath, kind); !why.isEmpty())
+        return fail(why);
     QFile::setPermissions(copyPath, original.permissions());
     original.close();
     if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(QStringLiteral("the tagged copy could not replace the file"));
     copy.setAutoRemove(false);
     return true;
+}
+
+} // namespace
+
+bool MediaTagFile::isSupported(const QString &path)
+{
+    return tagKindOf(path) != TagKind::None;
+}
+
+MediaMetaDataPtr MediaTagFile::read(const QString &path, const QString &artworkFolder, int *error)
+{
+    const auto fail = [error](int code) {
+        if (error)
+            *error = code;
+        return MediaMetaDataPtr();
+    };
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return fail(ErrorNotFound);
+    const TagKind kind = tagKindOf(path);
+    MediaMetaDataPtr meta;
+    if (kind == TagKind::Mpeg)
+        meta = readMpeg(path, artworkFolder);
+    else if (kind != TagKind::None)
+        meta = readMp4(path, kind == TagKind::Mp4Audio, artworkFolder);
+    if (!meta)
+        return fail(ErrorUnsupported);
+    if (error)
+        *error = NoError;
+    return meta;
+}
+
+bool MediaTagFile::write(const QString &path, const MediaMetaData &meta, QString *reason)
+{
+    return writeThroughCopy(path, reason, [&meta](const QString &copy, TagKind kind) {
+        if (!tagCopy(
+                copy, kind, [&](TagLib::ID3v2::Tag &tag) { writeMpeg(tag, meta); },
+                [&](TagLib::MP4::Tag &tag) { writeMp4(tag, meta); }))
+            return QStringLiteral("the tags could not be written");
+        if (QFileInfo(copy).size() <= 0 || !verifyCopy(copy, kind, meta))
+            return QStringLiteral("the tags did not read back as written");
+        return QString();
+    });
+}
+
+bool MediaTagFile::writeCover(const QString &path, const QByteArray &picture, QString *reason)
+{
+    const std::optional<ArtworkBytes> bytes = artworkBytesOf(picture);
+    if (!bytes) {
+        if (reason)
+            *reason = QStringLiteral("the cover is no picture");
+        return false;
+    }
+    return writeThroughCopy(path, reason, [&bytes](const QString &copy, TagKind kind) {
+        if (!tagCopy(
+                copy, kind, [&](TagLib::ID3v2::Tag &tag) { setId3Cover(tag, *bytes); },
+                [&](TagLib::MP4::Tag &tag) { setMp4Cover(tag, *bytes); }))
+            return QStringLiteral("the cover could not be written");
+        if (coverOf(copy, kind) != bytes->data)
+            return QStringLiteral("the cover did not read back as written");
+        return QString();
+    });
 }
 
 std::optional<MediaTagFile::FileTags> MediaTagFile::readFileTags(const QString &path)

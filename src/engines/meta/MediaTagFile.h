@@ -32,6 +32,9 @@ public:
     static MediaMetaDataPtr read(const QString &path, const QString &artworkFolder, int *error = nullptr);
     // Writes meta into the file (see above). False with a reason in *reason when nothing changed.
     static bool write(const QString &path, const MediaMetaData &meta, QString *reason = nullptr);
+    // Puts picture (JPEG or PNG as it is, any other picture as PNG) into the file as its cover, the
+    // same way, leaving every other tag as it is. False with a reason when nothing changed.
+    static bool writeCover(const QString &path, const QByteArray &picture, QString *reason = nullptr);
 
     // Every tag of a file as another file takes them over: the tag library's property names (TITLE,
     // ARTIST, GENRE, TRACKNUMBER, PODCAST...) with all their values, lists kept as lists, and what
