@@ -3,18 +3,15 @@
 #include "AtomicFile.h"
 #include "CodecTable.h"
 #include "DVDTitleFeeder.h"
-#include "EncFormatMgr.h"
 #include "FFmpegCapabilities.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
 #include "MediaProbe.h"
-#include "MediaTagFile.h"
 #include "OutputFlush.h"
-#include "OutputTags.h"
+#include "OutputPlacer.h"
 #include "SerialQueue.h"
 #include "SmartCutFeeder.h"
-#include "SphericalVideoBoxes.h"
 #include "StereoFrameFeeder.h"
 #include "SubtitleCutFeeder.h"
 
@@ -82,40 +79,6 @@ template<typename Result> std::optional<Result> takeResult(std::shared_future<Re
     return result;
 }
 
-// ffmpeg ends with 0 for outputs that hold less than the job asked for: a source that breaks off
-// before its first packet gives a file with no stream at all, an undecodable picture one without
-// video, and a source cut short (or damaged past some point) but stating its full length gives a
-// file of what could be read. No stream fails the job (the error); a missing half of what was asked
-// for, or much less time than the job was to encode, is a note.
-QString checkStreams(const QString &output, bool expectVideo, bool expectAudio, double expectedSeconds, QString *note)
-{
-    MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
-    const auto counts
-        = MediaProbe::usableStreamCounts(output, MediaProbe::Limits::within(std::chrono::seconds(30)), &error);
-    if (error == MediaProbe::ProbeError::TimedOut || error == MediaProbe::ProbeError::Cancelled)
-        return {}; // nothing known against the output
-    const int video = counts ? counts->video : 0;
-    const int audio = counts ? counts->audio : 0;
-    if (video == 0 && audio == 0)
-        return QStringLiteral("The converted file holds no video or audio");
-    QStringList missing;
-    if (expectVideo && video == 0)
-        missing << QStringLiteral("Converted; the video could not be read");
-    if (expectAudio && audio == 0)
-        missing << QStringLiteral("Converted; the audio could not be read");
-    // Encoders and muxers move the end by a frame or so; a source whose stated length is a little
-    // off gives a little less. Less than four fifths, and half a second short, is a loss.
-    const double seconds = counts ? counts->duration : 0;
-    if (seconds > 0 && expectedSeconds > 0 && seconds < expectedSeconds * 0.8 && expectedSeconds - seconds > 0.5) {
-        IM_Logger::info(QStringLiteral("%1 holds %2 s of the %3 s it was to hold")
-                            .arg(output, QString::number(seconds, 'f', 2), QString::number(expectedSeconds, 'f', 2)));
-        missing << QStringLiteral(
-            "Converted; the result is much shorter than the source, which may be cut short or damaged");
-    }
-    *note = missing.join(QLatin1Char('\n'));
-    return {};
-}
-
 } // namespace
 
 bool FFmpegConvertTask::isTemporaryName(const QString &fileName)
@@ -180,8 +143,7 @@ FFmpegConvertTask::FFmpegConvertTask(IM_MediaItemPtr item, const QString &output
 
 FFmpegConvertTask::~FFmpegConvertTask()
 {
-    if (m_placing.valid())
-        m_placing.wait(); // the outputs are being put in place: a finished result stays
+    m_placer.wait(); // the outputs are being put in place: a finished result stays
     if (m_process && m_process->state() != QProcess::NotRunning) {
         // Released while working: stop the worker quietly and leave nothing behind.
         m_process->disconnect(this);
@@ -271,17 +233,7 @@ void FFmpegConvertTask::launch()
         return;
     }
     const auto effective = ConvertArgumentBuilder::effectiveParam(*item);
-    // A VR video carries its projection and stereo layout as boxes the worker cannot write.
-    m_spherical.reset();
-    if (!effective.VideoDisable && SphericalVideoBoxes::canCarryBoxes(outputFile())) {
-        const auto *catalogue = EncFormatMgr::sharedManager();
-        const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item->formatId()) : nullptr;
-        m_spherical = SphericalVideoBoxes::layoutForConversion(*item, format && format->isVR());
-    }
-    // Tags the worker cannot write (cover art, cast...) go in after it, while the output is still hidden.
-    m_fileTags = OutputTags::fileTags(*item, outputFile());
-    m_expectVideo = !effective.VideoDisable;
-    m_expectAudio = !effective.AudioDisable;
+    m_placement = OutputPlacer::requestFor(*item, m_job, outputFile(), effective, m_keepMetadata);
     const auto *spec = effective.VideoDisable ? nullptr : CodecTable::video(effective.VideoParam.VideoFourCC);
     setSupportAccelerate(spec && !spec->vaapiEncoder.isEmpty()
                          && FFmpegCapabilities::hasVaapiEncoder(spec->vaapiEncoder));
@@ -638,95 +590,31 @@ void FFmpegConvertTask::concludeWork(const QString &feedFailure)
 
 void FFmpegConvertTask::placeOutputs()
 {
-    // Flushing a large file takes a while: off the main thread, then back here to report.
-    auto work = [temporary = m_job.temporaryOutput, output = outputFile(), sideFiles = m_job.sideFiles,
-                 spherical = m_spherical, tags = m_fileTags, expectVideo = m_expectVideo, expectAudio = m_expectAudio,
-                 expectedSeconds = m_job.duration] {
-        Placement result;
-        const auto removeTemporaries = [&] {
-            QFile::remove(temporary);
-            for (const auto &[sideTemporary, sideFinal] : sideFiles)
-                QFile::remove(sideTemporary);
-        };
-        // The disk takes the last of the file while it is probed.
-        OutputFlush::toDisk(temporary, OutputFlush::What::StartWriteback);
-        QString streamNote;
-        if (const QString streamError = checkStreams(temporary, expectVideo, expectAudio, expectedSeconds, &streamNote);
-            !streamError.isEmpty()) {
-            removeTemporaries();
-            result.error = streamError;
-        } else if (QString boxError; spherical && !SphericalVideoBoxes::writeToFile(temporary, *spherical, &boxError)) {
-            removeTemporaries();
-            result.error = QStringLiteral("Cannot write the VR video metadata into %1: %2").arg(output, boxError);
-        } else if (QString tagError; tags && !MediaTagFile::write(temporary, *tags, &tagError)) {
-            // The converted file is sound; what it lacks is said on the row.
-            IM_Logger::error(QStringLiteral("Cannot write the tags into %1: %2").arg(output, tagError));
-            streamNote = streamNote.isEmpty() ? QStringLiteral("Converted; the tags were not written")
-                                              : streamNote + QStringLiteral("\nConverted; the tags were not written");
-        }
-        if (!result.error.isEmpty()) {
-            // The temporaries are gone already.
-        } else if (const int code = OutputFlush::toDisk(temporary, OutputFlush::What::File)) {
-            removeTemporaries();
-            result.error = QStringLiteral("Cannot write %1: %2").arg(output, OutputFlush::errorText(code));
-        } else if (const int code = OutputFlush::rename(temporary, output)) {
-            removeTemporaries();
-            result.error = QStringLiteral("Cannot move the result to %1: %2").arg(output, OutputFlush::errorText(code));
-        } else {
-            result.placed << output;
-            for (const auto &[sideTemporary, sideFinal] : sideFiles) {
-                int code = OutputFlush::toDisk(sideTemporary, OutputFlush::What::File);
-                if (code == 0)
-                    code = OutputFlush::rename(sideTemporary, sideFinal);
-                if (code == 0) {
-                    result.placed << sideFinal;
-                    continue;
-                }
-                IM_Logger::error(QStringLiteral("Cannot move %1 to %2: %3")
-                                     .arg(sideTemporary, sideFinal, OutputFlush::errorText(code)));
-                QFile::remove(sideTemporary);
-                result.note = QStringLiteral("Converted; the subtitle was not written");
-            }
-            if (!streamNote.isEmpty())
-                result.note = result.note.isEmpty() ? streamNote : streamNote + QLatin1Char('\n') + result.note;
-            // The renames themselves reach the disk with the folder. The files are in place by now (a
-            // replaced one is gone already): a failed folder flush keeps them and says so.
-            if (const int folderCode = OutputFlush::toDisk(output, OutputFlush::What::Folder)) {
-                IM_Logger::error(QStringLiteral("Cannot flush the folder of %1: %2")
-                                     .arg(output, OutputFlush::errorText(folderCode)));
-                result.note = result.note.isEmpty()
-                    ? OutputFlush::mayNotBeOnDiskNote()
-                    : result.note + QLatin1Char('\n') + OutputFlush::mayNotBeOnDiskNote();
-            }
-        }
-        return result;
-    };
-    runOffMainThread(m_placing, std::move(work), &FFmpegConvertTask::endPlacing);
+    m_placer.start(m_placement, [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            static_cast<FFmpegConvertTask *>(self.get())->endPlacing();
+    });
 }
 
 void FFmpegConvertTask::endPlacing()
 {
-    Placement dropped;
-    dropped.error = QStringLiteral("The engine stopped before the result was in place");
-    const auto taken = takeResult(m_placing, dropped);
-    if (!taken)
-        return;
-    const Placement &result = *taken;
-    if (cancelRequested()) {
-        for (const auto &path : std::as_const(result.placed))
-            QFile::remove(path);
+    const auto result = m_placer.take();
+    if (!result)
+        return; // a wait for the end took it already
+    if (result->cancelled) {
         workEnded(Cancelled);
         return;
     }
-    if (!result.error.isEmpty()) {
-        workEnded(Failed, result.error);
+    if (!result->error.isEmpty()) {
+        workEnded(Failed, result->error);
         return;
     }
+    // In place: the task has finished, whatever was asked meanwhile.
     while (m_reportedSources < m_job.sourceEnds.size()) {
         ++m_reportedSources;
         workFinishedOneSource();
     }
-    workEnded(Succeeded, result.note);
+    workEnded(Succeeded, result->note);
 }
 
 void FFmpegConvertTask::onError(QProcess::ProcessError error)
@@ -763,8 +651,12 @@ void FFmpegConvertTask::resumeWork()
 
 void FFmpegConvertTask::cancelWork()
 {
-    if (m_ending.valid() || m_placing.valid())
-        return; // the end of the ending or of the placing reports the cancel
+    if (m_placer.isPlacing()) {
+        m_placer.cancel(); // honoured unless the output has its name already; its end reports
+        return;
+    }
+    if (m_ending.valid())
+        return; // the end of the ending reports the cancel
     if (m_probing) {
         m_probing = false;
         workEnded(Cancelled);
@@ -787,8 +679,8 @@ void FFmpegConvertTask::waitForWork()
         m_ending.wait();
         endEnding();
     }
-    if (m_placing.valid()) {
-        m_placing.wait();
+    if (m_placer.isPlacing()) {
+        m_placer.wait();
         endPlacing();
     }
 }

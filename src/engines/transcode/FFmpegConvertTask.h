@@ -3,8 +3,7 @@
 #include "ConvertArgumentBuilder.h"
 #include "FFmpegProgressParser.h"
 #include "IM_ConvertTask.h"
-#include "MediaMetaData.h"
-#include "SphericalVideoBoxes.h"
+#include "OutputPlacer.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -25,10 +24,11 @@ class PipeFeeder;
 // A conversion run by one ffmpeg process, started with an argument list (never through a shell) in
 // a process group of its own. Progress comes from "-progress pipe:1"; pausing stops the group
 // (SIGSTOP) and resuming continues it (SIGCONT); cancelling kills the group and removes the partial
-// output. ffmpeg writes to a hidden temporary name beside the output, handed to the disk as it grows,
-// flushed to disk and renamed to the output (off the main thread) only when ffmpeg succeeded, so a
-// failed or cancelled task leaves nothing behind. An item in a VR mode gets its spherical video
-// boxes written into that file first. The last lines of ffmpeg's error output are the failure reason.
+// output. ffmpeg writes to a hidden temporary name beside the output, handed to the disk as it grows;
+// only when ffmpeg succeeded is that file checked, completed and put in place (OutputPlacer, off the
+// main thread), so a failed or cancelled task leaves nothing behind. A cancel while the output is put
+// in place counts until it has taken its name, not after. The last lines of ffmpeg's error output are
+// the failure reason.
 //
 // DVD titles, and the picture of a 3D conversion, reach the worker through pipes fed by threads that
 // read the disc or decode the source (see DVDTitleFeeder, StereoFrameFeeder). When the worker has
@@ -95,14 +95,6 @@ private:
         QString startFailure; // it could not be started, and why
     };
 
-    // The outcome of putting the outputs in place.
-    struct Placement
-    {
-        QString error; // the output is not there, and why (nothing is left behind then)
-        QString note; // the output is there, but a side file is not
-        QStringList placed; // the final paths written
-    };
-
     void launch();
     static void setUpChild(QProcess &process, std::vector<int> pipeEnds);
     // Runs work off the main thread, its result in `phase` (valid meanwhile); then `then` here, unless
@@ -145,10 +137,7 @@ private:
     bool m_keepMetadata = true;
     bool m_keepChapters = true;
     ConvertJob m_job;
-    std::optional<SphericalVideoBoxes::Layout> m_spherical; // VR boxes written into the output before it is placed
-    MediaMetaDataPtr m_fileTags; // the kept tags written into the output before it is placed
-    bool m_expectVideo = false; // what the job asked the output to hold
-    bool m_expectAudio = false;
+    OutputPlacer::Request m_placement; // what the output needs before it takes its name
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     FFmpegProgressParser m_parser;
@@ -162,6 +151,6 @@ private:
     int m_reportedSources = 0;
     WorkerEnd m_workerEnd;
     std::shared_future<QString> m_ending; // valid while the feeders are being joined (their failure)
-    std::shared_future<Placement> m_placing; // valid while the outputs are being put in place
+    OutputPlacer m_placer; // puts the output in place once the worker has ended
     Feeders m_feeders; // shared with the background worker that joins them
 };

@@ -166,16 +166,25 @@ QByteArray SubtitleCutFeeder::webVtt(const QList<Cue> &cues)
     return document;
 }
 
-void SubtitleCutFeeder::feed()
+QString SubtitleCutFeeder::cutDocument(const SubtitleCutInput &input, std::shared_ptr<const std::atomic<bool>> stop,
+                                       QByteArray *document)
 {
     QList<Cue> cues;
-    if (const QString why = readCues(m_input, stopFlag(), &cues); !why.isEmpty()) {
+    if (QString why = readCues(input, std::move(stop), &cues); !why.isEmpty())
+        return why;
+    *document = webVtt(cut(cues, input.sections));
+    return {};
+}
+
+void SubtitleCutFeeder::feed()
+{
+    QByteArray document;
+    if (const QString why = cutDocument(m_input, stopFlag(), &document); !why.isEmpty()) {
         fail(why);
         return;
     }
     if (stopRequested())
         return;
-    const QByteArray document = webVtt(cut(cues, m_input.sections));
     writeAll(reinterpret_cast<const std::uint8_t *>(document.constData()), std::size_t(document.size()),
              QStringLiteral("the subtitles"));
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // Feeds one subtitle track of a trimmed source (see SubtitleCutInput) to the worker as WebVTT. On its
@@ -31,6 +32,10 @@ public:
     static QList<Cue> cut(const QList<Cue> &cues, const QList<SubtitleCutInput::Section> &sections);
     // A WebVTT document of the cues.
     static QByteArray webVtt(const QList<Cue> &cues);
+    // What a feeder of the input writes: the track's cues cut to the sections, as WebVTT; the error
+    // otherwise. Blocking (the source is read to its end); `stop` ends the reading early.
+    static QString cutDocument(const SubtitleCutInput &input, std::shared_ptr<const std::atomic<bool>> stop,
+                               QByteArray *document);
 
 protected:
     void feed() override;

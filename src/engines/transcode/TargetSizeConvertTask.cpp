@@ -8,7 +8,8 @@
 #include "IM_MediaItem.h"
 #include "LosslessDecision.h"
 #include "MainThread.h"
-#include "OutputFlush.h"
+#include "OutputPlacer.h"
+#include "SubtitleCutFeeder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,8 +45,10 @@ TargetSizeConvertTask::TargetSizeConvertTask(IM_MediaItemPtr item, const QString
 
 TargetSizeConvertTask::~TargetSizeConvertTask()
 {
-    if (m_placing.valid())
-        m_placing.wait(); // the output is being put in place: a finished result stays
+    m_placer.wait(); // the output is being put in place: a finished result stays
+    *m_stopCutting = true;
+    if (m_cutting.valid())
+        m_cutting.wait(); // stops at its next read; its scratch files are removed below
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->disconnect(this);
         m_process->kill();
@@ -106,7 +109,6 @@ void TargetSizeConvertTask::beginWork()
     ConvertOptions options;
     options.accelerateDisabled = true; // hardware encoders have no second pass
     options.smartCut = false; // a size is reached by encoding all of the picture
-    options.cutSubtitles = false; // its passes run their own workers, which nothing here feeds
     options.httpMp4Repair = httpMp4Repair();
     options.keepMetadata = m_keepMetadata;
     options.keepChapters = m_keepChapters;
@@ -119,6 +121,10 @@ void TargetSizeConvertTask::beginWork()
     m_args = job.arguments;
     m_temporary = job.temporaryOutput;
     m_duration = job.duration;
+    const tagEncodeParamEx effective = ConvertArgumentBuilder::effectiveParam(*item);
+    m_placement = OutputPlacer::requestFor(*item, job, outputFile(), effective, m_keepMetadata);
+    const bool audio = effective.AudioDisable == 0 && item->hasAudio();
+    m_fixedAudioRate = audio ? std::max<qint64>(effective.AudioParam.AudioBitrate, 0) : 0;
     for (const auto &[path, bytes] : job.scratchContents) {
         QString why;
         m_scratch << path;
@@ -128,11 +134,76 @@ void TargetSizeConvertTask::beginWork()
         }
     }
     m_scratch << job.scratchFiles;
-    if (!job.dvdInputs.isEmpty() || !job.stereoInputs.isEmpty()) {
+    if (!job.dvdInputs.isEmpty() || !job.stereoInputs.isEmpty() || !job.smartCutInputs.isEmpty()) {
         finish(Failed, QStringLiteral("This source cannot be compressed"));
         return;
     }
+    if (job.subtitleCutInputs.isEmpty())
+        planRuns();
+    else
+        cutSubtitles(job.subtitleCutInputs, options.tag);
+}
 
+void TargetSizeConvertTask::cutSubtitles(const QList<SubtitleCutInput> &inputs, const QString &tag)
+{
+    // Every run reads the cut subtitle tracks again: they are cut once, as a plain trim cuts them,
+    // into scratch files the runs read in place of the pipes (off the main thread: the source is read
+    // to its end).
+    QList<QPair<SubtitleCutInput, QString>> files;
+    const QFileInfo output(outputFile());
+    for (const SubtitleCutInput &input : inputs) {
+        const QString name = QStringLiteral("%1/%2-subtitle%3.vtt")
+                                 .arg(output.absolutePath(), output.completeBaseName())
+                                 .arg(files.size() + 1);
+        const QString path = ConvertArgumentBuilder::temporaryPathFor(name, tag);
+        m_scratch << path;
+        files.append({input, path});
+    }
+    auto promise = std::make_shared<std::promise<QString>>();
+    m_cutting = promise->get_future().share();
+    auto job = [promise, files, stop = m_stopCutting, weak = weak_from_this()] {
+        QString failure;
+        for (const auto &[input, path] : files) {
+            QByteArray document;
+            failure = SubtitleCutFeeder::cutDocument(input, stop, &document);
+            if (failure.isEmpty() && !stop->load() && !writeFileAtomically(path, document, &failure))
+                failure = QStringLiteral("Cannot write %1: %2").arg(path, failure);
+            if (!failure.isEmpty() || stop->load())
+                break;
+        }
+        promise->set_value(failure);
+        dispatchOnMainThread([weak] {
+            if (auto self = weak.lock())
+                static_cast<TargetSizeConvertTask *>(self.get())->endCutting();
+        });
+    };
+    for (const auto &[input, path] : std::as_const(files))
+        m_args[input.argumentIndex] = path;
+    if (!GlobalQueue::async(job))
+        job();
+}
+
+void TargetSizeConvertTask::endCutting()
+{
+    if (!m_cutting.valid())
+        return; // a wait for the end took it already
+    QString failure;
+    try {
+        failure = m_cutting.get();
+    } catch (const std::future_error &) {
+        failure = QStringLiteral("The engine stopped before the subtitles were cut");
+    }
+    m_cutting = {};
+    if (cancelRequested())
+        finish(Cancelled);
+    else if (!failure.isEmpty())
+        finish(Failed, failure);
+    else
+        planRuns();
+}
+
+void TargetSizeConvertTask::planRuns()
+{
     m_tailIndex = int(m_args.size()) - 3;
     const bool plainTail
         = m_tailIndex > 0 && m_args.at(m_tailIndex) == QLatin1String("-f") && m_args.last() == m_temporary;
@@ -155,10 +226,7 @@ void TargetSizeConvertTask::beginWork()
                 m_bitRateIndex -= 2;
         }
     }
-    const tagEncodeParamEx effective = ConvertArgumentBuilder::effectiveParam(*item);
-    const bool audio = effective.AudioDisable == 0 && item->hasAudio();
-    const qint64 audioRate = audio ? std::max<qint64>(effective.AudioParam.AudioBitrate, 0) : 0;
-    m_fixedBytes = qint64(double(audioRate) * m_duration / 8.0);
+    m_fixedBytes = qint64(double(m_fixedAudioRate) * m_duration / 8.0);
     m_passLog = m_temporary + QStringLiteral(".passlog");
     m_bitRate = nextBitRate({}, m_target, m_fixedBytes, m_duration);
     runStage(Stage::FirstPass);
@@ -280,56 +348,23 @@ void TargetSizeConvertTask::onFinished(int exitCode, QProcess::ExitStatus status
 
 void TargetSizeConvertTask::placeOutput()
 {
-    // Flushed and renamed into place off the main thread (a large file takes a while to reach the
-    // disk), then back here to report. The rename replaces a file already there in one step.
-    auto promise = std::make_shared<std::promise<Placement>>();
-    m_placing = promise->get_future().share();
-    std::weak_ptr<IM_ConvertTask> weak = weak_from_this();
-    auto job = [promise, weak, temporary = m_temporary, output = outputFile()] {
-        QString error;
-        QString note;
-        if (const int code = OutputFlush::toDisk(temporary, OutputFlush::What::File))
-            error = QStringLiteral("Cannot write %1: %2").arg(output, OutputFlush::errorText(code));
-        else if (const int code = OutputFlush::rename(temporary, output))
-            error = QStringLiteral("Cannot move the result to %1: %2").arg(output, OutputFlush::errorText(code));
-        else if (const int code = OutputFlush::toDisk(output, OutputFlush::What::Folder)) {
-            // In place already (a replaced file is gone): kept, and said so.
-            IM_Logger::error(
-                QStringLiteral("Cannot flush the folder of %1: %2").arg(output, OutputFlush::errorText(code)));
-            note = OutputFlush::mayNotBeOnDiskNote();
-        }
-        promise->set_value({error, note});
-        dispatchOnMainThread([weak] {
-            if (auto self = weak.lock())
-                static_cast<TargetSizeConvertTask *>(self.get())->endPlacing();
-        });
-    };
-    if (!GlobalQueue::async(job))
-        job();
+    m_placer.start(m_placement, [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            static_cast<TargetSizeConvertTask *>(self.get())->endPlacing();
+    });
 }
 
 void TargetSizeConvertTask::endPlacing()
 {
-    if (!m_placing.valid())
-        return; // a wait for the end took the result already
-    Placement placed;
-    try {
-        placed = m_placing.get();
-    } catch (const std::future_error &) {
-        placed.error = QStringLiteral("The engine stopped before the result was in place");
-    }
-    m_placing = {};
-    if (cancelRequested()) {
-        if (placed.error.isEmpty())
-            QFile::remove(outputFile());
+    const auto result = m_placer.take();
+    if (!result)
+        return; // a wait for the end took it already
+    if (result->cancelled)
         finish(Cancelled);
-        return;
-    }
-    if (!placed.error.isEmpty()) {
-        finish(Failed, placed.error);
-        return;
-    }
-    finish(Succeeded, placed.note);
+    else if (!result->error.isEmpty())
+        finish(Failed, result->error);
+    else
+        finish(Succeeded, result->note); // in place: finished, whatever was asked meanwhile
 }
 
 void TargetSizeConvertTask::finish(State state, const QString &reason)
@@ -371,8 +406,14 @@ void TargetSizeConvertTask::resumeWork()
 
 void TargetSizeConvertTask::cancelWork()
 {
-    if (m_placing.valid())
-        return; // the end of the placing reports the cancel
+    if (m_placer.isPlacing()) {
+        m_placer.cancel(); // honoured unless the output has its name already; its end reports
+        return;
+    }
+    if (m_cutting.valid()) {
+        *m_stopCutting = true; // the end of the cutting reports the cancel
+        return;
+    }
     if (m_process && m_process->state() != QProcess::NotRunning) {
         if (m_pid > 0) {
             ::kill(-pid_t(m_pid), SIGCONT);
@@ -389,8 +430,12 @@ void TargetSizeConvertTask::waitForWork()
 {
     if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->waitForFinished(10000);
-    if (m_placing.valid()) {
-        m_placing.wait();
+    if (m_cutting.valid()) {
+        m_cutting.wait();
+        endCutting();
+    }
+    if (m_placer.isPlacing()) {
+        m_placer.wait();
         endPlacing();
     }
     if (!m_ended)

@@ -2,11 +2,14 @@
 
 #include "FFmpegProgressParser.h"
 #include "IM_ConvertTask.h"
+#include "OutputPlacer.h"
+#include "SubtitleCutInput.h"
 
 #include <QList>
 #include <QProcess>
 #include <QStringList>
 
+#include <atomic>
 #include <future>
 #include <memory>
 
@@ -15,7 +18,10 @@
 // short clip the rate control cannot plan well) the second pass is run again at a corrected rate,
 // until the file lies between kLowerBound and 100 % of the size. The first pass's statistics are
 // reused by every later run. The arguments come from the engine's one builder, so the output is what
-// the same item would give in the conversion list, only sized.
+// the same item would give in the conversion list, only sized: a trim keeps its subtitle tracks, cut
+// as a plain trim cuts them, and the last run's file is checked and put in place as a plain
+// conversion's is (OutputPlacer: the note of a file much shorter than the source, the VR boxes, the
+// cover and the kept tags; a cancel counts until the output has taken its name).
 //
 // A job whose video is not encoded at a bit rate (copied, or at a fixed quality), or which reads a
 // disc or a 3D pipe, runs once as built. Main thread, like every task.
@@ -65,7 +71,12 @@ private:
     void runStage(Stage stage);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onOutput();
-    // The last run's file is flushed and renamed over the output (off the main thread); endPlacing
+    // A trim's subtitle tracks are cut into scratch files first (off the main thread); endCutting
+    // then plans the runs.
+    void cutSubtitles(const QList<SubtitleCutInput> &inputs, const QString &tag);
+    void endCutting();
+    void planRuns();
+    // The last run's file is checked and put in place (OutputPlacer, off the main thread); endPlacing
     // then ends the task.
     void placeOutput();
     void endPlacing();
@@ -94,10 +105,9 @@ private:
     std::unique_ptr<QProcess> m_process;
     FFmpegProgressParser m_parser;
     QByteArray m_errors;
-    struct Placement
-    {
-        QString error; // the output is not there, and why
-        QString note; // the output is there, but may not have reached the disk
-    };
-    std::shared_future<Placement> m_placing; // valid while the output is being put in place
+    qint64 m_fixedAudioRate = 0; // bits per second of sound, which the runs do not scale
+    std::shared_future<QString> m_cutting; // valid while the subtitles are being cut (their failure)
+    std::shared_ptr<std::atomic<bool>> m_stopCutting = std::make_shared<std::atomic<bool>>(false);
+    OutputPlacer::Request m_placement; // what the output needs before it takes its name
+    OutputPlacer m_placer;
 };

@@ -18,9 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -591,10 +588,6 @@ TEST_F(ConvertTask, DvdTitle)
     EXPECT_FALSE(info->programInfos.first().audioStreamInfos.isEmpty());
 }
 
-// The app's "keep the source's tags" setting is read as each task is made and decides what the
-// worker does with the source's tags.
-QMap<QString, QString> outputTags(const QString &path);
-
 // The two settings reach the worker and the output: the file's tags follow "Keep Media Metadata";
 // chapters and their titles follow "Keep Chapter Markers" alone, into MP4 (a chapter track) and MKV.
 TEST_F(ConvertTask, KeepMetadataAndChapterSettingsReachTheOutput)
@@ -658,26 +651,6 @@ TEST_F(ConvertTask, KeepMetadataAndChapterSettingsReachTheOutput)
     }
 }
 
-// The file's tags as ffprobe reads them, keys in lower case.
-QMap<QString, QString> outputTags(const QString &path)
-{
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                   QStringLiteral("format_tags"), QStringLiteral("-of"), QStringLiteral("json"), path});
-    ffprobe.waitForFinished(30000);
-    const QJsonObject tags = QJsonDocument::fromJson(ffprobe.readAllStandardOutput())
-                                 .object()
-                                 .value(QLatin1String("format"))
-                                 .toObject()
-                                 .value(QLatin1String("tags"))
-                                 .toObject();
-    QMap<QString, QString> result;
-    for (auto it = tags.begin(); it != tags.end(); ++it)
-        result.insert(it.key().toLower(), it.value().toString());
-    return result;
-}
-
 // Tags the user kept on the item (the metadata editor's OK) are written into the output, whatever
 // the keep-the-source's-tags setting says; tags only read from the source are not forced on it.
 TEST_F(ConvertTask, KeptTagsAreWrittenIntoTheOutput)
@@ -727,29 +700,9 @@ TEST_F(ConvertTask, KeptTagsAreWrittenIntoTheOutput)
     EXPECT_FALSE(outputTags(task->outputFile()).contains(QStringLiteral("title")));
 }
 
-// The streams of a file as ffprobe reads them: codec type and whether it is an attached picture.
-QList<QPair<QString, bool>> outputStreams(const QString &path)
-{
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=codec_type:stream_disposition=attached_pic"), QStringLiteral("-of"),
-                   QStringLiteral("json"), path});
-    ffprobe.waitForFinished(30000);
-    QList<QPair<QString, bool>> streams;
-    const QJsonArray list
-        = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value(QLatin1String("streams")).toArray();
-    for (const QJsonValue &stream : list) {
-        const QJsonObject s = stream.toObject();
-        streams.append(
-            {s.value(QLatin1String("codec_type")).toString(),
-             s.value(QLatin1String("disposition")).toObject().value(QLatin1String("attached_pic")).toInt() == 1});
-    }
-    return streams;
-}
-
 // Everything the metadata editor keeps reaches the output, not only the tags the worker's arguments
-// carry: the cover art as an attached picture, the TV-show fields, the cast and the description.
+// carry: the cover art as an attached picture, the TV-show fields, the cast, the content rating and
+// the description; for a compressed (sized) row as for a plain one.
 TEST_F(ConvertTask, KeptCoverArtAndShowFieldsAreWrittenIntoTheOutput)
 {
     const QString cover = output(QStringLiteral("cover.png"));
@@ -769,8 +722,10 @@ TEST_F(ConvertTask, KeptCoverArtAndShowFieldsAreWrittenIntoTheOutput)
         {"show.mp4", 47, clip, 10},
         {"song.mp3", 69, quietTone, 8},
     };
-    for (const Case &c : cases) {
+    for (const auto &[c, sized] : {std::pair(cases[0], false), std::pair(cases[1], false), std::pair(cases[0], true),
+                                   std::pair(cases[1], true)}) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(sized ? "compressed" : "plain");
         auto item = itemWithFormat(c.source(), c.format);
         ASSERT_TRUE(item);
         ID3Info &tags = item->id3Info();
@@ -784,9 +739,14 @@ TEST_F(ConvertTask, KeptCoverArtAndShowFieldsAreWrittenIntoTheOutput)
         tags.description = QStringLiteral("What happens in it.");
         tags.artist = QStringLiteral("The Artist");
         tags.picturePath = cover;
+        tags.contentRating = 3; // PG-13
         OutputTags::setDataInfoToEncoding(*item);
-        const auto task = convert(item, output(QString::fromLatin1(c.name)));
+        const QString path = output(QLatin1String(sized ? "sized-" : "") + QLatin1String(c.name));
+        const auto task = sized ? QelTranscodeKit::createSizedConvertTask(item, path, 60000, &spy)
+                                : QelTranscodeKit::createConvertTask(item, path, &spy);
         ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 180000));
         ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
         EXPECT_TRUE(task->resultNote().isEmpty()) << task->resultNote().toStdString();
 
@@ -804,6 +764,8 @@ TEST_F(ConvertTask, KeptCoverArtAndShowFieldsAreWrittenIntoTheOutput)
             EXPECT_EQ(written.value(QStringLiteral("media_type")), QStringLiteral("10"));
             EXPECT_TRUE(written.value(QStringLiteral("itunmovi")).contains(QStringLiteral("Bo Actor")))
                 << written.value(QStringLiteral("itunmovi")).toStdString();
+            EXPECT_TRUE(written.value(QStringLiteral("itunextc")).contains(QStringLiteral("PG-13")))
+                << written.value(QStringLiteral("itunextc")).toStdString();
         } else {
             EXPECT_EQ(written.value(QStringLiteral("artist")), QStringLiteral("The Artist"));
         }

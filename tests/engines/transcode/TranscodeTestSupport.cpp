@@ -347,6 +347,47 @@ QList<qint64> videoPacketSizes(const QString &path)
     return sizes;
 }
 
+// The file's tags as ffprobe reads them, keys in lower case.
+QMap<QString, QString> outputTags(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                   QStringLiteral("format_tags"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    ffprobe.waitForFinished(30000);
+    const QJsonObject tags = QJsonDocument::fromJson(ffprobe.readAllStandardOutput())
+                                 .object()
+                                 .value(QLatin1String("format"))
+                                 .toObject()
+                                 .value(QLatin1String("tags"))
+                                 .toObject();
+    QMap<QString, QString> result;
+    for (auto it = tags.begin(); it != tags.end(); ++it)
+        result.insert(it.key().toLower(), it.value().toString());
+    return result;
+}
+
+// The streams of a file as ffprobe reads them: codec type and whether it is an attached picture.
+QList<QPair<QString, bool>> outputStreams(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=codec_type:stream_disposition=attached_pic"), QStringLiteral("-of"),
+                   QStringLiteral("json"), path});
+    ffprobe.waitForFinished(30000);
+    QList<QPair<QString, bool>> streams;
+    const QJsonArray list
+        = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value(QLatin1String("streams")).toArray();
+    for (const QJsonValue &stream : list) {
+        const QJsonObject s = stream.toObject();
+        streams.append(
+            {s.value(QLatin1String("codec_type")).toString(),
+             s.value(QLatin1String("disposition")).toObject().value(QLatin1String("attached_pic")).toInt() == 1});
+    }
+    return streams;
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -82,6 +84,11 @@ QList<qint64> videoPacketSizes(const QString &path);
 // The titles of a file's chapters in order, as ffprobe reads them (an untitled one as ""); with
 // `warnings`, what ffprobe complained about.
 QStringList chapterTitles(const QString &path, QString *warnings = nullptr);
+
+// The file's tags as ffprobe reads them, keys in lower case.
+QMap<QString, QString> outputTags(const QString &path);
+// The streams of a file as ffprobe reads them: codec type and whether it is an attached picture.
+QList<QPair<QString, bool>> outputStreams(const QString &path);
 
 // Runs the event loop until the task has ended (or the time is up); true when it ended.
 bool waitForEnd(const IM_ConvertTask &task, int timeoutMs = 60000);

@@ -4,6 +4,7 @@
 #include "QelTranscodeKit.h"
 #include "TestMedia.h"
 #include "TranscodeTestSupport.h"
+#include "tagEncodeParamEx.h"
 
 #include <QTemporaryDir>
 

@@ -1,0 +1,249 @@
+#include "OutputPlacer.h"
+
+#include "ConvertArgumentBuilder.h"
+#include "EncFormatMgr.h"
+#include "FFmpegSupport.h"
+#include "GlobalQueue.h"
+#include "IM_Logger.h"
+#include "IM_MediaItem.h"
+#include "MainThread.h"
+#include "MediaProbe.h"
+#include "MediaTagFile.h"
+#include "OutputFlush.h"
+#include "OutputTags.h"
+
+#include <QFile>
+
+namespace {
+
+// Appends a line to a note.
+void addLine(QString &note, const QString &line)
+{
+    if (line.isEmpty())
+        return;
+    note = note.isEmpty() ? line : note + QLatin1Char('\n') + line;
+}
+
+// ffmpeg ends with 0 for outputs that hold less than the job asked for: a source that breaks off
+// before its first packet gives a file with no stream at all, an undecodable picture one without
+// video, and a source cut short (or damaged past some point) but stating its full length gives a
+// file of what could be read. No stream fails the job (the error); a missing half of what was asked
+// for, or much less time than the job was to encode, is a note.
+QString checkStreams(const OutputPlacer::Request &request, QString *note)
+{
+    MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
+    const auto counts = MediaProbe::usableStreamCounts(request.temporary,
+                                                       MediaProbe::Limits::within(std::chrono::seconds(30)), &error);
+    if (error == MediaProbe::ProbeError::TimedOut || error == MediaProbe::ProbeError::Cancelled)
+        return {}; // nothing known against the output
+    const int video = counts ? counts->video : 0;
+    const int audio = counts ? counts->audio : 0;
+    if (video == 0 && audio == 0)
+        return QStringLiteral("The converted file holds no video or audio");
+    if (request.expectVideo && video == 0)
+        addLine(*note, QStringLiteral("Converted; the video could not be read"));
+    if (request.expectAudio && audio == 0)
+        addLine(*note, QStringLiteral("Converted; the audio could not be read"));
+    // Encoders and muxers move the end by a frame or so; a source whose stated length is a little
+    // off gives a little less. Less than four fifths, and half a second short, is a loss.
+    const double seconds = counts ? counts->duration : 0;
+    const double expected = request.expectedSeconds;
+    if (seconds > 0 && expected > 0 && seconds < expected * 0.8 && expected - seconds > 0.5) {
+        IM_Logger::info(QStringLiteral("%1 holds %2 s of the %3 s it was to hold")
+                            .arg(request.output, QString::number(seconds, 'f', 2), QString::number(expected, 'f', 2)));
+        addLine(
+            *note,
+            QStringLiteral("Converted; the result is much shorter than the source, which may be cut short or damaged"));
+    }
+    return {};
+}
+
+// What the worker cannot write goes into the hidden file: the VR boxes (without them the file is not
+// what the row says: an error), the source's cover, then the kept tags (which may bring a cover of
+// their own). A cover or tags that cannot be written leave a sound file: a note.
+QString completeFile(const OutputPlacer::Request &request, QString *note)
+{
+    if (QString why;
+        request.spherical && !SphericalVideoBoxes::writeToFile(request.temporary, *request.spherical, &why))
+        return QStringLiteral("Cannot write the VR video metadata into %1: %2").arg(request.output, why);
+    if (!request.coverSource.isEmpty()) {
+        const QByteArray cover = OutputPlacer::coverOf(request.coverSource);
+        if (QString why; !cover.isEmpty() && !MediaTagFile::writeCover(request.temporary, cover, &why)) {
+            IM_Logger::error(QStringLiteral("Cannot write the cover of %1 into %2: %3")
+                                 .arg(request.coverSource, request.output, why));
+            addLine(*note, QStringLiteral("Converted; the cover was not written"));
+        }
+    }
+    if (QString why; request.tags && !MediaTagFile::write(request.temporary, *request.tags, &why)) {
+        IM_Logger::error(QStringLiteral("Cannot write the tags into %1: %2").arg(request.output, why));
+        addLine(*note, QStringLiteral("Converted; the tags were not written"));
+    }
+    return {};
+}
+
+void removeTemporaries(const OutputPlacer::Request &request)
+{
+    QFile::remove(request.temporary);
+    for (const auto &[temporary, final] : request.sideFiles)
+        QFile::remove(temporary);
+}
+
+// The file whose cover a conversion carries over: the source, or a merge's first source (whose tags
+// the merge keeps). A disc title has none.
+QString coverSourceOf(const IM_MediaItem &item)
+{
+    const IM_MediaItem *source = &item;
+    if (item.isGroup()) {
+        const auto &children = item.children();
+        source = children.isEmpty() ? nullptr : children.first().get();
+    }
+    if (!source || source->ifoFileInfo())
+        return {};
+    return source->mediaPath();
+}
+
+} // namespace
+
+OutputPlacer::Request OutputPlacer::requestFor(const IM_MediaItem &item, const ConvertJob &job,
+                                               const QString &outputFile, const tagEncodeParamEx &effective,
+                                               bool keepMetadata)
+{
+    Request request;
+    request.temporary = job.temporaryOutput;
+    request.output = outputFile;
+    request.sideFiles = job.sideFiles;
+    request.expectedSeconds = job.duration;
+    request.expectVideo = !effective.VideoDisable;
+    request.expectAudio = !effective.AudioDisable;
+    // A VR video carries its projection and stereo layout as boxes the worker cannot write.
+    if (!effective.VideoDisable && SphericalVideoBoxes::canCarryBoxes(outputFile)) {
+        const auto *catalogue = EncFormatMgr::sharedManager();
+        const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item.formatId()) : nullptr;
+        request.spherical = SphericalVideoBoxes::layoutForConversion(item, format && format->isVR());
+    }
+    request.tags = OutputTags::fileTags(item, outputFile);
+    // The worker maps the picture and the sound alone; the cover the source's tags hold goes with the
+    // tags, unless the tags the user kept bring their own.
+    const bool keptCover = OutputTags::isKeptForEncoding(item) && !item.id3Info().picturePath.isEmpty();
+    if (keepMetadata && !keptCover && MediaTagFile::isSupported(outputFile))
+        request.coverSource = coverSourceOf(item);
+    return request;
+}
+
+OutputPlacer::Result OutputPlacer::place(const Request &request, const std::atomic<bool> &cancelled)
+{
+    Result result;
+    const auto stopped = [&] {
+        if (!cancelled.load())
+            return false;
+        removeTemporaries(request);
+        result.cancelled = true;
+        return true;
+    };
+    const auto fail = [&](const QString &why) {
+        removeTemporaries(request);
+        result.error = why;
+        return result;
+    };
+    if (stopped())
+        return result;
+    // The disk takes the last of the file while it is probed.
+    OutputFlush::toDisk(request.temporary, OutputFlush::What::StartWriteback);
+    QString note;
+    if (const QString why = checkStreams(request, &note); !why.isEmpty())
+        return fail(why);
+    if (stopped())
+        return result;
+    if (const QString why = completeFile(request, &note); !why.isEmpty())
+        return fail(why);
+    if (const int code = OutputFlush::toDisk(request.temporary, OutputFlush::What::File))
+        return fail(QStringLiteral("Cannot write %1: %2").arg(request.output, OutputFlush::errorText(code)));
+    // The last moment a cancel counts: after the rename the output is the new file (a file it replaced
+    // is gone), and removing it would lose both.
+    if (stopped())
+        return result;
+    if (const int code = OutputFlush::rename(request.temporary, request.output))
+        return fail(
+            QStringLiteral("Cannot move the result to %1: %2").arg(request.output, OutputFlush::errorText(code)));
+    result.placed << request.output;
+    QString sideNote;
+    for (const auto &[temporary, final] : request.sideFiles) {
+        int code = OutputFlush::toDisk(temporary, OutputFlush::What::File);
+        if (code == 0)
+            code = OutputFlush::rename(temporary, final);
+        if (code == 0) {
+            result.placed << final;
+            continue;
+        }
+        IM_Logger::error(
+            QStringLiteral("Cannot move %1 to %2: %3").arg(temporary, final, OutputFlush::errorText(code)));
+        QFile::remove(temporary);
+        sideNote = QStringLiteral("Converted; the subtitle was not written");
+    }
+    addLine(note, sideNote);
+    // The renames themselves reach the disk with the folder. The files are in place by now: a failed
+    // folder flush keeps them and says so.
+    if (const int code = OutputFlush::toDisk(request.output, OutputFlush::What::Folder)) {
+        IM_Logger::error(
+            QStringLiteral("Cannot flush the folder of %1: %2").arg(request.output, OutputFlush::errorText(code)));
+        addLine(note, OutputFlush::mayNotBeOnDiskNote());
+    }
+    result.note = note;
+    return result;
+}
+
+QByteArray OutputPlacer::coverOf(const QString &path)
+{
+    FFmpeg::Interrupt interrupt(MediaProbe::Limits::within(std::chrono::seconds(30)));
+    const FFmpeg::InputPtr format = FFmpeg::openInput(path, interrupt);
+    if (!format)
+        return {};
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *stream = format->streams[i];
+        if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && stream->attached_pic.size > 0)
+            return QByteArray(reinterpret_cast<const char *>(stream->attached_pic.data), stream->attached_pic.size);
+    }
+    return {};
+}
+
+OutputPlacer::~OutputPlacer()
+{
+    wait();
+}
+
+void OutputPlacer::start(Request request, std::function<void()> done)
+{
+    m_request = std::move(request);
+    *m_cancel = false;
+    auto promise = std::make_shared<std::promise<Result>>();
+    // Set before the work runs: without the pool (the app is ending) it runs here and now.
+    m_result = promise->get_future().share();
+    auto job = [promise, request = m_request, cancel = m_cancel, done = std::move(done)] {
+        promise->set_value(place(request, *cancel));
+        dispatchOnMainThread(done);
+    };
+    if (!GlobalQueue::async(job))
+        job();
+}
+
+void OutputPlacer::wait() const
+{
+    if (m_result.valid())
+        m_result.wait();
+}
+
+std::optional<OutputPlacer::Result> OutputPlacer::take()
+{
+    if (!m_result.valid())
+        return std::nullopt;
+    Result result;
+    try {
+        result = m_result.get();
+    } catch (const std::future_error &) {
+        // Dropped unrun: the app is ending.
+        removeTemporaries(m_request);
+        result.error = QStringLiteral("The engine stopped before the result was in place");
+    }
+    m_result = {};
+    return result;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "MediaMetaData.h"
+#include "SphericalVideoBoxes.h"
+#include "tagEncodeParamEx.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+
+class IM_MediaItem;
+struct ConvertJob;
+
+// How every conversion task puts the file its worker wrote in place. The worker writes to a hidden
+// name beside the output; once it ended well, that file is
+//   1. checked: ffmpeg ends with 0 for files that hold less than the job asked for (no stream, a
+//      missing half, much less time than the job was to encode): no stream fails, the rest is a note;
+//   2. given what the worker cannot write: the VR boxes, the source's cover (Keep Media Metadata) and
+//      the tags the user kept in the metadata editor;
+//   3. flushed to disk and renamed over the output, then its side files (an exported subtitle), and
+//      the folder flushed, so that after a crash the output is the old file or the whole new one.
+// A failure before the rename leaves nothing behind (and an existing output as it was).
+//
+// A cancel is honoured up to the rename and never after it: a cancelled placing removes the hidden
+// files and keeps whatever the output's name held; once the output has taken its name it stays, and
+// the task ends as finished.
+//
+// The work blocks on the disk, so it runs off the main thread; the owner (a task, on the main thread)
+// is told when it is done and takes the result.
+class OutputPlacer
+{
+public:
+    struct Request
+    {
+        QString temporary; // what the worker wrote
+        QString output; // the final name
+        QList<QPair<QString, QString>> sideFiles; // further outputs: temporary, final
+        std::optional<SphericalVideoBoxes::Layout> spherical; // VR boxes to write
+        MediaMetaDataPtr tags; // the tags the user kept, written after the cover
+        QString coverSource; // the file whose cover the output takes, if it has one
+        bool expectVideo = false; // what the job asked the output to hold
+        bool expectAudio = false;
+        double expectedSeconds = 0;
+    };
+
+    struct Result
+    {
+        bool cancelled = false; // nothing was placed (the hidden files are gone)
+        QString error; // the output is not there, and why (nothing is left behind then)
+        QString note; // the output is there, but not all of it as asked (said on the row)
+        QStringList placed; // the final paths written
+    };
+
+    // What a conversion of the item to `outputFile` by `job` asks of its output; `effective` is the
+    // record as the worker encodes it (ConvertArgumentBuilder::effectiveParam). Main thread (it reads
+    // the format catalogue).
+    static Request requestFor(const IM_MediaItem &item, const ConvertJob &job, const QString &outputFile,
+                              const tagEncodeParamEx &effective, bool keepMetadata);
+
+    // Does the whole placing here (blocking); `cancelled` is read before the rename.
+    static Result place(const Request &request, const std::atomic<bool> &cancelled);
+
+    // The picture stream a file carries as its cover (an MP4 "covr", an ID3 picture, a Matroska
+    // attachment...), as its bytes; empty when it has none. Blocking.
+    static QByteArray coverOf(const QString &path);
+
+    OutputPlacer() = default;
+    OutputPlacer(const OutputPlacer &) = delete;
+    OutputPlacer &operator=(const OutputPlacer &) = delete;
+    // Waits for a placing under way: a result being put in place stays.
+    ~OutputPlacer();
+
+    // Places off the main thread; `done` is then called on the main thread, unless wait() and take()
+    // got there first (take then gives nothing).
+    void start(Request request, std::function<void()> done);
+    bool isPlacing() const { return m_result.valid(); }
+    // Asks a placing under way to stop before the rename (see the class comment).
+    void cancel() { *m_cancel = true; }
+    // Blocks until the placing under way has ended.
+    void wait() const;
+    // The result, once; none without a placing or once taken.
+    std::optional<Result> take();
+
+private:
+    Request m_request;
+    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
+    std::shared_future<Result> m_result;
+};

@@ -1,0 +1,345 @@
+// A compressed (sized) row finishes as a plain row does: its output is checked, completed and put in
+// place by the same code, so each case here runs both kinds of task on the same item and expects
+// the same outcome. And a cancel that comes while an output is being put in place either keeps the
+// file the output replaces or lets the task finish, never loses both.
+#include "EncFormatMgr.h"
+#include "FFmpegConvertTask.h"
+#include "IM_MediaItemExtended.h"
+#include "MediaTagFile.h"
+#include "OutputFlush.h"
+#include "TargetSizeConvertTask.h"
+#include "TranscodeTestSupport.h"
+#include "TrimSection.h"
+#include "VideoMediaMetaData.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+using namespace TranscodeTestSupport;
+
+namespace {
+
+enum class Kind { Plain, Sized };
+
+const char *nameOf(Kind kind)
+{
+    return kind == Kind::Plain ? "plain" : "compressed";
+}
+
+class SizedConversion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installCatalogue();
+        ASSERT_TRUE(out.isValid());
+    }
+    void TearDown() override { EncFormatMgr::installSharedManagerForTesting(nullptr); }
+
+    QString output(Kind kind, const QString &name) const
+    {
+        return out.filePath(QLatin1String(kind == Kind::Plain ? "plain-" : "sized-") + name);
+    }
+
+    // A task of the kind, not started; a sized one aims at about 320 kbit/s.
+    static IM_ConvertTaskPtr taskFor(Kind kind, const IM_MediaItemPtr &item, const QString &path,
+                                     bool keepMetadata = true)
+    {
+        if (kind == Kind::Plain) {
+            auto task = FFmpegConvertTask::create(item, path);
+            task->setKeepMetadata(keepMetadata);
+            return task;
+        }
+        const qint64 target = qint64(std::max(1.0, item->trimLength()) * 40000);
+        auto task = TargetSizeConvertTask::create(item, path, target);
+        task->setKeepMetadata(keepMetadata);
+        return task;
+    }
+
+    static IM_ConvertTaskPtr run(Kind kind, const IM_MediaItemPtr &item, const QString &path, bool keepMetadata = true)
+    {
+        auto task = taskFor(kind, item, path, keepMetadata);
+        task->start();
+        EXPECT_TRUE(waitForEnd(*task, 240000));
+        return task;
+    }
+
+    QTemporaryDir out;
+};
+
+// The first subtitle track of a file as SubRip text (times and cues), read by the ffmpeg program.
+QString subtitlesOf(const QString &path)
+{
+    QByteArray srt;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:s:0"), QStringLiteral("-f"),
+                    QStringLiteral("srt"), QStringLiteral("-")},
+                   &srt))
+        return {};
+    return QString::fromUtf8(srt);
+}
+
+QString videoSideData(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream_side_data"),
+                   QStringLiteral("-of"), QStringLiteral("default"), path});
+    ffprobe.waitForFinished(30000);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput());
+}
+
+bool hasCover(const QString &path)
+{
+    return outputStreams(path).contains(qMakePair(QStringLiteral("video"), true));
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A Matroska file cut short still states its whole length: the worker converts what it can read and
+// ends with 0. Both rows give that file with the note that it is much shorter than the source (the
+// sized row used to break off in its second pass, or to succeed without a word).
+TEST_F(SizedConversion, ASourceCutShortGivesItsFileWithANote)
+{
+    const QByteArray whole = contentsOf(gopClip(QStringLiteral(".mkv")));
+    ASSERT_FALSE(whole.isEmpty());
+    const QString cut = out.filePath(QStringLiteral("cut.mkv"));
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(whole.left(whole.size() / 5));
+    }
+    for (const Kind kind : {Kind::Plain, Kind::Sized}) {
+        SCOPED_TRACE(nameOf(kind));
+        auto item = itemWithFormat(cut, 47);
+        ASSERT_TRUE(item);
+        const QString path = output(kind, QStringLiteral("cut.mp4"));
+        const auto task = run(kind, item, path);
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        EXPECT_LT(probe(path)->duration, item->length() * 0.8) << "the cut is real";
+        EXPECT_TRUE(task->resultNote().contains(QStringLiteral("much shorter than the source")))
+            << task->resultNote().toStdString();
+        EXPECT_EQ(filesIn(out.path()).filter(QStringLiteral(".part")), QStringList()) << "no scratch file is left";
+    }
+}
+
+// A trimmed row that keeps its subtitle tracks gets them cut like its picture, the sized row through
+// the same cue cutting as the plain one: the same cues at the same times.
+TEST_F(SizedConversion, ATrimmedRowKeepsItsSubtitlesCut)
+{
+    const QString srt = out.filePath(QStringLiteral("cues.srt"));
+    {
+        QFile file(srt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,500 --> 00:00:01,000\nHello\n\n2\n00:00:01,500 --> 00:00:01,900\nWorld\n");
+    }
+    const QString source = out.filePath(QStringLiteral("subtitled.mkv"));
+    ASSERT_TRUE(runFFmpeg({QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("sine=duration=2"),
+                           QStringLiteral("-i"),
+                           srt,
+                           QStringLiteral("-map"),
+                           QStringLiteral("0:v"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("1:a"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("2:s"),
+                           QStringLiteral("-c:v"),
+                           QStringLiteral("libx264"),
+                           QStringLiteral("-preset"),
+                           QStringLiteral("ultrafast"),
+                           QStringLiteral("-c:a"),
+                           QStringLiteral("aac"),
+                           QStringLiteral("-c:s"),
+                           QStringLiteral("srt"),
+                           source}));
+    QString plainCues;
+    for (const Kind kind : {Kind::Plain, Kind::Sized}) {
+        SCOPED_TRACE(nameOf(kind));
+        auto item = itemWithFormat(source, 47);
+        ASSERT_TRUE(item);
+        item->setIsKeepAllSubtitle(true);
+        item->addTrimSection(TrimSection::create(0.4, 1.2));
+        const QString path = output(kind, QStringLiteral("trim.mp4"));
+        const auto task = run(kind, item, path);
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        EXPECT_TRUE(task->resultNote().isEmpty()) << task->resultNote().toStdString();
+        const QString cues = subtitlesOf(path);
+        EXPECT_TRUE(cues.contains(QStringLiteral("00:00:00,100 --> 00:00:00,600\nHello"))) << cues.toStdString();
+        EXPECT_TRUE(cues.contains(QStringLiteral("00:00:01,100 --> 00:00:01,200\nWorld"))) << cues.toStdString();
+        if (kind == Kind::Plain)
+            plainCues = cues;
+        else
+            EXPECT_EQ(cues, plainCues);
+        EXPECT_EQ(filesIn(out.path()).filter(QStringLiteral(".part")), QStringList()) << "no scratch file is left";
+    }
+}
+
+// A row in a VR mode gets the spherical side data its mode says, sized or not.
+TEST_F(SizedConversion, AVRRowKeepsItsSphericalSideData)
+{
+    for (const Kind kind : {Kind::Plain, Kind::Sized}) {
+        SCOPED_TRACE(nameOf(kind));
+        auto item = itemWithFormat(twoSecondClip(), 47);
+        ASSERT_TRUE(item);
+        Extended::setVRMode(*item, 1); // 2D 360
+        const QString path = output(kind, QStringLiteral("vr.mp4"));
+        const auto task = run(kind, item, path);
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const QString side = videoSideData(path);
+        EXPECT_TRUE(side.contains(QStringLiteral("side_data_type=Spherical Mapping"))) << side.toStdString();
+        EXPECT_TRUE(side.contains(QStringLiteral("projection=equirectangular"))) << side.toStdString();
+    }
+}
+
+// A source whose tags hold a cover (a picture stream beside its TV-show tags, as the metadata editor
+// writes them) keeps it in its output while "Keep Media Metadata" is on, and leaves it with the other
+// tags when it is off; into an MP4 and an MP3, sized or not.
+TEST_F(SizedConversion, TheSourcesCoverFollowsKeepMediaMetadata)
+{
+    const QString picture = out.filePath(QStringLiteral("cover.png"));
+    {
+        QImage image(600, 600, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        ASSERT_TRUE(image.save(picture));
+    }
+    const QString covered = out.filePath(QStringLiteral("covered.mp4"));
+    ASSERT_TRUE(QFile::copy(twoSecondClip(), covered));
+    VideoMediaMetaData tags;
+    tags.mediaType = MediaMetaData::MediaTypeTVShow;
+    tags.title = QStringLiteral("Pilot");
+    tags.tvname = QStringLiteral("The Show");
+    tags.season = QStringLiteral("1");
+    tags.episode = QStringLiteral("2");
+    tags.artworkPath = picture;
+    QString why;
+    ASSERT_TRUE(MediaTagFile::write(covered, tags, &why)) << why.toStdString();
+    ASSERT_TRUE(hasCover(covered));
+
+    const struct
+    {
+        int format;
+        const char *name;
+    } formats[] = {{47, "covered.mp4"}, {69, "covered.mp3"}};
+    for (const Kind kind : {Kind::Plain, Kind::Sized}) {
+        for (const auto &f : formats) {
+            for (const bool keep : {true, false}) {
+                SCOPED_TRACE(nameOf(kind));
+                SCOPED_TRACE(f.name);
+                SCOPED_TRACE(keep ? "kept" : "not kept");
+                auto item = itemWithFormat(covered, f.format);
+                ASSERT_TRUE(item);
+                const QString path
+                    = output(kind, QLatin1String(keep ? "kept-" : "dropped-") + QString::fromLatin1(f.name));
+                const auto task = run(kind, item, path, keep);
+                ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+                EXPECT_TRUE(task->resultNote().isEmpty()) << task->resultNote().toStdString();
+                EXPECT_EQ(hasCover(path), keep);
+                EXPECT_EQ(outputTags(path).value(QStringLiteral("title")) == QLatin1String("Pilot"), keep);
+                if (keep && f.format == 47) {
+                    EXPECT_EQ(outputTags(path).value(QStringLiteral("show")), QStringLiteral("The Show"));
+                }
+            }
+        }
+    }
+}
+
+// Cancel while a finished output is being put in place over a file that is there already (the user
+// chose Replace): before the output has taken its name the task ends cancelled and the old file is
+// as it was; after that the new file stays and the task has finished. Either way no file is lost and
+// nothing hidden is left. The placing is held at its flush of the file (before the rename) or of the
+// folder (after it) until the cancel has been asked for.
+TEST_F(SizedConversion, ACancelWhileTheOutputIsPutInPlaceLosesNoFile)
+{
+    struct Hold
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        OutputFlush::What at = OutputFlush::What::File;
+        bool reached = false;
+        bool released = false;
+    } hold;
+    struct Restore
+    {
+        ~Restore() { OutputFlush::setFunctionForTesting({}); }
+    } restore;
+    OutputFlush::setFunctionForTesting([&hold](const QString &path, OutputFlush::What what) {
+        std::unique_lock lock(hold.mutex);
+        // The file flushed before the rename is the hidden one; the folder is flushed after it.
+        const bool holdHere = what == hold.at
+            && (what == OutputFlush::What::Folder || QFileInfo(path).fileName().startsWith(QLatin1Char('.')));
+        if (!holdHere || hold.reached)
+            return 0;
+        hold.reached = true;
+        hold.changed.notify_all();
+        hold.changed.wait_for(lock, std::chrono::seconds(60), [&hold] { return hold.released; });
+        return 0;
+    });
+    const QByteArray old = "the file the user chose to replace";
+    for (const Kind kind : {Kind::Plain, Kind::Sized}) {
+        for (const bool afterRename : {false, true}) {
+            SCOPED_TRACE(nameOf(kind));
+            SCOPED_TRACE(afterRename ? "after the rename" : "before the rename");
+            {
+                std::lock_guard lock(hold.mutex);
+                hold.at = afterRename ? OutputFlush::What::Folder : OutputFlush::What::File;
+                hold.reached = hold.released = false;
+            }
+            QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("replaced.mp4"));
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(old);
+            }
+            auto task = taskFor(kind, itemWithFormat(clip(), 47), path);
+            task->start();
+            const bool reached = QTest::qWaitFor(
+                [&] {
+                    std::lock_guard lock(hold.mutex);
+                    return hold.reached || task->isStop();
+                },
+                240000);
+            ASSERT_TRUE(reached);
+            ASSERT_FALSE(task->isStop()) << task->failureReason().toStdString();
+            task->cancel();
+            {
+                std::lock_guard lock(hold.mutex);
+                hold.released = true;
+                hold.changed.notify_all();
+            }
+            ASSERT_TRUE(waitForEnd(*task));
+            EXPECT_EQ(filesIn(folder.path()), QStringList {QStringLiteral("replaced.mp4")});
+            if (afterRename) {
+                EXPECT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+                EXPECT_TRUE(probe(path)) << "the new file is in place";
+                EXPECT_NE(contentsOf(path), old);
+            } else {
+                EXPECT_EQ(task->state(), IM_ConvertTask::Cancelled);
+                EXPECT_EQ(contentsOf(path), old);
+            }
+        }
+    }
+}
