@@ -425,23 +425,37 @@ int MediaLoaderCtr::loadModuleOf(int importType)
     return importType == 10 || importType == 11 ? 1 : 0;
 }
 
+void MediaLoaderCtr::sendStartFacts(int source, int type, int count)
+{
+    KPXGaCollectManager::collectLoadFrom(source, loadModuleOf(type));
+    KPXGaCollectManager::collectLoadStart(count);
+}
+
 void MediaLoaderCtr::loadGivenPaths(int type, QStringList paths)
 {
-    KPXGaCollectManager::collectLoadFrom(
-        loadSourceOf(paths, !m_browserItems.isEmpty(), m_discs ? m_discs() : QStringList()), loadModuleOf(type));
-    KPXGaCollectManager::collectLoadStart(int(paths.size()));
+    // Telling a DVD folder from another lists the folder (thousands of entries for a dropped folder
+    // of clips): where the paths come from is decided where they are looked at anyway.
+    auto sourceOf = [paths, fromBrowser = !m_browserItems.isEmpty(), discs = m_discs ? m_discs() : QStringList()] {
+        return loadSourceOf(paths, fromBrowser, discs);
+    };
     switch (type) {
     case 0:
     case 1:
     case 10:
     case 11:
     case 12:
-        loadCommon(type, paths);
+        loadCommon(type, paths, std::move(sourceOf));
         return;
     case 13:
     case 14:
-        loadImages(paths);
+        loadImages(type, paths, std::move(sourceOf));
         return;
+    default:
+        break;
+    }
+    // One disc or one item, looked at here as before.
+    sendStartFacts(sourceOf(), type, int(paths.size()));
+    switch (type) {
     case 2:
     case 5:
     case 8:
@@ -459,14 +473,17 @@ void MediaLoaderCtr::loadGivenPaths(int type, QStringList paths)
     }
 }
 
-void MediaLoaderCtr::loadCommon(int type, const QStringList &paths)
+void MediaLoaderCtr::loadCommon(int type, const QStringList &paths, std::function<int()> sourceOf)
 {
     std::function<bool(const QString &)> isAVCHD;
     if (m_allowAvchd)
         isAVCHD = m_camera.isAVCHDFolder ? m_camera.isAVCHDFolder : &CameraDeviceManager::isAVCHDFolder;
-    lookOffMainThread([this, type, paths, isAVCHD](const std::atomic<bool> &stop) -> std::function<void()> {
+    lookOffMainThread([this, type, paths, isAVCHD,
+                       sourceOf = std::move(sourceOf)](const std::atomic<bool> &stop) -> std::function<void()> {
+        const int source = sourceOf();
         auto sources = std::make_shared<const GivenSources>(sortGivenPaths(type, paths, isAVCHD, stop));
-        return [this, type, sources] {
+        return [this, type, source, count = int(paths.size()), sources] {
+            sendStartFacts(source, type, count);
             const GivenSources &found = *sources;
             if (!found.refusal.isEmpty()) {
                 endLookSheet();
@@ -554,19 +571,21 @@ void MediaLoaderCtr::endLookSheet()
         endSheet();
 }
 
-void MediaLoaderCtr::loadImages(const QStringList &paths)
+void MediaLoaderCtr::loadImages(int type, const QStringList &paths, std::function<int()> sourceOf)
 {
-    lookOffMainThread([this, paths](const std::atomic<bool> &) -> std::function<void()> {
-        return [this, images = imageFilesOf(paths)] {
-            m_lookSheet = false; // the loader's sheet from here on
-            m_sourcePaths = images;
-            m_requestLoader = &imageLoader();
-            // An image loader of its own takes them as its fast kind; the media loader probes them as
-            // media.
-            const int fastType = m_imageLoader ? 1 : ZQMediaLoader::LoadMediaFiles;
-            m_request = m_requestLoader->loadFiles(images, fastType, this);
-        };
-    });
+    lookOffMainThread(
+        [this, type, paths, sourceOf = std::move(sourceOf)](const std::atomic<bool> &) -> std::function<void()> {
+            return [this, type, source = sourceOf(), count = int(paths.size()), images = imageFilesOf(paths)] {
+                sendStartFacts(source, type, count);
+                m_lookSheet = false; // the loader's sheet from here on
+                m_sourcePaths = images;
+                m_requestLoader = &imageLoader();
+                // An image loader of its own takes them as its fast kind; the media loader probes them as
+                // media.
+                const int fastType = m_imageLoader ? 1 : ZQMediaLoader::LoadMediaFiles;
+                m_request = m_requestLoader->loadFiles(images, fastType, this);
+            };
+        });
 }
 
 void MediaLoaderCtr::loadOneDisc(int type, const QStringList &paths)

@@ -148,8 +148,11 @@ private:
     // Both take their paths by value: the load replaces m_sourcePaths, which the caller's list
     // may be.
     void loadGivenPaths(int type, QStringList paths);
-    void loadCommon(int type, const QStringList &paths);
-    void loadImages(const QStringList &paths);
+    // sourceOf answers loadSourceOf for the paths; it looks at the disk, so the two looks below call
+    // it on their worker and send the import's start facts when they are back.
+    void loadCommon(int type, const QStringList &paths, std::function<int()> sourceOf);
+    void loadImages(int type, const QStringList &paths, std::function<int()> sourceOf);
+    static void sendStartFacts(int source, int type, int count);
     void loadOneDisc(int type, const QStringList &paths);
     void loadOneItem(int type, const QStringList &paths);
     void startDiscLoad(int type, QString path);

@@ -415,6 +415,52 @@ TEST_F(MediaLoaderCtrTest, GivenFoldersAreListedAwayFromTheMainThread)
     EXPECT_EQ(askedOnMain, 0);
 }
 
+// Where a drop comes from (a DVD folder or another folder) is told by listing the dropped folder:
+// that is decided on the worker that looks at the paths, and the start facts follow its answer.
+TEST_F(MediaLoaderCtrTest, TheSourceOfADroppedFolderIsDecidedAwayFromTheMainThread)
+{
+    for (int i = 0; i < 50; ++i)
+        tree.touch(QStringLiteral("many/clip%1.mp4").arg(i));
+    const QString many = tree.path(QStringLiteral("many"));
+    const QString disc = tree.dvdFolder(QStringLiteral("disc"));
+    std::atomic<bool> hold {true};
+    ctr.setCameraFolders({[&](const QString &) {
+                              QDeadlineTimer bound(10000);
+                              while (hold && !bound.hasExpired())
+                                  QThread::msleep(5);
+                              return false;
+                          },
+                          {}});
+    const struct
+    {
+        QString folder;
+        const char *from;
+    } cases[] = {{many, "Load_From/Floder"}, {disc, "Load_From/DvdFloder"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        CatalogueSinkScope catalogue;
+        const auto facts = [&] {
+            QStringList out;
+            for (const auto &event : catalogue.sink->events())
+                out << event.action + QLatin1Char('/') + event.label;
+            return out;
+        };
+        hold = true;
+        owner.ends.clear();
+        ctr.runSheet(0, {c.folder});
+        settle(50);
+        EXPECT_TRUE(facts().isEmpty()) << "told before the paths were looked at: " << facts().join(u',').toStdString();
+        hold = false;
+        ASSERT_TRUE(waitFor([&] { return facts().contains(QString::fromLatin1(c.from)); }))
+            << facts().join(u',').toStdString();
+        EXPECT_EQ(facts().mid(0, 3),
+                  (QStringList {QStringLiteral("Load_Module/Converter"), QString::fromLatin1(c.from),
+                                QStringLiteral("Load_State/Start")}));
+        ASSERT_TRUE(waitFor([&] { return !owner.ends.isEmpty(); }));
+        settle(50);
+    }
+}
+
 TEST_F(MediaLoaderCtrTest, LoadShowsProgressAndKeepsWhatThePageCanUse)
 {
     const QString ok = tree.touch(QStringLiteral("ok.mp4"));
