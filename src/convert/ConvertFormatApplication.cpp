@@ -113,11 +113,11 @@ void changeItemCtrlEncParam(MediaItemViewCtr &row, int formatId, bool useAutoMat
     const KeptWords kept = KeptWords::of(current);
     const std::int32_t savedWidth = current.VideoParam.VideoWidth;
     const std::int32_t savedAudioDisable = current.AudioDisable;
-    const int vrMode = Extended::getVRMode(*item);
+    const Extended::VRState vr = Extended::vrState(*item);
 
     item->setEncodeParam(&defaults);
     kept.writeTo(*item->encodeParam());
-    Extended::setVRMode(*item, vrMode);
+    Extended::restoreVRState(*item, vr);
     if (!changed && defaults.AudioDisable == 0)
         item->encodeParam()->AudioDisable = savedAudioDisable;
 
@@ -160,10 +160,10 @@ void applyToAllRows(const QList<MediaItemViewCtrPtr> &rows, int formatId, bool u
             row->setAudioTrackList();
         }
         const KeptWords kept = KeptWords::of(*item->encodeParam());
-        const int vrMode = Extended::getVRMode(*item);
+        const Extended::VRState vr = Extended::vrState(*item);
         item->setEncodeParam(&defaults);
         kept.writeTo(*item->encodeParam());
-        Extended::setVRMode(*item, vrMode);
+        Extended::restoreVRState(*item, vr);
         updateMultiTrackFlag(*item);
         const bool lossless = Extended::isMediaItemLossless(*item, useAutoMatchFourCC);
         item->encodeParam()->AudioParam.AudioRateMode = 0;
@@ -187,10 +187,10 @@ void changeAllRemoveFormat(const QList<MediaItemViewCtrPtr> &rows, int removedId
         setOutputName(*item, format);
         item->setFormatId(newId);
         const KeptWords kept = KeptWords::of(*item->encodeParam());
-        const int vrMode = Extended::getVRMode(*item);
+        const Extended::VRState vr = Extended::vrState(*item);
         item->setEncodeParam(&defaults);
         kept.writeTo(*item->encodeParam());
-        Extended::setVRMode(*item, vrMode);
+        Extended::restoreVRState(*item, vr);
         const bool lossless = Extended::isMediaItemLossless(*item, true);
         row->setIsSmartCovert(item->mediaInfo().multiTrack ? false : lossless);
         row->setEncodeParam(item->encodeParam());
@@ -234,10 +234,10 @@ bool applyFormatToItem(IM_MediaItem &item, int formatId, bool useAutoMatchFourCC
     setOutputName(item, format);
     item.setFormatId(formatId);
     const KeptWords kept = KeptWords::of(*item.encodeParam());
-    const int vrMode = Extended::getVRMode(item);
+    const Extended::VRState vr = Extended::vrState(item);
     item.setEncodeParam(&defaults);
     kept.writeTo(*item.encodeParam());
-    Extended::setVRMode(item, vrMode);
+    Extended::restoreVRState(item, vr);
     updateMultiTrackFlag(item);
     const bool lossless = Extended::isMediaItemLossless(item, useAutoMatchFourCC);
     if (format && format->isVR())

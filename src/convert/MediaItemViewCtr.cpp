@@ -579,10 +579,20 @@ void MediaItemViewCtr::clickVRVideoModeSetting(const QString &title)
     if (!m_item || mode < 0)
         return;
     initVRModeSettingMenu();
-    m_headingTakenForMenu = false;
-    m_vrMenu->removeHeading();
-    Extended::chooseVRMode(*m_item, mode);
-    m_vrMenu->selectMode(mode);
+    // The ticked mode chosen again is unticked: the row goes back to a plain video and, once the
+    // menu has closed, reads "Video Mode..." as before any choice (the menu's items stay while one
+    // of them reports). This is the one way back from "2D 180".
+    const Extended::VRState now = Extended::vrState(*m_item);
+    const bool ticked = m_vrMenu->checkedMode() == mode && now.mode == mode && (mode != 0 || now.halfSphere);
+    m_headingTakenForMenu = ticked;
+    if (ticked) {
+        Extended::setVRMode(*m_item, 0);
+        m_vrMenu->untick();
+    } else {
+        m_vrMenu->removeHeading();
+        Extended::chooseVRMode(*m_item, mode);
+        m_vrMenu->selectMode(mode);
+    }
     if (m_delegate)
         m_delegate->mediaItemWillResetWhenFinish(*this);
     Q_EMIT displayChanged();
@@ -599,8 +609,8 @@ void MediaItemViewCtr::menuWillOpen()
 
 void MediaItemViewCtr::menuDidClose()
 {
-    // Closed without a choice (Escape, a click elsewhere): the mode was never stated, so the pop-up
-    // reads "Video Mode..." again rather than the first mode, which the item does not have.
+    // Closed without a choice (Escape, a click elsewhere), or with the ticked mode unticked: the item
+    // has no mode, so the pop-up reads "Video Mode..." again rather than a mode it does not have.
     if (!std::exchange(m_headingTakenForMenu, false) || !m_vrMenu)
         return;
     m_vrMenu->restoreHeading();

@@ -76,6 +76,12 @@ bool VRModeMenuModel::selectMode(int mode)
     return true;
 }
 
+void VRModeMenuModel::untick()
+{
+    for (Entry &entry : m_entries)
+        entry.checked = false;
+}
+
 int VRModeMenuModel::checkedMode() const
 {
     for (const Entry &entry : m_entries) {

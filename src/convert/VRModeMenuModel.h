@@ -43,6 +43,8 @@ public:
     // Ticks and selects the item of that mode (the others unticked); false, with nothing changed,
     // for a mode outside 0 to 5.
     bool selectMode(int mode);
+    // Ticks nothing; the items stay as they are.
+    void untick();
     // The mode whose item is ticked; -1 for none.
     int checkedMode() const;
 

@@ -329,14 +329,25 @@ int getVRMode(const IM_MediaItem &item)
 void setVRMode(IM_MediaItem &item, int mode)
 {
     const VRModeInfo info = vrModeInfo(mode);
-    // Putting back mode 0 (after a format change, or when the player closes) must not make a 2D 180
-    // video plain: its label and its output would then disagree.
-    const bool keepHalfSphere = info.layout == 0 && info.projection == 0 && isVR2D180(item);
-    const int projection = keepHalfSphere ? kHalfSphere : info.projection;
-    item.mediaInfo().vrProjection = projection;
+    item.mediaInfo().vrProjection = info.projection;
     item.mediaInfo().vrStereoLayout = info.layout;
     item.setVrModeForPlayer(info.playerMode);
-    setVRModeForConvert(item, projection, info.layout);
+    setVRModeForConvert(item, info.projection, info.layout);
+}
+
+VRState vrState(const IM_MediaItem &item)
+{
+    return {getVRMode(item), isVR2D180(item)};
+}
+
+void restoreVRState(IM_MediaItem &item, const VRState &state)
+{
+    // Putting back mode 0 must not make a 2D 180 video plain (nor a plain one 2D 180): its label and
+    // its output would then disagree.
+    if (state.mode == 0 && state.halfSphere)
+        chooseVRMode(item, 0);
+    else
+        setVRMode(item, state.mode);
 }
 
 void chooseVRMode(IM_MediaItem &item, int mode)

@@ -92,10 +92,20 @@ struct VRModeInfo
 // The table row of a mode; mode 0's row for any other value.
 VRModeInfo vrModeInfo(int mode);
 int getVRMode(const IM_MediaItem &item);
-// Mode 0 leaves a 2D 180-degree item as it is; every other mode replaces the layout.
+// Writes the mode by the table: mode 0 (and any value that is no mode) makes the item a plain video.
 void setVRMode(IM_MediaItem &item, int mode);
 // The user stated the mode: as setVRMode, and mode 0 makes the item a 2D 180-degree video.
 void chooseVRMode(IM_MediaItem &item, int mode);
+// The item's VR mode as it stands, 2D 180 told apart from plain, to be put back after something
+// replaced the record (a new format) or tried other modes (the player).
+struct VRState
+{
+    int mode = 0;
+    bool halfSphere = false; // mode 0 only: a 2D 180-degree video
+    friend bool operator==(const VRState &, const VRState &) = default;
+};
+VRState vrState(const IM_MediaItem &item);
+void restoreVRState(IM_MediaItem &item, const VRState &state);
 // Mode 0 with a half-sphere projection: a 2D 180-degree video, not a plain one.
 bool isVR2D180(const IM_MediaItem &item);
 // Writes the VR words of the record's codec block for the headset format that takes them ("HTC Vive");

@@ -1,3 +1,4 @@
+#include "ConvertFormatApplication.h"
 #include "ConvertTestSupport.h"
 #include "IM_MediaItemExtended.h"
 #include "MediaItemDetails.h"
@@ -258,19 +259,32 @@ TEST_F(RowDetails, VideoModeMenu)
     EXPECT_FALSE(fresh.vrPopUpHidden());
 
     // Chosen, "2D 180" is what the output gets: a half sphere, mono, for any format; the choice made
-    // in the open menu stands when it closes, and survives putting mode 0 back.
+    // in the open menu stands when it closes, and survives a new format and a refill.
     fresh.menuWillOpen();
     fresh.clickVRVideoModeSetting(QStringLiteral("2D 180"));
     fresh.menuDidClose();
     EXPECT_FALSE(fresh.vrModeMenu()->hasHeading());
     EXPECT_EQ(fresh.vrModeMenu()->checkedMode(), 0);
-    Extended::setVRMode(*fresh.mediaItem(), 0);
+    ConvertFormatApplication::applyFormatToItem(*fresh.mediaItem(), vrFormat, true);
     fresh.updateVideoMode(Extended::getVRMode(*fresh.mediaItem()));
     EXPECT_EQ(fresh.vrModeMenu()->checkedMode(), 0);
     const auto layout = SphericalVideoBoxes::layoutForConversion(*fresh.mediaItem(), false);
     ASSERT_TRUE(layout);
     EXPECT_FALSE(layout->fullSphere);
     EXPECT_EQ(layout->stereo, SphericalVideoBoxes::Mono);
+    // Chosen again, the ticked "2D 180" is unticked: the row is a plain video once more, reads
+    // "Video Mode..." and stays so through a new format and a refill.
+    fresh.menuWillOpen();
+    fresh.clickVRVideoModeSetting(QStringLiteral("2D 180"));
+    fresh.menuDidClose();
+    EXPECT_TRUE(fresh.vrModeMenu()->hasHeading());
+    EXPECT_EQ(fresh.vrModeMenu()->checkedMode(), -1);
+    ConvertFormatApplication::applyFormatToItem(*fresh.mediaItem(), vrFormat, true);
+    fresh.updateVideoMode(Extended::getVRMode(*fresh.mediaItem()));
+    EXPECT_TRUE(fresh.vrModeMenu()->hasHeading());
+    EXPECT_FALSE(Extended::isVR2D180(*fresh.mediaItem()));
+    EXPECT_FALSE(SphericalVideoBoxes::layoutForConversion(*fresh.mediaItem(), false));
+    fresh.clickVRVideoModeSetting(QStringLiteral("2D 180"));
     // Another mode ends it; a row shows "2D 180" for a source that is 2D 180 already.
     fresh.clickVRVideoModeSetting(QStringLiteral("3D 180 LR"));
     fresh.clickVRVideoModeSetting(QStringLiteral("2D 360"));

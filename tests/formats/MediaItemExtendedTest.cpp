@@ -191,6 +191,24 @@ TEST_F(MediaItemExtended, VRModesFollowTheTable)
         EXPECT_EQ(Extended::dstVRTitle(*plain), QStringLiteral("clip")) << r.mode;
         EXPECT_FALSE(Extended::shouldHandleVRSuffix(*plain));
     }
+
+    // Mode 0 makes a 2D 180-degree item plain; a state taken before a change puts either kind back.
+    auto half = itemFor(2);
+    Extended::chooseVRMode(*half, 0);
+    ASSERT_TRUE(Extended::isVR2D180(*half));
+    const Extended::VRState halfState = Extended::vrState(*half);
+    Extended::setVRMode(*half, 0);
+    EXPECT_FALSE(Extended::isVR2D180(*half));
+    EXPECT_EQ(half->mediaInfo().vrProjection, 0);
+    EXPECT_EQ(half->encodeParam()->VideoParam.CodecParam.VRProjection, 0);
+    const Extended::VRState plainState = Extended::vrState(*half);
+    Extended::setVRMode(*half, 3);
+    Extended::restoreVRState(*half, halfState);
+    EXPECT_TRUE(Extended::isVR2D180(*half));
+    EXPECT_EQ(half->encodeParam()->VideoParam.CodecParam.VRProjection, 180);
+    Extended::restoreVRState(*half, plainState);
+    EXPECT_FALSE(Extended::isVR2D180(*half));
+    EXPECT_EQ(Extended::getVRMode(*half), 0);
 }
 
 TEST_F(MediaItemExtended, VRResolutionKeepsTheSourceRatio)

@@ -67,7 +67,7 @@ bool ConvertPageRowActions::playMediaItem(const IM_MediaItemPtr &item)
         return false;
     MediaPlayerWinCtrl &player = MediaPlayerWinCtrl::shared();
     player.setListDelegate(m_convertingPlayList.get());
-    player.setOriginVRMode(Extended::getVRMode(*item));
+    player.setOriginVRMode(Extended::vrState(*item));
     player.setCastPlayBtnHidden(true);
     player.playMediaItemByMPlayer(item);
     player.setPlayItem(MediaPlayerItem::playItemWithFilePath(item->mediaPath()));

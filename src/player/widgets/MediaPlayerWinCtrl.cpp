@@ -1252,7 +1252,9 @@ void MediaPlayerWinCtrl::applyVideoMode(int mode, int projection)
     const int oldMode = Extended::getVRMode(*m_currentMediaItem);
     const int oldProjection = m_currentMediaItem->vrProjectForPlayer();
     m_currentMediaItem->setVrProjectForPlayer(projection);
-    Extended::setVRMode(*m_currentMediaItem, mode);
+    // The same mode again keeps the item as it is (a 2D 180 video stays one).
+    if (mode != oldMode)
+        Extended::setVRMode(*m_currentMediaItem, mode);
     if (mode == oldMode && projection == oldProjection)
         return;
     // The view changes live: the v360 filter of the engine follows the new mode without a reopen.
@@ -1516,7 +1518,7 @@ void MediaPlayerWinCtrl::closeEvent(QCloseEvent *event)
 void MediaPlayerWinCtrl::windowWillClose()
 {
     if (m_currentMediaItem)
-        Extended::setVRMode(*m_currentMediaItem, m_originVRMode);
+        Extended::restoreVRState(*m_currentMediaItem, m_originVRMode);
     if (isFullScreen())
         showNormal();
     stop();

@@ -3,6 +3,7 @@
 #include "IM_ConvertTask.h"
 #include "IM_ConvertTaskDelegate.h"
 #include "IM_MediaItem.h"
+#include "IM_MediaItemExtended.h"
 #include "MediaCastDevice.h"
 #include "MediaPlayerItem.h"
 #include "MediaPlayerListDelegate.h"
@@ -73,8 +74,9 @@ public:
     // --- What a list sets before opening
     void setListDelegate(MediaPlayerListDelegate *delegate) { m_listDelegate = delegate; }
     MediaPlayerListDelegate *listDelegate() const { return m_listDelegate; }
-    void setOriginVRMode(int mode) { m_originVRMode = mode; }
-    int originVRMode() const { return m_originVRMode; }
+    // The mode the item had before the player may try others; put back when the window closes.
+    void setOriginVRMode(const Extended::VRState &state) { m_originVRMode = state; }
+    Extended::VRState originVRMode() const { return m_originVRMode; }
     void setCastPlayBtnHidden(bool hidden);
     bool castPlayBtnHidden() const { return m_castPlayBtnHidden; }
     void setPlayItem(const MediaPlayerItem &item) { m_playItem = item; }
@@ -254,7 +256,7 @@ private:
     bool m_isMPlayerMode = false;
     bool m_isPreviewMode = false;
     bool m_playLook = true;
-    int m_originVRMode = 0;
+    Extended::VRState m_originVRMode;
     std::optional<QString> m_playError;
     quint64 m_errorSerial = 0;
     int m_errorAdvanceDelay = 5000;

@@ -201,7 +201,8 @@ void VRConvertionModel::startTask(const IM_MediaItemPtr &probed, int mode, int f
     }
     format->getDefaultSettings(item->encodeParam());
     item->setFormatId(format->iD());
-    Extended::setVRMode(*item, mode);
+    // A 2D 180-degree source given mode 0 stays one.
+    Extended::restoreVRState(*item, {mode, Extended::isVR2D180(*item)});
     Extended::isMediaItemLossless(*item, true);
     Extended::specialAdjustVRResolution(*item);
     // The picture is always re-encoded at the headset's size.
