@@ -25,7 +25,6 @@
 #include "ViewAccessibility.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QIcon>
 #include <QMainWindow>
@@ -37,17 +36,17 @@
 
 namespace {
 
-// Removes, off the main thread, the hidden temporary files that workers of an earlier run left in the
-// output folders, and the temporary folders no running instance holds (the run was killed, crashed or
-// lost its power before it could clean up).
-void removeLeftoversOfEarlierRuns(const QDateTime &started)
+// Removes, off the main thread, the hidden temporary files in the output folders and the temporary
+// folders that no running instance holds (the run that made them was killed, crashed or lost its power
+// before it could clean up). Another instance on this home keeps what it still works on.
+void removeLeftoversOfEarlierRuns()
 {
     QStringList folders;
     for (const auto &[key, defaultPath] : DefaultValueConfiger::productFolders())
         folders << defaultPath << CommonFunUI::dirForPreferencesKey(key);
     folders.removeAll(QString());
-    GlobalQueue::async([folders, started] {
-        FFmpegConvertTask::removeLeftoverTemporaries(folders, started);
+    GlobalQueue::async([folders] {
+        FFmpegConvertTask::removeLeftoverTemporaries(folders);
         if (const int removed = TemporaryFolders::removeStale())
             IM_Logger::info(QStringLiteral("Removed %1 temporary folder(s) left by earlier runs").arg(removed));
     });
@@ -57,7 +56,6 @@ void removeLeftoversOfEarlierRuns(const QDateTime &started)
 
 int main(int argc, char *argv[])
 {
-    const QDateTime started = QDateTime::currentDateTime();
     // Answered before anything that needs a display or asks a running instance.
     switch (AppCommandLine::earlyAction(argc, argv)) {
     case AppCommandLine::Action::ShowHelp:
@@ -141,7 +139,7 @@ int main(int argc, char *argv[])
                          delegate.openArguments(forwarded.files, forwarded.addresses);
                      });
     delegate.openArguments(commandLine.files, commandLine.addresses);
-    removeLeftoversOfEarlierRuns(started);
+    removeLeftoversOfEarlierRuns();
     // The compression settings preview a short section of their output in the player window.
     VCompressSettingViewCtrl::setPreviewHook([](QWidget *, const IM_MediaItemPtr &item, const QVariantMap &settings) {
         MediaPlayerWinCtrl::shared().previewCompressItem(item, settings);

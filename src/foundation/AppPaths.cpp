@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 
+#include "NameHold.h"
 #include "TemporaryFolders.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,11 +162,11 @@ QString AppPaths::temporaryFolder()
 
 namespace {
 
-// The temporary folders made in this run and the descriptors that hold their locks.
+// The temporary folders made in this run and the holds on their locks.
 struct OwnTemporaryFolders
 {
     std::mutex mutex;
-    std::vector<std::pair<QString, int>> held;
+    std::vector<std::pair<QString, NameHold>> held;
 };
 
 OwnTemporaryFolders &ownTemporaryFolders()
@@ -178,33 +178,6 @@ OwnTemporaryFolders &ownTemporaryFolders()
 QString lockPathOf(const QString &folder)
 {
     return folder + QStringLiteral(".lock");
-}
-
-// Opens and locks path for this process: -1 when someone else holds it or it cannot be opened. A
-// lock taken on a file that a sweep unlinked meanwhile holds nothing: then it is tried again.
-int holdLock(const QString &path, bool wait)
-{
-    const QByteArray native = QFile::encodeName(path);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return -1;
-        if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        struct stat held
-        {
-        };
-        struct stat named
-        {
-        };
-        if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_ino == named.st_ino
-            && held.st_dev == named.st_dev)
-            return fd;
-        ::close(fd);
-    }
-    return -1;
 }
 
 bool isTemporaryFolderName(const QString &name)
@@ -221,32 +194,28 @@ QString AppPaths::newTemporaryFolder()
         return {};
     const QString path = root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // The lock comes first: a folder is never there without its owner holding it.
-    const int fd = holdLock(lockPathOf(path), true);
-    if (fd < 0)
+    NameHold hold = NameHold::onFile(lockPathOf(path), NameHold::Kind::Exclusive, true);
+    if (!hold)
         return {};
-    if (!ensurePrivateFolder(path)) {
-        QFile::remove(lockPathOf(path));
-        ::close(fd);
+    if (!ensurePrivateFolder(path))
         return {};
-    }
     auto &own = ownTemporaryFolders();
     std::lock_guard lock(own.mutex);
-    own.held.emplace_back(path, fd);
+    own.held.emplace_back(path, std::move(hold));
     return path;
 }
 
 void TemporaryFolders::removeOwn()
 {
-    std::vector<std::pair<QString, int>> held;
+    std::vector<std::pair<QString, NameHold>> held;
     {
         auto &own = ownTemporaryFolders();
         std::lock_guard lock(own.mutex);
         held.swap(own.held);
     }
-    for (const auto &[path, fd] : held) {
+    for (auto &[path, hold] : held) {
         QDir(path).removeRecursively();
-        QFile::remove(lockPathOf(path));
-        ::close(fd);
+        hold.release(); // removes the lock file
     }
 }
 
@@ -260,26 +229,22 @@ int TemporaryFolders::removeStale()
             continue;
         const QString path = root.filePath(name);
         // Held by a running instance (this one included): left alone.
-        const int fd = holdLock(lockPathOf(path), false);
-        if (fd < 0)
+        NameHold hold = NameHold::onFile(lockPathOf(path), NameHold::Kind::Exclusive, false);
+        if (!hold)
             continue;
         if (QDir(path).removeRecursively())
             ++removed;
-        QFile::remove(lockPathOf(path));
-        ::close(fd);
     }
     // Locks whose folders are gone (their owner removed the folder, then died).
     for (const QString &name : root.entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
         const QString folder = root.filePath(name.chopped(5));
         if (!isTemporaryFolderName(name.chopped(5)) || QFileInfo::exists(folder))
             continue;
-        const int fd = holdLock(root.filePath(name), false);
-        if (fd < 0)
-            continue;
-        if (!QFileInfo::exists(folder))
-            QFile::remove(root.filePath(name));
-        ::close(fd);
+        // Taken, the lock file goes as the hold is let go.
+        NameHold::onFile(root.filePath(name), NameHold::Kind::Exclusive, false).release();
     }
+    // The holds on names that runs which ended without letting go left.
+    NameHold::removeUnheldLocks();
     return removed;
 }
 

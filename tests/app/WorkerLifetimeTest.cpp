@@ -93,8 +93,7 @@ TEST_F(WorkerLifetime, KilledHostTakesItsWorkersAlongAndTheNextStartClearsWhatTh
     QFile keep(out.filePath(QStringLiteral("keep.mp4")));
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
-    EXPECT_EQ(FFmpegConvertTask::removeLeftoverTemporaries({out.path()}, QDateTime::currentDateTime().addSecs(1)),
-              left.size());
+    EXPECT_EQ(FFmpegConvertTask::removeLeftoverTemporaries({out.path()}), left.size());
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("keep.mp4")});
 }
 

@@ -20,12 +20,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sys/prctl.h>
@@ -79,20 +81,36 @@ template<typename Result> std::optional<Result> takeResult(std::shared_future<Re
     return result;
 }
 
+// The run's tag in a temporary name: ".<name>.<10 hex digits>.part[.<ext>][.ffconcat]" (the name may be
+// cut short to fit). Empty for any other name.
+QString temporaryTagOf(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\..*\.([0-9a-f]{10})\.part(\.[^./]+)?(\.ffconcat)?$)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(fileName).captured(1);
+}
+
+// The name every instance holds a run's temporary files under.
+QString temporaryHoldName(const QString &tag)
+{
+    return QStringLiteral("convert-") + tag;
+}
+
 } // namespace
 
 bool FFmpegConvertTask::isTemporaryName(const QString &fileName)
 {
-    // ".<name>.<10 hex digits>.part[.<ext>][.ffconcat]"; the name may be cut short to fit.
-    static const QRegularExpression pattern(QStringLiteral(R"(^\..*\.[0-9a-f]{10}\.part(\.[^./]+)?(\.ffconcat)?$)"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    return pattern.match(fileName).hasMatch();
+    return !temporaryTagOf(fileName).isEmpty();
 }
 
-int FFmpegConvertTask::removeLeftoverTemporaries(const QStringList &folders, const QDateTime &before)
+int FFmpegConvertTask::removeLeftoverTemporaries(const QStringList &folders)
 {
     int removed = 0;
     QStringList seen;
+    // Runs taken over by this sweep, kept until it is done (several files share a run), and those
+    // that someone holds.
+    std::map<QString, NameHold> taken;
+    QSet<QString> held;
     for (const QString &folder : folders) {
         const QString canonical = QFileInfo(folder).canonicalFilePath();
         if (canonical.isEmpty() || seen.contains(canonical))
@@ -101,9 +119,18 @@ int FFmpegConvertTask::removeLeftoverTemporaries(const QStringList &folders, con
         const QDir dir(canonical);
         const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
         for (const QFileInfo &entry : entries) {
-            // A file changed since `before` may belong to a worker of this run.
-            if (!isTemporaryName(entry.fileName()) || entry.lastModified() >= before)
+            // A run that an instance holds (this one included) may still be writing, or paused.
+            const QString tag = temporaryTagOf(entry.fileName());
+            if (tag.isEmpty() || held.contains(tag))
                 continue;
+            if (!taken.count(tag)) {
+                NameHold hold = NameHold::tryTake(temporaryHoldName(tag));
+                if (!hold) {
+                    held.insert(tag);
+                    continue;
+                }
+                taken.emplace(tag, std::move(hold));
+            }
             if (QFile::remove(entry.absoluteFilePath())) {
                 ++removed;
                 IM_Logger::info(QStringLiteral("Removed the leftover temporary file %1").arg(entry.absoluteFilePath()));
@@ -227,6 +254,7 @@ void FFmpegConvertTask::launch()
     options.keepMetadata = m_keepMetadata;
     options.keepChapters = m_keepChapters;
     options.tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    m_temporaryHold = NameHold::tryTake(temporaryHoldName(options.tag));
     m_job = ConvertArgumentBuilder::build(*item, outputFile(), options);
     if (!m_job.isValid()) {
         workEnded(Failed, m_job.error);

@@ -3,6 +3,7 @@
 #include "ConvertArgumentBuilder.h"
 #include "FFmpegProgressParser.h"
 #include "IM_ConvertTask.h"
+#include "NameHold.h"
 #include "OutputPlacer.h"
 
 #include <QDateTime>
@@ -72,10 +73,10 @@ public:
     // Whether a file name has the shape of a worker's hidden temporary file (an output, a side file or
     // a scratch list of ConvertArgumentBuilder::temporaryPathFor).
     static bool isTemporaryName(const QString &fileName);
-    // Removes, from each folder (not below it), the files with a temporary name last changed before
-    // `before`: what workers of an earlier run left. Blocks on the file system; run it off the main
-    // thread. Returns how many files were removed.
-    static int removeLeftoverTemporaries(const QStringList &folders, const QDateTime &before);
+    // Removes, from each folder (not below it), the files with a temporary name whose run no running
+    // instance holds (this one included): what workers of an earlier run left. Blocks on the file
+    // system; run it off the main thread. Returns how many files were removed.
+    static int removeLeftoverTemporaries(const QStringList &folders);
 
 protected:
     FFmpegConvertTask(IM_MediaItemPtr item, const QString &outputFile);
@@ -138,6 +139,9 @@ private:
     bool m_keepChapters = true;
     ConvertJob m_job;
     OutputPlacer::Request m_placement; // what the output needs before it takes its name
+    // Held while this run's temporary files may exist, so that the start-up sweep of another
+    // instance leaves them alone (a paused worker writes nothing for as long as it is paused).
+    NameHold m_temporaryHold;
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     FFmpegProgressParser m_parser;

@@ -388,6 +388,16 @@ TEST_F(ConvertTask, PauseThenResumeGivesACompleteFile)
     QTest::qWait(400);
     EXPECT_EQ(task->progressPercent(), percent);
     EXPECT_EQ(task->state(), IM_ConvertTask::Paused);
+    // Another instance on this home starts meanwhile and sweeps the output folder: the paused run's
+    // temporary, written to by nobody now, is held and stays; one that no run holds goes.
+    const QStringList working = filesIn(out.path());
+    ASSERT_FALSE(working.isEmpty());
+    const QString orphan = out.filePath(QStringLiteral(".crashed.0123456789.part.mp4"));
+    QFile orphanFile(orphan);
+    ASSERT_TRUE(orphanFile.open(QIODevice::WriteOnly));
+    orphanFile.close();
+    EXPECT_EQ(FFmpegConvertTask::removeLeftoverTemporaries({out.path()}), 1);
+    EXPECT_EQ(filesIn(out.path()), working);
     task->resume();
     ASSERT_TRUE(waitForEnd(*task));
     ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();

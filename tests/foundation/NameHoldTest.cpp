@@ -1,0 +1,71 @@
+#include "NameHold.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList lockFiles()
+{
+    QStringList names = QDir(NameHold::locksFolder()).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// Which holds of one name go together: each hold is an open file of its own, so the rules are the same
+// within one process as between two instances.
+TEST(NameHold, ConflictingHoldsAreRefusedAndAHoldGoesWithItsHolder)
+{
+    using Kind = NameHold::Kind;
+    struct Case
+    {
+        Kind first;
+        Kind second;
+        bool secondTaken;
+    };
+    const Case cases[] {
+        {Kind::Exclusive, Kind::Exclusive, false},
+        {Kind::Exclusive, Kind::Shared, false},
+        {Kind::Shared, Kind::Exclusive, false},
+        {Kind::Shared, Kind::Shared, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.first) << " then " << int(c.second));
+        NameHold first = NameHold::tryTake(QStringLiteral("run-1"), c.first);
+        ASSERT_TRUE(first.isHeld());
+        EXPECT_EQ(NameHold::tryTake(QStringLiteral("run-1"), c.second).isHeld(), c.secondTaken);
+        // Another name is free.
+        EXPECT_TRUE(NameHold::tryTake(QStringLiteral("run-2"), c.second).isHeld());
+        // Once the first lets go (moved away, then released), the name is free again.
+        NameHold moved = std::move(first);
+        EXPECT_FALSE(first.isHeld());
+        moved.release();
+        EXPECT_TRUE(NameHold::tryTake(QStringLiteral("run-1"), c.second).isHeld());
+        NameHold::removeUnheldLocks();
+    }
+    // Only plain file names are names.
+    EXPECT_FALSE(NameHold::tryTake(QStringLiteral("../escape")).isHeld());
+    EXPECT_FALSE(NameHold::tryTake(QString()).isHeld());
+}
+
+TEST(NameHold, LockFilesGoWithTheirExclusiveHolderOrTheSweepWhenNobodyHoldsThem)
+{
+    NameHold::removeUnheldLocks();
+    ASSERT_TRUE(lockFiles().isEmpty());
+    {
+        NameHold exclusive = NameHold::tryTake(QStringLiteral("convert-a"));
+        ASSERT_TRUE(exclusive);
+        EXPECT_EQ(lockFiles(), QStringList {QStringLiteral("convert-a.lock")});
+    }
+    EXPECT_TRUE(lockFiles().isEmpty());
+
+    NameHold held = NameHold::tryTake(QStringLiteral("download-held"));
+    NameHold shared = NameHold::tryTake(QStringLiteral("partial-x"), NameHold::Kind::Shared);
+    shared.release(); // a shared holder leaves the file for others
+    EXPECT_EQ(lockFiles(), (QStringList {QStringLiteral("download-held.lock"), QStringLiteral("partial-x.lock")}));
+    EXPECT_EQ(NameHold::removeUnheldLocks(), 1);
+    EXPECT_EQ(lockFiles(), QStringList {QStringLiteral("download-held.lock")});
+}
