@@ -3,11 +3,13 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "IM_Logger.h"
+#include "NameHold.h"
 #include "ProcessReaper.h"
 #include "ZQMediaDownloadTaskDispatcherDelegate.h"
 #include "ZQMediaDownloadTaskObserver.h"
 #include "ZQMediaSniffingResult.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -66,6 +68,56 @@ void askVersionQuietly()
     [[maybe_unused]] const int niceness = ::nice(10);
 }
 
+// The name every instance holds a queued download under: while one instance has the download in its
+// queue, another neither resumes it nor writes into its partial file.
+QString downloadHoldName(const QString &guid, qint32 downloadID)
+{
+    return guid.isEmpty() ? QStringLiteral("download-id-%1").arg(downloadID) : QStringLiteral("download-") + guid;
+}
+
+// The folder of the downloads' work folders, when workDir is one of them; else empty.
+QString partialFolderOf(const QString &workDir)
+{
+    const QFileInfo work(workDir);
+    return work.dir().dirName() == kPartialFolder ? work.absolutePath() : QString();
+}
+
+// The name held while a work folder is made in a partial folder (shared) or while an empty partial
+// folder is removed (exclusive), so that the removal of one instance never takes the folder from under
+// a work folder another instance is making.
+QString partialHoldName(const QString &partialFolder)
+{
+    const QByteArray digest
+        = QCryptographicHash::hash(QDir::cleanPath(partialFolder).toUtf8(), QCryptographicHash::Sha1);
+    return QStringLiteral("partial-") + QString::fromLatin1(digest.toHex().left(16));
+}
+
+// Makes workDir (and its partial folder). A partial folder removed while its work folder is being made
+// is made again.
+bool makeWorkFolder(const QString &workDir)
+{
+    const QString partial = partialFolderOf(workDir);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const NameHold making
+            = partial.isEmpty() ? NameHold() : NameHold::tryTake(partialHoldName(partial), NameHold::Kind::Shared);
+        if (AppPaths::ensurePrivateFolder(workDir))
+            return true;
+    }
+    return false;
+}
+
+// Removes the partial folder of workDir once it is empty and no instance is making a work folder in it.
+// Blocks on the file system (briefly).
+void removeEmptyPartialFolder(const QString &workDir)
+{
+    const QString partial = partialFolderOf(workDir);
+    if (partial.isEmpty())
+        return;
+    const NameHold removing = NameHold::tryTake(partialHoldName(partial));
+    if (removing && QDir(partial).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        QDir().rmdir(partial); // fails, harmlessly, if something came in meanwhile
+}
+
 bool isMediaLeftover(const QFileInfo &info)
 {
     const QString name = info.fileName();
@@ -102,6 +154,8 @@ struct YtDlpTaskDispatcher::Entry
     qint64 order = 0;
     bool analysed = false;
     bool playlistProbed = false;
+    // Held while the download is in this queue (see downloadHoldName).
+    NameHold hold;
 };
 
 YtDlpTaskDispatcher::YtDlpTaskDispatcher(const QString &ytDlpPath, const QString &ffmpegPath, QObject *parent)
@@ -245,7 +299,17 @@ void YtDlpTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString
         for (const DownloadingRecord &record : records) {
             if (self->entryForID(record.downloadID))
                 continue;
+            // Another instance on this home has it in its queue (and may be downloading it): it stays
+            // with that one.
+            NameHold hold = NameHold::tryTake(downloadHoldName(record.guid, record.downloadID));
+            if (!hold) {
+                IM_Logger::info(QStringLiteral("The download %1 (%2) is held by another running instance; not loaded")
+                                    .arg(record.downloadID)
+                                    .arg(record.pageUrl));
+                continue;
+            }
             auto entry = std::make_unique<Entry>();
+            entry->hold = std::move(hold);
             auto task = std::make_shared<ZQMediaDownloadTask>();
             task->setDispatcher(self);
             task->setDownloadID(record.downloadID);
@@ -336,6 +400,7 @@ std::unique_ptr<YtDlpTaskDispatcher::Entry> YtDlpTaskDispatcher::makeEntry(const
     entry->task = task;
     entry->destination = m_directory;
     entry->workDir = QDir(m_directory).filePath(kPartialFolder + QLatin1Char('/') + task->logFileID());
+    entry->hold = NameHold::tryTake(downloadHoldName(task->logFileID(), task->downloadID()));
     entry->cookies = params.value(QStringLiteral("Cookies")).toString();
     entry->order = m_nextOrder++;
     return entry;
@@ -633,7 +698,7 @@ void YtDlpTaskDispatcher::startRun(Entry &entry, RunKind kind)
               QStringLiteral("yt-dlp: not found beside the application or on PATH")});
         return;
     }
-    if (!AppPaths::ensurePrivateFolder(entry.workDir)) {
+    if (!makeWorkFolder(entry.workDir)) {
         fail(entry, {-1, QStringLiteral("Cannot create the folder %1").arg(entry.workDir), QString()});
         return;
     }
@@ -1008,6 +1073,7 @@ void YtDlpTaskDispatcher::finishDownload(Entry &entry)
         QFile::rename(source, uniqueDestination(entry.destination, fileName));
     }
     QDir(entry.workDir).removeRecursively();
+    removeEmptyPartialFolder(entry.workDir);
 
     // The other videos of the page become finished downloads of their own, and all of them one
     // playlist, so that each reaches the library.
@@ -1121,10 +1187,16 @@ void YtDlpTaskDispatcher::save(const Entry &entry)
 
 void YtDlpTaskDispatcher::dropEntry(Entry &entry, bool deletePartialFiles)
 {
-    // Only our own work folder, never a folder the user named; once its program has ended.
-    std::function<void()> removeFiles;
-    if (deletePartialFiles && entry.workDir.contains(QLatin1Char('/') + kPartialFolder + QLatin1Char('/')))
-        removeFiles = [workDir = entry.workDir] { QDir(workDir).removeRecursively(); };
+    // Only our own work folder, never a folder the user named; once its program has ended, and with
+    // the download held until then.
+    const bool removeWork = deletePartialFiles && !partialFolderOf(entry.workDir).isEmpty();
+    std::function<void()> removeFiles
+        = [workDir = entry.workDir, removeWork, hold = std::make_shared<NameHold>(std::move(entry.hold))] {
+              if (removeWork) {
+                  QDir(workDir).removeRecursively();
+                  removeEmptyPartialFolder(workDir);
+              }
+          };
     if (entry.run) {
         stopRun(entry, StopReason::Remove, std::move(removeFiles));
         removeFiles = nullptr;

@@ -35,10 +35,11 @@ protected:
     QString downloads() const { return root.filePath(u"dl"_s); }
     QString db() const { return root.filePath(u"Library.db"_s); }
 
-    std::unique_ptr<YtDlpTaskDispatcher> makeEngine(int maxTasks = 4, bool autoResume = true)
+    std::unique_ptr<YtDlpTaskDispatcher> makeEngine(int maxTasks = 4, bool autoResume = true,
+                                                    FetchRecorder *recorder = nullptr)
     {
         auto engine = std::make_unique<YtDlpTaskDispatcher>(fake.program(), QString());
-        engine->setDelegate(&rec);
+        engine->setDelegate(recorder ? recorder : &rec);
         engine->setObjectForPreferenceKey(downloads(), u"download-directory"_s);
         engine->setObjectForPreferenceKey(maxTasks, u"download-max-tasks"_s);
         engine->setObjectForPreferenceKey(autoResume, u"download-auto-resume"_s);
@@ -89,8 +90,8 @@ TEST_F(FetchEngine, ADownloadGoesThroughItsStatesAndLandsInTheFolder)
     engine->addMediaDownloadTask(u"http://127.0.0.1:9/video"_s, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 2; }, 15000));
     EXPECT_EQ(rec.finished[1]->targetFileName(), QDir(downloads()).filePath(u"video (1).mp4"_s));
-    // Nothing of the work folders is left.
-    EXPECT_TRUE(QDir(QDir(downloads()).filePath(u".vantiqa-partial"_s)).isEmpty());
+    // Nothing of the work folders is left, not even the empty folder that held them.
+    EXPECT_FALSE(QFileInfo::exists(QDir(downloads()).filePath(u".vantiqa-partial"_s)));
 }
 
 TEST_F(FetchEngine, FailuresSayWhatWentWrongAndWhichProgramVersion)
@@ -224,6 +225,40 @@ TEST_F(FetchEngine, TheQueueOutlivesTheProgram)
     const QByteArray all = args.readAll();
     EXPECT_TRUE(all.contains("--cookies"));
     EXPECT_FALSE(all.contains("k=v"));
+}
+
+// Two instances on one home (two displays) share the queue's database. A second start leaves what the
+// first has in its queue, downloading right now or not, to the first: two programs writing one partial
+// file make a broken file. Once the first has quit, the next start takes the download up.
+TEST_F(FetchEngine, ASecondInstanceLeavesTheFirstOnesDownloadsAlone)
+{
+    auto first = makeEngine(2);
+    auto running = first->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, {});
+    auto waiting = first->addMediaDownloadTask(u"http://127.0.0.1:9/slow-b"_s, {});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return running->downloadStatus() == 5 && waiting->downloadStatus() == 5; }, 10000));
+    waiting->pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting->downloadStatus() == 6; }, 10000));
+    first->synchronize();
+    ASSERT_EQ(storedRows(), 2);
+
+    FetchRecorder secondRecorder;
+    auto second = makeEngine(2, true, &secondRecorder);
+    EXPECT_TRUE(second->tasks().isEmpty());
+    EXPECT_TRUE(secondRecorder.events.isEmpty()) << qPrintable(secondRecorder.events.join(u' '));
+    EXPECT_EQ(fake.log().count(u"download http://127.0.0.1:9/slow-a"_s), 1);
+    second.reset();
+    EXPECT_EQ(storedRows(), 2);
+
+    first->cancelAllTasks(); // quitting, the download unfinished
+    first.reset();
+    rec = FetchRecorder();
+    auto next = makeEngine(2);
+    ASSERT_EQ(next->tasks().size(), 2);
+    EXPECT_EQ(next->runningCount(), 1);
+    fake.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, 20000));
+    EXPECT_EQ(rec.finished.first()->pageUrl(), u"http://127.0.0.1:9/slow-a"_s);
 }
 
 TEST_F(FetchEngine, AProgramReplacedByAnotherVersionIsReportedOnce)
