@@ -719,7 +719,6 @@ void MediaItemViewCtr::pictureComposed(const QString &path, Picture kind, const 
             return;
         m_item->setImage(composed);
         m_item->setThumbnailPath(path);
-        IM_Logger::debug(QStringLiteral("thumbnail path:%1").arg(path));
     }
     if (!composed.isNull())
         Q_EMIT displayChanged();

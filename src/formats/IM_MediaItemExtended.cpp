@@ -367,9 +367,11 @@ bool isVR2D180(const IM_MediaItem &item)
 void setVRModeForConvert(IM_MediaItem &item, int projection, int layout)
 {
     const QString name = formatName(item);
-    IM_Logger::info(QStringLiteral("setVRModeForConvert format name:%1").arg(name));
     auto &codec = item.encodeParam()->VideoParam.CodecParam;
     const bool headset = name == QLatin1String("HTC Vive");
+    // Every row of an import passes here: only the format that takes the words is worth a line.
+    if (headset)
+        IM_Logger::info(QStringLiteral("setVRModeForConvert format name:%1").arg(name));
     codec.VRProjection = headset ? projection : 0;
     codec.VRStereoLayout = headset ? layout : 0;
 }

@@ -4,12 +4,15 @@
 #include "ConverterStatus.h"
 #include "FormatItemFormatSelector.h"
 #include "FourCC.h"
+#include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "NotificationCenter.h"
 #include "QelTranscodeKit.h"
 #include "RecordingCatalogueSink.h"
 #include "tagEncodeParamEx.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -718,6 +721,33 @@ TEST_F(ConvertingList, TheRowShowsWhenItCopiesItsStreams)
         EXPECT_EQ(r.look().smartMarkOn, copies);
         EXPECT_EQ(r.look().smartMarkText.contains(QStringLiteral("video")), c.videoCopied);
         EXPECT_EQ(r.look().smartMarkText.contains(QStringLiteral("audio")), c.audioCopied);
+    }
+}
+
+// An import of thousands of files writes a few lines about itself, not lines for each file: those
+// would rotate the whole log history, the session's start included, out of the kept files.
+TEST_F(ConvertingList, AnImportLogsASummaryNotALinePerFile)
+{
+    const auto loggedLines = [] {
+        IM_Logger::flush();
+        QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : 0;
+    };
+    qsizetype rows = 0;
+    for (const int files : {40, 400}) {
+        SCOPED_TRACE(files);
+        IM_MediaItemList items;
+        for (int i = 0; i < files; ++i)
+            items << fakeItem(QStringLiteral("/src/many/clip%1.mp4").arg(i));
+        const qsizetype before = loggedLines();
+        list->importFileDidEnd(nullptr, items, {});
+        rows += files;
+        // Long lists are inserted a batch of rows per turn of the event loop.
+        for (QDeadlineTimer bound(60000); list->getMediaNodeArray().size() < rows && !bound.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(list->getMediaNodeArray().size(), rows);
+        const qsizetype written = loggedLines() - before;
+        EXPECT_LE(written, 10) << "lines for " << files << " files";
     }
 }
 

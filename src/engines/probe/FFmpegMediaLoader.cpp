@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace K = ZQMediaLoaderKeys;
 
 struct FFmpegMediaLoader::Request
@@ -27,6 +29,7 @@ struct FFmpegMediaLoader::Request
     IM_MediaItemList loaded;
     QVariantList failed;
     QVariantMap failReasons; // path -> int(MediaProbe::ProbeError)
+    int fileNotes = 0; // lines about single files, logged up to kLoggedFileNotes
     std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -43,6 +46,16 @@ namespace {
 // How long past its limit a probe may run before the file ends without it. The probe checks its
 // limit between reads and between packets; this only covers one step that runs long on its own.
 constexpr std::chrono::milliseconds kOverdueGrace {500};
+
+// A request of thousands of files logs what befell the first few of them and then a summary: a line
+// for each would rotate the session's history out of the log.
+constexpr int kLoggedFileNotes = 20;
+
+void noteFile(int &notes, const QString &text)
+{
+    if (++notes <= kLoggedFileNotes)
+        IM_Logger::info(text);
+}
 
 bool isDrmProtectedKind(const QString &path)
 {
@@ -214,13 +227,13 @@ void FFmpegMediaLoader::startFile()
 
     // A protected file is refused whatever the delegate answered; any other refusal skips the file.
     if (isDrmProtectedKind(ownPath) || (path && isDrmProtectedKind(*path))) {
-        IM_Logger::info(QStringLiteral("ZQMediaLoader: refused DRM-protected %1").arg(ownPath));
+        noteFile(m_current->fileNotes, QStringLiteral("ZQMediaLoader: refused DRM-protected %1").arg(ownPath));
         failFile(file, 2);
         advance();
         return;
     }
     if (!path || path->isEmpty()) {
-        IM_Logger::info(QStringLiteral("ZQMediaLoader: skipped %1").arg(ownPath));
+        noteFile(m_current->fileNotes, QStringLiteral("ZQMediaLoader: skipped %1").arg(ownPath));
         advance();
         return;
     }
@@ -313,8 +326,8 @@ void FFmpegMediaLoader::onProbed(RequestId id, std::shared_ptr<Outcome> outcome)
         return;
     const QVariant file = m_current->files.at(m_current->next);
     if (outcome->error != MediaProbe::ProbeError::None) {
-        IM_Logger::info(
-            QStringLiteral("ZQMediaLoader: %1: %2").arg(outcome->path, MediaProbe::errorText(outcome->error)));
+        noteFile(m_current->fileNotes,
+                 QStringLiteral("ZQMediaLoader: %1: %2").arg(outcome->path, MediaProbe::errorText(outcome->error)));
     }
     bool failed = outcome->items.isEmpty();
     if (auto *d = liveDelegate())
@@ -397,11 +410,14 @@ void FFmpegMediaLoader::finish(bool cancelled)
                       {K::IsDVDKey, done->isDVD}};
     if (done->isDVD)
         info.insert(K::DVDPathKey, done->dvdPath);
-    IM_Logger::info(QStringLiteral("ZQMediaLoader: request %1 ended, %2 item(s), %3 failed%4")
-                        .arg(done->id)
-                        .arg(done->loaded.size())
-                        .arg(done->failed.size())
-                        .arg(cancelled ? QStringLiteral(", cancelled") : QString()));
+    const int unlogged = std::max(0, done->fileNotes - kLoggedFileNotes);
+    IM_Logger::info(
+        QStringLiteral("ZQMediaLoader: request %1 ended, %2 item(s), %3 failed%4%5")
+            .arg(done->id)
+            .arg(done->loaded.size())
+            .arg(done->failed.size())
+            .arg(cancelled ? QStringLiteral(", cancelled") : QString())
+            .arg(unlogged > 0 ? QStringLiteral(", %1 more file note(s) not logged").arg(unlogged) : QString()));
     if (done->delegate && !done->alive.expired())
         done->delegate->mediaLoaderDidEndLoad(*this, info);
     scheduleNext();

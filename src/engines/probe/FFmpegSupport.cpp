@@ -7,8 +7,12 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +22,18 @@ namespace FFmpeg {
 
 namespace {
 
+// The library says the same for every file of a kind it cannot read ("moov atom not found"): each
+// message is logged a few times a minute at most, so that a large import of such files cannot rotate
+// the session's history out of the log.
+constexpr int kRepeatsLogged = 5;
+constexpr qint64 kRepeatWindowMs = 60000;
+
+struct Repeats
+{
+    int seen = 0;
+    QElapsedTimer window;
+};
+
 void logCallback(void *avcl, int level, const char *format, va_list args)
 {
     if (level > AV_LOG_ERROR)
@@ -26,8 +42,30 @@ void logCallback(void *avcl, int level, const char *format, va_list args)
     int printPrefix = 1;
     av_log_format_line2(avcl, level, format, args, line, sizeof(line), &printPrefix);
     QString text = QString::fromUtf8(line).trimmed();
-    if (!text.isEmpty())
-        IM_Logger::debug(QStringLiteral("ffmpeg: ") + text);
+    if (text.isEmpty())
+        return;
+    // "[mov,mp4,... @ 0x55d0c1a0] ...": the address differs for every file.
+    static const QRegularExpression address(QStringLiteral(" @ 0x[0-9a-fA-F]+\\]"));
+    text.replace(address, QStringLiteral("]"));
+    static std::mutex mutex;
+    static QHash<QString, Repeats> repeats;
+    int unlogged = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (repeats.size() > 1000 && !repeats.contains(text))
+            repeats.clear(); // messages that name their files never repeat: keep the table small
+        Repeats &r = repeats[text];
+        if (!r.window.isValid() || r.window.elapsed() > kRepeatWindowMs) {
+            unlogged = std::max(0, r.seen - kRepeatsLogged);
+            r.seen = 0;
+            r.window.start();
+        }
+        if (++r.seen > kRepeatsLogged)
+            return;
+    }
+    if (unlogged > 0)
+        text += QStringLiteral(" (and %1 more times before, not logged)").arg(unlogged);
+    IM_Logger::debug(QStringLiteral("ffmpeg: ") + text);
 }
 
 } // namespace

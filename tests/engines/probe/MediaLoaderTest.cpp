@@ -1,5 +1,6 @@
 #include "FFmpegMediaLoader.h"
 #include "FourCC.h"
+#include "IM_Logger.h"
 #include "LoaderSpy.h"
 #include "MediaProbe.h"
 #include "ProbeTestMedia.h"
@@ -336,6 +337,29 @@ TEST(MediaLoader, DelegateAnswersSteerTheLoad)
     EXPECT_EQ(items[0]->mediaPath(), ProbeTestMedia::wav());
     EXPECT_EQ(items[1]->displayName(), QStringLiteral("Clip"));
     EXPECT_EQ(spy.names().count(QStringLiteral("isFailed")), 2);
+}
+
+// A request of many files that fail logs the first few and a summary, not a line per file: an
+// import of thousands would rotate the session's history out of the log.
+TEST(MediaLoader, ManyFailedFilesLogASummary)
+{
+    const auto logText = [] {
+        IM_Logger::flush();
+        QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    QStringList files;
+    for (int i = 0; i < 120; ++i)
+        files << writeBytes(QStringLiteral("notes%1.mp4").arg(i), "not a video");
+    const qsizetype before = logText().count(QLatin1Char('\n'));
+    FFmpegMediaLoader loader;
+    LoaderSpy spy;
+    loadAll(loader, files, spy);
+    EXPECT_EQ(spy.failed().size(), 120);
+    const QString text = logText();
+    EXPECT_LE(text.count(QLatin1Char('\n')) - before, 40) << text.right(3000).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("120 failed, 100 more file note(s) not logged")))
+        << text.right(400).toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------------
