@@ -554,6 +554,23 @@ public:
         m_job.temporaryOutput = ConvertArgumentBuilder::temporaryPathFor(outputFile, m_tag);
     }
 
+    // The decision alone, with nothing logged and no program asked about its encoders (libx264 is
+    // taken to be there): whether the output's picture is the source's, copied whole or between a
+    // trim's cuts.
+    bool copiesPicture()
+    {
+        m_quiet = true;
+        if (!readRecord())
+            return false;
+        collectPieces();
+        decideBurnIn();
+        if (!checkStereo())
+            return false;
+        decideCopies();
+        decideSmartCut();
+        return m_hasVideo && (m_copyVideo || m_smartCut || m_copyMerge);
+    }
+
     ConvertJob run()
     {
         if (!readRecord())
@@ -566,6 +583,7 @@ public:
             return m_job;
         decideCopies();
         decideSmartCut();
+        decideTrimSoundCopy();
         decideTimes();
         if (!chooseEncoders())
             return m_job;
@@ -626,6 +644,24 @@ private:
         m_single = m_segments.size() == 1 && !joinsChildren(m_item);
         m_sourceVideo = m_single ? LosslessDecision::selectedVideoStream(m_item) : nullptr;
         m_sourceAudio = m_single ? LosslessDecision::selectedAudioStream(m_item) : nullptr;
+        addTrimCheck();
+    }
+
+    // A trimmed file's sections are checked against it once converted (see TrimSectionCheck), by its
+    // picture where the output has one, else by its sound.
+    void addTrimCheck()
+    {
+        if (joinsChildren(m_item) || m_item.ifoFileInfo() || m_segments.first().whole)
+            return;
+        const ZQStreamInfo *measured = m_hasVideo && itemHasVideo(m_item)
+            ? LosslessDecision::selectedVideoStream(m_item)
+            : LosslessDecision::selectedAudioStream(m_item);
+        TrimSectionCheck &check = m_job.trimCheck;
+        check.sourcePath = inputPathOf(m_item);
+        check.streamIndex = measured ? measured->index : -1;
+        check.fileStart = fileStartOf(m_item);
+        for (const Segment &s : std::as_const(m_segments))
+            check.sections.append({s.start, s.length});
     }
 
     // Files the edits read (a watermark picture, a replacement sound) must be there: ffmpeg would
@@ -730,7 +766,23 @@ private:
     double seekedStart() const
     {
         const Segment &s = m_segments.first();
-        return !s.whole && !s.item->ifoFileInfo() && s.start > 0 ? s.start : 0;
+        const double start = relativeSeekOf(s);
+        return !s.whole && !s.item->ifoFileInfo() && start > 0 ? start : 0;
+    }
+
+    // Where a piece's input is sought to when its times are counted from there: its start, or, for
+    // one section whose sound is copied (cut at its packets from the seek on), the time of its first
+    // picture, so that the picture and the sound start together (see soundSpanOf).
+    double relativeSeekOf(const Segment &s) const
+    {
+        if (s.whole)
+            return 0;
+        return copiesTrimmedSound() ? soundSpanOf(s, true).start : s.start;
+    }
+
+    bool copiesTrimmedSound() const
+    {
+        return m_single && m_copyAudio && !m_copyVideo && m_hasVideo && !m_segments.first().whole;
     }
 
     // Copy only what the decision allowed and the output can still take as it is.
@@ -802,10 +854,11 @@ private:
             why = QStringLiteral("only H.264 pictures are cut without encoding them again");
         else if (!CodecTable::containerHoldsVideo(m_p.FourCC, video->fourCC))
             why = QStringLiteral("the container cannot hold the source's picture");
-        else if (!FFmpegCapabilities::hasEncoder(QStringLiteral("libx264")))
+        else if (!m_quiet && !FFmpegCapabilities::hasEncoder(QStringLiteral("libx264")))
             why = QStringLiteral("this machine's ffmpeg has no libx264 to encode the frames at the cuts");
         if (!why.isEmpty()) {
-            IM_Logger::info(QStringLiteral("Trim of %1 encoded again: %2").arg(m_item.mediaPath(), why));
+            if (!m_quiet)
+                IM_Logger::info(QStringLiteral("Trim of %1 encoded again: %2").arg(m_item.mediaPath(), why));
             return;
         }
         m_smartCut = true;
@@ -824,15 +877,42 @@ private:
         }
     }
 
+    // One section of a trim whose picture is encoded again keeps its sound as it is where the copy
+    // rule would copy the untrimmed item's and the container takes it: cut at its packets, within
+    // one packet of the picture's cut, as the smart cut does. Joined sections are encoded, the join
+    // taking decoded sound; so is a section of a container sought by guessing, which is cut on the
+    // file's own clock (see decideTimes) where a copied sound cannot follow.
+    void decideTrimSoundCopy()
+    {
+        if (!m_single || !m_hasAudio || m_copyAudio || m_smartCut || m_stereo || m_item.ifoFileInfo()
+            || m_segments.first().whole || !m_sourceAudio || !replacementAudioOf(m_item).isEmpty()
+            || seekLeadOf(m_item) > 0 || !CodecTable::containerHoldsAudio(m_p.FourCC, m_sourceAudio->fourCC))
+            return;
+        m_copyAudio = LosslessDecision::copiesApartFromTrim(m_item, outputFormat()).audio;
+    }
+
     // The pieces of a joined output are cut by their own filters on the sources' own clocks
     // (-copyts): the timestamps ffmpeg shifts after a seek are off by parts of a frame in some
-    // containers (MPEG program streams). A disc's pieces are cut from pipes on shifted times (see
-    // pieceTrim), and a smart cut or a 3D picture comes through this process.
+    // containers (MPEG program streams), and their seek may land past the point asked for. So is
+    // the one section of a source in such a container, when nothing else is read from the source's
+    // input on shifted times (a subtitle written beside the output or burnt in, a replacement sound).
+    // A disc's pieces are cut from pipes on shifted times (see pieceTrim), and a smart cut or a 3D
+    // picture comes through this process.
     void decideTimes()
     {
-        m_absoluteTimes = !m_single && !m_copyMerge && !m_smartCut && !m_stereo
-            && std::none_of(m_segments.cbegin(), m_segments.cend(),
-                            [](const Segment &s) { return s.item->ifoFileInfo() != nullptr; });
+        if (m_copyMerge || m_smartCut || m_stereo
+            || std::any_of(m_segments.cbegin(), m_segments.cend(),
+                           [](const Segment &s) { return s.item->ifoFileInfo() != nullptr; })) {
+            m_absoluteTimes = false;
+            return;
+        }
+        if (!m_single) {
+            m_absoluteTimes = true;
+            return;
+        }
+        const Segment &s = m_segments.first();
+        m_absoluteTimes = !s.whole && !m_copyVideo && !m_copyAudio && seekLeadOf(*s.item) > 0 && m_burn == Burn::None
+            && !m_options.exportSubtitle && replacementAudioOf(m_item).isEmpty();
     }
 
     // The filters that cut a file's piece out of its input (see soundSpanOf), its first picture or
@@ -842,10 +922,10 @@ private:
     {
         if (s.item->ifoFileInfo() || m_smartCut || m_stereo)
             return {};
-        const double base = m_absoluteTimes ? fileStartOf(*s.item) : (s.whole ? 0.0 : -s.start);
+        const double base = m_absoluteTimes ? fileStartOf(*s.item) : -relativeSeekOf(s);
         const PieceSpan span
             = audio ? soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item)) : PieceSpan {s.start, s.start + s.length};
-        QString range = QStringLiteral("start=") + num(base + span.start);
+        QString range = QStringLiteral("start=") + num(std::max(0.0, base + span.start));
         if (!s.whole)
             range += QStringLiteral(":end=") + num(base + span.end);
         return audio ? QStringLiteral("atrim=%1,asetpts=PTS-STARTPTS").arg(range)
@@ -940,14 +1020,17 @@ private:
                     continue;
                 }
                 if (!s.whole) {
-                    // A joined piece is cut by its filters (see pieceCut): its input is sought ahead where
-                    // seeking is inexact, and read a little past its end so the sound can reach the
-                    // picture's.
-                    const bool cutByFilters = !m_single && !pieceCut(s, false).isEmpty();
-                    const double seek = m_absoluteTimes ? std::max(0.0, s.start - seekLeadOf(*s.item)) : s.start;
+                    // A piece cut by its filters on its source's clock (see pieceCut): its input is sought
+                    // ahead where seeking is inexact, and read a little past its end so the sound can reach
+                    // the picture's.
+                    const bool cutByFilters = (!m_single || m_absoluteTimes) && !pieceCut(s, false).isEmpty();
+                    const double seek
+                        = m_absoluteTimes ? std::max(0.0, s.start - seekLeadOf(*s.item)) : relativeSeekOf(s);
                     if (seek > 0)
                         m_args << QStringLiteral("-ss") << num(seek);
-                    m_args << QStringLiteral("-t") << num(cutByFilters ? s.start - seek + s.length + 1.0 : s.length);
+                    // A copied sound is cut by the reading: it ends with the picture after the last.
+                    const double end = copiesTrimmedSound() ? soundSpanOf(s, true).end : s.start + s.length;
+                    m_args << QStringLiteral("-t") << num(cutByFilters ? s.start - seek + s.length + 1.0 : end - seek);
                 }
                 const QString input = inputPathOf(*s.item);
                 if (input.isEmpty())
@@ -1600,6 +1683,7 @@ private:
     bool m_copyVideo = false;
     bool m_copyAudio = false;
     bool m_copyMerge = false;
+    bool m_quiet = false; // only deciding (see copiesPicture)
     bool m_smartCut = false; // the sections' whole groups of pictures are copied (see decideSmartCut)
     const ZQStreamInfo *m_cutVideo = nullptr;
     // What a smart cut does with the sound: none in the output, copied through the pipe with the
@@ -1658,6 +1742,11 @@ bool ConvertArgumentBuilder::keepsSourceSubtitles(const IM_MediaItem &item)
         return false;
     return std::any_of(program->subPicStreamInfos.cbegin(), program->subPicStreamInfos.cend(),
                        [container](const ZQStreamInfo &sub) { return carriesSubtitle(*container, sub); });
+}
+
+bool ConvertArgumentBuilder::copiesPicture(const IM_MediaItem &item)
+{
+    return JobAssembly(item, QString(), ConvertOptions()).copiesPicture();
 }
 
 ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString &outputFile,

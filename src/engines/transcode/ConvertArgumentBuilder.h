@@ -4,6 +4,7 @@
 #include "SmartCutInput.h"
 #include "StereoInput.h"
 #include "SubtitleCutInput.h"
+#include "TrimSectionCheck.h"
 #include "tagEncodeParamEx.h"
 
 #include <QList>
@@ -33,6 +34,7 @@ struct ConvertJob
     bool videoCopied = false;
     bool audioCopied = false;
     bool smartCut = false; // a trim whose video is copied but for the frames at its cuts
+    TrimSectionCheck trimCheck; // a trim of one source: its sections, checked against the source afterwards
     QString error; // non-empty: no job could be built, and why
 
     bool isValid() const { return error.isEmpty() && !arguments.isEmpty(); }
@@ -77,6 +79,10 @@ public:
     // carry at least one of them.
     // The row shows such tracks as kept; choosing "No Subtitle" drops them.
     static bool keepsSourceSubtitles(const IM_MediaItem &item);
+
+    // True when the output's picture is the source's own, copied whole or between a trim's cuts (see
+    // SmartCutFeeder): it keeps the source's size whatever the record says. Reads no file.
+    static bool copiesPicture(const IM_MediaItem &item);
 
     // "<folder>/.<name>.<tag>.part<ext>": hidden, beside the output, keeping its extension.
     static QString temporaryPathFor(const QString &outputFile, const QString &tag);

@@ -113,6 +113,7 @@ OutputPlacer::Request OutputPlacer::requestFor(const IM_MediaItem &item, const C
     request.output = outputFile;
     request.sideFiles = job.sideFiles;
     request.expectedSeconds = job.duration;
+    request.trimCheck = job.trimCheck;
     request.expectVideo = !effective.VideoDisable;
     request.expectAudio = !effective.AudioDisable;
     // A VR video carries its projection and stereo layout as boxes the worker cannot write.
@@ -152,6 +153,9 @@ OutputPlacer::Result OutputPlacer::place(const Request &request, const std::atom
     QString note;
     if (const QString why = checkStreams(request, &note); !why.isEmpty())
         return fail(why);
+    // A trim's section the source does not hold comes out empty or short without a word from ffmpeg.
+    if (const QString trimNote = request.trimCheck.note(); !trimNote.isEmpty())
+        note = note.isEmpty() ? trimNote : trimNote + QLatin1Char('\n') + note;
     if (stopped())
         return result;
     if (const QString why = completeFile(request, &note); !why.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "MediaMetaData.h"
 #include "SphericalVideoBoxes.h"
+#include "TrimSectionCheck.h"
 #include "tagEncodeParamEx.h"
 
 #include <QList>
@@ -48,6 +49,7 @@ public:
         bool expectVideo = false; // what the job asked the output to hold
         bool expectAudio = false;
         double expectedSeconds = 0;
+        TrimSectionCheck trimCheck; // a trim's sections, checked against its source (see TrimSectionCheck)
     };
 
     struct Result

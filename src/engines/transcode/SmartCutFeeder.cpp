@@ -743,16 +743,21 @@ private:
         IM_Logger::info(QStringLiteral("Smart cut of %1 encodes every frame: %2").arg(m_input.sourcePath, why));
     }
 
+    // A section's sound, in the sound's time base.
     struct SoundCut
     {
-        qint64 from = 0; // the section, in the sound's time base
-        qint64 to = 0;
-        qint64 offset = 0; // from the file's time line to the output's
+        qint64 from = 0; // where in the file the section's sound takes up (see feedSection)
+        qint64 end = 0; // the section's end on the output's time line
     };
 
     // One section: its groups in decoding order from the keyframe at or before its start, and its
-    // sound packets, each kept when its middle lies inside the section (within half a packet of the
-    // picture's cut, at most a few milliseconds).
+    // sound packets.
+    // A player plays a copied sound's packets one after the other, whatever their times say (an MP4
+    // keeps no gaps between them): a gap or an overlap at a join would move all the sound after it.
+    // So the packets follow each other without either, and each section's sound takes up in the file
+    // at the point that meets the output's sound where it stands: where the section's picture starts,
+    // moved by what the sound before ran over or fell short of it. That is never more than half a
+    // packet, and does not add up over the sections.
     QString feedSection(const SmartCutInput::Section &section, qint64 &outputStart)
     {
         const double unit = av_q2d(m_timeBase);
@@ -761,9 +766,9 @@ private:
         const qint64 offset = outputStart - from;
         SoundCut sound;
         if (m_audioIndex >= 0) {
-            sound.from = av_rescale_q(from, m_timeBase, m_audioTimeBase);
-            sound.to = av_rescale_q(to, m_timeBase, m_audioTimeBase);
-            sound.offset = av_rescale_q(outputStart, m_timeBase, m_audioTimeBase) - sound.from;
+            const qint64 soundStart = av_rescale_q(outputStart, m_timeBase, m_audioTimeBase);
+            sound.from = av_rescale_q(from, m_timeBase, m_audioTimeBase) + (m_soundEnd - soundStart);
+            sound.end = av_rescale_q(outputStart + (to - from), m_timeBase, m_audioTimeBase);
         }
         outputStart += to - from;
         m_queue.push_back(Piece {Piece::SectionStart});
@@ -802,6 +807,7 @@ private:
     // (and `fromTheStart` is false), before anything of it was queued.
     std::optional<QString> readSection(qint64 from, qint64 to, qint64 offset, const SoundCut &sound, bool fromTheStart)
     {
+        m_soundTakenUp = false;
         m_previous = Group();
         m_previousCopied = false;
         Group group;
@@ -833,7 +839,7 @@ private:
             if (m_packet->stream_index == m_audioIndex) {
                 if (!soundFound && m_packet->pts != AV_NOPTS_VALUE) {
                     // The packet before this one would have been kept when its middle is in.
-                    const qint64 before = m_packet->pts - std::max<qint64>(m_packet->duration, 0) / 2;
+                    const qint64 before = m_packet->pts - soundLength(*m_packet) / 2;
                     if (before >= sound.from && !fromTheStart) {
                         av_packet_unref(m_packet.get());
                         return std::nullopt;
@@ -898,23 +904,48 @@ private:
         return flush(Flush::Ready);
     }
 
+    // A sound packet's length in the sound's time base: as the container says, else one frame of the codec.
+    qint64 soundLength(const AVPacket &packet) const
+    {
+        if (packet.duration > 0)
+            return packet.duration;
+        const AVCodecParameters *par = m_format->streams[m_audioIndex]->codecpar;
+        if (par->frame_size > 0 && par->sample_rate > 0)
+            return av_rescale_q(par->frame_size, AVRational {1, par->sample_rate}, m_audioTimeBase);
+        return 0;
+    }
+
+    // The section's sound from the first packet whose middle lies at or after where it takes up,
+    // each packet placed where the one before ended (see feedSection), until the sound reaches the
+    // section's end within half a packet. A gap in the file's sound stays a gap; a packet that
+    // starts over the one before by more than half its length is left out.
     QString feedSound(AVPacket &packet, const SoundCut &cut, bool &done)
     {
         if (packet.pts == AV_NOPTS_VALUE)
             return {};
-        const qint64 middle = packet.pts + std::max<qint64>(packet.duration, 0) / 2;
-        if (middle >= cut.to) {
+        const qint64 length = soundLength(packet);
+        if (!m_soundTakenUp) {
+            if (packet.pts + length / 2 < cut.from)
+                return {};
+            m_soundTakenUp = true;
+        } else if (const qint64 jump = packet.pts - m_soundFileEnd; jump > length / 2) {
+            m_soundEnd += jump;
+        } else if (jump < -length / 2) {
+            return {};
+        }
+        if (m_soundEnd + length / 2 >= cut.end) {
             done = true;
             return {};
         }
-        if (middle < cut.from)
-            return {};
+        m_soundFileEnd = packet.pts + length;
         FFmpeg::PacketPtr copy(av_packet_alloc());
         if (!copy)
             return QStringLiteral("Out of memory");
         av_packet_move_ref(copy.get(), &packet);
-        copy->pts += cut.offset;
-        copy->dts = copy->pts;
+        copy->pts = m_soundEnd;
+        copy->dts = m_soundEnd;
+        copy->duration = length;
+        m_soundEnd += std::max<qint64>(length, 1);
         return enqueue(Piece {Piece::Sound, std::move(copy)});
     }
 
@@ -1167,6 +1198,9 @@ private:
     AVStream *m_stream = nullptr;
     int m_audioIndex = -1; // the sound copied along; -1: none
     AVRational m_audioTimeBase {1, 1};
+    qint64 m_soundEnd = 0; // where the output's sound ends so far (see feedSound)
+    qint64 m_soundFileEnd = 0; // where in the file the last packet written ends
+    bool m_soundTakenUp = false; // the section being read has its first sound packet
     AVRational m_timeBase {1, 1};
     qint64 m_start = 0; // the file's start, in the stream's time base
     CutEncoding m_encoding;

@@ -117,13 +117,17 @@ TEST_F(ArgumentBuilder, TrimSectionsBecomeOnePiecePerSection)
     EXPECT_EQ(oneJob.smartCutInputs.first().sections.first().length, 1.0);
     EXPECT_NEAR(oneJob.duration, 1.0, 1e-6);
 
-    // Encoded, one section seeks in the input.
+    // Encoded, one section seeks in the input; its sound, copied, is read from the section's first
+    // picture (the first frame at or after 0.5 s) to the picture after its last.
     ConvertOptions encoded = options();
     encoded.smartCut = false;
     const auto encodedJob = ConvertArgumentBuilder::build(*one, QStringLiteral("/out/x.mp4"), encoded);
     EXPECT_FALSE(encodedJob.smartCut);
-    EXPECT_EQ(after(encodedJob.arguments, QStringLiteral("-ss")).toDouble(), 0.5);
-    EXPECT_EQ(after(encodedJob.arguments, QStringLiteral("-t")).toDouble(), 1.0);
+    EXPECT_TRUE(encodedJob.audioCopied);
+    const double seek = after(encodedJob.arguments, QStringLiteral("-ss")).toDouble();
+    EXPECT_GE(seek, 0.5);
+    EXPECT_LT(seek, 0.54);
+    EXPECT_NEAR(seek + after(encodedJob.arguments, QStringLiteral("-t")).toDouble(), 1.5, 0.04);
     EXPECT_FALSE(encodedJob.arguments.contains(QStringLiteral("-filter_complex")));
 }
 

@@ -224,6 +224,75 @@ double streamSpan(const QString &path, const QString &stream)
     return end - first;
 }
 
+// 6 s, 160x120, 25 fps H.264 with a keyframe every 10 frames, its sound silent but for a 1 kHz
+// burst of 5 ms every 0.2 s, from 0.1 s on: the bursts mark the sound's time line. `codec` the
+// sound's, `container` the muxer ("matroska", "mpegts", "mp4").
+QString clickClip(const std::string &codec, const std::string &container)
+{
+    return generated("smartcut-clicks-" + codec + "." + container,
+                     {"-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc2=size=160x120:rate=25:duration=6",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "aevalsrc='if(lt(mod(t-0.1+1,0.2),0.005),0.8*sin(2*PI*1000*t),0)':s=48000:d=6",
+                      "-c:v",
+                      "libx264",
+                      "-preset",
+                      "veryfast",
+                      "-g",
+                      "10",
+                      "-keyint_min",
+                      "10",
+                      "-sc_threshold",
+                      "0",
+                      "-pix_fmt",
+                      "yuv420p",
+                      "-c:a",
+                      codec,
+                      "-b:a",
+                      "192k",
+                      "-shortest",
+                      "-f",
+                      container});
+}
+
+// Where the bursts of a file's first sound start (seconds), its samples taken one after the other as
+// a player plays them.
+QList<double> clickTimes(const QString &path)
+{
+    QByteArray raw;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
+                    QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                    QStringLiteral("s16le"), QStringLiteral("-")},
+                   &raw))
+        return {};
+    // The sound's first sample lies this far into the file's time line.
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=start_time:format=start_time"), QStringLiteral("-of"),
+                   QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    ffprobe.waitForFinished(30000);
+    const QList<QByteArray> starts = ffprobe.readAllStandardOutput().trimmed().split('\n');
+    const double lead = starts.size() == 2 ? starts.at(0).toDouble() - starts.at(1).toDouble() : 0;
+    const auto *samples = reinterpret_cast<const std::int16_t *>(raw.constData());
+    const qsizetype count = raw.size() / 2;
+    QList<double> times;
+    qsizetype quietSince = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (std::abs(int(samples[i])) < 8000)
+            continue;
+        if (i - quietSince > 48000 / 20) // at least 50 ms of quiet before: a new burst
+            times << lead + double(i) / 48000;
+        quietSince = i;
+    }
+    return times;
+}
+
 struct Section
 {
     int first; // source frame numbers, the last one excluded
@@ -420,6 +489,67 @@ TEST_F(SmartCut, KeepsExactlyTheFramesOfEachSection)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         check(c);
+    }
+}
+
+// The sound copied along stays with its picture at every join, however many sections: each burst of
+// the sound (one every 0.2 s in the source) is heard within half a frame of where its time in the
+// source puts it on the output's time line, the sections laid end to end. Sections of AC-3 (32 ms a
+// packet) and AAC (21 ms) whose lengths are no multiples of a packet, from Matroska, MP4 and a
+// transport stream.
+TEST_F(SmartCut, CopiedSoundStaysWithItsPictureAtEveryJoin)
+{
+    struct Case
+    {
+        const char *name;
+        QString source;
+        int formatId;
+        const char *extension;
+    };
+    const QList<Case> cases {
+        {"AC-3 from Matroska", clickClip("ac3", "matroska"), 57, ".mkv"},
+        {"AC-3 from a transport stream", clickClip("ac3", "mpegts"), 47, ".mp4"},
+        {"AAC from MP4", clickClip("aac", "mp4"), 47, ".mp4"},
+    };
+    const QList<QPair<double, double>> sections {{0.13, 0.95}, {1.21, 1.93}, {2.05, 2.71},
+                                                 {3.02, 3.57}, {3.85, 4.63}, {4.91, 5.66}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(c.source, c.formatId);
+        ASSERT_TRUE(item);
+        for (const auto &[from, to] : sections)
+            item->addTrimSection(TrimSection::create(from, to - from));
+        const QString output = out.filePath(
+            QStringLiteral("clicks-") + QString::fromLatin1(c.name).left(8).replace(QLatin1Char(' '), QLatin1Char('-'))
+            + QLatin1String(c.extension));
+        const ConvertJob *job = smartCut(item, output);
+        ASSERT_TRUE(job);
+        ASSERT_TRUE(job->audioCopied);
+
+        // The source's bursts on its time line, and where each lands in the output.
+        const QList<double> bursts = clickTimes(c.source);
+        ASSERT_GE(bursts.size(), 25);
+        const QList<double> heard = clickTimes(output);
+        ASSERT_FALSE(heard.isEmpty());
+        double at = 0;
+        int checked = 0;
+        for (int k = 0; k < sections.size(); ++k) {
+            const auto [from, to] = sections.at(k);
+            SCOPED_TRACE(k);
+            for (const double burst : bursts) {
+                // Bursts a packet away from the cuts may fall on either side of them.
+                if (burst < from + 0.04 || burst > to - 0.04)
+                    continue;
+                const double expected = at + burst - from;
+                const auto nearest = std::min_element(heard.cbegin(), heard.cend(), [&](double a, double b) {
+                    return std::abs(a - expected) < std::abs(b - expected);
+                });
+                EXPECT_NEAR(*nearest, expected, kFrame / 2) << "burst at " << burst;
+                ++checked;
+            }
+            at += to - from;
+        }
+        EXPECT_GE(checked, 15);
     }
 }
 

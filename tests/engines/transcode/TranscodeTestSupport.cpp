@@ -41,6 +41,15 @@ QString make(const std::string &name, const Args &inputs, const Args &output)
     }));
 }
 
+} // namespace
+
+QString generated(const std::string &name, const std::vector<std::string> &arguments)
+{
+    return make(name, arguments, {});
+}
+
+namespace {
+
 Args picture(int w, int h, double seconds)
 {
     return {"-f", "lavfi", "-i",

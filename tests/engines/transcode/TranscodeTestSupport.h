@@ -14,9 +14,15 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 // Media, items and observers shared by the conversion engine's tests.
 namespace TranscodeTestSupport {
+
+// A file made once per build tree by the ffmpeg program from `arguments` (its inputs and output
+// options; the output's name comes last), cached under `name`.
+QString generated(const std::string &name, const std::vector<std::string> &arguments);
 
 // Generated once per build tree (1 s unless said, 25 fps, H.264 + AAC stereo 44.1 kHz in MP4).
 QString clip(); // 160x120

@@ -9,7 +9,9 @@
 #include "TestMedia.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
+#include "TrimSectionCheck.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -67,6 +69,16 @@ QString cameraClip()
     return numberedClip("trim-frames-camera.mpg", "s=352x288:r=25:d=4", ",noise=c1s=40:c2s=40:c1f=t:c2f=t",
                         {"-vf", "setsar=64/45", "-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-c:a", "mp2",
                          "-shortest", "-output_ts_offset", "0.54", "-f", "vob"});
+}
+
+// A camera's clip as it comes: 4 s at 29.97 fps, MPEG-2 in open groups of pictures (two B-frames
+// before each I-frame refer to the group before) with AC-3 sound, in a program stream whose clock
+// starts at 1.3 s.
+QString openGopCameraClip()
+{
+    return numberedClip("trim-frames-camera-open.mpg", "s=352x240:r=30000/1001:d=4", ",noise=c1s=40:c2s=40:c1f=t:c2f=t",
+                        {"-c:v", "mpeg2video", "-q:v", "2", "-g", "15", "-bf", "2", "-c:a", "ac3", "-shortest",
+                         "-output_ts_offset", "1.3", "-f", "vob"});
 }
 
 // The numbers of a file's frames in presentation order (-1 where a frame shows no number).
@@ -138,6 +150,7 @@ struct TrimCase
     QString (*source)();
     double rate;
     QList<Span> sections; // seconds from the file's start
+    bool soundCopied = false; // the sound goes in as it is (one section, a container that takes it)
 };
 
 class TrimFrames : public ::testing::Test
@@ -152,7 +165,7 @@ protected:
 
     // Converts the item to "MP4" (the picture always encoded: the smart cut takes only H.264), at a
     // rate that keeps the frames' numbers readable.
-    QString convert(const IM_MediaItemPtr &item, const QString &name)
+    QString convert(const IM_MediaItemPtr &item, const QString &name, bool *soundCopied = nullptr)
     {
         item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
         item->encodeParam()->VideoParam.VideoBitrate = 4000000;
@@ -166,6 +179,8 @@ protected:
         EXPECT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
         const auto *ffmpegTask = dynamic_cast<FFmpegConvertTask *>(task.get());
         EXPECT_TRUE(ffmpegTask && !ffmpegTask->job().smartCut);
+        if (soundCopied)
+            *soundCopied = ffmpegTask && ffmpegTask->job().audioCopied;
         return output;
     }
 
@@ -178,11 +193,18 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
     const QList<TrimCase> cases {
         // Three sections, the second starting between two frames (1.55 s lies between 46 and 47).
         {"HEVC, three sections", hevcClip, 30, {{0.3, 1.3}, {1.55, 2.5}, {3.0, 3.9}}},
-        {"HEVC, one section starting between frames", hevcClip, 30, {{0.51, 1.5}}},
+        // MP4 takes the source's AAC: one section keeps it as it is.
+        {"HEVC, one section starting between frames", hevcClip, 30, {{0.51, 1.5}}, true},
         // Times count from the file's start (its sound's first timestamp), not from its picture's.
         {"MPEG-2 program stream starting at 0.54 s", cameraClip, 25, {{1.0, 2.0}, {2.5, 3.5}}},
+        // One section is sought like the sections of a join: a program stream's seek lands late.
+        {"MPEG-2 program stream, one section", cameraClip, 25, {{1.13, 3.3}}},
+        {"MPEG-2 open groups, AC-3, one section", openGopCameraClip, 30000.0 / 1001, {{1.21, 3.5}}},
+        {"MPEG-2 open groups, AC-3, one late section", openGopCameraClip, 30000.0 / 1001, {{2.9, 3.6}}},
+        {"MPEG-2 open groups, AC-3, two sections", openGopCameraClip, 30000.0 / 1001, {{0.4, 1.7}, {2.2, 3.4}}},
     };
-    for (const TrimCase &c : cases) {
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const TrimCase &c = cases.at(index);
         SCOPED_TRACE(c.name);
         const QString source = c.source();
         ASSERT_FALSE(source.isEmpty());
@@ -207,9 +229,10 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         ASSERT_TRUE(item);
         for (const Span &s : c.sections)
             item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
-        const QString output
-            = convert(item, QString::fromLatin1(c.name).left(4) + QStringLiteral("%1.mp4").arg(c.sections.size()));
+        bool soundCopied = false;
+        const QString output = convert(item, QStringLiteral("case%1.mp4").arg(index), &soundCopied);
         ASSERT_FALSE(output.isEmpty());
+        EXPECT_EQ(soundCopied, c.soundCopied);
 
         EXPECT_EQ(frameNumbers(output), expected);
         // No section's sound is padded or cut short: the sound lasts as long as the picture.
@@ -221,6 +244,65 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         auto whole = itemWithFormat(source, 47);
         const QString plain = convert(whole, QStringLiteral("plain-") + QFileInfo(output).fileName());
         EXPECT_EQ(pictureSize(output), pictureSize(plain));
+    }
+}
+
+// A file cut short still states its full length (Matroska keeps it in its header): a section past
+// the cut comes out empty, while the output as a whole is not short enough for the shortfall of the
+// total to be noted. The row says so, whether the picture is copied between the cuts or encoded;
+// the same trim of the whole file says nothing.
+TEST_F(TrimFrames, ASectionLostToDamageIsNoted)
+{
+    const QString whole = gopClip(QStringLiteral(".mkv")); // 4 s
+    const QString cut = out.filePath(QStringLiteral("cut.mkv"));
+    ASSERT_TRUE(QFile::copy(whole, cut));
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() * 3 / 4)); // about 3 s left
+    }
+    // The third section lies past the data; the other two make up more than four fifths of the asked.
+    const QList<Span> sections {{0.1, 1.5}, {1.6, 2.6}, {3.4, 3.95}};
+    struct Case
+    {
+        const char *name;
+        QString source;
+        bool encoded; // the picture encoded again (else copied between the cuts)
+        bool noted;
+    };
+    const QList<Case> cases {
+        {"cut file, copied picture", cut, false, true},
+        {"cut file, encoded picture", cut, true, true},
+        {"whole file, copied picture", whole, false, false},
+        {"whole file, encoded picture", whole, true, false},
+    };
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(c.source, 47); // "MP4"
+        ASSERT_TRUE(item);
+        ASSERT_NEAR(item->length(), 4.0, 0.1);
+        for (const Span &s : sections)
+            item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+        if (c.encoded) {
+            // A size of the user's own: the picture cannot be copied.
+            item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
+            item->encodeParam()->VideoParam.VideoWidth = 80;
+            item->encodeParam()->VideoParam.VideoHeight = 60;
+        }
+        auto task
+            = QelTranscodeKit::createConvertTask(item, out.filePath(QStringLiteral("damage%1.mp4").arg(index)), &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const auto *ffmpegTask = dynamic_cast<FFmpegConvertTask *>(task.get());
+        ASSERT_TRUE(ffmpegTask);
+        EXPECT_EQ(ffmpegTask->job().smartCut, !c.encoded);
+        if (c.noted)
+            EXPECT_EQ(task->resultNote(), TrimSectionCheck::shortSectionNote());
+        else
+            EXPECT_EQ(task->resultNote(), QString());
     }
 }
 
