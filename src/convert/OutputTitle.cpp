@@ -2,6 +2,7 @@
 
 #include "EncFormatMgr.h"
 #include "IM_MediaItem.h"
+#include "NumberedTitle.h"
 #include "OutputFileName.h"
 
 namespace OutputTitle {
@@ -51,17 +52,7 @@ void setTitle(IM_MediaItem &item, const QString &title)
 
 QString baseTitle(const QString &title)
 {
-    if (!title.endsWith(QLatin1Char(')')))
-        return title;
-    const qsizetype open = title.lastIndexOf(QLatin1Char('('));
-    if (open <= 0)
-        return title;
-    const QStringView digits = QStringView(title).mid(open + 1, title.size() - open - 2);
-    for (const QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return title;
-    }
-    return title.left(open);
+    return NumberedTitle::withoutCounter(title);
 }
 
 QString unusedTitle(const QString &title, const std::function<bool(const QString &)> &isUsed)

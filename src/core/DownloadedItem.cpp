@@ -11,6 +11,7 @@
 #include "Localizer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "NumberedTitle.h"
 #include "PropertyList.h"
 #include "ResourcePaths.h"
 
@@ -60,13 +61,6 @@ bool pathTaken(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
-}
-
-bool isAsciiDigits(QStringView text)
-{
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
 }
 
 } // namespace
@@ -440,10 +434,7 @@ QString DownloadedItem::getUnUsedLocalFileName(const QString &path)
     const QString extension = hasExtension ? name.mid(dot + 1) : QString();
 
     // "clip(3)" counts on from "clip"; "(5)" alone is a name, not a counter.
-    const qsizetype open = base.lastIndexOf(QLatin1Char('('));
-    if (open > 0 && base.endsWith(QLatin1Char(')'))
-        && isAsciiDigits(QStringView(base).mid(open + 1, base.size() - open - 2)))
-        base.truncate(open);
+    base = NumberedTitle::withoutCounter(base, NumberedTitle::EmptyCounter::IsPartOfTheName);
 
     const QString folder = info.path() + QLatin1Char('/');
     for (qint64 n = 1;; ++n) {

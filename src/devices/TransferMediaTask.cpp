@@ -5,6 +5,7 @@
 #include "DownloadedItem.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "NumberedTitle.h"
 #include "TransferDataItem.h"
 #include "TransferFileItem.h"
 #include "TransferFun.h"
@@ -43,13 +44,10 @@ NumberedName splitNumberedName(const QString &path)
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     name.base = dot > 0 ? fileName.left(dot) : fileName;
     name.extension = dot > 0 ? fileName.mid(dot) : QString();
-    const qsizetype open = name.base.lastIndexOf(QLatin1Char('('));
-    if (open > 0 && name.base.endsWith(QLatin1Char(')'))) {
-        const QString inside = name.base.mid(open + 1, name.base.size() - open - 2);
-        if (std::all_of(inside.begin(), inside.end(), [](QChar c) { return c.isDigit(); })) {
-            name.base = name.base.left(open);
-            name.number = inside.toInt();
-        }
+    const qsizetype open = NumberedTitle::counterStart(name.base);
+    if (open >= 0) {
+        name.number = name.base.mid(open + 1, name.base.size() - open - 2).toInt();
+        name.base = name.base.left(open);
     }
     return name;
 }

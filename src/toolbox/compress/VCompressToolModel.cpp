@@ -7,11 +7,11 @@
 #include "FormatCategory.h"
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
+#include "NumberedTitle.h"
 #include "QelTranscodeKit.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 VCompressToolModel::VCompressToolModel(QObject *parent)
     : QObject(parent)
@@ -80,11 +80,7 @@ void VCompressToolModel::autoRenameMediaItem(IM_MediaItem &item, const QString &
 {
     const QString ext = QFileInfo(item.dstName()).suffix();
     const QString title = item.dstTitle();
-    QString base = title;
-    static const QRegularExpression counted(QStringLiteral("^(.+)\\((\\d+)\\)$"));
-    const QRegularExpressionMatch match = counted.match(title);
-    if (match.hasMatch())
-        base = match.captured(1);
+    const QString base = NumberedTitle::withoutCounter(title, NumberedTitle::EmptyCounter::IsPartOfTheName);
     const QDir dir(folder);
     const auto taken = [&](const QString &candidate) {
         return QFileInfo::exists(dir.filePath(ext.isEmpty() ? candidate : candidate + QLatin1Char('.') + ext));

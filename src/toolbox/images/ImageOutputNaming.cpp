@@ -1,18 +1,13 @@
 #include "ImageOutputNaming.h"
 
+#include "NumberedTitle.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 QString ImageOutputNaming::baseTitle(const QString &title)
 {
-    const qsizetype open = title.lastIndexOf(QLatin1Char('('));
-    if (open < 1 || !title.endsWith(QLatin1Char(')')))
-        return title;
-    for (qsizetype i = open + 1; i < title.size() - 1; ++i) {
-        if (!title.at(i).isDigit() || title.at(i).unicode() > '9')
-            return title;
-    }
-    return title.left(open);
+    return NumberedTitle::withoutCounter(title);
 }
 
 QString ImageOutputNaming::outputPath(const QString &folder, const QString &title, const QString &ext)
