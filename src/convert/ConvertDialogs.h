@@ -56,6 +56,11 @@ public:
         (void)offerApplyToAll;
         return 0;
     }
+    // The question about a listed file that can no longer be found, by the button that answered it.
+    enum class MissingFileChoice { Closed = 0, Locate = 1, Remove = 2, Cancel = 3 };
+    // Asks, through question3, whether to locate the file or remove it from the list (or cancel).
+    MissingFileChoice askAboutMissingFile(const QString &fileName);
+
     // The delete confirmations of the finished lists: true when the user confirmed.
     virtual bool confirmDeleteItems() { return false; }
     virtual bool confirmDeleteAllItems() { return false; }

@@ -541,14 +541,10 @@ bool ConverteredViewCtrl::checkSelectedFilesExist(const Node &node)
         return true;
     if (selectedNodes().size() > 1)
         return false;
-    const int answer = dialogs().question3(
-        Localizer::string(QStringLiteral("The video could not be used because the original file could not be found. "
-                                         "\nWould you like to locate it or remove it from the list?")),
-        record->fileName(), Localizer::string(QStringLiteral("Locate")), Localizer::string(QStringLiteral("Remove")),
-        Localizer::string(QStringLiteral("Cancel")));
-    if (answer == 3)
+    const auto answer = dialogs().askAboutMissingFile(record->fileName());
+    if (answer == ConvertDialogs::MissingFileChoice::Cancel)
         return false;
-    if (answer == 2) {
+    if (answer == ConvertDialogs::MissingFileChoice::Remove) {
         removeEntries({node}, false);
         refreshConvertedTableView();
         saveFinishItem();

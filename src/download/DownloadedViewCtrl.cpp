@@ -663,16 +663,12 @@ bool DownloadedViewCtrl::checkSelectedFilesExist(const Node &node)
         return true;
     if (selectedRows().size() > 1)
         return false;
-    const int answer = dialogs().question3(
-        Localizer::string(QStringLiteral("The video could not be used because the original file could not be found. "
-                                         "\nWould you like to locate it or remove it from the list?")),
-        item->fileName(), Localizer::string(QStringLiteral("Locate")), Localizer::string(QStringLiteral("Remove")),
-        Localizer::string(QStringLiteral("Cancel")));
-    if (answer == 2) {
+    const auto answer = dialogs().askAboutMissingFile(item->fileName());
+    if (answer == ConvertDialogs::MissingFileChoice::Remove) {
         storeDelete(*item);
         removeNode(node);
         refreshDownloadedTableView();
-    } else if (answer == 1) {
+    } else if (answer == ConvertDialogs::MissingFileChoice::Locate) {
         const QString folder = QFileInfo(item->filePath()).path();
         if (m_revealer)
             m_revealer(folder);

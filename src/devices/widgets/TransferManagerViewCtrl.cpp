@@ -140,11 +140,7 @@ TransferManagerViewCtrl::TransferManagerViewCtrl(QWidget *parent)
     m_player = [this](const QString &path, const QStringList &subtitles) { m_playList->play(path, subtitles); };
     m_askMissing = [this](const QString &fileName) {
         MessageBoxDialogs dialogs(window());
-        return dialogs.question3(
-            Localizer::string(QStringLiteral("The video could not be used because the original file could not be "
-                                             "found. \nWould you like to locate it or remove it from the list?")),
-            fileName, Localizer::string(QStringLiteral("Locate")), Localizer::string(QStringLiteral("Remove")),
-            Localizer::string(QStringLiteral("Cancel")));
+        return int(dialogs.askAboutMissingFile(fileName));
     };
     refreshTransferTableView();
 }
