@@ -78,6 +78,21 @@ void TransferTaskManager::stopAllItem()
         job->stop();
 }
 
+QList<std::shared_ptr<TransferMediaTask>> TransferTaskManager::takeJobsOf(const IMobileDevicePtr &device)
+{
+    QList<std::shared_ptr<TransferMediaTask>> taken;
+    std::lock_guard lock(m_mutex);
+    for (auto job = m_jobs.begin(); job != m_jobs.end();) {
+        if ((*job)->destDevice() == device) {
+            taken << *job;
+            job = m_jobs.erase(job);
+        } else {
+            ++job;
+        }
+    }
+    return taken;
+}
+
 bool TransferTaskManager::haveRuningTask() const
 {
     std::lock_guard lock(m_mutex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IMobileDevice.h"
+
 #include <QList>
 
 #include <memory>
@@ -9,7 +11,8 @@ class TransferMediaTask;
 
 // The transfer page's queue of jobs: one runs at a time; a job added while another is unfinished
 // waits, and each job that ends starts the next waiting one (on the main thread). Ended jobs stay in
-// the list until stopAllItem empties it. Main thread, except stopAllItem (any thread).
+// the list until stopAllItem empties it. Jobs to several devices share the queue; a device that goes
+// takes only its own jobs out. Main thread, except stopAllItem and takeJobsOf (any thread).
 class TransferTaskManager
 {
 public:
@@ -27,6 +30,10 @@ public:
     void deleteItem(const std::shared_ptr<TransferMediaTask> &job);
     // Stops every job and empties the list.
     void stopAllItem();
+    // Takes the jobs that write to the device out of the list (unstopped: the caller decides what
+    // their rows become first). The other jobs stay; the next waiting one starts when a running one
+    // taken out ends.
+    QList<std::shared_ptr<TransferMediaTask>> takeJobsOf(const IMobileDevicePtr &device);
     bool haveRuningTask() const;
     QList<std::shared_ptr<TransferMediaTask>> jobs() const;
 

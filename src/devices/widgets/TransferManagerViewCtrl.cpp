@@ -64,6 +64,12 @@ QString deviceIdentity(const ZQMobileDeviceItem &device)
 
 const QSize kRowThumbnailSize(240, 135);
 
+// The device is connected and not gone (a removed device keeps the status it last had).
+bool deviceIsThere(const ZQMobileDeviceItemPtr &device)
+{
+    return device && device->mobileDevice() && device->mobileDevice()->IsOnline();
+}
+
 } // namespace
 
 TransferManagerViewCtrl::TransferManagerViewCtrl(QWidget *parent)
@@ -333,18 +339,12 @@ void TransferManagerViewCtrl::startShowTransferView()
         m_libraryNote->setAccessibleName(m_libraryNote->text());
     }
     m_libraryNote->setVisible(m_isIOS);
-    const bool online = m_deviceItem && m_deviceItem->isOnline();
-    QList<Row> interrupted;
+    // Only a device that is there takes its interrupted rows; while it is away they wait as they are.
+    const QList<Row> interrupted = takeInterrupted(displayItemArray(), m_deviceItem);
     for (const auto &row : rows()) {
-        if (row->isInterrupted()) {
-            // Kept as they are until the device is back.
-            if (!online)
-                continue;
-            row->setIsInterrupted(false);
-            resetRow(row);
-            interrupted << row;
-        } else if (row->taskStatus() == DownloadedItem::TaskQueued
-                   || row->taskStatus() == DownloadedItem::TaskConverting) {
+        if (row->isInterrupted())
+            continue;
+        if (row->taskStatus() == DownloadedItem::TaskQueued || row->taskStatus() == DownloadedItem::TaskConverting) {
             // What was under way for an earlier connection has no transfer any more.
             const auto item = row->transferItem();
             if (!item || item->finishSent() || item->isStop())
@@ -355,16 +355,87 @@ void TransferManagerViewCtrl::startShowTransferView()
     // What the device's removal cut short goes on now that it is back.
     if (!interrupted.isEmpty()) {
         IM_Logger::info(QStringLiteral("Resuming %1 interrupted transfer(s)").arg(interrupted.size()));
-        transferItemToDevices(interrupted, true);
+        startJob(interrupted, m_deviceItem, interrupted);
     }
 }
 
-int TransferManagerViewCtrl::onDeviceDisConnect()
+QList<TransferManagerViewCtrl::Row> TransferManagerViewCtrl::takeInterrupted(const QList<Node> &list,
+                                                                             const ZQMobileDeviceItemPtr &device)
 {
+    QList<Row> taken;
+    if (!deviceIsThere(device))
+        return taken;
+    for (const auto &node : list) {
+        const Row row = transferRecordOf(node);
+        if (!row || !row->isInterrupted())
+            continue;
+        row->setIsInterrupted(false);
+        resetRow(row);
+        taken << row;
+    }
+    return taken;
+}
+
+const QList<TransferManagerViewCtrl::Node> *TransferManagerViewCtrl::listOf(const ZQMobileDeviceItem &device) const
+{
+    const QString identity = deviceIdentity(device);
+    if (m_deviceItem && deviceIdentity(*m_deviceItem) == identity)
+        return &m_deviceItem->tranferArray();
+    const auto kept = m_keptLists.constFind(identity);
+    return kept == m_keptLists.constEnd() ? nullptr : &*kept;
+}
+
+bool TransferManagerViewCtrl::hasInterruptedRows(const ZQMobileDeviceItem &device) const
+{
+    const QList<Node> *list = listOf(device);
+    return list && std::any_of(list->begin(), list->end(), [](const Node &node) {
+               const Row row = transferRecordOf(node);
+               return row && row->isInterrupted();
+           });
+}
+
+void TransferManagerViewCtrl::goOnWithInterrupted(const ZQMobileDeviceItemPtr &device)
+{
+    if (!deviceIsThere(device))
+        return;
+    const QString identity = deviceIdentity(*device);
+    if (m_deviceItem && deviceIdentity(*m_deviceItem) == identity) {
+        // The list is this device's (the page may show the connection pages meanwhile): the new
+        // connection takes it over.
+        if (m_deviceItem != device)
+            switchToDevice(device);
+        startShowTransferView();
+        return;
+    }
+    // Another device's list is on show: this one's rows go on out of sight, in its own list.
+    QList<Node> &list = device->tranferArray();
+    if (list.isEmpty() && m_keptLists.contains(identity))
+        list = m_keptLists.take(identity);
+    const QList<Row> interrupted = takeInterrupted(list, device);
+    if (interrupted.isEmpty())
+        return;
+    IM_Logger::info(
+        QStringLiteral("Resuming %1 interrupted transfer(s) to %2").arg(interrupted.size()).arg(device->deviceName()));
+    startJob(interrupted, device, interrupted);
+}
+
+void TransferManagerViewCtrl::keepListOf(const ZQMobileDeviceItemPtr &device)
+{
+    // The list on show stays with the page until another device's list replaces it.
+    if (!device || device == m_deviceItem || device->tranferArray().isEmpty())
+        return;
+    m_keptLists.insert(deviceIdentity(*device), device->tranferArray());
+}
+
+int TransferManagerViewCtrl::onDeviceDisConnect(const IMobileDevicePtr &device)
+{
+    const QList<std::shared_ptr<TransferMediaTask>> jobs = m_queue->takeJobsOf(device);
     int interrupted = 0;
-    for (const auto &job : m_queue->jobs())
+    // Marked before they stop: a stopped file no longer counts as cut short.
+    for (const auto &job : jobs)
         interrupted += job->interruptUnfinished();
-    m_queue->stopAllItem();
+    for (const auto &job : jobs)
+        job->stop();
     return interrupted;
 }
 
@@ -468,8 +539,21 @@ void TransferManagerViewCtrl::loadMediaFromMediaBrowers(const QStringList &paths
 
 void TransferManagerViewCtrl::transferItemToDevices(const QList<Row> &selected, bool resumed)
 {
-    QList<Row> collected;
+    QList<Node> chosen;
     for (const auto &row : selected) {
+        if (const Node node = row ? nodeOf(*row) : nullptr)
+            chosen << node;
+    }
+    // Rows an earlier removal of the device cut short go with the others, checked as resumed ones.
+    const QList<Row> interrupted = takeInterrupted(chosen, m_deviceItem);
+    startJob(selected, m_deviceItem, resumed ? selected : interrupted);
+}
+
+void TransferManagerViewCtrl::startJob(const QList<Row> &chosen, const ZQMobileDeviceItemPtr &device,
+                                       const QList<Row> &resumed)
+{
+    QList<Row> collected;
+    for (const auto &row : chosen) {
         if (!row || row->transferItem())
             continue;
         row->setTaskStatus(DownloadedItem::TaskQueued);
@@ -477,13 +561,11 @@ void TransferManagerViewCtrl::transferItemToDevices(const QList<Row> &selected, 
         collected << row;
     }
     auto job = TransferMediaTask::create();
-    job->setDestDevice(m_deviceItem ? m_deviceItem->mobileDevice() : nullptr);
+    job->setDestDevice(device ? device->mobileDevice() : nullptr);
     job->addWithTransferItemArray(collected);
-    if (resumed) {
-        for (const auto &row : collected) {
-            if (const auto item = row->transferItem())
-                item->setIsResumed(true);
-        }
+    for (const auto &row : collected) {
+        if (const auto item = row->transferItem(); item && resumed.contains(row))
+            item->setIsResumed(true);
     }
     m_queue->addItem(job);
     m_queue->startTask(job);

@@ -54,12 +54,20 @@ public:
     // Adds the files not listed yet at the top; isImport: brought in on this page.
     void addTransferItemIsImport(const QList<std::shared_ptr<FileInfoItem>> &records, bool isImport);
     // Rows left queued or transferring by an earlier connection go back to idle; rows a removal of the
-    // device interrupted are transferred again. Rows that ended (transferred, or failed with a reason)
-    // keep what they say.
+    // device interrupted are transferred again once the device is there. Rows that ended (transferred,
+    // or failed with a reason) keep what they say.
     void startShowTransferView();
-    // The device went away: its unfinished rows, and those its going made fail, are marked interrupted
-    // and every job stops (any thread). The number of rows marked.
-    int onDeviceDisConnect();
+    // A device went away: the rows its jobs had not finished, and those its going made fail, are
+    // marked interrupted and its jobs stop; jobs to other devices go on (any thread). The number of
+    // rows marked.
+    int onDeviceDisConnect(const IMobileDevicePtr &device);
+    // The record of a device that went away: its list is kept for the device's return (main thread).
+    void keepListOf(const ZQMobileDeviceItemPtr &device);
+    // Whether the device (by identity: the same phone or card plugged again) has rows its going
+    // interrupted.
+    bool hasInterruptedRows(const ZQMobileDeviceItem &device) const;
+    // The device is connected again: the rows its going interrupted go on, whichever list is on show.
+    void goOnWithInterrupted(const ZQMobileDeviceItemPtr &device);
     bool hasTransferTask() const;
     // Lets the user choose media to add, through the import front end (no camcorder folders).
     void importFile();
@@ -70,8 +78,8 @@ public:
     void importFileDidEnd(MediaImportFrontEnd *loader, const IM_MediaItemList &items,
                           const QStringList &cancelledFiles) override;
     void loadMediaFromMediaBrowers(const QStringList &paths);
-    // Starts one job for the rows not already queued.
-    // resumed: the rows go on with transfers the device's going interrupted.
+    // Starts one job for the rows not already queued; rows an earlier removal of the device
+    // interrupted are taken too. resumed: the rows go on with transfers the device's going interrupted.
     void transferItemToDevices(const QList<Row> &rows, bool resumed = false);
     void transferAll();
     void transferSeleteItem();
@@ -133,6 +141,13 @@ private:
     Node nodeOf(const DownloadedItem &item) const;
     QList<Node> &mutableItemArray();
     void switchToDevice(const ZQMobileDeviceItemPtr &device);
+    // The list of the device's rows: the one on show, its record's, or the one kept while it was away.
+    const QList<Node> *listOf(const ZQMobileDeviceItem &device) const;
+    // The interrupted rows of the list, back to idle and no longer marked, when the device is there.
+    static QList<Row> takeInterrupted(const QList<Node> &list, const ZQMobileDeviceItemPtr &device);
+    // One job of the rows to the device (rows already queued are left out); the resumed ones go on
+    // with transfers the device's going interrupted.
+    void startJob(const QList<Row> &chosen, const ZQMobileDeviceItemPtr &device, const QList<Row> &resumed);
     void clickTimeShedule();
     bool confirm(bool all);
     void startImport(int importType, const QVariantList &files);

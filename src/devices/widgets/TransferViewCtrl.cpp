@@ -8,6 +8,7 @@
 #include "DeviceSwitchButton.h"
 #include "Enhance.h"
 #include "FileInfoItem.h"
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "KeyedArchiver.h"
 #include "Localizer.h"
@@ -531,19 +532,57 @@ void TransferViewCtrl::mobileDeviceInserted(const IMobileDevicePtr &device)
     std::weak_ptr<int> alive = m_alive;
     QPointer<TransferViewCtrl> self(this);
     if (curDeviceItem()) {
-        dispatchOnMainThread([self, alive] {
-            if (alive.lock() && self)
-                self->refreshDeviceList();
+        dispatchOnMainThread([self, alive, record] {
+            if (!alive.lock() || !self)
+                return;
+            self->refreshDeviceList();
+            self->goOnWithInterrupted(record);
         });
         return;
     }
     setCurDeviceItem(record);
     ZQMobileDeviceDataSource::share().setCurDeviceItem(record);
     dispatchOnMainThread([self, alive, record] {
-        if (!alive.lock() || !self || !self->isInWindow())
+        if (!alive.lock() || !self)
             return;
+        if (!self->isInWindow()) {
+            self->goOnWithInterrupted(record);
+            return;
+        }
         self->refreshDeviceList();
         self->goToConnectView(record);
+    });
+}
+
+void TransferViewCtrl::goOnWithInterrupted(const ZQMobileDeviceItemPtr &record)
+{
+    TransferManagerViewCtrl *list = m_transferManagerViewCtrl;
+    if (!record || !list->hasInterruptedRows(*record))
+        return;
+    const IMobileDevicePtr device = record->mobileDevice();
+    if (device->IsOnline()) {
+        list->goOnWithInterrupted(record);
+        return;
+    }
+    // A phone that first asks its user is connected when the user picks it; one connecting already
+    // gets there by itself.
+    if (device->connectPrepareCheck() != 15 || device->connectionStatus() == IMobileDevice::Connecting)
+        return;
+    IM_Logger::info(QStringLiteral("Connecting %1 again: its interrupted transfers go on").arg(record->deviceName()));
+    // Said at once, so that the connection pages, should the user pick the device meanwhile, wait for
+    // this attempt rather than start one of their own.
+    device->setConnectionStatus(IMobileDevice::Connecting);
+    std::weak_ptr<int> alive = m_alive;
+    QPointer<TransferViewCtrl> self(this);
+    GlobalQueue::async([self, alive, record, device] {
+        device->connect();
+        if (!device->IsOnline())
+            return;
+        ConnectManagerViewCtrl::loadDeviceInfo(*device);
+        dispatchOnMainThread([self, alive, record] {
+            if (alive.lock() && self)
+                self->m_transferManagerViewCtrl->goOnWithInterrupted(record);
+        });
     });
 }
 
@@ -556,9 +595,11 @@ void TransferViewCtrl::mobileDeviceRemoved(const IMobileDevicePtr &device)
     QPointer<TransferViewCtrl> self(this);
     const ZQMobileDeviceItemPtr current = curDeviceItem();
     ZQMobileDeviceDataSource &source = ZQMobileDeviceDataSource::share();
+    const ZQMobileDeviceItemPtr record = source.findDevicesItem(device.get());
+    // Only the going device's transfers stop; those to other devices go on.
+    const int interrupted = m_transferManagerViewCtrl->onDeviceDisConnect(device);
+    const QString name = record ? record->deviceName() : QString();
     if (current && current->mobileDevice() == device) {
-        const int interrupted = m_transferManagerViewCtrl->onDeviceDisConnect();
-        const QString name = current->deviceName();
         setCurDeviceItem(nullptr);
         source.removeDeviceItem(device.get());
         if (source.count() > 0)
@@ -577,9 +618,14 @@ void TransferViewCtrl::mobileDeviceRemoved(const IMobileDevicePtr &device)
         return;
     }
     source.removeDeviceItem(device.get());
-    dispatchOnMainThread([self, alive] {
-        if (alive.lock() && self)
-            self->refreshDeviceList();
+    dispatchOnMainThread([self, alive, record, interrupted, name] {
+        if (!alive.lock() || !self)
+            return;
+        // Its rows wait for it out of sight, as the list on show would.
+        self->m_transferManagerViewCtrl->keepListOf(record);
+        if (interrupted > 0)
+            self->showDisconnectNotice(name, interrupted);
+        self->refreshDeviceList();
     });
 }
 

@@ -115,6 +115,9 @@ private:
     bool isInWindow() const;
     bool isWaiting(const QVariant &record) const;
     void showDisconnectNotice(const QString &deviceName, int notTransferred);
+    // A device is back that has rows its going interrupted: connected out of sight (when it can be
+    // without asking its user), and the rows go on whichever list is on show.
+    void goOnWithInterrupted(const ZQMobileDeviceItemPtr &record);
 
     QelDeviceHub *m_hub = nullptr;
     mutable std::mutex m_curMutex;

@@ -460,6 +460,89 @@ TEST_F(TransferPage, ADeviceGoneMidTransferIsSaidAndItsRowsGoOnWhenItIsBack)
     EXPECT_FALSE(rowOf("cut.mp3")->isInterrupted());
 }
 
+// A card and a phone: the card is pulled mid-transfer and the page turns to the phone. The card's rows
+// wait for the card (not for the phone, nor a card that is away); when it is back they go on while the
+// phone's list stays on show, and the phone going meanwhile stops none of them. On the card's own list
+// Transfer All then transfers what waits.
+TEST_F(TransferPage, AnInterruptedCardGoesOnWhenItIsBackWhateverOtherDevicesDo)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(800, 500);
+    page.show();
+    page.startShowView();
+    const QString cardSerial = QStringLiteral("/media/CARD");
+    auto card = connectPhone(page, cardSerial);
+    auto phone
+        = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("PHONE"), QStringLiteral("S2"));
+    backend->plug(phone);
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    // The user has had a look at the phone's list and come back to the card's.
+    const auto showList = [&](const std::shared_ptr<FakeMobileDevice> &device) {
+        page.deviceItemSelected(ZQMobileDeviceDataSource::share().findDevicesItem(device.get()));
+        return QTest::qWaitFor(
+            [&] {
+                return page.bodyContent() == list && list->deviceItem() && list->deviceItem()->mobileDevice() == device;
+            },
+            5000);
+    };
+    ASSERT_TRUE(showList(phone));
+    ASSERT_TRUE(showList(card));
+    list->loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3")), files.make(QStringLiteral("b.mp3"))});
+    const auto cardRows = list->rows();
+    ASSERT_EQ(cardRows.size(), 2);
+    const auto rowOf = [&](const char *name) {
+        for (const auto &row : cardRows) {
+            if (QFileInfo(row->filePath()).fileName() == QLatin1String(name))
+                return row;
+        }
+        return std::shared_ptr<TransferDataItem>();
+    };
+    card->holdWrites();
+    list->transferAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->heldWrites() == 1; }, 5000));
+    backend->unplug(card);
+    card->releaseWrites(); // b.mp3 was under way and got there; a.mp3 never started
+
+    // The page turns to the phone; the card's row waits for the card.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list->deviceItem() && list->deviceItem()->mobileDevice() == phone; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(cardRows); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, 5000));
+    page.disconnectNotice()->accept();
+    EXPECT_EQ(rowOf("b.mp3")->taskStatus(), DownloadedItem::TaskConverted);
+    EXPECT_TRUE(rowOf("a.mp3")->isInterrupted());
+    EXPECT_TRUE(rowOf("a.mp3")->taskStateStr().startsWith(QStringLiteral("Interrupted")));
+    EXPECT_TRUE(phone->writtenPaths().isEmpty());
+
+    // The card again: its row goes on out of sight.
+    auto again = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("PHONEX"), cardSerial);
+    again->holdWrites();
+    backend->plug(again);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->heldWrites() == 1; }, 5000));
+    EXPECT_EQ(list->deviceItem()->mobileDevice(), phone);
+    EXPECT_FALSE(rowOf("a.mp3")->isInterrupted());
+
+    // The phone goes while the card is written: the card's transfer is not its to stop.
+    backend->unplug(phone);
+    again->releaseWrites();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    EXPECT_EQ(again->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/a.mp3")}));
+    EXPECT_TRUE(phone->writtenPaths().isEmpty());
+
+    // The card's list is on show again, and Transfer All sends what waits there.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page.bodyContent() == list && list->deviceItem() && list->deviceItem()->mobileDevice() == again; },
+        5000));
+    ASSERT_EQ(list->rows().size(), 2);
+    list->loadMediaFromMediaBrowers({files.make(QStringLiteral("c.mp3"))});
+    ASSERT_EQ(list->rows().size(), 3);
+    list->transferAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rows()[0]->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    EXPECT_EQ(again->writtenPaths(),
+              QStringList({QStringLiteral("/storage/emulated/0/Music/a.mp3"),
+                           QStringLiteral("/storage/emulated/0/Music/c.mp3")}));
+}
+
 // Files sent from another page go to a device the user knows: named when there is one, picked when
 // there are several (not whichever list showed last), waiting when there is none.
 TEST_F(TransferPage, SentFilesGoToTheDeviceTheUserIsToldOrPicks)
