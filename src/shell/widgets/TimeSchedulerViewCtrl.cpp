@@ -86,6 +86,8 @@ void TimeSchedulerViewCtrl::menuItemClick(MenuItemView *clicked)
         }
     }
     m_scheduler.chooseTimeMode(clicked->tagValue());
+    // The choice is made: the menu goes, as a menu does, and the button shows what was chosen.
+    hiddenTimeSchedulerWindow();
 }
 
 void TimeSchedulerViewCtrl::showTimeScheduler(const QPoint &pointInMainWindow)

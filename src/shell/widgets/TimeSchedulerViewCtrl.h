@@ -14,8 +14,8 @@ class TimeSchedulerModel;
 
 // The "When task is complete" pop-over: four items (Do nothing, Shutdown, Sleep, Quit) in a bubble
 // attached to the main window. It shows whenever the scheduler is asked for its menu; a click records
-// the choice in the scheduler. Owned by the main window's controller. Nothing is selected at a new start. It closes
-// when it loses activation.
+// the choice in the scheduler and closes the menu. Owned by the main window's controller. Nothing is selected at a
+// new start. It also closes when it loses activation.
 class TimeSchedulerViewCtrl : public QObject
 {
     Q_OBJECT

@@ -584,6 +584,8 @@ protected:
         MenuItemView *item = ctrl->timeSchedulerViewCtrl()->menuItem(code);
         QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
         ASSERT_EQ(TimeSchedulerModel::share().timeMode(), code);
+        // A choice closes the menu.
+        EXPECT_FALSE(ctrl->timeSchedulerViewCtrl()->isMenuShown());
     }
     static void endOfTasks()
     {
