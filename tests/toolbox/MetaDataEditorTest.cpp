@@ -196,6 +196,8 @@ TEST(MetaDataInfoWndCtrl, SearchesPicksAResultAndSavesItIntoTheFile)
         ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Saved));
         EXPECT_TRUE(answers.warnings.isEmpty()) << answers.warnings.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(editor.searchStatusLabel()->text(), QStringLiteral("The changes were saved."));
+        // Said where it can be read, also after the search that came before.
+        EXPECT_TRUE(editor.searchStatusLabel()->isVisibleTo(&editor));
         const QVariantMap tags = ffprobeTags(path);
         for (auto it = c.tags.begin(); it != c.tags.end(); ++it)
             EXPECT_EQ(tags.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
@@ -586,11 +588,15 @@ TEST(MetaDataInfoWndCtrl, ASearchThatFindsNothingSaysWhy)
         EXPECT_TRUE(editor.searchStatusLabel()->isVisible());
         EXPECT_GT(editor.searchStatusLabel()->height(), 0);
         const int lineHeight = editor.searchStatusLabel()->height();
+        const int resultsY = editor.resultsTable()->y();
         editor.showNameField()->setText(QStringLiteral("Arrival"));
         editor.search();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.searchStatusLabel()->text().isEmpty(); }, 10000));
         QApplication::processEvents();
+        // Shown on the line, not only in a tip, and nothing under it moved.
+        EXPECT_TRUE(editor.searchStatusLabel()->isVisible());
         EXPECT_EQ(editor.searchStatusLabel()->height(), lineHeight);
+        EXPECT_EQ(editor.resultsTable()->y(), resultsY);
         EXPECT_TRUE(editor.searchStatusLabel()->text().startsWith(QString::fromUtf8(c.says)))
             << editor.searchStatusLabel()->text().toStdString();
         EXPECT_EQ(editor.searchButton()->toolTip(), editor.searchStatusLabel()->text());

@@ -820,7 +820,8 @@ void MetaDataInfoWndCtrl::fullSearch()
         return;
     }
     addMaskEffectWithTitle(tag == 8 ? metaText("Searching audio metadata…") : metaText("Searching video metadata…"));
-    m_lblSearchStatus->hide();
+    // The last answer goes while the new search runs; the line itself stays, so no field moves.
+    setStatusLine(QString(), false);
     // Only the latest search may fill the list: an older one that answers late is dropped, and so are
     // the detail requests of the list it replaces.
     const quint64 generation = ++m_searchGeneration;
