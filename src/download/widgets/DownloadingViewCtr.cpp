@@ -46,13 +46,15 @@
 
 namespace {
 
-const QString kYouTubeHosts[] = {QStringLiteral("www.youtube.com"), QStringLiteral("m.youtube.com"),
-                                 QStringLiteral("youtube.com"), QStringLiteral("youtu.be")};
+// The site's own domain (with www., m. and the rest under it) and its short-link domain. Only the host
+// counts: another page that merely names the site in its path or query is not the site.
+const QString kYouTubeHosts[] = {QStringLiteral("youtube.com"), QStringLiteral("youtu.be")};
 
 bool isYouTubeAddress(const QString &url)
 {
+    const QString host = QUrl(url).host().toLower();
     return std::any_of(std::begin(kYouTubeHosts), std::end(kYouTubeHosts),
-                       [&](const QString &h) { return url.contains(h); });
+                       [&](const QString &site) { return host == site || host.endsWith(QLatin1Char('.') + site); });
 }
 
 bool needsConfirmation(int state)

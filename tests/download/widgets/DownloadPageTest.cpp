@@ -178,6 +178,42 @@ TEST_F(DownloadPage, RequestDictionariesFollowTheWayOfAdding)
     EXPECT_EQ(engine->requests.last().second, (QVariantMap {{u"Contents"_s, 4}}));
 }
 
+// The options window is for the video site's own pages, known by their host; a page elsewhere that
+// only names the site in its path or query is downloaded as any other page.
+TEST_F(DownloadPage, OnlyTheVideoSitesOwnPagesOpenTheOptionsWindow)
+{
+    int opened = 0;
+    list->setOptionsRunnerForTesting(
+        [&](const QString &, const QVariantMap &, QVariantMap &, ZQMediaDownloadTaskPtr &) {
+            ++opened;
+            return 0;
+        });
+    const struct
+    {
+        const char *url;
+        bool options;
+    } cases[] = {
+        {"https://www.youtube.com/watch?v=abc", true},
+        {"https://m.youtube.com/watch?v=abc", true},
+        {"https://youtube.com/watch?v=abc", true},
+        {"https://YouTube.com/watch?v=abc", true},
+        {"https://youtu.be/abc", true},
+        {"http://127.0.0.1:8080/page?from=youtube.com", false},
+        {"https://example.org/youtube.com/watch?v=abc", false},
+        {"https://notyoutube.com/watch?v=abc", false},
+        {"https://youtube.com.example.org/watch?v=abc", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        opened = 0;
+        const qsizetype before = engine->requests.size();
+        list->addMediaDownloadTaskIsShowOptions(QString::fromLatin1(c.url), std::nullopt, true);
+        EXPECT_EQ(opened, c.options ? 1 : 0);
+        // Cancelled options add nothing; any other page goes straight to the engine.
+        EXPECT_EQ(engine->requests.size(), before + (c.options ? 0 : 1));
+    }
+}
+
 TEST_F(DownloadPage, DroppedAndSchemeAddressesAreAdded)
 {
     NotificationCenter::defaultCenter().post(DownloadingViewCtr::kDragURLToMainApp, nullptr,
