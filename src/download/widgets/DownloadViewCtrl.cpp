@@ -500,7 +500,11 @@ void DownloadViewCtrl::openOneClick()
     FormatSelector &picker = FormatSelector::sharedFormatSelector();
     picker.setDelegate(this);
     const QVariantMap stored = UserDefaults::standard().objectForKey(kOneModeParamKey).toMap();
-    picker.setFormatID(stored.value(QStringLiteral("formatID"), 0).toInt());
+    // The stored target is preselected. Without one nothing is: 0 is a real format id (a headset
+    // format deep in the device list), and the picker's own opening (recent formats first) serves better.
+    bool known = false;
+    const int formatID = stored.value(QStringLiteral("formatID")).toInt(&known);
+    picker.setFormatID(known ? formatID : -1);
     picker.popupAtLocation(FormatSelector::popupLocation(window()->frameGeometry(), false), window());
 }
 

@@ -14,6 +14,7 @@
 #include "EncFormatMgr.h"
 #include "FakeMediaDownloadTaskDispatcher.h"
 #include "FinishedListModel.h"
+#include "FormatSelectViewCtrl.h"
 #include "FormatSelector.h"
 #include "KeyedArchiver.h"
 #include "LoopbackHttpServer.h"
@@ -353,22 +354,29 @@ TEST_F(DownloadLibraryPage, DownloadThenConvertSwitchIsDrawnAtItsOwnSize)
 
 TEST_F(DownloadLibraryPage, DownloadThenConvertStoresTheChosenTarget)
 {
-    int mp4 = -1;
-    for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
-        if (format->title() == u"MP4"_s) {
-            mp4 = format->iD();
-            break;
+    const auto idOf = [](const QString &title) {
+        for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
+            if (format->title() == title)
+                return format->iD();
         }
-    }
+        return -1;
+    };
+    const int mp4 = idOf(u"MP4"_s);
     ASSERT_GE(mp4, 0);
+    const int headset = idOf(u"HTC Vive"_s);
+    ASSERT_GE(headset, 0);
+    FormatSelector &picker = FormatSelector::sharedFormatSelector();
     EXPECT_EQ(page->oneConverterLabel()->text(), u"Download then Convert"_s);
     EXPECT_EQ(page->oneConverterSwitch()->state(), 0);
 
     // A click on the switch asks for the target first; the mode stays off meanwhile.
     QTest::mouseClick(page->oneConverterSwitch(), Qt::LeftButton, {}, QPoint(10, 11));
-    EXPECT_TRUE(FormatSelector::sharedFormatSelector().isShown());
+    EXPECT_TRUE(picker.isShown());
     EXPECT_FALSE(DownloadedViewCtrl::isDownAndConvertOneMode());
-    FormatSelector::sharedFormatSelector().dismiss();
+    // With no target yet, it does not open on some format deep in a device list.
+    ASSERT_NE(picker.viewController(), nullptr);
+    EXPECT_NE(picker.viewController()->formatID(), headset);
+    picker.dismiss();
 
     page->formatSelectorDidSelectItem(mp4);
     EXPECT_TRUE(DownloadedViewCtrl::isDownAndConvertOneMode());
@@ -388,6 +396,13 @@ TEST_F(DownloadLibraryPage, DownloadThenConvertStoresTheChosenTarget)
     EXPECT_EQ(
         UserDefaults::standard().objectForKey(u"OneModeConvertSetingParam"_s).toMap().value(u"formatID"_s).toInt(),
         mp4);
+    // Turned on again, the picker opens on that target.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker.isShown(); }, 5000));
+    QTest::mouseClick(page->oneConverterSwitch(), Qt::LeftButton, {}, QPoint(10, 11));
+    ASSERT_TRUE(picker.isShown());
+    ASSERT_NE(picker.viewController(), nullptr);
+    EXPECT_EQ(picker.viewController()->formatID(), mp4);
+    picker.dismiss();
 }
 
 // Download then convert, end to end: the real engine downloads from a loopback server, the library
