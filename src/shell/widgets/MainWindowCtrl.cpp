@@ -838,10 +838,17 @@ void MainWindowCtrl::closeMediaBrowser()
 
 void MainWindowCtrl::importMediasFromMediaBrowers(const MediaAdderInfoList &medias)
 {
-    if (m_convertCtrl && m_curScene == m_convertCtrl.get())
-        m_convertCtrl->loadMediaFromMediaBrowers(medias);
-    else if (m_transferCtrl && m_curScene == m_transferCtrl.get())
+    if (medias.isEmpty())
+        return;
+    if (m_transferCtrl && m_curScene == m_transferCtrl.get()) {
         m_transferCtrl->loadMediaFromMediaBrowers(medias);
+        return;
+    }
+    // From a page without a list of its own (Download, Toolbox) the files are not dropped without a word:
+    // they are media to convert, so the Convert page comes forward with them.
+    if (!m_convertCtrl || m_curScene != m_convertCtrl.get())
+        gotoConvertView();
+    m_convertCtrl->loadMediaFromMediaBrowers(medias);
 }
 
 // --- Requests from other pages ------------------------------------------------------------------------

@@ -544,14 +544,20 @@ TEST_F(MainWindow, MediaBrowserTogglesAndFeedsThePageOnShow)
     EXPECT_NE(main.mediaBrowserWindow(), nullptr);
 
     const QString a = media(u"browsed.mp4"_s, 2.0);
-    // Dropped while a page without a list is on show; loaded on the Convert page.
-    main.gotoDownloadView();
-    main.importMediasFromMediaBrowers({{a, u"Browsed"_s}});
+    const QString b = media(u"browsed2.mp4"_s, 1.0);
+    // Loaded on the Convert page; from a page without a list of its own (Toolbox, Download) the Convert
+    // page comes forward and takes them, rather than the files being dropped without a word.
     main.gotoConvertView();
-    QTest::qWait(50);
-    EXPECT_TRUE(titles(main.convertCtrl()->convertingList()).isEmpty());
     main.importMediasFromMediaBrowers({{a, u"Browsed"_s}});
     ASSERT_TRUE(waitFor([&] { return titles(main.convertCtrl()->convertingList()).size() == 1; }, 10000));
+    main.gotoToolboxView(true);
+    main.importMediasFromMediaBrowers({{b, u"Browsed"_s}});
+    EXPECT_EQ(main.currentScene(), main.convertCtrl());
+    ASSERT_TRUE(waitFor([&] { return titles(main.convertCtrl()->convertingList()).size() == 2; }, 10000));
+    main.gotoDownloadView();
+    main.importMediasFromMediaBrowers({{media(u"browsed3.mp4"_s, 1.0), u"Browsed"_s}});
+    EXPECT_EQ(main.currentScene(), main.convertCtrl());
+    ASSERT_TRUE(waitFor([&] { return titles(main.convertCtrl()->convertingList()).size() == 3; }, 10000));
 }
 
 // --- The after-tasks action ---------------------------------------------------------------------------
