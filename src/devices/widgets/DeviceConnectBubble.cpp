@@ -38,13 +38,15 @@ void DeviceConnectBubble::showDeviceConnectBubble(const QString &deviceName)
     showText(Localizer::string(QStringLiteral("%@ is connected!")).replace(QStringLiteral("%@"), deviceName));
 }
 
-void DeviceConnectBubble::showText(const QString &text)
+void DeviceConnectBubble::showText(const QString &text, const std::optional<QPoint> &pointInWindow)
 {
     if (text.isEmpty() || QApplication::activeModalWidget())
         return;
-    const auto [window, point] = m_anchor ? m_anchor() : std::pair<QWidget *, QPoint>(nullptr, QPoint());
+    auto [window, point] = m_anchor ? m_anchor() : std::pair<QWidget *, QPoint>(nullptr, QPoint());
     if (!window)
         return;
+    if (pointInWindow)
+        point = *pointInWindow;
     QFont font = m_label->font();
     font.setPointSize(11);
     m_label->setFont(font);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MAAttachedWindow;
 class QLabel;
@@ -30,7 +31,9 @@ public:
 
     void showDeviceConnectBubble(const QString &deviceName);
     // Any short notice about the Transfer page, in the same bubble ("Added to the transfer list of ...").
-    void showText(const QString &text);
+    // pointInWindow: where the arrow points instead of the anchor's point, in the same window (the
+    // control the user pressed), so the notice is read where the user looks.
+    void showText(const QString &text, const std::optional<QPoint> &pointInWindow = std::nullopt);
     void hiddenTipsWindow();
     bool isShown() const;
     QLabel *tipLabel() const { return m_label; }

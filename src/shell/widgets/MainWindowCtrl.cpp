@@ -870,11 +870,13 @@ void MainWindowCtrl::addToTransferCtrl(const Notification &notification)
     startAddAmintion(request.animationStart, MainWindowNotifications::transferPageTag);
     if (!request.hasItems)
         return;
-    // The files go to a device the user knows: named in a bubble at the Transfer item, picked from a
-    // menu there when several are connected.
+    // The files go to a device the user knows: picked from a menu when several are connected, named in a
+    // bubble. Both show by the control that sent the files, where the user looks; the Transfer item of
+    // the toolbar only when that control is not known.
+    const std::optional<QPoint> origin = requestOrigin();
     const QPointer<MainWindowCtrl> self(this);
-    const auto choose = [self](const QList<ZQMobileDeviceItemPtr> &devices,
-                               std::function<void(const ZQMobileDeviceItemPtr &)> chosen) {
+    const auto choose = [self, origin](const QList<ZQMobileDeviceItemPtr> &devices,
+                                       std::function<void(const ZQMobileDeviceItemPtr &)> chosen) {
         if (!self || !self->m_window)
             return;
         auto *menu = new QMenu(self->m_window.get());
@@ -889,15 +891,32 @@ void MainWindowCtrl::addToTransferCtrl(const Notification &notification)
             QObject::connect(action, &QAction::triggered, menu, [chosen, device] { chosen(device); });
         }
         const QRectF item = self->toolBarItemFrame(TransferTag);
-        const QPoint at = self->m_mainToolBar && !item.isEmpty()
-            ? self->m_mainToolBar->mapToGlobal(QPointF(item.left(), item.bottom()).toPoint())
-            : QCursor::pos();
+        QPoint at = QCursor::pos();
+        if (origin)
+            at = self->m_window->mapToGlobal(*origin);
+        else if (self->m_mainToolBar && !item.isEmpty())
+            at = self->m_mainToolBar->mapToGlobal(QPointF(item.left(), item.bottom()).toPoint());
         menu->popup(at);
     };
-    page.sendDownloadedItem(request.items, choose, [self](const QString &told) {
+    page.sendDownloadedItem(request.items, choose, [self, origin](const QString &told) {
         if (self && self->m_deviceBubble)
-            self->m_deviceBubble->showText(told);
+            self->m_deviceBubble->showText(told, origin);
     });
+}
+
+std::optional<QPoint> MainWindowCtrl::requestOrigin() const
+{
+    if (!m_window || !m_window->isVisible())
+        return std::nullopt;
+    QWidget *w = m_window.get();
+    // The pointer over the window has just pressed the control.
+    const QPoint pointer = w->mapFromGlobal(QCursor::pos());
+    if (w->rect().contains(pointer))
+        return pointer;
+    // Pressed from the keyboard: the control with the focus, below its middle.
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == w)
+        return focus->mapTo(w, QPoint(focus->width() / 2, focus->height()));
+    return std::nullopt;
 }
 
 AddToTaskAnimationWnd *MainWindowCtrl::animationWindow() const

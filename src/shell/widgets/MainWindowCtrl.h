@@ -10,12 +10,14 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AddToTaskAnimationWnd;
@@ -120,6 +122,10 @@ public:
     bool toolBarShouldSelectItem(ZQToolBar *toolBar, ZQToolBarItem *item) override;
     // The frame of the first item with the tag in the toolbar's coordinates; empty when there is none.
     QRectF toolBarItemFrame(int tag) const;
+    // Where, in the main window, the control that just asked for something is: the pointer over the
+    // window, else the focused control; nothing when neither is in the window.
+    std::optional<QPoint> requestOrigin() const;
+    DeviceConnectBubble *deviceBubble() const { return m_deviceBubble.get(); }
     // Puts a page view into the body; from another thread it hops to the main thread first.
     void addSubviewToBodyView(QWidget *view);
     void setContentView(QWidget *view);

@@ -5,11 +5,13 @@
 #include "MainWindowCtrl.h"
 #include "FSTabIndicator.h"
 
+#include "AFSwitchControl.h"
 #include "AddToTaskAnimationWnd.h"
 #include "AppPaths.h"
 #include "CameraDeviceManager.h"
 #include "ConvertTestSupport.h"
 #include "ConvertViewCtrl.h"
+#include "DeviceConnectBubble.h"
 #include "DeviceMediaLoadWndCtrl.h"
 #include "DeviceMediaTableViewCtrl.h"
 #include "DownloadViewCtrl.h"
@@ -19,6 +21,7 @@
 #include "FeedBack.h"
 #include "GaCollectManager.h"
 #include "KeyedArchiver.h"
+#include "MAAttachedWindow.h"
 #include "MGHoverButton.h"
 #include "MGPopupButton.h"
 #include "MainWindowNotifications.h"
@@ -43,6 +46,7 @@
 #include "ZQToolBar.h"
 #include "ZQToolBarItem.h"
 
+#include <QCursor>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -367,6 +371,39 @@ TEST_F(MainWindow, FilesHandedToConvertWaitUntilThePageShows)
     EXPECT_EQ(main.transferCtrl()->waitingItems().size(), 1);
     EXPECT_EQ(main.currentScene(), main.convertCtrl());
     EXPECT_EQ(main.animationWindow()->layers().size(), 3u);
+}
+
+// What becomes of files sent to the Transfer page is said by the control that sent them, where the user
+// looks, not under the toolbar over the header of the page on show.
+TEST_F(MainWindow, TheTransferNoticeShowsByTheControlThatSentTheFiles)
+{
+    MainWindowCtrl &main = make(false);
+    QMainWindow &window = shown(main);
+    main.gotoDownloadView();
+    const auto send = [](const QString &path) {
+        NotificationCenter::defaultCenter().post(MainWindowNotifications::AddToTransferNotification, nullptr,
+                                                 {{MainWindowNotifications::itemsKey, QVariantList {record(path)}}});
+    };
+    const auto arrowPoint = [&] {
+        auto *bubble = qobject_cast<MAAttachedWindow *>(main.deviceBubble()->tipLabel()->window());
+        return bubble ? bubble->point() : QPoint(-1, -1);
+    };
+    // Clicked: the pointer is on the control.
+    const QPoint pressed(window.width() / 2, window.height() - 80);
+    QCursor::setPos(window.mapToGlobal(pressed));
+    send(u"/media/clicked.mp4"_s);
+    ASSERT_TRUE(main.deviceBubble()->isShown());
+    EXPECT_EQ(arrowPoint(), pressed);
+    main.deviceBubble()->hiddenTipsWindow();
+
+    // Pressed from the keyboard, the pointer elsewhere: below the focused control.
+    QCursor::setPos(window.mapToGlobal(QPoint(-200, -200)));
+    QWidget *control = main.downloadCtrl()->oneConverterSwitch();
+    control->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    send(u"/media/typed.mp4"_s);
+    ASSERT_TRUE(main.deviceBubble()->isShown());
+    EXPECT_EQ(arrowPoint(), control->mapTo(&window, QPoint(control->width() / 2, control->height())));
 }
 
 TEST_F(MainWindow, RequestBeforeTheWindowMakesThePageQuietly)
