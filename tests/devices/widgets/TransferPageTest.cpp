@@ -1,6 +1,7 @@
 #include "ConnectManagerViewCtrl.h"
 #include "DevicesTestSupport.h"
 #include "DownloadedItemRowLook.h"
+#include "DownloadedItemViewCtrl.h"
 #include "FakeMediaLoader.h"
 #include "KeyedArchiver.h"
 #include "MediaImportFrontEnd.h"
@@ -8,6 +9,7 @@
 #include "TestMedia.h"
 #include "ThumbnailCenter.h"
 #include "TransferFileItem.h"
+#include "TransferListView.h"
 #include "TransferManagerViewCtrl.h"
 #include "TransferTaskManager.h"
 #include "TransferViewCtrl.h"
@@ -17,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
@@ -25,6 +28,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 namespace {
@@ -630,6 +634,26 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     EXPECT_EQ(look.resultText, row->taskStateStr());
     EXPECT_TRUE(look.startVisible);
     EXPECT_EQ(look.startTitle, QStringLiteral("Retry"));
+
+    // The reason is read where it is cut: the pointer on it brings it whole in a tip.
+    page.resize(1000, 600);
+    TransferListView *listView = list->listView();
+    ZQCustomTableView *table = listView->tableView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1 && table->rowHeight(0) > 0; }, 5000));
+    const QRect rowRect = table->visualRect(table->model()->index(0, 0));
+    QTest::mouseMove(table->viewport(), rowRect.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listView->liveRow()->isVisible(); }, 5000));
+    DownloadedItemViewCtrl *live = listView->liveRow();
+    const QRectF reasonRect = live->resultTextRect();
+    ASSERT_GT(reasonRect.width(), 0);
+    const QPoint onReason = live->mapTo(table->viewport(), reasonRect.center().toPoint());
+    QWidget *under = table->viewport()->childAt(onReason);
+    ASSERT_NE(under, nullptr);
+    const QPoint global = table->viewport()->mapToGlobal(onReason);
+    QHelpEvent help(QEvent::ToolTip, under->mapFromGlobal(global), global);
+    QApplication::sendEvent(under, &help);
+    EXPECT_EQ(QToolTip::text(), row->taskStateStr());
+    QToolTip::hideText();
 
     storage.card->used = 0;
     phone->setStorage(storage);
