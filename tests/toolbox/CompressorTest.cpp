@@ -1,6 +1,7 @@
 #include "IM_MediaItemExtended.h"
 #include "MediaProbe.h"
 #include "OutputFlush.h"
+#include "QelTranscodeKit.h"
 #include "TargetSizeConvertTask.h"
 #include "ToolMedia.h"
 #include "VCompressSettingModel.h"
@@ -112,6 +113,78 @@ TEST(CompressorTest, TheFreeNameIsLookedForInTheFolderWrittenTo)
     touch(blocker);
     EXPECT_EQ(model.startCompress(blocker + QStringLiteral("/out"), {}, 100000),
               VCompressToolModel::StartResult::NotWritable);
+}
+
+namespace {
+
+// A conversion whose stop, like a real one's, ends later: cancel only asks, and waiting for the
+// stop is recorded (a caller on the main thread must not wait).
+class SlowStopTask : public IM_ConvertTask
+{
+public:
+    static std::shared_ptr<SlowStopTask> create(IM_MediaItemPtr item, const QString &output)
+    {
+        return makeShared(new SlowStopTask(std::move(item), output));
+    }
+    int cancels = 0;
+    int waits = 0;
+    void fakeStart() { workStarted(); }
+    void fakeEnd(State state) { workEnded(state); }
+
+protected:
+    SlowStopTask(IM_MediaItemPtr item, const QString &output)
+        : IM_ConvertTask(std::move(item), output)
+    {
+    }
+    void beginWork() override { }
+    void cancelWork() override { ++cancels; }
+    void waitForWork() override
+    {
+        ++waits;
+        workEnded(Cancelled);
+    }
+};
+
+} // namespace
+
+// Compressing again while a conversion still stops does not wait for it on the main thread: the old
+// one is cancelled and let go when it ends, and the window follows the new one only.
+TEST(CompressorTest, ARestartDoesNotWaitForTheEarlierConversionToStop)
+{
+    QTemporaryDir dir;
+    QList<std::shared_ptr<SlowStopTask>> tasks;
+    QelTranscodeKit::setTaskFactoryForTesting([&](const IM_MediaItemPtr &item, const QString &output) {
+        tasks << SlowStopTask::create(item, output);
+        return IM_ConvertTaskPtr(tasks.last());
+    });
+    const std::shared_ptr<void> unhook(nullptr, [](void *) { QelTranscodeKit::setTaskFactoryForTesting({}); });
+    const QString source
+        = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
+
+    VCompressToolModel model;
+    ASSERT_TRUE(model.importFileDidEnd({itemFor(source)}));
+    ASSERT_EQ(model.startCompress(dir.path(), {}, 100000), VCompressToolModel::StartResult::Started);
+    ASSERT_EQ(tasks.size(), 1);
+    tasks.first()->fakeStart();
+    EXPECT_EQ(model.windowState(), VCompressToolModel::WindowState::Convert);
+
+    ASSERT_EQ(model.startCompress(dir.path(), {}, 100000), VCompressToolModel::StartResult::Started);
+    ASSERT_EQ(tasks.size(), 2);
+    EXPECT_EQ(tasks.first()->cancels, 1);
+    EXPECT_EQ(tasks.first()->waits, 0) << "the restart waited for the earlier conversion to stop";
+    EXPECT_EQ(model.task(), tasks.last());
+    EXPECT_EQ(model.windowState(), VCompressToolModel::WindowState::Prepare);
+
+    // The earlier one ends later: the window stays with the new one, and the old task is let go.
+    std::weak_ptr<SlowStopTask> earlier = tasks.first();
+    tasks.first()->fakeEnd(IM_ConvertTask::Cancelled);
+    tasks.removeFirst();
+    EXPECT_EQ(model.windowState(), VCompressToolModel::WindowState::Prepare);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return earlier.expired(); }, 5000));
+    tasks.first()->fakeStart();
+    EXPECT_EQ(model.windowState(), VCompressToolModel::WindowState::Convert);
+    tasks.first()->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(model.windowState(), VCompressToolModel::WindowState::Success);
 }
 
 TEST(CompressorTest, TitlesLoseSlashesAndColonsAndGetTheDefaultFormat)

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 VCompressToolModel::VCompressToolModel(QObject *parent)
     : QObject(parent)
 {
@@ -24,6 +26,24 @@ VCompressToolModel::~VCompressToolModel()
         m_task->removeDelegate(this);
         m_task->cancel();
     }
+    for (const IM_ConvertTaskPtr &task : std::as_const(m_retiring))
+        task->removeDelegate(this);
+}
+
+void VCompressToolModel::retireTask()
+{
+    const IM_ConvertTaskPtr task = std::exchange(m_task, nullptr);
+    if (!task || task->isStop())
+        return;
+    // Stopping a conversion waits for its program to end and its files to go: that happens on its own
+    // time. The task is kept until it reports its end, and the window follows only the new one.
+    m_retiring.append(task);
+    task->cancel();
+}
+
+void VCompressToolModel::dropEndedRetired()
+{
+    m_retiring.removeIf([](const IM_ConvertTaskPtr &task) { return task->isStop(); });
 }
 
 QString VCompressToolModel::compressOutputPath()
@@ -113,11 +133,7 @@ VCompressToolModel::startCompress(const QString &folder, const QVariantMap &comp
 {
     if (!m_item)
         return StartResult::NoItem;
-    if (m_task) {
-        m_task->removeDelegate(this);
-        m_task->syncCancel();
-        m_task.reset();
-    }
+    retireTask();
     if (!QFileInfo(folder).isDir())
         QDir().mkpath(folder);
     const QFileInfo folderInfo(folder);
@@ -207,6 +223,10 @@ void VCompressToolModel::mediaConvertProgressTask(IM_ConvertTask &task)
 
 void VCompressToolModel::mediaConvertEndTask(IM_ConvertTask &task)
 {
-    if (&task == m_task.get())
+    if (&task == m_task.get()) {
         flushTask();
+        return;
+    }
+    // A retired task has ended: let it go once its report is over.
+    QMetaObject::invokeMethod(this, &VCompressToolModel::dropEndedRetired, Qt::QueuedConnection);
 }

@@ -4,6 +4,7 @@
 #include "IM_ConvertTaskDelegate.h"
 #include "IM_MediaItem.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -77,9 +78,13 @@ protected:
 private:
     void flushTask();
     void setWindowState(WindowState state);
+    // Lets the current task go: one still working is cancelled without waiting and kept until it ends.
+    void retireTask();
+    void dropEndedRetired();
 
     IM_MediaItemPtr m_item;
     IM_ConvertTaskPtr m_task;
+    QList<IM_ConvertTaskPtr> m_retiring;
     bool m_smartConvert = false;
     WindowState m_state = WindowState::Normal;
 };
