@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -44,6 +46,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 
 namespace {
@@ -359,6 +362,51 @@ TEST(VRConvertionViewCtrl, TheChosenModeAndHeadsetStandOut)
             EXPECT_FALSE(other->isChecked());
             EXPECT_NE(face(chosen), face(other))
                 << group.toStdString() << " looks like " << other->text().toStdString();
+        }
+    }
+}
+
+// A screen reader toggles a choice instead of clicking it: each group still keeps one choice, read as
+// radio buttons, and it is the one a conversion uses.
+TEST(VRConvertionViewCtrl, PressingAChoiceOverAccessibilityKeepsOnePerGroup)
+{
+    VRConvertionViewCtrl view;
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const struct
+    {
+        QList<const char *> titles;
+        std::function<int()> used;
+    } groups[] = {
+        {{"2D 180", "2D 360", "3D 180 LR", "3D 360 LR", "3D 180 TB", "3D 360 TB"}, [&] { return view.mode(); }},
+        {{"HTC Vive", "Oculus Rift", "Gear VR"}, [&] { return view.format(); }},
+    };
+    for (const auto &group : groups) {
+        QList<QAbstractButton *> buttons;
+        for (const char *title : group.titles) {
+            for (QAbstractButton *button : view.findChildren<QAbstractButton *>()) {
+                if (button->text() == QLatin1String(title))
+                    buttons << button;
+            }
+        }
+        ASSERT_EQ(buttons.size(), group.titles.size());
+        // Each in turn, then the chosen one again: pressing it once more leaves it chosen.
+        for (int pressed : {0, 2, 1, 1, 0}) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(buttons.at(pressed));
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->role(), QAccessible::RadioButton);
+            EXPECT_EQ(face->text(QAccessible::Name), QLatin1String(group.titles.at(pressed)));
+            ASSERT_NE(face->actionInterface(), nullptr);
+            const QStringList actions = face->actionInterface()->actionNames();
+            ASSERT_FALSE(actions.isEmpty());
+            face->actionInterface()->doAction(actions.first());
+            QCoreApplication::processEvents();
+            for (int i = 0; i < buttons.size(); ++i) {
+                EXPECT_EQ(buttons.at(i)->isChecked(), i == pressed)
+                    << group.titles.at(i) << " after " << group.titles.at(pressed);
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(buttons.at(i))->state().checked, i == pressed);
+            }
+            EXPECT_EQ(group.used(), pressed);
         }
     }
 }

@@ -6,7 +6,6 @@
 #include "ThemeColor.h"
 #include "UserDefaults.h"
 
-#include <QButtonGroup>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -65,8 +64,14 @@ VRConvertionViewCtrl::VRConvertionViewCtrl(QWidget *parent)
     for (int tag = 0; tag < 6; ++tag) {
         auto *button = new QPushButton(vrText(kModeTitles[tag]), modeBox);
         button->setCheckable(true);
+        // One mode per conversion, however the button is pressed: a screen reader toggles it
+        // rather than clicking it, and the group keeps the choice single (and reads as radio buttons).
+        button->setAutoExclusive(true);
         button->setAccessibleName(button->text());
-        connect(button, &QPushButton::clicked, this, [this, tag] { setMode(tag); });
+        connect(button, &QPushButton::toggled, this, [this, tag](bool on) {
+            if (on)
+                setMode(tag);
+        });
         modeGrid->addWidget(button, tag / 2, tag % 2);
         m_modeButtons << button;
     }
@@ -77,8 +82,12 @@ VRConvertionViewCtrl::VRConvertionViewCtrl(QWidget *parent)
     for (int tag = 0; tag < 3; ++tag) {
         auto *button = new QPushButton(QString::fromLatin1(kHeadsetTitles[tag]), formatBox);
         button->setCheckable(true);
+        button->setAutoExclusive(true);
         button->setAccessibleName(button->text());
-        connect(button, &QPushButton::clicked, this, [this, tag] { setFormat(tag); });
+        connect(button, &QPushButton::toggled, this, [this, tag](bool on) {
+            if (on)
+                setFormat(tag);
+        });
         formatRow->addWidget(button);
         m_formatButtons << button;
     }
@@ -151,15 +160,16 @@ void VRConvertionViewCtrl::setPrompts(Prompts prompts)
 void VRConvertionViewCtrl::setMode(int mode)
 {
     m_mode = mode;
-    for (int tag = 0; tag < m_modeButtons.size(); ++tag)
-        m_modeButtons.at(tag)->setChecked(tag == mode);
+    // Checking one button of the group unchecks the others.
+    if (QAbstractButton *button = m_modeButtons.value(mode))
+        button->setChecked(true);
 }
 
 void VRConvertionViewCtrl::setFormat(int format)
 {
     m_format = format;
-    for (int tag = 0; tag < m_formatButtons.size(); ++tag)
-        m_formatButtons.at(tag)->setChecked(tag == format);
+    if (QAbstractButton *button = m_formatButtons.value(format))
+        button->setChecked(true);
 }
 
 void VRConvertionViewCtrl::clickLoad()
