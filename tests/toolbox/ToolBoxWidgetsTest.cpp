@@ -19,10 +19,14 @@
 #include "ToolBoxViewCtrl.h"
 #include "UserDefaults.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFileDialog>
 #include <QGlyphRun>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
@@ -597,6 +601,93 @@ TEST(ImageConverterWndCtrl, SettingsForOneImageAndForAll)
     };
     h.window.clickBtnSettings(nullptr);
     EXPECT_DOUBLE_EQ(h.window.imgItems()[0]->convertOpts().value(IM_ImageItemCtrl::kQualityKey).toDouble(), 0.8);
+}
+
+// The pointer entering a picture shows its delete button, and the tools stay where they were: a click
+// aimed at Settings before the button showed still opens the settings.
+TEST(ImageConverterWndCtrl, HoveringAPictureLeavesItsToolsInPlace)
+{
+    const QString in = folderInHome(QStringLiteral("in"));
+    ConverterHarness h;
+    h.addImages({savedImage(quarters(200, 100), in + QStringLiteral("/a.png"))});
+    ASSERT_EQ(h.window.imgItems().size(), 1);
+    h.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.window));
+    ICCollectionViewItem *cell = h.window.cellAt(0);
+    ASSERT_NE(cell, nullptr);
+    QApplication::processEvents();
+    QRect tools[4];
+    for (int command = 1; command < 4; ++command)
+        tools[command] = cell->commandButton(command)->geometry();
+    EXPECT_FALSE(cell->commandButton(0)->isVisible());
+
+    const QPointF inside(cell->width() / 2.0, 10);
+    QEnterEvent enter(inside, cell->mapTo(cell->window(), inside), cell->mapToGlobal(inside));
+    QApplication::sendEvent(cell, &enter);
+    QApplication::processEvents();
+    ASSERT_TRUE(cell->commandButton(0)->isVisible());
+    for (int command = 1; command < 4; ++command)
+        EXPECT_EQ(cell->commandButton(command)->geometry(), tools[command]) << command;
+    EXPECT_FALSE(cell->commandButton(0)->geometry().intersects(tools[1] | tools[2] | tools[3]));
+
+    int settings = 0;
+    h.tool = [&](QDialog &) {
+        ++settings;
+        return 0;
+    };
+    QWidget *aimed = cell->childAt(tools[1].center());
+    ASSERT_EQ(aimed, cell->commandButton(1));
+    QTest::mouseClick(aimed, Qt::LeftButton);
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(h.questions, 0);
+}
+
+// Assistive tools find each picture by its name and, under it, its buttons by role and name, and press
+// them; the delete button too, which shows only while the pointer is over the picture.
+TEST(ImageConverterWndCtrl, APicturesButtonsAreFoundAndPressedOverAccessibility)
+{
+    const QString in = folderInHome(QStringLiteral("in"));
+    ConverterHarness h;
+    h.addImages({savedImage(quarters(200, 100), in + QStringLiteral("/a.png")),
+                 savedImage(quarters(100, 100), in + QStringLiteral("/b.png"))});
+    ASSERT_EQ(h.window.imgItems().size(), 2);
+    h.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.window));
+    int settings = 0;
+    h.tool = [&](QDialog &) {
+        ++settings;
+        return 0;
+    };
+    h.answer = false;
+
+    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(h.window.cellAt(1));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->role(), QAccessible::ListItem);
+    EXPECT_EQ(cell->text(QAccessible::Name), h.window.imgItems()[1]->imageItem()->displayName());
+    QHash<QString, QAccessibleInterface *> buttons;
+    for (int i = 0; i < cell->childCount(); ++i) {
+        QAccessibleInterface *child = cell->child(i);
+        if (child && (child->role() == QAccessible::Button || child->role() == QAccessible::CheckBox))
+            buttons.insert(child->text(QAccessible::Name), child);
+    }
+    for (const char *name : {"Delete", "Settings", "Crop", "Effect", "Convert this image"})
+        ASSERT_TRUE(buttons.contains(QString::fromLatin1(name))) << name;
+    const auto press = [](QAccessibleInterface *face) {
+        ASSERT_NE(face->actionInterface(), nullptr);
+        ASSERT_TRUE(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+
+    press(cell);
+    ASSERT_TRUE(waitFor([&] { return h.window.cellAt(1)->isSelected(); }));
+    EXPECT_TRUE(cell->state().selected);
+    press(buttons.value(QStringLiteral("Settings")));
+    ASSERT_TRUE(waitFor([&] { return settings == 1; }));
+    press(buttons.value(QStringLiteral("Convert this image")));
+    ASSERT_TRUE(waitFor([&] { return !h.window.imgItems()[1]->checked(); }));
+    press(buttons.value(QStringLiteral("Delete")));
+    ASSERT_TRUE(waitFor([&] { return h.questions == 1; }));
+    EXPECT_EQ(h.window.imgItems().size(), 2);
 }
 
 TEST(ImageConverterWndCtrl, TheSettingsSheetOpensOverTheWindowAndInsideTheScreen)

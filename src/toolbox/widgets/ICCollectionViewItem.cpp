@@ -1,5 +1,7 @@
 #include "ICCollectionViewItem.h"
 
+#include "AccessibleControl.h"
+#include "ControlAccessibility.h"
 #include "ICThumbnailView.h"
 #include "Localizer.h"
 #include "MGCheckButton.h"
@@ -7,15 +9,45 @@
 #include "ThemeColor.h"
 #include "UIManager.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+// A picture of the grid reads as a list item named by its image, selected as it shows; pressing it
+// is a click on it. Its check box and tool buttons are its children.
+std::optional<AccessibleControl::Spec> cellAccessibleSpec(const QString &className, QWidget *)
+{
+    if (className != QLatin1String("ICCollectionViewItem"))
+        return std::nullopt;
+    AccessibleControl::Spec s;
+    s.role = QAccessible::ListItem;
+    s.text = [](const QWidget &w) { return w.accessibleName(); };
+    s.state = [](const QWidget &w, QAccessible::State &st) {
+        st.selectable = true;
+        st.selected = static_cast<const ICCollectionViewItem &>(w).isSelected();
+    };
+    const AccessibleControl::Action press = ControlAccessibility::pressByClick();
+    s.actions = [press](const QWidget &) { return QList<AccessibleControl::Action> {press}; };
+    return s;
+}
+
+QAccessibleInterface *cellAccessibleFactory(const QString &className, QObject *object)
+{
+    return ControlAccessibility::fromSpec(className, object, &cellAccessibleSpec);
+}
+
+} // namespace
+
 ICCollectionViewItem::ICCollectionViewItem(QWidget *parent)
     : QFrame(parent)
 {
+    ControlAccessibility::install();
+    ControlAccessibility::installOnce(&cellAccessibleFactory);
     setFixedSize(176, 200);
     setAccessibleName(Localizer::string(QStringLiteral("Image")));
     m_itemImageView = new ICThumbnailView(this);
@@ -60,10 +92,17 @@ ICCollectionViewItem::ICCollectionViewItem(QWidget *parent)
         button->setAccessibleName(button->toolTip());
         button->setFixedSize(22, 22);
         connect(button, &QAbstractButton::clicked, this, [this, tag] { sendCommand(tag); });
-        strip->addWidget(button);
         m_buttons[tag] = button;
     }
+    // The tools keep their places whether or not the delete button shows: it sits apart at the far end
+    // and keeps its room while hidden, so a click aimed at a tool never lands on it.
+    for (int tag = 1; tag < 4; ++tag)
+        strip->addWidget(m_buttons[tag]);
     strip->addStretch();
+    QSizePolicy keepRoom = m_buttons[0]->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_buttons[0]->setSizePolicy(keepRoom);
+    strip->addWidget(m_buttons[0]);
     m_buttons[0]->hide(); // the delete button shows while the mouse is inside
 
     auto *head = new QHBoxLayout;
