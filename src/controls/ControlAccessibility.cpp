@@ -2,6 +2,7 @@
 
 #include "BXClickTextField.h"
 #include "BackgroundButton.h"
+#include "CMMenu.h"
 #include "CheckBoxLook.h"
 #include "CropImageButton.h"
 #include "CustomPopUpButton.h"
@@ -27,7 +28,10 @@
 
 #include <QAbstractSlider>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QHash>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -234,6 +238,42 @@ QList<Item> linkItems(const QWidget &w)
     return items;
 }
 
+// The rows of a button's menu as its children. The open menu is a pop-up window, which assistive tools
+// do not find among the application's windows, so its rows hang off the button that opens it, open or
+// closed; pressing one chooses it as a click on its row does.
+QList<Item> menuItems(CMMenu *menu, const QWidget &button)
+{
+    QList<Item> items;
+    if (!menu)
+        return items;
+    QHash<const CMMenuItem *, QRect> shown;
+    if (const QMenu *open = menu->isOpen() ? menu->menuWidget() : nullptr) {
+        for (QAction *action : open->actions()) {
+            if (const auto *entry = qobject_cast<const CMMenuItem *>(action->data().value<QObject *>())) {
+                const QRect row = open->actionGeometry(action);
+                shown.insert(entry, QRect(button.mapFromGlobal(open->mapToGlobal(row.topLeft())), row.size()));
+            }
+        }
+    }
+    for (CMMenuItem *entry : menu->itemArray()) {
+        if (entry->isSeparatorItem() || entry->isHidden())
+            continue;
+        Item item;
+        item.role = QAccessible::MenuItem;
+        item.text = entry->title();
+        item.enabled = entry->isEnabled();
+        item.rect = shown.value(entry);
+        item.press = [menu = QPointer<CMMenu>(menu), entry = QPointer<CMMenuItem>(entry)](QWidget &) {
+            if (menu)
+                menu->cancelTracking();
+            if (entry)
+                entry->performAction();
+        };
+        items << item;
+    }
+    return items;
+}
+
 std::optional<Spec> specFor(const QString &className, QWidget *)
 {
     if (className == QLatin1String("MGHoverButton")) {
@@ -261,6 +301,15 @@ std::optional<Spec> specFor(const QString &className, QWidget *)
         Spec s = pushButton();
         s.actions = only({clickAction(pressName(), bodyCentre),
                           clickAction(QAccessibleActionInterface::showMenuAction(), arrowCentre)});
+        s.state = [](const QWidget &w, QAccessible::State &st) {
+            const CMMenu *menu = qobject_cast<const CMMenu *>(static_cast<const MGPopupButton &>(w).popupMenu());
+            st.hasPopup = menu != nullptr;
+            st.expandable = menu != nullptr;
+            st.expanded = menu && menu->isOpen();
+        };
+        s.items = [](const QWidget &w) {
+            return menuItems(qobject_cast<CMMenu *>(static_cast<const MGPopupButton &>(w).popupMenu()), w);
+        };
         return s;
     }
     if (className == QLatin1String("CustomPopUpButton") || className == QLatin1String("MGPullDownButton"))

@@ -293,6 +293,8 @@ void ConvertViewCtrl::buildLayout()
         = [this] { loadFileMenu().popUpContextMenuAtLocation(QPoint(0, m_loadFileBtn->height()), m_loadFileBtn); };
     connect(m_loadFileBtn, &QAbstractButton::clicked, this, popAddMenu);
     connect(m_loadFileBtn, &MGPopupButton::popupClicked, this, popAddMenu);
+    // Known to the button, so that assistive tools find the menu's rows under it.
+    m_loadFileBtn->setPopupMenu(&loadFileMenu());
     const auto popDiscMenu
         = [this] { loadDVDMenu().popUpContextMenuAtLocation(QPoint(0, m_loadDVDBtn->height()), m_loadDVDBtn); };
     connect(m_loadDVDBtn, &QAbstractButton::clicked, this, popDiscMenu);

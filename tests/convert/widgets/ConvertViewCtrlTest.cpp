@@ -19,6 +19,8 @@
 #include "TempHome.h"
 #include "tagEncodeParamEx.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -301,6 +303,40 @@ TEST_F(ConvertPage, MenusHoldTheirItemsInOrder)
     page->loadFileMenu().itemWithTitle(QStringLiteral("Add from Device"))->performAction();
     EXPECT_EQ(deviceRequests, 1);
     EXPECT_EQ(page->convertingList().strLoadType(), QStringLiteral("Device"));
+}
+
+// The add menu opens as a pop-up window, which assistive tools do not list: its rows are found under
+// the Add Files button, by role and name, and pressing one runs it.
+TEST_F(ConvertPage, TheAddMenuRowsAreFoundUnderTheAddButtonAndPressed)
+{
+    MGPopupButton *add = child<MGPopupButton>(QStringLiteral("Add Files"));
+    ASSERT_NE(add, nullptr);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(add);
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->state().hasPopup);
+    QStringList rows;
+    QAccessibleInterface *device = nullptr;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface *row = face->child(i);
+        if (!row || row->role() != QAccessible::MenuItem)
+            continue;
+        rows << row->text(QAccessible::Name);
+        if (rows.last() == QStringLiteral("Add from Device"))
+            device = row;
+    }
+    EXPECT_EQ(rows,
+              QStringList({QStringLiteral("Add Files"), QStringLiteral("Add Folder"), QStringLiteral("Add from Device"),
+                           QStringLiteral("Add from Camcorder")}));
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(device->actionInterface(), nullptr);
+    ASSERT_TRUE(device->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    int deviceRequests = 0;
+    const ObserverToken token
+        = NotificationCenter::defaultCenter().addObserver(QStringLiteral("AddMediaItemFromMobileDevicesNotification"),
+                                                          nullptr, [&](const Notification &) { ++deviceRequests; });
+    device->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitFor([&] { return deviceRequests == 1; }, 5000));
 }
 
 TEST_F(ConvertPage, AddFilesAndAddFolderAskInAPanelAndLoadWhatWasChosen)
