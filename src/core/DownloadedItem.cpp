@@ -312,7 +312,10 @@ void DownloadedItem::applyEnd(const TaskReport &report)
         m_covertedFilePath = report.outputFile;
         m_convertParam.clear();
         finishConvertAfterDoSomething(report);
-        NotificationCenter::defaultCenter().post(QStringLiteral("TimeForScheduledTask"));
+        // A download still being replaced by its converted file keeps the record busy: the
+        // end-of-tasks action waits for the owner of that work to say it is done.
+        if (m_status != 1)
+            NotificationCenter::defaultCenter().post(QStringLiteral("TimeForScheduledTask"));
         break;
     default:
         break;

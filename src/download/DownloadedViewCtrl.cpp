@@ -1267,6 +1267,9 @@ void DownloadedViewCtrl::startConversion(const Node &node, const IM_MediaItemPtr
                                            if (const Node node = self->findNodeOfItem(*live))
                                                Q_EMIT self->entryChanged(node);
                                            self->countChanged();
+                                           // The conversion has ended only now that its file took
+                                           // the download's place.
+                                           NotificationCenter::defaultCenter().post(kScheduledTask);
                                        });
     });
     std::weak_ptr<DownloadNode> weakNode = node;

@@ -833,6 +833,11 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
     lib.addDownloadedItem(record(download));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }, 20000));
     const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
+    // The end-of-tasks action is asked for when the library has nothing left to do: each post is
+    // noted with whether a conversion was still going on.
+    QList<bool> busyAtPost;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        u"TimeForScheduledTask"_s, nullptr, [&](const Notification &) { busyAtPost << lib.isHasConvertingTask(); });
 
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
@@ -844,9 +849,12 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
     EXPECT_TRUE(QFileInfo::exists(download));
     EXPECT_TRUE(DownloadedViewCtrl::isBusyConverting(*item));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"held.mp4"_s)));
+    EXPECT_FALSE(busyAtPost.contains(false)) << "asked for the end-of-tasks action while still replacing";
 
     release.set_value();
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 20000));
+    // Once the converted file has taken the download's place, the action is asked for.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return busyAtPost.contains(false); }, 20000));
     EXPECT_EQ(item->filePath(), dir.filePath(u"held.mp4"_s));
     EXPECT_FALSE(QFileInfo::exists(download));
     const auto rows = stored();
