@@ -377,6 +377,8 @@ TEST_F(ConvertTask, PauseThenResumeGivesACompleteFile)
     auto task = QelTranscodeKit::createConvertTask(item, output(QStringLiteral("paused.mp4")), &spy);
     task->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->state() == IM_ConvertTask::Converting || task->isStop(); }));
+    // Paused once the worker has made its temporary, which a second instance's sweep must then leave.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !filesIn(out.path()).isEmpty() || task->isStop(); }, 20000));
     task->pause();
     ASSERT_FALSE(task->isStop()) << "the conversion ended before it could be paused";
     EXPECT_EQ(task->state(), IM_ConvertTask::Paused);

@@ -323,11 +323,15 @@ TEST_F(MainWindow, TheTabBarFollowsThePageHoweverItIsShown)
 {
     MainWindowCtrl &main = make(false);
     shown(main);
+    // The bar slides there (0.2 s); a busy machine may take much longer to run the animation.
     const auto barUnder = [&](int tag) {
-        QTest::qWait(400); // the slide takes 0.2 s
-        const QRectF item = main.toolBarItemFrame(tag);
-        const QRect bar = main.tabIndicator()->indicatorView()->geometry();
-        return qAbs(bar.x() - int(item.x())) <= 1 && qAbs(bar.width() - int(item.width())) <= 1;
+        return waitFor(
+            [&] {
+                const QRectF item = main.toolBarItemFrame(tag);
+                const QRect bar = main.tabIndicator()->indicatorView()->geometry();
+                return qAbs(bar.x() - int(item.x())) <= 1 && qAbs(bar.width() - int(item.width())) <= 1;
+            },
+            10000);
     };
     main.handleGetURLEvent(u"https://example.org/watch?v=1"_s);
     EXPECT_TRUE(barUnder(1));
