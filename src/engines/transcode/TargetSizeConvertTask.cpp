@@ -242,15 +242,18 @@ QStringList TargetSizeConvertTask::stageArguments(Stage stage) const
     args << QStringLiteral("-pass") << (first ? QStringLiteral("1") : QStringLiteral("2"))
          << QStringLiteral("-passlogfile") << m_passLog;
     if (first) {
-        // The first pass only gathers statistics: no sound, no file.
-        args << QStringLiteral("-an") << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
-        // Options of the real muxer mean nothing to the null one.
+        // The first pass only gathers statistics, without sound. It still writes through the output's
+        // own muxer (into the file the next pass replaces): the muxer decides whether frames are
+        // duplicated or dropped to a constant rate, and a second pass that encodes one frame more
+        // than the first (a source starting after its sound, or a timestamp gap where it was cut
+        // short) breaks off with incomplete statistics.
+        args << QStringLiteral("-an");
+        // Moving the index to the front is wasted on that file.
         const int flags = int(args.indexOf(QStringLiteral("-movflags")));
         if (flags > 0)
             args.remove(flags, 2);
-    } else {
-        args << m_args.mid(m_tailIndex);
     }
+    args << m_args.mid(m_tailIndex);
     return args;
 }
 

@@ -113,8 +113,11 @@ QByteArray contentsOf(const QString &path)
 } // namespace
 
 // A Matroska file cut short still states its whole length: the worker converts what it can read and
-// ends with 0. Both rows give that file with the note that it is much shorter than the source (the
-// sized row used to break off in its second pass, or to succeed without a word).
+// ends with 0. Both rows give that file with the note that it is much shorter than the source. The
+// sized row used to break off in its second pass: its first pass wrote to no file, so no frame was
+// repeated to keep the output's constant rate, and the second pass met more frames than the first
+// had statistics for ("Incomplete MB-tree stats file"; an encoder preset above the fastest keeps
+// those statistics).
 TEST_F(SizedConversion, ASourceCutShortGivesItsFileWithANote)
 {
     const QByteArray whole = contentsOf(gopClip(QStringLiteral(".mkv")));
@@ -129,6 +132,7 @@ TEST_F(SizedConversion, ASourceCutShortGivesItsFileWithANote)
         SCOPED_TRACE(nameOf(kind));
         auto item = itemWithFormat(cut, 47);
         ASSERT_TRUE(item);
+        item->encodeParam()->VideoParam.VideoEncodeSpeed = 2; // a preset that keeps per-block statistics
         const QString path = output(kind, QStringLiteral("cut.mp4"));
         const auto task = run(kind, item, path);
         ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
