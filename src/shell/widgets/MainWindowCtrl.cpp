@@ -534,26 +534,31 @@ ConvertViewCtrl &MainWindowCtrl::ensureConvertCtrl()
 
 namespace {
 
-// Hands the camcorder sheet's clips to the conversion list and lets the sheet go when it ends.
+// Hands the camcorder sheet's clips to the conversion list, bringing the Convert page up for them, and
+// lets the sheet go when it ends. A sheet closed without clips leaves the page the user was on.
 class CamcorderSheetOwner : public QObject, public MTVideoBrowserWindowControllerProtocal
 {
 public:
-    CamcorderSheetOwner(ConvertingViewCtrl &list, MTVideoBrowserWindowController &sheet)
+    CamcorderSheetOwner(ConvertingViewCtrl &list, MTVideoBrowserWindowController &sheet, std::function<void()> showList)
         : QObject(&sheet)
         , m_list(list)
         , m_sheet(sheet)
+        , m_showList(std::move(showList))
     {
     }
     void loadItemsWithThumbmail(const IM_MediaItemList &items) override
     {
-        if (!items.isEmpty())
-            m_list.loadItemsWithThumbmail(items);
+        if (items.isEmpty())
+            return;
+        m_showList();
+        m_list.loadItemsWithThumbmail(items);
     }
     void windowDidClose() override { m_sheet.deleteLater(); }
 
 private:
     ConvertingViewCtrl &m_list;
     MTVideoBrowserWindowController &m_sheet;
+    std::function<void()> m_showList;
 };
 
 } // namespace
@@ -562,8 +567,8 @@ MTVideoBrowserWindowController *MainWindowCtrl::showCamcorderBrowser(const QStri
 {
     ConvertViewCtrl &page = ensureConvertCtrl();
     auto *sheet = new MTVideoBrowserWindowController(nullptr, &page);
-    sheet->setDelegate(new CamcorderSheetOwner(page.convertingList(), *sheet));
-    sheet->showCustomDialog(page.window());
+    sheet->setDelegate(new CamcorderSheetOwner(page.convertingList(), *sheet, [this] { gotoConvertView(); }));
+    sheet->showCustomDialog(window());
     if (!serial.isEmpty())
         sheet->setSelectedCameraID(serial);
     return sheet;
@@ -576,10 +581,7 @@ void MainWindowCtrl::setupCameraShowInfo(CameraDeviceManager &cameras)
         MainWindowCameraLoader::Host {
             [this] { return m_window ? static_cast<QWidget *>(m_window.get()) : nullptr; },
             [this] { return m_deviceImport->window() && m_deviceImport->window()->isVisible(); },
-            [this](const QString &serial) {
-                gotoConvertView();
-                showCamcorderBrowser(serial);
-            }});
+            [this](const QString &serial) { showCamcorderBrowser(serial); }});
 }
 
 DownloadViewCtrl &MainWindowCtrl::ensureDownloadCtrl()

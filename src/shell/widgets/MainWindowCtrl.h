@@ -97,7 +97,7 @@ public:
     void setMenuTargetResolver(MenuTargetResolver resolver) { m_menuTargetResolver = std::move(resolver); }
 
     // The main window answers the camera manager from now on: the loading sheet while a camcorder is
-    // probed, then the camcorder sheet on the Convert page.
+    // probed, then the camcorder sheet over the page on show.
     void setupCameraShowInfo(CameraDeviceManager &cameras);
     MainWindowCameraLoader *cameraLoader() const { return m_cameraLoader.get(); }
 
@@ -197,8 +197,8 @@ private:
     void setupWindowTitle();
 
     ConvertViewCtrl &ensureConvertCtrl();
-    // Opens the camcorder sheet over the Convert page, showing the camcorder of that serial when given;
-    // its Load adds the ticked clips to the conversion list.
+    // Opens the camcorder sheet over the page on show, showing the camcorder of that serial when given;
+    // its Load adds the ticked clips to the conversion list and shows the Convert page.
     MTVideoBrowserWindowController *showCamcorderBrowser(const QString &serial);
     DownloadViewCtrl &ensureDownloadCtrl();
     TransferViewCtrl &ensureTransferCtrl();

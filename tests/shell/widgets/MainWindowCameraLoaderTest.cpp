@@ -7,11 +7,15 @@
 #include "CameraTestSupport.h"
 #include "CameraWindowController.h"
 #include "ConvertViewCtrl.h"
+#include "ConvertingViewCtrl.h"
+#include "MGCheckButton.h"
 #include "MGHoverButton.h"
+#include "MTVideoBrowserWindowController.h"
 #include "MainWindowCtrl.h"
 #include "NotificationCenter.h"
 #include "ObserverToken.h"
 #include "TempHome.h"
+#include "TransferViewCtrl.h"
 #include "UIDVDRomDetect.h"
 #include "ZQMediaFileInfo.h"
 
@@ -217,6 +221,68 @@ TEST(ConvertPageCamcorder, AddFromCamcorderOpensTheCamcorderSheetWhenOneIsAtHand
         ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
         EXPECT_EQ(deviceWindowRequests, 1);
         sheet()->reject();
+    }
+    CameraDeviceManager::setSharedCameraDeviceManager(nullptr);
+}
+
+// A camcorder card plugged in while the user is on another page: its sheet opens over that page, and
+// the page stays when the sheet is cancelled; clips loaded from it bring the Convert page up with them.
+TEST(MainWindowCamcorder, TheSheetLeavesThePageTheUserIsOnUnlessClipsAreLoaded)
+{
+    FakeCameraWorld world;
+    CameraDeviceManager *manager = world.manager.get();
+    CameraDeviceManager::setSharedCameraDeviceManager(std::move(world.manager));
+    {
+        MainWindowCtrl main;
+        main.window()->resize(900, 600);
+        main.window()->show();
+        main.gotoConvertView();
+        main.setupCameraShowInfo(*manager);
+        const auto sheet = [&] {
+            for (QDialog *dialog : main.window()->findChildren<QDialog *>()) {
+                if (dialog->isVisible() && dialog->windowTitle() == QLatin1String("Load Camcorder Files"))
+                    return dialog;
+            }
+            return static_cast<QDialog *>(nullptr);
+        };
+        QList<VolumeInfo> cards;
+        // Plugs a card, lets its clip be read, and waits for the camcorder sheet.
+        const auto plugCard = [&](const QString &name) {
+            const QString root = QDir(QString::fromStdString(TempHome::path())).filePath(name);
+            makeTree(root, {QStringLiteral("DCIM/100CAM/00001.MP4")});
+            cards << volume(name, root);
+            const size_t before = world.loader->requests.size();
+            world.volumes->set(cards);
+            EXPECT_TRUE(waitUntil([&] { return world.loader->requests.size() == before + 1; }));
+            const auto id = ZQMediaLoader::RequestId(before + 1);
+            world.loader->start(id);
+            world.loader->end(id, {clip(world.loader->requests.at(before).paths.at(0))});
+            return waitUntil([&] { return sheet() != nullptr; });
+        };
+
+        main.gotoTransferView();
+        ASSERT_TRUE(plugCard(QStringLiteral("card1")));
+        EXPECT_EQ(main.contentView(), main.transferCtrl());
+        sheet()->reject();
+        ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+        EXPECT_EQ(main.contentView(), main.transferCtrl());
+
+        ASSERT_TRUE(plugCard(QStringLiteral("card2")));
+        EXPECT_EQ(main.contentView(), main.transferCtrl());
+        const qsizetype rowsBefore = main.convertCtrl()->convertingList().getMediaNodeArray().size();
+        MTVideoBrowserWindowController *browser = nullptr;
+        for (auto *controller : main.convertCtrl()->findChildren<MTVideoBrowserWindowController *>()) {
+            if (controller->window() == sheet())
+                browser = controller;
+        }
+        ASSERT_NE(browser, nullptr);
+        // The sheet opens with every clip ticked.
+        ASSERT_EQ(browser->selectAllCheckBox()->state(), 1);
+        browser->loadButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+        EXPECT_EQ(main.contentView(), main.convertCtrl());
+        EXPECT_TRUE(
+            waitUntil([&] { return main.convertCtrl()->convertingList().getMediaNodeArray().size() > rowsBefore; }));
     }
     CameraDeviceManager::setSharedCameraDeviceManager(nullptr);
 }
