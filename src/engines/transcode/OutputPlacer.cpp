@@ -1,5 +1,6 @@
 #include "OutputPlacer.h"
 
+#include "AudioMediaMetaData.h"
 #include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
 #include "FFmpegSupport.h"
@@ -11,8 +12,10 @@
 #include "MediaTagFile.h"
 #include "OutputFlush.h"
 #include "OutputTags.h"
+#include "VideoMediaMetaData.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -208,6 +211,19 @@ QByteArray OutputPlacer::coverOf(const QString &path)
             return QByteArray(reinterpret_cast<const char *>(stream->attached_pic.data), stream->attached_pic.size);
     }
     return {};
+}
+
+qint64 OutputPlacer::addedBytes(const Request &request)
+{
+    qint64 bytes = request.coverSource.isEmpty() ? 0 : coverOf(request.coverSource).size();
+    QString picture;
+    if (const auto video = std::dynamic_pointer_cast<const VideoMediaMetaData>(request.tags))
+        picture = video->artworkPath.isEmpty() ? video->banner : video->artworkPath;
+    else if (const auto music = std::dynamic_pointer_cast<const AudioMediaMetaData>(request.tags))
+        picture = music->artworkPath;
+    if (!picture.isEmpty() && QFileInfo(picture).isFile())
+        bytes += QFileInfo(picture).size();
+    return bytes;
 }
 
 OutputPlacer::~OutputPlacer()

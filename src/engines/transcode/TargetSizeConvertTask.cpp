@@ -138,17 +138,17 @@ void TargetSizeConvertTask::beginWork()
         finish(Failed, QStringLiteral("This source cannot be compressed"));
         return;
     }
-    if (job.subtitleCutInputs.isEmpty())
+    if (job.subtitleCutInputs.isEmpty() && m_placement.coverSource.isEmpty() && !m_placement.tags)
         planRuns();
     else
-        cutSubtitles(job.subtitleCutInputs, options.tag);
+        prepare(job.subtitleCutInputs, options.tag);
 }
 
-void TargetSizeConvertTask::cutSubtitles(const QList<SubtitleCutInput> &inputs, const QString &tag)
+void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs, const QString &tag)
 {
     // Every run reads the cut subtitle tracks again: they are cut once, as a plain trim cuts them,
     // into scratch files the runs read in place of the pipes (off the main thread: the source is read
-    // to its end).
+    // to its end). What the placing adds (a cover can outweigh a short clip) is measured there too.
     QList<QPair<SubtitleCutInput, QString>> files;
     const QFileInfo output(outputFile());
     for (const SubtitleCutInput &input : inputs) {
@@ -161,7 +161,9 @@ void TargetSizeConvertTask::cutSubtitles(const QList<SubtitleCutInput> &inputs, 
     }
     auto promise = std::make_shared<std::promise<QString>>();
     m_cutting = promise->get_future().share();
-    auto job = [promise, files, stop = m_stopCutting, weak = weak_from_this()] {
+    auto job = [promise, files, stop = m_stopCutting, added = m_addedBytes, placement = m_placement,
+                weak = weak_from_this()] {
+        *added = OutputPlacer::addedBytes(placement);
         QString failure;
         for (const auto &[input, path] : files) {
             QByteArray document;
@@ -226,7 +228,7 @@ void TargetSizeConvertTask::planRuns()
                 m_bitRateIndex -= 2;
         }
     }
-    m_fixedBytes = qint64(double(m_fixedAudioRate) * m_duration / 8.0);
+    m_fixedBytes = qint64(double(m_fixedAudioRate) * m_duration / 8.0) + *m_addedBytes;
     m_passLog = m_temporary + QStringLiteral(".passlog");
     m_bitRate = nextBitRate({}, m_target, m_fixedBytes, m_duration);
     runStage(Stage::FirstPass);
@@ -332,7 +334,8 @@ void TargetSizeConvertTask::onFinished(int exitCode, QProcess::ExitStatus status
         return;
     }
     if (m_stage == Stage::SecondPass) {
-        const qint64 bytes = QFileInfo(m_temporary).size();
+        // The file as it will be placed, with its cover and tags.
+        const qint64 bytes = QFileInfo(m_temporary).size() + *m_addedBytes;
         m_sizes << bytes;
         m_attempts << Attempt {m_bitRate, bytes};
         IM_Logger::info(QStringLiteral("compress to %1 bytes: %2 kbit/s gave %3 bytes")

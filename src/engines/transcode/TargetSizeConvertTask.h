@@ -71,9 +71,9 @@ private:
     void runStage(Stage stage);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onOutput();
-    // A trim's subtitle tracks are cut into scratch files first (off the main thread); endCutting
-    // then plans the runs.
-    void cutSubtitles(const QList<SubtitleCutInput> &inputs, const QString &tag);
+    // A trim's subtitle tracks are cut into scratch files first, and the bytes the placing adds are
+    // measured (off the main thread); endCutting then plans the runs.
+    void prepare(const QList<SubtitleCutInput> &inputs, const QString &tag);
     void endCutting();
     void planRuns();
     // The last run's file is checked and put in place (OutputPlacer, off the main thread); endPlacing
@@ -109,5 +109,6 @@ private:
     std::shared_future<QString> m_cutting; // valid while the subtitles are being cut (their failure)
     std::shared_ptr<std::atomic<bool>> m_stopCutting = std::make_shared<std::atomic<bool>>(false);
     OutputPlacer::Request m_placement; // what the output needs before it takes its name
+    std::shared_ptr<qint64> m_addedBytes = std::make_shared<qint64>(0); // what the placing adds (cover)
     OutputPlacer m_placer;
 };

@@ -270,6 +270,47 @@ TEST_F(SizedConversion, TheSourcesCoverFollowsKeepMediaMetadata)
     }
 }
 
+// The cover and the kept tags' picture are put in after the runs, and count in the size asked: a
+// cover of about 100 KB on a clip compressed to 300 KB leaves the picture and sound 200 KB, instead
+// of a file of 400 KB said to be compressed to 300 KB.
+TEST_F(SizedConversion, TheCoverCountsInTheSizeAsked)
+{
+    const QString picture = out.filePath(QStringLiteral("noise.png"));
+    {
+        // Noise does not compress: the PNG weighs about what its pixels do.
+        QImage image(190, 190, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                image.setPixel(x, y, seed >> 8);
+            }
+        }
+        ASSERT_TRUE(image.save(picture));
+    }
+    ASSERT_GT(QFileInfo(picture).size(), 90000);
+    const QString covered = out.filePath(QStringLiteral("noisy-cover.mp4"));
+    ASSERT_TRUE(QFile::copy(twoSecondClip(), covered));
+    VideoMediaMetaData tags;
+    tags.title = QStringLiteral("Noise");
+    tags.artworkPath = picture;
+    QString why;
+    ASSERT_TRUE(MediaTagFile::write(covered, tags, &why)) << why.toStdString();
+
+    constexpr qint64 target = 300000;
+    auto item = itemWithFormat(covered, 47);
+    ASSERT_TRUE(item);
+    const QString path = output(Kind::Sized, QStringLiteral("noisy-cover.mp4"));
+    auto task = TargetSizeConvertTask::create(item, path, target);
+    task->setKeepMetadata(true);
+    task->start();
+    ASSERT_TRUE(waitForEnd(*task, 240000));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_TRUE(hasCover(path));
+    EXPECT_LE(QFileInfo(path).size(), target);
+    EXPECT_GE(QFileInfo(path).size(), target * 9 / 10);
+}
+
 // Cancel while a finished output is being put in place over a file that is there already (the user
 // chose Replace): before the output has taken its name the task ends cancelled and the old file is
 // as it was; after that the new file stays and the task has finished. Either way no file is lost and
