@@ -1,5 +1,6 @@
 #include "DeviceMediaLoadWndCtrl.h"
 
+#include "AppShortcuts.h"
 #include "CameraClipNode.h"
 #include "CameraDeviceManager.h"
 #include "CameraWindowController.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -77,6 +79,10 @@ DeviceMediaLoadWndCtrl::DeviceMediaLoadWndCtrl(QWidget *parent, QelDeviceHub *hu
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QString());
     resize(760, 520);
+    // The application's Quit sits in the main window's menu, whose shortcut this modal window holds
+    // back: the window answers it itself, and quitting closes it like every other window.
+    auto *quit = new QShortcut(AppShortcuts::quit(), this);
+    QObject::connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     m_boxBody = new QWidget(this);
     m_bodyStack = new QStackedLayout(m_boxBody);
@@ -224,6 +230,9 @@ void DeviceMediaLoadWndCtrl::openModal(const QRect &parentRect, bool isMobileDev
     m_parentRect = parentRect;
     WidgetHelpers::moveWindowToCenter(this, parentRect);
     m_isMobleDevice = isMobileDevice;
+    // The window shows no title; assistive tools read it by what it adds from.
+    setAccessibleName(
+        Localizer::string(isMobileDevice ? QStringLiteral("Add from Device") : QStringLiteral("Add from Camcorder")));
     attach();
     // The menu offers every connected phone, also those no page has taken up yet.
     for (const IMobileDevicePtr &device : m_hub->getConnectDevices()) {

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppPaths.h"
+#include "AppShortcuts.h"
 #include "AppVersion.h"
 #include "AudioDriverInstaller.h"
 #include "CommonFunUI.h"
@@ -314,7 +315,7 @@ void AppDelegate::awakeFromNib()
     });
     app->addSeparator();
     QAction *quit = addOutlet(app, QStringLiteral("Quit Vantiqa"));
-    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcut(AppShortcuts::quit());
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 

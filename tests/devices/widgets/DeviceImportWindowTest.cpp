@@ -28,10 +28,12 @@
 #include "VolumeSource.h"
 #include "ZQMobileDeviceDataSource.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSet>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
@@ -692,4 +694,31 @@ TEST_F(DeviceImport, TicksDoNotOutliveTheViewThatShowedThem)
     window->clickAddToConvertBtn();
     EXPECT_EQ(receiver.calls, 1);
     EXPECT_TRUE(receiver.items.isEmpty());
+}
+
+// The window has no title on screen: assistive tools read it by what it adds from. Its modality holds
+// back the main window's menu, yet Ctrl+Q still quits the application while it is up.
+TEST_F(DeviceImport, TheWindowIsNamedAndCtrlQQuitsWhileItIsOpen)
+{
+    for (const bool phones : {true, false}) {
+        auto window = openWindow(phones);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(window.get());
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Dialog);
+        EXPECT_EQ(face->text(QAccessible::Name),
+                  phones ? QStringLiteral("Add from Device") : QStringLiteral("Add from Camcorder"));
+        window->reject();
+    }
+
+    auto window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTimer::singleShot(0, window.get(), [&] { QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier); });
+    // Ends the loop with another code when the key does nothing; it goes with the test.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+    bound.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(window->isVisible());
 }
