@@ -251,11 +251,12 @@ void setCompressionInfo(MediaItemViewCtr &row, const QVariantMap &settings)
     if (!item)
         return;
     const bool resized = applyCompressionInfo(*item, settings);
+    // The settings first: every refresh below shows the Target they aim at, not the one before.
+    row.setCompressParam(settings);
     row.setIsSmartCovert(false);
     row.setEncodeParam(item->encodeParam());
     if (resized)
         row.updateMediaItem();
-    row.setCompressParam(settings);
 }
 
 int smartFitFormatID(const MediaItemViewCtr &row)

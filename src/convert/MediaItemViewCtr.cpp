@@ -513,6 +513,14 @@ MediaItemDetails MediaItemViewCtr::details() const
     return d;
 }
 
+void MediaItemViewCtr::setCompressParam(const QVariantMap &param)
+{
+    if (m_compressParam == param)
+        return;
+    m_compressParam = param;
+    Q_EMIT displayChanged();
+}
+
 qint64 MediaItemViewCtr::compressTargetSize() const
 {
     return m_item && hasCompressParam() ? VCompressSettingModel::targetSize(*m_item, m_compressParam) : 0;

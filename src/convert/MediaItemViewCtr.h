@@ -116,11 +116,12 @@ public:
     void setHasEdited();
     bool isExportSubtitle() const { return m_exportSubtitle; }
     void setExportSubtitle(bool exportIt) { m_exportSubtitle = exportIt; }
-    // Compression settings ("kVCompressBitRateKey", "kVCompressWidthKey", "kVCompressHeightKey");
-    // empty when the row is not compressed.
+    // Compression settings ("kVCompressBitRateKey", "kVCompressWidthKey", "kVCompressHeightKey",
+    // "kVCompressFileSizeKey"); empty when the row is not compressed. A change is shown at once: the
+    // row's Target is the size they aim at.
     QVariantMap compressParam() const { return m_compressParam; }
     bool hasCompressParam() const { return !m_compressParam.isEmpty(); }
-    void setCompressParam(const QVariantMap &param) { m_compressParam = param; }
+    void setCompressParam(const QVariantMap &param);
     // The output size a compressed row aims at (bytes); 0 when the row is not compressed.
     qint64 compressTargetSize() const;
     // The lossless verdict (or acceleration) of the row; the row's mark also shows streams that are
@@ -217,6 +218,7 @@ public:
     // for mode 0 while the heading still stands (a plain video stays "Video Mode...").
     void updateVideoMode(int mode);
     // The user chose the mode item with that title: the item takes the mode and its output may change.
+    // Choosing the ticked item again unticks it: the item becomes a plain video.
     void clickVRVideoModeSetting(const QString &title);
     void openVideoModeSettingWindow() { }
     // The pop-up opens: the heading goes.

@@ -49,6 +49,9 @@ public:
     qint64 largestSize() const { return m_largest; }
     qint64 smallestSize() const { return m_smallest; }
     qint64 bitRate() const { return m_param.value(QString::fromLatin1(kBitRateKey)).toLongLong(); }
+    // The item leaves one size only: its smallest useful size is its largest already (a source at a
+    // low rate), so every smaller size is refused.
+    bool isAtSmallest() const { return m_item && m_smallest >= m_largest; }
 
     // The slider's place, 0 at the smallest size and 100 at the largest.
     int sliderValue() const;

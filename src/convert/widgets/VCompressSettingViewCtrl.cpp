@@ -267,16 +267,18 @@ void VCompressSettingViewCtrl::endEditing()
     const auto taken = m_model.setTypedSize(m_sizeField->text());
     // A bounded or refused size puts the size in force back into the field.
     flush(taken == VCompressSettingModel::SizeEdit::Taken ? m_sizeField : nullptr);
-    if (taken == VCompressSettingModel::SizeEdit::Bounded) {
-        // The size now stands at the bound the typed one passed.
-        const QString bound = m_model.sizeText() + QLatin1Char(' ') + m_model.unitText();
-        const qint64 size = m_model.fileSize();
-        const QString note = m_model.smallestSize() == m_model.largestSize()
-            ? QStringLiteral("The size can only be %1.")
-            : size == m_model.smallestSize() ? QStringLiteral("The smallest size is %1.")
-                                             : QStringLiteral("The largest size is %1.");
-        setBoundNote(Localizer::string(note).arg(bound));
+    // The size now stands at the bound the typed one passed. A video with one size only has its
+    // reason said already.
+    if (taken == VCompressSettingModel::SizeEdit::Bounded && !m_model.isAtSmallest()) {
+        const QString note = m_model.fileSize() == m_model.smallestSize() ? QStringLiteral("The smallest size is %1.")
+                                                                          : QStringLiteral("The largest size is %1.");
+        setBoundNote(Localizer::string(note).arg(shownSize()));
     }
+}
+
+QString VCompressSettingViewCtrl::shownSize() const
+{
+    return m_model.sizeText() + QLatin1Char(' ') + m_model.unitText();
 }
 
 void VCompressSettingViewCtrl::setBoundNote(const QString &note)
@@ -332,7 +334,14 @@ void VCompressSettingViewCtrl::clickBtnQuestion()
 void VCompressSettingViewCtrl::flush(const QWidget *leave)
 {
     m_flushing = true;
-    setBoundNote({}); // said again by a typed size that is bounded, after this
+    // A video already at its smallest size takes no other: the note says why nothing moves, for as
+    // long as that holds. Otherwise the note is said again by a typed size that is bounded.
+    const bool atSmallest = m_model.isAtSmallest();
+    setBoundNote(atSmallest
+                     ? Localizer::string(
+                           QStringLiteral("This video is already at its smallest size, %1: it cannot be made smaller."))
+                           .arg(shownSize())
+                     : QString());
 
     if (leave != m_slider)
         m_slider->setValue(m_model.sliderValue());
@@ -352,5 +361,6 @@ void VCompressSettingViewCtrl::flush(const QWidget *leave)
     m_increase->setEnabled(hasItem && m_model.fileSize() < m_model.largestSize());
     m_decrease->setEnabled(hasItem && m_model.fileSize() > m_model.smallestSize());
     m_preview->setEnabled(hasItem);
+    m_slider->setEnabled(!atSmallest);
     m_flushing = false;
 }

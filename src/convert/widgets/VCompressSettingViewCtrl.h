@@ -54,7 +54,8 @@ public:
     int style() const { return m_style; }
 
     QLineEdit *sizeField() const { return m_sizeField; }
-    // Where a typed size was moved to when it lay outside the bounds; empty otherwise.
+    // Where a typed size was moved to when it lay outside the bounds, or why a video already at its
+    // smallest size takes no other; empty otherwise.
     QLabel *boundNote() const { return m_boundNote; }
     QLabel *unitLabel() const { return m_unit; }
     QSlider *slider() const { return m_slider; }
@@ -80,6 +81,8 @@ private:
     // Shows the model's state in every control except the one the user is moving.
     void flush(const QWidget *leave = nullptr);
     void setBoundNote(const QString &note);
+    // The size in force as the field and its unit show it ("1.4 MB").
+    QString shownSize() const;
     void applyTheme();
     void setupFormatPDB();
     void initFormatPDB();

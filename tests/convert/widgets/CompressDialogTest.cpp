@@ -6,6 +6,7 @@
 #include "IM_MediaItemExtended.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
+#include "MediaItemView.h"
 #include "MediaItemViewCtr.h"
 #include "TextFormatting.h"
 #include "VCompressSettingModel.h"
@@ -420,6 +421,61 @@ TEST_F(CompressDialog, ATypedSizeKeepsItsUnitAndTheRowShowsIt)
     // Without a size a dictionary's target is what its bit rate gives over the length with the sound.
     EXPECT_EQ(Model::targetSize(*small, {{kBitRate, 512}}), (512000 + 128000) * 10 / 8);
     EXPECT_EQ(Model::targetSize(*small, {}), 0);
+}
+
+// The row's Target follows each choice made in its dialog at once: it is the size the conversion
+// aims at, so an older one left on the row would promise a file the conversion does not write.
+TEST_F(CompressDialog, TheRowsTargetIsTheSizeLastChosen)
+{
+    // 1.6 MB over 5 s: its sizes run from 30 % of the source (480 KB) to the source's own.
+    const IM_MediaItemPtr small = sizedItem(dir, QStringLiteral("target.mp4"), 1600000, 5.0);
+    ASSERT_TRUE(small);
+    const MediaItemViewCtrPtr row = MediaItemViewCtr::create(small);
+    MediaItemView view(row);
+    for (const qint64 chosen : {qint64(1400000), qint64(498900), qint64(1200000)}) {
+        SCOPED_TRACE(chosen);
+        Model model;
+        model.setMediaItem(small);
+        ASSERT_LT(model.smallestSize(), 498900);
+        model.setCompressParam({{kSize, chosen}});
+        ASSERT_EQ(model.fileSize(), chosen);
+        ConvertFormatApplication::setCompressionInfo(*row, model.compressParam());
+        EXPECT_EQ(row->compressTargetSize(), chosen);
+        EXPECT_EQ(view.detailText(QStringLiteral("dstSize")), convertSizeToMacOSString(chosen));
+    }
+}
+
+// A source already at its smallest useful size takes no other: the view says so and why, rather
+// than moving nothing when the user asks for less.
+TEST_F(CompressDialog, ASourceAtItsSmallestSaysWhyNoSmallerSizeIsTaken)
+{
+    // A few kilobytes over 100 s: less than the lowest rate gives, so the size cannot go down.
+    const IM_MediaItemPtr tiny = sizedItem(dir, QStringLiteral("tiny.mp4"), 498900, 100.0);
+    ASSERT_TRUE(tiny);
+    VCompressSettingViewCtrl view(0);
+    view.setMediaItem(tiny);
+    ASSERT_TRUE(view.model().isAtSmallest());
+    const QString shown = view.sizeField()->text() + QLatin1Char(' ') + view.unitLabel()->text();
+    const QString reason
+        = Localizer::string(
+              QStringLiteral("This video is already at its smallest size, %1: it cannot be made smaller."))
+              .arg(shown);
+    EXPECT_EQ(view.boundNote()->text(), reason);
+    EXPECT_EQ(view.sizeField()->accessibleDescription(), reason);
+    EXPECT_FALSE(view.slider()->isEnabled());
+    EXPECT_FALSE(view.decreaseButton()->isEnabled());
+    // A smaller size typed is put back, and the reason stays.
+    view.sizeField()->setText(QStringLiteral("100.0"));
+    view.sizeField()->setModified(true);
+    view.endEditing();
+    EXPECT_EQ(view.sizeField()->text() + QLatin1Char(' ') + view.unitLabel()->text(), shown);
+    EXPECT_EQ(view.boundNote()->text(), reason);
+
+    // A source with room to go down has no note and a slider.
+    view.setMediaItem(item);
+    EXPECT_FALSE(view.model().isAtSmallest());
+    EXPECT_TRUE(view.boundNote()->text().isEmpty());
+    EXPECT_TRUE(view.slider()->isEnabled());
 }
 
 // A typed size outside the bounds is moved to the bound, and the view says so under the field, on a
