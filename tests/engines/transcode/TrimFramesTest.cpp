@@ -28,7 +28,7 @@ namespace {
 // half 16 + 6 floor(n / 32): levels far enough apart to survive two lossy encodings.
 // `more` adds filters after the numbering.
 QString numberedClip(const std::string &name, const std::string &picture, const std::string &more,
-                     const std::vector<std::string> &encoding)
+                     const std::vector<std::string> &encoding, int seconds = 4)
 {
     return QString::fromStdString(TestMedia::cached(name, [&](const std::string &tmp) {
         std::vector<std::string> args {"ffmpeg",
@@ -47,7 +47,7 @@ QString numberedClip(const std::string &name, const std::string &picture, const 
                                        "-f",
                                        "lavfi",
                                        "-i",
-                                       "sine=frequency=440:sample_rate=48000:duration=4"};
+                                       "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds)};
         args.insert(args.end(), encoding.begin(), encoding.end());
         args.push_back(tmp);
         return TestMedia::run(args) == 0;
@@ -79,6 +79,18 @@ QString openGopCameraClip()
     return numberedClip("trim-frames-camera-open.mpg", "s=352x240:r=30000/1001:d=4", ",noise=c1s=40:c2s=40:c1f=t:c2f=t",
                         {"-c:v", "mpeg2video", "-q:v", "2", "-g", "15", "-bf", "2", "-c:a", "ac3", "-shortest",
                          "-output_ts_offset", "1.3", "-f", "vob"});
+}
+
+// A camcorder's clip at its full size and rate: 8 s of 720x480 at 29.97 fps, MPEG-2 at about 6 Mb/s
+// in groups of 15 pictures with B-frames, AC-3 sound, in a DVD-like program stream. Its frames are
+// large enough to span many packs, so that seeking it by guessing lands a few frames past the point
+// asked for, as with a camera's file (the smaller clips above seek exactly).
+QString dvdCameraClip()
+{
+    return numberedClip("trim-frames-camera-dvd.mpg", "s=720x480:r=30000/1001:d=8", ",noise=c1s=12:c2s=12:c1f=t:c2f=t",
+                        {"-c:v", "mpeg2video", "-b:v", "6M", "-maxrate", "9M", "-bufsize", "1835k", "-g", "15", "-bf",
+                         "2", "-c:a", "ac3", "-b:a", "192k", "-shortest", "-f", "vob"},
+                        8);
 }
 
 // The numbers of a file's frames in presentation order (-1 where a frame shows no number).
@@ -128,6 +140,14 @@ double streamDuration(const QString &path, const QString &stream)
     return probeValue(path,
                       {QStringLiteral("-select_streams"), stream, QStringLiteral("-show_entries"),
                        QStringLiteral("stream=duration")})
+        .toDouble();
+}
+
+double streamStart(const QString &path, const QString &stream)
+{
+    return probeValue(path,
+                      {QStringLiteral("-select_streams"), stream, QStringLiteral("-show_entries"),
+                       QStringLiteral("stream=start_time")})
         .toDouble();
 }
 
@@ -202,6 +222,8 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         {"MPEG-2 open groups, AC-3, one section", openGopCameraClip, 30000.0 / 1001, {{1.21, 3.5}}},
         {"MPEG-2 open groups, AC-3, one late section", openGopCameraClip, 30000.0 / 1001, {{2.9, 3.6}}},
         {"MPEG-2 open groups, AC-3, two sections", openGopCameraClip, 30000.0 / 1001, {{0.4, 1.7}, {2.2, 3.4}}},
+        {"MPEG-2 at a camera's size and rate, one late section", dvdCameraClip, 30000.0 / 1001, {{5.9, 7.4}}},
+        {"MPEG-2 at a camera's size and rate, one middle section", dvdCameraClip, 30000.0 / 1001, {{4.2, 5.7}}},
     };
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const TrimCase &c = cases.at(index);
@@ -218,7 +240,7 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
             - fileStart;
         QList<int> expected;
         for (const Span &s : c.sections) {
-            for (int n = 0; n < int(4 * c.rate); ++n) {
+            for (int n = 0; n < int(std::ceil((s.end - firstFrame) * c.rate)); ++n) {
                 const double t = firstFrame + n / c.rate;
                 if (t >= s.start - 1e-6 && t < s.end - 1e-6)
                     expected << n;
@@ -235,7 +257,10 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         EXPECT_EQ(soundCopied, c.soundCopied);
 
         EXPECT_EQ(frameNumbers(output), expected);
-        // No section's sound is padded or cut short: the sound lasts as long as the picture.
+        // No section's sound is padded or cut short: the picture and the sound start together and
+        // last as long.
+        EXPECT_NEAR(streamStart(output, QStringLiteral("v:0")), streamStart(output, QStringLiteral("a:0")),
+                    1.0 / c.rate);
         const double picture = streamDuration(output, QStringLiteral("v:0"));
         EXPECT_NEAR(picture, expected.size() / c.rate, 0.5 / c.rate);
         EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), picture, 1.0 / c.rate);
