@@ -1,5 +1,6 @@
 #include "MediaItemDetails.h"
 
+#include "ConvertArgumentBuilder.h"
 #include "IM_MediaItem.h"
 #include "IM_MediaItemExtended.h"
 #include "TextFormatting.h"
@@ -53,7 +54,13 @@ MediaItemDetails MediaItemDetails::fromItem(const IM_MediaItem &item, bool hardw
     d.srcSize = convertSizeToMacOSString(sourceSize);
     d.srcTime = GetTimeString(item.length());
 
-    const QString dstResolution = Extended::dstResolution(item);
+    // A picture that is copied (whole, or between a trim's cuts) keeps the source's size, whatever
+    // size the record was fitted to.
+    const QString dstResolution = ConvertArgumentBuilder::copiesPicture(item)
+        ? QStringLiteral("%1*%2")
+              .arg(info.copyWidth > 0 ? info.copyWidth : info.width)
+              .arg(info.copyHeight > 0 ? info.copyHeight : info.height)
+        : Extended::dstResolution(item);
     if (item.hasVideo() && item.encodeParam()->VideoDisable == 0)
         d.dstResolution = shownResolution(dstResolution);
     d.dstResolutionShown = d.dstResolution != kNone;

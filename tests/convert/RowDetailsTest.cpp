@@ -4,7 +4,9 @@
 #include "MediaItemDetails.h"
 #include "MediaItemViewCtr.h"
 #include "MediaItemViewCtrDelegate.h"
+#include "MediaProbe.h"
 #include "SphericalVideoBoxes.h"
+#include "TestMedia.h"
 #include "TextFormatting.h"
 #include "TrimSection.h"
 #include "VRModeMenuModel.h"
@@ -136,6 +138,8 @@ TEST_F(RowDetails, DetailsOfAnItem)
     ASSERT_TRUE(format);
     tagEncodeParamEx param {};
     format->getDefaultSettings(&param);
+    // A size of the user's own: the picture is encoded at it, trimmed or not.
+    param.EncAutoFlag &= ~EncAutoBit::Resolution;
     param.VideoParam.VideoWidth = 640;
     param.VideoParam.VideoHeight = 360;
     item->setEncodeParam(&param);
@@ -172,7 +176,11 @@ TEST_F(RowDetails, DetailsOfAnItem)
     item->encodeParam()->VideoDisable = 0;
     item->encodeParam()->VideoParam.VideoWidth = 0;
     item->encodeParam()->VideoParam.VideoHeight = 0;
+    item->removeAllTrimSections();
     EXPECT_EQ(MediaItemDetails::fromItem(*item, false, false).dstResolution, QStringLiteral("--"));
+    // Such a record lets the trimmed H.264 picture be copied between the cuts: it keeps its stored size.
+    item->addTrimSection(TrimSection::create(0, 1.0));
+    EXPECT_EQ(MediaItemDetails::fromItem(*item, false, false).dstResolution, QStringLiteral("328*246"));
 
     // Unknown format, audio only, a source without a size.
     auto audio = fakeItem(dir.filePath(QStringLiteral("song.ogg")), 2.0, false, true);
@@ -184,6 +192,51 @@ TEST_F(RowDetails, DetailsOfAnItem)
     EXPECT_EQ(d.dstFormat, QStringLiteral("--"));
     EXPECT_EQ(d.srcSize, QStringLiteral("0 MB"));
     EXPECT_FALSE(d.metadataEnabled);
+}
+
+// The Target shows the size the file gets. A trim whose picture is copied between its cuts keeps the
+// source's 854x480, though the record, fitted as for an encoding, says 852x480; a size of the user's
+// own is encoded, and shown.
+TEST_F(RowDetails, TargetOfATrimShowsTheSizeTheFileGets)
+{
+    const QString source
+        = QString::fromStdString(TestMedia::cached("row-details-854x480.mp4", [](const std::string &tmp) {
+              return TestMedia::run({"ffmpeg",       "-nostdin",
+                                     "-hide_banner", "-loglevel",
+                                     "error",        "-y",
+                                     "-f",           "lavfi",
+                                     "-i",           "testsrc2=size=854x480:rate=25:duration=1",
+                                     "-f",           "lavfi",
+                                     "-i",           "sine=frequency=440:sample_rate=44100:duration=1",
+                                     "-c:v",         "libx264",
+                                     "-preset",      "ultrafast",
+                                     "-pix_fmt",     "yuv420p",
+                                     "-c:a",         "aac",
+                                     "-shortest",    tmp})
+                  == 0;
+          }));
+    ASSERT_FALSE(source.isEmpty());
+    const auto info = MediaProbe::probeFile(source);
+    ASSERT_TRUE(info);
+    const auto items = MediaProbe::itemsForFile(info);
+    ASSERT_FALSE(items.isEmpty());
+    const IM_MediaItemPtr item = items.first();
+    const auto format = EncFormatMgr::sharedManager()->formatItemForID(47); // "MP4"
+    ASSERT_TRUE(format);
+    tagEncodeParamEx param {};
+    format->getDefaultSettings(&param);
+    param.EncAutoFlag |= EncAutoBit::Resolution;
+    param.VideoParam.VideoWidth = 852;
+    param.VideoParam.VideoHeight = 480;
+    item->setEncodeParam(&param);
+    item->setFormatId(47);
+    item->addTrimSection(TrimSection::create(0.2, 0.6));
+    EXPECT_EQ(MediaItemDetails::fromItem(*item, false, false).dstResolution, QStringLiteral("854*480"));
+
+    item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
+    item->encodeParam()->VideoParam.VideoWidth = 640;
+    item->encodeParam()->VideoParam.VideoHeight = 360;
+    EXPECT_EQ(MediaItemDetails::fromItem(*item, false, false).dstResolution, QStringLiteral("640*360"));
 }
 
 TEST_F(RowDetails, VideoModeMenu)
