@@ -143,6 +143,15 @@ QStringList copyJob(const QString &input, const QStringList &before, const QStri
     + after;
 }
 
+// ffmpeg copying `length` seconds of the film from `from`: sought before the input, it copies from the
+// keyframe before `from` and the MP4's edit list starts the picture at the asked frame, so the file
+// shows the frames asked for, as the engine's smart cut holds them.
+QStringList oneSectionCopy(const QString &film, double from, double length, const QDir &work)
+{
+    return copyJob(film, {QStringLiteral("-ss"), QString::number(from), QStringLiteral("-t"), QString::number(length)},
+                   {QStringLiteral("-f"), QStringLiteral("mp4"), work.filePath(QStringLiteral("one-program.mp4"))});
+}
+
 QStringList encodeJob(const QString &source, const QString &output)
 {
     return {QStringLiteral("-nostdin"),
@@ -318,19 +327,17 @@ int main(int argc, char **argv)
             [&] { programTrim.push_back(programRun(cuts, 1) + programRun({join}, 1)); });
     }
 
-    // 5b. One section of the film, 5 s cut inside groups of pictures, against one `ffmpeg -ss/-to -c copy`.
+    // 5b. One section of the film, 5 s cut inside groups of pictures, against one `ffmpeg -c copy` showing
+    // the same frames (see oneSectionCopy); the sides alternate as in the other jobs.
     std::vector<double> engineOne, programOne;
     for (int r = 0; r < rounds && !film.isEmpty() && wanted("trim"); ++r) {
         auto item = filmItem();
         const double from = item->length() * 0.41 + 0.3;
         item->addTrimSection(TrimSection::create(from, 5.0));
         LosslessDecision::isMediaItemLossless(*item, mp4, true);
-        engineOne.push_back(engineRun({item}, {work.filePath(QStringLiteral("one-engine.mp4"))}, 1));
-        programOne.push_back(programRun(
-            {copyJob(film,
-                     {QStringLiteral("-ss"), QString::number(from), QStringLiteral("-to"), QString::number(from + 5.0)},
-                     {QStringLiteral("-f"), QStringLiteral("mp4"), work.filePath(QStringLiteral("one-program.mp4"))})},
-            1));
+        inTurn(
+            r, [&] { engineOne.push_back(engineRun({item}, {work.filePath(QStringLiteral("one-engine.mp4"))}, 1)); },
+            [&] { programOne.push_back(programRun({oneSectionCopy(film, from, 5.0, work)}, 1)); });
     }
 
     // 6. Compressing to a size.
@@ -415,7 +422,7 @@ int main(int argc, char **argv)
         std::printf("3 sections of the film joined   %9.2f  %9.2f   %.3f (<= 1.5; ffmpeg cuts at keyframes)\n",
                     median(engineTrim), median(programTrim), pairedRatio(engineTrim, programTrim));
     if (!engineOne.empty())
-        std::printf("1 section (5 s) of the film     %9.2f  %9.2f   %.3f (ffmpeg cuts at keyframes)\n",
+        std::printf("1 section (5 s) of the film     %9.2f  %9.2f   %.3f (<= 1.5; the same frames shown)\n",
                     median(engineOne), median(programOne), pairedRatio(engineOne, programOne));
     if (!engineCompress.empty())
         std::printf("compress to %lld B (2 passes)  %9.2f  %9.2f   %.3f (<= 1.0; HandBrakeCLI; sizes %lld / %lld B)\n",
