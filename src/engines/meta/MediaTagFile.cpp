@@ -925,21 +925,63 @@ bool MediaTagFile::write(const QString &path, const MediaMetaData &meta, QString
     });
 }
 
-bool MediaTagFile::writeCover(const QString &path, const QByteArray &picture, QString *reason)
+bool MediaTagFile::writeCarriedOver(const QString &path, const QByteArray &picture, const QString &source,
+                                    QString *reason)
 {
-    const std::optional<ArtworkBytes> bytes = artworkBytesOf(picture);
-    if (!bytes) {
-        if (reason)
-            *reason = QStringLiteral("the cover is no picture");
-        return false;
+    std::optional<ArtworkBytes> cover;
+    if (!picture.isEmpty()) {
+        cover = artworkBytesOf(picture);
+        if (!cover) {
+            if (reason)
+                *reason = QStringLiteral("the cover is no picture");
+            return false;
+        }
     }
-    return writeThroughCopy(path, reason, [&bytes](const QString &copy, TagKind kind) {
+    const TagKind kind = tagKindOf(path);
+    const bool mp4 = kind == TagKind::Mp4Video || kind == TagKind::Mp4Audio;
+    const TagKind sourceKind = tagKindOf(source);
+    TagLib::MP4::ItemMap atoms;
+    if (mp4 && (sourceKind == TagKind::Mp4Video || sourceKind == TagKind::Mp4Audio)) {
+        const TagLib::MP4::File from(QFile::encodeName(source).constData());
+        const TagLib::MP4::File to(QFile::encodeName(path).constData());
+        if (from.isValid() && from.tag() && to.isValid() && to.tag()) {
+            static const QStringList kEncodingAtoms {QString::fromLatin1(kCover),
+                                                     QString::fromLatin1(kHD),
+                                                     QStringLiteral("\u00a9too"),
+                                                     QStringLiteral("----:com.apple.iTunes:iTunSMPB"),
+                                                     QStringLiteral("----:com.apple.iTunes:iTunNORM"),
+                                                     QStringLiteral("----:com.apple.iTunes:Encoding Params")};
+            for (const auto &[key, item] : from.tag()->itemMap()) {
+                if (!to.tag()->contains(key) && !kEncodingAtoms.contains(qtString(key)))
+                    atoms.insert(key, item);
+            }
+        }
+    }
+    if (!cover && atoms.isEmpty())
+        return true;
+    return writeThroughCopy(path, reason, [&cover, &atoms](const QString &copy, TagKind copyKind) {
         if (!tagCopy(
-                copy, kind, [&](TagLib::ID3v2::Tag &tag) { setId3Cover(tag, *bytes); },
-                [&](TagLib::MP4::Tag &tag) { setMp4Cover(tag, *bytes); }))
-            return QStringLiteral("the cover could not be written");
-        if (coverOf(copy, kind) != bytes->data)
+                copy, copyKind,
+                [&](TagLib::ID3v2::Tag &tag) {
+                    if (cover)
+                        setId3Cover(tag, *cover);
+                },
+                [&](TagLib::MP4::Tag &tag) {
+                    for (const auto &[key, item] : atoms)
+                        tag.setItem(key, item);
+                    if (cover)
+                        setMp4Cover(tag, *cover);
+                }))
+            return QStringLiteral("the tags could not be written");
+        if (cover && coverOf(copy, copyKind) != cover->data)
             return QStringLiteral("the cover did not read back as written");
+        if (!atoms.isEmpty()) {
+            const TagLib::MP4::File check(QFile::encodeName(copy).constData());
+            for (const auto &[key, item] : atoms) {
+                if (!check.isValid() || !check.tag() || !check.tag()->contains(key))
+                    return QStringLiteral("the tags did not read back as written");
+            }
+        }
         return QString();
     });
 }

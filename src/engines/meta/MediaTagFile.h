@@ -32,9 +32,14 @@ public:
     static MediaMetaDataPtr read(const QString &path, const QString &artworkFolder, int *error = nullptr);
     // Writes meta into the file (see above). False with a reason in *reason when nothing changed.
     static bool write(const QString &path, const MediaMetaData &meta, QString *reason = nullptr);
-    // Puts picture (JPEG or PNG as it is, any other picture as PNG) into the file as its cover, the
-    // same way, leaving every other tag as it is. False with a reason when nothing changed.
-    static bool writeCover(const QString &path, const QByteArray &picture, QString *reason = nullptr);
+    // What a converted file takes over from its source, the same way in one rewrite, leaving every
+    // other tag as it is: picture (JPEG or PNG as it is, any other picture as PNG) as its cover, and,
+    // when both are MP4-family files, the source's atoms the file lacks: those the converter does not
+    // carry (cast and crew, content rating, the TV-show atoms, media kind, freeform atoms). Atoms that
+    // describe the source's own encoding (encoder, gapless and loudness data, HD flag) stay behind.
+    // Either may be empty. True when nothing needed writing; false with a reason when nothing changed.
+    static bool writeCarriedOver(const QString &path, const QByteArray &picture, const QString &source,
+                                 QString *reason = nullptr);
 
     // Every tag of a file as another file takes them over: the tag library's property names (TITLE,
     // ARTIST, GENRE, TRACKNUMBER, PODCAST...) with all their values, lists kept as lists, and what

@@ -69,11 +69,11 @@ QString completeFile(const OutputPlacer::Request &request, QString *note)
     if (QString why;
         request.spherical && !SphericalVideoBoxes::writeToFile(request.temporary, *request.spherical, &why))
         return QStringLiteral("Cannot write the VR video metadata into %1: %2").arg(request.output, why);
-    if (!request.coverSource.isEmpty()) {
-        const QByteArray cover = OutputPlacer::coverOf(request.coverSource);
-        if (QString why; !cover.isEmpty() && !MediaTagFile::writeCover(request.temporary, cover, &why)) {
-            IM_Logger::error(QStringLiteral("Cannot write the cover of %1 into %2: %3")
-                                 .arg(request.coverSource, request.output, why));
+    if (!request.tagSource.isEmpty()) {
+        const QByteArray cover = request.takeCover ? OutputPlacer::coverOf(request.tagSource) : QByteArray();
+        if (QString why; !MediaTagFile::writeCarriedOver(request.temporary, cover, request.tagSource, &why)) {
+            IM_Logger::error(QStringLiteral("Cannot write the cover and tags of %1 into %2: %3")
+                                 .arg(request.tagSource, request.output, why));
             addLine(*note, QStringLiteral("Converted; the cover was not written"));
         }
     }
@@ -91,9 +91,9 @@ void removeTemporaries(const OutputPlacer::Request &request)
         QFile::remove(temporary);
 }
 
-// The file whose cover a conversion carries over: the source, or a merge's first source (whose tags
-// the merge keeps). A disc title has none.
-QString coverSourceOf(const IM_MediaItem &item)
+// The file whose cover and tags a conversion carries over: the source, or a merge's first source
+// (whose tags the merge keeps). A disc title has none.
+QString tagSourceOf(const IM_MediaItem &item)
 {
     const IM_MediaItem *source = &item;
     if (item.isGroup()) {
@@ -126,11 +126,14 @@ OutputPlacer::Request OutputPlacer::requestFor(const IM_MediaItem &item, const C
         request.spherical = SphericalVideoBoxes::layoutForConversion(item, format && format->isVR());
     }
     request.tags = OutputTags::fileTags(item, outputFile);
-    // The worker maps the picture and the sound alone; the cover the source's tags hold goes with the
-    // tags, unless the tags the user kept bring their own.
+    // The worker maps the picture and the sound alone, and its muxer drops the atoms it has no name
+    // for (cast, rating, freeform): the cover and those atoms go with the tags, unless the tags the
+    // user kept bring a cover of their own (written after, they stand over the source's).
     const bool keptCover = OutputTags::isKeptForEncoding(item) && !item.id3Info().picturePath.isEmpty();
-    if (keepMetadata && !keptCover && MediaTagFile::isSupported(outputFile))
-        request.coverSource = coverSourceOf(item);
+    if (keepMetadata && MediaTagFile::isSupported(outputFile)) {
+        request.tagSource = tagSourceOf(item);
+        request.takeCover = !keptCover;
+    }
     return request;
 }
 
@@ -215,7 +218,7 @@ QByteArray OutputPlacer::coverOf(const QString &path)
 
 qint64 OutputPlacer::addedBytes(const Request &request)
 {
-    qint64 bytes = request.coverSource.isEmpty() ? 0 : coverOf(request.coverSource).size();
+    qint64 bytes = request.takeCover && !request.tagSource.isEmpty() ? coverOf(request.tagSource).size() : 0;
     QString picture;
     if (const auto video = std::dynamic_pointer_cast<const VideoMediaMetaData>(request.tags))
         picture = video->artworkPath.isEmpty() ? video->banner : video->artworkPath;

@@ -45,7 +45,8 @@ public:
         QList<QPair<QString, QString>> sideFiles; // further outputs: temporary, final
         std::optional<SphericalVideoBoxes::Layout> spherical; // VR boxes to write
         MediaMetaDataPtr tags; // the tags the user kept, written after the cover
-        QString coverSource; // the file whose cover the output takes, if it has one
+        QString tagSource; // the file whose cover (if it has one) and MP4 atoms the output takes over
+        bool takeCover = false; // false when the kept tags bring a cover of their own
         bool expectVideo = false; // what the job asked the output to hold
         bool expectAudio = false;
         double expectedSeconds = 0;

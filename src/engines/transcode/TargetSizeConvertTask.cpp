@@ -138,7 +138,7 @@ void TargetSizeConvertTask::beginWork()
         finish(Failed, QStringLiteral("This source cannot be compressed"));
         return;
     }
-    if (job.subtitleCutInputs.isEmpty() && m_placement.coverSource.isEmpty() && !m_placement.tags)
+    if (job.subtitleCutInputs.isEmpty() && m_placement.tagSource.isEmpty() && !m_placement.tags)
         planRuns();
     else
         prepare(job.subtitleCutInputs, options.tag);

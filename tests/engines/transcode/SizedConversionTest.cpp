@@ -221,7 +221,7 @@ TEST_F(SizedConversion, AVRRowKeepsItsSphericalSideData)
 // A source whose tags hold a cover (a picture stream beside its TV-show tags, as the metadata editor
 // writes them) keeps it in its output while "Keep Media Metadata" is on, and leaves it with the other
 // tags when it is off; into an MP4 and an MP3, sized or not.
-TEST_F(SizedConversion, TheSourcesCoverFollowsKeepMediaMetadata)
+TEST_F(SizedConversion, TheSourcesCoverAndAtomsFollowKeepMediaMetadata)
 {
     const QString picture = out.filePath(QStringLiteral("cover.png"));
     {
@@ -237,10 +237,14 @@ TEST_F(SizedConversion, TheSourcesCoverFollowsKeepMediaMetadata)
     tags.tvname = QStringLiteral("The Show");
     tags.season = QStringLiteral("1");
     tags.episode = QStringLiteral("2");
+    tags.actors = QStringList {QStringLiteral("Alice"), QStringLiteral("Bob")};
+    tags.contentRating = QStringLiteral("PG-13");
     tags.artworkPath = picture;
     QString why;
     ASSERT_TRUE(MediaTagFile::write(covered, tags, &why)) << why.toStdString();
     ASSERT_TRUE(hasCover(covered));
+    ASSERT_TRUE(outputTags(covered).value(QStringLiteral("itunmovi")).contains(QLatin1String("Bob")));
+    ASSERT_FALSE(outputTags(covered).value(QStringLiteral("itunextc")).isEmpty());
 
     const struct
     {
@@ -262,8 +266,15 @@ TEST_F(SizedConversion, TheSourcesCoverFollowsKeepMediaMetadata)
                 EXPECT_TRUE(task->resultNote().isEmpty()) << task->resultNote().toStdString();
                 EXPECT_EQ(hasCover(path), keep);
                 EXPECT_EQ(outputTags(path).value(QStringLiteral("title")) == QLatin1String("Pilot"), keep);
-                if (keep && f.format == 47) {
-                    EXPECT_EQ(outputTags(path).value(QStringLiteral("show")), QStringLiteral("The Show"));
+                if (f.format == 47) {
+                    // The cast and the rating live in atoms the converter drops: they are carried over.
+                    const auto written = outputTags(path);
+                    EXPECT_EQ(written.value(QStringLiteral("show")) == QLatin1String("The Show"), keep);
+                    EXPECT_EQ(written.value(QStringLiteral("itunmovi")).contains(QLatin1String("Alice"))
+                                  && written.value(QStringLiteral("itunmovi")).contains(QLatin1String("Bob")),
+                              keep);
+                    EXPECT_EQ(written.value(QStringLiteral("itunextc")),
+                              keep ? outputTags(covered).value(QStringLiteral("itunextc")) : QString());
                 }
             }
         }
