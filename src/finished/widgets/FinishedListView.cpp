@@ -6,6 +6,7 @@
 #include "DownloadedActionViewCtrl.h"
 #include "DownloadedItem.h"
 #include "DownloadedItemViewCtrl.h"
+#include "FinishedListAccessibility.h"
 #include "FinishedListModel.h"
 #include "FinishedRowDelegate.h"
 #include "Localizer.h"
@@ -30,6 +31,7 @@ FinishedListView::FinishedListView(int displayType, const QString &accessibleNam
     : QWidget(parent)
     , displayType_(displayType)
 {
+    FinishedListAccessibility::install();
     thumbnails_ = new ThumbnailImageCache(QSize(126, 70), this);
 
     table_ = new ZQCustomTableView(this);

@@ -9,7 +9,10 @@
 #include "ZQCustomTableView.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
+#include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -264,6 +267,65 @@ TEST_F(ConvertedListViewTest, ButtonsAndMenuReachTheList)
     view->menuAction(QStringLiteral("Clear Invalid Files"))->trigger();
     EXPECT_EQ(shownTitles(), (QStringList {QStringLiteral("Beta Holiday"), QStringLiteral("gamma")}));
     list->waitForSaves();
+}
+
+// The rows are drawn and their menu is a pop-up: assistive tools find each row as a list item named
+// by its file, select it by pressing it, open its menu, and press the menu's entries found under it,
+// which act on the row as a right click and a choice in the menu do.
+TEST_F(ConvertedListViewTest, RowsAndTheirMenusAreFoundAndPressedOverAccessibility)
+{
+    open(three());
+    QStringList revealed;
+    list->setRevealer([&](const QString &path) { revealed << QFileInfo(path).fileName(); });
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(view->tableView());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::List);
+    QHash<QString, QAccessibleInterface *> rows;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface *child = face->child(i);
+        if (child && child->role() == QAccessible::ListItem) {
+            rows.insert(child->text(QAccessible::Name), child);
+            EXPECT_EQ(face->indexOfChild(child), i);
+            EXPECT_EQ(child->parent(), face);
+        }
+    }
+    ASSERT_EQ(rows.keys().size(), 3);
+    const auto entryOf = [](QAccessibleInterface *row, const QString &name) -> QAccessibleInterface * {
+        for (int i = 0; i < row->childCount(); ++i) {
+            QAccessibleInterface *entry = row->child(i);
+            if (entry->role() == QAccessible::MenuItem && entry->text(QAccessible::Name) == name) {
+                EXPECT_EQ(entry->parent(), row);
+                return entry;
+            }
+        }
+        return nullptr;
+    };
+    const auto selectedRows = [&] { return view->tableView()->selectedRowList(); };
+
+    QAccessibleInterface *gamma = rows.value(QStringLiteral("gamma"));
+    ASSERT_NE(gamma, nullptr);
+    ASSERT_EQ(gamma->actionInterface()->actionNames(),
+              (QStringList {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()}));
+    gamma->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedRows() == QList<int> {2}; }, 5000));
+    EXPECT_TRUE(gamma->state().selected);
+
+    // An entry of another row selects that row as a right click does, and runs for it. Entries are
+    // named as the menu shows them.
+    QAccessibleInterface *reveal
+        = entryOf(rows.value(QStringLiteral("Beta Holiday")), QStringLiteral("Show in Folder"));
+    ASSERT_NE(reveal, nullptr);
+    reveal->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !revealed.isEmpty(); }, 5000));
+    EXPECT_EQ(revealed, QStringList {QStringLiteral("Beta Holiday.mkv")});
+    EXPECT_EQ(selectedRows(), QList<int> {1});
+    EXPECT_FALSE(view->contextMenu()->isVisible());
+
+    // Show Menu opens the row's menu over it, as a right click.
+    rows.value(QStringLiteral("alpha"))->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->contextMenu()->isVisible(); }, 5000));
+    EXPECT_EQ(selectedRows(), QList<int> {0});
+    view->contextMenu()->hide();
 }
 
 // Screen readers find every control of the live row by role and name, and can press it.

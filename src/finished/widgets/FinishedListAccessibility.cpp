@@ -1,0 +1,365 @@
+#include "FinishedListAccessibility.h"
+
+#include "AccessibleControl.h"
+#include "ControlAccessibility.h"
+#include "FinishedListView.h"
+#include "ZQCustomTableView.h"
+
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QHash>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+ZQCustomTableView *finishedTable(QObject *object)
+{
+    auto *table = qobject_cast<ZQCustomTableView *>(object);
+    return table && qobject_cast<FinishedListView *>(table->parentWidget()) ? table : nullptr;
+}
+
+// A menu's text without its mnemonic marks ("&&" stands for one "&").
+QString withoutMnemonics(QString text)
+{
+    static constexpr QChar kKept(0x1);
+    return text.replace(QStringLiteral("&&"), QString(kKept)).remove(QLatin1Char('&')).replace(kKept, QLatin1Char('&'));
+}
+
+QList<QAction *> menuEntries(const ZQCustomTableView &table)
+{
+    QList<QAction *> entries;
+    if (const QMenu *menu = table.menu()) {
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator() && action->isVisible())
+                entries << action;
+        }
+    }
+    return entries;
+}
+
+bool hasRow(const ZQCustomTableView *table, int row)
+{
+    return table && table->model() && row >= 0 && row < table->model()->rowCount();
+}
+
+// The middle of a row in the table's viewport.
+QPoint rowCentre(const ZQCustomTableView &table, int row)
+{
+    return QPoint(table.viewport()->width() / 2, table.rowViewportPosition(row) + table.rowHeight(row) / 2);
+}
+
+// A right click on the row: the table's own rule picks the selection and opens the menu there.
+void rightClickRow(ZQCustomTableView &table, int row)
+{
+    table.scrollTo(table.model()->index(row, 0));
+    const QPoint at = rowCentre(table, row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, table.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(table.viewport(), &event);
+}
+
+// Keeps the interfaces of an owner's children by a key, made on first use and registered, so that
+// the bus sees the same object for the same child; they go with the owner.
+template<class Key> class ChildIds
+{
+public:
+    ~ChildIds()
+    {
+        for (QAccessible::Id id : std::as_const(ids_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    template<class Make> QAccessibleInterface *get(const Key &key, Make make)
+    {
+        if (const auto found = ids_.constFind(key); found != ids_.cend())
+            return QAccessible::accessibleInterface(*found);
+        QAccessibleInterface *made = make();
+        ids_.insert(key, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+    Key keyOf(const QAccessibleInterface *child) const
+    {
+        const QAccessible::Id id = child ? QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child)) : 0;
+        for (auto it = ids_.cbegin(); it != ids_.cend(); ++it) {
+            if (it.value() == id)
+                return it.key();
+        }
+        return Key(-1);
+    }
+
+private:
+    QHash<Key, QAccessible::Id> ids_;
+};
+
+// One entry of a row's menu.
+class EntryFace : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    EntryFace(ZQCustomTableView *table, int row, int entry)
+        : table_(table)
+        , row_(row)
+        , entry_(entry)
+    {
+    }
+
+    QAction *action() const
+    {
+        if (!hasRow(table_, row_))
+            return nullptr;
+        const QList<QAction *> entries = menuEntries(*table_);
+        return entry_ < entries.size() ? entries.at(entry_) : nullptr;
+    }
+
+    bool isValid() const override { return action() != nullptr; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return table_ ? table_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        const QAction *a = action();
+        return a && t == QAccessible::Name ? withoutMnemonics(a->text()) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        const QAction *a = action();
+        const QMenu *menu = table_ ? table_->menu() : nullptr;
+        if (!a || !menu || !menu->isVisible())
+            return {};
+        const QRect row = menu->actionGeometry(const_cast<QAction *>(a));
+        return QRect(menu->mapToGlobal(row.topLeft()), row.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        const QAction *a = action();
+        if (!a) {
+            s.invalid = true;
+            return s;
+        }
+        // What the menu allowed the last time it opened.
+        s.disabled = !a->isEnabled();
+        s.invisible = rect().isEmpty();
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        return action() && table_->isEnabled() ? QStringList {pressAction()} : QStringList();
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != pressAction() || !action())
+            return;
+        const int row = row_;
+        const int entry = entry_;
+        AccessibleControl::runLater(*table_, [row, entry](QWidget &w) {
+            auto &table = static_cast<ZQCustomTableView &>(w);
+            if (!hasRow(&table, row) || !table.menu())
+                return;
+            // The right click selects as it does for a mouse and the menu enables its entries for
+            // that selection as it opens; the entry then runs only when the menu allowed it.
+            rightClickRow(table, row);
+            QPointer<QAction> chosen = menuEntries(table).value(entry);
+            table.menu()->hide();
+            if (chosen && chosen->isEnabled())
+                chosen->trigger();
+        });
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<ZQCustomTableView> table_;
+    int row_;
+    int entry_;
+};
+
+// One row of the list.
+class RowFace : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    RowFace(ZQCustomTableView *table, int row)
+        : table_(table)
+        , row_(row)
+    {
+    }
+
+    int row() const { return row_; }
+    ZQCustomTableView *table() const { return table_; }
+
+    bool isValid() const override { return hasRow(table_, row_); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return table_ ? table_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return table_ ? QAccessible::queryAccessibleInterface(table_) : nullptr;
+    }
+    int childCount() const override { return isValid() ? int(menuEntries(*table_).size()) : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return entries_.get(index, [&] { return new EntryFace(table_, row_, index); });
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const int index = entries_.keyOf(child);
+        return index < childCount() ? index : -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        const QModelIndex index = table_->model()->index(row_, 0);
+        if (t == QAccessible::Name)
+            return index.data(Qt::AccessibleTextRole).toString();
+        if (t == QAccessible::Description)
+            return index.data(Qt::AccessibleDescriptionRole).toString();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        if (!isValid() || !table_->isVisible())
+            return {};
+        const QWidget *viewport = table_->viewport();
+        const QRect row(0, table_->rowViewportPosition(row_), viewport->width(), table_->rowHeight(row_));
+        const QRect shown = row.intersected(viewport->rect());
+        return shown.isEmpty() ? QRect() : QRect(viewport->mapToGlobal(shown.topLeft()), shown.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.selected = table_->selectionModel() && table_->selectionModel()->isRowSelected(row_);
+        s.hasPopup = table_->menu() != nullptr;
+        if (rect().isEmpty()) {
+            s.invisible = true;
+            s.offscreen = true;
+        }
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!isValid() || !table_->isEnabled())
+            return {};
+        QStringList names {pressAction()};
+        if (table_->menu())
+            names << showMenuAction();
+        return names;
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (!isValid())
+            return;
+        const int row = row_;
+        if (actionName == pressAction()) {
+            // A click on the row, which selects it alone.
+            AccessibleControl::runLater(*table_, [row](QWidget &w) {
+                auto &table = static_cast<ZQCustomTableView &>(w);
+                if (!hasRow(&table, row))
+                    return;
+                table.scrollTo(table.model()->index(row, 0));
+                ControlAccessibility::clickAt(*table.viewport(), rowCentre(table, row));
+            });
+        } else if (actionName == showMenuAction()) {
+            AccessibleControl::runLater(*table_, [row](QWidget &w) {
+                auto &table = static_cast<ZQCustomTableView &>(w);
+                if (hasRow(&table, row))
+                    rightClickRow(table, row);
+            });
+        }
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<ZQCustomTableView> table_;
+    int row_;
+    mutable ChildIds<int> entries_;
+};
+
+// The table: its own widgets (viewport with the live row, scroll bars), then one item per row.
+class ListFace : public QAccessibleWidget
+{
+public:
+    explicit ListFace(ZQCustomTableView *table)
+        : QAccessibleWidget(table, QAccessible::List)
+    {
+    }
+
+    ZQCustomTableView *table() const { return static_cast<ZQCustomTableView *>(widget()); }
+    int rowCount() const { return table()->model() ? table()->model()->rowCount() : 0; }
+    int widgetChildren() const { return QAccessibleWidget::childCount(); }
+
+    QAccessibleInterface *rowFace(int row) const
+    {
+        if (row < 0 || row >= rowCount())
+            return nullptr;
+        return rows_.get(row, [&] { return new RowFace(table(), row); });
+    }
+
+    int childCount() const override { return widgetChildren() + rowCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int own = widgetChildren();
+        return index < own ? QAccessibleWidget::child(index) : rowFace(index - own);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && child->object())
+            return QAccessibleWidget::indexOfChild(child);
+        const int row = rows_.keyOf(child);
+        return row >= 0 && row < rowCount() ? widgetChildren() + row : -1;
+    }
+
+private:
+    mutable ChildIds<int> rows_;
+};
+
+QAccessibleInterface *EntryFace::parent() const
+{
+    auto *list = table_ ? dynamic_cast<ListFace *>(QAccessible::queryAccessibleInterface(table_)) : nullptr;
+    return list ? list->rowFace(row_) : nullptr;
+}
+
+} // namespace
+
+namespace FinishedListAccessibility {
+
+void install()
+{
+    ControlAccessibility::install();
+    ControlAccessibility::installOnce(&create);
+}
+
+QAccessibleInterface *create(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("ZQCustomTableView"))
+        return nullptr;
+    ZQCustomTableView *table = finishedTable(object);
+    return table ? new ListFace(table) : nullptr;
+}
+
+} // namespace FinishedListAccessibility
