@@ -32,22 +32,11 @@ QString clip(double seconds, const QString &name)
     const std::string file
         = name.isEmpty() ? "convert-clip-" + std::to_string(int(seconds * 1000)) + "ms.mp4" : name.toStdString();
     const std::string duration = std::to_string(seconds);
-    return QString::fromStdString(TestMedia::cached(file, [&](const std::string &tmp) {
-        return TestMedia::run({"ffmpeg",       "-nostdin",
-                               "-hide_banner", "-loglevel",
-                               "error",        "-y",
-                               "-f",           "lavfi",
-                               "-i",           "testsrc2=size=160x120:rate=25:duration=" + duration,
-                               "-f",           "lavfi",
-                               "-i",           "sine=frequency=440:sample_rate=44100:duration=" + duration,
-                               "-c:v",         "libx264",
-                               "-preset",      "ultrafast",
-                               "-pix_fmt",     "yuv420p",
-                               "-c:a",         "aac",
-                               "-shortest",    "-f",
-                               "mp4",          tmp})
-            == 0;
-    }));
+    return QString::fromStdString(TestMedia::cachedFfmpeg(
+        file,
+        {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=" + duration, "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v", "libx264", "-preset", "ultrafast",
+         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-f", "mp4"}));
 }
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)

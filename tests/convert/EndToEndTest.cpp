@@ -178,35 +178,11 @@ TEST_F(EndToEnd, VideoModesOfRowsReachTheOutputs)
 // 2 % under it.
 TEST_F(EndToEnd, ACompressedRowLandsJustUnderItsTargetSize)
 {
-    const QString source
-        = QString::fromStdString(TestMedia::cached("convert-e2e-compress.mp4", [](const std::string &tmp) {
-              return TestMedia::run({"ffmpeg",
-                                     "-nostdin",
-                                     "-loglevel",
-                                     "error",
-                                     "-y",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "testsrc2=size=320x240:rate=25:duration=6",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "sine=frequency=440:sample_rate=44100:duration=6",
-                                     "-c:v",
-                                     "libx264",
-                                     "-preset",
-                                     "ultrafast",
-                                     "-pix_fmt",
-                                     "yuv420p",
-                                     "-c:a",
-                                     "aac",
-                                     "-shortest",
-                                     "-f",
-                                     "mp4",
-                                     tmp})
-                  == 0;
-          }));
+    const QString source = QString::fromStdString(
+        TestMedia::cachedFfmpeg("convert-e2e-compress.mp4",
+                                {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=6", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=44100:duration=6", "-c:v", "libx264", "-preset",
+                                 "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-f", "mp4"}));
     list->loaderDragFiles({source});
     ASSERT_TRUE(waitFor([&] { return list->getMediaNodeArray().size() == 1; }, 30000));
     list->formatSelectorDidSelectItem(47);

@@ -199,22 +199,11 @@ TEST_F(RowDetails, DetailsOfAnItem)
 // own is encoded, and shown.
 TEST_F(RowDetails, TargetOfATrimShowsTheSizeTheFileGets)
 {
-    const QString source
-        = QString::fromStdString(TestMedia::cached("row-details-854x480.mp4", [](const std::string &tmp) {
-              return TestMedia::run({"ffmpeg",       "-nostdin",
-                                     "-hide_banner", "-loglevel",
-                                     "error",        "-y",
-                                     "-f",           "lavfi",
-                                     "-i",           "testsrc2=size=854x480:rate=25:duration=1",
-                                     "-f",           "lavfi",
-                                     "-i",           "sine=frequency=440:sample_rate=44100:duration=1",
-                                     "-c:v",         "libx264",
-                                     "-preset",      "ultrafast",
-                                     "-pix_fmt",     "yuv420p",
-                                     "-c:a",         "aac",
-                                     "-shortest",    tmp})
-                  == 0;
-          }));
+    const QString source = QString::fromStdString(
+        TestMedia::cachedFfmpeg("row-details-854x480.mp4",
+                                {"-f", "lavfi", "-i", "testsrc2=size=854x480:rate=25:duration=1", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=44100:duration=1", "-c:v", "libx264", "-preset",
+                                 "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}));
     ASSERT_FALSE(source.isEmpty());
     const auto info = MediaProbe::probeFile(source);
     ASSERT_TRUE(info);

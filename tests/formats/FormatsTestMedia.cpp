@@ -21,19 +21,17 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-bool ffmpeg(const Args &inputs, const Args &output, const std::string &path)
+Args concat(std::initializer_list<Args> parts)
 {
-    Args argv {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
-    argv.insert(argv.end(), inputs.begin(), inputs.end());
-    argv.insert(argv.end(), output.begin(), output.end());
-    argv.push_back(path);
-    return TestMedia::run(argv) == 0;
+    Args all;
+    for (const auto &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
 }
 
 QString cached(const char *name, const Args &inputs, const Args &output)
 {
-    return QString::fromStdString(
-        TestMedia::cached(name, [&](const std::string &tmp) { return ffmpeg(inputs, output, tmp); }));
+    return QString::fromStdString(TestMedia::cachedFfmpeg(name, concat({inputs, output})));
 }
 
 Args video(const char *size, int rate)
@@ -45,14 +43,6 @@ Args video(const char *size, int rate)
 Args sine(int sampleRate)
 {
     return {"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=" + std::to_string(sampleRate)};
-}
-
-Args concat(std::initializer_list<Args> parts)
-{
-    Args all;
-    for (const auto &p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 } // namespace

@@ -46,18 +46,10 @@ struct Source
 
 QString generated(const char *name, const Args &args)
 {
-    return QString::fromStdString(TestMedia::cached(name, [&](const std::string &tmp) {
-        Args argv {"ffmpeg",       "-nostdin",
-                   "-hide_banner", "-loglevel",
-                   "error",        "-y",
-                   "-f",           "lavfi",
-                   "-i",           "testsrc2=size=160x120:rate=25:duration=1",
-                   "-f",           "lavfi",
-                   "-i",           "sine=frequency=440:sample_rate=48000:duration=1"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        argv.push_back(tmp);
-        return TestMedia::run(argv) == 0;
-    }));
+    Args argv {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1",
+               "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return QString::fromStdString(TestMedia::cachedFfmpeg(name, argv));
 }
 
 // Sources of the codecs the catalogue's lists name and miss: H.264 with AAC, and with AC-3 5.1 (a
@@ -109,17 +101,7 @@ bool listHolds(const QStringList &list, const QString &code)
 // stream adds, AAC without ADTS headers.
 std::string packetHash(const QString &path, char kind, const QString &codecName)
 {
-    Args argv {"ffmpeg",
-               "-nostdin",
-               "-hide_banner",
-               "-loglevel",
-               "error",
-               "-i",
-               path.toStdString(),
-               "-map",
-               std::string("0:") + kind + ":0",
-               "-c",
-               "copy"};
+    Args argv {"-i", path.toStdString(), "-map", std::string("0:") + kind + ":0", "-c", "copy"};
     if (codecName == QLatin1String("h264"))
         argv.insert(argv.end(), {"-bsf:v", "h264_mp4toannexb,filter_units=remove_types=9"});
     else if (codecName == QLatin1String("hevc"))
@@ -127,7 +109,7 @@ std::string packetHash(const QString &path, char kind, const QString &codecName)
     else if (codecName == QLatin1String("aac"))
         argv.insert(argv.end(), {"-bsf:a", "aac_adtstoasc"});
     argv.insert(argv.end(), {"-f", "streamhash", "-hash", "md5", "-"});
-    const auto run = TestMedia::runCapturing(argv);
+    const auto run = TestMedia::ffmpegCapturing(argv);
     const auto at = run.out.find("MD5=");
     return run.status == 0 && at != std::string::npos ? run.out.substr(at + 4, 32) : "failed: " + run.err;
 }

@@ -21,12 +21,7 @@ namespace {
 // Grey step between frames of the counter video, in video levels (limited range).
 constexpr int kCounterStep = 5;
 
-bool ffmpeg(std::vector<std::string> args, const std::string &out)
-{
-    args.insert(args.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
-    args.push_back(out);
-    return TestMedia::run(args) == 0;
-}
+using TestMedia::ffmpeg;
 
 std::string readAll(const std::string &path)
 {
@@ -46,14 +41,12 @@ std::string scratchFile(const std::string &name)
 
 std::string counterVideo()
 {
-    return TestMedia::cached("gifmill_counter.mp4", [](const std::string &tmp) {
-        return ffmpeg({"-f", "lavfi", "-i",
-                       "color=c=black:s=64x48:r=10:d=4,format=yuv420p,geq=lum='16+" + std::to_string(kCounterStep)
-                           + "*N':cb=128:cr=128",
-                       "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "8", "-bf", "2", "-pix_fmt",
-                       "yuv420p", "-f", "mp4"},
-                      tmp);
-    });
+    return TestMedia::cachedFfmpeg("gifmill_counter.mp4",
+                                   {"-f", "lavfi", "-i",
+                                    "color=c=black:s=64x48:r=10:d=4,format=yuv420p,geq=lum='16+"
+                                        + std::to_string(kCounterStep) + "*N':cb=128:cr=128",
+                                    "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "8", "-bf", "2",
+                                    "-pix_fmt", "yuv420p", "-f", "mp4"});
 }
 
 int frameIndexOf(const RgbaImage &image)
@@ -70,11 +63,9 @@ int frameIndexOf(const RgbaImage &image)
 std::string testVideo(int width, int height)
 {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    return TestMedia::cached("gifmill_" + size + ".mp4", [&size](const std::string &tmp) {
-        return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=8:duration=1", "-c:v", "libx264",
-                       "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4"},
-                      tmp);
-    });
+    return TestMedia::cachedFfmpeg("gifmill_" + size + ".mp4",
+                                   {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=8:duration=1", "-c:v",
+                                    "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4"});
 }
 
 std::string rotatedVideo()
@@ -93,11 +84,9 @@ std::string rotatedVideo()
 
 std::string longVideo()
 {
-    return TestMedia::cached("gifmill_long.mp4", [](const std::string &tmp) {
-        return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=4:duration=16", "-c:v", "libx264", "-preset",
-                       "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4"},
-                      tmp);
-    });
+    return TestMedia::cachedFfmpeg("gifmill_long.mp4",
+                                   {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=4:duration=16", "-c:v", "libx264",
+                                    "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4"});
 }
 
 std::string testImage(int width, int height, const std::string &extension)

@@ -20,30 +20,10 @@ using namespace ImportLoaderSupport;
 // An MPEG program stream of 1 s as a DVD would hold it (named .VOB by the test, without IFO files).
 QString generatedVOB()
 {
-    return QString::fromStdString(TestMedia::cached("damaged.vob", [](const std::string &tmp) {
-        return TestMedia::run({"ffmpeg",
-                               "-nostdin",
-                               "-hide_banner",
-                               "-loglevel",
-                               "error",
-                               "-y",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "testsrc2=size=160x120:rate=25:duration=1",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "sine=frequency=440:duration=1",
-                               "-c:v",
-                               "mpeg2video",
-                               "-c:a",
-                               "mp2",
-                               "-f",
-                               "vob",
-                               tmp})
-            == 0;
-    }));
+    return QString::fromStdString(
+        TestMedia::cachedFfmpeg("damaged.vob",
+                                {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:duration=1", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}));
 }
 
 // A repairer that reports what the test tells it: progress steps, then the end. A stop ends it at once

@@ -117,14 +117,31 @@ std::string cached(const std::string &name, const std::function<bool(const std::
     return finalPath;
 }
 
-namespace {
-
-bool ffmpeg(std::vector<std::string> args, const std::string &out)
+std::vector<std::string> ffmpegCommand(const std::vector<std::string> &args, const std::string &logLevel)
 {
-    args.insert(args.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
-    args.push_back(out);
-    return run(args) == 0;
+    std::vector<std::string> argv {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", logLevel, "-y"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
 }
+
+bool ffmpeg(const std::vector<std::string> &args, const std::string &out)
+{
+    std::vector<std::string> argv = ffmpegCommand(args);
+    argv.push_back(out);
+    return run(argv) == 0;
+}
+
+std::string cachedFfmpeg(const std::string &name, const std::vector<std::string> &args)
+{
+    return cached(name, [&args](const std::string &tmp) { return ffmpeg(args, tmp); });
+}
+
+Captured ffmpegCapturing(const std::vector<std::string> &args, const std::string &logLevel)
+{
+    return runCapturing(ffmpegCommand(args, logLevel));
+}
+
+namespace {
 
 const std::vector<std::string> kVideo = {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2"};
 
@@ -182,23 +199,18 @@ std::string path(Kind kind)
 {
     switch (kind) {
     case Kind::Mp4H264Aac:
-        return cached("h264_aac.mp4", [](const std::string &tmp) {
-            return ffmpeg(kVideo + sine(440)
-                              + std::vector<std::string>{"-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
-                                                         "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k",
-                                                         "-f", "mp4"},
-                          tmp);
-        });
+        return cachedFfmpeg("h264_aac.mp4",
+                            kVideo + sine(440)
+                                + std::vector<std::string> {"-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
+                                                            "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k", "-f",
+                                                            "mp4"});
     case Kind::Wav:
-        return cached("sine.wav", [](const std::string &tmp) {
-            return ffmpeg(sine(440) + std::vector<std::string>{"-ac", "2", "-c:a", "pcm_s16le", "-f", "wav"}, tmp);
-        });
+        return cachedFfmpeg("sine.wav",
+                            sine(440) + std::vector<std::string> {"-ac", "2", "-c:a", "pcm_s16le", "-f", "wav"});
     case Kind::Mp3:
-        return cached("sine.mp3", [](const std::string &tmp) {
-            return ffmpeg(sine(660) + std::vector<std::string>{"-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k",
-                                                               "-f", "mp3"},
-                          tmp);
-        });
+        return cachedFfmpeg(
+            "sine.mp3",
+            sine(660) + std::vector<std::string> {"-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k", "-f", "mp3"});
     case Kind::MkvTwoAudioSrt:
         return cached("two_audio_srt.mkv", [](const std::string &tmp) {
             const std::string srt = tmp + ".srt";

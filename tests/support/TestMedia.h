@@ -42,4 +42,18 @@ struct Captured {
 };
 Captured runCapturing(const std::vector<std::string> &argv);
 
+// The ffmpeg program as every test starts it: no console input, no banner, messages from `logLevel` up
+// ("info" for what analysing filters such as volumedetect print), existing outputs overwritten.
+// Returns that command line followed by args.
+std::vector<std::string> ffmpegCommand(const std::vector<std::string> &args, const std::string &logLevel = "error");
+
+// Runs ffmpegCommand(args) with `out` (the output file) last; true when it succeeded.
+bool ffmpeg(const std::vector<std::string> &args, const std::string &out);
+
+// cached(name) made by ffmpeg from args (its inputs and output options; the output comes last).
+std::string cachedFfmpeg(const std::string &name, const std::vector<std::string> &args);
+
+// Runs ffmpegCommand(args, logLevel) (args name the output, "-" for standard output), capturing.
+Captured ffmpegCapturing(const std::vector<std::string> &args, const std::string &logLevel = "error");
+
 } // namespace TestMedia

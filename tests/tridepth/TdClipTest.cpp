@@ -16,30 +16,11 @@ constexpr size_t kFrameBytes = kW * kH * 3 / 2;
 // One second of a test pattern with a smaller pattern moving across it, decoded to raw I420.
 std::vector<uint8_t> clip()
 {
-    const std::string path = TestMedia::cached("tridepth-foreground-320x240.yuv", [](const std::string &tmp) {
-        return TestMedia::run({"ffmpeg",
-                               "-nostdin",
-                               "-hide_banner",
-                               "-loglevel",
-                               "error",
-                               "-y",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "testsrc2=size=320x240:rate=25:duration=1",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "testsrc=size=96x96:rate=25:duration=1",
-                               "-filter_complex",
-                               "[0][1]overlay=x='10+t*180':y=120",
-                               "-f",
-                               "rawvideo",
-                               "-pix_fmt",
-                               "yuv420p",
-                               tmp})
-            == 0;
-    });
+    const std::string path
+        = TestMedia::cachedFfmpeg("tridepth-foreground-320x240.yuv",
+                                  {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
+                                   "testsrc=size=96x96:rate=25:duration=1", "-filter_complex",
+                                   "[0][1]overlay=x='10+t*180':y=120", "-f", "rawvideo", "-pix_fmt", "yuv420p"});
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }

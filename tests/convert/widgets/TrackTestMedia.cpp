@@ -20,59 +20,19 @@ QString twoSubtitleClip()
             std::ofstream out(srt);
             out << "1\n00:00:00,000 --> 00:00:00,900\nHello\n";
         }
-        const int status = TestMedia::run({"ffmpeg",
-                                           "-nostdin",
-                                           "-hide_banner",
-                                           "-loglevel",
-                                           "error",
-                                           "-y",
-                                           "-f",
-                                           "lavfi",
-                                           "-i",
-                                           "testsrc2=size=160x120:rate=25:duration=1",
-                                           "-f",
-                                           "lavfi",
-                                           "-i",
-                                           "sine=frequency=440:sample_rate=44100:duration=1",
-                                           "-f",
-                                           "lavfi",
-                                           "-i",
-                                           "sine=frequency=880:sample_rate=44100:duration=1",
-                                           "-i",
-                                           srt,
-                                           "-map",
-                                           "0:v",
-                                           "-map",
-                                           "1:a",
-                                           "-map",
-                                           "2:a",
-                                           "-map",
-                                           "3:s",
-                                           "-map",
-                                           "3:s",
-                                           "-c:v",
-                                           "libx264",
-                                           "-preset",
-                                           "ultrafast",
-                                           "-pix_fmt",
-                                           "yuv420p",
-                                           "-c:a",
-                                           "aac",
-                                           "-c:s",
-                                           "srt",
-                                           "-metadata:s:a:0",
-                                           "language=eng",
-                                           "-metadata:s:a:1",
-                                           "language=fre",
-                                           "-metadata:s:s:0",
-                                           "language=eng",
-                                           "-metadata:s:s:1",
-                                           "language=portuguese-br",
-                                           "-f",
-                                           "matroska",
-                                           tmp});
+        std::vector<std::string> args {"-f",   "lavfi", "-i",   "testsrc2=size=160x120:rate=25:duration=1",
+                                       "-f",   "lavfi", "-i",   "sine=frequency=440:sample_rate=44100:duration=1",
+                                       "-f",   "lavfi", "-i",   "sine=frequency=880:sample_rate=44100:duration=1",
+                                       "-i",   srt,     "-map", "0:v",
+                                       "-map", "1:a",   "-map", "2:a",
+                                       "-map", "3:s",   "-map", "3:s"};
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+        args.insert(args.end(),
+                    {"-c:a", "aac", "-c:s", "srt", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fre",
+                     "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=portuguese-br", "-f", "matroska"});
+        const bool made = TestMedia::ffmpeg(args, tmp);
         std::remove(srt.c_str());
-        return status == 0;
+        return made;
     }));
 }
 

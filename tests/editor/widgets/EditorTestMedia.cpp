@@ -18,43 +18,17 @@ QString filmWithSubtitles(const QTemporaryDir &dir)
         const std::string en = tmp + ".en.srt", de = tmp + ".de.srt";
         std::ofstream(en) << "1\n00:00:00,000 --> 00:00:02,000\nHello\n";
         std::ofstream(de) << "1\n00:00:00,000 --> 00:00:02,000\nHallo\n";
-        const int status = TestMedia::run({"ffmpeg",
-                                           "-nostdin",
-                                           "-v",
-                                           "error",
-                                           "-y",
-                                           "-f",
-                                           "lavfi",
-                                           "-i",
-                                           "testsrc2=size=320x240:rate=25:d=2",
-                                           "-i",
-                                           en,
-                                           "-i",
-                                           de,
-                                           "-map",
-                                           "0:v",
-                                           "-map",
-                                           "1:s",
-                                           "-map",
-                                           "2:s",
-                                           "-c:v",
-                                           "libx264",
-                                           "-preset",
-                                           "ultrafast",
-                                           "-pix_fmt",
-                                           "yuv420p",
-                                           "-c:s",
-                                           "srt",
-                                           "-metadata:s:s:0",
-                                           "language=eng",
-                                           "-metadata:s:s:1",
-                                           "language=ger",
-                                           "-f",
-                                           "matroska",
-                                           tmp});
+        std::vector<std::string> args {
+            "-f",  "lavfi", "-i", "testsrc2=size=320x240:rate=25:d=2", "-i", en, "-i", de, "-map", "0:v", "-map",
+            "1:s", "-map",  "2:s"};
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+        args.insert(
+            args.end(),
+            {"-c:s", "srt", "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=ger", "-f", "matroska"});
+        const bool made = TestMedia::ffmpeg(args, tmp);
         std::remove(en.c_str());
         std::remove(de.c_str());
-        return status == 0;
+        return made;
     });
     const QString film = dir.filePath(QStringLiteral("film.mkv"));
     QFile::copy(QString::fromStdString(made), film);

@@ -24,13 +24,7 @@ Args operator+(Args a, const Args &b)
     return a;
 }
 
-bool ffmpeg(const Args &args, const std::string &out)
-{
-    Args all = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
-    all = all + args;
-    all.push_back(out);
-    return TestMedia::run(all) == 0;
-}
+using TestMedia::ffmpeg;
 
 Args video(double seconds = 2, const std::string &rate = "25")
 {
@@ -49,6 +43,11 @@ const Args kH264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv4
 QString make(const std::string &name, const std::function<bool(const std::string &)> &maker)
 {
     return QString::fromStdString(TestMedia::cached(name, maker));
+}
+
+QString generated(const std::string &name, const Args &args)
+{
+    return QString::fromStdString(TestMedia::cachedFfmpeg(name, args));
 }
 
 bool writeText(const std::string &path, const std::string &text)
@@ -151,65 +150,51 @@ QString mkv()
 
 QString avi()
 {
-    return make("probe_mpeg4.avi", [](const std::string &tmp) {
-        return ffmpeg(
-            video() + tone(440)
-                + Args {"-c:v", "mpeg4", "-q:v", "5", "-c:a", "libmp3lame", "-ac", "2", "-b:a", "128k", "-f", "avi"},
-            tmp);
-    });
+    return generated(
+        "probe_mpeg4.avi",
+        video() + tone(440)
+            + Args {"-c:v", "mpeg4", "-q:v", "5", "-c:a", "libmp3lame", "-ac", "2", "-b:a", "128k", "-f", "avi"});
 }
 
 QString mov()
 {
-    return make("probe_h264.mov", [](const std::string &tmp) {
-        return ffmpeg(video() + tone(440) + kH264 + Args {"-c:a", "aac", "-ac", "2", "-f", "mov"}, tmp);
-    });
+    return generated("probe_h264.mov", video() + tone(440) + kH264 + Args {"-c:a", "aac", "-ac", "2", "-f", "mov"});
 }
 
 QString mp4Faststart()
 {
-    return make("probe_faststart.mp4", [](const std::string &tmp) {
-        return ffmpeg(video() + tone(440) + kH264
-                          + Args {"-c:a", "aac", "-ac", "2", "-movflags", "+faststart", "-f", "mp4"},
-                      tmp);
-    });
+    return generated("probe_faststart.mp4",
+                     video() + tone(440) + kH264
+                         + Args {"-c:a", "aac", "-ac", "2", "-movflags", "+faststart", "-f", "mp4"});
 }
 
 QString webm()
 {
-    return make("probe_vp9.webm", [](const std::string &tmp) {
-        return ffmpeg(video() + tone(440, 48000)
-                          + Args {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "300k",
-                                  "-c:a", "libopus", "-ac", "2", "-b:a", "64k", "-f", "webm"},
-                      tmp);
-    });
+    return generated("probe_vp9.webm",
+                     video() + tone(440, 48000)
+                         + Args {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "300k",
+                                 "-c:a", "libopus", "-ac", "2", "-b:a", "64k", "-f", "webm"});
 }
 
 QString mpegts()
 {
-    return make("probe_h264.ts", [](const std::string &tmp) {
-        return ffmpeg(video() + tone(440) + kH264 + Args {"-c:a", "aac", "-ac", "2", "-f", "mpegts"}, tmp);
-    });
+    return generated("probe_h264.ts", video() + tone(440) + kH264 + Args {"-c:a", "aac", "-ac", "2", "-f", "mpegts"});
 }
 
 QString avchdClip()
 {
-    return make("probe_avchd.mts", [](const std::string &tmp) {
-        return ffmpeg(video() + tone(440)
-                          + Args {"-c:v", "libx264", "-preset", "medium", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a",
-                                  "ac3", "-ac", "2", "-f", "mpegts"},
-                      tmp);
-    });
+    return generated("probe_avchd.mts",
+                     video() + tone(440)
+                         + Args {"-c:v", "libx264", "-preset", "medium", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a",
+                                 "ac3", "-ac", "2", "-f", "mpegts"});
 }
 
 QString flv()
 {
-    return make("probe_flv1.flv", [](const std::string &tmp) {
-        return ffmpeg(
-            video() + tone(440)
-                + Args {"-c:v", "flv", "-q:v", "5", "-c:a", "libmp3lame", "-ac", "2", "-b:a", "128k", "-f", "flv"},
-            tmp);
-    });
+    return generated(
+        "probe_flv1.flv",
+        video() + tone(440)
+            + Args {"-c:v", "flv", "-q:v", "5", "-c:a", "libmp3lame", "-ac", "2", "-b:a", "128k", "-f", "flv"});
 }
 
 QString mp3()
@@ -224,16 +209,12 @@ QString wav()
 
 QString flac()
 {
-    return make("probe_sine.flac", [](const std::string &tmp) {
-        return ffmpeg(tone(440) + Args {"-ac", "2", "-c:a", "flac", "-f", "flac"}, tmp);
-    });
+    return generated("probe_sine.flac", tone(440) + Args {"-ac", "2", "-c:a", "flac", "-f", "flac"});
 }
 
 QString m4a()
 {
-    return make("probe_aac.m4a", [](const std::string &tmp) {
-        return ffmpeg(tone(440) + Args {"-ac", "2", "-c:a", "aac", "-b:a", "96k", "-f", "ipod"}, tmp);
-    });
+    return generated("probe_aac.m4a", tone(440) + Args {"-ac", "2", "-c:a", "aac", "-b:a", "96k", "-f", "ipod"});
 }
 
 QString portrait()
@@ -250,12 +231,10 @@ QString srt()
 
 QString vob()
 {
-    return make("probe_title.vob", [](const std::string &tmp) {
-        return ffmpeg(Args {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30000/1001:duration=2"}
-                          + tone(440, 48000, 2)
-                          + Args {"-target", "ntsc-dvd", "-b:v", "1500k", "-aspect", "4:3", "-ac", "2", "-f", "vob"},
-                      tmp);
-    });
+    return generated("probe_title.vob",
+                     Args {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30000/1001:duration=2"}
+                         + tone(440, 48000, 2)
+                         + Args {"-target", "ntsc-dvd", "-b:v", "1500k", "-aspect", "4:3", "-ac", "2", "-f", "vob"});
 }
 
 QString dvdFolder()

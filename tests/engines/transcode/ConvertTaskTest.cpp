@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,18 +257,17 @@ TEST_F(ConvertTask, FilmIntoDefaultMp4IsARemux)
 // The mean PSNR of a file's picture against a reference brought to its size, by ffmpeg's psnr filter.
 std::optional<double> psnrAgainst(const QString &file, const QString &reference, const QSize &size)
 {
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-i"), file,
-                   QStringLiteral("-i"), reference, QStringLiteral("-lavfi"),
-                   QStringLiteral("[1:v]scale=%1:%2,setsar=1[ref];[0:v]setsar=1[out];[out][ref]psnr")
-                       .arg(size.width())
-                       .arg(size.height()),
-                   QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+    const TestMedia::Captured run
+        = runFFmpegCapturing({QStringLiteral("-i"), file, QStringLiteral("-i"), reference, QStringLiteral("-lavfi"),
+                              QStringLiteral("[1:v]scale=%1:%2,setsar=1[ref];[0:v]setsar=1[out];[out][ref]psnr")
+                                  .arg(size.width())
+                                  .arg(size.height()),
+                              QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                             "info");
+    if (run.status != 0)
         return std::nullopt;
-    const auto match = QRegularExpression(QStringLiteral("average:([0-9.]+|inf)"))
-                           .match(QString::fromUtf8(process.readAllStandardError()));
+    const auto match
+        = QRegularExpression(QStringLiteral("average:([0-9.]+|inf)")).match(QString::fromStdString(run.err));
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1) == QLatin1String("inf") ? 100.0 : match.captured(1).toDouble();

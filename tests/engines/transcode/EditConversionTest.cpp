@@ -7,7 +7,6 @@
 #include "TrimSection.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,15 +48,14 @@ protected:
 // The mean level of a file's sound in dB (full scale), by the volumedetect filter.
 std::optional<double> meanVolume(const QString &file)
 {
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-i"), file,
-                   QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
-                   QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    const TestMedia::Captured run = runFFmpegCapturing(
+        {QStringLiteral("-i"), file, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
+         QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+        "info");
+    if (run.status != 0)
         return std::nullopt;
-    const auto match = QRegularExpression(QStringLiteral("mean_volume: (-?[0-9.]+) dB"))
-                           .match(QString::fromUtf8(process.readAllStandardError()));
+    const auto match
+        = QRegularExpression(QStringLiteral("mean_volume: (-?[0-9.]+) dB")).match(QString::fromStdString(run.err));
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1).toDouble();

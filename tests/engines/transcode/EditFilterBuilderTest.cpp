@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -401,14 +400,10 @@ TEST_F(EditFilters, FfmpegOpensAwkwardNamesThroughTheGraph)
         SCOPED_TRACE(name.toStdString());
         const QString path = dir.filePath(name);
         ASSERT_TRUE(picture.save(path, "PNG"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
-                      QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("movie=filename=") + EditFilterBuilder::filterGraphValue(path),
-                      QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"),
-                      QStringLiteral("-")});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
-        EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
+        const TestMedia::Captured run = runFFmpegCapturing(
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("movie=filename=") + EditFilterBuilder::filterGraphValue(path), QStringLiteral("-frames:v"),
+             QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        EXPECT_EQ(run.status, 0) << run.err;
     }
 }

@@ -44,8 +44,7 @@ struct Pictures
 
 Pictures decode(const QString &file, int width, int height, bool rgb, const std::string &filter = {})
 {
-    std::vector<std::string> args {"ffmpeg", "-nostdin", "-hide_banner",    "-loglevel",
-                                   "error",  "-i",       file.toStdString()};
+    std::vector<std::string> args {"-i", file.toStdString()};
     if (!filter.empty())
         args.insert(args.end(), {"-vf", filter});
     args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", rgb ? "rgb24" : "gray", "-"});
@@ -53,7 +52,7 @@ Pictures decode(const QString &file, int width, int height, bool rgb, const std:
     p.width = width;
     p.height = height;
     p.channels = rgb ? 3 : 1;
-    p.bytes = TestMedia::runCapturing(args).out;
+    p.bytes = TestMedia::ffmpegCapturing(args).out;
     return p;
 }
 

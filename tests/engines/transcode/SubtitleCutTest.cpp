@@ -34,44 +34,15 @@ QString subtitledClip()
         return std::fclose(f) == 0;
     });
     return QString::fromStdString(TestMedia::cached("subtitle-cut.mkv", [&](const std::string &tmp) {
-        return TestMedia::run({"ffmpeg",
-                               "-nostdin",
-                               "-hide_banner",
-                               "-loglevel",
-                               "error",
-                               "-y",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "testsrc2=size=160x120:rate=25:duration=7",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "sine=frequency=440:sample_rate=44100:duration=7",
-                               "-i",
-                               srt,
-                               "-map",
-                               "0:v",
-                               "-map",
-                               "1:a",
-                               "-map",
-                               "2:s",
-                               "-c:v",
-                               "libx264",
-                               "-preset",
-                               "ultrafast",
-                               "-g",
-                               "25",
-                               "-pix_fmt",
-                               "yuv420p",
-                               "-c:a",
-                               "aac",
-                               "-c:s",
-                               "srt",
-                               "-f",
-                               "matroska",
-                               tmp})
-            == 0;
+        return TestMedia::ffmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=160x120:rate=25:duration=7",
+                                  "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=44100:duration=7",
+                                  "-i",   srt,       "-map",     "0:v",
+                                  "-map", "1:a",     "-map",     "2:s",
+                                  "-c:v", "libx264", "-preset",  "ultrafast",
+                                  "-g",   "25",      "-pix_fmt", "yuv420p",
+                                  "-c:a", "aac",     "-c:s",     "srt",
+                                  "-f",   "matroska"},
+                                 tmp);
     }));
 }
 

@@ -32,13 +32,7 @@ Args operator+(Args a, const Args &b)
 
 QString make(const std::string &name, const Args &inputs, const Args &output)
 {
-    return QString::fromStdString(TestMedia::cached(name, [&](const std::string &tmp) {
-        Args all = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
-        all.insert(all.end(), inputs.begin(), inputs.end());
-        all.insert(all.end(), output.begin(), output.end());
-        all.push_back(tmp);
-        return TestMedia::run(all) == 0;
-    }));
+    return QString::fromStdString(TestMedia::cachedFfmpeg(name, inputs + output));
 }
 
 } // namespace
@@ -74,9 +68,8 @@ QString authoredDvd(const std::string &name, const std::string &size, const std:
         const std::string mpg = tmp + ".mpg";
         const Args picture = {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30000/1001:duration=" + seconds};
         const Args tone = {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=" + seconds};
-        const Args source = Args {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + picture + tone;
         const bool made
-            = TestMedia::run(source + Args {"-target", "ntsc-dvd"} + encoding + Args {"-shortest", mpg}) == 0;
+            = TestMedia::ffmpeg(picture + tone + Args {"-target", "ntsc-dvd"} + encoding + Args {"-shortest"}, mpg);
         ::setenv("VIDEO_FORMAT", "NTSC", 1); // dvdauthor's table of contents needs it
         const bool authored = made && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-c", chapters, mpg}) == 0
             && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
@@ -92,21 +85,22 @@ QString clip()
     return make("transcode-clip-160x120.mp4", picture(160, 120, 1) + sound(1), kH264Aac);
 }
 
+TestMedia::Captured runFFmpegCapturing(const QStringList &args, const std::string &logLevel)
+{
+    std::vector<std::string> argv;
+    for (const QString &arg : args)
+        argv.push_back(arg.toStdString());
+    return TestMedia::ffmpegCapturing(argv, logLevel);
+}
+
 bool runFFmpeg(const QStringList &args, QByteArray *output)
 {
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  QStringList {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                               QStringLiteral("error"), QStringLiteral("-y")}
-                      + args);
-    if (!process.waitForFinished(60000))
-        return false;
+    const TestMedia::Captured run = runFFmpegCapturing(args);
     if (output)
-        *output = process.readAllStandardOutput();
-    const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!ok)
-        qWarning().noquote() << "ffmpeg failed:" << process.readAllStandardError();
-    return ok;
+        *output = QByteArray::fromStdString(run.out);
+    if (run.status != 0)
+        qWarning().noquote() << "ffmpeg failed:" << QString::fromStdString(run.err);
+    return run.status == 0;
 }
 
 void setWatermarkPicture(IM_MediaItem &item, const QString &path, const tagFRECT &where, int opacity)

@@ -4,6 +4,7 @@
 #include "IM_ConvertTaskDelegate.h"
 #include "IM_ConvertTaskManagerDelegate.h"
 #include "IM_MediaItem.h"
+#include "TestMedia.h"
 #include "ZQMediaFileInfo.h"
 
 #include <QByteArray>
@@ -79,6 +80,8 @@ IM_MediaItemPtr itemWithFormat(const QString &path, int formatId);
 // Runs the ffmpeg program quietly with args (overwriting outputs); its standard output goes to
 // output when given. True when it ran and succeeded; a failure's messages are logged.
 bool runFFmpeg(const QStringList &args, QByteArray *output = nullptr);
+// The same, as TestMedia::ffmpegCapturing runs it (messages from `logLevel` up in its err).
+TestMedia::Captured runFFmpegCapturing(const QStringList &args, const std::string &logLevel = "error");
 
 // Turns on the item's picture watermark: path, its place (fractions of the output) and opacity.
 void setWatermarkPicture(IM_MediaItem &item, const QString &path, const tagFRECT &where, int opacity = 100);

@@ -31,13 +31,7 @@ QString numberedClip(const std::string &name, const std::string &picture, const 
                      const std::vector<std::string> &encoding, int seconds = 4)
 {
     return QString::fromStdString(TestMedia::cached(name, [&](const std::string &tmp) {
-        std::vector<std::string> args {"ffmpeg",
-                                       "-nostdin",
-                                       "-hide_banner",
-                                       "-loglevel",
-                                       "error",
-                                       "-y",
-                                       "-f",
+        std::vector<std::string> args {"-f",
                                        "lavfi",
                                        "-i",
                                        "color=c=gray:" + picture
@@ -49,8 +43,7 @@ QString numberedClip(const std::string &name, const std::string &picture, const 
                                        "-i",
                                        "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds)};
         args.insert(args.end(), encoding.begin(), encoding.end());
-        args.push_back(tmp);
-        return TestMedia::run(args) == 0;
+        return TestMedia::ffmpeg(args, tmp);
     }));
 }
 

@@ -1,9 +1,10 @@
 #include "VideoEffectCatalogue.h"
 
+#include "TranscodeTestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -100,14 +101,11 @@ TEST(VideoEffectCatalogue, SeededCatalogueLoadsAndRuns)
             continue;
         ASSERT_FALSE(entry.filterGraph.isEmpty());
         EXPECT_FALSE(entry.filterGraph.contains(QStringLiteral("eq="))) << "the colour step is the only eq";
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                      QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("testsrc2=size=320x240:rate=25:duration=0.2"), QStringLiteral("-vf"),
-                      entry.filterGraph, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
-        EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        const TestMedia::Captured run = TranscodeTestSupport::runFFmpegCapturing(
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc2=size=320x240:rate=25:duration=0.2"), QStringLiteral("-vf"), entry.filterGraph,
+             QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        EXPECT_EQ(run.status, 0) << run.err;
     }
     EXPECT_EQ(guids.size(), entries.size());
 }

@@ -21,12 +21,10 @@ constexpr double kSeconds = 4;
 // A clean test picture, the kind libvpx's one-pass rate control spends least on.
 QString cleanClip()
 {
-    return QString::fromStdString(TestMedia::cached("webm-rate-clean.mp4", [](const std::string &tmp) {
-        return TestMedia::run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                               "testsrc2=size=320x240:rate=25:duration=4", "-c:v", "libx264", "-preset", "ultrafast",
-                               "-qp", "10", "-pix_fmt", "yuv420p", tmp})
-            == 0;
-    }));
+    return QString::fromStdString(
+        TestMedia::cachedFfmpeg("webm-rate-clean.mp4",
+                                {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=4", "-c:v", "libx264",
+                                 "-preset", "ultrafast", "-qp", "10", "-pix_fmt", "yuv420p"}));
 }
 
 // Bytes of the picture's packets.
