@@ -370,13 +370,22 @@ DownloadedItem::OneModeResult DownloadedItem::replaceDownloadWithOutput(const QS
         const QString wanted = produced.path() + QLatin1Char('/') + fullName;
         const bool samePlace
             = !download.isEmpty() && QFileInfo(download).absoluteFilePath() == QFileInfo(wanted).absoluteFilePath();
+        // The download only ever goes to the Trash here, never away for good: where the Trash refuses
+        // it (a disk without one), it stays beside the converted file.
+        const auto trashDownload = [&download, &result] {
+            QString why;
+            if (!pathTaken(download) || FileOperations::moveToTrash(download, &why))
+                return;
+            IM_Logger::info(QStringLiteral("sDownAndConvertOneMode : the download %1 was kept: %2").arg(download, why));
+            result.keptDownload = download;
+        };
         if (samePlace)
-            deleteFileToTrash(download);
+            trashDownload();
         const QString target = getUnUsedLocalFileName(wanted);
         QFile moving(output);
         if (moving.rename(target)) {
             if (!samePlace && !download.isEmpty())
-                deleteFileToTrash(download);
+                trashDownload();
             result.target = target;
         } else {
             result.error = QStringLiteral("%1 error:%2").arg(target, moving.errorString());
@@ -400,6 +409,9 @@ void DownloadedItem::takeOneModeResult(const OneModeResult &result)
         setFilePath(result.target);
         // The converted file is the record's file now; no separate copy is left to clean up.
         m_covertedFilePath.clear();
+        if (!result.keptDownload.isEmpty())
+            m_taskFinishStr = Localizer::string(
+                QStringLiteral("Converted; the download was kept beside it, as the Trash could not take it"));
     } else if (!result.error.isEmpty()) {
         IM_Logger::info(QStringLiteral("sDownAndConvertOneMode : %1").arg(result.error));
     }

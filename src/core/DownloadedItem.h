@@ -157,15 +157,18 @@ public:
     void finishConvertAfterDoSomething(const TaskReport &report);
 
     // What the file work of a one-mode finish did: the record's file now (empty: the move failed and
-    // the download stays), its size (-1: unknown) and why the move failed.
+    // the download stays), its size (-1: unknown), why the move failed, and the download when the
+    // Trash refused it (it stays where it was).
     struct OneModeResult
     {
         QString target;
         qint64 size = -1;
         QString error;
+        QString keptDownload;
     };
     // The file work itself, on any thread: moves output next to itself under name (the download's name
-    // with the output's extension, made free), then trashes the download.
+    // with the output's extension, made free), then moves the download to the Trash; a download the
+    // Trash refuses is kept, never removed for good (the record's finish text then says so).
     static OneModeResult replaceDownloadWithOutput(const QString &download, const QString &name, const QString &output);
     // Takes the outcome of the file work (main thread): the record's file and size, status finished.
     void applyOneModeResult(const OneModeResult &result);

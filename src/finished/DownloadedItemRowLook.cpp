@@ -79,6 +79,11 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
         }
         look.startVisible = false;
         look.resultVisible = type != 1;
+        // What the finish left to say (a download kept beside its converted file) is said on every list.
+        if (!record.taskFinishStr().isEmpty()) {
+            look.resultText = record.taskFinishStr();
+            look.resultVisible = true;
+        }
         break;
     case 5:
         look.resultColor = QStringLiteral("orangeTextColor");

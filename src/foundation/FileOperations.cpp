@@ -7,7 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace {
+
+std::mutex trashMoverMutex;
+FileOperations::TrashMover trashMover; // guarded by trashMoverMutex
+
+FileOperations::TrashMover currentTrashMover()
+{
+    std::lock_guard lock(trashMoverMutex);
+    return trashMover;
+}
 
 // The fallback of a reveal: each distinct folder holding one of the items, opened once.
 void openContainingFolders(const QStringList &paths)
@@ -32,12 +43,20 @@ bool FileOperations::moveToTrash(const QString &path, QString *error)
             *error = QStringLiteral("\"%1\" does not exist.").arg(path);
         return false;
     }
+    if (const TrashMover mover = currentTrashMover())
+        return mover(path, error);
     QFile file(path);
     if (file.moveToTrash())
         return true;
     if (error)
         *error = QStringLiteral("Cannot move \"%1\" to the trash: %2").arg(path, file.errorString());
     return false;
+}
+
+void FileOperations::setTrashMoverForTesting(TrashMover mover)
+{
+    std::lock_guard lock(trashMoverMutex);
+    trashMover = std::move(mover);
 }
 
 void FileOperations::revealInFileManager(const QStringList &paths)

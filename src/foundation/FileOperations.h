@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // What the user's file manager and desktop offer: the trash, showing files in a file-manager window
 // and opening URLs. None of these waits for another program.
 class FileOperations
@@ -13,6 +15,10 @@ public:
     // Moves a file or folder to the user's trash (the freedesktop.org trash of its volume). Only a
     // rename, never a copy. On failure returns false and describes why in error.
     static bool moveToTrash(const QString &path, QString *error = nullptr);
+    // Tests stand in for the trash with this (a disk without a trash refuses every file): it is asked
+    // in place of the real trash for every existing path until an empty one is set. Any thread.
+    using TrashMover = std::function<bool(const QString &path, QString *error)>;
+    static void setTrashMoverForTesting(TrashMover mover);
 
     // Shows the items selected in a file-manager window through the org.freedesktop.FileManager1
     // service of the session bus. When there is no bus, no such service or it answers with an error,

@@ -6,6 +6,7 @@
 #include "DownloadedItemDelegate.h"
 #include "DownloadedUI.h"
 #include "FileInfoItem.h"
+#include "FileOperations.h"
 #include "KeyedUnarchiver.h"
 #include "NotificationCenter.h"
 #include "PropertyList.h"
@@ -507,6 +508,60 @@ TEST_F(FinishedRecordsTest, OneModeKeepsTheDownloadWhenTheOutputCannotBeMoved)
     EXPECT_TRUE(QFileInfo::exists(download));
     EXPECT_TRUE(QFileInfo::exists(output));
     EXPECT_EQ(item->status(), 5);
+}
+
+// A disk without a Trash refuses the download. It is then kept beside its converted file, never
+// removed for good, and the record's finish says so.
+TEST_F(FinishedRecordsTest, OneModeKeepsADownloadTheTrashRefusesAndSaysSo)
+{
+    QStringList offered;
+    FileOperations::setTrashMoverForTesting([&offered](const QString &path, QString *error) {
+        offered << path;
+        *error = QStringLiteral("this disk has no trash");
+        return false;
+    });
+    struct Reset
+    {
+        ~Reset() { FileOperations::setTrashMoverForTesting({}); }
+    } reset;
+    struct Case
+    {
+        const char *download;
+        const char *output;
+        const char *target;
+    };
+    const Case cases[] {
+        {"/dl/Sunset.webm", "/dl/Sunset_640x360_MP4.mp4", "/dl/Sunset.mp4"},
+        // The converted file's name is the download's own: the download stays, the converted file
+        // takes the next free name.
+        {"/dl/Beach.mp4", "/dl/Beach_640x360_MP4.mp4", "/dl/Beach(1).mp4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.download);
+        offered.clear();
+        const QString download = home() + QString::fromUtf8(c.download);
+        writeFile(download, "original");
+        auto item = std::make_shared<DownloadedItem>();
+        item->setFilePath(download);
+        item->setIsDownAndConvertOneMode(true);
+        const auto taskPtr = std::make_shared<FakeTask>();
+        taskPtr->m_output = home() + QString::fromUtf8(c.output);
+        writeFile(taskPtr->m_output, QByteArray(321, 'c'));
+        item->setConverterItem(taskPtr);
+        taskPtr->m_state = 7;
+        item->mediaConvertEndTask(*taskPtr);
+
+        EXPECT_EQ(offered, QStringList {download}) << "the download was offered to the Trash";
+        const QString target = home() + QString::fromUtf8(c.target);
+        EXPECT_EQ(str(item->filePath()), str(target));
+        EXPECT_EQ(QFileInfo(target).size(), 321);
+        QFile kept(download);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("original"));
+        EXPECT_EQ(item->status(), 5);
+        EXPECT_EQ(str(item->taskFinishStr()),
+                  str(QStringLiteral("Converted; the download was kept beside it, as the Trash could not take it")));
+    }
 }
 
 TEST_F(FinishedRecordsTest, ReportsFromWorkerThreadsAreAppliedOnTheMainThread)

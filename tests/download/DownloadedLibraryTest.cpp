@@ -9,6 +9,7 @@
 #include "DownloadedViewCtrl.h"
 #include "EncFormatMgr.h"
 #include "FakeMediaLoader.h"
+#include "FileOperations.h"
 #include "KeyedArchiver.h"
 #include "NotificationCenter.h"
 #include "ObserverToken.h"
@@ -762,6 +763,19 @@ protected:
         list->setDialogs(&dialogs);
         return *list;
     }
+    // Waits until the library lists count records, each with its conversion finished.
+    static bool allConverted(const DownloadedViewCtrl &lib, qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == count; }, 20000)
+            && QTest::qWaitFor(
+                   [&] {
+                       const auto &nodes = lib.downloadedNodeArr();
+                       return std::all_of(nodes.cbegin(), nodes.cend(), [](const auto &node) {
+                           return DownloadedViewCtrl::recordOf(node)->status() == DownloadedItem::StatusFinished;
+                       });
+                   },
+                   60000);
+    }
     QString copyOfClip(const QString &name)
     {
         const QString path = dir.filePath(name);
@@ -784,16 +798,7 @@ TEST_F(ConvertAfterDownload, EachFinishedDownloadIsConvertedAndReplacedByItsOutp
     lib.addDownloadedItem(record(second));
 
     // The outputs take the downloads' names; the downloads went to the trash.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 2; }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (const auto &node : lib.downloadedNodeArr()) {
-                if (DownloadedViewCtrl::recordOf(node)->status() != DownloadedItem::StatusFinished)
-                    return false;
-            }
-            return true;
-        },
-        60000));
+    EXPECT_TRUE(allConverted(lib, 2));
     QStringList names;
     for (const auto &node : lib.downloadedNodeArr()) {
         const auto item = DownloadedViewCtrl::recordOf(node);
@@ -862,6 +867,45 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
     EXPECT_EQ(rows.first()->filePath(), dir.filePath(u"held.mp4"_s));
     EXPECT_EQ(rows.first()->status(), DownloadedItem::StatusFinished);
     EXPECT_GT(rows.first()->videoSize(), 0);
+}
+
+// A download on a disk without a Trash is kept beside its converted file, never removed for good, and
+// its row says so. Where the converted file's name is the download's own, it takes the next free name.
+TEST_F(ConvertAfterDownload, ADownloadTheTrashRefusesIsKeptBesideItsConvertedFile)
+{
+    FileOperations::setTrashMoverForTesting([](const QString &, QString *error) {
+        *error = u"this disk has no trash"_s;
+        return false;
+    });
+    struct Reset
+    {
+        ~Reset() { FileOperations::setTrashMoverForTesting({}); }
+    } reset;
+    UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
+    UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
+    DownloadedViewCtrl &lib = makeRealList();
+    const QString other = copyOfClip(u"sunset.mkv"_s);
+    const QString same = copyOfClip(u"beach.mp4"_s);
+    const QByteArray original = [&] {
+        QFile file(same);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    lib.addDownloadedItem(record(other));
+    lib.addDownloadedItem(record(same));
+    ASSERT_TRUE(allConverted(lib, 2));
+    QStringList files;
+    for (const auto &node : lib.downloadedNodeArr()) {
+        const auto item = DownloadedViewCtrl::recordOf(node);
+        files << QFileInfo(item->filePath()).fileName();
+        EXPECT_EQ(item->taskFinishStr(),
+                  u"Converted; the download was kept beside it, as the Trash could not take it"_s);
+    }
+    files.sort();
+    EXPECT_EQ(files, (QStringList {u"beach(1).mp4"_s, u"sunset.mp4"_s}));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    QFile kept(same);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original);
 }
 
 // A converted file whose name is the download's own takes the download's place: the download goes to

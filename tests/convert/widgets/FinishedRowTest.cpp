@@ -136,6 +136,23 @@ TEST(FinishedRowLook, FollowsTheRecordAndTheList)
     }
 }
 
+// What a finished conversion left to say (a download the Trash refused, kept beside its converted
+// file) shows on the row in the download library as in the conversion list.
+TEST(FinishedRowLook, AFinishNoteIsShownOnEveryList)
+{
+    DownloadedItem record;
+    record.setFilePath(QStringLiteral("/media/clip.mp4"));
+    record.setTaskStatus(4);
+    const QString note = QStringLiteral("Converted; the download was kept beside it, as the Trash could not take it");
+    record.setTaskFinishStr(note);
+    for (const int type : {1, 3}) {
+        SCOPED_TRACE(type);
+        const auto look = DownloadedItemRowLook::of(record, type, true, false);
+        EXPECT_TRUE(look.resultVisible);
+        EXPECT_EQ(look.resultText, note);
+    }
+}
+
 TEST(FinishedRowLook, Geometry)
 {
     EXPECT_EQ(DownloadedItemRowLook::actionViewFrame(800.7), QRectF(530, 0, 270, 81));
