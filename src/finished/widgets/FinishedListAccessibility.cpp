@@ -29,16 +29,30 @@ QString withoutMnemonics(QString text)
     return text.replace(QStringLiteral("&&"), QString(kKept)).remove(QLatin1Char('&')).replace(kKept, QLatin1Char('&'));
 }
 
-QList<QAction *> menuEntries(const ZQCustomTableView &table)
+QList<QAction *> menuEntries(const QMenu *menu)
 {
     QList<QAction *> entries;
-    if (const QMenu *menu = table.menu()) {
+    if (menu) {
         for (QAction *action : menu->actions()) {
             if (!action->isSeparator() && action->isVisible())
                 entries << action;
         }
     }
     return entries;
+}
+
+// The entry a path of indexes leads to from the row menu through its submenus; null when there is none.
+QAction *entryAt(const ZQCustomTableView &table, const QList<int> &path)
+{
+    const QMenu *menu = table.menu();
+    QAction *action = nullptr;
+    for (const int index : path) {
+        action = menuEntries(menu).value(index);
+        if (!action)
+            return nullptr;
+        menu = action->menu();
+    }
+    return action;
 }
 
 bool hasRow(const ZQCustomTableView *table, int row)
@@ -93,33 +107,42 @@ private:
     QHash<Key, QAccessible::Id> ids_;
 };
 
-// One entry of a row's menu.
+// One entry of a row's menu, or of one of its submenus, found by its path of indexes; a submenu's
+// entries are its children.
 class EntryFace : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    EntryFace(ZQCustomTableView *table, int row, int entry)
+    EntryFace(ZQCustomTableView *table, int row, QList<int> path)
         : table_(table)
         , row_(row)
-        , entry_(entry)
+        , path_(std::move(path))
     {
     }
 
-    QAction *action() const
+    QAction *action() const { return hasRow(table_, row_) ? entryAt(*table_, path_) : nullptr; }
+    QMenu *submenu() const
     {
-        if (!hasRow(table_, row_))
-            return nullptr;
-        const QList<QAction *> entries = menuEntries(*table_);
-        return entry_ < entries.size() ? entries.at(entry_) : nullptr;
+        const QAction *a = action();
+        return a ? a->menu() : nullptr;
     }
 
     bool isValid() const override { return action() != nullptr; }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return table_ ? table_->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override;
-    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return int(menuEntries(submenu()).size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return entries_.get(index, [&] { return new EntryFace(table_, row_, path_ + QList<int> {index}); });
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const int index = entries_.keyOf(child);
+        return index < childCount() ? index : -1;
+    }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
         const QAction *a = action();
@@ -128,11 +151,15 @@ public:
     void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
-        const QAction *a = action();
-        const QMenu *menu = table_ ? table_->menu() : nullptr;
-        if (!a || !menu || !menu->isVisible())
+        QAction *a = action();
+        const QMenu *menu = a ? qobject_cast<QMenu *>(a->parent()) : nullptr;
+        for (QObject *owner : a ? a->associatedObjects() : QObjectList()) {
+            if (auto *shown = qobject_cast<QMenu *>(owner); shown && shown->isVisible())
+                menu = shown;
+        }
+        if (!menu || !menu->isVisible())
             return {};
-        const QRect row = menu->actionGeometry(const_cast<QAction *>(a));
+        const QRect row = menu->actionGeometry(a);
         return QRect(menu->mapToGlobal(row.topLeft()), row.size());
     }
     QAccessible::Role role() const override { return QAccessible::MenuItem; }
@@ -147,6 +174,9 @@ public:
         // What the menu allowed the last time it opened.
         s.disabled = !a->isEnabled();
         s.invisible = rect().isEmpty();
+        s.checkable = a->isCheckable();
+        s.checked = a->isChecked();
+        s.hasPopup = a->menu() != nullptr;
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType t) override
@@ -154,35 +184,47 @@ public:
         return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
     }
 
+    // A submenu's entry opens nothing by itself: its own entries are pressed.
     QStringList actionNames() const override
     {
-        return action() && table_->isEnabled() ? QStringList {pressAction()} : QStringList();
+        return action() && !submenu() && table_->isEnabled() ? QStringList {pressAction()} : QStringList();
     }
     void doAction(const QString &actionName) override
     {
-        if (actionName != pressAction() || !action())
+        if (actionName != pressAction() || !action() || submenu())
             return;
         const int row = row_;
-        const int entry = entry_;
-        AccessibleControl::runLater(*table_, [row, entry](QWidget &w) {
+        const QList<int> path = path_;
+        AccessibleControl::runLater(*table_, [row, path](QWidget &w) {
             auto &table = static_cast<ZQCustomTableView &>(w);
             if (!hasRow(&table, row) || !table.menu())
                 return;
             // The right click selects as it does for a mouse and the menu enables its entries for
             // that selection as it opens; the entry then runs only when the menu allowed it.
             rightClickRow(table, row);
-            QPointer<QAction> chosen = menuEntries(table).value(entry);
+            QPointer<QAction> chosen = entryAt(table, path);
             table.menu()->hide();
-            if (chosen && chosen->isEnabled())
+            if (chosen && chosen->isEnabled() && !chosen->menu())
                 chosen->trigger();
         });
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
+    // The interface of the entry at this path below it, as its children hand it out.
+    QAccessibleInterface *descendant(const QList<int> &path) const
+    {
+        QAccessibleInterface *face = const_cast<EntryFace *>(this);
+        for (const int index : path) {
+            face = face ? face->child(index) : nullptr;
+        }
+        return face;
+    }
+
 private:
     QPointer<ZQCustomTableView> table_;
     int row_;
-    int entry_;
+    QList<int> path_;
+    mutable ChildIds<int> entries_;
 };
 
 // One row of the list.
@@ -205,12 +247,12 @@ public:
     {
         return table_ ? QAccessible::queryAccessibleInterface(table_) : nullptr;
     }
-    int childCount() const override { return isValid() ? int(menuEntries(*table_).size()) : 0; }
+    int childCount() const override { return isValid() ? int(menuEntries(table_->menu()).size()) : 0; }
     QAccessibleInterface *child(int index) const override
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        return entries_.get(index, [&] { return new EntryFace(table_, row_, index); });
+        return entries_.get(index, [&] { return new EntryFace(table_, row_, QList<int> {index}); });
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
@@ -341,7 +383,12 @@ private:
 QAccessibleInterface *EntryFace::parent() const
 {
     auto *list = table_ ? dynamic_cast<ListFace *>(QAccessible::queryAccessibleInterface(table_)) : nullptr;
-    return list ? list->rowFace(row_) : nullptr;
+    QAccessibleInterface *row = list ? list->rowFace(row_) : nullptr;
+    if (!row || path_.size() == 1)
+        return row;
+    // The entry of the submenu above, found from the row as its children hand it out.
+    auto *top = dynamic_cast<EntryFace *>(row->child(path_.first()));
+    return top ? top->descendant(path_.mid(1, path_.size() - 2)) : nullptr;
 }
 
 } // namespace

@@ -31,6 +31,8 @@
 #include "ZQCustomTableView.h"
 #include "tagEncodeParamEx.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
@@ -322,6 +324,55 @@ TEST_F(DownloadLibraryPage, MenuSortAndPlaylistRows)
     EXPECT_FALSE(view->menuAction(u"Copy URL"_s)->isEnabled());
     EXPECT_TRUE(view->menuAction(u"Play"_s)->isEnabled());
     EXPECT_TRUE(view->menuAction(u"Collapse Playlist"_s)->isEnabled());
+}
+
+// The library's rows are found over accessibility with their menu under them, submenus included: the
+// Sort by entry holds the sort fields and orders, which are pressed there and read back as checked.
+TEST_F(DownloadLibraryPage, TheSortSubmenuIsFoundAndPressedUnderARowOverAccessibility)
+{
+    auto big = record(u"big.mp4"_s);
+    big->setVideoSize(1 << 20);
+    big->setAddDate(QDateTime::currentDateTime().addDays(-1));
+    library->addDownloadNodeWithItem(big);
+    auto small = record(u"small.mp4"_s);
+    small->setVideoSize(1 << 10);
+    library->addDownloadNodeWithItem(small);
+    library->refreshDownloadedTableView();
+    ASSERT_EQ(rowTitles(), (QStringList {u"small"_s, u"big"_s}));
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view->tableView());
+    ASSERT_NE(list, nullptr);
+    const auto childNamed
+        = [](QAccessibleInterface *parent, QAccessible::Role role, const QString &name) -> QAccessibleInterface * {
+        for (int i = 0; i < parent->childCount(); ++i) {
+            QAccessibleInterface *child = parent->child(i);
+            if (child && child->role() == role && child->text(QAccessible::Name) == name) {
+                EXPECT_EQ(child->parent(), parent) << name.toStdString();
+                EXPECT_EQ(parent->indexOfChild(child), i) << name.toStdString();
+                return child;
+            }
+        }
+        return nullptr;
+    };
+    QAccessibleInterface *row = childNamed(list, QAccessible::ListItem, u"small"_s);
+    ASSERT_NE(row, nullptr);
+    QAccessibleInterface *sortBy = childNamed(row, QAccessible::MenuItem, u"Sort by"_s);
+    ASSERT_NE(sortBy, nullptr);
+    EXPECT_TRUE(sortBy->state().hasPopup);
+    EXPECT_TRUE(sortBy->actionInterface()->actionNames().isEmpty());
+    QAccessibleInterface *size = childNamed(sortBy, QAccessible::MenuItem, u"Size"_s);
+    QAccessibleInterface *descending = childNamed(sortBy, QAccessible::MenuItem, u"Descending"_s);
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(descending, nullptr);
+    EXPECT_TRUE(size->state().checkable);
+
+    descending->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->sortAction(u"Descending"_s)->isChecked(); }, 5000));
+    size->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowTitles() == QStringList {u"big"_s, u"small"_s}; }, 5000));
+    EXPECT_TRUE(size->state().checked);
+    EXPECT_TRUE(descending->state().checked);
+    EXPECT_FALSE(view->contextMenu()->isVisible());
 }
 
 // The switch's pictures carry its knob and cover the whole switch: at any other size the knob comes
