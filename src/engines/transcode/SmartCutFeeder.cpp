@@ -1002,8 +1002,14 @@ private:
                 for (std::size_t k = copied; k < group.packets.size(); ++k)
                     encodeFrom = std::min<qint64>(encodeFrom, group.packets[k]->pts);
             }
-            if (QString why = encodeGroup(group, encodeFrom, to, offset); !why.isEmpty())
-                return why;
+            // A copied run that ends with the section leaves only frames past its end: nothing to
+            // decode nor encode.
+            const bool framesLeft = std::any_of(group.packets.cbegin() + std::ptrdiff_t(copied), group.packets.cend(),
+                                                [&](const auto &p) { return p->pts >= encodeFrom && p->pts < to; });
+            if (framesLeft) {
+                if (QString why = encodeGroup(group, encodeFrom, to, offset); !why.isEmpty())
+                    return why;
+            }
         }
         m_previousCopied = copied == group.packets.size();
         m_previous = std::move(group);
