@@ -1,6 +1,7 @@
 #include "DataBaseManager.h"
 
 #include "AppPaths.h"
+#include "DownloadIDs.h"
 #include "DownloadedItem.h"
 #include "IM_Logger.h"
 #include "LibraryDatabaseCheck.h"
@@ -485,11 +486,15 @@ qint32 DataBaseManager::insertLocked(DownloadedItem &item)
 {
     const qint32 current = std::max({m_maxDownloadID, maxID("SELECT MAX(DownloadID) FROM Downloaded"),
                                      maxID("SELECT MAX(DownloadID) FROM Downloading")});
-    if (current == std::numeric_limits<qint32>::max()) {
+    // Above every stored ID, and never one that a download queue (of this or another instance) has
+    // taken for a row it has not written yet.
+    const qint32 newID = current == std::numeric_limits<qint32>::max()
+        ? -1
+        : DownloadIDs::reserve(m_workSpaceDir + QStringLiteral("/Library.db"), current + 1);
+    if (newID < 0) {
         IM_Logger::error(QStringLiteral("==>>insertDownloadedItem: no download ID left"));
         return -1;
     }
-    const qint32 newID = current + 1;
 
     int prepared = SQLITE_OK;
     Statement insert(

@@ -15,7 +15,8 @@ struct sqlite3_stmt;
 
 // The library of finished downloads: the SQLite file "Library.db" in the brand support folder, with
 // the side folders "Thumbnail" and "Favicon". The file holds two tables: "Downloaded", kept here, and
-// "Downloading", which the download engine fills; download IDs are unique across both.
+// "Downloading", which the download engine fills; download IDs are unique across both, and across the
+// instances that share the file (DownloadIDs).
 //
 // The connection opens on the first operation and stays open. A file that is not a readable library
 // (damaged, or another program's database) is refused: the error is logged, every operation fails,

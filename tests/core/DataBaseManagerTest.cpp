@@ -1,4 +1,5 @@
 #include "DataBaseManager.h"
+#include "DownloadIDs.h"
 #include "DownloadedItem.h"
 #include "IM_Logger.h"
 #include "TestHelpers.h"
@@ -161,7 +162,8 @@ TEST_F(DataBaseManagerTest, OpeningWaitsForAnotherConnectionsWriteInsteadOfFaili
         EXPECT_TRUE(db.loadDataBase());
         release.join();
         sqlite3_close(other);
-        EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("after"))), 1);
+        // (A library made again under the same name goes on above the IDs the removed one gave.)
+        EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("after"))), exists ? 2 : 1);
     }
 }
 
@@ -283,6 +285,20 @@ TEST_F(DataBaseManagerTest, IdentifiersAreUniqueAcrossBothTables)
     EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("b"))), 13);
     EXPECT_EQ(db.maxDownloadedID(), 13);
     EXPECT_EQ(db.maxDownloadingID(), 12);
+}
+
+// A download queue (of this instance or of another one on the same file) takes its IDs before its rows
+// reach the file: a stored item never gets one of them, though the file does not show them yet.
+TEST_F(DataBaseManagerTest, IdentifiersTakenByADownloadQueueAreNotReused)
+{
+    DataBaseManager db;
+    ASSERT_TRUE(db.loadDataBase());
+    EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("a"))), 1);
+    const qint32 queued = DownloadIDs::reserve(dbPath(), 1, 3);
+    EXPECT_EQ(queued, 2);
+    EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("b"))), 5);
+    // Another spelling of the same file's path shares the same IDs.
+    EXPECT_EQ(DownloadIDs::reserve(workSpace() + QStringLiteral("/../Vantiqa/./Library.db"), 1), 6);
 }
 
 TEST_F(DataBaseManagerTest, OlderFilesGainTheMissingColumnsAndKeepTheirRows)

@@ -1,6 +1,7 @@
 #include "DownloadingStore.h"
 
 #include "AtomicFile.h"
+#include "DownloadIDs.h"
 #include "IM_Logger.h"
 #include "LibraryDatabaseCheck.h"
 #include "MainThread.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -119,6 +121,7 @@ void sortByQueueOrder(QList<DownloadingRecord> &records)
 struct DownloadingStore::Connection
 {
     sqlite3 *db = nullptr;
+    QString path; // of the file, once open was asked for
 
     ~Connection()
     {
@@ -159,6 +162,20 @@ struct DownloadingStore::Connection
             value = sqlite3_column_int(statement, 0);
         sqlite3_finalize(statement);
         return value;
+    }
+
+    // The highest download ID of both tables (the library's may not exist yet), and of the rows
+    // waiting to be written.
+    qint32 highestID()
+    {
+        qint32 highest = 0;
+        if (db) {
+            highest = std::max(maxID("SELECT max(DownloadID) FROM Downloading"),
+                               maxID("SELECT max(DownloadID) FROM Downloaded"));
+        }
+        for (const auto &entry : pending)
+            highest = std::max(highest, entry.first);
+        return highest;
     }
 
     bool open(const QString &path)
@@ -412,19 +429,12 @@ void DownloadingStore::open(const QString &path, LoadedFn loaded)
             connection->journalPath = path + QStringLiteral(".unsaved");
             connection->readJournal();
         }
+        connection->path = path;
         if (!connection->db && connection->open(path)) {
             // What an earlier run could not write goes first: its rows are part of the queue.
             connection->writePending();
             records = connection->readAll();
-            maxID = connection->maxID("SELECT max(DownloadID) FROM Downloading");
-            // Download IDs are unique across both tables; the library's may not exist yet.
-            sqlite3_stmt *probe = nullptr;
-            if (sqlite3_prepare_v2(connection->db, "SELECT max(DownloadID) FROM Downloaded", -1, &probe, nullptr)
-                == SQLITE_OK) {
-                if (sqlite3_step(probe) == SQLITE_ROW)
-                    maxID = std::max(maxID, sqlite3_column_int(probe, 0));
-            }
-            sqlite3_finalize(probe);
+            maxID = connection->highestID();
         }
         // Rows still waiting to be written belong to the queue as well.
         for (const auto &[id, record] : connection->pending) {
@@ -439,6 +449,17 @@ void DownloadingStore::open(const QString &path, LoadedFn loaded)
         dispatchOnMainThread([loaded, records, maxID] { loaded(records, maxID); });
     });
     submit({});
+}
+
+void DownloadingStore::reserveIDs(qint32 floor, qint32 count, std::function<void(qint32 first)> reserved)
+{
+    m_queue->async([connection = m_connection, floor, count, reserved = std::move(reserved)] {
+        const qint32 highest = connection->highestID();
+        const qint32 first = connection->path.isEmpty() || highest == std::numeric_limits<qint32>::max()
+            ? -1
+            : DownloadIDs::reserve(connection->path, std::max(floor, highest + 1), count);
+        dispatchOnMainThread([reserved, first] { reserved(first); });
+    });
 }
 
 void DownloadingStore::save(const DownloadingRecord &record)

@@ -38,6 +38,9 @@ public:
     // loaded on the main thread. A file that is not the library's, or is damaged, is left as it is
     // and gives no rows; later changes then wait in the journal.
     void open(const QString &path, LoadedFn loaded);
+    // Reserves count download IDs in a row for the queue, above every ID the file holds and at least
+    // floor (see DownloadIDs), and hands the first to reserved on the main thread (-1: none left).
+    void reserveIDs(qint32 floor, qint32 count, std::function<void(qint32 first)> reserved);
     void save(const DownloadingRecord &record);
     void remove(qint32 downloadID);
     // Returns when every earlier call has been tried on the file.

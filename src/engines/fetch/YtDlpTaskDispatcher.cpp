@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AtomicFile.h"
+#include "DownloadIDs.h"
 #include "IM_Logger.h"
 #include "NameHold.h"
 #include "ProcessReaper.h"
@@ -33,6 +34,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,6 +43,7 @@ constexpr qint64 kStderrTail = 16 * 1024;
 constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
 constexpr int kNotifyIntervalMs = 250;
 constexpr int kSaveIntervalMs = 2000;
+constexpr qint32 kReservedIDs = 64; // download IDs reserved for the queue at a time
 
 // Children stop with us, even when we are killed: a download left running would write into a partial
 // file that the next start continues.
@@ -292,10 +295,12 @@ void YtDlpTaskDispatcher::setObjectForPreferenceKey(const QVariant &value, const
 void YtDlpTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString &path)
 {
     QPointer<YtDlpTaskDispatcher> self(this);
+    m_databasePath = path;
     m_store->open(path, [self](const QList<DownloadingRecord> &records, qint32 maxID) {
         if (!self)
             return;
         self->m_nextID = std::max(self->m_nextID, maxID + 1);
+        self->reserveIDsAhead();
         for (const DownloadingRecord &record : records) {
             if (self->entryForID(record.downloadID))
                 continue;
@@ -387,7 +392,7 @@ std::unique_ptr<YtDlpTaskDispatcher::Entry> YtDlpTaskDispatcher::makeEntry(const
     auto entry = std::make_unique<Entry>();
     auto task = std::make_shared<ZQMediaDownloadTask>();
     task->setDispatcher(this);
-    task->setDownloadID(m_nextID++);
+    task->setDownloadID(takeDownloadID());
     task->setGuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
     task->setPageUrl(url);
     task->setParams(params);
@@ -404,6 +409,43 @@ std::unique_ptr<YtDlpTaskDispatcher::Entry> YtDlpTaskDispatcher::makeEntry(const
     entry->cookies = params.value(QStringLiteral("Cookies")).toString();
     entry->order = m_nextOrder++;
     return entry;
+}
+
+// Another instance on this library picks IDs too, and what it has taken may not be in the file yet:
+// only IDs reserved for this instance are given out.
+qint32 YtDlpTaskDispatcher::takeDownloadID()
+{
+    if (m_nextID >= m_reservedEnd && m_spareID > 0) {
+        m_nextID = std::exchange(m_spareID, 0);
+        m_reservedEnd = qint64(m_nextID) + kReservedIDs;
+    }
+    if (m_nextID >= m_reservedEnd && !m_databasePath.isEmpty()) {
+        // More were added at once than were reserved ahead (a long playlist): reserve here.
+        const qint32 first = DownloadIDs::reserve(m_databasePath, m_nextID, kReservedIDs);
+        if (first > 0) {
+            m_nextID = first;
+            m_reservedEnd = qint64(first) + kReservedIDs;
+        }
+    }
+    const qint32 id = m_nextID++;
+    if (m_reservedEnd - m_nextID < kReservedIDs / 2)
+        reserveIDsAhead();
+    return id;
+}
+
+void YtDlpTaskDispatcher::reserveIDsAhead()
+{
+    if (m_reserving || m_spareID > 0 || m_databasePath.isEmpty())
+        return;
+    m_reserving = true;
+    QPointer<YtDlpTaskDispatcher> self(this);
+    m_store->reserveIDs(m_nextID, kReservedIDs, [self](qint32 first) {
+        if (!self)
+            return;
+        self->m_reserving = false;
+        if (first > 0)
+            self->m_spareID = first;
+    });
 }
 
 ZQMediaDownloadTaskPtr YtDlpTaskDispatcher::addMediaDownloadTask(const QString &url, const QVariantMap &params)

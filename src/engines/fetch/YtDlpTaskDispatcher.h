@@ -76,6 +76,8 @@ private:
     Entry *entryFor(const ZQMediaDownloadTask *task) const;
     Entry *entryForID(qint32 id) const;
     std::unique_ptr<Entry> makeEntry(const QString &url, const QVariantMap &params);
+    qint32 takeDownloadID();
+    void reserveIDsAhead();
     void schedule();
     void startRun(Entry &entry, RunKind kind);
     void stopRun(Entry &entry, StopReason reason, std::function<void()> afterEnd = {});
@@ -112,7 +114,13 @@ private:
     std::unique_ptr<DownloadingStore> m_store;
     std::unique_ptr<ProcessReaper> m_reaper;
     QNetworkAccessManager *m_network = nullptr;
+    // New downloads take IDs that this instance reserved (DownloadIDs): from m_nextID up to, not
+    // including, m_reservedEnd; the next range is reserved on the store's thread before these run out.
     qint32 m_nextID = 1;
+    qint64 m_reservedEnd = 1;
+    qint32 m_spareID = 0; // the first of the range reserved ahead, 0 for none
+    bool m_reserving = false;
+    QString m_databasePath; // the library whose IDs the queue takes; empty before it is loaded
     qint64 m_nextOrder = 1;
     int m_maxTasks = 4;
     QString m_directory;

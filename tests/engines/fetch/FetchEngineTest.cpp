@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -259,6 +260,36 @@ TEST_F(FetchEngine, ASecondInstanceLeavesTheFirstOnesDownloadsAlone)
     fake.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, 20000));
     EXPECT_EQ(rec.finished.first()->pageUrl(), u"http://127.0.0.1:9/slow-a"_s);
+}
+
+// Two instances on one home queue downloads at the same moment. Each had read the same highest ID
+// from the shared file, yet every download gets an ID of its own and keeps its row: the queue's rows
+// are written by ID, so a shared ID made one instance's download replace the other's. A burst larger
+// than the IDs an instance reserves ahead (a long playlist) is no exception.
+TEST_F(FetchEngine, TwoInstancesQueueingAtOnceNeverShareADownloadID)
+{
+    auto first = makeEngine(1);
+    FetchRecorder secondRecorder;
+    auto second = makeEngine(1, true, &secondRecorder);
+    QList<qint32> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids << first->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a%1"_s.arg(i), {})->downloadID();
+        ids << second->addMediaDownloadTask(u"http://127.0.0.1:9/slow-b%1"_s.arg(i), {})->downloadID();
+    }
+    for (int i = 0; i < 70; ++i)
+        ids << first->addMediaDownloadTask(u"http://127.0.0.1:9/slow-c%1"_s.arg(i), {})->downloadID();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        ids << second->addMediaDownloadTask(u"http://127.0.0.1:9/slow-d%1"_s.arg(i), {})->downloadID();
+    QStringList shown;
+    for (const qint32 id : ids)
+        shown << QString::number(id);
+    EXPECT_EQ(QSet<qint32>(ids.cbegin(), ids.cend()).size(), ids.size()) << qPrintable(shown.join(u' '));
+    first->synchronize();
+    second->synchronize();
+    EXPECT_EQ(storedRows(), ids.size());
+    first->cancelAllTasks();
+    second->cancelAllTasks();
 }
 
 TEST_F(FetchEngine, AProgramReplacedByAnotherVersionIsReportedOnce)
