@@ -22,6 +22,7 @@
 #include <commentsframe.h>
 #include <fileref.h>
 #include <id3v2tag.h>
+#include <mp4atom.h>
 #include <mp4file.h>
 #include <mpegfile.h>
 #include <popularimeterframe.h>
@@ -984,6 +985,19 @@ bool MediaTagFile::writeCarriedOver(const QString &path, const QByteArray &pictu
         }
         return QString();
     });
+}
+
+qint64 MediaTagFile::tagBytesOf(const QString &path)
+{
+    const TagKind kind = tagKindOf(path);
+    if (kind != TagKind::Mp4Video && kind != TagKind::Mp4Audio)
+        return 0;
+    TagLib::MP4::File file(QFile::encodeName(path).constData(), false);
+    if (!file.isValid())
+        return 0;
+    TagLib::MP4::Atoms atoms(&file);
+    const TagLib::MP4::Atom *list = atoms.find("moov", "udta", "meta", "ilst");
+    return list ? qint64(list->length) : 0;
 }
 
 std::optional<MediaTagFile::FileTags> MediaTagFile::readFileTags(const QString &path)

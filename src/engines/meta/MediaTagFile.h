@@ -40,6 +40,9 @@ public:
     // Either may be empty. True when nothing needed writing; false with a reason when nothing changed.
     static bool writeCarriedOver(const QString &path, const QByteArray &picture, const QString &source,
                                  QString *reason = nullptr);
+    // The bytes the tag atoms of an MP4-family file take (its "ilst" box, cover included); 0 for a
+    // file without them or of another kind. Blocking, but reads only the boxes' headers.
+    static qint64 tagBytesOf(const QString &path);
 
     // Every tag of a file as another file takes them over: the tag library's property names (TITLE,
     // ARTIST, GENRE, TRACKNUMBER, PODCAST...) with all their values, lists kept as lists, and what

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // Appends a line to a note.
@@ -218,7 +220,14 @@ QByteArray OutputPlacer::coverOf(const QString &path)
 
 qint64 OutputPlacer::addedBytes(const Request &request)
 {
-    qint64 bytes = request.takeCover && !request.tagSource.isEmpty() ? coverOf(request.tagSource).size() : 0;
+    qint64 bytes = 0;
+    if (!request.tagSource.isEmpty()) {
+        // An MP4 source's tag atoms bound what it hands over beside its cover; another source hands
+        // over its cover alone.
+        const qint64 cover = coverOf(request.tagSource).size();
+        const qint64 atoms = std::max<qint64>(0, MediaTagFile::tagBytesOf(request.tagSource) - cover);
+        bytes = (request.takeCover ? cover : 0) + atoms;
+    }
     QString picture;
     if (const auto video = std::dynamic_pointer_cast<const VideoMediaMetaData>(request.tags))
         picture = video->artworkPath.isEmpty() ? video->banner : video->artworkPath;
@@ -226,7 +235,9 @@ qint64 OutputPlacer::addedBytes(const Request &request)
         picture = music->artworkPath;
     if (!picture.isEmpty() && QFileInfo(picture).isFile())
         bytes += QFileInfo(picture).size();
-    return bytes;
+    // The boxes around them, and the kept texts.
+    constexpr qint64 kTagBoxes = 2048;
+    return bytes > 0 || request.tags ? bytes + kTagBoxes : 0;
 }
 
 OutputPlacer::~OutputPlacer()

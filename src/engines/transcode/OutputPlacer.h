@@ -74,9 +74,9 @@ public:
     // attachment...), as its bytes; empty when it has none. Blocking.
     static QByteArray coverOf(const QString &path);
 
-    // About how many bytes placing adds to the worker's file: the cover and the kept tags' picture
-    // (their texts are too small to count). A task aiming at a file size leaves room for them.
-    // Blocking (it reads the source's cover).
+    // About how many bytes placing adds to the worker's file, at most: the source's cover and tag
+    // atoms, the kept tags' picture, and the boxes around them. A task aiming at a file size leaves
+    // room for them. Blocking (it reads the source's cover).
     static qint64 addedBytes(const Request &request);
 
     OutputPlacer() = default;

@@ -281,9 +281,9 @@ TEST_F(SizedConversion, TheSourcesCoverAndAtomsFollowKeepMediaMetadata)
     }
 }
 
-// The cover and the kept tags' picture are put in after the runs, and count in the size asked: a
-// cover of about 100 KB on a clip compressed to 300 KB leaves the picture and sound 200 KB, instead
-// of a file of 400 KB said to be compressed to 300 KB.
+// The cover and the tags are put in after the runs, and count in the size asked: a cover of about
+// 100 KB and a long cast list on a clip compressed to 300 KB leave the picture and sound the rest,
+// instead of a file well over the size it is said to be compressed to.
 TEST_F(SizedConversion, TheCoverCountsInTheSizeAsked)
 {
     const QString picture = out.filePath(QStringLiteral("noise.png"));
@@ -304,6 +304,8 @@ TEST_F(SizedConversion, TheCoverCountsInTheSizeAsked)
     ASSERT_TRUE(QFile::copy(twoSecondClip(), covered));
     VideoMediaMetaData tags;
     tags.title = QStringLiteral("Noise");
+    for (int i = 0; i < 150; ++i)
+        tags.actors << QStringLiteral("Actor number %1 of a cast long enough to weigh in the file").arg(i);
     tags.artworkPath = picture;
     QString why;
     ASSERT_TRUE(MediaTagFile::write(covered, tags, &why)) << why.toStdString();
@@ -318,6 +320,7 @@ TEST_F(SizedConversion, TheCoverCountsInTheSizeAsked)
     ASSERT_TRUE(waitForEnd(*task, 240000));
     ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
     EXPECT_TRUE(hasCover(path));
+    EXPECT_TRUE(outputTags(path).value(QStringLiteral("itunmovi")).contains(QLatin1String("Actor number 149")));
     EXPECT_LE(QFileInfo(path).size(), target);
     EXPECT_GE(QFileInfo(path).size(), target * 9 / 10);
 }
