@@ -428,14 +428,15 @@ qint32 YtDlpTaskDispatcher::takeDownloadID()
         }
     }
     const qint32 id = m_nextID++;
-    if (m_reservedEnd - m_nextID < kReservedIDs / 2)
-        reserveIDsAhead();
+    reserveIDsAhead();
     return id;
 }
 
+// Once half of the reserved IDs are given out (or none are reserved), the next range is reserved on the
+// store's thread.
 void YtDlpTaskDispatcher::reserveIDsAhead()
 {
-    if (m_reserving || m_spareID > 0 || m_databasePath.isEmpty())
+    if (m_reservedEnd - m_nextID >= kReservedIDs / 2 || m_reserving || m_spareID > 0 || m_databasePath.isEmpty())
         return;
     m_reserving = true;
     QPointer<YtDlpTaskDispatcher> self(this);
