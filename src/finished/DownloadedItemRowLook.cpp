@@ -179,6 +179,13 @@ DownloadedItemRowLook DownloadedItemRowLook::of(const DownloadedItem &record, in
     return look;
 }
 
+QString DownloadedItemRowLook::shownStatus() const
+{
+    if (side == Side::Task)
+        return statusText;
+    return resultVisible ? resultText : QString();
+}
+
 QRectF DownloadedItemRowLook::actionViewFrame(qreal rowWidth, bool collapsedPlaylistHeader)
 {
     return QRectF(std::trunc(rowWidth - 270), 0, 270, collapsedPlaylistHeader ? 117 : 81);

@@ -57,6 +57,9 @@ struct DownloadedItemRowLook
     // the row does; here that is type 1's.
     static DownloadedItemRowLook of(const DownloadedItem &record, int displayType, bool fileExists,
                                     bool isTaskNeedCancle);
+    // What the row says of its task, as it shows it: the running task's status, else its result when
+    // shown (empty when the row says nothing of a task).
+    QString shownStatus() const;
 
     // The strip's frame in a row of that width (points, y down): the right 270 points, 81 high (117
     // for a collapsed playlist header).

@@ -46,6 +46,9 @@ QVariant FinishedListModel::data(const QModelIndex &index, int role) const
                              record->fileSuffix().toUpper()};
         if (record->resolution() != 0)
             details << QString::number(record->resolution()) + QLatin1Char('p');
+        // A screen reader hears whether the row's task waits, runs, went through or was cut short.
+        if (const QString status = statusText_ ? statusText_(*record) : QString(); !status.isEmpty())
+            details << status;
         return details.join(QStringLiteral(", "));
     }
     default:

@@ -7,6 +7,7 @@
 #include <memory>
 
 class DownloadNode;
+class DownloadedItem;
 
 // The shown entries of a list of finished media as a one-column table for a view: one row per node,
 // the file name as its text (what screen readers read) and its details as the description. The rows
@@ -26,6 +27,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // What a row says of its task (its status or result), read with its details; none by default.
+    using StatusText = std::function<QString(const DownloadedItem &)>;
+    void setStatusText(StatusText statusText) { statusText_ = std::move(statusText); }
+
     Node nodeAt(int row) const;
     // The shown entries changed as a whole.
     void reload();
@@ -34,5 +39,6 @@ public:
 
 private:
     Nodes nodes_;
+    StatusText statusText_;
     int rows_ = 0;
 };

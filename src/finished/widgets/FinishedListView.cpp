@@ -5,6 +5,7 @@
 #include "DownloadNode.h"
 #include "DownloadedActionViewCtrl.h"
 #include "DownloadedItem.h"
+#include "DownloadedItemRowLook.h"
 #include "DownloadedItemViewCtrl.h"
 #include "FinishedListAccessibility.h"
 #include "FinishedListModel.h"
@@ -82,6 +83,9 @@ FinishedListView::FinishedListView(int displayType, const QString &accessibleNam
 void FinishedListView::finishSetUp()
 {
     model_ = new FinishedListModel([this]() -> const QList<Node> & { return shownNodes(); }, this);
+    model_->setStatusText([this](const DownloadedItem &record) {
+        return DownloadedItemRowLook::of(record, displayType_, fileExists(record.filePath()), false).shownStatus();
+    });
     // Only ever rendered into the table: never shown, it has no window, so screen readers and the
     // window system never see it (render draws a hidden widget's children all the same).
     rowDelegate_ = new FinishedRowDelegate(*model_, *stamp_, this);

@@ -17,6 +17,8 @@
 #include "ZQCustomTableView.h"
 #include "ZQMobileDeviceDataSource.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -134,6 +137,50 @@ TEST_F(TransferPage, UnpluggingDuringATransferEndsTheRows)
     const auto rows = list->rows();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, 5000));
     EXPECT_FALSE(list->hasTransferTask());
+}
+
+// A screen reader hears each row's state with its details, as the row shows it: waiting, then through.
+TEST_F(TransferPage, EachRowTellsHowItsTransferStandsToAScreenReader)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(800, 500);
+    page.show();
+    page.startShowView();
+    auto phone = connectPhone(page);
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    list->loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3")), files.make(QStringLiteral("b.mp3"))});
+    QAbstractItemModel *model = list->listView()->tableView()->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, 5000));
+    // Each row's name and what it says, read as a screen reader reads them.
+    const auto heard = [&] {
+        QMap<QString, QString> said;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            said.insert(index.data(Qt::AccessibleTextRole).toString(),
+                        index.data(Qt::AccessibleDescriptionRole).toString());
+        }
+        return said;
+    };
+    const auto says = [&](const QString &text) {
+        return [&heard, text] {
+            const QMap<QString, QString> said = heard();
+            return std::all_of(said.cbegin(), said.cend(), [&](const QString &d) { return d.endsWith(text); });
+        };
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard().size() == 2; }, 5000));
+    const QString idle = heard().first();
+    EXPECT_FALSE(idle.isEmpty());
+    EXPECT_FALSE(idle.contains(QStringLiteral("successfully")));
+
+    phone->holdWrites();
+    list->transferAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, 5000));
+    // The first write has not yet said how far it is: the row still shows, and says, that it waits.
+    EXPECT_TRUE(says(QStringLiteral(", Waiting for transfer..."))()) << heard().values().join(u'|').toStdString();
+
+    phone->releaseWrites();
+    ASSERT_TRUE(QTest::qWaitFor(says(QStringLiteral(", Transferred successfully")), 5000))
+        << heard().values().join(u'|').toStdString();
 }
 
 TEST_F(TransferPage, DeviceMenuListsDevicesOnlyWhenThereIsAChoice)
@@ -640,6 +687,12 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     TransferListView *listView = list->listView();
     ZQCustomTableView *table = listView->tableView();
     ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1 && table->rowHeight(0) > 0; }, 5000));
+    // A screen reader hears it whole with the row's details.
+    EXPECT_TRUE(table->model()
+                    ->index(0, 0)
+                    .data(Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .endsWith(QStringLiteral(", ") + row->taskStateStr()));
     const QRect rowRect = table->visualRect(table->model()->index(0, 0));
     QTest::mouseMove(table->viewport(), rowRect.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return listView->liveRow()->isVisible(); }, 5000));
