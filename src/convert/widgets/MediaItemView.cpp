@@ -16,6 +16,7 @@
 #include "UIManager.h"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -773,13 +774,20 @@ void MediaItemView::applyLook()
     if (m_filling)
         return;
     const MediaItemRowLook &look = m_row->look();
-    m_statusLabel->setText(look.statusText);
+    const int statusWidth = look.statusLabelWidth + (look.side == MediaItemRowLook::Side::Running ? 20 : 0);
+    // A note longer than its room (a file given with less than asked) ends in an ellipsis and reads
+    // whole under the pointer and for assistive tools.
+    const QString shownStatus
+        = QFontMetrics(m_statusLabel->font()).elidedText(look.statusText, Qt::ElideRight, statusWidth);
+    m_statusLabel->setText(shownStatus);
+    m_statusLabel->setToolTip(shownStatus == look.statusText ? QString() : look.statusText);
+    m_statusLabel->setAccessibleName(look.statusText);
     colourLabel(m_statusLabel, look.statusTextColor);
     showSlice(m_statusImage, look.statusImage);
     // The running side puts the text where the image would be.
     m_statusImage->setVisible(!look.statusImage.isEmpty() && look.side != MediaItemRowLook::Side::Running);
     m_statusImage->setAccessibleName(look.statusText);
-    m_statusLabel->setFixedWidth(look.statusLabelWidth + (look.side == MediaItemRowLook::Side::Running ? 20 : 0));
+    m_statusLabel->setFixedWidth(statusWidth);
     m_displayBox->setCurrentWidget(look.side == MediaItemRowLook::Side::Running ? m_progressPage : m_subTitleView);
     m_progressBar->setValue(float(look.progressValue));
     m_progressLabel->setText(look.progressText);

@@ -236,6 +236,22 @@ TEST_F(MediaItemViewTest, ShowsARealFileAndFollowsItsConversion)
     EXPECT_FALSE(view.startButton()->isEnabled());
     EXPECT_TRUE(view.cancelButton()->isHidden());
     EXPECT_EQ(view.progressLabel()->text(), QStringLiteral("0%"));
+    EXPECT_TRUE(view.statusLabel()->toolTip().isEmpty());
+
+    // A file given with less than asked: the note, longer than its room, reads whole in the tip.
+    const QString note
+        = QStringLiteral("Converted; the result is much shorter than the source, which may be cut short or damaged");
+    auto noted = FakeConvertTask::create(row->mediaItem(), dir.filePath(QStringLiteral("noted.mp4")));
+    noted->addDelegate(row.get());
+    row->setConverterItem(noted);
+    noted->start();
+    noted->fakeStart();
+    noted->fakeEnd(IM_ConvertTask::Succeeded, note);
+    EXPECT_EQ(view.statusLabel()->toolTip(), note);
+    EXPECT_EQ(view.statusLabel()->accessibleName(), note);
+    EXPECT_TRUE(view.statusLabel()->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(view.statusLabel()->fontMetrics().horizontalAdvance(view.statusLabel()->text()),
+              view.statusLabel()->width());
 }
 
 TEST_F(MediaItemViewTest, ClicksReachTheRowsOwner)
