@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 MGHoverButton::MGHoverButton(QWidget *parent, ControlOrigin origin, CellKind cell)
     : QAbstractButton(parent)
@@ -222,7 +223,11 @@ void MGHoverButton::mousePressEvent(QMouseEvent *event)
 
 void MGHoverButton::mouseReleaseEvent(QMouseEvent *event)
 {
+    // The click this release makes may remove the button (a row's Delete removes the row).
+    const QPointer<MGHoverButton> alive(this);
     QAbstractButton::mouseReleaseEvent(event);
+    if (!alive)
+        return;
     if (event->button() == Qt::LeftButton && !locked_) {
         mouseDown_ = false;
         mouseOver_ = false;

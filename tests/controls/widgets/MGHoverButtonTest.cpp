@@ -188,3 +188,21 @@ TEST_F(HoverButtonTest, TheThemeLayerStylesItThroughItsInterface)
     EXPECT_EQ(b.drawMode(), 2);
     EXPECT_EQ(b.title(), QStringLiteral("Apply"));
 }
+
+// A click whose handler removes the button (a row's Delete removes the row and its buttons) ends
+// without the button being read after it is gone.
+TEST_F(HoverButtonTest, AButtonItsOwnClickDeletesIsNotReadAfterwards)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto *b = new MGHoverButton(&window);
+    b->setGeometry(10, 10, 80, 30);
+    window.show();
+    bool deleted = false;
+    QObject::connect(b, &QAbstractButton::clicked, b, [b, &deleted] {
+        delete b;
+        deleted = true;
+    });
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(40, 15));
+    EXPECT_TRUE(deleted);
+}
