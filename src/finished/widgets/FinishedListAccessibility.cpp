@@ -14,6 +14,9 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 ZQCustomTableView *finishedTable(QObject *object)
@@ -80,9 +83,15 @@ void rightClickRow(ZQCustomTableView &table, int row)
 template<class Key> class ChildIds
 {
 public:
-    ~ChildIds()
+    ChildIds() = default;
+    ChildIds(const ChildIds &) = delete;
+    ChildIds &operator=(const ChildIds &) = delete;
+    ~ChildIds() { clear(); }
+    // Lets every child go: assistive tools that still hold one find it gone.
+    void clear()
     {
-        for (QAccessible::Id id : std::as_const(ids_))
+        const QHash<Key, QAccessible::Id> gone = std::exchange(ids_, {});
+        for (QAccessible::Id id : gone)
             QAccessible::deleteAccessibleInterface(id);
     }
     template<class Make> QAccessibleInterface *get(const Key &key, Make make)
@@ -357,12 +366,17 @@ public:
 
     QAccessibleInterface *rowFace(int row) const
     {
+        watchModel();
         if (row < 0 || row >= rowCount())
             return nullptr;
         return rows_.get(row, [&] { return new RowFace(table(), row); });
     }
 
-    int childCount() const override { return widgetChildren() + rowCount(); }
+    int childCount() const override
+    {
+        watchModel();
+        return widgetChildren() + rowCount();
+    }
     QAccessibleInterface *child(int index) const override
     {
         const int own = widgetChildren();
@@ -377,7 +391,30 @@ public:
     }
 
 private:
+    // A row's interface stands for the file it was made for: when the list is rebuilt, sorted or
+    // filtered, the rows' interfaces go, so that a tool holding one does not read another file through
+    // it, and the rows are made anew as they are asked for.
+    void watchModel() const
+    {
+        QAbstractItemModel *model = table()->model();
+        if (model == watched_)
+            return;
+        rows_.clear();
+        watcher_ = std::make_unique<QObject>();
+        watched_ = model;
+        if (!model)
+            return;
+        const auto forget = [this] { rows_.clear(); };
+        QObject::connect(model, &QAbstractItemModel::modelReset, watcher_.get(), forget);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, watcher_.get(), forget);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, watcher_.get(), forget);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, watcher_.get(), forget);
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, watcher_.get(), forget);
+    }
+
     mutable ChildIds<int> rows_;
+    mutable std::unique_ptr<QObject> watcher_;
+    mutable QPointer<QAbstractItemModel> watched_;
 };
 
 QAccessibleInterface *EntryFace::parent() const

@@ -354,25 +354,39 @@ TEST_F(DownloadLibraryPage, TheSortSubmenuIsFoundAndPressedUnderARowOverAccessib
         }
         return nullptr;
     };
-    QAccessibleInterface *row = childNamed(list, QAccessible::ListItem, u"small"_s);
-    ASSERT_NE(row, nullptr);
-    QAccessibleInterface *sortBy = childNamed(row, QAccessible::MenuItem, u"Sort by"_s);
-    ASSERT_NE(sortBy, nullptr);
-    EXPECT_TRUE(sortBy->state().hasPopup);
-    EXPECT_TRUE(sortBy->actionInterface()->actionNames().isEmpty());
-    QAccessibleInterface *size = childNamed(sortBy, QAccessible::MenuItem, u"Size"_s);
-    QAccessibleInterface *descending = childNamed(sortBy, QAccessible::MenuItem, u"Descending"_s);
-    ASSERT_NE(size, nullptr);
-    ASSERT_NE(descending, nullptr);
-    EXPECT_TRUE(size->state().checkable);
+    // The entry under the row of the small file, found anew each time: a row's interface stands for
+    // its file, and goes when the list is sorted.
+    const auto sortEntry = [&](const QString &name) -> QAccessibleInterface * {
+        QAccessibleInterface *row = childNamed(list, QAccessible::ListItem, u"small"_s);
+        QAccessibleInterface *sortBy = row ? childNamed(row, QAccessible::MenuItem, u"Sort by"_s) : nullptr;
+        if (!sortBy)
+            return nullptr;
+        EXPECT_TRUE(sortBy->state().hasPopup);
+        EXPECT_TRUE(sortBy->actionInterface()->actionNames().isEmpty());
+        return name.isEmpty() ? sortBy : childNamed(sortBy, QAccessible::MenuItem, name);
+    };
+    const auto press = [&](const QString &name) {
+        QAccessibleInterface *entry = sortEntry(name);
+        ASSERT_NE(entry, nullptr) << name.toStdString();
+        EXPECT_TRUE(entry->state().checkable);
+        entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    ASSERT_NE(sortEntry({}), nullptr);
 
-    descending->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    press(u"Descending"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->sortAction(u"Descending"_s)->isChecked(); }, 5000));
-    size->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    const QAccessible::Id before = QAccessible::uniqueId(childNamed(list, QAccessible::ListItem, u"small"_s));
+    press(u"Size"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowTitles() == QStringList {u"big"_s, u"small"_s}; }, 5000));
-    EXPECT_TRUE(size->state().checked);
-    EXPECT_TRUE(descending->state().checked);
     EXPECT_FALSE(view->contextMenu()->isVisible());
+    // The old interface of the row is gone: a tool that held it reads no other file through it.
+    EXPECT_EQ(QAccessible::accessibleInterface(before), nullptr);
+    EXPECT_EQ(list->child(list->childCount() - 2)->text(QAccessible::Name), u"big"_s);
+    for (const QString &checked : {u"Size"_s, u"Descending"_s}) {
+        QAccessibleInterface *entry = sortEntry(checked);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->state().checked) << checked.toStdString();
+    }
 }
 
 // The switch's pictures carry its knob and cover the whole switch: at any other size the knob comes
