@@ -429,9 +429,15 @@ bool ZQCustomTableView::windowHasAttachedSheet() const
 void ZQCustomTableView::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
-    if (windowHasAttachedSheet())
-        return;
     const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos().y()) : currentIndex().row();
+    if (selectForMenuAt(row) && menu_)
+        menu_->popup(event->globalPos());
+}
+
+bool ZQCustomTableView::selectForMenuAt(int row)
+{
+    if (windowHasAttachedSheet())
+        return false;
     const auto outcome = TableGeometry::rightClickSelection(selectedRowList(), row);
     if (outcome.changed) {
         QItemSelection selection;
@@ -444,8 +450,7 @@ void ZQCustomTableView::contextMenuEvent(QContextMenuEvent *event)
     }
     if (outcome.postSelectionDidChange)
         Q_EMIT selectionDidChange();
-    if (outcome.showMenu && menu_)
-        menu_->popup(event->globalPos());
+    return outcome.showMenu;
 }
 
 void ZQCustomTableView::wheelEvent(QWheelEvent *event)

@@ -65,6 +65,9 @@ public:
     QImage dragImageForRows(const QList<int> &rows) const;
     // The selected rows, ascending.
     QList<int> selectedRowList() const;
+    // Selects for a right click on the row (-1: below the rows) as the mouse does, without opening
+    // the menu; true when the menu would open. Nothing happens while the window shows a sheet.
+    bool selectForMenuAt(int row);
     void setSelectionModel(QItemSelectionModel *selectionModel) override;
 
     // Forwarded to the header (and the corner view where it has the setting).

@@ -208,11 +208,16 @@ public:
             auto &table = static_cast<ZQCustomTableView &>(w);
             if (!hasRow(&table, row) || !table.menu())
                 return;
-            // The right click selects as it does for a mouse and the menu enables its entries for
-            // that selection as it opens; the entry then runs only when the menu allowed it.
-            rightClickRow(table, row);
+            // The row is selected as a right click selects it and the entries are enabled for that
+            // selection as the menu does when it opens; the entry then runs only when the menu would
+            // allow it. The menu itself stays shut: a pop-up shown and closed at once would take the
+            // focus from what the entry opens (the title field of Rename).
+            auto *view = qobject_cast<FinishedListView *>(table.parentWidget());
+            table.scrollTo(table.model()->index(row, 0));
+            if (!view || !table.selectForMenuAt(row))
+                return;
+            view->validateMenu();
             QPointer<QAction> chosen = entryAt(table, path);
-            table.menu()->hide();
             if (chosen && chosen->isEnabled() && !chosen->menu())
                 chosen->trigger();
         });

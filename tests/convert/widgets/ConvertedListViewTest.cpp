@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace FinishedListTestSupport;
@@ -326,6 +327,19 @@ TEST_F(ConvertedListViewTest, RowsAndTheirMenusAreFoundAndPressedOverAccessibili
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->contextMenu()->isVisible(); }, 5000));
     EXPECT_EQ(selectedRows(), QList<int> {0});
     view->contextMenu()->hide();
+
+    // Rename starts editing the row's title in place, with the menu left shut: a menu flashed open
+    // and shut would take the focus from the title field and end the editing.
+    QSignalSpy opened(view->contextMenu(), &QMenu::aboutToShow);
+    QAccessibleInterface *rename = entryOf(rows.value(QStringLiteral("gamma")), QStringLiteral("Rename"));
+    ASSERT_NE(rename, nullptr);
+    rename->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->liveRow()->isEditingTitle(); }, 5000));
+    EXPECT_EQ(view->liveRowIndex(), 2);
+    EXPECT_EQ(selectedRows(), QList<int> {2});
+    EXPECT_EQ(opened.count(), 0);
+    QTest::keyClick(view->liveRow()->getTitleTxtField(), Qt::Key_Escape);
+    EXPECT_FALSE(view->liveRow()->isEditingTitle());
 }
 
 // Screen readers find every control of the live row by role and name, and can press it.
