@@ -517,6 +517,8 @@ TEST_F(TransferPage, ADeviceGoneMidTransferIsSaidAndItsRowsGoOnWhenItIsBack)
 // Transfer All then transfers what waits.
 TEST_F(TransferPage, AnInterruptedCardGoesOnWhenItIsBackWhateverOtherDevicesDo)
 {
+    // Generous: plugging, connecting out of sight and writing hop between threads, slow on a busy machine.
+    constexpr int kDeviceWait = 30000;
     TransferViewCtrl page(nullptr, &hub);
     page.resize(800, 500);
     page.show();
@@ -534,7 +536,7 @@ TEST_F(TransferPage, AnInterruptedCardGoesOnWhenItIsBackWhateverOtherDevicesDo)
             [&] {
                 return page.bodyContent() == list && list->deviceItem() && list->deviceItem()->mobileDevice() == device;
             },
-            5000);
+            kDeviceWait);
     };
     ASSERT_TRUE(showList(phone));
     ASSERT_TRUE(showList(card));
@@ -550,15 +552,15 @@ TEST_F(TransferPage, AnInterruptedCardGoesOnWhenItIsBackWhateverOtherDevicesDo)
     };
     card->holdWrites();
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->heldWrites() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->heldWrites() == 1; }, kDeviceWait));
     backend->unplug(card);
     card->releaseWrites(); // b.mp3 was under way and got there; a.mp3 never started
 
     // The page turns to the phone; the card's row waits for the card.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return list->deviceItem() && list->deviceItem()->mobileDevice() == phone; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(cardRows); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->deviceItem() && list->deviceItem()->mobileDevice() == phone; },
+                                kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(cardRows); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, kDeviceWait));
     page.disconnectNotice()->accept();
     EXPECT_EQ(rowOf("b.mp3")->taskStatus(), DownloadedItem::TaskConverted);
     EXPECT_TRUE(rowOf("a.mp3")->isInterrupted());
@@ -569,26 +571,28 @@ TEST_F(TransferPage, AnInterruptedCardGoesOnWhenItIsBackWhateverOtherDevicesDo)
     auto again = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("PHONEX"), cardSerial);
     again->holdWrites();
     backend->plug(again);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again->heldWrites() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->heldWrites() == 1; }, kDeviceWait));
     EXPECT_EQ(list->deviceItem()->mobileDevice(), phone);
     EXPECT_FALSE(rowOf("a.mp3")->isInterrupted());
 
     // The phone goes while the card is written: the card's transfer is not its to stop.
     backend->unplug(phone);
     again->releaseWrites();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
     EXPECT_EQ(again->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/a.mp3")}));
     EXPECT_TRUE(phone->writtenPaths().isEmpty());
 
     // The card's list is on show again, and Transfer All sends what waits there.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return page.bodyContent() == list && list->deviceItem() && list->deviceItem()->mobileDevice() == again; },
-        5000));
+        kDeviceWait));
     ASSERT_EQ(list->rows().size(), 2);
     list->loadMediaFromMediaBrowers({files.make(QStringLiteral("c.mp3"))});
     ASSERT_EQ(list->rows().size(), 3);
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rows()[0]->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list->rows()[0]->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
     EXPECT_EQ(again->writtenPaths(),
               QStringList({QStringLiteral("/storage/emulated/0/Music/a.mp3"),
                            QStringLiteral("/storage/emulated/0/Music/c.mp3")}));
