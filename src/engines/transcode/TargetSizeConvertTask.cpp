@@ -46,9 +46,9 @@ TargetSizeConvertTask::TargetSizeConvertTask(IM_MediaItemPtr item, const QString
 TargetSizeConvertTask::~TargetSizeConvertTask()
 {
     m_placer.wait(); // the output is being put in place: a finished result stays
-    *m_stopCutting = true;
-    if (m_cutting.valid())
-        m_cutting.wait(); // stops at its next read; its scratch files are removed below
+    *m_stopPreparing = true;
+    if (m_preparing.valid())
+        m_preparing.wait(); // stops at its next read; its scratch files are removed below
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->disconnect(this);
         m_process->kill();
@@ -159,12 +159,12 @@ void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs, const
         m_scratch << path;
         files.append({input, path});
     }
-    auto promise = std::make_shared<std::promise<QString>>();
-    m_cutting = promise->get_future().share();
-    auto job = [promise, files, stop = m_stopCutting, added = m_addedBytes, placement = m_placement,
-                weak = weak_from_this()] {
-        *added = OutputPlacer::addedBytes(placement);
-        QString failure;
+    auto promise = std::make_shared<std::promise<Prepared>>();
+    m_preparing = promise->get_future().share();
+    auto job = [promise, files, stop = m_stopPreparing, placement = m_placement, weak = weak_from_this()] {
+        Prepared prepared;
+        prepared.addedBytes = OutputPlacer::addedBytes(placement);
+        QString &failure = prepared.failure;
         for (const auto &[input, path] : files) {
             QByteArray document;
             failure = SubtitleCutFeeder::cutDocument(input, stop, &document);
@@ -173,10 +173,10 @@ void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs, const
             if (!failure.isEmpty() || stop->load())
                 break;
         }
-        promise->set_value(failure);
+        promise->set_value(prepared);
         dispatchOnMainThread([weak] {
             if (auto self = weak.lock())
-                static_cast<TargetSizeConvertTask *>(self.get())->endCutting();
+                static_cast<TargetSizeConvertTask *>(self.get())->endPreparing();
         });
     };
     for (const auto &[input, path] : std::as_const(files))
@@ -185,17 +185,19 @@ void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs, const
         job();
 }
 
-void TargetSizeConvertTask::endCutting()
+void TargetSizeConvertTask::endPreparing()
 {
-    if (!m_cutting.valid())
+    if (!m_preparing.valid())
         return; // a wait for the end took it already
     QString failure;
     try {
-        failure = m_cutting.get();
+        const Prepared &prepared = m_preparing.get();
+        failure = prepared.failure;
+        m_addedBytes = prepared.addedBytes;
     } catch (const std::future_error &) {
         failure = QStringLiteral("The engine stopped before the subtitles were cut");
     }
-    m_cutting = {};
+    m_preparing = {};
     if (cancelRequested())
         finish(Cancelled);
     else if (!failure.isEmpty())
@@ -228,7 +230,7 @@ void TargetSizeConvertTask::planRuns()
                 m_bitRateIndex -= 2;
         }
     }
-    m_fixedBytes = qint64(double(m_fixedAudioRate) * m_duration / 8.0) + *m_addedBytes;
+    m_fixedBytes = qint64(double(m_fixedAudioRate) * m_duration / 8.0) + m_addedBytes;
     m_passLog = m_temporary + QStringLiteral(".passlog");
     m_bitRate = nextBitRate({}, m_target, m_fixedBytes, m_duration);
     runStage(Stage::FirstPass);
@@ -335,7 +337,7 @@ void TargetSizeConvertTask::onFinished(int exitCode, QProcess::ExitStatus status
     }
     if (m_stage == Stage::SecondPass) {
         // The file as it will be placed, with its cover and tags.
-        const qint64 bytes = QFileInfo(m_temporary).size() + *m_addedBytes;
+        const qint64 bytes = QFileInfo(m_temporary).size() + m_addedBytes;
         m_sizes << bytes;
         m_attempts << Attempt {m_bitRate, bytes};
         IM_Logger::info(QStringLiteral("compress to %1 bytes: %2 kbit/s gave %3 bytes")
@@ -416,8 +418,8 @@ void TargetSizeConvertTask::cancelWork()
         m_placer.cancel(); // honoured unless the output has its name already; its end reports
         return;
     }
-    if (m_cutting.valid()) {
-        *m_stopCutting = true; // the end of the cutting reports the cancel
+    if (m_preparing.valid()) {
+        *m_stopPreparing = true; // the end of the preparing reports the cancel
         return;
     }
     if (m_process && m_process->state() != QProcess::NotRunning) {
@@ -436,9 +438,9 @@ void TargetSizeConvertTask::waitForWork()
 {
     if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->waitForFinished(10000);
-    if (m_cutting.valid()) {
-        m_cutting.wait();
-        endCutting();
+    if (m_preparing.valid()) {
+        m_preparing.wait();
+        endPreparing();
     }
     if (m_placer.isPlacing()) {
         m_placer.wait();

@@ -72,9 +72,9 @@ private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onOutput();
     // A trim's subtitle tracks are cut into scratch files first, and the bytes the placing adds are
-    // measured (off the main thread); endCutting then plans the runs.
+    // measured (off the main thread); endPreparing then plans the runs.
     void prepare(const QList<SubtitleCutInput> &inputs, const QString &tag);
-    void endCutting();
+    void endPreparing();
     void planRuns();
     // The last run's file is checked and put in place (OutputPlacer, off the main thread); endPlacing
     // then ends the task.
@@ -106,9 +106,14 @@ private:
     FFmpegProgressParser m_parser;
     QByteArray m_errors;
     qint64 m_fixedAudioRate = 0; // bits per second of sound, which the runs do not scale
-    std::shared_future<QString> m_cutting; // valid while the subtitles are being cut (their failure)
-    std::shared_ptr<std::atomic<bool>> m_stopCutting = std::make_shared<std::atomic<bool>>(false);
+    struct Prepared
+    {
+        QString failure; // why the subtitles could not be cut
+        qint64 addedBytes = 0; // what the placing adds (see OutputPlacer::addedBytes)
+    };
+    std::shared_future<Prepared> m_preparing; // valid while the runs are being prepared
+    std::shared_ptr<std::atomic<bool>> m_stopPreparing = std::make_shared<std::atomic<bool>>(false);
     OutputPlacer::Request m_placement; // what the output needs before it takes its name
-    std::shared_ptr<qint64> m_addedBytes = std::make_shared<qint64>(0); // what the placing adds (cover)
+    qint64 m_addedBytes = 0; // what the placing adds to the runs' file (cover, tags)
     OutputPlacer m_placer;
 };
