@@ -90,13 +90,10 @@ QString subtitlesOf(const QString &path)
 
 QString videoSideData(const QString &path)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                   QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream_side_data"),
-                   QStringLiteral("-of"), QStringLiteral("default"), path});
-    ffprobe.waitForFinished(30000);
-    return QString::fromUtf8(ffprobe.readAllStandardOutput());
+    const QByteArray probed
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("stream_side_data"), QStringLiteral("-of"), QStringLiteral("default"), path});
+    return QString::fromUtf8(probed);
 }
 
 bool hasCover(const QString &path)

@@ -60,17 +60,14 @@ struct Packet
 // The video packets of a file as ffprobe lists them (decoding order), with their data's hash.
 QList<Packet> videoPackets(const QString &path)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                   QStringLiteral("v:0"), QStringLiteral("-show_packets"), QStringLiteral("-show_data_hash"),
-                   QStringLiteral("MD5"), QStringLiteral("-show_entries"),
-                   QStringLiteral("packet=pts_time,flags,data_hash"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
-                   path});
-    if (!ffprobe.waitForFinished(30000))
+    const QByteArray probed = ffprobeOutput(
+        {QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_packets"),
+         QStringLiteral("-show_data_hash"), QStringLiteral("MD5"), QStringLiteral("-show_entries"),
+         QStringLiteral("packet=pts_time,flags,data_hash"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (probed.isEmpty())
         return {};
     QList<Packet> packets;
-    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : probed.split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(',');
         if (fields.size() < 3)
             continue;
@@ -81,29 +78,23 @@ QList<Packet> videoPackets(const QString &path)
 
 double streamDuration(const QString &path, const QString &stream)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
-                   QStringLiteral("-show_entries"), QStringLiteral("stream=duration"), QStringLiteral("-of"),
-                   QStringLiteral("csv=p=0"), path});
-    ffprobe.waitForFinished(30000);
-    return ffprobe.readAllStandardOutput().trimmed().toDouble();
+    const QByteArray probed
+        = ffprobeOutput({QStringLiteral("-select_streams"), stream, QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    return probed.trimmed().toDouble();
 }
 
 // The presentation times of a file's video frames, in order, from its start time.
 QList<double> frameTimes(const QString &path)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                   QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                   QStringLiteral("frame=pts_time:format=start_time"), QStringLiteral("-of"), QStringLiteral("flat"),
-                   path});
-    if (!ffprobe.waitForFinished(30000))
+    const QByteArray probed = ffprobeOutput(
+        {QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+         QStringLiteral("frame=pts_time:format=start_time"), QStringLiteral("-of"), QStringLiteral("flat"), path});
+    if (probed.isEmpty())
         return {};
     QList<double> times;
     double start = 0;
-    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : probed.split('\n')) {
         const QList<QByteArray> pair = line.split('=');
         if (pair.size() != 2)
             continue;
@@ -163,14 +154,11 @@ QList<QByteArray> nalUnits(const QByteArray &annexB)
 ParameterSets parameterSets(const QString &mp4)
 {
     ParameterSets sets;
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                   QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=extradata"),
-                   QStringLiteral("-show_data"), mp4});
-    ffprobe.waitForFinished(30000);
+    const QByteArray probed
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=extradata"), QStringLiteral("-show_data"), mp4});
     QByteArray avcc;
-    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : probed.split('\n')) {
         // "00000000: 0164 001f ffe1 001a 6764 001f acd9 4050  .d......gd....@P"
         const qsizetype colon = line.indexOf(": ");
         if (colon != 8)
@@ -207,14 +195,11 @@ ParameterSets parameterSets(const QString &mp4)
 // stream duration).
 double streamSpan(const QString &path, const QString &stream)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
-                   QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,duration_time"),
-                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    ffprobe.waitForFinished(30000);
+    const QByteArray probed = ffprobeOutput({QStringLiteral("-select_streams"), stream, QStringLiteral("-show_entries"),
+                                             QStringLiteral("packet=pts_time,duration_time"), QStringLiteral("-of"),
+                                             QStringLiteral("csv=p=0"), path});
     double first = 1e9, end = -1e9;
-    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : probed.split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(',');
         if (fields.size() < 2)
             continue;
@@ -270,14 +255,11 @@ QList<double> clickTimes(const QString &path)
                    &raw))
         return {};
     // The sound's first sample lies this far into the file's time line.
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                   QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=start_time:format=start_time"), QStringLiteral("-of"),
-                   QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    ffprobe.waitForFinished(30000);
-    const QList<QByteArray> starts = ffprobe.readAllStandardOutput().trimmed().split('\n');
+    const QByteArray probed
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=start_time:format=start_time"), QStringLiteral("-of"),
+                         QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    const QList<QByteArray> starts = probed.trimmed().split('\n');
     const double lead = starts.size() == 2 ? starts.at(0).toDouble() - starts.at(1).toDouble() : 0;
     const auto *samples = reinterpret_cast<const std::int16_t *>(raw.constData());
     const qsizetype count = raw.size() / 2;

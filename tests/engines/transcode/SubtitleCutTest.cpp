@@ -73,13 +73,10 @@ QList<Cue> cuesOf(const QString &path)
 
 double formatDuration(const QString &path)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                   QStringLiteral("format=duration"), QStringLiteral("-of"),
-                   QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    ffprobe.waitForFinished(30000);
-    return ffprobe.readAllStandardOutput().trimmed().toDouble();
+    const QByteArray probed
+        = ffprobeOutput({QStringLiteral("-show_entries"), QStringLiteral("format=duration"), QStringLiteral("-of"),
+                         QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    return probed.trimmed().toDouble();
 }
 
 void expectCues(const QList<Cue> &actual, const QList<Cue> &expected)

@@ -350,15 +350,24 @@ QList<qint64> videoPacketSizes(const QString &path)
     return sizes;
 }
 
+QByteArray ffprobeOutput(const QStringList &args)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), QStringList {QStringLiteral("-v"), QStringLiteral("error")} + args);
+    if (!ffprobe.waitForFinished(30000)) {
+        ffprobe.kill();
+        ffprobe.waitForFinished();
+        return {};
+    }
+    return ffprobe.readAllStandardOutput();
+}
+
 // The file's tags as ffprobe reads them, keys in lower case.
 QMap<QString, QString> outputTags(const QString &path)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                   QStringLiteral("format_tags"), QStringLiteral("-of"), QStringLiteral("json"), path});
-    ffprobe.waitForFinished(30000);
-    const QJsonObject tags = QJsonDocument::fromJson(ffprobe.readAllStandardOutput())
+    const QByteArray probed = ffprobeOutput({QStringLiteral("-show_entries"), QStringLiteral("format_tags"),
+                                             QStringLiteral("-of"), QStringLiteral("json"), path});
+    const QJsonObject tags = QJsonDocument::fromJson(probed)
                                  .object()
                                  .value(QLatin1String("format"))
                                  .toObject()
@@ -373,15 +382,11 @@ QMap<QString, QString> outputTags(const QString &path)
 // The streams of a file as ffprobe reads them: codec type and whether it is an attached picture.
 QList<QPair<QString, bool>> outputStreams(const QString &path)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=codec_type:stream_disposition=attached_pic"), QStringLiteral("-of"),
-                   QStringLiteral("json"), path});
-    ffprobe.waitForFinished(30000);
+    const QByteArray probed = ffprobeOutput({QStringLiteral("-show_entries"),
+                                             QStringLiteral("stream=codec_type:stream_disposition=attached_pic"),
+                                             QStringLiteral("-of"), QStringLiteral("json"), path});
     QList<QPair<QString, bool>> streams;
-    const QJsonArray list
-        = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value(QLatin1String("streams")).toArray();
+    const QJsonArray list = QJsonDocument::fromJson(probed).object().value(QLatin1String("streams")).toArray();
     for (const QJsonValue &stream : list) {
         const QJsonObject s = stream.toObject();
         streams.append(

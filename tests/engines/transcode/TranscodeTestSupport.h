@@ -94,6 +94,10 @@ QList<qint64> videoPacketSizes(const QString &path);
 // `warnings`, what ffprobe complained about.
 QStringList chapterTitles(const QString &path, QString *warnings = nullptr);
 
+// What the ffprobe program prints for args (its own messages held to errors); empty when it cannot
+// run or does not end within 30 s.
+QByteArray ffprobeOutput(const QStringList &args);
+
 // The file's tags as ffprobe reads them, keys in lower case.
 QMap<QString, QString> outputTags(const QString &path);
 // The streams of a file as ffprobe reads them: codec type and whether it is an attached picture.

@@ -119,13 +119,9 @@ QList<int> frameNumbers(const QString &path)
 
 QString probeValue(const QString &path, const QStringList &what)
 {
-    QProcess ffprobe;
-    ffprobe.start(
-        QStringLiteral("ffprobe"),
-        QStringList {QStringLiteral("-v"), QStringLiteral("error")} + what
-            + QStringList {QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    ffprobe.waitForFinished(30000);
-    return QString::fromLatin1(ffprobe.readAllStandardOutput()).split(QLatin1Char('\n')).first().trimmed();
+    const QByteArray probed = ffprobeOutput(
+        what + QStringList {QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    return QString::fromLatin1(probed).split(QLatin1Char('\n')).first().trimmed();
 }
 
 double streamDuration(const QString &path, const QString &stream)
