@@ -29,8 +29,12 @@ void TransferTaskManager::startTask(const std::shared_ptr<TransferMediaTask> &jo
         if (!m_jobs.contains(job))
             return;
     }
-    if (isCanStartTask(job))
+    if (isCanStartTask(job)) {
+        // Marked as the queue's own runs are, so that the end of an earlier job (whose call to run
+        // the next one may come after this) does not start it a second time.
+        job->setState(TransferMediaTask::Running);
         job->start();
+    }
 }
 
 bool TransferTaskManager::isCanStartTask(const std::shared_ptr<TransferMediaTask> &job) const
