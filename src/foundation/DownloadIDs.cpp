@@ -5,6 +5,7 @@
 #include "NameHold.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,6 +21,12 @@ namespace DownloadIDs {
 
 namespace {
 
+// How far the counter may lie above the library's stored IDs before it counts as damaged. It runs
+// ahead of them by the ranges instances reserved and did not use (a few dozen a start) and by the IDs of
+// downloads removed since; a million is far beyond that. Going on from the stored IDs is safe even then:
+// what running instances hold lies just below the old counter, a million IDs away.
+constexpr qint64 kFarAbove = 1 << 20;
+
 // One name per library file, the same for every instance that opens it under any spelling of its path.
 QString counterName(const QString &databasePath)
 {
@@ -31,7 +38,51 @@ QString counterName(const QString &databasePath)
                QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex().left(24));
 }
 
+// The next ID the counter at path gives out; 0 when it has none yet. A counter that is not what this
+// code writes (damage, a hand edit) would stop every reservation or waste the range: one that is no
+// whole number, lies outside the 32-bit range, or far above what the library holds (lowest, the first
+// ID above its stored ones) is set aside beside itself for inspection, and the IDs go on from lowest.
+qint64 readCounter(const QString &path, qint64 lowest)
+{
+    QFile file(path);
+    if (!file.exists())
+        return 0;
+    QByteArray text;
+    qint64 next = 0;
+    QString damage;
+    if (!file.open(QIODevice::ReadOnly)) {
+        damage = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+    } else {
+        bool number = false;
+        text = file.read(64).trimmed();
+        next = text.toLongLong(&number);
+        if (!number || !file.atEnd())
+            damage = QStringLiteral("not a number");
+        else if (next < 1 || next > qint64(std::numeric_limits<qint32>::max()) + 1)
+            damage = QStringLiteral("outside the range of IDs");
+        else if (next - lowest > kFarAbove)
+            damage = QStringLiteral("far above the library's IDs (from %1)").arg(lowest);
+        file.close();
+    }
+    if (damage.isEmpty())
+        return next;
+    const QString aside = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString kept = file.rename(aside)
+        ? QStringLiteral("kept as %1").arg(aside)
+        : QStringLiteral("replaced, as it cannot be set aside (%1)").arg(file.errorString());
+    IM_Logger::error(QStringLiteral("Download IDs: the counter %1 holds \"%2\", %3; %4; the IDs go on from %5")
+                         .arg(path, QString::fromLatin1(text.left(32).toPercentEncoding(" -+")), damage, kept)
+                         .arg(lowest));
+    return 0;
+}
+
 } // namespace
+
+QString counterPath(const QString &databasePath)
+{
+    return NameHold::locksFolder() + QLatin1Char('/') + counterName(databasePath);
+}
 
 qint32 reserve(const QString &databasePath, qint32 floor, qint32 count)
 {
@@ -40,7 +91,7 @@ qint32 reserve(const QString &databasePath, qint32 floor, qint32 count)
     const qint64 lowest = std::max<qint64>(floor, 1);
     const auto range = [&](qint64 first) { return first + count - 1 <= kLimit ? qint32(first) : -1; };
 
-    const QString counterPath = NameHold::locksFolder() + QLatin1Char('/') + counterName(databasePath);
+    const QString counterPath = DownloadIDs::counterPath(databasePath);
     // Held only while the counter is read and written: another instance waits that long at most. The
     // file held stays (a lock file that its holder removes could be held by two at once, each on its
     // own copy), and it is not a ".lock" file, which the sweep of the locks folder would remove.
@@ -61,10 +112,7 @@ qint32 reserve(const QString &databasePath, qint32 floor, qint32 count)
         IM_Logger::error(QStringLiteral("Download IDs: cannot hold the counter %1").arg(counterPath));
         return range(lowest);
     }
-    QFile file(counterPath);
-    bool read = false;
-    const qint64 next = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong(&read) : 0;
-    const qint64 first = std::max(lowest, read ? next : 0);
+    const qint64 first = std::max(lowest, readCounter(counterPath, lowest));
     const qint32 result = range(first);
     if (result < 0) {
         IM_Logger::error(QStringLiteral("Download IDs: no ID left above %1").arg(first));

@@ -301,6 +301,32 @@ TEST_F(DataBaseManagerTest, IdentifiersTakenByADownloadQueueAreNotReused)
     EXPECT_EQ(DownloadIDs::reserve(workSpace() + QStringLiteral("/../Vantiqa/./Library.db"), 1), 6);
 }
 
+// The shared ID counter is a file in the cache, open to damage and hand edits. Finished downloads are
+// stored all the same, above the IDs the library holds, and are there when the library is read again.
+TEST_F(DataBaseManagerTest, ADamagedIDCounterKeepsNoFinishedDownloadOutOfTheLibrary)
+{
+    const char *damages[] = {"5000000000", "-12", "not a number", "2147483000"};
+    qint32 expected = 0;
+    for (const char *damage : damages) {
+        SCOPED_TRACE(damage);
+        QFile counter(DownloadIDs::counterPath(dbPath()));
+        {
+            DataBaseManager db;
+            ASSERT_TRUE(db.loadDataBase());
+            ASSERT_TRUE(counter.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            counter.write(damage);
+            counter.close();
+            EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QString::fromLatin1(damage))), ++expected);
+        }
+        DataBaseManager again;
+        const auto items = again.getAllDownloadedItems();
+        ASSERT_TRUE(items);
+        ASSERT_EQ(items->size(), expected);
+        EXPECT_EQ(items->last()->filePath(),
+                  QDir::homePath() + QStringLiteral("/Videos/%1.mp4").arg(QString::fromLatin1(damage)));
+    }
+}
+
 TEST_F(DataBaseManagerTest, OlderFilesGainTheMissingColumnsAndKeepTheirRows)
 {
     QDir().mkpath(workSpace());
