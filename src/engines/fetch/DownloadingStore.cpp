@@ -178,6 +178,15 @@ struct DownloadingStore::Connection
         return highest;
     }
 
+    // count IDs in a row, above every ID the file and the waiting rows hold and at least floor.
+    qint32 reserveIDs(qint32 floor, qint32 count)
+    {
+        const qint32 highest = highestID();
+        return path.isEmpty() || highest == std::numeric_limits<qint32>::max()
+            ? -1
+            : DownloadIDs::reserve(path, std::max(floor, highest + 1), count);
+    }
+
     bool open(const QString &path)
     {
         if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
@@ -454,12 +463,16 @@ void DownloadingStore::open(const QString &path, LoadedFn loaded)
 void DownloadingStore::reserveIDs(qint32 floor, qint32 count, std::function<void(qint32 first)> reserved)
 {
     m_queue->async([connection = m_connection, floor, count, reserved = std::move(reserved)] {
-        const qint32 highest = connection->highestID();
-        const qint32 first = connection->path.isEmpty() || highest == std::numeric_limits<qint32>::max()
-            ? -1
-            : DownloadIDs::reserve(connection->path, std::max(floor, highest + 1), count);
+        const qint32 first = connection->reserveIDs(floor, count);
         dispatchOnMainThread([reserved, first] { reserved(first); });
     });
+}
+
+qint32 DownloadingStore::reserveIDsNow(qint32 floor, qint32 count)
+{
+    qint32 first = -1;
+    m_queue->sync([&] { first = m_connection->reserveIDs(floor, count); });
+    return first;
 }
 
 void DownloadingStore::save(const DownloadingRecord &record)

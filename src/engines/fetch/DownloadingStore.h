@@ -41,6 +41,8 @@ public:
     // Reserves count download IDs in a row for the queue, above every ID the file holds and at least
     // floor (see DownloadIDs), and hands the first to reserved on the main thread (-1: none left).
     void reserveIDs(qint32 floor, qint32 count, std::function<void(qint32 first)> reserved);
+    // The same, waiting for the answer (after every earlier call); for a quit, which waits anyway.
+    qint32 reserveIDsNow(qint32 floor, qint32 count);
     void save(const DownloadingRecord &record);
     void remove(qint32 downloadID);
     // Returns when every earlier call has been tried on the file.

@@ -2,7 +2,6 @@
 
 #include "AppPaths.h"
 #include "AtomicFile.h"
-#include "DownloadIDs.h"
 #include "IM_Logger.h"
 #include "NameHold.h"
 #include "ProcessReaper.h"
@@ -34,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -296,11 +296,9 @@ void YtDlpTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString
 {
     QPointer<YtDlpTaskDispatcher> self(this);
     m_databasePath = path;
-    m_store->open(path, [self](const QList<DownloadingRecord> &records, qint32 maxID) {
+    m_store->open(path, [self](const QList<DownloadingRecord> &records, qint32) {
         if (!self)
             return;
-        self->m_nextID = std::max(self->m_nextID, maxID + 1);
-        self->reserveIDsAhead();
         for (const DownloadingRecord &record : records) {
             if (self->entryForID(record.downloadID))
                 continue;
@@ -367,9 +365,10 @@ void YtDlpTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString
             if (self->m_delegate)
                 self->m_delegate->mediaDownloadTaskDidLoad(task);
         }
-        self->m_loaded = true;
-        self->schedule();
     });
+    // Right behind the reading of the library on the store's thread, so above every ID it holds. The
+    // queue starts once these are in: downloads added meanwhile get their IDs from them first.
+    reserveIDsAhead();
 }
 
 // --- Adding ----------------------------------------------------------------------------------------
@@ -412,41 +411,135 @@ std::unique_ptr<YtDlpTaskDispatcher::Entry> YtDlpTaskDispatcher::makeEntry(const
 }
 
 // Another instance on this library picks IDs too, and what it has taken may not be in the file yet:
-// only IDs reserved for this instance are given out.
+// only IDs reserved for this instance are given out, and those come from the store's thread once it
+// has read the library. Until some are in (at start-up, or after a burst larger than the range kept
+// ahead) a new download holds a provisional ID below zero: it names the download in this process only,
+// is never stored, and gives way to a reserved one before the download is written or started.
 qint32 YtDlpTaskDispatcher::takeDownloadID()
 {
-    if (m_nextID >= m_reservedEnd && m_spareID > 0) {
-        m_nextID = std::exchange(m_spareID, 0);
-        m_reservedEnd = qint64(m_nextID) + kReservedIDs;
-    }
-    if (m_nextID >= m_reservedEnd && !m_databasePath.isEmpty()) {
-        // More were added at once than were reserved ahead (a long playlist): reserve here.
-        const qint32 first = DownloadIDs::reserve(m_databasePath, m_nextID, kReservedIDs);
-        if (first > 0) {
-            m_nextID = first;
-            m_reservedEnd = qint64(first) + kReservedIDs;
-        }
-    }
-    const qint32 id = m_nextID++;
+    m_reservationFailed = false;
+    const std::optional<qint32> id = nextReservedID();
     reserveIDsAhead();
-    return id;
+    return id ? *id : m_nextProvisionalID--;
 }
 
-// Once half of the reserved IDs are given out (or none are reserved), the next range is reserved on the
-// store's thread.
+std::optional<qint32> YtDlpTaskDispatcher::nextReservedID()
+{
+    useSpareRangeWhenSpent();
+    if (m_nextID >= m_reservedEnd)
+        return std::nullopt;
+    return m_nextID++;
+}
+
+qint32 YtDlpTaskDispatcher::provisionalCount() const
+{
+    return qint32(std::count_if(m_queue.begin(), m_queue.end(), [](const auto &e) { return !hasStoredID(*e); }));
+}
+
+bool YtDlpTaskDispatcher::hasStoredID(const Entry &entry)
+{
+    return entry.task->downloadID() > 0;
+}
+
+// Queued downloads with provisional IDs take reserved ones, in queue order, and are written.
+void YtDlpTaskDispatcher::assignReservedIDs()
+{
+    for (auto &entry : m_queue) {
+        if (hasStoredID(*entry))
+            continue;
+        const std::optional<qint32> id = nextReservedID();
+        if (!id)
+            break;
+        entry->task->setDownloadID(*id);
+        save(*entry);
+    }
+    reserveIDsAhead();
+}
+
+// Once half of the reserved IDs are given out (or none are reserved), or downloads wait for one, the
+// next range is reserved on the store's thread.
 void YtDlpTaskDispatcher::reserveIDsAhead()
 {
-    if (m_reservedEnd - m_nextID >= kReservedIDs / 2 || m_reserving || m_spareID > 0 || m_databasePath.isEmpty())
+    const qint32 waiting = provisionalCount();
+    if (m_reserving || m_reservationFailed || m_databasePath.isEmpty()
+        || (waiting == 0 && (m_spareID > 0 || m_reservedEnd - m_nextID >= kReservedIDs / 2)))
         return;
+    requestRange(std::max(kReservedIDs, waiting));
+}
+
+void YtDlpTaskDispatcher::requestRange(qint32 count)
+{
     m_reserving = true;
     QPointer<YtDlpTaskDispatcher> self(this);
-    m_store->reserveIDs(m_nextID, kReservedIDs, [self](qint32 first) {
-        if (!self)
-            return;
-        self->m_reserving = false;
-        if (first > 0)
-            self->m_spareID = first;
+    m_store->reserveIDs(m_nextID, count, [self, count](qint32 first) {
+        if (self)
+            self->takeReservation(first, count);
     });
+}
+
+void YtDlpTaskDispatcher::takeReservation(qint32 first, qint32 count)
+{
+    m_reserving = false;
+    // The library has been read by now (the store answers in order): the queue may start.
+    m_loaded = true;
+    const qint32 waiting = provisionalCount();
+    if (first > 0) {
+        keepSpareRange(first, count);
+    } else if (waiting > 0 && waiting < count) {
+        // Near the end of the range: what is left may do for the downloads that wait.
+        requestRange(waiting);
+        return;
+    } else {
+        // Not one ID is left above the library's (its stored IDs reach the end of the range): the
+        // downloads that wait for one say so, and ask again when they are retried.
+        m_reservationFailed = true;
+        IM_Logger::error(QStringLiteral("Download queue: no download ID left in %1").arg(m_databasePath));
+        const FetchError error {0, QStringLiteral("The library has no download ID left for this download."),
+                                QStringLiteral("Every download ID up to %1 is taken in %2")
+                                    .arg(std::numeric_limits<qint32>::max())
+                                    .arg(m_databasePath)};
+        for (auto &entry : m_queue) {
+            const int status = entry->task->downloadStatus();
+            if (!hasStoredID(*entry)
+                && (status == ZQMediaDownloadTask::Queued || status == ZQMediaDownloadTask::Analysed))
+                fail(*entry, error);
+        }
+    }
+    schedule();
+}
+
+// A new range waits behind the one in use. Should one wait already (a range reserved at a quit while
+// another was asked for), the one in use is done with first, else the new range stays unused.
+void YtDlpTaskDispatcher::keepSpareRange(qint32 first, qint32 count)
+{
+    useSpareRangeWhenSpent();
+    if (m_spareID > 0)
+        return;
+    m_spareID = first;
+    m_spareCount = count;
+}
+
+void YtDlpTaskDispatcher::useSpareRangeWhenSpent()
+{
+    if (m_nextID < m_reservedEnd || m_spareID <= 0)
+        return;
+    m_nextID = std::exchange(m_spareID, 0);
+    m_reservedEnd = qint64(m_nextID) + std::exchange(m_spareCount, 0);
+}
+
+// Written (and started) only under a reserved ID. A quit or a relaunch does not wait for the store's
+// answer: downloads still without one get IDs reserved at once, so they are written all the same.
+void YtDlpTaskDispatcher::assignReservedIDsNow()
+{
+    assignReservedIDs();
+    const qint32 waiting = provisionalCount();
+    if (waiting == 0 || m_databasePath.isEmpty())
+        return;
+    const qint32 first = m_store->reserveIDsNow(m_nextID, waiting);
+    if (first <= 0)
+        return;
+    keepSpareRange(first, waiting);
+    assignReservedIDs();
 }
 
 ZQMediaDownloadTaskPtr YtDlpTaskDispatcher::addMediaDownloadTask(const QString &url, const QVariantMap &params)
@@ -597,6 +690,7 @@ void YtDlpTaskDispatcher::retryTask(ZQMediaDownloadTask &task)
             && status != ZQMediaDownloadTask::Paused && status != ZQMediaDownloadTask::DownloadFailed))
         return;
     task.setLastError(std::nullopt);
+    m_reservationFailed = false; // a download without an ID asks for one again
     setStatus(*entry, entry->analysed ? ZQMediaDownloadTask::Analysed : ZQMediaDownloadTask::Queued);
     task.notifyObservers([&](ZQMediaDownloadTaskObserver &o) { o.mediaDownloadDownloadDidReset(task); });
     schedule();
@@ -666,12 +760,15 @@ void YtDlpTaskDispatcher::cancelAllTasks()
         for (auto &entry : *list)
             if (entry->run)
                 stopRun(*entry, StopReason::Quit);
-    if (m_store)
+    if (m_store) {
+        assignReservedIDsNow();
         m_store->flush();
+    }
 }
 
 void YtDlpTaskDispatcher::synchronize()
 {
+    assignReservedIDsNow();
     for (const auto &entry : m_queue)
         save(*entry);
     m_store->flush();
@@ -714,13 +811,14 @@ YtDlpTaskDispatcher::Entry *YtDlpTaskDispatcher::entryForID(qint32 id) const
 
 void YtDlpTaskDispatcher::schedule()
 {
+    assignReservedIDs();
     if (m_quitting || !m_loaded)
         return;
     int running = runningCount();
     for (auto &entry : m_queue) {
         if (running >= m_maxTasks)
             break;
-        if (entry->run)
+        if (entry->run || !hasStoredID(*entry))
             continue;
         const int status = entry->task->downloadStatus();
         if (status != ZQMediaDownloadTask::Queued && status != ZQMediaDownloadTask::Analysed)
@@ -1195,7 +1293,9 @@ void YtDlpTaskDispatcher::setStatus(Entry &entry, int status)
 void YtDlpTaskDispatcher::save(const Entry &entry)
 {
     // Tasks only analysed for a window are not part of the queue.
-    if (!m_store || std::none_of(m_queue.begin(), m_queue.end(), [&](const auto &e) { return e.get() == &entry; }))
+    // Nor are those without a reserved ID yet (they are written when it comes).
+    if (!m_store || !hasStoredID(entry)
+        || std::none_of(m_queue.begin(), m_queue.end(), [&](const auto &e) { return e.get() == &entry; }))
         return;
     const ZQMediaDownloadTask &task = *entry.task;
     DownloadingRecord r;
@@ -1250,7 +1350,7 @@ void YtDlpTaskDispatcher::dropEntry(Entry &entry, bool deletePartialFiles)
     for (auto *list : {&m_queue, &m_sniffers}) {
         auto it = std::find_if(list->begin(), list->end(), [&](const auto &e) { return e.get() == &entry; });
         if (it != list->end()) {
-            if (list == &m_queue)
+            if (list == &m_queue && id > 0)
                 m_store->remove(id);
             list->erase(it);
             break;

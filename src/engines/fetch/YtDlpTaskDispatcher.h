@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ProcessReaper;
@@ -62,7 +63,8 @@ public:
     int runningCount() const;
     // The version the yt-dlp program reports (empty until it answered).
     QString ytDlpVersion() const { return m_version; }
-    // True once the saved queue was loaded.
+    // True once the saved queue was loaded and the first IDs for new downloads were reserved (the
+    // queue starts then; downloads added before wait for it).
     bool isLoaded() const { return m_loaded; }
     // How many stopped programs are still being waited for, off the main thread.
     int endingCount() const;
@@ -77,7 +79,16 @@ private:
     Entry *entryForID(qint32 id) const;
     std::unique_ptr<Entry> makeEntry(const QString &url, const QVariantMap &params);
     qint32 takeDownloadID();
+    std::optional<qint32> nextReservedID();
+    static bool hasStoredID(const Entry &entry);
+    qint32 provisionalCount() const;
+    void assignReservedIDs();
+    void assignReservedIDsNow();
     void reserveIDsAhead();
+    void requestRange(qint32 count);
+    void takeReservation(qint32 first, qint32 count);
+    void keepSpareRange(qint32 first, qint32 count);
+    void useSpareRangeWhenSpent();
     void schedule();
     void startRun(Entry &entry, RunKind kind);
     void stopRun(Entry &entry, StopReason reason, std::function<void()> afterEnd = {});
@@ -116,10 +127,14 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     // New downloads take IDs that this instance reserved (DownloadIDs): from m_nextID up to, not
     // including, m_reservedEnd; the next range is reserved on the store's thread before these run out.
+    // A download that finds none left holds a provisional ID (below zero) until the next range is in.
     qint32 m_nextID = 1;
     qint64 m_reservedEnd = 1;
     qint32 m_spareID = 0; // the first of the range reserved ahead, 0 for none
+    qint32 m_spareCount = 0;
+    qint32 m_nextProvisionalID = -1;
     bool m_reserving = false;
+    bool m_reservationFailed = false; // no ID was left; asked again for the next download or retry
     QString m_databasePath; // the library whose IDs the queue takes; empty before it is loaded
     qint64 m_nextOrder = 1;
     int m_maxTasks = 4;

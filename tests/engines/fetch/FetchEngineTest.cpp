@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "DownloadIDs.h"
 #include "FakeYtDlp.h"
 #include "FetchRecorder.h"
 #include "YtDlpTaskDispatcher.h"
@@ -17,6 +18,7 @@
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -47,6 +49,29 @@ protected:
         engine->loadMediaDownloadTasksCompatibleDatabase(db());
         EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isLoaded(); }, 5000));
         return engine;
+    }
+    // Every task has an ID of its own, reserved (above zero) and at least lowest.
+    static void expectOwnIDs(const QList<ZQMediaDownloadTaskPtr> &tasks, qint32 lowest = 1)
+    {
+        QSet<qint32> ids;
+        QStringList shown;
+        for (const auto &task : tasks) {
+            ids << task->downloadID();
+            shown << QString::number(task->downloadID());
+            EXPECT_GE(task->downloadID(), lowest) << qPrintable(task->pageUrl());
+        }
+        EXPECT_EQ(ids.size(), tasks.size()) << qPrintable(shown.join(u' '));
+    }
+    void runSql(const QByteArray &sql)
+    {
+        sqlite3 *handle = nullptr;
+        ASSERT_EQ(sqlite3_open(db().toUtf8().constData(), &handle), SQLITE_OK);
+        char *error = nullptr;
+        const int rc = sqlite3_exec(handle, sql.constData(), nullptr, nullptr, &error);
+        const QString message = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(handle);
+        ASSERT_EQ(rc, SQLITE_OK) << qPrintable(message);
     }
     int storedRows()
     {
@@ -271,25 +296,141 @@ TEST_F(FetchEngine, TwoInstancesQueueingAtOnceNeverShareADownloadID)
     auto first = makeEngine(1);
     FetchRecorder secondRecorder;
     auto second = makeEngine(1, true, &secondRecorder);
-    QList<qint32> ids;
+    QList<ZQMediaDownloadTaskPtr> tasks;
     for (int i = 0; i < 3; ++i) {
-        ids << first->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a%1"_s.arg(i), {})->downloadID();
-        ids << second->addMediaDownloadTask(u"http://127.0.0.1:9/slow-b%1"_s.arg(i), {})->downloadID();
+        tasks << first->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a%1"_s.arg(i), {});
+        tasks << second->addMediaDownloadTask(u"http://127.0.0.1:9/slow-b%1"_s.arg(i), {});
     }
     for (int i = 0; i < 70; ++i)
-        ids << first->addMediaDownloadTask(u"http://127.0.0.1:9/slow-c%1"_s.arg(i), {})->downloadID();
+        tasks << first->addMediaDownloadTask(u"http://127.0.0.1:9/slow-c%1"_s.arg(i), {});
     QCoreApplication::processEvents();
     for (int i = 0; i < 3; ++i)
-        ids << second->addMediaDownloadTask(u"http://127.0.0.1:9/slow-d%1"_s.arg(i), {})->downloadID();
-    QStringList shown;
-    for (const qint32 id : ids)
-        shown << QString::number(id);
-    EXPECT_EQ(QSet<qint32>(ids.cbegin(), ids.cend()).size(), ids.size()) << qPrintable(shown.join(u' '));
+        tasks << second->addMediaDownloadTask(u"http://127.0.0.1:9/slow-d%1"_s.arg(i), {});
     first->synchronize();
     second->synchronize();
-    EXPECT_EQ(storedRows(), ids.size());
+    expectOwnIDs(tasks);
+    EXPECT_EQ(storedRows(), tasks.size());
     first->cancelAllTasks();
     second->cancelAllTasks();
+}
+
+// A download given at start-up (on the command line, or by a link) is queued before the store has read
+// the library. With the shared counter of IDs missing (a cleared cache, the first start after an
+// update) it took the ID of a stored download and replaced its row: that download left the queue and
+// its partial folder stayed behind. It waits for an ID above every stored one instead (finished
+// downloads included), and the stored queue comes back beside it.
+TEST_F(FetchEngine, ADownloadQueuedAtStartUpLeavesTheStoredQueueWhole)
+{
+    {
+        auto engine = makeEngine(1);
+        engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, {});
+        engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-b"_s, {});
+        engine->cancelAllTasks(); // quitting, both unfinished
+    }
+    runSql("CREATE TABLE Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,ThumbnailPath "
+           "varchar,Time int,Size int,Status int,Resolution int,AddDate varchar,CovertedPath varchar);"
+           "INSERT INTO Downloaded(DownloadID,PageURL,FilePath) VALUES(3,'http://127.0.0.1:9/done','/done.mp4')");
+    ASSERT_EQ(storedRows(), 2);
+    QStringList pages {u"http://127.0.0.1:9/slow-a"_s, u"http://127.0.0.1:9/slow-b"_s};
+    for (const bool beforeLoading : {false, true}) {
+        SCOPED_TRACE(beforeLoading ? "added before the library is asked for" : "added while it is read");
+        QFile::remove(DownloadIDs::counterPath(db()));
+        rec = FetchRecorder();
+        auto engine = std::make_unique<YtDlpTaskDispatcher>(fake.program(), QString());
+        engine->setDelegate(&rec);
+        engine->setObjectForPreferenceKey(downloads(), u"download-directory"_s);
+        const QString page = u"http://127.0.0.1:9/slow-new%1"_s.arg(pages.size());
+        ZQMediaDownloadTaskPtr added;
+        if (beforeLoading)
+            added = engine->addMediaDownloadTask(page, {});
+        engine->loadMediaDownloadTasksCompatibleDatabase(db());
+        if (!beforeLoading)
+            added = engine->addMediaDownloadTask(page, {});
+        ASSERT_TRUE(added);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->isLoaded() && added->downloadID() > 0; }, 5000));
+        pages << page;
+        QStringList queued;
+        for (const auto &task : engine->tasks())
+            queued << task->pageUrl();
+        queued.sort();
+        EXPECT_EQ(queued, pages);
+        expectOwnIDs(engine->tasks());
+        EXPECT_GT(added->downloadID(), 3);
+        engine->cancelAllTasks();
+        EXPECT_EQ(storedRows(), pages.size());
+    }
+    // All of them come back at the next start.
+    rec = FetchRecorder();
+    auto engine = makeEngine(1);
+    EXPECT_EQ(engine->tasks().size(), pages.size());
+    engine->cancelAllTasks();
+}
+
+// The shared counter of IDs holds a number past the 32-bit range (damage, a hand edit). Every
+// reservation failed, and two instances fell back to IDs neither had reserved: their downloads shared
+// IDs and replaced each other's rows. The damaged counter is set aside and the IDs go on from the
+// library's. Where the library itself leaves no ID (its stored IDs reach the end of the range), no
+// download takes one it did not reserve: each says why on its row, and none replaces another's.
+TEST_F(FetchEngine, NoDownloadTakesAnIDItDidNotReserve)
+{
+    {
+        auto engine = makeEngine(1);
+        engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-stored"_s, {});
+        engine->cancelAllTasks();
+    }
+    ASSERT_EQ(storedRows(), 1);
+    struct Case
+    {
+        const char *name;
+        const char *counter;
+        const char *storedID;
+        qint32 lowest; // of the IDs the new downloads get; 0: none is left for them
+    };
+    const Case cases[] = {
+        {"a counter past the 32-bit range", "5000000000", "1", 2},
+        {"the last IDs of the range", "2147483000", "2147483640", 2147483641},
+        {"no ID left in the library", "2147483000", "2147483647", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        runSql(QByteArray("DELETE FROM Downloading WHERE PageURL <> 'http://127.0.0.1:9/slow-stored';"
+                          "UPDATE Downloading SET DownloadID = ")
+               + c.storedID);
+        QFile counter(DownloadIDs::counterPath(db()));
+        ASSERT_TRUE(counter.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        counter.write(c.counter);
+        counter.close();
+        rec = FetchRecorder();
+        FetchRecorder secondRecorder;
+        auto first = makeEngine(1);
+        auto second = makeEngine(1, true, &secondRecorder);
+        ASSERT_EQ(first->tasks().size() + second->tasks().size(), 1);
+        QList<ZQMediaDownloadTaskPtr> added;
+        for (int i = 0; i < 3; ++i) {
+            added << first->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a%1"_s.arg(i), {});
+            added << second->addMediaDownloadTask(u"http://127.0.0.1:9/slow-b%1"_s.arg(i), {});
+        }
+        first->synchronize();
+        second->synchronize();
+        if (c.lowest > 0) {
+            expectOwnIDs(added, c.lowest);
+            EXPECT_EQ(storedRows(), 7);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return std::all_of(added.cbegin(), added.cend(),
+                                       [](const auto &task) { return task->downloadStatus() == 3; });
+                },
+                5000));
+            for (const auto &task : std::as_const(added)) {
+                ASSERT_TRUE(task->lastError());
+                EXPECT_EQ(task->lastError()->message, u"The library has no download ID left for this download."_s);
+            }
+            EXPECT_EQ(storedRows(), 1);
+        }
+        first->cancelAllTasks();
+        second->cancelAllTasks();
+    }
 }
 
 TEST_F(FetchEngine, AProgramReplacedByAnotherVersionIsReportedOnce)
