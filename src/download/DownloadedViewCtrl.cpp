@@ -166,9 +166,23 @@ void DownloadedViewCtrl::waitForStore()
 void DownloadedViewCtrl::storeInsert(const std::shared_ptr<DownloadedItem> &item)
 {
     std::weak_ptr<DownloadedItem> weak = item;
-    m_store->insert(*item, [weak](qint32 id) {
-        if (const auto live = weak.lock(); live && id > 0)
+    QPointer<DownloadedViewCtrl> self(this);
+    m_store->insert(*item, [weak, self](qint32 id) {
+        const auto live = weak.lock();
+        if (!live)
+            return;
+        if (id > 0) {
             live->setDownloadID(id);
+            return;
+        }
+        // The file is there and listed now, but the next start would not list it: the row says so.
+        IM_Logger::error(QStringLiteral("The library could not record %1").arg(live->filePath()));
+        live->setTaskFinishStr(
+            Localizer::string(QStringLiteral("Not saved in the library: it will not be listed after a restart")));
+        if (!self)
+            return;
+        if (const Node node = self->findNodeOfItem(*live))
+            Q_EMIT self->entryChanged(node);
     });
 }
 

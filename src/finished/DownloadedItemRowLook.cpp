@@ -106,6 +106,13 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
         look.resultVisible = false;
         if (type == 4)
             look.startVisible = true;
+        // What the finish of the download left to say (the library could not record it) shows too.
+        if (!record.taskFinishStr().isEmpty()) {
+            look.resultText = record.taskFinishStr();
+            look.resultColor = QStringLiteral("orangeTextColor");
+            look.resultSlice = QStringLiteral("mainform-462");
+            look.resultVisible = true;
+        }
         break;
     }
     if (!exists)

@@ -4,6 +4,7 @@
 #include "ConvertDialogs.h"
 #include "ConvertTaskLink.h"
 #include "DataBaseManager.h"
+#include "DownloadedItemRowLook.h"
 #include "DownloadedStore.h"
 #include "DownloadedUI.h"
 #include "DownloadedViewCtrl.h"
@@ -186,6 +187,32 @@ TEST_F(DownloadedLibrary, FinishedDownloadsAreMeasuredThenStoredAtTheTop)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !again.isLoadingLibrary(); }));
     ASSERT_EQ(again.downloadedNodeArr().size(), 2);
     EXPECT_EQ(DownloadedViewCtrl::recordOf(again.downloadedNodeArr().first())->filePath(), first);
+}
+
+// A finished download the library cannot record (here its file is damaged) is listed all the same, and
+// its row says that it will be gone from the list after a restart, though its file stays.
+TEST_F(DownloadedLibrary, ADownloadTheLibraryCannotRecordSaysSoOnItsRow)
+{
+    QDir().mkpath(dir.filePath(u"db"_s));
+    QFile damaged(dir.filePath(u"db/Library.db"_s));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, '\x5a'));
+    damaged.close();
+    DownloadedViewCtrl &lib = makeList();
+    const QString clip = file(u"clip.mp4"_s);
+    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+    int changed = 0;
+    QObject::connect(&lib, &DownloadedViewCtrl::entryChanged, &lib, [&changed] { ++changed; });
+    lib.addDownloadedItem(record(clip));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }));
+    const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item->taskFinishStr().isEmpty(); }));
+    EXPECT_GE(changed, 1);
+    EXPECT_LE(item->downloadID(), 0);
+    const auto look = DownloadedItemRowLook::of(*item, 1, true, false);
+    EXPECT_TRUE(look.resultVisible);
+    EXPECT_EQ(look.resultText, u"Not saved in the library: it will not be listed after a restart"_s);
+    EXPECT_EQ(look.shownStatus(), look.resultText);
 }
 
 // A download that finishes while the program runs asks for its picture as soon as it is listed, and
