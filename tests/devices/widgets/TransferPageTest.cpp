@@ -204,8 +204,8 @@ TEST_F(TransferPage, DeviceMenuListsDevicesOnlyWhenThereIsAChoice)
     EXPECT_EQ(page.curDeviceItem()->mobileDevice(), first);
 }
 
-// The device switcher as assistive tools read it: a menu button named Devices whose devices are menu
-// items, each pressed as its row in the menu would be, whether the menu shows or not.
+// The device switcher as assistive tools read it: a menu button named by the device it shows whose
+// devices are menu items, each pressed as its row in the menu would be, whether the menu shows or not.
 TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
 {
     TransferViewCtrl page(nullptr, &hub);
@@ -216,7 +216,7 @@ TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
     QAccessibleInterface *button = QAccessible::queryAccessibleInterface(page.deviceListButton());
     ASSERT_TRUE(button);
     EXPECT_EQ(button->role(), QAccessible::ButtonMenu);
-    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Devices"));
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("PHONEX"));
     const auto menuItems = [&] {
         QList<QAccessibleInterface *> items;
         for (int i = 0; i < button->childCount(); ++i) {
@@ -253,6 +253,8 @@ TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return page.curDeviceItem() && page.curDeviceItem()->mobileDevice() == second; }, 5000));
     EXPECT_NE(page.curDeviceItem()->mobileDevice(), phone);
+    // Named by the device it now shows.
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Tab & Co"));
 }
 
 // An iPhone's own library cannot be written here, so its list says where the files go; other devices'
