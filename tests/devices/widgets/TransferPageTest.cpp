@@ -1,5 +1,6 @@
 #include "ConnectManagerViewCtrl.h"
 #include "DevicesTestSupport.h"
+#include "DownloadNode.h"
 #include "DownloadedItemRowLook.h"
 #include "DownloadedItemViewCtrl.h"
 #include "FakeMediaLoader.h"
@@ -664,6 +665,61 @@ TEST_F(TransferPage, SentFilesGoToTheDeviceTheUserIsToldOrPicks)
         names << QFileInfo(row->filePath()).fileName();
     EXPECT_TRUE(names.contains(QStringLiteral("picked.mp3")));
     EXPECT_TRUE(page.waitingItems().isEmpty());
+}
+
+// Every device present is offered, connected or not: a card found before the page was made, and one
+// plugged in while the page was never opened. The one picked keeps the file in its own list, which is
+// there once the page shows it and has connected it.
+TEST_F(TransferPage, CardsPresentAreOfferedBeforeThePageConnectsThem)
+{
+    auto early = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("EARLY"),
+                                                    QStringLiteral("/media/user/EARLY"));
+    backend->plug(early);
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(800, 500);
+    auto late = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("LATE"),
+                                                   QStringLiteral("/media/user/LATE"));
+    backend->plug(late);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 1; }, 5000));
+    EXPECT_FALSE(page.transferManagerViewCtrl()->deviceItem());
+
+    QStringList offered, told;
+    const QString path = files.make(QStringLiteral("song.mp3"));
+    page.sendDownloadedItem(
+        {waitingRecord(path)},
+        [&](const QList<ZQMobileDeviceItemPtr> &devices, std::function<void(const ZQMobileDeviceItemPtr &)> chosen) {
+            for (const auto &device : devices)
+                offered << device->deviceName();
+            chosen(devices.value(int(offered.indexOf(QStringLiteral("EARLY")))));
+        },
+        [&](const QString &text) { told << text; });
+    offered.sort();
+    EXPECT_EQ(offered, QStringList({QStringLiteral("EARLY"), QStringLiteral("LATE")}));
+    EXPECT_EQ(told, QStringList({QStringLiteral("Added to the transfer list of EARLY.")}));
+    EXPECT_TRUE(page.waitingItems().isEmpty()) << "the file waits for no other device";
+    const ZQMobileDeviceItemPtr record = ZQMobileDeviceDataSource::share().findDevicesItem(early.get());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(early->connectCount.load(), 0);
+    const auto listed = [&] {
+        QStringList paths;
+        for (const auto &node : record->tranferArray()) {
+            if (auto row = std::dynamic_pointer_cast<TransferDataItem>(node->downloadData()))
+                paths << row->filePath();
+        }
+        return paths;
+    };
+    EXPECT_EQ(listed(), QStringList {path});
+
+    // Shown, the page connects the card and shows its list with the file.
+    page.show();
+    page.startShowView();
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page.bodyContent() == list && list->deviceItem() && list->deviceItem()->mobileDevice() == early; },
+        5000));
+    ASSERT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(list->rows().first()->filePath(), path);
+    EXPECT_EQ(page.deviceListButton()->text(), QStringLiteral("EARLY"));
 }
 
 TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
