@@ -9,6 +9,7 @@
 #include "QelDeviceHub.h"
 #include "TestMedia.h"
 #include "ThumbnailCenter.h"
+#include "TransferDeviceMenu.h"
 #include "TransferFileItem.h"
 #include "TransferListView.h"
 #include "TransferManagerViewCtrl.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
@@ -720,6 +722,74 @@ TEST_F(TransferPage, CardsPresentAreOfferedBeforeThePageConnectsThem)
     ASSERT_EQ(list->rows().size(), 1);
     EXPECT_EQ(list->rows().first()->filePath(), path);
     EXPECT_EQ(page.deviceListButton()->text(), QStringLiteral("EARLY"));
+}
+
+// The menu that asks which device files go to is a pop-up window, which assistive tools do not find
+// among the application's windows: while it shows it is a child of the application, named by its
+// heading, and an entry pressed there picks that device and closes it.
+TEST_F(TransferPage, TheMenuOfDevicesIsFoundAndPickedOverTheBus)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(800, 500);
+    page.show();
+    page.startShowView();
+    connectPhone(page);
+    auto card = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("CARD & CO"),
+                                                   QStringLiteral("/media/user/CARD"));
+    backend->plug(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, 5000));
+    page.hide();
+
+    QPointer<TransferDeviceMenu> menu;
+    const QString path = files.make(QStringLiteral("picked.mp3"));
+    page.sendDownloadedItem(
+        {waitingRecord(path)},
+        [&](const QList<ZQMobileDeviceItemPtr> &devices, std::function<void(const ZQMobileDeviceItemPtr &)> chosen) {
+            menu = new TransferDeviceMenu(devices, std::move(chosen), &page);
+            menu->popup(QPoint(100, 100));
+        },
+        {});
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+
+    QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_TRUE(app);
+    QAccessibleInterface *face = nullptr;
+    for (int i = 0; i < app->childCount(); ++i) {
+        QAccessibleInterface *child = app->child(i);
+        if (child && child->role() == QAccessible::PopupMenu
+            && child->text(QAccessible::Name) == QStringLiteral("Add to the transfer list of"))
+            face = child;
+    }
+    ASSERT_TRUE(face) << "the open menu is not among the application's children";
+    EXPECT_EQ(app->indexOfChild(face), app->childCount() - 1);
+    EXPECT_EQ(face->parent()->object(), qApp) << "a client walking up must come back to the application";
+    QStringList names;
+    QAccessibleInterface *cardEntry = nullptr;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface *entry = face->child(i);
+        if (!entry || entry->role() != QAccessible::MenuItem)
+            continue;
+        names << entry->text(QAccessible::Name);
+        if (entry->text(QAccessible::Name) == QStringLiteral("CARD & CO"))
+            cardEntry = entry;
+    }
+    EXPECT_EQ(names,
+              QStringList({QStringLiteral("Add to the transfer list of"), QStringLiteral("PHONEX"),
+                           QStringLiteral("CARD & CO")}));
+    EXPECT_TRUE(face->child(0)->state().disabled); // the heading
+    ASSERT_TRUE(cardEntry);
+    ASSERT_TRUE(cardEntry->actionInterface());
+    cardEntry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list->deviceItem() && list->deviceItem()->mobileDevice() == card && list->rows().size() == 1; },
+        5000));
+    EXPECT_EQ(list->rows().first()->filePath(), path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu; }, 5000)) << "the menu closes once picked";
+    for (int i = 0; i < app->childCount(); ++i)
+        EXPECT_NE(app->child(i)->role(), QAccessible::PopupMenu);
 }
 
 TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
