@@ -21,6 +21,7 @@
 #include "MGPullDownButton.h"
 #include "MiddleTextField.h"
 #include "MouseActionTextField.h"
+#include "PopupMenuAccessibility.h"
 #include "TLImageCell.h"
 #include "UrlLabel.h"
 #include "ZQHoverButton.h"
@@ -419,6 +420,7 @@ namespace ControlAccessibility {
 void install()
 {
     installOnce(&create);
+    PopupMenuAccessibility::install();
 }
 
 QAccessibleInterface *create(const QString &className, QObject *object)

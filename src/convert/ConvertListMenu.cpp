@@ -43,10 +43,9 @@ struct Enabling
     bool openOutput = true;
 };
 
-Enabling ordinaryRules(const ConvertingViewCtrl &list)
+Enabling ordinaryRules(const ConvertingViewCtrl &list, const QList<int> &selected)
 {
     Enabling on;
-    const QList<int> selected = list.selectedRows();
     if (selected.size() == 1) {
         const MediaItemViewCtr &row = *list.rowAt(selected.first());
         const IM_ConvertTaskPtr task = row.converterItem();
@@ -64,7 +63,7 @@ Enabling ordinaryRules(const ConvertingViewCtrl &list)
     return on;
 }
 
-Enabling mergeRules(const ConvertingViewCtrl &list)
+Enabling mergeRules(const ConvertingViewCtrl &list, const QList<int> &selected)
 {
     Enabling on;
     const IM_ConvertTaskPtr merged = list.mergerTask();
@@ -78,7 +77,6 @@ Enabling mergeRules(const ConvertingViewCtrl &list)
     }
     on.pause = on.resume = false;
     on.openOutput = merged && merged->state() == IM_ConvertTask::Succeeded;
-    const QList<int> selected = list.selectedRows();
     if (on.openOutput && selected.size() == 1) {
         const IM_MediaItemPtr mergedItem = merged->mediaItem();
         const IM_MediaItemPtr rowItem = list.rowAt(selected.first())->mediaItem();
@@ -111,14 +109,18 @@ bool enabledBy(const Enabling &on, Action action)
 
 QList<ConvertListMenu::Entry> ConvertListMenu::entries(const ConvertingViewCtrl &list)
 {
+    return entries(list, list.selectedRows());
+}
+
+QList<ConvertListMenu::Entry> ConvertListMenu::entries(const ConvertingViewCtrl &list, const QList<int> &selected)
+{
     QList<Entry> menu;
     if (list.getMediaNodeArray().isEmpty())
         return menu;
     const bool burn = list.medialistType() == 1;
     Enabling on;
     if (!burn)
-        on = list.blMegerVideo() ? mergeRules(list) : ordinaryRules(list);
-    const QList<int> selected = list.selectedRows();
+        on = list.blMegerVideo() ? mergeRules(list, selected) : ordinaryRules(list, selected);
     for (const Action action : burn ? kBurnMenu : kConvertMenu) {
         Entry entry {action, title(action, list.medialistType()), enabledBy(on, action)};
         if (action == Action::FixVideoMetadata && selected.size() == 1) {

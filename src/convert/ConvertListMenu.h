@@ -41,6 +41,9 @@ public:
 
     // The menu for the list as it is now; empty when the list has no rows (no menu is shown).
     static QList<Entry> entries(const ConvertingViewCtrl &list);
+    // The menu the list would show with these rows selected (the rows a right click on a row selects).
+    // Several rows are answered by the list about its own selection, so they must be that selection.
+    static QList<Entry> entries(const ConvertingViewCtrl &list, const QList<int> &selected);
     // The English title of an entry ("Convert" reads "Save" in the edited-files list, type 2).
     static QString title(Action action, int listType);
 };

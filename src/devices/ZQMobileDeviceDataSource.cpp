@@ -76,6 +76,22 @@ ZQMobileDeviceItemPtr ZQMobileDeviceDataSource::addDeviceItem(const IMobileDevic
     return item;
 }
 
+QList<ZQMobileDeviceItemPtr> ZQMobileDeviceDataSource::transferTargets(const QList<IMobileDevicePtr> &present)
+{
+    std::lock_guard lock(m_mutex);
+    for (const IMobileDevicePtr &device : present) {
+        if (device && !device->isiPodDevice() && !device->IsDeviceRemoved())
+            addDeviceItem(device);
+    }
+    QList<ZQMobileDeviceItemPtr> targets;
+    for (const auto &item : std::as_const(m_dataSource)) {
+        const IMobileDevicePtr device = item->mobileDevice();
+        if (device && present.contains(device) && !device->isiPodDevice() && !device->IsDeviceRemoved())
+            targets << item;
+    }
+    return targets;
+}
+
 void ZQMobileDeviceDataSource::removeDeviceItem(const IMobileDevice *device)
 {
     std::lock_guard lock(m_mutex);

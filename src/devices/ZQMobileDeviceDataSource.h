@@ -23,6 +23,11 @@ public:
     QList<ZQMobileDeviceItemPtr> carItems() const;
     ZQMobileDeviceItemPtr findDevicesItem(const IMobileDevice *device) const;
     ZQMobileDeviceItemPtr addDeviceItem(const IMobileDevicePtr &device);
+    // The records of the devices a file can be sent to, given those the device hub finds present: every
+    // present device that is not an iPod, connected or not (a card mounted a moment ago, or mounted
+    // again), in the list's order as the device switchers show them. A present device without a record
+    // yet (found before any page followed the hub) gets one; records of devices that went are left out.
+    QList<ZQMobileDeviceItemPtr> transferTargets(const QList<IMobileDevicePtr> &present);
     void removeDeviceItem(const IMobileDevice *device);
     void removeObject(const ZQMobileDeviceItemPtr &item);
     ZQMobileDeviceItemPtr getFirstCanUseDviceItem() const;

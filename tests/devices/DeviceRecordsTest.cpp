@@ -39,6 +39,42 @@ TEST_F(DeviceRecords, OneRecordPerDeviceAndTheCurrentOne)
     EXPECT_EQ(source().curDeviceItem(), nullptr);
 }
 
+// Files can be sent to every device present, connected or not, as the device switcher lists them: a
+// card found before anything followed the hub gets its record, a card mounted again is offered by its
+// new device; an iPod, a device gone and a record whose device the hub no longer has are not.
+TEST_F(DeviceRecords, TransferTargetsAreEveryDevicePresent)
+{
+    auto phone = fakeDevice(IMobileDevice::Android, QStringLiteral("PHONE"));
+    phone->setConnectionStatus(IMobileDevice::Connected);
+    auto card = fakeDevice(IMobileDevice::Android, QStringLiteral("/media/CARD"));
+    auto unseen = fakeDevice(IMobileDevice::Android, QStringLiteral("/media/UNSEEN"));
+    auto before = fakeDevice(IMobileDevice::Android, QStringLiteral("/media/AGAIN"));
+    auto again = fakeDevice(IMobileDevice::Android, QStringLiteral("/media/AGAIN"));
+    auto iPod = fakeDevice(IMobileDevice::iOS, QStringLiteral("POD"));
+    iPod->iPod = true;
+    auto away = fakeDevice(IMobileDevice::Android, QStringLiteral("/media/AWAY"));
+    auto unplugged = fakeDevice(IMobileDevice::Android, QStringLiteral("/media/UNPLUGGED"));
+    unplugged->markRemoved();
+    const auto phoneRecord = source().addDeviceItem(phone);
+    const auto cardRecord = source().addDeviceItem(card);
+    source().addDeviceItem(before);
+    before->markRemoved();
+    source().addDeviceItem(away);
+
+    const QList<ZQMobileDeviceItemPtr> targets
+        = source().transferTargets({phone, card, unseen, again, iPod, unplugged, before});
+    QList<IMobileDevicePtr> devices;
+    for (const auto &target : targets)
+        devices << target->mobileDevice();
+    EXPECT_EQ(devices, (QList<IMobileDevicePtr> {phone, card, unseen, again}));
+    EXPECT_EQ(targets.value(0), phoneRecord);
+    EXPECT_EQ(targets.value(1), cardRecord);
+    // The new records are the switcher's too, and asking again makes no more.
+    EXPECT_EQ(source().findDevicesItem(unseen.get()), targets.value(2));
+    EXPECT_EQ(source().transferTargets({phone, card, unseen, again}), targets);
+    EXPECT_EQ(source().count(), 6);
+}
+
 TEST_F(DeviceRecords, SwitchingSkipsCarDevices)
 {
     source().addDeviceItem(fakeDevice(IMobileDevice::Car));

@@ -4,12 +4,15 @@
 #include "BXEditTitle.h"
 #include "ControlAccessibility.h"
 #include "ConverterTableView.h"
+#include "ConvertingListView.h"
+#include "Localizer.h"
 #include "MediaItemView.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -65,78 +68,100 @@ public:
     }
 };
 
-// One conversion row: named by its output title, selectable; pressing it selects it alone.
-class RowAccessible : public QAccessibleWidget
+// What the list shows of a row, on the screen: rows kept ready just outside the list's visible part,
+// and the part of a row scrolled past its edge, are not on the screen.
+QRect shownRect(const QWidget &row)
+{
+    const QRect whole(row.mapToGlobal(QPoint(0, 0)), row.size());
+    ConverterTableView *table = tableOf(&row);
+    if (!table)
+        return whole;
+    const QWidget *viewport = table->viewport();
+    return whole.intersected(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
+}
+
+// Runs with the row's index in its list and the list's view, when the widget shows a row of one.
+void forRow(QWidget &widget, const std::function<void(ConverterTableView &, ConvertingListView *, int)> &run)
+{
+    ConverterTableView *table = tableOf(&widget);
+    const int index = table ? table->rowOfWidget(&widget) : -1;
+    if (index >= 0)
+        run(*table, dynamic_cast<ConvertingListView *>(table->tableDelegate()), index);
+}
+
+// One conversion row: named by its output title, selectable; pressing it selects it alone. Its children
+// are its own controls, then its menu's entries (the menu opens on a right click as a pop-up window that
+// assistive tools do not find): named as the menu shows them for the selection a right click on the row
+// makes, each pressed does what that right click and a choice in the menu do, with the menu left shut.
+// Show Menu opens the menu as the right click does.
+AccessibleControl::Spec rowSpec()
+{
+    AccessibleControl::Spec spec;
+    spec.role = QAccessible::ListItem;
+    spec.text = [](const QWidget &w) { return static_cast<const MediaItemView &>(w).titleField()->text(); };
+    spec.state = [](const QWidget &w, QAccessible::State &st) {
+        st.selectable = true;
+        st.selected = static_cast<const MediaItemView &>(w).isSelected();
+        if (shownRect(w).isEmpty())
+            st.offscreen = true;
+    };
+    spec.actions = [](const QWidget &) -> QList<AccessibleControl::Action> {
+        return {{QAccessibleActionInterface::pressAction(),
+                 [](QWidget &w) {
+                     forRow(w, [](ConverterTableView &table, ConvertingListView *, int index) {
+                         table.selectRows({index});
+                     });
+                 }},
+                {QAccessibleActionInterface::showMenuAction(), [](QWidget &w) {
+                     forRow(w, [](ConverterTableView &, ConvertingListView *view, int index) {
+                         if (view)
+                             view->showMenuForRow(index);
+                     });
+                 }}};
+    };
+    spec.items = [](const QWidget &w) {
+        QList<AccessibleControl::Item> items;
+        ConverterTableView *table = tableOf(&w);
+        auto *view = table ? dynamic_cast<ConvertingListView *>(table->tableDelegate()) : nullptr;
+        const int index = table ? table->rowOfWidget(&w) : -1;
+        if (!view || index < 0)
+            return items;
+        for (const ConvertListMenu::Entry &entry : view->menuEntriesForRow(index)) {
+            AccessibleControl::Item item;
+            item.role = QAccessible::MenuItem;
+            item.text = Localizer::string(entry.title);
+            item.enabled = entry.enabled;
+            const ConvertListMenu::Action action = entry.action;
+            item.press = [action](QWidget &row) {
+                forRow(row, [action](ConverterTableView &, ConvertingListView *list, int at) {
+                    if (list)
+                        list->chooseMenuEntry(at, action);
+                });
+            };
+            items << item;
+        }
+        return items;
+    };
+    return spec;
+}
+
+class RowAccessible : public AccessibleControl
 {
 public:
     explicit RowAccessible(MediaItemView *row)
-        : QAccessibleWidget(row, QAccessible::ListItem)
+        : AccessibleControl(row, rowSpec())
     {
     }
-
-    MediaItemView *row() const { return static_cast<MediaItemView *>(widget()); }
 
     // The row's widget sits in the table's viewport; on the bus its parent is the list.
     QAccessibleInterface *parent() const override
     {
-        if (ConverterTableView *table = tableOf(row()))
+        if (ConverterTableView *table = tableOf(widget()))
             return QAccessible::queryAccessibleInterface(table);
-        return QAccessibleWidget::parent();
+        return AccessibleControl::parent();
     }
 
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name) {
-            const QString explicitName = row()->accessibleName();
-            return explicitName.isEmpty() ? row()->titleField()->text() : explicitName;
-        }
-        return QAccessibleWidget::text(t);
-    }
-
-    // What the list shows of the row, on the screen: rows kept ready just outside the list's visible
-    // part, and the part of a row scrolled past its edge, are not on the screen.
-    QRect rect() const override
-    {
-        const QRect whole(row()->mapToGlobal(QPoint(0, 0)), row()->size());
-        ConverterTableView *table = tableOf(row());
-        if (!table)
-            return whole;
-        const QWidget *viewport = table->viewport();
-        return whole.intersected(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State st = QAccessibleWidget::state();
-        st.selectable = true;
-        st.selected = row()->isSelected();
-        if (rect().isEmpty())
-            st.offscreen = true;
-        return st;
-    }
-
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (row()->isEnabled())
-            names.prepend(QAccessibleActionInterface::pressAction());
-        return names;
-    }
-
-    void doAction(const QString &actionName) override
-    {
-        if (actionName != QAccessibleActionInterface::pressAction()) {
-            QAccessibleWidget::doAction(actionName);
-            return;
-        }
-        QPointer<MediaItemView> guard(row());
-        AccessibleControl::runLater(*row(), [guard](QWidget &) {
-            ConverterTableView *table = guard ? tableOf(guard) : nullptr;
-            const int index = table ? table->rowOfWidget(guard) : -1;
-            if (index >= 0)
-                table->selectRows({index});
-        });
-    }
+    QRect rect() const override { return shownRect(*widget()); }
 };
 
 } // namespace

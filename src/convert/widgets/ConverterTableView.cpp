@@ -618,11 +618,29 @@ void ConverterTableView::contextMenuEvent(QContextMenuEvent *event)
     int row = rowAt(point.y());
     if (row >= count)
         row = -1;
-    const QList<int> selected = selectedRowList();
-    if (selected.size() == 1 || !selected.contains(row))
-        selectRows(row >= 0 ? QList<int> {row} : QList<int> {});
+    selectForMenuAt(row);
     if (delegate_)
         delegate_->tableViewRightClick(*this, point, row);
+}
+
+QList<int> ConverterTableView::selectionForMenuAt(int row) const
+{
+    const int count = model_ ? model_->rowCount() : 0;
+    const QList<int> selected = selectedRowList();
+    if (selected.size() > 1 && selected.contains(row))
+        return selected;
+    return row >= 0 && row < count ? QList<int> {row} : QList<int> {};
+}
+
+bool ConverterTableView::selectForMenuAt(int row)
+{
+    const int count = model_ ? model_->rowCount() : 0;
+    if (blockedByModalWindow() || count == 0)
+        return false;
+    const QList<int> selection = selectionForMenuAt(row);
+    if (selection != selectedRowList())
+        selectRows(selection);
+    return true;
 }
 
 // --- dragging --------------------------------------------------------------------------------------

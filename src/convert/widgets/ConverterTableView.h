@@ -83,6 +83,12 @@ public:
     QList<int> selectedRowList() const;
     // Selects the rows (the last one current) without scrolling.
     void selectRows(const QList<int> &rows);
+    // The rows a right click on the row (-1: below the rows) selects: the row alone, unless it belongs
+    // to a selection of several rows, which stays.
+    QList<int> selectionForMenuAt(int row) const;
+    // Selects so for a right click on the row, as the mouse does, without asking for the menu. False,
+    // and nothing selected, while a modal window is up or the list is empty (no menu then).
+    bool selectForMenuAt(int row);
 
     // The gap a drop at this viewport point goes into: 0 above the first row .. rowCount below the last.
     int dropRowAt(const QPoint &viewportPoint) const;

@@ -13,6 +13,7 @@
 #include "ViewDrawing.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -301,6 +302,46 @@ void ConvertingListView::tableViewRightClick(ConverterTableView &table, const QP
         item->setEnabled(entry.enabled);
     }
     menu_->popUpContextMenuAtLocation(point, table.viewport());
+}
+
+QList<ConvertListMenu::Entry> ConvertingListView::menuEntriesForRow(int row) const
+{
+    QList<ConvertListMenu::Entry> shown;
+    if (!list_)
+        return shown;
+    for (const ConvertListMenu::Entry &entry : ConvertListMenu::entries(*list_, table_->selectionForMenuAt(row))) {
+        if (entry.action != ConvertListMenu::Action::Separator)
+            shown << entry;
+    }
+    return shown;
+}
+
+void ConvertingListView::chooseMenuEntry(int row, ConvertListMenu::Action action)
+{
+    if (!list_ || !table_->model() || row < 0 || row >= table_->model()->rowCount())
+        return;
+    table_->scrollTo(model_->index(row, 0));
+    if (!table_->selectForMenuAt(row))
+        return;
+    selectionFromTable();
+    // The menu of that selection decides, as it would have shown the entry.
+    for (const ConvertListMenu::Entry &entry : menuEntriesForRow(row)) {
+        if (entry.action == action) {
+            if (entry.enabled)
+                list_->performMenuAction(action);
+            return;
+        }
+    }
+}
+
+void ConvertingListView::showMenuForRow(int row)
+{
+    if (!table_->model() || row < 0 || row >= table_->model()->rowCount())
+        return;
+    table_->scrollTo(model_->index(row, 0));
+    const QPoint at(table_->viewport()->width() / 2, table_->rowViewportPosition(row) + table_->rowHeight(row) / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, table_->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(table_->viewport(), &event);
 }
 
 // --- look ------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConvertListMenu.h"
 #include "ConverterTableView.h"
 #include "ConverterTableViewDelegate.h"
 #include "ConvertingViewCtrl.h"
@@ -41,6 +42,16 @@ public:
     CMMenu *contextMenu() const { return menu_; }
     QWidget *emptyView() const { return empty_; }
     QPushButton *addFilesButton() const { return tipButton_; }
+
+    // The row's menu as a right click on the row would show it (for the selection the click makes),
+    // without its separators: what assistive tools find under each row.
+    QList<ConvertListMenu::Entry> menuEntriesForRow(int row) const;
+    // What a right click on the row and a choice in its menu do, with the menu left shut: the row is
+    // selected as the right click selects it, and the entry runs when the menu for that selection
+    // offers it enabled.
+    void chooseMenuEntry(int row, ConvertListMenu::Action action);
+    // Opens the row's menu as a right click on its middle does.
+    void showMenuForRow(int row);
 
     // ConverterTableViewDelegate
     QWidget *tableViewItemViewOfIndex(ConverterTableView &table, int row) override;

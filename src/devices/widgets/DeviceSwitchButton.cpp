@@ -1,7 +1,6 @@
 #include "DeviceSwitchButton.h"
 
 #include "DevicesWidgetsAccessibility.h"
-#include "Localizer.h"
 
 #include <QMenu>
 
@@ -11,7 +10,7 @@ DeviceSwitchButton::DeviceSwitchButton(QWidget *parent)
     DevicesWidgetsAccessibility::install();
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
-    setAccessibleName(Localizer::string(QStringLiteral("Devices")));
+    // No fixed accessible name: assistive tools read the device it shows, as the user sees it.
 }
 
 QAction *DeviceSwitchButton::addDeviceItem(QMenu &menu, const QString &name, const QIcon &icon)

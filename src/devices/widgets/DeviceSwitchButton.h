@@ -8,8 +8,9 @@ class QMenu;
 
 // The button that names the device on show and, while more than one is connected, opens the menu of
 // devices to switch to (the owner fills the menu and sets it, or takes it away when there is no
-// choice). Assistive tools read it as a menu button whose children are the menu's devices, each a
-// menu item they can press, whether the menu is open or not.
+// choice). Assistive tools read it as a menu button named by the device it shows ("Devices" before it
+// shows one) whose children are the menu's devices, each a menu item they can press, whether the menu
+// is open or not.
 class DeviceSwitchButton : public QToolButton
 {
     Q_OBJECT

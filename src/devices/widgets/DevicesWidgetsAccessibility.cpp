@@ -3,6 +3,7 @@
 #include "AccessibleControl.h"
 #include "ControlAccessibility.h"
 #include "DeviceSwitchButton.h"
+#include "Localizer.h"
 #include "PlaySliderBar.h"
 
 #include <QAction>
@@ -27,7 +28,10 @@ AccessibleControl::Spec deviceSwitch()
 {
     AccessibleControl::Spec spec;
     spec.role = QAccessible::ButtonMenu;
-    spec.text = [](const QWidget &w) { return static_cast<const QToolButton &>(w).text(); };
+    spec.text = [](const QWidget &w) {
+        const QString shown = static_cast<const QToolButton &>(w).text();
+        return shown.isEmpty() ? Localizer::string(QStringLiteral("Devices")) : shown;
+    };
     spec.state = [](const QWidget &w, QAccessible::State &st) {
         const QMenu *menu = static_cast<const QToolButton &>(w).menu();
         st.hasPopup = menu != nullptr;

@@ -194,13 +194,19 @@ void TransferViewCtrl::goToDeviceTranferView()
     setHiddenAction(false);
     m_boxWaitTransfer->hide();
     addSubviewToBodyView(m_transferManagerViewCtrl);
+    const ZQMobileDeviceItemPtr current = curDeviceItem();
+    handWaitingTo(current);
+    setConnectDeviceTitle(current ? current->mobileDevice() : nullptr);
+}
+
+void TransferViewCtrl::handWaitingTo(const ZQMobileDeviceItemPtr &device)
+{
     QList<std::shared_ptr<FileInfoItem>> records;
     for (const QVariant &record : m_waiting) {
         if (auto item = keyedObjectCast<FileInfoItem>(record))
             records << item;
     }
-    const ZQMobileDeviceItemPtr current = curDeviceItem();
-    m_transferManagerViewCtrl->addTransferItem(records, current);
+    m_transferManagerViewCtrl->addTransferItem(records, device);
     // What the list took no longer waits.
     QVariantList still;
     for (const QVariant &record : m_waiting) {
@@ -212,7 +218,6 @@ void TransferViewCtrl::goToDeviceTranferView()
     }
     m_waiting = still;
     reloadWaitPopup();
-    setConnectDeviceTitle(current ? current->mobileDevice() : nullptr);
 }
 
 void TransferViewCtrl::switchViewByDevice(const ZQMobileDeviceItemPtr &record)
@@ -440,6 +445,11 @@ QList<ZQMobileDeviceItemPtr> TransferViewCtrl::connectedDeviceItems() const
     return connected;
 }
 
+QList<ZQMobileDeviceItemPtr> TransferViewCtrl::transferTargets() const
+{
+    return ZQMobileDeviceDataSource::share().transferTargets(m_hub->getConnectDevices());
+}
+
 void TransferViewCtrl::sendDownloadedItem(const QVariantList &records, const DeviceChooser &choose,
                                           const std::function<void(const QString &)> &told)
 {
@@ -454,11 +464,18 @@ void TransferViewCtrl::sendDownloadedItem(const QVariantList &records, const Dev
             refreshDeviceList();
         }
         reloadWaitPopup();
-        if (device) {
+        if (device && device->isOnline()) {
             // The device's list takes the waiting files now, whichever page shows.
             if (m_bodyContent != m_transferManagerViewCtrl)
                 m_transferManagerViewCtrl->startShowTransferView();
             goToDeviceTranferView();
+        } else if (device) {
+            // A device not connected yet (a card just mounted) takes them into its own list all the
+            // same, which is there once the page has connected it; they no longer wait for whichever
+            // device comes first.
+            handWaitingTo(device);
+            if (isInWindow())
+                switchViewByDevice(device);
         } else {
             updateVideoCountLabel();
         }
@@ -469,23 +486,26 @@ void TransferViewCtrl::sendDownloadedItem(const QVariantList &records, const Dev
         else
             told(waitingNoticeText());
     };
-    const QList<ZQMobileDeviceItemPtr> connected = connectedDeviceItems();
+    const QList<ZQMobileDeviceItemPtr> targets = transferTargets();
     const ZQMobileDeviceItemPtr current = curDeviceItem();
     // While a device is being written to, the list on show is the one the files join.
     if (current && current->isOnline() && m_transferManagerViewCtrl->hasTransferTask()) {
         placeFor(current);
         return;
     }
-    if (connected.size() > 1 && choose) {
+    if (targets.size() > 1 && choose) {
         std::weak_ptr<int> alive = m_alive;
         QPointer<TransferViewCtrl> self(this);
-        choose(connected, [alive, self, placeFor](const ZQMobileDeviceItemPtr &device) {
-            if (alive.lock() && self && device)
-                placeFor(device->isOnline() ? device : nullptr);
+        choose(targets, [alive, self, placeFor](const ZQMobileDeviceItemPtr &device) {
+            if (!alive.lock() || !self || !device)
+                return;
+            // Gone while the menu showed: the files wait for a device.
+            const IMobileDevicePtr framework = device->mobileDevice();
+            placeFor(framework && !framework->IsDeviceRemoved() ? device : nullptr);
         });
         return;
     }
-    placeFor(connected.value(0));
+    placeFor(targets.value(0));
 }
 
 void TransferViewCtrl::loadMediaFromMediaBrowers(const MediaAdderInfoList &medias)

@@ -63,13 +63,16 @@ public:
     // dismissed).
     using DeviceChooser = std::function<void(const QList<ZQMobileDeviceItemPtr> &devices,
                                              std::function<void(const ZQMobileDeviceItemPtr &)> chosen)>;
-    // Files another page sends to the transfer list, said where they go: with one connected device
-    // (or while one is transferring) they join its list, with several the user picks the device, with
-    // none they wait. told hears the sentence for the user once they are placed.
+    // Files another page sends to the transfer list, said where they go: with one device present (or
+    // while one is transferring) they join its list, with several the user picks the device, with none
+    // they wait. A device not connected yet keeps them in its own list until the page connects it.
+    // told hears the sentence for the user once they are placed.
     void sendDownloadedItem(const QVariantList &records, const DeviceChooser &choose,
                             const std::function<void(const QString &)> &told);
     // The devices connected now, in the device menu's order.
     QList<ZQMobileDeviceItemPtr> connectedDeviceItems() const;
+    // The devices files can be sent to: every one present, connected or not, in the device menu's order.
+    QList<ZQMobileDeviceItemPtr> transferTargets() const;
 
     void mobileDeviceInserted(const IMobileDevicePtr &device) override;
     void mobileDeviceRemoved(const IMobileDevicePtr &device) override;
@@ -101,6 +104,9 @@ private:
     void setConnectDeviceView();
     void goToConnectView(const ZQMobileDeviceItemPtr &record);
     void goToDeviceTranferView();
+    // The waiting files go to the device's list (which the transfer list then shows); those it took
+    // no longer wait.
+    void handWaitingTo(const ZQMobileDeviceItemPtr &device);
     void switchViewByDevice(const ZQMobileDeviceItemPtr &record);
     void refreshDeviceList();
     void setConnectDeviceTitle(const IMobileDevicePtr &device);

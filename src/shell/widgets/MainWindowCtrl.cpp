@@ -41,6 +41,7 @@
 #include "TimingAlertWnd.h"
 #include "ToolBoxViewCtrl.h"
 #include "TransferDataItem.h"
+#include "TransferDeviceMenu.h"
 #include "TransferViewCtrl.h"
 #include "UIDVDRomDetect.h"
 #include "UIManager.h"
@@ -56,7 +57,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMenu>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -872,7 +872,7 @@ void MainWindowCtrl::addToTransferCtrl(const Notification &notification)
     startAddAmintion(request.animationStart, MainWindowNotifications::transferPageTag);
     if (!request.hasItems)
         return;
-    // The files go to a device the user knows: picked from a menu when several are connected, named in a
+    // The files go to a device the user knows: picked from a menu when several are present, named in a
     // bubble. Both show by the control that sent the files, where the user looks; the Transfer item of
     // the toolbar only when that control is not known.
     const std::optional<QPoint> origin = requestOrigin();
@@ -881,17 +881,7 @@ void MainWindowCtrl::addToTransferCtrl(const Notification &notification)
                                        std::function<void(const ZQMobileDeviceItemPtr &)> chosen) {
         if (!self || !self->m_window)
             return;
-        auto *menu = new QMenu(self->m_window.get());
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->setTitle(Localizer::string(QStringLiteral("Add to the transfer list of")));
-        menu->setAccessibleName(menu->title());
-        QAction *heading = menu->addAction(menu->title());
-        heading->setEnabled(false);
-        menu->addSeparator();
-        for (const ZQMobileDeviceItemPtr &device : devices) {
-            QAction *action = menu->addAction(device->deviceName());
-            QObject::connect(action, &QAction::triggered, menu, [chosen, device] { chosen(device); });
-        }
+        auto *menu = new TransferDeviceMenu(devices, std::move(chosen), self->m_window.get());
         const QRectF item = self->toolBarItemFrame(TransferTag);
         QPoint at = QCursor::pos();
         if (origin)

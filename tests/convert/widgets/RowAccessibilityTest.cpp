@@ -2,6 +2,7 @@
 // list's rows are list items holding their own controls, each with a role, a name and a press action;
 // Tab goes from the list into the current row's controls, through them, and out of the list.
 
+#include "CMMenu.h"
 #include "ConvertTestSupport.h"
 #include "ConvertViewCtrl.h"
 #include "ConverterTableView.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 
 using namespace ConvertTestSupport;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -144,6 +146,64 @@ TEST_F(RowAccessibility, TheListsRowsAreItemsWhoseControlsHaveRolesNamesAndPress
     ASSERT_TRUE(waitFor([&] { return list().selectedRows() == QList<int> {1}; }, 5000));
     press(find(listFace->child(1), QAccessible::ComboBox, QStringLiteral("Subtitle")));
     EXPECT_TRUE(waitFor(&subtitleWindowShown, 5000));
+}
+
+// The row's menu opens as a pop-up window that assistive tools do not find: its entries hang under the
+// row, named as the menu shows them for the selection a right click on the row makes, and pressed there
+// they act as that right click and a choice in the menu do, on that row.
+TEST_F(RowAccessibility, TheRowMenusEntriesAreUnderTheRowAndActOnIt)
+{
+    list().setSelectedRows({0});
+    QAccessibleInterface *listFace = QAccessible::queryAccessibleInterface(&table());
+    ASSERT_TRUE(listFace);
+    ASSERT_EQ(listFace->childCount(), 2);
+    const auto entries = [](QAccessibleInterface *row) {
+        QList<QAccessibleInterface *> found;
+        for (int i = 0; i < row->childCount(); ++i) {
+            if (QAccessibleInterface *child = row->child(i); child && child->role() == QAccessible::MenuItem)
+                found << child;
+        }
+        return found;
+    };
+    const auto entry = [&](QAccessibleInterface *row, const QString &name) -> QAccessibleInterface * {
+        for (QAccessibleInterface *item : entries(row)) {
+            if (item->text(QAccessible::Name) == name)
+                return item;
+        }
+        return nullptr;
+    };
+    QAccessibleInterface *second = listFace->child(1);
+    QStringList names;
+    for (QAccessibleInterface *item : entries(second)) {
+        names << item->text(QAccessible::Name);
+        EXPECT_EQ(item->parent()->object(), &rowView(1)) << "a client walking up must come back to the row";
+    }
+    EXPECT_EQ(names,
+              QStringList({u"Play"_s, u"Convert"_s, u"Pause"_s, u"Resume"_s, u"Remove"_s, u"Remove All"_s,
+                           u"Media Information"_s, u"Fix Video Metadata"_s, u"Open Source Location"_s,
+                           u"Open Output Location"_s}));
+    // Nothing converts: what the menu would not allow is read as disabled and cannot be pressed.
+    for (const QString &off : {u"Pause"_s, u"Resume"_s, u"Open Output Location"_s}) {
+        QAccessibleInterface *item = entry(second, off);
+        ASSERT_TRUE(item) << off.toStdString();
+        EXPECT_TRUE(item->state().disabled) << off.toStdString();
+        EXPECT_TRUE(item->actionInterface()->actionNames().isEmpty()) << off.toStdString();
+    }
+    EXPECT_FALSE(entry(second, u"Convert"_s)->state().disabled);
+
+    // Remove under the second row removes that row, not the first one selected before.
+    press(entry(second, u"Remove"_s));
+    ASSERT_TRUE(waitFor([&] { return list().getMediaNodeArray().size() == 1; }, 5000));
+    EXPECT_EQ(list().getMediaNodeArray().first()->displayName(), u"keys-a"_s);
+
+    // Show Menu opens the menu a right click opens.
+    QAccessibleInterface *first = listFace->child(0);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    first->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    ASSERT_TRUE(waitFor(
+        [&] { return page->convertingView().contextMenu() && page->convertingView().contextMenu()->isOpen(); }, 5000));
+    page->convertingView().contextMenu()->cancelTracking();
 }
 
 // Scrolled, the list's items say where they are on the screen: inside the list's visible part, the

@@ -1,5 +1,6 @@
 #include "ConnectManagerViewCtrl.h"
 #include "DevicesTestSupport.h"
+#include "DownloadNode.h"
 #include "DownloadedItemRowLook.h"
 #include "DownloadedItemViewCtrl.h"
 #include "FakeMediaLoader.h"
@@ -8,6 +9,7 @@
 #include "QelDeviceHub.h"
 #include "TestMedia.h"
 #include "ThumbnailCenter.h"
+#include "TransferDeviceMenu.h"
 #include "TransferFileItem.h"
 #include "TransferListView.h"
 #include "TransferManagerViewCtrl.h"
@@ -30,6 +32,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
@@ -204,8 +207,8 @@ TEST_F(TransferPage, DeviceMenuListsDevicesOnlyWhenThereIsAChoice)
     EXPECT_EQ(page.curDeviceItem()->mobileDevice(), first);
 }
 
-// The device switcher as assistive tools read it: a menu button named Devices whose devices are menu
-// items, each pressed as its row in the menu would be, whether the menu shows or not.
+// The device switcher as assistive tools read it: a menu button named by the device it shows whose
+// devices are menu items, each pressed as its row in the menu would be, whether the menu shows or not.
 TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
 {
     TransferViewCtrl page(nullptr, &hub);
@@ -216,7 +219,7 @@ TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
     QAccessibleInterface *button = QAccessible::queryAccessibleInterface(page.deviceListButton());
     ASSERT_TRUE(button);
     EXPECT_EQ(button->role(), QAccessible::ButtonMenu);
-    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Devices"));
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("PHONEX"));
     const auto menuItems = [&] {
         QList<QAccessibleInterface *> items;
         for (int i = 0; i < button->childCount(); ++i) {
@@ -253,6 +256,8 @@ TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return page.curDeviceItem() && page.curDeviceItem()->mobileDevice() == second; }, 5000));
     EXPECT_NE(page.curDeviceItem()->mobileDevice(), phone);
+    // Named by the device it now shows.
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Tab & Co"));
 }
 
 // An iPhone's own library cannot be written here, so its list says where the files go; other devices'
@@ -662,6 +667,129 @@ TEST_F(TransferPage, SentFilesGoToTheDeviceTheUserIsToldOrPicks)
         names << QFileInfo(row->filePath()).fileName();
     EXPECT_TRUE(names.contains(QStringLiteral("picked.mp3")));
     EXPECT_TRUE(page.waitingItems().isEmpty());
+}
+
+// Every device present is offered, connected or not: a card found before the page was made, and one
+// plugged in while the page was never opened. The one picked keeps the file in its own list, which is
+// there once the page shows it and has connected it.
+TEST_F(TransferPage, CardsPresentAreOfferedBeforeThePageConnectsThem)
+{
+    auto early = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("EARLY"),
+                                                    QStringLiteral("/media/user/EARLY"));
+    backend->plug(early);
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(800, 500);
+    auto late = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("LATE"),
+                                                   QStringLiteral("/media/user/LATE"));
+    backend->plug(late);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 1; }, 5000));
+    EXPECT_FALSE(page.transferManagerViewCtrl()->deviceItem());
+
+    QStringList offered, told;
+    const QString path = files.make(QStringLiteral("song.mp3"));
+    page.sendDownloadedItem(
+        {waitingRecord(path)},
+        [&](const QList<ZQMobileDeviceItemPtr> &devices, std::function<void(const ZQMobileDeviceItemPtr &)> chosen) {
+            for (const auto &device : devices)
+                offered << device->deviceName();
+            chosen(devices.value(int(offered.indexOf(QStringLiteral("EARLY")))));
+        },
+        [&](const QString &text) { told << text; });
+    offered.sort();
+    EXPECT_EQ(offered, QStringList({QStringLiteral("EARLY"), QStringLiteral("LATE")}));
+    EXPECT_EQ(told, QStringList({QStringLiteral("Added to the transfer list of EARLY.")}));
+    EXPECT_TRUE(page.waitingItems().isEmpty()) << "the file waits for no other device";
+    const ZQMobileDeviceItemPtr record = ZQMobileDeviceDataSource::share().findDevicesItem(early.get());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(early->connectCount.load(), 0);
+    const auto listed = [&] {
+        QStringList paths;
+        for (const auto &node : record->tranferArray()) {
+            if (auto row = std::dynamic_pointer_cast<TransferDataItem>(node->downloadData()))
+                paths << row->filePath();
+        }
+        return paths;
+    };
+    EXPECT_EQ(listed(), QStringList {path});
+
+    // Shown, the page connects the card and shows its list with the file.
+    page.show();
+    page.startShowView();
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page.bodyContent() == list && list->deviceItem() && list->deviceItem()->mobileDevice() == early; },
+        5000));
+    ASSERT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(list->rows().first()->filePath(), path);
+    EXPECT_EQ(page.deviceListButton()->text(), QStringLiteral("EARLY"));
+}
+
+// The menu that asks which device files go to is a pop-up window, which assistive tools do not find
+// among the application's windows: while it shows it is a child of the application, named by its
+// heading, and an entry pressed there picks that device and closes it.
+TEST_F(TransferPage, TheMenuOfDevicesIsFoundAndPickedOverTheBus)
+{
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(800, 500);
+    page.show();
+    page.startShowView();
+    connectPhone(page);
+    auto card = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("CARD & CO"),
+                                                   QStringLiteral("/media/user/CARD"));
+    backend->plug(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, 5000));
+    page.hide();
+
+    QPointer<TransferDeviceMenu> menu;
+    const QString path = files.make(QStringLiteral("picked.mp3"));
+    page.sendDownloadedItem(
+        {waitingRecord(path)},
+        [&](const QList<ZQMobileDeviceItemPtr> &devices, std::function<void(const ZQMobileDeviceItemPtr &)> chosen) {
+            menu = new TransferDeviceMenu(devices, std::move(chosen), &page);
+            menu->popup(QPoint(100, 100));
+        },
+        {});
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+
+    QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_TRUE(app);
+    QAccessibleInterface *face = nullptr;
+    for (int i = 0; i < app->childCount(); ++i) {
+        QAccessibleInterface *child = app->child(i);
+        if (child && child->role() == QAccessible::PopupMenu
+            && child->text(QAccessible::Name) == QStringLiteral("Add to the transfer list of"))
+            face = child;
+    }
+    ASSERT_TRUE(face) << "the open menu is not among the application's children";
+    EXPECT_EQ(app->indexOfChild(face), app->childCount() - 1);
+    EXPECT_EQ(face->parent()->object(), qApp) << "a client walking up must come back to the application";
+    QStringList names;
+    QAccessibleInterface *cardEntry = nullptr;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface *entry = face->child(i);
+        if (!entry || entry->role() != QAccessible::MenuItem)
+            continue;
+        names << entry->text(QAccessible::Name);
+        if (entry->text(QAccessible::Name) == QStringLiteral("CARD & CO"))
+            cardEntry = entry;
+    }
+    EXPECT_EQ(names,
+              QStringList({QStringLiteral("Add to the transfer list of"), QStringLiteral("PHONEX"),
+                           QStringLiteral("CARD & CO")}));
+    EXPECT_TRUE(face->child(0)->state().disabled); // the heading
+    ASSERT_TRUE(cardEntry);
+    ASSERT_TRUE(cardEntry->actionInterface());
+    cardEntry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list->deviceItem() && list->deviceItem()->mobileDevice() == card && list->rows().size() == 1; },
+        5000));
+    EXPECT_EQ(list->rows().first()->filePath(), path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu; }, 5000)) << "the menu closes once picked";
+    for (int i = 0; i < app->childCount(); ++i)
+        EXPECT_NE(app->child(i)->role(), QAccessible::PopupMenu);
 }
 
 TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
