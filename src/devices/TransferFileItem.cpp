@@ -148,6 +148,18 @@ void TransferFileItem::setConvertFolder(const QString &folder)
     m_convertFolder = folder;
 }
 
+QStringList TransferFileItem::deviceLeftovers() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_deviceLeftovers;
+}
+
+void TransferFileItem::setDeviceLeftovers(const QStringList &paths)
+{
+    std::lock_guard lock(m_mutex);
+    m_deviceLeftovers = paths;
+}
+
 std::shared_ptr<IM_ConvertTask> TransferFileItem::converterTask() const
 {
     std::lock_guard lock(m_mutex);
@@ -531,6 +543,12 @@ void TransferFileItem::asyncTaskFinished(IAsyncTask &, std::optional<int> result
 {
     sendProgress(m_platform == IMobileDevice::iOS ? 99 : 100, false);
     removeConvertedFile();
+    {
+        // Known to the row before it hears the end: the next transfer of the row removes it.
+        std::lock_guard lock(m_mutex);
+        if (const QString left = m_destMedia ? m_destMedia->unfinishedCopy() : QString(); !left.isEmpty())
+            m_deviceLeftovers << left;
+    }
     if (m_itemStatus == Written)
         return;
     if (result) {

@@ -6,6 +6,7 @@
 #include "ObserverToken.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -104,6 +105,11 @@ public:
     // Where the converted file is written (a folder of the job's own); the system's temporary folder
     // when unset.
     void setConvertFolder(const QString &folder);
+    // Working files that writes for this file's row left on the device, cut off where they could not be
+    // removed (the device went away). Only those writes made them: they go before the file is written
+    // again, and whatever cannot go yet stays named here.
+    QStringList deviceLeftovers() const;
+    void setDeviceLeftovers(const QStringList &paths);
     // The conversion task, null when none was made.
     std::shared_ptr<IM_ConvertTask> converterTask() const;
 
@@ -149,6 +155,7 @@ private:
     QString m_writeDestFilePath;
     QString m_convertFolder;
     QString m_convertedFile; // removed once the write ended
+    QStringList m_deviceLeftovers;
     std::weak_ptr<IMobileDevice> m_destMobileDevice;
     IMediaPtr m_destMedia;
     IAsyncTaskPtr m_writeTask;
