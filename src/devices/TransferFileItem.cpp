@@ -148,6 +148,14 @@ void TransferFileItem::setConvertFolder(const QString &folder)
     m_convertFolder = folder;
 }
 
+QString TransferFileItem::workFolder()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_convertFolder.isEmpty())
+        m_convertFolder = AppPaths::newTemporaryFolder();
+    return m_convertFolder;
+}
+
 QStringList TransferFileItem::deviceLeftovers() const
 {
     std::lock_guard lock(m_mutex);
@@ -271,11 +279,7 @@ void TransferFileItem::runConversion()
 {
     const QString source = filePath();
     IM_Logger::info(QStringLiteral("startConverterItem:%1").arg(source));
-    QString folder;
-    {
-        std::lock_guard lock(m_mutex);
-        folder = m_convertFolder.isEmpty() ? QDir::tempPath() : m_convertFolder;
-    }
+    const QString folder = workFolder();
     // Each conversion gets a name of its own: two sources of one base name in a job must not meet.
     const QString extension = m_fileType == Video ? QStringLiteral("mp4") : QStringLiteral("mp3");
     const QString output = DownloadedItem::getUnUsedLocalFileName(
@@ -452,29 +456,35 @@ void TransferFileItem::writeVideo(const IMobileDevicePtr &device)
     startWrite(entry, Failed, device);
 }
 
-void TransferFileItem::putTagsOnCopy(IMedia &entry) const
+void TransferFileItem::putTagsOnCopy(IMedia &entry)
 {
     // The copy takes the tags of the user's own file (a conversion made for the device need not carry
     // them over), written into the bytes on their way to the device, never into the copy there. A file
-    // whose tags already say it all goes as it is.
+    // whose tags already say it all goes as it is. The rewritten part waits in a held folder, never
+    // loose in the temporary folder: a run killed mid-copy leaves it to the next start's sweep.
     const QString source = m_sourcePath;
+    const QString scratch = workFolder();
     const QString untagged = Localizer::string(QStringLiteral("Transferred, but its tags could not be updated"));
-    entry.setCopySource([source, untagged](const QString &written, QString *note) -> std::unique_ptr<QIODevice> {
-        if (!MediaTagFile::isSupported(written))
-            return nullptr; // it keeps whatever tags it brings
-        const MediaTagFile::FileTags tags = TransferFun::tagsForCopy(source);
-        if (tags.properties.isEmpty() && tags.mp4Kind < 0 && tags.artwork.isEmpty())
-            return nullptr; // the source has none to carry over
-        QString why;
-        std::unique_ptr<SplicedFile> tagged
-            = MediaTagFile::openTagged(written, tags, AppPaths::temporaryFolder(), &why);
-        if (!tagged && !why.isEmpty()) {
-            IM_Logger::error(QStringLiteral("Tags not written: %1").arg(why));
-            if (note)
-                *note = untagged;
-        }
-        return tagged;
-    });
+    entry.setCopySource(
+        [source, scratch, untagged](const QString &written, QString *note) -> std::unique_ptr<QIODevice> {
+            if (!MediaTagFile::isSupported(written))
+                return nullptr; // it keeps whatever tags it brings
+            const MediaTagFile::FileTags tags = TransferFun::tagsForCopy(source);
+            if (tags.properties.isEmpty() && tags.mp4Kind < 0 && tags.artwork.isEmpty())
+                return nullptr; // the source has none to carry over
+            QString why;
+            std::unique_ptr<SplicedFile> tagged;
+            if (scratch.isEmpty())
+                why = QStringLiteral("no temporary folder for the tags");
+            else
+                tagged = MediaTagFile::openTagged(written, tags, scratch, &why);
+            if (!tagged && !why.isEmpty()) {
+                IM_Logger::error(QStringLiteral("Tags not written: %1").arg(why));
+                if (note)
+                    *note = untagged;
+            }
+            return tagged;
+        });
 }
 
 void TransferFileItem::startWrite(const IMediaPtr &entry, quint64 failureStatus, const IMobileDevicePtr &device)

@@ -276,6 +276,8 @@ void TransferMediaTask::run()
         }
         if (item->isStop())
             continue;
+        // Its conversion and the scratch of its tags go where the job's own files go.
+        item->setConvertFolder(taskTempFilePath());
         // Each write takes its share of the space the next files are measured against.
         item->startTransfer(freeSpace - used);
         used += item->writtenSize();

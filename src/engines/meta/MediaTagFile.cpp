@@ -511,6 +511,35 @@ void writeMpeg(TagLib::ID3v2::Tag &tag, const MediaMetaData &meta)
         setId3Cover(tag, *bytes);
 }
 
+// When the tags change size, the tag library moves every chunk offset of the movie: it rewrites the
+// entries of each offset table ("stco", 4 bytes each; "co64", 8), as many as the table's count says,
+// whether its box holds them or not. A damaged table that claims more entries than its box holds would
+// have it write on past the box, gigabytes of it. Such a file is damaged and is not tagged.
+bool offsetTablesFitTheirBoxes(TagLib::File &file)
+{
+    auto *mp4 = dynamic_cast<TagLib::MP4::File *>(&file);
+    if (!mp4)
+        return true;
+    TagLib::MP4::Atoms atoms(mp4);
+    TagLib::MP4::Atom *movie = atoms.find("moov");
+    if (!movie)
+        return true;
+    // The box's header (8 bytes), its version and flags (4) and the count (4) come before the entries.
+    constexpr qint64 kHead = 16;
+    const std::pair<const char *, qint64> tables[] = {{"stco", 4}, {"co64", 8}};
+    for (const auto &[name, entrySize] : tables) {
+        for (const TagLib::MP4::Atom *table : movie->findall(name, true)) {
+            if (table->length < kHead)
+                return false;
+            file.seek(table->offset + 12);
+            const TagLib::ByteVector count = file.readBlock(4);
+            if (count.size() != 4 || kHead + qint64(count.toUInt()) * entrySize > table->length)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Opens the copy, changes its ID3v2 or MP4 tag and saves it.
 template<typename EditId3, typename EditMp4>
 bool tagCopy(const QString &copy, TagKind kind, EditId3 editId3, EditMp4 editMp4)
@@ -524,7 +553,7 @@ bool tagCopy(const QString &copy, TagKind kind, EditId3 editId3, EditMp4 editMp4
                          TagLib::File::DoNotDuplicate);
     }
     TagLib::MP4::File file(QFile::encodeName(copy).constData());
-    if (!file.isValid() || !file.tag())
+    if (!file.isValid() || !file.tag() || !offsetTablesFitTheirBoxes(file))
         return false;
     editMp4(*file.tag());
     return file.save();
@@ -1045,6 +1074,9 @@ std::unique_ptr<SplicedFile> MediaTagFile::openTagged(const QString &path, const
         const std::unique_ptr<TagLib::File> file = openForTags(path, kind, false);
         if (!file->isValid())
             return fail(QStringLiteral("%1 is not a file its tags can be written into").arg(path));
+        if (!offsetTablesFitTheirBoxes(*file))
+            return fail(
+                QStringLiteral("%1 is damaged: a chunk offset table claims more entries than its box holds").arg(path));
         const TagState before = stateOf(*file);
         applyFileTags(*file, tags);
         wanted = stateOf(*file);

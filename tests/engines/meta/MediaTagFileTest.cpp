@@ -1,7 +1,9 @@
 #include "MediaTagFile.h"
 #include "AudioMediaMetaData.h"
+#include "DamagedMp4.h"
 #include "FileSizeLimit.h"
 #include "MetaTestSupport.h"
+#include "ProcessWrites.h"
 #include "SplicedFile.h"
 #include "VideoMediaMetaData.h"
 
@@ -317,5 +319,45 @@ TEST(MediaTagFile, TaggedBytesOfAFileThatTakesNoTagsSayWhy)
         QString reason;
         EXPECT_FALSE(MediaTagFile::openTagged(path, tags, scratch, &reason));
         EXPECT_FALSE(reason.isEmpty());
+    }
+}
+
+// A damaged MP4 whose chunk offset table claims more entries than its box holds (as a fuzzer found
+// one) is not tagged, by any of the ways tags are written: each says why and stops at once, writing
+// next to nothing, where the tag library would write entry after entry past the box, gigabytes of them.
+TEST(MediaTagFile, AFileWhoseOffsetTableClaimsMoreThanItsBoxHoldsIsNotTagged)
+{
+    const QString scratch = QDir::homePath() + QStringLiteral("/scratch");
+    MediaTagFile::FileTags tags;
+    tags.properties = {{QStringLiteral("TITLE"), {QStringLiteral("New Title")}}};
+    VideoMediaMetaData movie;
+    movie.mediaType = MediaMetaData::MediaTypeMovie;
+    movie.title = QStringLiteral("New Title");
+    // The index at the front, and at the end (the muxer's way unless told otherwise).
+    const std::pair<std::string, std::vector<std::string>> layouts[]
+        = {{"damaged-front.mp4", plus(kClip, {"-movflags", "+faststart"})}, {"damaged-end.mp4", kClip}};
+    for (const auto &[name, ffmpeg] : layouts) {
+        SCOPED_TRACE(name);
+        const QString path = generatedSource(name, plus(ffmpeg, {"-f", "mp4"}));
+        // Four million entries more: 16 MB the tag library would write.
+        ASSERT_TRUE(overstateChunkOffsets(path, 4'000'000));
+        const QByteArray before = fileBytes(path);
+        const qint64 written = bytesWrittenSoFar();
+
+        QString reason;
+        EXPECT_FALSE(MediaTagFile::openTagged(path, tags, scratch, &reason));
+        EXPECT_TRUE(reason.contains(QLatin1String("damaged"))) << reason.toStdString();
+        EXPECT_EQ(QDir(scratch).entryList(QDir::Files | QDir::Hidden), QStringList());
+        reason.clear();
+        EXPECT_FALSE(MediaTagFile::write(path, movie, &reason));
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_FALSE(MediaTagFile::writeCarriedOver(path, pictureBytes(Qt::red, "PNG"), QString(), &reason));
+
+        // The tags of the file are read all the same, and the file stays as it was, alone in its folder.
+        EXPECT_TRUE(MediaTagFile::readFileTags(path));
+        EXPECT_LT(bytesWrittenSoFar() - written, 4 * before.size());
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(siblingsOf(path), QStringList {QString::fromStdString(name)});
+        QFile::remove(path);
     }
 }
