@@ -11,6 +11,7 @@
 #include "TransferFun.h"
 #include "TransferMediaTask.h"
 #include "TransferTaskManager.h"
+#include "UserDefaults.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -180,19 +181,17 @@ QByteArray contentOf(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// Conversions end at once with an untagged file of the asked kind, as a conversion that drops the
-// tags would leave (but for a Matroska source).
+// Conversions end at once with an untagged file of the asked kind, as the conversion for a device
+// leaves it ("Keep Media Metadata" off).
 class UntaggedConversions
 {
 public:
     UntaggedConversions()
     {
         QelTranscodeKit::setTaskFactoryForTesting([](const IM_MediaItemPtr &item, const QString &output) {
-            // Of a Matroska file the conversion carries the title over, as ffmpeg does.
-            const std::string bare = QFileInfo(output).completeBaseName() == QLatin1String("matroska")
-                ? generated("transfer-carried.mp4", joined(kVideo, {"-metadata", "title=Carried Over", "-f", "mp4"}))
-                : output.endsWith(QLatin1String(".mp4")) ? generated("transfer-bare.mp4", joined(kVideo, {"-f", "mp4"}))
-                                                         : TestMedia::path(TestMedia::Kind::Mp3);
+            const std::string bare = output.endsWith(QLatin1String(".mp4"))
+                ? generated("transfer-bare.mp4", joined(kVideo, {"-f", "mp4"}))
+                : TestMedia::path(TestMedia::Kind::Mp3);
             QFile::remove(output);
             QFile::copy(QString::fromStdString(bare), output);
             auto task = FakeConvertTask::create(item, output);
@@ -370,7 +369,7 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
          9,
          true,
          false},
-        {"Matroska, whose tags TagLib cannot read: what the conversion carried over stays",
+        {"Matroska, whose tags the tag library cannot read: its title is read through FFmpeg and goes over",
          QStringLiteral("matroska.mkv"),
          joined(kVideo, {"-metadata", "title=Carried Over", "-f", "matroska"}),
          {},
@@ -635,4 +634,58 @@ TEST(TransferTags, TheScratchOfACopysTagsLiesInAHeldTemporaryFolder)
     EXPECT_FALSE(QUuid::fromString(folder).isNull()) << folder.toStdString();
     // The job's folder went with the job.
     EXPECT_FALSE(QFileInfo::exists(QDir(temporary).filePath(folder)));
+}
+
+namespace {
+
+// Real conversions through the engine, with "Keep Media Metadata" off as the application starts with it:
+// the conversion carries none of the source's tags itself.
+class RealConversions
+{
+public:
+    RealConversions()
+    {
+        QelTranscodeKit::setTaskFactoryForTesting({});
+        QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(kKey);
+        UserDefaults::standard().setObject(kKey, false);
+    }
+    ~RealConversions()
+    {
+        UserDefaults::standard().removeObjectForKey(kKey);
+        QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(QString());
+    }
+    RealConversions(const RealConversions &) = delete;
+    RealConversions &operator=(const RealConversions &) = delete;
+
+private:
+    const QString kKey = QStringLiteral("ConvertKeepMediaMetadata");
+};
+
+} // namespace
+
+// A Matroska film with a title and an artist, converted to MP4 for a card: the copy carries the
+// source's own tags, read from the Matroska file.
+TEST(TransferTags, AConvertedCopyCarriesTheTagsOfASourceTheTagLibraryCannotRead)
+{
+    RealConversions conversions;
+    QTemporaryDir sources;
+    QTemporaryDir mount;
+    const QString source = sources.filePath(QStringLiteral("night ride.mkv"));
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(generated("transfer-tagged.mkv",
+                                         joined(kVideo,
+                                                {"-metadata", "title=Night Ride", "-metadata", "artist=Ada Lane",
+                                                 "-metadata", "genre=Synth", "-f", "matroska"}))),
+        source));
+    auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+    card->connect();
+    const CardRun run = transferToCard(card, source);
+    ASSERT_EQ(run.row->taskStatus(), DownloadedItem::TaskConverted) << run.row->taskStateStr().toStdString();
+    EXPECT_EQ(run.copy, mount.filePath(QStringLiteral("Video/night ride.mp4")));
+    ReadBack back = readBack(run.copy);
+    EXPECT_EQ(back.properties["TITLE"], "Night Ride");
+    EXPECT_EQ(back.properties["ARTIST"], "Ada Lane");
+    EXPECT_EQ(back.properties["GENRE"], "Synth");
+    EXPECT_EQ(ffprobeTitle(run.copy), "Night Ride");
+    EXPECT_EQ(filesBelow(mount.path()), QStringList {QStringLiteral("Video/night ride.mp4")});
 }

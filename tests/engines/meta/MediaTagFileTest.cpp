@@ -361,3 +361,41 @@ TEST(MediaTagFile, AFileWhoseOffsetTableClaimsMoreThanItsBoxHoldsIsNotTagged)
         QFile::remove(path);
     }
 }
+
+// The tags of the containers the tag library does not read come from FFmpeg's view of them, under the
+// same names as every other file's; what only describes the file (its encoder) is no tag.
+TEST(MediaTagFile, TagsOfOtherContainersAreReadThroughFFmpeg)
+{
+    const std::vector<std::string> tagged = {"-metadata", "title=Night Ride", "-metadata", "artist=Ada Lane",
+                                             "-metadata", "genre=Synth",      "-metadata", "date=2021"};
+    const struct
+    {
+        const char *what;
+        std::string name;
+        std::vector<std::string> ffmpeg;
+        bool tags;
+    } cases[] = {
+        {"Matroska video", "tagged.mkv", plus(plus(kClip, tagged), {"-f", "matroska"}), true},
+        {"Matroska audio", "tagged.mka", plus(plus(kTone, tagged), {"-f", "matroska"}), true},
+        {"AVI", "tagged.avi", plus(plus(kClip, tagged), {"-c:v", "mpeg4", "-c:a", "mp2", "-f", "avi"}), true},
+        {"untagged Matroska", "bare.mkv", plus(kClip, {"-f", "matroska"}), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = generatedSource(c.name, c.ffmpeg);
+        const std::optional<MediaTagFile::FileTags> read = MediaTagFile::readFileTags(path);
+        ASSERT_TRUE(read);
+        if (!c.tags) {
+            EXPECT_TRUE(read->properties.isEmpty()) << read->properties.keys().join(QLatin1Char(' ')).toStdString();
+            continue;
+        }
+        const QMap<QString, QStringList> expected = {{QStringLiteral("TITLE"), {QStringLiteral("Night Ride")}},
+                                                     {QStringLiteral("ARTIST"), {QStringLiteral("Ada Lane")}},
+                                                     {QStringLiteral("GENRE"), {QStringLiteral("Synth")}},
+                                                     {QStringLiteral("DATE"), {QStringLiteral("2021")}}};
+        EXPECT_EQ(read->properties, expected);
+        EXPECT_GT(read->duration, 0.5);
+    }
+    EXPECT_FALSE(MediaTagFile::readFileTags(
+        writeFile(QDir::homePath() + QStringLiteral("/media/noise.mkv"), QByteArray(4096, 'x'))));
+}
