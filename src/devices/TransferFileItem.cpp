@@ -35,6 +35,16 @@ qint64 transferClockMs()
     return clock.elapsed();
 }
 
+// The words of the system's errors for a full disk, a quota reached or a file larger than the process
+// may write, as the converter reports them (its messages are not translated).
+bool ranOutOfLocalSpace(const QString &conversionFailure)
+{
+    static const QLatin1String kFull[] = {QLatin1String("No space left on device"),
+                                          QLatin1String("Disk quota exceeded"), QLatin1String("File too large")};
+    return std::any_of(std::begin(kFull), std::end(kFull),
+                       [&](QLatin1String words) { return conversionFailure.contains(words); });
+}
+
 } // namespace
 
 TransferFileItem::TransferFileItem(const QString &path, quint64 type)
@@ -388,9 +398,15 @@ void TransferFileItem::writeStep()
     if (task) {
         IM_Logger::info(QStringLiteral("_converterTask state:%1").arg(task->state()));
         if (task->state() != IM_ConvertTask::Succeeded) {
-            IM_Logger::info(filePath());
+            const QString why = task->failureReason();
+            IM_Logger::info(QStringLiteral("%1: %2").arg(filePath(), why));
+            // A conversion that failed for want of room on this computer's own disk says so: clearing
+            // space helps there, not anything about the file or the device.
             fail(ConversionFailed, QStringLiteral("fileSize<1"), true,
-                 Localizer::string(QStringLiteral("The file could not be converted for the device")));
+                 ranOutOfLocalSpace(why)
+                     ? Localizer::string(
+                         QStringLiteral("The file could not be converted for the device: this computer's disk is full"))
+                     : Localizer::string(QStringLiteral("The file could not be converted for the device")));
             return;
         }
         std::lock_guard lock(m_mutex);

@@ -689,3 +689,30 @@ TEST(TransferTags, AConvertedCopyCarriesTheTagsOfASourceTheTagLibraryCannotRead)
     EXPECT_EQ(ffprobeTitle(run.copy), "Night Ride");
     EXPECT_EQ(filesBelow(mount.path()), QStringList {QStringLiteral("Video/night ride.mp4")});
 }
+
+// A conversion for a device that fails because this computer's own disk is full says so, not only that
+// the file could not be converted.
+TEST(TransferTags, AConversionThatFillsTheComputersDiskSaysTheDiskIsFull)
+{
+    RealConversions conversions;
+    QTemporaryDir sources;
+    QTemporaryDir mount;
+    const QString source = sources.filePath(QStringLiteral("long.mkv"));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(generated("transfer-long.mkv",
+                                                     {"-f", "lavfi", "-i", "testsrc2=duration=2:size=640x480:rate=25",
+                                                      "-c:v", "mpeg4", "-q:v", "1", "-f", "matroska"})),
+                    source));
+    auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+    card->connect();
+    CardRun run;
+    {
+        // Room for a few kilobytes of the converted file.
+        FileSizeLimit full(8192);
+        run = transferToCard(card, source);
+    }
+    EXPECT_EQ(run.row->taskStatus(), DownloadedItem::TaskFailed);
+    EXPECT_EQ(run.row->taskStateStr(),
+              QStringLiteral("The file could not be converted for the device: this computer's disk is full"));
+    EXPECT_EQ(filesBelow(mount.path()), QStringList());
+}
