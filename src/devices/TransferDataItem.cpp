@@ -110,8 +110,19 @@ void TransferDataItem::showInterrupted()
     notifyTaskState();
 }
 
+QStringList TransferDataItem::deviceLeftovers() const
+{
+    std::lock_guard lock(m_leftoversMutex);
+    return m_deviceLeftovers;
+}
+
 void TransferDataItem::transferItemFinished(TransferFileItem &item)
 {
+    {
+        // Taken at once, not on the main thread: the row's next transfer may be made before that runs.
+        std::lock_guard lock(m_leftoversMutex);
+        m_deviceLeftovers = item.deviceLeftovers();
+    }
     const quint64 status = item.itemStatus();
     const QString error = item.errorText();
     const QString reason = item.failureReason();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TransferFileItem;
 
@@ -41,6 +42,9 @@ public:
     void setIsInterrupted(bool on) { m_interrupted = on; }
     // Marks a row that already ended as interrupted, and shows it so. Any thread.
     void markInterrupted();
+    // What the row's transfers left on the device under working names (see TransferFileItem): handed
+    // to the row's next transfer, which removes it. Any thread.
+    QStringList deviceLeftovers() const;
 
     void transferItemProgress(TransferFileItem &item, int percent) override;
     void transferItemFinished(TransferFileItem &item) override;
@@ -62,4 +66,6 @@ private:
     std::shared_ptr<TransferFileItem> m_transferItem;
     bool m_isWaitItem = false;
     std::atomic<bool> m_interrupted {false};
+    mutable std::mutex m_leftoversMutex;
+    QStringList m_deviceLeftovers;
 };

@@ -35,6 +35,16 @@ qint64 transferClockMs()
     return clock.elapsed();
 }
 
+// The words of the system's errors for a full disk, a quota reached or a file larger than the process
+// may write, as the converter reports them (its messages are not translated).
+bool ranOutOfLocalSpace(const QString &conversionFailure)
+{
+    static const QLatin1String kFull[] = {QLatin1String("No space left on device"),
+                                          QLatin1String("Disk quota exceeded"), QLatin1String("File too large")};
+    return std::any_of(std::begin(kFull), std::end(kFull),
+                       [&](QLatin1String words) { return conversionFailure.contains(words); });
+}
+
 } // namespace
 
 TransferFileItem::TransferFileItem(const QString &path, quint64 type)
@@ -148,6 +158,26 @@ void TransferFileItem::setConvertFolder(const QString &folder)
     m_convertFolder = folder;
 }
 
+QString TransferFileItem::workFolder()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_convertFolder.isEmpty())
+        m_convertFolder = AppPaths::newTemporaryFolder();
+    return m_convertFolder;
+}
+
+QStringList TransferFileItem::deviceLeftovers() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_deviceLeftovers;
+}
+
+void TransferFileItem::setDeviceLeftovers(const QStringList &paths)
+{
+    std::lock_guard lock(m_mutex);
+    m_deviceLeftovers = paths;
+}
+
 std::shared_ptr<IM_ConvertTask> TransferFileItem::converterTask() const
 {
     std::lock_guard lock(m_mutex);
@@ -259,11 +289,7 @@ void TransferFileItem::runConversion()
 {
     const QString source = filePath();
     IM_Logger::info(QStringLiteral("startConverterItem:%1").arg(source));
-    QString folder;
-    {
-        std::lock_guard lock(m_mutex);
-        folder = m_convertFolder.isEmpty() ? QDir::tempPath() : m_convertFolder;
-    }
+    const QString folder = workFolder();
     // Each conversion gets a name of its own: two sources of one base name in a job must not meet.
     const QString extension = m_fileType == Video ? QStringLiteral("mp4") : QStringLiteral("mp3");
     const QString output = DownloadedItem::getUnUsedLocalFileName(
@@ -372,9 +398,15 @@ void TransferFileItem::writeStep()
     if (task) {
         IM_Logger::info(QStringLiteral("_converterTask state:%1").arg(task->state()));
         if (task->state() != IM_ConvertTask::Succeeded) {
-            IM_Logger::info(filePath());
+            const QString why = task->failureReason();
+            IM_Logger::info(QStringLiteral("%1: %2").arg(filePath(), why));
+            // A conversion that failed for want of room on this computer's own disk says so: clearing
+            // space helps there, not anything about the file or the device.
             fail(ConversionFailed, QStringLiteral("fileSize<1"), true,
-                 Localizer::string(QStringLiteral("The file could not be converted for the device")));
+                 ranOutOfLocalSpace(why)
+                     ? Localizer::string(
+                         QStringLiteral("The file could not be converted for the device: this computer's disk is full"))
+                     : Localizer::string(QStringLiteral("The file could not be converted for the device")));
             return;
         }
         std::lock_guard lock(m_mutex);
@@ -440,29 +472,35 @@ void TransferFileItem::writeVideo(const IMobileDevicePtr &device)
     startWrite(entry, Failed, device);
 }
 
-void TransferFileItem::putTagsOnCopy(IMedia &entry) const
+void TransferFileItem::putTagsOnCopy(IMedia &entry)
 {
     // The copy takes the tags of the user's own file (a conversion made for the device need not carry
     // them over), written into the bytes on their way to the device, never into the copy there. A file
-    // whose tags already say it all goes as it is.
+    // whose tags already say it all goes as it is. The rewritten part waits in a held folder, never
+    // loose in the temporary folder: a run killed mid-copy leaves it to the next start's sweep.
     const QString source = m_sourcePath;
+    const QString scratch = workFolder();
     const QString untagged = Localizer::string(QStringLiteral("Transferred, but its tags could not be updated"));
-    entry.setCopySource([source, untagged](const QString &written, QString *note) -> std::unique_ptr<QIODevice> {
-        if (!MediaTagFile::isSupported(written))
-            return nullptr; // it keeps whatever tags it brings
-        const MediaTagFile::FileTags tags = TransferFun::tagsForCopy(source);
-        if (tags.properties.isEmpty() && tags.mp4Kind < 0 && tags.artwork.isEmpty())
-            return nullptr; // the source has none to carry over
-        QString why;
-        std::unique_ptr<SplicedFile> tagged
-            = MediaTagFile::openTagged(written, tags, AppPaths::temporaryFolder(), &why);
-        if (!tagged && !why.isEmpty()) {
-            IM_Logger::error(QStringLiteral("Tags not written: %1").arg(why));
-            if (note)
-                *note = untagged;
-        }
-        return tagged;
-    });
+    entry.setCopySource(
+        [source, scratch, untagged](const QString &written, QString *note) -> std::unique_ptr<QIODevice> {
+            if (!MediaTagFile::isSupported(written))
+                return nullptr; // it keeps whatever tags it brings
+            const MediaTagFile::FileTags tags = TransferFun::tagsForCopy(source);
+            if (tags.properties.isEmpty() && tags.mp4Kind < 0 && tags.artwork.isEmpty())
+                return nullptr; // the source has none to carry over
+            QString why;
+            std::unique_ptr<SplicedFile> tagged;
+            if (scratch.isEmpty())
+                why = QStringLiteral("no temporary folder for the tags");
+            else
+                tagged = MediaTagFile::openTagged(written, tags, scratch, &why);
+            if (!tagged && !why.isEmpty()) {
+                IM_Logger::error(QStringLiteral("Tags not written: %1").arg(why));
+                if (note)
+                    *note = untagged;
+            }
+            return tagged;
+        });
 }
 
 void TransferFileItem::startWrite(const IMediaPtr &entry, quint64 failureStatus, const IMobileDevicePtr &device)
@@ -531,6 +569,12 @@ void TransferFileItem::asyncTaskFinished(IAsyncTask &, std::optional<int> result
 {
     sendProgress(m_platform == IMobileDevice::iOS ? 99 : 100, false);
     removeConvertedFile();
+    {
+        // Known to the row before it hears the end: the next transfer of the row removes it.
+        std::lock_guard lock(m_mutex);
+        if (const QString left = m_destMedia ? m_destMedia->unfinishedCopy() : QString(); !left.isEmpty())
+            m_deviceLeftovers << left;
+    }
     if (m_itemStatus == Written)
         return;
     if (result) {

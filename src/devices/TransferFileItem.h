@@ -6,6 +6,7 @@
 #include "ObserverToken.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -101,9 +102,15 @@ public:
     void setIsResumed(bool resumed) { m_isResumed = resumed; }
     // Ends the item as written without writing: its file is on the device already.
     void finishAsAlreadyWritten();
-    // Where the converted file is written (a folder of the job's own); the system's temporary folder
-    // when unset.
+    // Where the converted file and the scratch file of the copy's tags are written: a held temporary
+    // folder of the job's own, which the start-up sweep clears when a run was killed. Unset, the item
+    // makes one of its own when it needs it.
     void setConvertFolder(const QString &folder);
+    // Working files that writes for this file's row left on the device, cut off where they could not be
+    // removed (the device went away). Only those writes made them: they go before the file is written
+    // again, and whatever cannot go yet stays named here.
+    QStringList deviceLeftovers() const;
+    void setDeviceLeftovers(const QStringList &paths);
     // The conversion task, null when none was made.
     std::shared_ptr<IM_ConvertTask> converterTask() const;
 
@@ -128,7 +135,7 @@ private:
     void writeVideo(const IMobileDevicePtr &device);
     // The entry gets the source's tags; where its copy is a local file (a card, storage mounted as a
     // disk) they are written into the copy before it takes its name.
-    void putTagsOnCopy(IMedia &entry) const;
+    void putTagsOnCopy(IMedia &entry);
     // The words of a device too full for this file, with what is free on it.
     QString notEnoughSpace(qint64 freeSpace);
     qint64 freeSpaceOnDevice() const;
@@ -137,6 +144,8 @@ private:
     void startWrite(const IMediaPtr &entry, quint64 failureStatus, const IMobileDevicePtr &device);
     void sendProgress(int percent, bool throttled);
     void removeConvertedFile();
+    // The folder setConvertFolder gave, made on first use when none was given (empty when it cannot be).
+    QString workFolder();
     std::vector<std::shared_ptr<TransferFileItemDelegate>> delegatesCopy() const;
 
     mutable std::mutex m_mutex; // guards the texts, the device, the delegates and the tasks
@@ -149,6 +158,7 @@ private:
     QString m_writeDestFilePath;
     QString m_convertFolder;
     QString m_convertedFile; // removed once the write ended
+    QStringList m_deviceLeftovers;
     std::weak_ptr<IMobileDevice> m_destMobileDevice;
     IMediaPtr m_destMedia;
     IAsyncTaskPtr m_writeTask;

@@ -185,6 +185,7 @@ void TransferMediaTask::addEntry(const QString &path, const std::shared_ptr<Tran
     }
     if (record) {
         item->addDelegate(record);
+        item->setDeviceLeftovers(record->deviceLeftovers());
         record->setTransferItem(item);
     }
     std::lock_guard lock(m_itemsMutex);
@@ -259,6 +260,7 @@ void TransferMediaTask::run()
         }
         if (m_isStop)
             break;
+        removeLeftovers(*item);
         if (platform == IMobileDevice::Android) {
             const QString dest = item->writeDestFilePath();
             const std::optional<qint64> length = fileInfoForfileManager(dest);
@@ -274,6 +276,8 @@ void TransferMediaTask::run()
         }
         if (item->isStop())
             continue;
+        // Its conversion and the scratch of its tags go where the job's own files go.
+        item->setConvertFolder(taskTempFilePath());
         // Each write takes its share of the space the next files are measured against.
         item->startTransfer(freeSpace - used);
         used += item->writtenSize();
@@ -319,6 +323,21 @@ void TransferMediaTask::run()
     m_state = Ended;
     if (m_completed)
         m_completed(*this);
+}
+
+void TransferMediaTask::removeLeftovers(TransferFileItem &item)
+{
+    const QStringList leftovers = item.deviceLeftovers();
+    if (leftovers.isEmpty() || !m_destDevice)
+        return;
+    QStringList kept;
+    for (const QString &path : leftovers) {
+        if (m_destDevice->removeFile(path))
+            IM_Logger::info(QStringLiteral("Removed %1, left by a copy that was cut off").arg(path));
+        else
+            kept << path;
+    }
+    item.setDeviceLeftovers(kept);
 }
 
 IMediaManagerPtr TransferMediaTask::transactionManager() const

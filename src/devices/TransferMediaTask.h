@@ -114,6 +114,9 @@ private:
 
     void addEntry(const QString &path, const std::shared_ptr<TransferDataItem> &record);
     void run();
+    // Removes from the device what earlier writes of the item's row left there (working files cut off
+    // when the device went), before the file is written again.
+    void removeLeftovers(TransferFileItem &item);
     IMediaManagerPtr transactionManager() const;
     void removeTempFolder();
 

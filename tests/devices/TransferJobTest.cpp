@@ -1,10 +1,14 @@
+#include "AdbDevice.h"
 #include "DeviceNotifications.h"
 #include "DevicesTestSupport.h"
+#include "FakeAdbPhone.h"
 #include "NotificationCenter.h"
 #include "TransferFileItem.h"
 #include "TransferMediaTask.h"
 #include "TransferTaskManager.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -264,4 +268,99 @@ TEST(TransferJob, AFileWhoseConversionCannotBeMadeIsNotWrittenAsItIs)
     EXPECT_TRUE(phone->writtenPaths().isEmpty());
     EXPECT_EQ(run.rows[0]->transferItem()->itemStatus(), quint64(TransferFileItem::ConversionFailed));
     EXPECT_EQ(run.rows[0]->taskStatus(), DownloadedItem::TaskFailed);
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+}
+
+std::shared_ptr<AdbDevice> connectedAdbPhone()
+{
+    auto phone = std::make_shared<AdbDevice>(QString::fromLatin1(FakeAdbPhone::kSerial), QStringLiteral("device"),
+                                             QStringLiteral("Fake Phone"));
+    phone->connect();
+    return phone;
+}
+
+// What the Transfer page does with the rows a device's going interrupted, once the device is back: a
+// new job for them, each file checked as a resumed one.
+JobRun resumeJob(TransferTaskManager &queue, const IMobileDevicePtr &device,
+                 const QList<std::shared_ptr<TransferDataItem>> &rows)
+{
+    JobRun run;
+    run.rows = rows;
+    for (const auto &row : rows) {
+        row->setTransferItem(nullptr);
+        row->setTaskStatus(DownloadedItem::TaskQueued);
+    }
+    run.job = TransferMediaTask::create();
+    run.job->setDestDevice(device);
+    run.job->addWithTransferItemArray(rows);
+    for (const auto &item : run.job->items())
+        item->setIsResumed(true);
+    queue.addItem(run.job);
+    queue.startTask(run.job);
+    return run;
+}
+
+} // namespace
+
+// Three films to an Android phone, the cable pulled in the middle of the second and plugged back: the
+// rows go on, and the phone ends with each file once, whole, under its own name. The cut-off copy never
+// stood under the file's name and is gone; the user's own files (one of the same name as a film among
+// them) are untouched.
+TEST(TransferJob, APhoneCutOffMidCopyEndsWithEachFileOnceAndWholeUnderItsName)
+{
+    FakeAdbPhone phone;
+    TransferFiles files;
+    QStringList sources;
+    for (const char *name : {"c1.mp4", "c2.mp4", "c3.mp4"})
+        sources << files.make(QString::fromLatin1(name), 300000);
+    const QString video = QStringLiteral("/storage/emulated/0/Video");
+    writeBytes(phone.storage(video + QStringLiteral("/c3.mp4")), "the user's own c3");
+    writeBytes(phone.storage(video + QStringLiteral("/.nomedia")), QByteArray());
+    phone.cut(QStringLiteral("c2.mp4"), 100000);
+
+    TransferTaskManager queue;
+    auto device = connectedAdbPhone();
+    ASSERT_EQ(device->connectionStatus(), IMobileDevice::Connected);
+    JobRun first = startJob(queue, device, sources);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished(first); }, 60000));
+    EXPECT_FALSE(phone.isPlugged());
+    EXPECT_EQ(first.rows[0]->taskStatus(), DownloadedItem::TaskConverted);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(first.rows[i]->taskStatus(), DownloadedItem::TaskFailed);
+        EXPECT_TRUE(first.rows[i]->transferItem()->failedAtTheDevice());
+    }
+    EXPECT_FALSE(phone.filesBelow(video).contains(QStringLiteral("c2.mp4")));
+
+    phone.plug();
+    device->markRemoved();
+    auto again = connectedAdbPhone();
+    JobRun resumed = resumeJob(queue, again, {first.rows[1], first.rows[2]});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished(resumed); }, 60000));
+    for (const auto &row : resumed.rows) {
+        EXPECT_EQ(row->taskStatus(), DownloadedItem::TaskConverted) << row->taskStateStr().toStdString();
+        EXPECT_EQ(row->deviceLeftovers(), QStringList());
+    }
+    EXPECT_EQ(phone.filesBelow(video),
+              QStringList({QStringLiteral(".nomedia"), QStringLiteral("c1.mp4"), QStringLiteral("c2.mp4"),
+                           QStringLiteral("c3(1).mp4"), QStringLiteral("c3.mp4")}));
+    EXPECT_EQ(bytesOf(phone.storage(video + QStringLiteral("/c1.mp4"))), bytesOf(sources[0]));
+    EXPECT_EQ(bytesOf(phone.storage(video + QStringLiteral("/c2.mp4"))), bytesOf(sources[1]));
+    EXPECT_EQ(bytesOf(phone.storage(video + QStringLiteral("/c3(1).mp4"))), bytesOf(sources[2]));
+    EXPECT_EQ(bytesOf(phone.storage(video + QStringLiteral("/c3.mp4"))), QByteArray("the user's own c3"));
 }

@@ -1,14 +1,17 @@
 #include "AppPaths.h"
+#include "DamagedMp4.h"
 #include "DevicesTestSupport.h"
 #include "FileSizeLimit.h"
 #include "MountedMedia.h"
 #include "MountedStorageDevice.h"
+#include "ProcessWrites.h"
 #include "TestHelpers.h"
 #include "TestMedia.h"
 #include "TransferFileItem.h"
 #include "TransferFun.h"
 #include "TransferMediaTask.h"
 #include "TransferTaskManager.h"
+#include "UserDefaults.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -16,6 +19,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -25,6 +29,7 @@
 #include <taglib/tpropertymap.h>
 
 #include <map>
+#include <mutex>
 
 // Tagged media sent to a card (a folder standing in for a mounted storage device): the copy on the card
 // carries the source's tags, with the kind of media chosen from them, and the source stays as it was.
@@ -176,19 +181,17 @@ QByteArray contentOf(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// Conversions end at once with an untagged file of the asked kind, as a conversion that drops the
-// tags would leave (but for a Matroska source).
+// Conversions end at once with an untagged file of the asked kind, as the conversion for a device
+// leaves it ("Keep Media Metadata" off).
 class UntaggedConversions
 {
 public:
     UntaggedConversions()
     {
         QelTranscodeKit::setTaskFactoryForTesting([](const IM_MediaItemPtr &item, const QString &output) {
-            // Of a Matroska file the conversion carries the title over, as ffmpeg does.
-            const std::string bare = QFileInfo(output).completeBaseName() == QLatin1String("matroska")
-                ? generated("transfer-carried.mp4", joined(kVideo, {"-metadata", "title=Carried Over", "-f", "mp4"}))
-                : output.endsWith(QLatin1String(".mp4")) ? generated("transfer-bare.mp4", joined(kVideo, {"-f", "mp4"}))
-                                                         : TestMedia::path(TestMedia::Kind::Mp3);
+            const std::string bare = output.endsWith(QLatin1String(".mp4"))
+                ? generated("transfer-bare.mp4", joined(kVideo, {"-f", "mp4"}))
+                : TestMedia::path(TestMedia::Kind::Mp3);
             QFile::remove(output);
             QFile::copy(QString::fromStdString(bare), output);
             auto task = FakeConvertTask::create(item, output);
@@ -366,7 +369,7 @@ TEST(TransferTags, EachKindOfMediaReachesTheCardWithItsTagsAndTheSourceIsUntouch
          9,
          true,
          false},
-        {"Matroska, whose tags TagLib cannot read: what the conversion carried over stays",
+        {"Matroska, whose tags the tag library cannot read: its title is read through FFmpeg and goes over",
          QStringLiteral("matroska.mkv"),
          joined(kVideo, {"-metadata", "title=Carried Over", "-f", "matroska"}),
          {},
@@ -490,18 +493,6 @@ const std::vector<std::string> kLargeVideo = {
     "-f",         "lavfi", "-i", "testsrc2=duration=2:size=640x480:rate=25", "-c:v", "mpeg4", "-q:v", "1", "-movflags",
     "+faststart", "-f",    "mp4"};
 
-// Bytes this process has written so far, wherever they went.
-qint64 bytesWritten()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    io.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
-
 } // namespace
 
 // A file whose index sits at the front is written to the card once: its tags go into the bytes on
@@ -516,9 +507,9 @@ TEST(TransferTags, ALargeFileWithItsIndexAtTheFrontIsWrittenOnce)
     auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
     card->connect();
 
-    const qint64 before = bytesWritten();
+    const qint64 before = bytesWrittenSoFar();
     const CardRun run = transferToCard(card, source);
-    const qint64 written = bytesWritten() - before;
+    const qint64 written = bytesWrittenSoFar() - before;
     ASSERT_EQ(run.row->taskStatus(), DownloadedItem::TaskConverted)
         << run.row->transferItem()->failureReason().toStdString();
     EXPECT_LT(written, size + size / 20) << "bytes written for a file of " << size;
@@ -579,5 +570,149 @@ TEST(TransferTags, ACardThatFillsUpDuringTheCopyIsSaidToBeFull)
     EXPECT_EQ(run.row->taskStateStr(), reason);
     // Not a device that went away: nothing to take up again when it comes back.
     EXPECT_FALSE(run.row->transferItem()->failedAtTheDevice());
+    EXPECT_EQ(filesBelow(mount.path()), QStringList());
+}
+
+// A damaged MP4 (its chunk offset table claims more entries than its box holds) sent to a card: the
+// tag step finds the damage before it writes and the file goes as it is, said so on the row; the
+// transfer writes about the file's size, not the gigabytes the table would lead the tag library to.
+TEST(TransferTags, ADamagedMp4GoesUntaggedWithoutWritingOnAndOn)
+{
+    QTemporaryDir sources;
+    QTemporaryDir mount;
+    const QString source = podcastSource(sources, QStringLiteral("damaged.mp4"), kLargeVideo);
+    // Four million entries more: 16 MB of offsets the tag library would write.
+    ASSERT_TRUE(overstateChunkOffsets(source, 4'000'000));
+    const qint64 size = QFileInfo(source).size();
+    auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+    card->connect();
+
+    const qint64 before = bytesWrittenSoFar();
+    const CardRun run = transferToCard(card, source);
+    const qint64 written = bytesWrittenSoFar() - before;
+    EXPECT_EQ(run.row->taskStatus(), DownloadedItem::TaskConverted);
+    EXPECT_EQ(run.row->taskStateStr(), QStringLiteral("Transferred, but its tags could not be updated"));
+    EXPECT_LT(written, 2 * size) << "bytes written for a file of " << size;
+    EXPECT_EQ(filesBelow(mount.path()), QStringList {QStringLiteral("Video/damaged.mp4")});
+    EXPECT_EQ(contentOf(run.copy), contentOf(source));
+}
+
+// The part of a copy its tags are rewritten in waits in a held temporary folder of the transfer's own,
+// never loose in the temporary folder: a run killed in the middle of the copy leaves it where the next
+// start's sweep removes it.
+TEST(TransferTags, TheScratchOfACopysTagsLiesInAHeldTemporaryFolder)
+{
+    QTemporaryDir sources;
+    QTemporaryDir mount;
+    const QString source = podcastSource(sources, QStringLiteral("talk.mp4"), joined(kVideo, {"-f", "mp4"}));
+    const QString temporary = AppPaths::temporaryFolder();
+    // Looked at while the copy is flushed to the card: its bytes have all been read by then.
+    std::mutex mutex;
+    QStringList scratches;
+    MountedMedia::setSyncFunctionForTesting([&](const QString &, bool folder) {
+        if (!folder) {
+            std::lock_guard lock(mutex);
+            for (const QString &file : filesBelow(temporary)) {
+                if (QFileInfo(file).fileName().startsWith(QLatin1String("tags-")))
+                    scratches << file;
+            }
+        }
+        return 0;
+    });
+    auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+    card->connect();
+    const CardRun run = transferToCard(card, source);
+    MountedMedia::setSyncFunctionForTesting({});
+    ASSERT_EQ(run.row->taskStatus(), DownloadedItem::TaskConverted) << run.row->taskStateStr().toStdString();
+    EXPECT_EQ(readBack(run.copy).mp4Kind, 21);
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(scratches.size(), 1);
+    // "<UUID>/tags-XXXXXX.mp4", the folder held by its lock beside it while the copy ran.
+    const QString folder = scratches[0].section(QLatin1Char('/'), 0, 0);
+    EXPECT_EQ(scratches[0].count(QLatin1Char('/')), 1) << scratches[0].toStdString();
+    EXPECT_FALSE(QUuid::fromString(folder).isNull()) << folder.toStdString();
+    // The job's folder went with the job.
+    EXPECT_FALSE(QFileInfo::exists(QDir(temporary).filePath(folder)));
+}
+
+namespace {
+
+// Real conversions through the engine, with "Keep Media Metadata" off as the application starts with it:
+// the conversion carries none of the source's tags itself.
+class RealConversions
+{
+public:
+    RealConversions()
+    {
+        QelTranscodeKit::setTaskFactoryForTesting({});
+        QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(kKey);
+        UserDefaults::standard().setObject(kKey, false);
+    }
+    ~RealConversions()
+    {
+        UserDefaults::standard().removeObjectForKey(kKey);
+        QelTranscodeKit::setUserDefaultsConvertedKeepMediaMetadataKey(QString());
+    }
+    RealConversions(const RealConversions &) = delete;
+    RealConversions &operator=(const RealConversions &) = delete;
+
+private:
+    const QString kKey = QStringLiteral("ConvertKeepMediaMetadata");
+};
+
+} // namespace
+
+// A Matroska film with a title and an artist, converted to MP4 for a card: the copy carries the
+// source's own tags, read from the Matroska file.
+TEST(TransferTags, AConvertedCopyCarriesTheTagsOfASourceTheTagLibraryCannotRead)
+{
+    RealConversions conversions;
+    QTemporaryDir sources;
+    QTemporaryDir mount;
+    const QString source = sources.filePath(QStringLiteral("night ride.mkv"));
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(generated("transfer-tagged.mkv",
+                                         joined(kVideo,
+                                                {"-metadata", "title=Night Ride", "-metadata", "artist=Ada Lane",
+                                                 "-metadata", "genre=Synth", "-f", "matroska"}))),
+        source));
+    auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+    card->connect();
+    const CardRun run = transferToCard(card, source);
+    ASSERT_EQ(run.row->taskStatus(), DownloadedItem::TaskConverted) << run.row->taskStateStr().toStdString();
+    EXPECT_EQ(run.copy, mount.filePath(QStringLiteral("Video/night ride.mp4")));
+    ReadBack back = readBack(run.copy);
+    EXPECT_EQ(back.properties["TITLE"], "Night Ride");
+    EXPECT_EQ(back.properties["ARTIST"], "Ada Lane");
+    EXPECT_EQ(back.properties["GENRE"], "Synth");
+    EXPECT_EQ(ffprobeTitle(run.copy), "Night Ride");
+    EXPECT_EQ(filesBelow(mount.path()), QStringList {QStringLiteral("Video/night ride.mp4")});
+}
+
+// A conversion for a device that fails because this computer's own disk is full says so, not only that
+// the file could not be converted.
+TEST(TransferTags, AConversionThatFillsTheComputersDiskSaysTheDiskIsFull)
+{
+    RealConversions conversions;
+    QTemporaryDir sources;
+    QTemporaryDir mount;
+    const QString source = sources.filePath(QStringLiteral("long.mkv"));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(generated("transfer-long.mkv",
+                                                     {"-f", "lavfi", "-i", "testsrc2=duration=2:size=640x480:rate=25",
+                                                      "-c:v", "mpeg4", "-q:v", "1", "-f", "matroska"})),
+                    source));
+    auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+    card->connect();
+    CardRun run;
+    {
+        // Room for a few kilobytes of the converted file.
+        FileSizeLimit full(8192);
+        run = transferToCard(card, source);
+    }
+    EXPECT_EQ(run.row->taskStatus(), DownloadedItem::TaskFailed);
+    EXPECT_EQ(run.row->taskStateStr(),
+              QStringLiteral("The file could not be converted for the device: this computer's disk is full"));
     EXPECT_EQ(filesBelow(mount.path()), QStringList());
 }

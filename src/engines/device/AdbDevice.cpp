@@ -230,6 +230,11 @@ std::optional<qint64> AdbDevice::getFileInfo(const QString &devicePath)
     return size;
 }
 
+bool AdbDevice::removeFile(const QString &devicePath)
+{
+    return AdbHelper::removeRemoteFile(devicePath, m_serial);
+}
+
 QString AdbDevice::pipeExecuteCmd(const QStringList &arguments)
 {
     return AdbHelper::pipeExecuteCmd(arguments, m_serial);

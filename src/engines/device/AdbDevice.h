@@ -33,6 +33,7 @@ public:
 
     IAsyncTaskPtr readFile(const QString &devicePath, const QString &localPath, IAsyncTaskDelegate *delegate) override;
     std::optional<qint64> getFileInfo(const QString &devicePath) override;
+    bool removeFile(const QString &devicePath) override;
     QString pipeExecuteCmd(const QStringList &arguments) override;
 
     // The backend's view of the adb state; a change to "device" runs a waiting ready handler.

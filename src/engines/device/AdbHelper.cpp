@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -82,6 +83,36 @@ AdbHelper::Result AdbHelper::run(const QStringList &arguments, const QString &se
 QString AdbHelper::pipeExecuteCmd(const QStringList &arguments, const QString &serial)
 {
     return QString::fromUtf8(run(arguments, serial).output);
+}
+
+namespace {
+
+// Runs a command line in the phone's shell and answers whether it printed the word it ends with: the
+// exit status of "adb shell" is lost on older phones, its output is not.
+bool remoteCommandSaid(const QString &command, const char *word, const QString &serial)
+{
+    const AdbHelper::Result result = AdbHelper::run(
+        {QStringLiteral("shell"), command + QStringLiteral(" && echo ") + QLatin1String(word)}, serial);
+    if (!result.ok)
+        return false;
+    const QStringList lines = QString::fromUtf8(result.output).split(QLatin1Char('\n'));
+    return std::any_of(lines.begin(), lines.end(),
+                       [word](const QString &line) { return line.trimmed() == QLatin1String(word); });
+}
+
+} // namespace
+
+bool AdbHelper::removeRemoteFile(const QString &devicePath, const QString &serial)
+{
+    const QString path = remoteShellQuote(devicePath);
+    return remoteCommandSaid(QStringLiteral("rm -f %1; [ ! -e %1 ]").arg(path), "gone", serial);
+}
+
+bool AdbHelper::moveRemoteFile(const QString &from, const QString &to, const QString &serial)
+{
+    const QString target = remoteShellQuote(to);
+    return remoteCommandSaid(QStringLiteral("[ ! -e %1 ] && mv %2 %1").arg(target, remoteShellQuote(from)), "moved",
+                             serial);
 }
 
 QString AdbHelper::remoteShellQuote(const QString &value)

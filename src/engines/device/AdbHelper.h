@@ -38,6 +38,13 @@ public:
     // The output of an adb command for the device, as text (empty when it could not run).
     static QString pipeExecuteCmd(const QStringList &arguments, const QString &serial);
 
+    // Removes a file on the phone; true once no file is there (false also when the phone cannot be
+    // reached).
+    static bool removeRemoteFile(const QString &devicePath, const QString &serial);
+    // Renames a file on the phone to a name nothing holds; true once it was moved. An existing file
+    // (or folder) under the new name is left as it is and the move fails.
+    static bool moveRemoteFile(const QString &from, const QString &to, const QString &serial);
+
     // value in single quotes for a POSIX shell ('it'"'"'s' style for embedded quotes).
     static QString remoteShellQuote(const QString &value);
     // The devices of "adb devices -l".

@@ -4,6 +4,7 @@
 #include "DeviceThumbnail.h"
 #include "IM_Logger.h"
 #include "ThreadAsyncTask.h"
+#include "WorkingCopyName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,15 +30,31 @@ IAsyncTaskPtr AdbMedia::write(const QString &sourcePath, IAsyncTaskDelegate *del
     const QString serial = m_serial;
     const QString dest = m_fields.path;
     const qint64 size = QFileInfo(sourcePath).size();
+    // adb writes the phone's file as the bytes come: a push cut short (the cable pulled) leaves what
+    // got there. It goes under a hidden name of this write's own and takes the file's name only once
+    // whole, so that no cut-off copy stands under that name, for the media scanner to list or for the
+    // next transfer to take for somebody else's file.
+    const QString working = WorkingCopyName::forPath(dest);
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard lock(m_mutex);
+        m_unfinished.clear();
+    }
     std::shared_ptr<AdbMedia> self = shared_from_this();
     return ThreadAsyncTask::run(
-        [self, serial, dest, sourcePath, size](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
+        [self, serial, dest, working, sourcePath, size,
+         cancelled](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
             progress(0);
-            const AdbHelper::Result pushed
-                = AdbHelper::run({QStringLiteral("push"), sourcePath, dest}, serial, 30 * 60 * 1000);
-            if (!pushed.ok) {
-                IM_Logger::error(QStringLiteral("adb push failed: %1").arg(dest));
-                return 0;
+            const AdbHelper::Result pushed = AdbHelper::run({QStringLiteral("push"), sourcePath, working}, serial,
+                                                            30 * 60 * 1000, [cancelled] { return cancelled->load(); });
+            if (!pushed.ok || !AdbHelper::moveRemoteFile(working, dest, serial)) {
+                IM_Logger::error(QStringLiteral("adb push of %1 failed").arg(dest));
+                // What got there goes; when the phone cannot be reached any more, it is named for later.
+                if (!AdbHelper::removeRemoteFile(working, serial)) {
+                    std::lock_guard lock(self->m_mutex);
+                    self->m_unfinished = working;
+                }
+                return cancelled->load() ? 4 : 0;
             }
             progress(100);
             {
@@ -52,7 +69,13 @@ IAsyncTaskPtr AdbMedia::write(const QString &sourcePath, IAsyncTaskDelegate *del
                            serial);
             return std::nullopt;
         },
-        delegate);
+        delegate, cancelled);
+}
+
+QString AdbMedia::unfinishedCopy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unfinished;
 }
 
 QList<AdbMedia::Fields> AdbMedia::parseContentQuery(const QString &output, bool video, bool photo)

@@ -38,7 +38,10 @@ public:
 
     IAsyncTaskPtr downloadThumbnail(const QString &picturePath, const QSize &size,
                                     IAsyncTaskDelegate *delegate) override;
+    // Pushes the file under a working name beside its place and moves it there once whole; cancel()
+    // ends the push and removes what it wrote.
     IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) override;
+    QString unfinishedCopy() const override;
 
     // The media store rows of "adb shell content query" with the projection
     // _id:_data:_size:duration:title:date_modified.
@@ -49,4 +52,5 @@ private:
     const Fields m_fields;
     mutable std::mutex m_mutex;
     qint64 m_written = -1; // the size pushed, once a write succeeded
+    QString m_unfinished; // the working file the last write could not remove
 };

@@ -93,6 +93,12 @@ public:
         = 0;
     // The length of the device file, nothing when there is no file there.
     virtual std::optional<qint64> getFileInfo(const QString &devicePath) = 0;
+    // Removes the device file (one the caller itself wrote); true when no file is there afterwards.
+    virtual bool removeFile(const QString &devicePath)
+    {
+        (void)devicePath;
+        return false;
+    }
     // Android: runs an adb command for this device (arguments after "-s <serial>"); its output.
     virtual QString pipeExecuteCmd(const QStringList &arguments)
     {

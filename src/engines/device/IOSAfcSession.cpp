@@ -1,6 +1,7 @@
 #include "IOSAfcSession.h"
 
 #include "IM_Logger.h"
+#include "WorkingCopyName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,14 +82,14 @@ bool IOSAfcSession::makeDirectory(const QString &path) const
     return isOpen() && afc_make_directory(m_handles->afc, path.toUtf8().constData()) == AFC_E_SUCCESS;
 }
 
-bool IOSAfcSession::upload(const QString &localPath, const QString &path,
-                           const std::function<void(int)> &progress) const
+bool IOSAfcSession::upload(const QString &localPath, const QString &path, const std::function<void(int)> &progress,
+                           QString *leftover) const
 {
     QFile in(localPath);
     if (!isOpen() || !in.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray partial
-        = (path + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::WithoutBraces)).toUtf8();
+    const QString working = WorkingCopyName::forPath(path);
+    const QByteArray partial = working.toUtf8();
     uint64_t handle = 0;
     if (afc_file_open(m_handles->afc, partial.constData(), AFC_FOPEN_WR, &handle) != AFC_E_SUCCESS)
         return false;
@@ -110,11 +111,20 @@ bool IOSAfcSession::upload(const QString &localPath, const QString &path,
             progress(int(done * 100 / total));
     }
     afc_file_close(m_handles->afc, handle);
-    ok = ok && done == in.size()
+    // A rename replaces what stands under the name: a file that appeared there meanwhile is not ours.
+    ok = ok && done == in.size() && !fileSize(path)
         && afc_rename_path(m_handles->afc, partial.constData(), path.toUtf8().constData()) == AFC_E_SUCCESS;
-    if (!ok)
-        afc_remove_path(m_handles->afc, partial.constData());
+    if (!ok && !remove(working) && leftover)
+        *leftover = working;
     return ok;
+}
+
+bool IOSAfcSession::remove(const QString &path) const
+{
+    if (!isOpen())
+        return false;
+    const afc_error_t removed = afc_remove_path(m_handles->afc, path.toUtf8().constData());
+    return removed == AFC_E_SUCCESS || removed == AFC_E_OBJECT_NOT_FOUND;
 }
 
 std::optional<QByteArray> IOSAfcSession::readRange(const QString &path, qint64 offset, qint64 length,

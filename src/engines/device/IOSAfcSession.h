@@ -24,8 +24,13 @@ public:
     // The size of a file, nothing when there is none.
     std::optional<qint64> fileSize(const QString &path) const;
     bool makeDirectory(const QString &path) const;
-    // Copies a local file to path through a temporary name, renamed once complete.
-    bool upload(const QString &localPath, const QString &path, const std::function<void(int)> &progress) const;
+    // Copies a local file to path through a hidden working name beside it, renamed once complete; a
+    // file already at path is left as it is (the upload fails). On failure the working file is removed;
+    // when it cannot be (the device went away), its path is put in *leftover.
+    bool upload(const QString &localPath, const QString &path, const std::function<void(int)> &progress,
+                QString *leftover = nullptr) const;
+    // Removes a file; true once none is there.
+    bool remove(const QString &path) const;
     // length bytes of path from offset (fewer at its end); nothing when it cannot be read or stopped
     // answered true between two reads.
     std::optional<QByteArray> readRange(const QString &path, qint64 offset, qint64 length,

@@ -137,3 +137,8 @@ std::optional<qint64> IOSDevice::getFileInfo(const QString &devicePath)
 {
     return IOSAfcSession(m_udid).fileSize(devicePath);
 }
+
+bool IOSDevice::removeFile(const QString &devicePath)
+{
+    return IOSAfcSession(m_udid).remove(devicePath);
+}

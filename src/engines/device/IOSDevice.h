@@ -27,6 +27,7 @@ public:
 
     IAsyncTaskPtr readFile(const QString &devicePath, const QString &localPath, IAsyncTaskDelegate *delegate) override;
     std::optional<qint64> getFileInfo(const QString &devicePath) override;
+    bool removeFile(const QString &devicePath) override;
 
     // The connection status a lockdown error code leads to.
     static int statusForLockdownError(int error);

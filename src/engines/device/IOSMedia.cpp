@@ -32,18 +32,31 @@ IAsyncTaskPtr IOSMedia::write(const QString &sourcePath, IAsyncTaskDelegate *del
 {
     if (!QFileInfo(sourcePath).isFile())
         return nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        m_unfinished.clear();
+    }
     std::shared_ptr<IOSMedia> self = shared_from_this();
     return ThreadAsyncTask::run(
         [self, sourcePath](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
             IOSAfcSession afc(self->m_udid);
             afc.makeDirectory(QFileInfo(self->m_path).path());
-            if (!afc.upload(sourcePath, self->m_path, progress))
-                return 0;
+            QString leftover;
+            const bool uploaded = afc.upload(sourcePath, self->m_path, progress, &leftover);
             std::lock_guard lock(self->m_mutex);
+            self->m_unfinished = leftover;
+            if (!uploaded)
+                return 0;
             self->m_size = QFileInfo(sourcePath).size();
             return std::nullopt;
         },
         delegate);
+}
+
+QString IOSMedia::unfinishedCopy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unfinished;
 }
 
 void IOSMedia::setTags(const MediaTags &tags)

@@ -24,6 +24,7 @@ public:
     IAsyncTaskPtr downloadThumbnail(const QString &picturePath, const QSize &size,
                                     IAsyncTaskDelegate *delegate) override;
     IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) override;
+    QString unfinishedCopy() const override;
     void setTags(const MediaTags &tags) override;
     MediaTags tags() const override;
 
@@ -35,4 +36,5 @@ private:
     mutable std::mutex m_mutex;
     qint64 m_size;
     MediaTags m_tags;
+    QString m_unfinished; // the working file the last write could not remove
 };

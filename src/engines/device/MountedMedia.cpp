@@ -4,14 +4,13 @@
 #include "DurableRename.h"
 #include "IM_Logger.h"
 #include "ThreadAsyncTask.h"
+#include "WorkingCopyName.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -192,9 +191,7 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
         return false;
     if (!QDir().mkpath(QFileInfo(dest).path()))
         return false;
-    const QString partial
-        = QFileInfo(dest).dir().filePath(QStringLiteral(".") + QFileInfo(dest).fileName() + QStringLiteral(".part-")
-                                         + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString partial = WorkingCopyName::forPath(dest);
     const UnderWay underWay(partial);
     QFile out(partial);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
@@ -253,10 +250,7 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
 
 bool MountedMedia::isTemporaryName(const QString &fileName)
 {
-    // ".<name>.part-<uuid>"
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\..+\\.part-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
-    return pattern.match(fileName).hasMatch();
+    return WorkingCopyName::isWorkingName(fileName);
 }
 
 int MountedMedia::removeLeftoverCopies(const QString &root)

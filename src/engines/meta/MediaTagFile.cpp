@@ -29,6 +29,13 @@
 #include <textidentificationframe.h>
 #include <tpropertymap.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+#include <QElapsedTimer>
+
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -511,6 +518,35 @@ void writeMpeg(TagLib::ID3v2::Tag &tag, const MediaMetaData &meta)
         setId3Cover(tag, *bytes);
 }
 
+// When the tags change size, the tag library moves every chunk offset of the movie: it rewrites the
+// entries of each offset table ("stco", 4 bytes each; "co64", 8), as many as the table's count says,
+// whether its box holds them or not. A damaged table that claims more entries than its box holds would
+// have it write on past the box, gigabytes of it. Such a file is damaged and is not tagged.
+bool offsetTablesFitTheirBoxes(TagLib::File &file)
+{
+    auto *mp4 = dynamic_cast<TagLib::MP4::File *>(&file);
+    if (!mp4)
+        return true;
+    TagLib::MP4::Atoms atoms(mp4);
+    TagLib::MP4::Atom *movie = atoms.find("moov");
+    if (!movie)
+        return true;
+    // The box's header (8 bytes), its version and flags (4) and the count (4) come before the entries.
+    constexpr qint64 kHead = 16;
+    const std::pair<const char *, qint64> tables[] = {{"stco", 4}, {"co64", 8}};
+    for (const auto &[name, entrySize] : tables) {
+        for (const TagLib::MP4::Atom *table : movie->findall(name, true)) {
+            if (table->length < kHead)
+                return false;
+            file.seek(table->offset + 12);
+            const TagLib::ByteVector count = file.readBlock(4);
+            if (count.size() != 4 || kHead + qint64(count.toUInt()) * entrySize > table->length)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Opens the copy, changes its ID3v2 or MP4 tag and saves it.
 template<typename EditId3, typename EditMp4>
 bool tagCopy(const QString &copy, TagKind kind, EditId3 editId3, EditMp4 editMp4)
@@ -524,7 +560,7 @@ bool tagCopy(const QString &copy, TagKind kind, EditId3 editId3, EditMp4 editMp4
                          TagLib::File::DoNotDuplicate);
     }
     TagLib::MP4::File file(QFile::encodeName(copy).constData());
-    if (!file.isValid() || !file.tag())
+    if (!file.isValid() || !file.tag() || !offsetTablesFitTheirBoxes(file))
         return false;
     editMp4(*file.tag());
     return file.save();
@@ -673,6 +709,103 @@ void applyFileTags(TagLib::File &file, const FileTags &tags)
             tag->addFrame(picture.release()); // the tag owns its frames
         }
     }
+}
+
+bool isReadByTheTagLibrary(const QString &path)
+{
+    static const TagLib::StringList known = TagLib::FileRef::defaultFileExtensions();
+    return known.contains(tagString(QFileInfo(path).suffix().toLower()));
+}
+
+// FFmpeg's names of the tags a file holds (its generic ones, which its demuxers give the tags of every
+// container, case aside) and the tag library's names for them; the first name found of a property
+// counts. What is not here (the encoder, creation times, brands) describes the file, not its content.
+struct ContainerKey
+{
+    const char *ffmpeg;
+    const char *property;
+};
+
+const ContainerKey kContainerKeys[] = {
+    {"title", "TITLE"},
+    {"artist", "ARTIST"},
+    {"album", "ALBUM"},
+    {"album_artist", "ALBUMARTIST"},
+    {"composer", "COMPOSER"},
+    {"performer", "PERFORMER"},
+    {"genre", "GENRE"},
+    {"date", "DATE"},
+    {"date_released", "DATE"},
+    {"year", "DATE"},
+    {"track", "TRACKNUMBER"},
+    {"disc", "DISCNUMBER"},
+    {"comment", "COMMENT"},
+    {"copyright", "COPYRIGHT"},
+    {"grouping", "GROUPING"},
+    {"lyrics", "LYRICS"},
+    {"publisher", "LABEL"},
+    {"show", "TVSHOW"},
+    {"season_number", "TVSEASON"},
+    {"episode_sort", "TVEPISODE"},
+    {"episode_id", "TVEPISODEID"},
+    {"sort_name", "TITLESORT"},
+    {"sort_artist", "ARTISTSORT"},
+    {"sort_album", "ALBUMSORT"},
+    {"sort_album_artist", "ALBUMARTISTSORT"},
+    {"sort_composer", "COMPOSERSORT"},
+};
+
+struct InputCloser
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+
+// The tags of any container FFmpeg opens, from its header; nothing when it cannot open the file. A tag
+// given several times keeps each of its values.
+std::optional<FileTags> readContainerTags(const QString &path)
+{
+    AVFormatContext *raw = avformat_alloc_context();
+    if (!raw)
+        return std::nullopt;
+    // A local file's header is read at once; a file that keeps FFmpeg busy longer is given up.
+    QElapsedTimer clock;
+    clock.start();
+    raw->interrupt_callback.callback
+        = [](void *opaque) { return static_cast<const QElapsedTimer *>(opaque)->hasExpired(10000) ? 1 : 0; };
+    raw->interrupt_callback.opaque = &clock;
+    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return std::nullopt; // the context was freed
+    const std::unique_ptr<AVFormatContext, InputCloser> context(raw);
+    FileTags tags;
+    for (const ContainerKey &key : kContainerKeys) {
+        const QString property = QLatin1String(key.property);
+        if (tags.properties.contains(property))
+            continue;
+        QStringList values;
+        const AVDictionaryEntry *entry = nullptr;
+        while ((entry = av_dict_get(context->metadata, key.ffmpeg, entry, 0))) {
+            const QString value = QString::fromUtf8(entry->value).trimmed();
+            if (!value.isEmpty())
+                values << value;
+        }
+        if (!values.isEmpty())
+            tags.properties.insert(property, values);
+    }
+    // Some containers (AVI) state the length only in their streams: the streams are looked at then.
+    if (context->duration <= 0 || context->duration == AV_NOPTS_VALUE)
+        avformat_find_stream_info(context.get(), nullptr);
+    if (context->duration > 0 && context->duration != AV_NOPTS_VALUE)
+        tags.duration = double(context->duration) / AV_TIME_BASE;
+    if (context->bit_rate > 0)
+        tags.bitRate = int(context->bit_rate / 1000);
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVCodecParameters *stream = context->streams[i]->codecpar;
+        if (stream->codec_type == AVMEDIA_TYPE_AUDIO && stream->sample_rate > 0) {
+            tags.sampleRate = stream->sample_rate;
+            break;
+        }
+    }
+    return tags;
 }
 
 // What the tags of an opened file say, to tell whether a write changes anything and whether it read
@@ -1005,12 +1138,17 @@ std::optional<MediaTagFile::FileTags> MediaTagFile::readFileTags(const QString &
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return std::nullopt;
     const TagKind kind = tagKindOf(path);
+    // The tag library reads the kinds it knows by their names, each with all its fields and lists; the
+    // containers it does not know (Matroska, AVI, FLV, MPEG streams...) are read through FFmpeg, and so
+    // is a file it fails on.
+    if (kind == TagKind::None && !isReadByTheTagLibrary(path))
+        return readContainerTags(path);
     const QByteArray name = QFile::encodeName(path);
     // The file reference owns the file it is given.
     const TagLib::FileRef file = kind == TagKind::None ? TagLib::FileRef(name.constData())
                                                        : TagLib::FileRef(openForTags(path, kind, true).release());
     if (file.isNull() || !file.file()->isValid())
-        return std::nullopt;
+        return readContainerTags(path);
     FileTags tags;
     for (const auto &[key, values] : file.file()->properties()) {
         QStringList list;
@@ -1045,6 +1183,9 @@ std::unique_ptr<SplicedFile> MediaTagFile::openTagged(const QString &path, const
         const std::unique_ptr<TagLib::File> file = openForTags(path, kind, false);
         if (!file->isValid())
             return fail(QStringLiteral("%1 is not a file its tags can be written into").arg(path));
+        if (!offsetTablesFitTheirBoxes(*file))
+            return fail(
+                QStringLiteral("%1 is damaged: a chunk offset table claims more entries than its box holds").arg(path));
         const TagState before = stateOf(*file);
         applyFileTags(*file, tags);
         wanted = stateOf(*file);

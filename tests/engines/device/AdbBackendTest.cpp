@@ -2,6 +2,7 @@
 #include "AdbDeviceBackend.h"
 #include "AdbHelper.h"
 #include "AdbMediaManager.h"
+#include "FakeAdbPhone.h"
 #include "IAsyncTaskDelegate.h"
 #include "StubAdb.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtCore/qtestsupport_core.h>
 
 #include <gtest/gtest.h>
 
@@ -150,31 +152,112 @@ TEST(AdbBackend, PullGoesThroughATemporaryNameAndChecksTheSize)
     EXPECT_EQ(QDir(adb.dir()).entryList({QStringLiteral("short.mp4*")}, QDir::Files), QStringList());
 }
 
+namespace {
+
+QString localFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return path;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+IMediaPtr newVideoEntry(AdbDevice &device, const QString &devicePath)
+{
+    return device.videoManager()->addByPath(QFileInfo(devicePath).path(), 1)->addByPath(devicePath);
+}
+
+} // namespace
+
+// A push goes to a hidden name of its own beside the file's place and is moved there once whole; the
+// phone's scanner is then asked to list the file under its name.
 TEST(AdbBackend, PushWritesTheFileAndAsksTheScannerToListIt)
 {
-    StubAdb adb;
-    const QString source = QDir(adb.dir()).filePath(QStringLiteral("my song.mp3"));
-    QFile file(source);
-    file.open(QIODevice::WriteOnly);
-    file.write("abc");
-    file.close();
-    auto device = std::make_shared<AdbDevice>(QStringLiteral("S 2"), QStringLiteral("device"), QString());
-    IMediaPtr entry = device->musicManager()
-                          ->addByPath(QStringLiteral("/storage/emulated/0/Music"), 0)
-                          ->addByPath(QStringLiteral("/storage/emulated/0/Music/my \"song\".mp3"));
+    FakeAdbPhone phone;
+    const QString source = localFile(QDir(phone.dir()).filePath(QStringLiteral("my song.mp3")), "abc");
+    auto device
+        = std::make_shared<AdbDevice>(QString::fromLatin1(FakeAdbPhone::kSerial), QStringLiteral("device"), QString());
+    const QString dest = QStringLiteral("/storage/emulated/0/Music/my \"song\".mp3");
+    IMediaPtr entry
+        = device->musicManager()->addByPath(QStringLiteral("/storage/emulated/0/Music"), 0)->addByPath(dest);
     auto task = entry->write(source, nullptr);
     task->waitDone();
     EXPECT_FALSE(task->result().has_value());
     EXPECT_EQ(entry->filesize(), 3);
-    const QList<QStringList> calls = adb.calls();
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0],
-              QStringList({QStringLiteral("-s"), QStringLiteral("S 2"), QStringLiteral("push"), source,
-                           QStringLiteral("/storage/emulated/0/Music/my \"song\".mp3")}));
-    EXPECT_EQ(calls[1].mid(2, 5),
+    EXPECT_EQ(phone.filesBelow(QStringLiteral("/storage/emulated/0/Music")), QStringList {QFileInfo(dest).fileName()});
+    EXPECT_EQ(bytesOf(phone.storage(dest)), QByteArray("abc"));
+    EXPECT_EQ(entry->unfinishedCopy(), QString());
+
+    const QList<QStringList> calls = phone.calls();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].mid(0, 4),
+              QStringList(
+                  {QStringLiteral("-s"), QString::fromLatin1(FakeAdbPhone::kSerial), QStringLiteral("push"), source}));
+    EXPECT_TRUE(calls[0].value(4).startsWith(QStringLiteral("/storage/emulated/0/Music/.my \"song\".mp3.part-")))
+        << calls[0].value(4).toStdString();
+    EXPECT_EQ(calls[2].mid(2, 5),
               QStringList({QStringLiteral("shell"), QStringLiteral("am"), QStringLiteral("broadcast"),
                            QStringLiteral("-a"), QStringLiteral("android.intent.action.MEDIA_SCANNER_SCAN_FILE")}));
-    EXPECT_EQ(calls[1].last(), QStringLiteral("'file:///storage/emulated/0/Music/my%20%22song%22.mp3'"));
+    EXPECT_EQ(calls[2].last(), QStringLiteral("'file:///storage/emulated/0/Music/my%20%22song%22.mp3'"));
+}
+
+// The cable pulled in the middle of a push: nothing stands under the file's name; what got there stays
+// under the push's own hidden name, which the entry names, and goes once the phone is back. A file that
+// took the name while the push ran is somebody else's: it is not replaced, and the push leaves nothing.
+// A push that is stopped removes what it wrote.
+TEST(AdbBackend, APushThatDoesNotEndLeavesNothingUnderTheFilesName)
+{
+    FakeAdbPhone phone;
+    const QString source = localFile(QDir(phone.dir()).filePath(QStringLiteral("clip.mp4")), QByteArray(300000, 'v'));
+    auto device
+        = std::make_shared<AdbDevice>(QString::fromLatin1(FakeAdbPhone::kSerial), QStringLiteral("device"), QString());
+    const QString folder = QStringLiteral("/storage/emulated/0/Video");
+    const QString dest = folder + QStringLiteral("/clip.mp4");
+
+    phone.cut(QStringLiteral("clip.mp4"), 100000);
+    IMediaPtr entry = newVideoEntry(*device, dest);
+    IAsyncTaskPtr task = entry->write(source, nullptr);
+    task->waitDone();
+    EXPECT_EQ(task->result(), std::optional<int>(0));
+    ASSERT_FALSE(phone.isPlugged());
+    const QString left = entry->unfinishedCopy();
+    ASSERT_TRUE(left.startsWith(folder + QStringLiteral("/.clip.mp4.part-"))) << left.toStdString();
+    EXPECT_EQ(phone.filesBelow(folder), QStringList {QFileInfo(left).fileName()});
+    EXPECT_LT(QFileInfo(phone.storage(left)).size(), 300000);
+    EXPECT_FALSE(device->removeFile(left)); // not while the phone is away
+    phone.plug();
+    EXPECT_TRUE(device->removeFile(left));
+    EXPECT_EQ(phone.filesBelow(folder), QStringList());
+
+    localFile(phone.storage(dest), "theirs");
+    entry = newVideoEntry(*device, dest);
+    task = entry->write(source, nullptr);
+    task->waitDone();
+    EXPECT_EQ(task->result(), std::optional<int>(0));
+    EXPECT_EQ(entry->unfinishedCopy(), QString());
+    EXPECT_EQ(phone.filesBelow(folder), QStringList {QStringLiteral("clip.mp4")});
+    EXPECT_EQ(bytesOf(phone.storage(dest)), QByteArray("theirs"));
+    QFile::remove(phone.storage(dest));
+
+    // Slowly, so that the stop comes while the push runs.
+    phone.write(QStringLiteral("chunk"), "4096");
+    phone.write(QStringLiteral("pace"), "0.05");
+    entry = newVideoEntry(*device, dest);
+    task = entry->write(source, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !phone.filesBelow(folder).isEmpty(); }, 30000));
+    task->cancel();
+    task->waitDone();
+    EXPECT_EQ(task->result(), std::optional<int>(4));
+    EXPECT_EQ(entry->unfinishedCopy(), QString());
+    EXPECT_EQ(phone.filesBelow(folder), QStringList());
 }
 
 TEST(AdbBackend, MediaStoreAndStorageFromTheirOutput)

@@ -1,7 +1,9 @@
 #include "MediaTagFile.h"
 #include "AudioMediaMetaData.h"
+#include "DamagedMp4.h"
 #include "FileSizeLimit.h"
 #include "MetaTestSupport.h"
+#include "ProcessWrites.h"
 #include "SplicedFile.h"
 #include "VideoMediaMetaData.h"
 
@@ -318,4 +320,82 @@ TEST(MediaTagFile, TaggedBytesOfAFileThatTakesNoTagsSayWhy)
         EXPECT_FALSE(MediaTagFile::openTagged(path, tags, scratch, &reason));
         EXPECT_FALSE(reason.isEmpty());
     }
+}
+
+// A damaged MP4 whose chunk offset table claims more entries than its box holds (as a fuzzer found
+// one) is not tagged, by any of the ways tags are written: each says why and stops at once, writing
+// next to nothing, where the tag library would write entry after entry past the box, gigabytes of them.
+TEST(MediaTagFile, AFileWhoseOffsetTableClaimsMoreThanItsBoxHoldsIsNotTagged)
+{
+    const QString scratch = QDir::homePath() + QStringLiteral("/scratch");
+    MediaTagFile::FileTags tags;
+    tags.properties = {{QStringLiteral("TITLE"), {QStringLiteral("New Title")}}};
+    VideoMediaMetaData movie;
+    movie.mediaType = MediaMetaData::MediaTypeMovie;
+    movie.title = QStringLiteral("New Title");
+    // The index at the front, and at the end (the muxer's way unless told otherwise).
+    const std::pair<std::string, std::vector<std::string>> layouts[]
+        = {{"damaged-front.mp4", plus(kClip, {"-movflags", "+faststart"})}, {"damaged-end.mp4", kClip}};
+    for (const auto &[name, ffmpeg] : layouts) {
+        SCOPED_TRACE(name);
+        const QString path = generatedSource(name, plus(ffmpeg, {"-f", "mp4"}));
+        // Four million entries more: 16 MB the tag library would write.
+        ASSERT_TRUE(overstateChunkOffsets(path, 4'000'000));
+        const QByteArray before = fileBytes(path);
+        const qint64 written = bytesWrittenSoFar();
+
+        QString reason;
+        EXPECT_FALSE(MediaTagFile::openTagged(path, tags, scratch, &reason));
+        EXPECT_TRUE(reason.contains(QLatin1String("damaged"))) << reason.toStdString();
+        EXPECT_EQ(QDir(scratch).entryList(QDir::Files | QDir::Hidden), QStringList());
+        reason.clear();
+        EXPECT_FALSE(MediaTagFile::write(path, movie, &reason));
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_FALSE(MediaTagFile::writeCarriedOver(path, pictureBytes(Qt::red, "PNG"), QString(), &reason));
+
+        // The tags of the file are read all the same, and the file stays as it was, alone in its folder.
+        EXPECT_TRUE(MediaTagFile::readFileTags(path));
+        EXPECT_LT(bytesWrittenSoFar() - written, 4 * before.size());
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(siblingsOf(path), QStringList {QString::fromStdString(name)});
+        QFile::remove(path);
+    }
+}
+
+// The tags of the containers the tag library does not read come from FFmpeg's view of them, under the
+// same names as every other file's; what only describes the file (its encoder) is no tag.
+TEST(MediaTagFile, TagsOfOtherContainersAreReadThroughFFmpeg)
+{
+    const std::vector<std::string> tagged = {"-metadata", "title=Night Ride", "-metadata", "artist=Ada Lane",
+                                             "-metadata", "genre=Synth",      "-metadata", "date=2021"};
+    const struct
+    {
+        const char *what;
+        std::string name;
+        std::vector<std::string> ffmpeg;
+        bool tags;
+    } cases[] = {
+        {"Matroska video", "tagged.mkv", plus(plus(kClip, tagged), {"-f", "matroska"}), true},
+        {"Matroska audio", "tagged.mka", plus(plus(kTone, tagged), {"-f", "matroska"}), true},
+        {"AVI", "tagged.avi", plus(plus(kClip, tagged), {"-c:v", "mpeg4", "-c:a", "mp2", "-f", "avi"}), true},
+        {"untagged Matroska", "bare.mkv", plus(kClip, {"-f", "matroska"}), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = generatedSource(c.name, c.ffmpeg);
+        const std::optional<MediaTagFile::FileTags> read = MediaTagFile::readFileTags(path);
+        ASSERT_TRUE(read);
+        if (!c.tags) {
+            EXPECT_TRUE(read->properties.isEmpty()) << read->properties.keys().join(QLatin1Char(' ')).toStdString();
+            continue;
+        }
+        const QMap<QString, QStringList> expected = {{QStringLiteral("TITLE"), {QStringLiteral("Night Ride")}},
+                                                     {QStringLiteral("ARTIST"), {QStringLiteral("Ada Lane")}},
+                                                     {QStringLiteral("GENRE"), {QStringLiteral("Synth")}},
+                                                     {QStringLiteral("DATE"), {QStringLiteral("2021")}}};
+        EXPECT_EQ(read->properties, expected);
+        EXPECT_GT(read->duration, 0.5);
+    }
+    EXPECT_FALSE(MediaTagFile::readFileTags(
+        writeFile(QDir::homePath() + QStringLiteral("/media/noise.mkv"), QByteArray(4096, 'x'))));
 }
