@@ -128,6 +128,8 @@ int main(int argc, char *argv[])
     DownloadedItem::registerArchiveClasses();
 
     AppDelegate delegate;
+    // A signal's quit cannot wait for an answer: what is open closes and the app quits.
+    quitOnSignals.setQuitAction(&AppDelegate::terminateNow);
     delegate.applicationWillFinishLaunching();
     // The theme before the first window, so that it is drawn in the right colours.
     ThemeManager::share().applyLastOrDefaultTheme();
