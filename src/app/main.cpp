@@ -1,5 +1,6 @@
 #include "AppCommandLine.h"
 #include "AppDelegate.h"
+#include "AppVersion.h"
 #include "CameraDeviceDirectoryBridge.h"
 #include "CameraDeviceManager.h"
 #include "CommonFunUI.h"
@@ -112,7 +113,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qUtf8Printable(message));
         return 1;
     }
-    IM_Logger::info(QStringLiteral("Vantiqa started with arguments: %1")
+    // The run's start is also kept apart from the rotated log, up to the end of start-up below, so
+    // that a long job cannot push it (or the starts of the runs before) out of the log folder.
+    IM_Logger::beginSession();
+    IM_Logger::info(QStringLiteral("Vantiqa %1 (process %2) started with arguments: %3")
+                        .arg(appVersion())
+                        .arg(QCoreApplication::applicationPid())
                         .arg(MainWindowURLHandler::argumentsForLog(QApplication::arguments().mid(1))));
     // SIGTERM and SIGINT quit as the Quit command does, so that work in progress is cancelled and
     // cleaned up.
@@ -122,6 +128,8 @@ int main(int argc, char *argv[])
     DownloadedItem::registerArchiveClasses();
 
     AppDelegate delegate;
+    // A signal's quit cannot wait for an answer: what is open closes and the app quits.
+    quitOnSignals.setQuitAction(&AppDelegate::terminateNow);
     delegate.applicationWillFinishLaunching();
     // The theme before the first window, so that it is drawn in the right colours.
     ThemeManager::share().applyLastOrDefaultTheme();
@@ -169,6 +177,7 @@ int main(int argc, char *argv[])
             QApplication::exit(visible ? 0 : 1);
         });
     }
+    IM_Logger::endSessionHead();
     const int rc = app.exec();
     // Pictures read from phones stop where they are: quitting never waits for a device.
     DeviceThumbnail::stopAll();

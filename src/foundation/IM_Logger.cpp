@@ -1,5 +1,8 @@
 #include "IM_Logger.h"
 
+#include "LogSessionHeads.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +12,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -98,9 +102,13 @@ struct OpenLog
 // the program is followed within this time.
 constexpr qint64 kCheckIntervalMs = 1000;
 
+// What the writer is handed: an entry, or the start or end of a session's head.
+enum class Pending : quint8 { Entry, BeginSession, EndSessionHead };
+
 // A line as it was logged; it is put into words and written by the writer's thread.
 struct PendingLine
 {
+    Pending kind = Pending::Entry;
     QString folder; // the log folder when the line was logged
     qint64 msecs = 0; // since the epoch
     const char *level = "";
@@ -144,15 +152,29 @@ QString escapedText(const QString &text)
     return escaped;
 }
 
-void writeLine(OpenLog &log, const PendingLine &pending)
+QString timeStamp(qint64 msecs)
 {
-    const QString line
-        = QStringLiteral("%1 [%2] (%3) %4\n")
-              .arg(QDateTime::fromMSecsSinceEpoch(pending.msecs).toString(Qt::ISODateWithMs),
-                   QString::fromLatin1(pending.level), QString::number(pending.thread, 16), escapedText(pending.text));
-    const QByteArray bytes = line.toUtf8();
+    return QDateTime::fromMSecsSinceEpoch(msecs).toString(Qt::ISODateWithMs);
+}
 
-    const QString logPath = pending.folder + QStringLiteral("/Vantiqa.log");
+// The entry as one line of the file; a text longer than textLength is shortened and says so.
+QByteArray entryLine(const PendingLine &pending, const QString &stamp,
+                     qsizetype textLength = std::numeric_limits<qsizetype>::max())
+{
+    QString text = escapedText(pending.text);
+    if (text.size() > textLength) {
+        const qsizetype cut = text.size() - textLength;
+        text.truncate(textLength);
+        text += QStringLiteral(" ... (%1 more characters in Vantiqa.log)").arg(cut);
+    }
+    return QStringLiteral("%1 [%2] (%3) %4\n")
+        .arg(stamp, QString::fromLatin1(pending.level), QString::number(pending.thread, 16), text)
+        .toUtf8();
+}
+
+void writeLine(OpenLog &log, const QString &folder, const QByteArray &bytes)
+{
+    const QString logPath = folder + QStringLiteral("/Vantiqa.log");
     if (log.file && (log.path != logPath || (log.checked.elapsed() > kCheckIntervalMs && !log.stillAtPath())))
         log.file.reset();
     if (log.file && log.size + bytes.size() > IM_Logger::rotationSize) {
@@ -182,6 +204,29 @@ void writeLine(OpenLog &log, const PendingLine &pending)
         log.size += bytes.size();
     else
         log.file.reset(); // reopened by the next line
+}
+
+void writeEntry(OpenLog &log, LogSessionHeads &heads, const PendingLine &pending)
+{
+    switch (pending.kind) {
+    case Pending::BeginSession:
+        if (ensurePrivateFolder(pending.folder))
+            heads.begin(pending.folder,
+                        QStringLiteral("%1of process %2, started %3 ---")
+                            .arg(QLatin1String(LogSessionHeads::sessionMark))
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(timeStamp(pending.msecs)));
+        return;
+    case Pending::EndSessionHead:
+        heads.end();
+        return;
+    case Pending::Entry:
+        break;
+    }
+    const QString stamp = timeStamp(pending.msecs);
+    writeLine(log, pending.folder, entryLine(pending, stamp));
+    if (heads.isOpen())
+        heads.add(entryLine(pending, stamp, LogSessionHeads::entryLength));
 }
 
 // Writes the lines on a thread of its own, in the order they were logged: a caller (the main thread
@@ -231,6 +276,8 @@ private:
     void run()
     {
         OpenLog log;
+        LogSessionHeads heads({IM_Logger::sessionHeadLines, IM_Logger::sessionHeadSize, IM_Logger::sessionsFileSize,
+                               IM_Logger::keptSessions});
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
@@ -243,7 +290,7 @@ private:
             batch.swap(queue_);
             lock.unlock();
             for (const PendingLine &line : batch)
-                writeLine(log, line);
+                writeEntry(log, heads, line);
             lock.lock();
             done_ += batch.size();
             written_.notify_all();
@@ -267,10 +314,19 @@ LogWriter &writer()
     return instance;
 }
 
+void post(PendingLine line)
+{
+    line.msecs = QDateTime::currentMSecsSinceEpoch();
+    {
+        std::lock_guard lock(logMutex());
+        line.folder = currentFolder();
+    }
+    writer().post(std::move(line));
+}
+
 void write(const char *level, const QString &text)
 {
     PendingLine line;
-    line.msecs = QDateTime::currentMSecsSinceEpoch();
     line.level = level;
     line.thread = reinterpret_cast<quintptr>(QThread::currentThreadId());
     if (text.size() > kMaxEntryLength)
@@ -278,11 +334,7 @@ void write(const char *level, const QString &text)
             + QStringLiteral(" ... (%1 more characters cut)").arg(text.size() - kMaxEntryLength);
     else
         line.text = text;
-    {
-        std::lock_guard lock(logMutex());
-        line.folder = currentFolder();
-    }
-    writer().post(std::move(line));
+    post(std::move(line));
 }
 
 } // namespace
@@ -302,6 +354,20 @@ void IM_Logger::error(const QString &text)
     // An error is on disk before the caller goes on: it may be the last line before a crash.
     write("ERROR", text);
     writer().flush();
+}
+
+void IM_Logger::beginSession()
+{
+    PendingLine begin;
+    begin.kind = Pending::BeginSession;
+    post(std::move(begin));
+}
+
+void IM_Logger::endSessionHead()
+{
+    PendingLine end;
+    end.kind = Pending::EndSessionHead;
+    post(std::move(end));
 }
 
 void IM_Logger::flush()

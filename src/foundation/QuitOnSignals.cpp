@@ -3,6 +3,7 @@
 #include "IM_Logger.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -69,5 +70,19 @@ void QuitOnSignals::onReadable()
     if (!received)
         return;
     IM_Logger::info(QStringLiteral("Quitting on signal %1").arg(int(byte)));
-    QCoreApplication::quit();
+    if (m_quitAction)
+        m_quitAction();
+    else
+        quitUnconditionally();
+}
+
+void QuitOnSignals::quitUnconditionally(const std::function<void()> &closeOpen)
+{
+    // QCoreApplication::quit() alone asks the windows first and gives up when one refuses (a sheet, a
+    // window that asks to save): the quit was dropped and the app ran on.
+    QCoreApplication::exit(0);
+    if (closeOpen)
+        closeOpen();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
 }

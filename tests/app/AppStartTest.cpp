@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "AppVersion.h"
 #include "CommonFunUI.h"
 #include "DefaultValueConfiger.h"
 #include "IM_Logger.h"
@@ -33,6 +34,13 @@ QString logText()
     IM_Logger::flush();
     QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+// The heads of the runs, kept apart from the rotated log (written by the app's own logger).
+QString sessionsText()
+{
+    QFile sessions(IM_Logger::logFolder() + QStringLiteral("/Vantiqa-sessions.log"));
+    return sessions.open(QIODevice::ReadOnly) ? QString::fromUtf8(sessions.readAll()) : QString();
 }
 
 // Stops a first instance left running when a check fails.
@@ -78,6 +86,24 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     const QString socket = SingleInstance::socketPath(SingleInstance::sessionKey(QStringLiteral("Vantiqa")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000)) << "the first start listens";
 
+    // The first start's head (its version and arguments, up to the end of its start-up) is kept apart
+    // from the rotated log.
+    const QString firstStart
+        = QStringLiteral("(process %1) started with arguments: drelvo://(pageUrl=x-ZQ-GUES-cookies=(hidden))")
+              .arg(first.process.processId());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString heads = sessionsText();
+            return heads.contains(QStringLiteral("Vantiqa %1 ").arg(appVersion()) + firstStart)
+                && heads.contains(QStringLiteral(") Vantiqa %1\n").arg(appVersion()))
+                && heads.contains(QStringLiteral("load format items cost"));
+        },
+        30000))
+        << qPrintable(sessionsText());
+    EXPECT_TRUE(
+        sessionsText().contains(QStringLiteral("--- Session of process %1, started ").arg(first.process.processId())));
+    const qsizetype heads = sessionsText().count(QStringLiteral("--- Session "));
+
     const QString url = request("pageUrl=y-ZQ-GUES-cookies=sid=secret2-ZQ-GUES-title=Clip One");
     QProcess second;
     second.setProcessEnvironment(appEnvironment());
@@ -109,6 +135,13 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     const QString absolute = QStringLiteral("Arguments from another start: -- ")
         + QDir(elsewhere.path()).canonicalPath() + QStringLiteral("/clip one.mp4");
     EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(absolute); }, 10000)) << qPrintable(logText());
+
+    // Starts that only handed their arguments over are no sessions of their own; what the running one
+    // logs after its start-up stays out of its head.
+    EXPECT_EQ(sessionsText().count(QStringLiteral("--- Session ")), heads);
+    EXPECT_FALSE(sessionsText().contains(QStringLiteral("Arguments from another start"))) << qPrintable(sessionsText());
+    for (const QString &secret : {QStringLiteral("secret1"), QStringLiteral("secret2")})
+        EXPECT_FALSE(sessionsText().contains(secret)) << qPrintable(secret);
 
     // Help and version are answered by the new process itself, also while an instance runs.
     QProcess help;

@@ -1,5 +1,6 @@
 #include "IM_Logger.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -181,4 +182,142 @@ TEST(IM_Logger, ACallerNeverWaitsForTheFile)
     IM_Logger::setLogFolder({});
     IM_Logger::info(QStringLiteral("away from the pipe"));
     IM_Logger::flush();
+}
+
+namespace {
+
+QString sessionsFile(const QString &folder)
+{
+    return folder + QStringLiteral("/Vantiqa-sessions.log");
+}
+
+// The heads in the sessions file, each as its lines (the "--- Session" line first).
+QList<QStringList> sessionHeads(const QString &folder)
+{
+    QList<QStringList> heads;
+    for (const QString &line : readAll(sessionsFile(folder)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("--- Session ")))
+            heads.append(QStringList());
+        if (heads.isEmpty())
+            heads.append(QStringList());
+        heads.last().append(line);
+    }
+    return heads;
+}
+
+} // namespace
+
+// A job that logs more than the rotated files hold (an import of many thousand files logs a few lines
+// for each) leaves the start of its run, and the starts of the runs before, in the sessions file.
+TEST(IM_Logger, ALongJobLeavesTheStartOfEverySessionInTheLogFolder)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/session-logs");
+    IM_Logger::setLogFolder(folder);
+    const QString chunk(kMaxEntryLength - 16, QLatin1Char('x'));
+    const int perFile = int(IM_Logger::rotationSize / chunk.size());
+    for (int session = 0; session < 3; ++session) {
+        IM_Logger::info(QStringLiteral("no session's start"));
+        IM_Logger::beginSession();
+        IM_Logger::info(QStringLiteral("Vantiqa 9.1 started with arguments: -- /clips/%1.mp4").arg(session));
+        IM_Logger::debug(QStringLiteral("load format items cost 0.01"));
+        IM_Logger::endSessionHead();
+        // The last run's job pushes every earlier line out of the rotated files.
+        const int jobLines = session == 2 ? perFile * (IM_Logger::keptFiles + 2) : 3;
+        for (int i = 0; i < jobLines; ++i)
+            IM_Logger::info(chunk);
+    }
+    IM_Logger::flush();
+
+    QString rotated;
+    for (int i = 0; i <= IM_Logger::keptFiles; ++i)
+        rotated += readAll(folder + QStringLiteral("/Vantiqa.log") + (i ? QStringLiteral(".%1").arg(i) : QString()));
+    ASSERT_FALSE(rotated.contains(QStringLiteral("started with arguments"))) << "the job did rotate them out";
+
+    const QList<QStringList> heads = sessionHeads(folder);
+    ASSERT_EQ(heads.size(), 3) << readAll(sessionsFile(folder)).toStdString();
+    for (int session = 0; session < 3; ++session) {
+        const QStringList &head = heads.at(session);
+        ASSERT_EQ(head.size(), 3) << head.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(head.at(0).startsWith(
+            QStringLiteral("--- Session of process %1, started ").arg(QCoreApplication::applicationPid())))
+            << head.at(0).toStdString();
+        EXPECT_TRUE(head.at(1).contains(QStringLiteral("[INFO]")));
+        EXPECT_TRUE(head.at(1).endsWith(QStringLiteral("started with arguments: -- /clips/%1.mp4").arg(session)))
+            << head.at(1).toStdString();
+        EXPECT_TRUE(head.at(2).contains(QStringLiteral("[DEBUG]")));
+        EXPECT_TRUE(head.at(2).endsWith(QStringLiteral("load format items cost 0.01")));
+    }
+    EXPECT_FALSE(
+        QFileInfo(sessionsFile(folder)).permissions()
+        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    IM_Logger::setLogFolder({});
+}
+
+// However many runs and however long their starts, the sessions file keeps the newest heads within its
+// bounds; a head that runs long ends with a note, a long entry is shortened there (whole in the log),
+// and a head a crash cut mid-line does not swallow the next one's first line.
+TEST(IM_Logger, TheSessionsFileStaysWithinItsBounds)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/bounded-sessions");
+    IM_Logger::setLogFolder(folder);
+
+    // Short starts: only the newest keptSessions remain, oldest first.
+    const int runs = IM_Logger::keptSessions + 7;
+    for (int run = 0; run < runs; ++run) {
+        IM_Logger::beginSession();
+        IM_Logger::info(QStringLiteral("run %1").arg(run));
+        IM_Logger::endSessionHead();
+    }
+    QList<QStringList> heads = sessionHeads(folder);
+    ASSERT_EQ(heads.size(), IM_Logger::keptSessions);
+    EXPECT_TRUE(heads.first().value(1).endsWith(QStringLiteral("run %1").arg(runs - IM_Logger::keptSessions)));
+    EXPECT_TRUE(heads.last().value(1).endsWith(QStringLiteral("run %1").arg(runs - 1)));
+
+    // A head a crash left mid-line keeps its line to itself.
+    IM_Logger::setLogFolder({});
+    QFile::remove(sessionsFile(folder));
+    {
+        QFile crashed(sessionsFile(folder));
+        ASSERT_TRUE(crashed.open(QIODevice::WriteOnly));
+        crashed.write(
+            "--- Session of process 1, started 2026-01-01T00:00:00.000 ---\n2026-01-01T00:00:00.001 [INFO] (1) cut");
+    }
+    IM_Logger::setLogFolder(folder);
+    IM_Logger::beginSession();
+    IM_Logger::info(QStringLiteral("after the crash"));
+    IM_Logger::endSessionHead();
+    heads = sessionHeads(folder);
+    ASSERT_EQ(heads.size(), 2);
+    EXPECT_EQ(heads.at(0).size(), 2);
+    EXPECT_TRUE(heads.at(1).value(1).endsWith(QStringLiteral("after the crash")));
+
+    // Long starts that never say they are over, with a huge entry first: one ends at its count of
+    // lines, the next at its size.
+    const QString huge(kMaxEntryLength, QLatin1Char('h'));
+    const qint64 largestHeads = IM_Logger::sessionsFileSize / IM_Logger::sessionHeadSize;
+    for (int run = 0; run < largestHeads + 4; ++run) {
+        IM_Logger::beginSession();
+        IM_Logger::info(huge);
+        const QString line(run % 2 ? 500 : 20, QLatin1Char('l'));
+        for (int i = 0; i < 2 * IM_Logger::sessionHeadLines; ++i)
+            IM_Logger::info(line);
+        IM_Logger::flush();
+        EXPECT_LE(QFileInfo(sessionsFile(folder)).size(), IM_Logger::sessionsFileSize) << run;
+    }
+    IM_Logger::endSessionHead();
+    heads = sessionHeads(folder);
+    ASSERT_GE(heads.size(), 2);
+    for (const QStringList &head : {heads.at(heads.size() - 2), heads.last()}) {
+        EXPECT_EQ(head.last(), QStringLiteral("(the rest of this session is in Vantiqa.log)"));
+        EXPECT_TRUE(
+            head.at(1).endsWith(QStringLiteral(" ... (%1 more characters in Vantiqa.log)").arg(kMaxEntryLength - 2000)))
+            << head.at(1).left(200).toStdString();
+    }
+    EXPECT_EQ(heads.at(heads.size() - 2).size(), 1 + IM_Logger::sessionHeadLines + 1) << "ends at its count";
+    EXPECT_LT(heads.last().size(), 1 + IM_Logger::sessionHeadLines + 1) << "ends at its size";
+    EXPECT_TRUE(readAll(folder + QStringLiteral("/Vantiqa.log")).contains(huge)) << "whole in the log";
+    EXPECT_FALSE(
+        QFileInfo(sessionsFile(folder)).permissions()
+        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    IM_Logger::setLogFolder({});
 }

@@ -21,6 +21,7 @@
 #include "PlatformFunctions.h"
 #include "PreferenceWndCtr.h"
 #include "QelTranscodeKit.h"
+#include "QuitOnSignals.h"
 #include "ServerSwitch.h"
 #include "Theme.h"
 #include "ThemeManager.h"
@@ -191,6 +192,11 @@ void AppDelegate::applicationWillTerminate()
     NotificationCenter::defaultCenter().post(kAppWillQuitNotification);
     m_observers.clear();
     UserDefaults::standard().synchronize();
+}
+
+void AppDelegate::terminateNow()
+{
+    QuitOnSignals::quitUnconditionally([] { MainWindowCtrl::endModalWindows(); });
 }
 
 QMainWindow *AppDelegate::mainWindow() const

@@ -47,6 +47,11 @@ public:
     bool applicationShouldHandleReopen();
     void applicationShouldTerminate();
     void applicationWillTerminate();
+    // A quit nobody is asked about (a signal: the session ends, the system shuts down, `kill`): open
+    // menus and modal windows (dialogs, message boxes, sheets) are closed without an answer and the
+    // application quits as the Quit command makes it (windows closed, then the shut-down steps);
+    // nothing open can refuse or hold it up.
+    static void terminateNow();
 
     QMainWindow *mainWindow() const;
     MainWindowCtrl *mainWindowCtrl() const { return m_mainWinCtrl.get(); }

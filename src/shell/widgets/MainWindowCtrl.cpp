@@ -117,6 +117,9 @@ void fadeWindow(QWidget *window, qreal to)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// How many menus, and how many rounds of modal windows, endModalWindows() closes at most.
+constexpr int kMaxEndingRounds = 16;
+
 } // namespace
 
 MainWindowCtrl::MainWindowCtrl(bool serverSwitchOn, QObject *parent)
@@ -1057,16 +1060,46 @@ void MainWindowCtrl::showTimingWnd()
 
 void MainWindowCtrl::stopModalWindows()
 {
-    // Sheets on the main window and an application-modal window give way; none waits for an answer here.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *candidate : windows) {
-        if (candidate == m_window.get() || candidate == m_timingAlertWnd || !candidate->isVisible()
-            || candidate->windowModality() == Qt::NonModal)
-            continue;
-        if (auto *dialog = qobject_cast<QDialog *>(candidate))
-            dialog->reject();
-        else
-            candidate->close();
+    // The countdown itself stays.
+    endModalWindows(m_timingAlertWnd);
+}
+
+void MainWindowCtrl::endModalWindows(const QWidget *keep)
+{
+    // Menus first: an open one holds an event loop of its own over whatever opened it.
+    for (int i = 0; i < kMaxEndingRounds; ++i) {
+        const QPointer<QWidget> popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+        if (popup && popup->isVisible())
+            popup->hide();
+    }
+    // In rounds: closing a window may open another (a question it asks first), which goes in the
+    // next round; bounded, so that a window that keeps opening more cannot hold the caller.
+    for (int round = 0; round < kMaxEndingRounds; ++round) {
+        QList<QPointer<QWidget>> modal;
+        for (QWidget *candidate : QApplication::topLevelWidgets()) {
+            if (candidate != keep && candidate->isVisible() && candidate->windowModality() != Qt::NonModal)
+                modal.append(candidate);
+        }
+        if (modal.isEmpty())
+            return;
+        for (const QPointer<QWidget> &window : modal) {
+            if (!window || !window->isVisible())
+                continue;
+            // The window's own way out first (its reject() may tidy up); done() and hide() end it
+            // where it refuses.
+            if (auto *dialog = qobject_cast<QDialog *>(window.data())) {
+                dialog->reject();
+                if (window && window->isVisible())
+                    dialog->done(QDialog::Rejected);
+            } else {
+                window->close();
+            }
+            if (window && window->isVisible())
+                window->hide();
+        }
     }
 }
 

@@ -148,6 +148,10 @@ public:
     void excuteTaskRightNowByCode(qint64 code) override;
     // The countdown's length in seconds and the length of one of its seconds (tests shorten both).
     void setTimingCountdown(qint64 seconds, int tickMilliseconds);
+    // Ends what holds the user now, without waiting for an answer: open menus close, then modal
+    // windows (dialogs, message boxes, sheets) close, rejected; one that refuses (a sheet that ends
+    // only through its buttons, a window that asks first) is ended all the same. keep stays open.
+    static void endModalWindows(const QWidget *keep = nullptr);
     // How the application quits (default: QCoreApplication::quit from the event loop).
     void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
     // How a problem with the action is shown (default: a message sheet on the main window).

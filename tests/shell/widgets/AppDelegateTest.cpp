@@ -7,8 +7,10 @@
 #include "GaCollectManager.h"
 #include "Localizer.h"
 #include "LoopbackHttpServer.h"
+#include "MGMessageBox.h"
 #include "MainWindowCtrl.h"
 #include "NotificationCenter.h"
+#include "QuitOnSignals.h"
 #include "Theme.h"
 #include "ThemeManager.h"
 #include "UserDefaults.h"
@@ -24,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -232,5 +236,60 @@ TEST(AppDelegate, ClosingTheMainWindowQuitsEvenWithTheMediaBrowserOpen)
     EXPECT_EQ(
         QByteArray::fromBase64(UserDefaults::standard().stringForKey(AppDelegate::kMainWindowFrameKey).toLatin1()),
         frame);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+// A quit asked by a signal (the session ending, a shut-down, `kill`) is not refused by what is open: a
+// modal message box with a menu open over it, a sheet on the main window, the Preferences and About
+// windows. They close without an answer, a dialog the box's caller opens next ends at once, and the
+// application quits as the Quit command makes it: every window closed, the quit announced once.
+TEST(AppDelegate, ASignalQuitsWhateverIsOpen)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    int quits = 0;
+    const ObserverToken observer = NotificationCenter::defaultCenter().addObserver(
+        AppDelegate::kAppWillQuitNotification, nullptr, [&](const Notification &) { ++quits; });
+    AppDelegate delegate;
+    QMainWindow *window = launch(delegate);
+    ASSERT_TRUE(window);
+    QuitOnSignals quitOnSignals;
+    ASSERT_TRUE(quitOnSignals.isActive());
+    quitOnSignals.setQuitAction(&AppDelegate::terminateNow);
+    delegate.clickPreferencesMenuItem();
+    delegate.clickAboutMenuItem();
+
+    int boxAnswer = -1;
+    int nextAnswer = -1;
+    bool signalled = false;
+    QTimer::singleShot(0, window, [&] {
+        MGMessageBox::beginSheetMessageDefaultButtonImageFrameSizeParentWindow(u"A sheet"_s, u"OK"_s, QImage(), QSize(),
+                                                                               window);
+        // Inside the box's own event loop: a menu opens over it, and the signal comes inside the menu's.
+        QTimer::singleShot(0, window, [&] {
+            QMenu menu;
+            menu.addAction(u"Item"_s);
+            QTimer::singleShot(0, window, [&] {
+                signalled = QApplication::activePopupWidget() == &menu && QApplication::activeModalWidget();
+                std::raise(SIGTERM);
+            });
+            menu.exec(window->geometry().center());
+        });
+        boxAnswer = MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(u"A box"_s, QString(), QString(),
+                                                                               u"OK"_s, QImage(), QRect());
+        nextAnswer = MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(u"The next box"_s, QString(), QString(),
+                                                                                u"OK"_s, QImage(), QRect());
+    });
+    // The guard ends the wait with 7 when the signal quits nothing.
+    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(7); });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_TRUE(signalled) << "the menu and the box were open when the signal came";
+    EXPECT_EQ(boxAnswer, MGMessageBox::Closed);
+    EXPECT_EQ(nextAnswer, MGMessageBox::Closed);
+    EXPECT_EQ(quits, 1);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible()) << top->metaObject()->className() << " " << top->windowTitle().toStdString();
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }
