@@ -7,7 +7,6 @@
 #include "DefaultValueConfiger.h"
 #include "DeviceThumbnail.h"
 #include "DownloadedItem.h"
-#include "FFmpegConvertTask.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "MainWindowCtrl.h"
@@ -18,6 +17,7 @@
 #include "ResourcePaths.h"
 #include "SingleInstance.h"
 #include "TemporaryFolders.h"
+#include "TemporaryRun.h"
 #include "ThemeManager.h"
 #include "ThemeWindows.h"
 #include "UDisksMountReporter.h"
@@ -47,7 +47,7 @@ void removeLeftoversOfEarlierRuns()
         folders << defaultPath << CommonFunUI::dirForPreferencesKey(key);
     folders.removeAll(QString());
     GlobalQueue::async([folders] {
-        FFmpegConvertTask::removeLeftoverTemporaries(folders);
+        TemporaryRun::removeLeftovers(folders);
         if (const int removed = TemporaryFolders::removeStale())
             IM_Logger::info(QStringLiteral("Removed %1 temporary folder(s) left by earlier runs").arg(removed));
     });

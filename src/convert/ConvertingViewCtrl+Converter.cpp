@@ -1009,6 +1009,10 @@ void ConvertingViewCtrl::mediaConvertMgrEndTask(IM_ConvertTaskManager &manager, 
     } else if (state == IM_ConvertTask::Failed) {
         sendResultEvent(task, QStringLiteral("Failed"));
     }
+    // A row deleted while it ran waits for its cancel; one whose output took its name before the cancel
+    // reached it (listed as converted above), or that failed, ends otherwise: it leaves now.
+    if (row && row->isWillDelete())
+        mediaItemWillDelete(*row);
     if (row && row->hasCompressParam()) {
         if (state == IM_ConvertTask::Succeeded) {
             sendAnalytics(QStringLiteral("Comvert_Compress"), QStringLiteral("Success"));

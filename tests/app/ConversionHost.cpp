@@ -1,6 +1,7 @@
 // A stand-in for the app in the tests of how workers end with it: starts two real conversions of the
-// given source into the given folder, says "started" once per running worker and "ended <state>"
-// per finished task, and quits when every task has ended or on SIGTERM/SIGINT, as the app does.
+// given source into the given folder (or, with "sized", one conversion to a file size, in two passes),
+// says "started" once per running task and "ended <state>" per finished task, and quits when every
+// task has ended or on SIGTERM/SIGINT, as the app does.
 
 #include "EncFormatMgr.h"
 #include "GlobalQueue.h"
@@ -65,18 +66,21 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: conversion_host SOURCE FOLDER\n");
+    const bool sized = arguments.size() == 4 && arguments.at(3) == QLatin1String("sized");
+    if (arguments.size() != 3 && !sized) {
+        std::fprintf(stderr, "usage: conversion_host SOURCE FOLDER [sized]\n");
         return 2;
     }
     QuitOnSignals quitOnSignals;
     Reporter reporter;
     QList<IM_ConvertTaskPtr> tasks;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < (sized ? 1 : 2); ++i) {
         const auto item = slowItem(arguments.at(1));
-        auto task = item ? QelTranscodeKit::createConvertTask(
-                        item, QDir(arguments.at(2)).filePath(QStringLiteral("out%1.mp4").arg(i)), &reporter)
-                         : nullptr;
+        const QString output = QDir(arguments.at(2)).filePath(QStringLiteral("out%1.mp4").arg(i));
+        constexpr qint64 kSize = 4'000'000;
+        auto task = !item ? nullptr
+            : sized       ? QelTranscodeKit::createSizedConvertTask(item, output, kSize, &reporter)
+                          : QelTranscodeKit::createConvertTask(item, output, &reporter);
         if (!task) {
             std::fprintf(stderr, "cannot make a conversion task\n");
             return 2;

@@ -1,10 +1,11 @@
-#include "FFmpegConvertTask.h"
+#include "TemporaryRun.h"
 #include "TestMedia.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -34,11 +35,26 @@ QList<int> workersWritingTo(const QString &folder)
     return pids;
 }
 
+// Whether a worker writing to folder runs a second pass.
+bool secondPassRunsIn(const QString &folder)
+{
+    for (const int pid : workersWritingTo(folder)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        const qsizetype pass = arguments.indexOf("-pass");
+        if (pass >= 0 && arguments.value(pass + 1) == "2")
+            return true;
+    }
+    return false;
+}
+
 QStringList temporariesIn(const QString &folder)
 {
     QStringList found;
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        if (FFmpegConvertTask::isTemporaryName(name))
+        if (TemporaryRun::isTemporaryName(name))
             found << name;
     }
     return found;
@@ -93,7 +109,7 @@ TEST_F(WorkerLifetime, KilledHostTakesItsWorkersAlongAndTheNextStartClearsWhatTh
     QFile keep(out.filePath(QStringLiteral("keep.mp4")));
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
-    EXPECT_EQ(FFmpegConvertTask::removeLeftoverTemporaries({out.path()}), left.size());
+    EXPECT_EQ(TemporaryRun::removeLeftovers({out.path()}), left.size());
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("keep.mp4")});
 }
 
@@ -106,4 +122,39 @@ TEST_F(WorkerLifetime, TerminatedHostCancelsItsWorkAndLeavesNothing)
     EXPECT_EQ(host.readAllStandardOutput().count("ended 5"), 2) << "both tasks end cancelled";
     EXPECT_TRUE(workersWritingTo(out.path()).isEmpty());
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A conversion to a size killed in its second pass (the app killed, a crash, a power cut) leaves the
+// worker's file and the first pass's statistics hidden in the output folder; the next start takes
+// every one of them, the statistics included.
+TEST(WorkerLifetimeOfASizedRun, KilledInItsSecondPassItsStatisticsGoWithTheNextStart)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QProcess host;
+    host.setProgram(QStringLiteral(CONVERSION_HOST));
+    host.setArguments(
+        {QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), out.path(), QStringLiteral("sized")});
+    host.setProcessChannelMode(QProcess::SeparateChannels);
+    const auto cleanUp = qScopeGuard([&] {
+        if (host.state() != QProcess::NotRunning) {
+            host.kill();
+            host.waitForFinished(5000);
+        }
+        for (const int pid : workersWritingTo(out.path()))
+            ::kill(pid, SIGKILL);
+    });
+    host.start();
+    ASSERT_TRUE(host.waitForStarted(10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return host.state() != QProcess::Running || secondPassRunsIn(out.path()); }, 120000));
+    ASSERT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().constData();
+
+    ::kill(pid_t(host.processId()), SIGKILL);
+    ASSERT_TRUE(host.waitForFinished(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workersWritingTo(out.path()).isEmpty(); }, 1000));
+    const QStringList left = temporariesIn(out.path());
+    EXPECT_FALSE(left.filter(QStringLiteral(".passlog-0.log")).isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(TemporaryRun::removeLeftovers({out.path()}), left.size());
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString(), "");
 }

@@ -321,6 +321,37 @@ TEST_F(ConvertingList, DeletingARunningRowWaitsForTheCancellation)
     EXPECT_EQ(power->heldInhibitors(), 0);
 }
 
+// A Cancel or a Delete that reaches a task after its output took its name (the file it replaced is
+// gone) cannot undo it: the task ends as finished with the engine's note. The row says converted, with
+// that note, the file is listed as converted, and a deleted row leaves instead of waiting for a cancel
+// that never comes.
+TEST_F(ConvertingList, ACancelAfterTheOutputTookItsNameShowsItConverted)
+{
+    setDefault("GeneralAlertSound", false);
+    const QString late = QStringLiteral("Converted; the cancel came too late and the earlier file was replaced");
+    add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4")});
+    for (int i : {0, 1}) {
+        row(i).clickStart();
+        taskOf(i)->fakeStart();
+        taskOf(i)->cancelEndState = IM_ConvertTask::Succeeded;
+        taskOf(i)->cancelEndReason = late;
+    }
+    const auto deleted = taskOf(1);
+
+    row(0).clickCancel();
+    EXPECT_EQ(row(0).converterStatus(), Successful);
+    EXPECT_EQ(row(0).look().statusText, late);
+    EXPECT_EQ(page.finishedOutputs, QStringList {taskOf(0)->outputFile()});
+
+    dialogs.questionAnswers = {1};
+    row(1).clickDelete();
+    EXPECT_EQ(deleted->cancelCount, 1);
+    EXPECT_EQ(titles(*list), QStringList {QStringLiteral("a")});
+    EXPECT_EQ(page.finishedOutputs.size(), 2);
+    EXPECT_EQ(page.finishedOutputs.last(), deleted->outputFile());
+    EXPECT_FALSE(list->isHasTask());
+}
+
 TEST_F(ConvertingList, RefusedRowsAreLeftOutAndTheRunGoesOn)
 {
     add({QStringLiteral("/src/a.mp4"), QStringLiteral("/src/b.mp4"), QStringLiteral("/src/c.mp4")});

@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
@@ -411,6 +412,25 @@ TEST(VRConvertionViewCtrl, PressingAChoiceOverAccessibilityKeepsOnePerGroup)
     }
 }
 
+namespace {
+
+std::string accessibleNameOf(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name).toStdString() : std::string();
+}
+
+// Prompts that answer each question with its default button and keep the warnings' notes in warned.
+VRConvertionViewCtrl::Prompts defaultAnswers(QStringList &warned)
+{
+    VRConvertionViewCtrl::Prompts prompts;
+    prompts.ask = [](QWidget *, const QString &, const QString &, const QString &) { return true; };
+    prompts.warn = [&warned](QWidget *, const QString &, const QString &note) { warned << note; };
+    return prompts;
+}
+
+} // namespace
+
 // A source on a slow disc: Convert shows the waiting state at once and the window keeps answering
 // while the source is read; a conversion cancelled meanwhile never starts, and an unreadable source
 // ends as a failure with its message.
@@ -435,10 +455,7 @@ TEST(VRConvertionViewCtrl, ConvertReadsTheSourceWithoutHoldingUpTheWindow)
     bool readable = true;
     VRConvertionViewCtrl view;
     QStringList warned;
-    VRConvertionViewCtrl::Prompts prompts;
-    prompts.ask = [](QWidget *, const QString &, const QString &, const QString &) { return true; };
-    prompts.warn = [&](QWidget *, const QString &, const QString &note) { warned << note; };
-    view.setPrompts(prompts);
+    view.setPrompts(defaultAnswers(warned));
     view.model().setProber([&disc, &readable](const QString &path) {
         const std::shared_ptr<SlowDisc> mine = disc;
         mine->reading = true;
@@ -489,6 +506,148 @@ TEST(VRConvertionViewCtrl, ConvertReadsTheSourceWithoutHoldingUpTheWindow)
     EXPECT_FALSE(view.isMasked());
     EXPECT_EQ(made.size(), 1) << "a cancelled conversion started";
     QelTranscodeKit::setTaskFactoryForTesting({});
+}
+
+// Replace, then Cancel once the conversion's output has taken its name (while the rest of it is put in
+// place, or once it is done while the question was asked): too late to undo, so the window says the
+// file was converted and the earlier one replaced, not that the conversion was canceled. "No" after
+// such an end leaves the end shown. While it converts, the button is named Cancel for a screen reader.
+TEST(VRConvertionViewCtrl, ACancelAfterTheOutputTookItsNameSaysItWasConverted)
+{
+    QTemporaryDir dir;
+    const QString input
+        = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
+    FakeConvertTaskFactory factory;
+    const QString late = QStringLiteral("Converted; the cancel came too late and the earlier file was replaced");
+    enum class End { WhilePlaced, WhileAsked, WhileAskedThenNo };
+    for (const End end : {End::WhilePlaced, End::WhileAsked, End::WhileAskedThenNo}) {
+        SCOPED_TRACE(int(end));
+        const QString output = dir.filePath(QStringLiteral("out%1_VR.mp4").arg(int(end)));
+        QFile old(output);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.close();
+        VRConvertionViewCtrl view;
+        QStringList revealed;
+        view.model().setRevealHook([&](const QString &path) { revealed << path; });
+        VRConvertionViewCtrl::Prompts prompts;
+        prompts.ask = [&](QWidget *, const QString &question, const QString &, const QString &) {
+            if (!question.contains(QLatin1String("cancel")))
+                return false; // "Replace"
+            if (end != End::WhilePlaced)
+                factory.tasks.last()->fakeEnd(IM_ConvertTask::Succeeded);
+            return end != End::WhileAskedThenNo; // "Cancel" or "No"
+        };
+        prompts.warn
+            = [](QWidget *, const QString &message, const QString &) { ADD_FAILURE() << message.toStdString(); };
+        view.setPrompts(prompts);
+        view.loadInput(input);
+        view.setOutputPath(output);
+        view.clickConvert();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return factory.tasks.size() == 1; }, 20000));
+        const auto task = factory.tasks.last();
+        task->cancelEndState = IM_ConvertTask::Succeeded;
+        task->cancelEndReason = late;
+        task->fakeStart();
+        ASSERT_EQ(view.model().statu(), 3);
+        EXPECT_EQ(accessibleNameOf(view.convertButton()), "Cancel");
+
+        view.clickConvert();
+        EXPECT_EQ(view.model().statu(), 7);
+        EXPECT_EQ(task->state(), IM_ConvertTask::Succeeded);
+        const QString said = end == End::WhileAskedThenNo
+            ? Localizer::string(QStringLiteral("Convert successfully")) + QLatin1Char('!')
+            : late;
+        EXPECT_EQ(view.tipLabel()->text().toStdString(), said.toStdString());
+        EXPECT_EQ(accessibleNameOf(view.convertButton()), "Convert");
+        EXPECT_FALSE(view.isMasked());
+        // Revealed when it ended by itself, not when the person had asked to cancel it.
+        EXPECT_EQ(revealed.size(), end == End::WhilePlaced ? 0 : 1);
+        factory.tasks.clear();
+    }
+}
+
+// A path typed or pasted into "Choose file:" counts as a picked one: Convert is enabled, and the output
+// is proposed from it unless the person chose one. A path that names no file is refused with a word why
+// when Convert is pressed.
+TEST(VRConvertionViewCtrl, ATypedPathIsTakenAsAPickedOne)
+{
+    QTemporaryDir dir;
+    UserDefaults::standard().setValue(VRConvertionModel::kOutputPathKey, dir.path());
+    const QString input
+        = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
+    VRConvertionViewCtrl view;
+    QStringList warned;
+    view.setPrompts(defaultAnswers(warned));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QString proposed = dir.filePath(QStringLiteral("vr-src-1s_VR.mp4"));
+
+    const auto type = [&](const QString &text) {
+        view.inputField()->setFocus();
+        view.inputField()->selectAll();
+        QTest::keyClick(view.inputField(), Qt::Key_Delete);
+        QTest::keyClicks(view.inputField(), text);
+    };
+    EXPECT_FALSE(view.convertButton()->isEnabled());
+    // Pasted as a file URL with white space around it.
+    type(QStringLiteral("  ") + QUrl::fromLocalFile(input).toString() + QStringLiteral(" "));
+    EXPECT_TRUE(view.convertButton()->isEnabled());
+    QTest::keyClick(view.inputField(), Qt::Key_Return);
+    EXPECT_EQ(view.inputField()->text().toStdString(), input.toStdString());
+    EXPECT_EQ(view.outputField()->text().toStdString(), proposed.toStdString());
+
+    // An output the person chose stays when another path is typed.
+    view.setOutputPath(dir.filePath(QStringLiteral("mine.mp4")));
+    type(input);
+    QTest::keyClick(view.inputField(), Qt::Key_Return);
+    EXPECT_EQ(view.outputField()->text().toStdString(), dir.filePath(QStringLiteral("mine.mp4")).toStdString());
+
+    // A blank field has nothing to convert; a path that names no file says why.
+    type(QStringLiteral("   "));
+    EXPECT_FALSE(view.convertButton()->isEnabled());
+    type(dir.filePath(QStringLiteral("none.mp4")));
+    EXPECT_TRUE(view.convertButton()->isEnabled());
+    view.convertButton()->click();
+    EXPECT_EQ(warned.join(QLatin1Char('|')).toStdString(), "File does not exist.");
+    EXPECT_EQ(view.model().statu(), 0);
+}
+
+// The compressor's button is named for a screen reader by what it does; and a Cancel that reaches its
+// conversion after the output took its name shows it compressed, with the engine's note.
+TEST(VCompressToolWndCtrl, ACancelAfterTheOutputTookItsNameShowsItCompressed)
+{
+    QTemporaryDir dir;
+    const QString video
+        = ToolMedia::clip(QStringLiteral("cmp-bars-3s.mp4"), QStringLiteral("smptebars=s=320x240"), 3, true);
+    FakeConvertTaskFactory factory;
+    VCompressToolWndCtrl window;
+    window.mediaLoader().setPresenter(std::make_unique<MediaLoaderPresenter>());
+    VCompressToolWndCtrl::Prompts prompts;
+    prompts.chooseFolder = [](QWidget *, const QString &) { return QString(); };
+    prompts.warn = [](QWidget *, const QString &message) { ADD_FAILURE() << message.toStdString(); };
+    prompts.confirmCancel = [](QWidget *, const QString &) { return true; };
+    prompts.reveal = [](const QString &) {};
+    window.setPrompts(prompts);
+    QSignalSpy loaded(&window, &VCompressToolWndCtrl::videoLoaded);
+    window.loadFiles({video});
+    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(loaded.first().first().toBool());
+    window.outputField()->setText(dir.path());
+    EXPECT_EQ(accessibleNameOf(window.compressButton()), Localizer::string(QStringLiteral("Compress")).toStdString());
+
+    window.clickBtnCompress();
+    ASSERT_EQ(factory.tasks.size(), 1);
+    const auto task = factory.tasks.first();
+    task->fakeStart();
+    EXPECT_EQ(accessibleNameOf(window.compressButton()), Localizer::string(QStringLiteral("Cancel")).toStdString());
+    const QString late = QStringLiteral("Converted; the cancel came too late");
+    task->cancelEndState = IM_ConvertTask::Succeeded;
+    task->cancelEndReason = late;
+    window.clickBtnCompress();
+    EXPECT_EQ(task->cancelCount, 1);
+    EXPECT_EQ(window.model().windowState(), VCompressToolModel::WindowState::Success);
+    EXPECT_EQ(window.progressLabel()->text().toStdString(), late.toStdString());
+    EXPECT_EQ(accessibleNameOf(window.compressButton()), Localizer::string(QStringLiteral("Compress")).toStdString());
 }
 
 // Answers the import front end's open panel for the person and records what it shows.

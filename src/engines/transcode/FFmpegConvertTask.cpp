@@ -19,15 +19,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
-#include <QUuid>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <sys/prctl.h>
@@ -81,64 +77,7 @@ template<typename Result> std::optional<Result> takeResult(std::shared_future<Re
     return result;
 }
 
-// The run's tag in a temporary name: ".<name>.<10 hex digits>.part[.<ext>][.ffconcat]" (the name may be
-// cut short to fit). Empty for any other name.
-QString temporaryTagOf(const QString &fileName)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^\..*\.([0-9a-f]{10})\.part(\.[^./]+)?(\.ffconcat)?$)"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    return pattern.match(fileName).captured(1);
-}
-
-// The name every instance holds a run's temporary files under.
-QString temporaryHoldName(const QString &tag)
-{
-    return QStringLiteral("convert-") + tag;
-}
-
 } // namespace
-
-bool FFmpegConvertTask::isTemporaryName(const QString &fileName)
-{
-    return !temporaryTagOf(fileName).isEmpty();
-}
-
-int FFmpegConvertTask::removeLeftoverTemporaries(const QStringList &folders)
-{
-    int removed = 0;
-    QStringList seen;
-    // Runs taken over by this sweep, kept until it is done (several files share a run), and those
-    // that someone holds.
-    std::map<QString, NameHold> taken;
-    QSet<QString> held;
-    for (const QString &folder : folders) {
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (canonical.isEmpty() || seen.contains(canonical))
-            continue;
-        seen << canonical;
-        const QDir dir(canonical);
-        const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-        for (const QFileInfo &entry : entries) {
-            // A run that an instance holds (this one included) may still be writing, or paused.
-            const QString tag = temporaryTagOf(entry.fileName());
-            if (tag.isEmpty() || held.contains(tag))
-                continue;
-            if (!taken.count(tag)) {
-                NameHold hold = NameHold::tryTake(temporaryHoldName(tag));
-                if (!hold) {
-                    held.insert(tag);
-                    continue;
-                }
-                taken.emplace(tag, std::move(hold));
-            }
-            if (QFile::remove(entry.absoluteFilePath())) {
-                ++removed;
-                IM_Logger::info(QStringLiteral("Removed the leftover temporary file %1").arg(entry.absoluteFilePath()));
-            }
-        }
-    }
-    return removed;
-}
 
 std::shared_ptr<FFmpegConvertTask> FFmpegConvertTask::create(IM_MediaItemPtr item, const QString &outputFile)
 {
@@ -213,7 +152,7 @@ void FFmpegConvertTask::beginWork()
                 return;
             self->m_probing = false;
             if (!item) {
-                self->workEnded(Failed, QStringLiteral("Cannot read %1: %2").arg(self->m_sourceFile, why));
+                self->endWork(Failed, QStringLiteral("Cannot read %1: %2").arg(self->m_sourceFile, why));
                 return;
             }
             self->setMediaItem(item);
@@ -224,7 +163,7 @@ void FFmpegConvertTask::beginWork()
     });
     if (!queued) {
         m_probing = false;
-        workEnded(Failed, QStringLiteral("The engine is shutting down"));
+        endWork(Failed, QStringLiteral("The engine is shutting down"));
     }
 }
 
@@ -232,17 +171,17 @@ void FFmpegConvertTask::launch()
 {
     const IM_MediaItemPtr item = mediaItem();
     if (!item) {
-        workEnded(Failed, QStringLiteral("No media item to convert"));
+        endWork(Failed, QStringLiteral("No media item to convert"));
         return;
     }
     const QFileInfo output(outputFile());
     if (outputFile().isEmpty() || !QFileInfo(output.absolutePath()).isDir()) {
-        workEnded(Failed, QStringLiteral("The output folder %1 does not exist").arg(output.absolutePath()));
+        endWork(Failed, QStringLiteral("The output folder %1 does not exist").arg(output.absolutePath()));
         return;
     }
     for (const auto &source : sourceFilesOf(*item)) {
         if (!QFileInfo(source).isFile()) {
-            workEnded(Failed, QStringLiteral("The source file %1 no longer exists").arg(source));
+            endWork(Failed, QStringLiteral("The source file %1 no longer exists").arg(source));
             return;
         }
     }
@@ -253,11 +192,11 @@ void FFmpegConvertTask::launch()
     options.exportSubtitle = exportSubtitle();
     options.keepMetadata = m_keepMetadata;
     options.keepChapters = m_keepChapters;
-    options.tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
-    m_temporaryHold = NameHold::tryTake(temporaryHoldName(options.tag));
+    m_run = TemporaryRun::begin();
+    options.tag = m_run.tag();
     m_job = ConvertArgumentBuilder::build(*item, outputFile(), options);
     if (!m_job.isValid()) {
-        workEnded(Failed, m_job.error);
+        endWork(Failed, m_job.error);
         return;
     }
     const auto effective = ConvertArgumentBuilder::effectiveParam(*item);
@@ -271,19 +210,19 @@ void FFmpegConvertTask::launch()
         QString why;
         if (!writeFileAtomically(path, bytes, &why)) {
             removeScratch();
-            workEnded(Failed, QStringLiteral("Cannot write %1: %2").arg(path, why));
+            endWork(Failed, QStringLiteral("Cannot write %1: %2").arg(path, why));
             return;
         }
     }
     const QString program = FFmpegCapabilities::program();
     if (program.isEmpty()) {
         removeScratch();
-        workEnded(Failed, QStringLiteral("No ffmpeg program was found"));
+        endWork(Failed, QStringLiteral("No ffmpeg program was found"));
         return;
     }
     if (const QString why = prepareDVDInputs(); !why.isEmpty()) {
         removeScratch();
-        workEnded(Failed, why);
+        endWork(Failed, why);
         return;
     }
 
@@ -575,11 +514,11 @@ void FFmpegConvertTask::concludeWork(const QString &feedFailure)
 {
     if (cancelRequested()) {
         removeOutputs();
-        workEnded(Cancelled);
+        endWork(Cancelled);
         return;
     }
     if (!m_workerEnd.startFailure.isEmpty()) {
-        workEnded(Failed, m_workerEnd.startFailure);
+        endWork(Failed, m_workerEnd.startFailure);
         return;
     }
     const int exitCode = m_workerEnd.exitCode;
@@ -588,7 +527,7 @@ void FFmpegConvertTask::concludeWork(const QString &feedFailure)
     // well convert without complaint.
     if (!feedFailure.isEmpty()) {
         removeOutputs();
-        workEnded(Failed, feedFailure);
+        endWork(Failed, feedFailure);
         return;
     }
     if (status != QProcess::NormalExit || exitCode != 0) {
@@ -596,7 +535,7 @@ void FFmpegConvertTask::concludeWork(const QString &feedFailure)
         const QString fallback = status == QProcess::CrashExit
             ? QStringLiteral("ffmpeg stopped unexpectedly")
             : QStringLiteral("ffmpeg ended with code %1").arg(exitCode);
-        workEnded(Failed, reasonFromErrors(fallback));
+        endWork(Failed, reasonFromErrors(fallback));
         return;
     }
     // ffmpeg can end with 0 although writing its output failed (a full disk while it writes the
@@ -604,13 +543,13 @@ void FFmpegConvertTask::concludeWork(const QString &feedFailure)
     const QString writeError = outputWriteError();
     if (!writeError.isEmpty()) {
         removeOutputs();
-        workEnded(Failed, writeError);
+        endWork(Failed, writeError);
         return;
     }
     const QFileInfo written(m_job.temporaryOutput);
     if (!written.exists() || written.size() == 0) {
         removeOutputs();
-        workEnded(Failed, reasonFromErrors(QStringLiteral("ffmpeg wrote no output")));
+        endWork(Failed, reasonFromErrors(QStringLiteral("ffmpeg wrote no output")));
         return;
     }
     placeOutputs();
@@ -630,11 +569,11 @@ void FFmpegConvertTask::endPlacing()
     if (!result)
         return; // a wait for the end took it already
     if (result->cancelled) {
-        workEnded(Cancelled);
+        endWork(Cancelled);
         return;
     }
     if (!result->error.isEmpty()) {
-        workEnded(Failed, result->error);
+        endWork(Failed, result->error);
         return;
     }
     // In place: the task has finished, whatever was asked meanwhile.
@@ -642,7 +581,7 @@ void FFmpegConvertTask::endPlacing()
         ++m_reportedSources;
         workFinishedOneSource();
     }
-    workEnded(Succeeded, result->note);
+    endWork(Succeeded, result->note);
 }
 
 void FFmpegConvertTask::onError(QProcess::ProcessError error)
@@ -687,7 +626,7 @@ void FFmpegConvertTask::cancelWork()
         return; // the end of the ending reports the cancel
     if (m_probing) {
         m_probing = false;
-        workEnded(Cancelled);
+        endWork(Cancelled);
         return;
     }
     if (m_process && m_process->state() != QProcess::NotRunning) {
@@ -696,7 +635,7 @@ void FFmpegConvertTask::cancelWork()
         return;
     }
     removeOutputs();
-    workEnded(Cancelled);
+    endWork(Cancelled);
 }
 
 void FFmpegConvertTask::waitForWork()
@@ -711,6 +650,13 @@ void FFmpegConvertTask::waitForWork()
         m_placer.wait();
         endPlacing();
     }
+}
+
+void FFmpegConvertTask::endWork(State state, const QString &reason)
+{
+    // Whatever the run wrote is gone or in place by now: nothing of it needs holding.
+    m_run.end();
+    workEnded(state, reason);
 }
 
 void FFmpegConvertTask::removeOutputs()

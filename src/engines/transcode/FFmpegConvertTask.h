@@ -3,8 +3,8 @@
 #include "ConvertArgumentBuilder.h"
 #include "FFmpegProgressParser.h"
 #include "IM_ConvertTask.h"
-#include "NameHold.h"
 #include "OutputPlacer.h"
+#include "TemporaryRun.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -41,7 +41,9 @@ class PipeFeeder;
 //
 // The worker never outlives the app: it is killed when the thread that started it (the main thread)
 // ends, however the app ends, and a task still working when the application quits is cancelled.
-// Temporary files of a run that ended without that chance are found by isTemporaryName.
+// Every file the run makes beside its output is named and held by its TemporaryRun, so that the
+// start-up sweep of another instance leaves them alone, and takes them when the run ended without
+// that chance.
 class FFmpegConvertTask : public IM_ConvertTask
 {
     Q_OBJECT
@@ -69,14 +71,6 @@ public:
     void setKeepMetadata(bool keep) { m_keepMetadata = keep; }
     // Whether the source's chapters and their titles are carried over (default yes).
     void setKeepChapters(bool keep) { m_keepChapters = keep; }
-
-    // Whether a file name has the shape of a worker's hidden temporary file (an output, a side file or
-    // a scratch list of ConvertArgumentBuilder::temporaryPathFor).
-    static bool isTemporaryName(const QString &fileName);
-    // Removes, from each folder (not below it), the files with a temporary name whose run no running
-    // instance holds (this one included): what workers of an earlier run left. Blocks on the file
-    // system; run it off the main thread. Returns how many files were removed.
-    static int removeLeftoverTemporaries(const QStringList &folders);
 
 protected:
     FFmpegConvertTask(IM_MediaItemPtr item, const QString &outputFile);
@@ -114,6 +108,8 @@ private:
     void endEnding();
     void concludeWork(const QString &feedFailure);
     void signalGroup(int signal);
+    // Every end of the task: the run lets go of its files (gone or in place by then).
+    void endWork(State state, const QString &reason = {});
     void removeOutputs();
     void removeScratch();
     QString reasonFromErrors(const QString &fallback) const;
@@ -139,9 +135,9 @@ private:
     bool m_keepChapters = true;
     ConvertJob m_job;
     OutputPlacer::Request m_placement; // what the output needs before it takes its name
-    // Held while this run's temporary files may exist, so that the start-up sweep of another
+    // Names and holds this run's files while they may exist, so that the start-up sweep of another
     // instance leaves them alone (a paused worker writes nothing for as long as it is paused).
-    NameHold m_temporaryHold;
+    TemporaryRun m_run;
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     FFmpegProgressParser m_parser;

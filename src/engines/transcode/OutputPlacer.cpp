@@ -174,6 +174,8 @@ OutputPlacer::Result OutputPlacer::place(const Request &request, const std::atom
     // is gone), and removing it would lose both.
     if (stopped())
         return result;
+    const QFileInfo existing(request.output);
+    result.replaced = existing.exists() || existing.isSymLink();
     if (const int code = OutputFlush::rename(request.temporary, request.output))
         return fail(
             QStringLiteral("Cannot move the result to %1: %2").arg(request.output, OutputFlush::errorText(code)));
@@ -240,9 +242,30 @@ qint64 OutputPlacer::addedBytes(const Request &request)
     return bytes > 0 || request.tags ? bytes + kTagBoxes : 0;
 }
 
+QString OutputPlacer::withLateCancelNote(const QString &note, bool replaced)
+{
+    const QString late = QStringLiteral("Converted; the cancel came too late");
+    const QString gone = QStringLiteral("Converted; the cancel came too late and the earlier file was replaced");
+    const QStringList lines = note.split(QLatin1Char('\n'));
+    if (lines.contains(late) || lines.contains(gone))
+        return note;
+    QString result = note;
+    addLine(result, replaced ? gone : late);
+    return result;
+}
+
 OutputPlacer::~OutputPlacer()
 {
-    wait();
+    // A result its task never took (the task was let go while it was put in place) is told in the log.
+    const auto result = take();
+    if (!result || result->cancelled)
+        return;
+    if (!result->error.isEmpty())
+        IM_Logger::error(QStringLiteral("Conversion to %1 failed: %2").arg(m_request.output, result->error));
+    else if (!result->note.isEmpty())
+        IM_Logger::info(QStringLiteral("Conversion to %1 succeeded: %2").arg(m_request.output, result->note));
+    else
+        IM_Logger::info(QStringLiteral("Conversion to %1 succeeded").arg(m_request.output));
 }
 
 void OutputPlacer::start(Request request, std::function<void()> done)
@@ -279,5 +302,9 @@ std::optional<OutputPlacer::Result> OutputPlacer::take()
         result.error = QStringLiteral("The engine stopped before the result was in place");
     }
     m_result = {};
+    // Asked to stop after the output took its name (while the rest was put in place, or once it was
+    // done and its end not yet taken): it stays, and says the cancel came too late.
+    if (!result.cancelled && result.error.isEmpty() && m_cancel->load())
+        result.note = withLateCancelNote(result.note, result.replaced);
     return result;
 }

@@ -31,7 +31,8 @@ struct ConvertJob;
 //
 // A cancel is honoured up to the rename and never after it: a cancelled placing removes the hidden
 // files and keeps whatever the output's name held; once the output has taken its name it stays, and
-// the task ends as finished.
+// the task ends as finished, with a note that says the cancel came too late (and that a file the
+// output replaced is gone), for the row, the window and the log.
 //
 // The work blocks on the disk, so it runs off the main thread; the owner (a task, on the main thread)
 // is told when it is done and takes the result.
@@ -59,6 +60,7 @@ public:
         QString error; // the output is not there, and why (nothing is left behind then)
         QString note; // the output is there, but not all of it as asked (said on the row)
         QStringList placed; // the final paths written
+        bool replaced = false; // the output took the name of a file that was there
     };
 
     // What a conversion of the item to `outputFile` by `job` asks of its output; `effective` is the
@@ -79,10 +81,14 @@ public:
     // room for them. Blocking (it reads the source's cover).
     static qint64 addedBytes(const Request &request);
 
+    // What a finished task says when it was asked to stop after its output had taken its name: note
+    // with a line saying so (once), and that the file the output replaced is gone.
+    static QString withLateCancelNote(const QString &note, bool replaced);
+
     OutputPlacer() = default;
     OutputPlacer(const OutputPlacer &) = delete;
     OutputPlacer &operator=(const OutputPlacer &) = delete;
-    // Waits for a placing under way: a result being put in place stays.
+    // Waits for a placing under way: a result being put in place stays, and one not taken is logged.
     ~OutputPlacer();
 
     // Places off the main thread; `done` is then called on the main thread, unless wait() and take()
@@ -93,7 +99,8 @@ public:
     void cancel() { *m_cancel = true; }
     // Blocks until the placing under way has ended.
     void wait() const;
-    // The result, once; none without a placing or once taken.
+    // The result, once; none without a placing or once taken. A result in place that was asked to stop
+    // carries the late cancel's note (withLateCancelNote).
     std::optional<Result> take();
 
 private:

@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +111,9 @@ void TargetSizeConvertTask::beginWork()
     options.httpMp4Repair = httpMp4Repair();
     options.keepMetadata = m_keepMetadata;
     options.keepChapters = m_keepChapters;
-    options.tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    // Held before any file of the run is made, so that another instance's start leaves them all.
+    m_run = TemporaryRun::begin();
+    options.tag = m_run.tag();
     const ConvertJob job = ConvertArgumentBuilder::build(*item, outputFile(), options);
     if (!job.isValid()) {
         finish(Failed, job.error.isEmpty() ? QStringLiteral("No conversion could be built") : job.error);
@@ -141,10 +142,10 @@ void TargetSizeConvertTask::beginWork()
     if (job.subtitleCutInputs.isEmpty() && m_placement.tagSource.isEmpty() && !m_placement.tags)
         planRuns();
     else
-        prepare(job.subtitleCutInputs, options.tag);
+        prepare(job.subtitleCutInputs);
 }
 
-void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs, const QString &tag)
+void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs)
 {
     // Every run reads the cut subtitle tracks again: they are cut once, as a plain trim cuts them,
     // into scratch files the runs read in place of the pipes (off the main thread: the source is read
@@ -155,7 +156,7 @@ void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs, const
         const QString name = QStringLiteral("%1/%2-subtitle%3.vtt")
                                  .arg(output.absolutePath(), output.completeBaseName())
                                  .arg(files.size() + 1);
-        const QString path = ConvertArgumentBuilder::temporaryPathFor(name, tag);
+        const QString path = ConvertArgumentBuilder::temporaryPathFor(name, m_run.tag());
         m_scratch << path;
         files.append({input, path});
     }
@@ -231,6 +232,7 @@ void TargetSizeConvertTask::planRuns()
         }
     }
     m_fixedBytes = qint64(double(m_fixedAudioRate) * m_duration / 8.0) + m_addedBytes;
+    // Named after the run's temporary, so that the statistics are the run's files too (see TemporaryRun).
     m_passLog = m_temporary + QStringLiteral(".passlog");
     m_bitRate = nextBitRate({}, m_target, m_fixedBytes, m_duration);
     runStage(Stage::FirstPass);
@@ -381,6 +383,7 @@ void TargetSizeConvertTask::finish(State state, const QString &reason)
         return;
     m_ended = true;
     removeTemporaries();
+    m_run.end();
     if (state == Succeeded)
         workProgress(1.0, 0);
     workEnded(state, reason);

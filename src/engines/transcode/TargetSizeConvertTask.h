@@ -4,6 +4,7 @@
 #include "IM_ConvertTask.h"
 #include "OutputPlacer.h"
 #include "SubtitleCutInput.h"
+#include "TemporaryRun.h"
 
 #include <QList>
 #include <QProcess>
@@ -21,7 +22,9 @@
 // the same item would give in the conversion list, only sized: a trim keeps its subtitle tracks, cut
 // as a plain trim cuts them, and the last run's file is checked and put in place as a plain
 // conversion's is (OutputPlacer: the note of a file much shorter than the source, the VR boxes, the
-// cover and the kept tags; a cancel counts until the output has taken its name).
+// cover and the kept tags; a cancel counts until the output has taken its name). Its files beside
+// the output (the runs' file, the cut cues, the first pass's statistics) are named and held by its
+// TemporaryRun, as a plain conversion's are.
 //
 // A job whose video is not encoded at a bit rate (copied, or at a fixed quality), or which reads a
 // disc or a 3D pipe, runs once as built. Main thread, like every task.
@@ -73,7 +76,7 @@ private:
     void onOutput();
     // A trim's subtitle tracks are cut into scratch files first, and the bytes the placing adds are
     // measured (off the main thread); endPreparing then plans the runs.
-    void prepare(const QList<SubtitleCutInput> &inputs, const QString &tag);
+    void prepare(const QList<SubtitleCutInput> &inputs);
     void endPreparing();
     void planRuns();
     // The last run's file is checked and put in place (OutputPlacer, off the main thread); endPlacing
@@ -90,6 +93,7 @@ private:
     QStringList m_args;
     int m_bitRateIndex = -1; // of the "-b:v" value
     int m_tailIndex = -1; // of the "-f" that starts the output
+    TemporaryRun m_run; // held from the start until the run's files are gone
     QString m_temporary;
     QString m_passLog;
     QStringList m_scratch;

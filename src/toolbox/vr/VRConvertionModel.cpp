@@ -8,6 +8,7 @@
 #include "Localizer.h"
 #include "MainThread.h"
 #include "MediaProbe.h"
+#include "OutputPlacer.h"
 #include "QelTranscodeKit.h"
 #include "UserDefaults.h"
 
@@ -161,7 +162,9 @@ int VRConvertionModel::convertWithMode(int mode, int formatId, const QString &in
         m_task->removeDelegate(this);
     m_task.reset();
     m_failure.clear();
+    m_note.clear();
     m_targetPath = output;
+    m_replacing = QFileInfo::exists(output);
     m_probing = true;
     const quint64 request = ++m_request;
     setStatu(2);
@@ -230,6 +233,30 @@ void VRConvertionModel::stop()
     setStatu(5);
 }
 
+void VRConvertionModel::cancel()
+{
+    if (m_probing || !m_task) {
+        stop();
+        return;
+    }
+    const IM_ConvertTaskPtr task = m_task;
+    const bool endedBefore = task->isStop();
+    task->removeDelegate(this);
+    task->syncCancel();
+    if (task->state() == IM_ConvertTask::Succeeded) {
+        // Removing the output now would lose both it and the file it replaced: it stays.
+        m_note = OutputPlacer::withLateCancelNote(task->resultNote(), m_replacing);
+        IM_Logger::info(QStringLiteral("VR converter: the cancel came after %1 was in place; it is kept (%2)")
+                            .arg(m_targetPath, m_note));
+        onConvertFinished(false);
+        return;
+    }
+    if (endedBefore && task->state() == IM_ConvertTask::Failed)
+        return; // the window says why already
+    m_task.reset();
+    setStatu(5);
+}
+
 void VRConvertionModel::pause()
 {
     if (m_task)
@@ -238,7 +265,8 @@ void VRConvertionModel::pause()
 
 void VRConvertionModel::resume()
 {
-    if (!m_task)
+    // A task that ended while it was paused (its output was being put in place) shows its end.
+    if (!m_task || m_task->isStop())
         return;
     m_task->resume();
     setStatu(3);
@@ -271,10 +299,11 @@ void VRConvertionModel::mediaConvertEndTask(IM_ConvertTask &task)
         setStatu(task.state());
         return;
     }
-    onConvertFinished();
+    m_note = task.resultNote();
+    onConvertFinished(true);
 }
 
-void VRConvertionModel::onConvertFinished()
+void VRConvertionModel::onConvertFinished(bool reveal)
 {
     const QFileInfo info(m_targetPath);
     if (!info.exists() || info.isDir()) {
@@ -284,6 +313,6 @@ void VRConvertionModel::onConvertFinished()
         return;
     }
     setStatu(7);
-    if (m_reveal)
+    if (reveal && m_reveal)
         m_reveal(m_targetPath);
 }

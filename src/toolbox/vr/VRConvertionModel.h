@@ -67,8 +67,17 @@ public:
     IM_ConvertTaskPtr task() const { return m_task; }
     // Why the last conversion failed.
     QString failureReason() const { return m_failure; }
+    // What a finished conversion could not do as asked (its cancel came after the output had taken its
+    // name, say); empty when it did all of it.
+    QString resultNote() const { return m_note; }
 
+    // Stops the conversion (waiting until it has) and lets its task go: status 5. For the window's end.
     void stop();
+    // The person's Cancel: as stop, except that a conversion whose output has taken its name already
+    // (a file it replaced is gone, maybe while the question was asked) cannot be undone: it stays
+    // finished (status 7), its note says the cancel came too late, and the log says so. One that
+    // failed meanwhile stays failed.
+    void cancel();
     void pause();
     void resume();
 
@@ -89,7 +98,8 @@ protected:
 private:
     void setStatu(int statu);
     void startTask(const IM_MediaItemPtr &item, int mode, int formatId, const QString &output);
-    void onConvertFinished();
+    // reveal: show the file in the file manager (not when the person asked to cancel).
+    void onConvertFinished(bool reveal);
 
     IM_ConvertTaskPtr m_task;
     int m_statu = 0;
@@ -99,6 +109,8 @@ private:
     Prober m_prober;
     QString m_targetPath;
     QString m_failure;
+    QString m_note;
+    bool m_replacing = false; // a file was at the output's name when the conversion was asked for
     std::function<void(const QString &)> m_reveal;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -339,7 +339,10 @@ void VCompressToolWndCtrl::onWindowState(VCompressToolModel::WindowState state)
     const bool working = state == S::Prepare || state == S::Convert;
     m_content->setEnabled(!working);
     m_compress->setProperty("cancel", state == S::Convert);
-    m_compress->setTitle(state == S::Convert ? compressText("Cancel") : compressText("Compress"));
+    // Named for a screen reader by what it does now, as it reads.
+    const QString action = state == S::Convert ? compressText("Cancel") : compressText("Compress");
+    m_compress->setTitle(action);
+    m_compress->setAccessibleName(action);
     m_compress->setEnabled(state != S::Prepare);
     switch (state) {
     case S::Normal:

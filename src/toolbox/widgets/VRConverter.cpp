@@ -45,6 +45,10 @@ void VRConverter::reject()
         model.resume();
         if (!cancel)
             return;
+        model.cancel();
+        // Too late to undo: the output took its name meanwhile. The window stays to say so.
+        if (model.statu() == 7)
+            return;
     }
     model.stop();
     QDialog::reject();

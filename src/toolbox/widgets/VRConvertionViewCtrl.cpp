@@ -6,6 +6,7 @@
 #include "ThemeColor.h"
 #include "UserDefaults.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,6 +99,8 @@ VRConvertionViewCtrl::VRConvertionViewCtrl(QWidget *parent)
     files->addWidget(new QLabel(vrText("Choose file:"), m_settings), 0, 0);
     m_input = new QLineEdit(m_settings);
     m_input->setAccessibleName(vrText("Choose file:"));
+    connect(m_input, &QLineEdit::textEdited, this, &VRConvertionViewCtrl::onInputEdited);
+    connect(m_input, &QLineEdit::editingFinished, this, &VRConvertionViewCtrl::takeTypedInput);
     files->addWidget(m_input, 0, 1);
     auto *load = new MGHoverButton(m_settings);
     load->setTitle(QStringLiteral("..."));
@@ -129,8 +133,7 @@ VRConvertionViewCtrl::VRConvertionViewCtrl(QWidget *parent)
     bottom->addStretch(1);
     m_convert = new MGHoverButton(this);
     m_convert->setButtonDisplayType(5);
-    m_convert->setTitle(vrText("Convert"));
-    m_convert->setAccessibleName(vrText("Convert"));
+    setConvertTitle(vrText("Convert"));
     m_convert->setMinimumSize(110, 28);
     m_convert->setEnabled(false);
     connect(m_convert, &QAbstractButton::clicked, this, &VRConvertionViewCtrl::clickConvert);
@@ -150,6 +153,12 @@ VRConvertionViewCtrl::VRConvertionViewCtrl(QWidget *parent)
             [this](int code) { m_prompts.warn(this, vrText("Convert failed"), VRConvertionModel::errMsg(code)); });
     setMode(1);
     setFormat(0);
+}
+
+VRConvertionViewCtrl::~VRConvertionViewCtrl()
+{
+    // The input field loses its focus as it goes, after this part of the view is gone.
+    m_input->disconnect(this);
 }
 
 void VRConvertionViewCtrl::setPrompts(Prompts prompts)
@@ -184,9 +193,35 @@ void VRConvertionViewCtrl::loadInput(const QString &path)
 {
     m_input->setText(path);
     const QString dir = VRConvertionModel::userDefaultOutputDir();
-    if (!dir.trimmed().isEmpty())
-        m_output->setText(VRConvertionModel::rename(dir, path));
+    if (!dir.trimmed().isEmpty()) {
+        m_proposedOutput = VRConvertionModel::rename(dir, path);
+        m_output->setText(m_proposedOutput);
+    }
     m_convert->setEnabled(true);
+}
+
+void VRConvertionViewCtrl::onInputEdited(const QString &text)
+{
+    // Convert says why a path it cannot take is refused; a blank field has nothing to convert.
+    m_convert->setEnabled(!text.trimmed().isEmpty());
+}
+
+void VRConvertionViewCtrl::takeTypedInput()
+{
+    // A pasted path may come as a file URL, with a home folder's tilde, or with white space around it.
+    QString path = m_input->text().trimmed();
+    if (path.startsWith(QLatin1String("file://")))
+        path = QUrl(path).toLocalFile();
+    else if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    if (!QFileInfo(path).isFile())
+        return; // Convert says so
+    // Taken as a picked file, except that an output the person chose is kept.
+    const QString output = m_output->text().trimmed();
+    if (output.isEmpty() || output == m_proposedOutput)
+        loadInput(path);
+    else
+        m_input->setText(path);
 }
 
 void VRConvertionViewCtrl::setOutputPath(const QString &path)
@@ -228,7 +263,7 @@ void VRConvertionViewCtrl::clickConvert()
     case 3:
         m_model.pause();
         if (m_prompts.ask(this, vrText("Are you sure you want to cancel converting?"), vrText("Cancel"), vrText("No")))
-            m_model.stop();
+            m_model.cancel();
         else
             m_model.resume();
         break;
@@ -265,16 +300,17 @@ void VRConvertionViewCtrl::onStatus(int statu)
     case 3:
         m_tip->setText(vrText("Converting to VR video:"));
         m_convert->setEnabled(true);
-        m_convert->setTitle(vrText("Cancel"));
+        setConvertTitle(vrText("Cancel"));
         break;
     case 5:
     case 6:
     case 7:
-        m_tip->setText(statu == 5       ? vrText("Convert Canceled")
-                           : statu == 6 ? vrText("Convert failed")
-                                        : vrText("Convert successfully") + QStringLiteral("!"));
+        m_tip->setText(statu == 5                           ? vrText("Convert Canceled")
+                           : statu == 6                     ? vrText("Convert failed")
+                           : m_model.resultNote().isEmpty() ? vrText("Convert successfully") + QStringLiteral("!")
+                                                            : Localizer::string(m_model.resultNote()));
         m_convert->setEnabled(true);
-        m_convert->setTitle(vrText("Convert"));
+        setConvertTitle(vrText("Convert"));
         m_progress->setValue(0);
         m_progress->hide();
         unmask();
@@ -282,6 +318,13 @@ void VRConvertionViewCtrl::onStatus(int statu)
     default:
         break;
     }
+}
+
+void VRConvertionViewCtrl::setConvertTitle(const QString &title)
+{
+    // A screen reader names the button by what it does now, as it reads.
+    m_convert->setTitle(title);
+    m_convert->setAccessibleName(title);
 }
 
 void VRConvertionViewCtrl::onProgress(int percent)

@@ -33,6 +33,7 @@ public:
     };
 
     explicit VRConvertionViewCtrl(QWidget *parent = nullptr);
+    ~VRConvertionViewCtrl() override;
 
     void setPrompts(Prompts prompts);
     VRConvertionModel &model() { return m_model; }
@@ -59,6 +60,10 @@ public:
 private:
     void onStatus(int statu);
     void onProgress(int percent);
+    void setConvertTitle(const QString &title);
+    // A path typed or pasted into the input field counts as a picked one (see takeTypedInput).
+    void onInputEdited(const QString &text);
+    void takeTypedInput();
 
     VRConvertionModel m_model;
     Prompts m_prompts;
@@ -73,4 +78,5 @@ private:
     QLabel *m_tip = nullptr;
     QProgressBar *m_progress = nullptr;
     MGHoverButton *m_convert = nullptr;
+    QString m_proposedOutput; // the output name last proposed for an input, while the person keeps it
 };

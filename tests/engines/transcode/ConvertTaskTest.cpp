@@ -4,12 +4,12 @@
 #include "FileSizeLimit.h"
 #include "FourCC.h"
 #include "IM_ConvertTaskManager.h"
-#include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "LosslessDecision.h"
 #include "OutputFlush.h"
 #include "OutputTags.h"
 #include "QelTranscodeKit.h"
+#include "TemporaryRun.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
 #include "UserDefaults.h"
@@ -108,13 +108,6 @@ bool oneSecondClip(const QString &path, const QString &videoCodec, const QString
                       QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
                       QStringLiteral("-c:v"), videoCodec, QStringLiteral("-c:a"), audioCodec,
                       QStringLiteral("-shortest"), path});
-}
-
-QString logText()
-{
-    IM_Logger::flush();
-    QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 } // namespace
@@ -396,7 +389,7 @@ TEST_F(ConvertTask, PauseThenResumeGivesACompleteFile)
     QFile orphanFile(orphan);
     ASSERT_TRUE(orphanFile.open(QIODevice::WriteOnly));
     orphanFile.close();
-    EXPECT_EQ(FFmpegConvertTask::removeLeftoverTemporaries({out.path()}), 1);
+    EXPECT_EQ(TemporaryRun::removeLeftovers({out.path()}), 1);
     EXPECT_EQ(filesIn(out.path()), working);
     task->resume();
     ASSERT_TRUE(waitForEnd(*task));

@@ -8,6 +8,7 @@
 #include "MediaTagFile.h"
 #include "OutputFlush.h"
 #include "TargetSizeConvertTask.h"
+#include "TemporaryRun.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
 #include "VideoMediaMetaData.h"
@@ -74,6 +75,65 @@ protected:
         return task;
     }
 
+    // 2 s of a picture of the size with sound and an SRT track of two cues, "Hello" from 0.5 s to 1 s
+    // and "World" from 1.5 s to 1.9 s, in MKV; empty when it could not be made.
+    QString subtitledSource(const QString &size) const
+    {
+        const QString srt = out.filePath(QStringLiteral("cues.srt"));
+        {
+            QFile file(srt);
+            if (!file.open(QIODevice::WriteOnly))
+                return {};
+            file.write("1\n00:00:00,500 --> 00:00:01,000\nHello\n\n2\n00:00:01,500 --> 00:00:01,900\nWorld\n");
+        }
+        const QString source = out.filePath(QStringLiteral("subtitled-%1.mkv").arg(size));
+        const bool made = runFFmpeg({QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"),
+                                     QStringLiteral("-i"),
+                                     QStringLiteral("testsrc2=size=%1:rate=25:duration=2").arg(size),
+                                     QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"),
+                                     QStringLiteral("-i"),
+                                     QStringLiteral("sine=duration=2"),
+                                     QStringLiteral("-i"),
+                                     srt,
+                                     QStringLiteral("-map"),
+                                     QStringLiteral("0:v"),
+                                     QStringLiteral("-map"),
+                                     QStringLiteral("1:a"),
+                                     QStringLiteral("-map"),
+                                     QStringLiteral("2:s"),
+                                     QStringLiteral("-c:v"),
+                                     QStringLiteral("libx264"),
+                                     QStringLiteral("-preset"),
+                                     QStringLiteral("ultrafast"),
+                                     QStringLiteral("-c:a"),
+                                     QStringLiteral("aac"),
+                                     QStringLiteral("-c:s"),
+                                     QStringLiteral("srt"),
+                                     source});
+        QFile::remove(srt);
+        return made ? source : QString();
+    }
+
+    // The item of the source, trimmed to 0.4 s - 1.6 s, keeping its subtitle tracks.
+    static IM_MediaItemPtr trimmedWithSubtitles(const QString &source)
+    {
+        auto item = itemWithFormat(source, 47);
+        if (item) {
+            item->setIsKeepAllSubtitle(true);
+            item->addTrimSection(TrimSection::create(0.4, 1.2));
+        }
+        return item;
+    }
+
+    // The cues of the source as the trimmed item's output holds them.
+    static bool holdsTheCutCues(const QString &cues)
+    {
+        return cues.contains(QStringLiteral("00:00:00,100 --> 00:00:00,600\nHello"))
+            && cues.contains(QStringLiteral("00:00:01,100 --> 00:00:01,200\nWorld"));
+    }
+
     QTemporaryDir out;
 };
 
@@ -106,6 +166,59 @@ QByteArray contentsOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Holds the placing of an output at its first flush of one kind (the hidden file, before the rename; the
+// folder, after it) until released, for as long as it lives.
+class PlacingHold
+{
+public:
+    PlacingHold()
+    {
+        OutputFlush::setFunctionForTesting([this](const QString &path, OutputFlush::What what) {
+            std::unique_lock lock(m_mutex);
+            const bool holdHere = what == m_at
+                && (what == OutputFlush::What::Folder || QFileInfo(path).fileName().startsWith(QLatin1Char('.')));
+            if (!holdHere || m_reached)
+                return 0;
+            m_reached = true;
+            m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_released; });
+            return 0;
+        });
+    }
+    ~PlacingHold()
+    {
+        release();
+        OutputFlush::setFunctionForTesting({});
+    }
+    PlacingHold(const PlacingHold &) = delete;
+    PlacingHold &operator=(const PlacingHold &) = delete;
+
+    // Holds the next placing at `at`.
+    void arm(OutputFlush::What at)
+    {
+        std::lock_guard lock(m_mutex);
+        m_at = at;
+        m_reached = m_released = false;
+    }
+    bool isReached() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reached;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    OutputFlush::What m_at = OutputFlush::What::File;
+    bool m_reached = false;
+    bool m_released = false;
+};
 
 } // namespace
 
@@ -144,57 +257,68 @@ TEST_F(SizedConversion, ASourceCutShortGivesItsFileWithANote)
 // the same cue cutting as the plain one: the same cues at the same times.
 TEST_F(SizedConversion, ATrimmedRowKeepsItsSubtitlesCut)
 {
-    const QString srt = out.filePath(QStringLiteral("cues.srt"));
-    {
-        QFile file(srt);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("1\n00:00:00,500 --> 00:00:01,000\nHello\n\n2\n00:00:01,500 --> 00:00:01,900\nWorld\n");
-    }
-    const QString source = out.filePath(QStringLiteral("subtitled.mkv"));
-    ASSERT_TRUE(runFFmpeg({QStringLiteral("-f"),
-                           QStringLiteral("lavfi"),
-                           QStringLiteral("-i"),
-                           QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"),
-                           QStringLiteral("-f"),
-                           QStringLiteral("lavfi"),
-                           QStringLiteral("-i"),
-                           QStringLiteral("sine=duration=2"),
-                           QStringLiteral("-i"),
-                           srt,
-                           QStringLiteral("-map"),
-                           QStringLiteral("0:v"),
-                           QStringLiteral("-map"),
-                           QStringLiteral("1:a"),
-                           QStringLiteral("-map"),
-                           QStringLiteral("2:s"),
-                           QStringLiteral("-c:v"),
-                           QStringLiteral("libx264"),
-                           QStringLiteral("-preset"),
-                           QStringLiteral("ultrafast"),
-                           QStringLiteral("-c:a"),
-                           QStringLiteral("aac"),
-                           QStringLiteral("-c:s"),
-                           QStringLiteral("srt"),
-                           source}));
+    const QString source = subtitledSource(QStringLiteral("160x120"));
+    ASSERT_FALSE(source.isEmpty());
     QString plainCues;
     for (const Kind kind : {Kind::Plain, Kind::Sized}) {
         SCOPED_TRACE(nameOf(kind));
-        auto item = itemWithFormat(source, 47);
+        auto item = trimmedWithSubtitles(source);
         ASSERT_TRUE(item);
-        item->setIsKeepAllSubtitle(true);
-        item->addTrimSection(TrimSection::create(0.4, 1.2));
         const QString path = output(kind, QStringLiteral("trim.mp4"));
         const auto task = run(kind, item, path);
         ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
         EXPECT_TRUE(task->resultNote().isEmpty()) << task->resultNote().toStdString();
         const QString cues = subtitlesOf(path);
-        EXPECT_TRUE(cues.contains(QStringLiteral("00:00:00,100 --> 00:00:00,600\nHello"))) << cues.toStdString();
-        EXPECT_TRUE(cues.contains(QStringLiteral("00:00:01,100 --> 00:00:01,200\nWorld"))) << cues.toStdString();
+        EXPECT_TRUE(holdsTheCutCues(cues)) << cues.toStdString();
         if (kind == Kind::Plain)
             plainCues = cues;
         else
             EXPECT_EQ(cues, plainCues);
         EXPECT_EQ(filesIn(out.path()).filter(QStringLiteral(".part")), QStringList()) << "no scratch file is left";
+    }
+}
+
+// Another instance starting on this home sweeps the output folders while a conversion runs (paused
+// here once its files are there: the cut cues, the worker's file and, sized, the first pass's
+// statistics): the run holds every one of them, so the sweep takes none, and the run ends as it would
+// have. The sized run used to hold none: its cues went, and the second pass failed for want of them.
+TEST_F(SizedConversion, AnotherInstancesStartLeavesARunningConversionsFilesAlone)
+{
+    // Large enough, at a slow preset, that the passes take a while.
+    const QString source = subtitledSource(QStringLiteral("1280x720"));
+    ASSERT_FALSE(source.isEmpty());
+    // The run's files in the output folder, as one line.
+    const auto runFiles = [this] {
+        QStringList files = filesIn(out.path());
+        files.removeIf([](const QString &name) { return !TemporaryRun::isTemporaryName(name); });
+        return files.join(QLatin1Char(' ')).toStdString();
+    };
+    for (const Kind kind : {Kind::Plain, Kind::Sized}) {
+        SCOPED_TRACE(nameOf(kind));
+        auto item = trimmedWithSubtitles(source);
+        ASSERT_TRUE(item);
+        item->encodeParam()->VideoParam.VideoEncodeSpeed = 4;
+        const QString path = output(kind, QStringLiteral("swept.mp4"));
+        auto task = taskFor(kind, item, path);
+        task->start();
+        const std::string working = kind == Kind::Sized ? ".passlog" : ".part";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return task->isStop()
+                    || (task->state() == IM_ConvertTask::Converting && runFiles().find(working) != std::string::npos);
+            },
+            120000));
+        task->pause();
+        ASSERT_FALSE(task->isStop()) << "the run ended before the sweep: " << task->failureReason().toStdString();
+        const std::string before = runFiles();
+        EXPECT_EQ(TemporaryRun::removeLeftovers({out.path()}), 0) << before;
+        EXPECT_EQ(runFiles(), before);
+        task->resume();
+        ASSERT_TRUE(waitForEnd(*task, 240000));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        const QString cues = subtitlesOf(path);
+        EXPECT_TRUE(holdsTheCutCues(cues)) << cues.toStdString();
+        EXPECT_EQ(runFiles(), "") << "the run left its files behind";
     }
 }
 
@@ -324,78 +448,74 @@ TEST_F(SizedConversion, TheCoverCountsInTheSizeAsked)
 
 // Cancel while a finished output is being put in place over a file that is there already (the user
 // chose Replace): before the output has taken its name the task ends cancelled and the old file is
-// as it was; after that the new file stays and the task has finished. Either way no file is lost and
-// nothing hidden is left. The placing is held at its flush of the file (before the rename) or of the
-// folder (after it) until the cancel has been asked for.
+// as it was; after that the new file stays and the task has finished, with a note that says the
+// cancel came too late and the old file was replaced (without an old file, only the first). Either
+// way no file is lost and nothing hidden is left. The placing is held at its flush of the file
+// (before the rename) or of the folder (after it) until the cancel has been asked for.
 TEST_F(SizedConversion, ACancelWhileTheOutputIsPutInPlaceLosesNoFile)
 {
-    struct Hold
-    {
-        std::mutex mutex;
-        std::condition_variable changed;
-        OutputFlush::What at = OutputFlush::What::File;
-        bool reached = false;
-        bool released = false;
-    } hold;
-    struct Restore
-    {
-        ~Restore() { OutputFlush::setFunctionForTesting({}); }
-    } restore;
-    OutputFlush::setFunctionForTesting([&hold](const QString &path, OutputFlush::What what) {
-        std::unique_lock lock(hold.mutex);
-        // The file flushed before the rename is the hidden one; the folder is flushed after it.
-        const bool holdHere = what == hold.at
-            && (what == OutputFlush::What::Folder || QFileInfo(path).fileName().startsWith(QLatin1Char('.')));
-        if (!holdHere || hold.reached)
-            return 0;
-        hold.reached = true;
-        hold.changed.notify_all();
-        hold.changed.wait_for(lock, std::chrono::seconds(60), [&hold] { return hold.released; });
-        return 0;
-    });
+    PlacingHold hold;
     const QByteArray old = "the file the user chose to replace";
+    const struct
+    {
+        bool afterRename;
+        bool replaces;
+    } cases[] = {{false, true}, {true, true}, {true, false}};
     for (const Kind kind : {Kind::Plain, Kind::Sized}) {
-        for (const bool afterRename : {false, true}) {
+        for (const auto &[afterRename, replaces] : cases) {
             SCOPED_TRACE(nameOf(kind));
             SCOPED_TRACE(afterRename ? "after the rename" : "before the rename");
-            {
-                std::lock_guard lock(hold.mutex);
-                hold.at = afterRename ? OutputFlush::What::Folder : OutputFlush::What::File;
-                hold.reached = hold.released = false;
-            }
+            SCOPED_TRACE(replaces ? "over an old file" : "a new name");
+            hold.arm(afterRename ? OutputFlush::What::Folder : OutputFlush::What::File);
             QTemporaryDir folder;
             const QString path = folder.filePath(QStringLiteral("replaced.mp4"));
-            {
+            if (replaces) {
                 QFile file(path);
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                 file.write(old);
             }
             auto task = taskFor(kind, itemWithFormat(clip(), 47), path);
             task->start();
-            const bool reached = QTest::qWaitFor(
-                [&] {
-                    std::lock_guard lock(hold.mutex);
-                    return hold.reached || task->isStop();
-                },
-                240000);
-            ASSERT_TRUE(reached);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return hold.isReached() || task->isStop(); }, 240000));
             ASSERT_FALSE(task->isStop()) << task->failureReason().toStdString();
             task->cancel();
-            {
-                std::lock_guard lock(hold.mutex);
-                hold.released = true;
-                hold.changed.notify_all();
-            }
+            hold.release();
             ASSERT_TRUE(waitForEnd(*task));
             EXPECT_EQ(filesIn(folder.path()), QStringList {QStringLiteral("replaced.mp4")});
             if (afterRename) {
                 EXPECT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
                 EXPECT_TRUE(probe(path)) << "the new file is in place";
                 EXPECT_NE(contentsOf(path), old);
+                EXPECT_EQ(task->resultNote().toStdString(),
+                          replaces ? "Converted; the cancel came too late and the earlier file was replaced"
+                                   : "Converted; the cancel came too late");
             } else {
                 EXPECT_EQ(task->state(), IM_ConvertTask::Cancelled);
                 EXPECT_EQ(contentsOf(path), old);
             }
         }
+    }
+}
+
+// A task let go while its output is put in place (the compressor's window closed after its Cancel) is
+// waited for, and what became of its output, which nobody is told of any more, is in the log: here
+// it took its name before the cancel reached it.
+TEST_F(SizedConversion, ATaskLetGoWhileItsOutputIsPutInPlaceLogsWhatBecameOfIt)
+{
+    PlacingHold hold;
+    for (const Kind kind : {Kind::Plain, Kind::Sized}) {
+        SCOPED_TRACE(nameOf(kind));
+        hold.arm(OutputFlush::What::Folder);
+        const QString path = output(kind, QStringLiteral("let-go.mp4"));
+        auto task = taskFor(kind, itemWithFormat(clip(), 47), path);
+        task->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hold.isReached() || task->isStop(); }, 240000));
+        ASSERT_FALSE(task->isStop()) << task->failureReason().toStdString();
+        task->cancel();
+        hold.release();
+        task.reset();
+        EXPECT_TRUE(probe(path)) << "the output is in place";
+        EXPECT_TRUE(logText().contains(
+            QStringLiteral("Conversion to %1 succeeded: Converted; the cancel came too late").arg(path)));
     }
 }

@@ -1,12 +1,14 @@
 #include "TranscodeTestSupport.h"
 
 #include "EncFormatMgr.h"
+#include "IM_Logger.h"
 #include "MediaProbe.h"
 #include "TestMedia.h"
 #include "tagEncodeParamEx.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -399,6 +401,13 @@ QList<QPair<QString, bool>> outputStreams(const QString &path)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QString logText()
+{
+    IM_Logger::flush();
+    QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 } // namespace TranscodeTestSupport

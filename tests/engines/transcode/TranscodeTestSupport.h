@@ -109,6 +109,9 @@ bool waitForEnd(const IM_ConvertTask &task, int timeoutMs = 60000);
 // Files in a folder, hidden ones included.
 QStringList filesIn(const QString &folder);
 
+// What the app's log holds so far.
+QString logText();
+
 // Records what a task reports.
 class TaskSpy : public IM_ConvertTaskDelegate
 {

@@ -34,6 +34,10 @@ public:
     int pauseCount = 0;
     int resumeCount = 0;
     int cancelCount = 0;
+    // How a cancel ends the task: cancelled, or, as one that came after the output had taken its name,
+    // succeeded with the note the engine then gives.
+    State cancelEndState = Cancelled;
+    QString cancelEndReason;
 
     void fakeStart() { workStarted(); }
     void fakeProgress(double fraction, double remain) { workProgress(fraction, remain); }
@@ -65,7 +69,7 @@ protected:
     void cancelWork() override
     {
         ++cancelCount;
-        workEnded(Cancelled);
+        workEnded(cancelEndState, cancelEndReason);
     }
 };
 
