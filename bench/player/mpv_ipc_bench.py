@@ -15,7 +15,7 @@ def fail(message):
 
 
 if shutil.which("mpv") is None:
-    fail("needs the mpv program, which this machine lacks (Debian: apt-get install mpv)")
+    fail("needs mpv, which this machine lacks (Debian: apt-get install mpv)")
 path = sys.argv[1]
 seconds = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 vo = sys.argv[3] if len(sys.argv) > 3 else "gpu"
