@@ -11,6 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 rows=${1:-500}
 . "$root/bench/bench-build.sh"
+bench_needs ffmpeg
 bench_build bench_convert_list
 clips="$build/convert-list-media/clips"
 media="$build/convert-list-media/rows-$rows"
@@ -48,4 +49,6 @@ if [ "$(cat "$media.kinds" 2>/dev/null)" != "${kinds[*]##*/}" ]; then
     mv "$media.tmp" "$media"
     echo "${kinds[*]##*/}" >"$media.kinds"
 fi
+# Keep the run's state (log, settings) out of the real home.
+bench_home "$build/convert-list-media"
 "$build/bench/convert/bench_convert_list" "$media" "$rows"

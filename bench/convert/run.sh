@@ -16,6 +16,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${1:-3}
 
 . "$root/bench/bench-build.sh"
+bench_needs ffmpeg
 bench_build bench_convert vantiqa_resources
 media="$build/convert-bench-media"
 
@@ -44,7 +45,6 @@ if ! command -v HandBrakeCLI >/dev/null && command -v apt-get >/dev/null; then
 fi
 
 # Keep the run's state (log, settings) out of the real home.
-export HOME="$media/home" XDG_DATA_HOME="$media/home/data" XDG_CONFIG_HOME="$media/home/config" \
-    XDG_STATE_HOME="$media/home/state" XDG_CACHE_HOME="$media/home/cache"
+bench_home "$media"
 export VANTIQA_RESOURCE_DIR="$build/resources"
 "$build/bench/convert/bench_convert" "$source" "$media/work" "$rounds" "${2:-all}" "$film"

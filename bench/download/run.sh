@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/bench/bench-build.sh"
+bench_needs ffmpeg yt-dlp python3 bc cmp
 bench_build bench_fetch
 work="$build/download-bench"
 mkdir -p "$work/srv"
@@ -16,6 +17,8 @@ if [ ! -f "$media" ]; then
         -frames:v 67 -c:v rawvideo -pix_fmt yuv420p "$media.tmp.mkv"
     mv "$media.tmp.mkv" "$media"
 fi
+# Keep the run's state (log, settings, yt-dlp's cache) out of the real home.
+bench_home "$work"
 size=$(stat -c %s "$media")
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/srv" >/dev/null 2>&1 &

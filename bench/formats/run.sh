@@ -13,6 +13,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/bench/bench-build.sh"
+bench_needs ffmpeg ffprobe bc awk
 bench_build bench_formats vantiqa_resources
 media="$build/formats-bench-media"
 work="$media/work"
@@ -33,8 +34,8 @@ make_source src-1080p60-51 1920x1080 60 40M \
     "sine=frequency=440:sample_rate=48000,pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" 384k
 make_source src-360p 640x360 30 2M "sine=frequency=440:sample_rate=48000" 128k
 
-export HOME="$media/home" XDG_DATA_HOME="$media/home/data" XDG_CONFIG_HOME="$media/home/config" \
-    XDG_STATE_HOME="$media/home/state" XDG_CACHE_HOME="$media/home/cache"
+# Keep the run's state (log, settings) out of the real home.
+bench_home "$media"
 export VANTIQA_RESOURCE_DIR="$build/resources"
 
 now() { date +%s.%N; }

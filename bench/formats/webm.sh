@@ -15,11 +15,16 @@
 # SETTINGS and KINDS pick some of the VP9 settings and sources (all unless told).
 # Usage: [BENCH_CORES=6,7] [REPS=3] [SETTINGS="app good3"] [KINDS=grain] bench/formats/webm.sh [seconds]
 set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/bench/bench-build.sh"
+bench_needs ffmpeg taskset awk
 seconds=${1:-3}
 reps=${REPS:-3}
 cores=${BENCH_CORES:-$(($(nproc) - 2)),$(($(nproc) - 1))}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Keep the run's state out of the real home.
+bench_home "$work"
 
 # The app's arguments (ConvertArgumentBuilder, a 1080p source at the default speed; its tests hold
 # the same lists).

@@ -11,10 +11,11 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/bench/bench-build.sh"
+bench_needs ffmpeg ffprobe awk
 if [ -n "${1:-}" ]; then
     build=$1
 else
-    . "$root/bench/bench-build.sh"
     bench_build gifmill
 fi
 runs=${2:-5}
@@ -25,6 +26,8 @@ gifmill=$build/src/app/gifmill
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Keep the run's state out of the real home.
+bench_home "$work"
 
 width=426 height=240 # 1280x720 / 3, as gifmill caps frames wider than 1000
 start=1 span=3 fps=24 step=6 # 24 fps source, every 6th frame = 4 a second

@@ -16,6 +16,7 @@ jobs=${1:-$(nproc)}
 rounds=${ROUNDS:-3}
 
 . "$root/bench/bench-build.sh"
+bench_needs ffmpeg convert compare python3 xargs
 bench_build bench_images
 media="$build/images-bench-media"
 
@@ -33,8 +34,8 @@ fi
 mapfile -t files < <(cd "$media/src" && ls img*.jpg)
 count=${#files[@]}
 
-export HOME="$media/home" XDG_DATA_HOME="$media/home/data" XDG_CONFIG_HOME="$media/home/config" \
-    XDG_STATE_HOME="$media/home/state" XDG_CACHE_HOME="$media/home/cache"
+# Keep the run's state (log, settings) out of the real home.
+bench_home "$media"
 
 measure() { python3 "$root/bench/images/measure.py" -- "$@" 2>/dev/null; }
 

@@ -125,6 +125,14 @@ int main(int argc, char **argv)
         });
     });
 
+    // A view that never draws (no OpenGL context on this display) or a seek that never ends stops the
+    // run with a sentence instead of hanging it.
+    QTimer::singleShot((60 + playSeconds) * 1000, &app, [&] {
+        std::fprintf(stderr, "bench_player_latency: %s within %d s\n",
+                     firstFrame ? "the seeks and the playback did not end" : "no frame was drawn", 60 + playSeconds);
+        QCoreApplication::exit(1);
+    });
+
     // Opened once the window is up, so an OpenGL view has its context before the file starts.
     QTimer::singleShot(500, &app, [&] {
         clock.start();

@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/bench/bench-build.sh"
+bench_needs ffmpeg ffprobe
 bench_build bench_probe_loader
 media="$build/probe-bench-media"
 rounds=${1:-1}
@@ -34,4 +35,6 @@ if [ ! -f "$media/.complete" ]; then
     touch "$media/.complete"
 fi
 
+# Keep the run's state (the loader's log) out of the real home.
+bench_home "$build/probe-bench"
 "$build/bench/probe/bench_probe_loader" "$media" "$rounds"

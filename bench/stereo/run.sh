@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/bench/bench-build.sh"
+bench_needs ffmpeg
 bench_build bench_stereo vantiqa_resources
 media="$build/stereo-bench-media"
 rounds=${1:-3}
@@ -22,7 +23,6 @@ if [ ! -f "$source" ]; then
 fi
 
 # Keep the run's state (log, settings) out of the real home.
-export HOME="$media/home" XDG_DATA_HOME="$media/home/data" XDG_CONFIG_HOME="$media/home/config" \
-    XDG_STATE_HOME="$media/home/state" XDG_CACHE_HOME="$media/home/cache"
+bench_home "$media"
 export VANTIQA_RESOURCE_DIR="$build/resources"
 "$build/bench/stereo/bench_stereo" "$source" "$media/work" "$rounds"

@@ -8,6 +8,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${1:-3}
 
 . "$root/bench/bench-build.sh"
+bench_needs ffmpeg
+[ "$(id -u)" = 0 ] && [ -z "${2:-}" ] && bench_needs unshare
 bench_build bench_transfer
 media="$build/transfer-bench-media"
 mkdir -p "$media"
@@ -21,6 +23,8 @@ if [ ! -f "$source" ]; then
     mv "$source.tmp.mp4" "$source"
 fi
 ls -l "$source"
+# Keep the run's state (log, settings) out of the real home.
+bench_home "$media"
 if [ -n "${2:-}" ]; then
     "$build/bench/transfer/bench_transfer" "$source" "$2" "$rounds"
 elif [ "$(id -u)" = 0 ]; then

@@ -24,6 +24,31 @@ QString key(const char *name)
     return QString::fromLatin1(name);
 }
 
+// The bytes of a tenth of a size's unit: the step of the one decimal the size is shown with (100
+// bytes in KB, 100 KB in MB, 100 MB in GB). The units' bounds are whole steps of both sides.
+qint64 shownStep(qint64 bytes)
+{
+    VCompressSettingModel::Unit unit = VCompressSettingModel::MB;
+    VCompressSettingModel::convertSizeToDouble(bytes, &unit);
+    return unit == VCompressSettingModel::KB ? 100 : unit == VCompressSettingModel::MB ? 100000 : 100000000;
+}
+
+// A size as its one decimal shows it, rounded down: the size then is what the field, the bound note
+// and the row say, and never more.
+qint64 shownFloor(qint64 bytes)
+{
+    if (bytes <= 0)
+        return bytes;
+    const qint64 step = shownStep(bytes);
+    return bytes / step * step;
+}
+
+qint64 shownCeiling(qint64 bytes)
+{
+    const qint64 down = shownFloor(bytes);
+    return down == bytes ? down : down + shownStep(down);
+}
+
 } // namespace
 
 void VCompressSettingModel::setMediaItem(IM_MediaItemPtr item)
@@ -34,9 +59,20 @@ void VCompressSettingModel::setMediaItem(IM_MediaItemPtr item)
 
 void VCompressSettingModel::updateBounds()
 {
-    m_largest = m_item ? Extended::maximumCompressionSize(*m_item) : 0;
+    // Both bounds are sizes the field can show, rounded down: "The smallest size is 1.1 MB." for a
+    // bound of 1,173,449 bytes, and 1.1 MB is taken; shown as 1.2 MB, the bound was more than the
+    // user could have had, and the size taken was not the one the row said.
+    m_largest = m_item ? shownFloor(Extended::maximumCompressionSize(*m_item)) : 0;
     const int height = m_param.value(key(kHeightKey)).toInt();
-    m_smallest = m_item ? Extended::minimumCompressionSizeWithVideoHeight(*m_item, height) : 0;
+    const qint64 bound = m_item ? Extended::minimumCompressionSizeWithVideoHeight(*m_item, height) : 0;
+    m_smallest = shownFloor(bound);
+    // Rounded down, a bound that leaves the video next to no bits may leave it none: then the size
+    // shown next above it.
+    if (bound > 0
+        && (m_smallest <= 0
+            || Extended::estimatedBitRateWithFileSize(*m_item, m_smallest)
+                < std::min<qint64>(Extended::estimatedBitRateWithFileSize(*m_item, bound), 1)))
+        m_smallest = shownCeiling(bound);
     // The bounds must leave room for a size; a source smaller than its own minimum has only one.
     m_smallest = std::clamp<qint64>(m_smallest, 0, std::max<qint64>(m_largest, 0));
     m_largest = std::max(m_largest, m_smallest);
@@ -154,7 +190,9 @@ int VCompressSettingModel::sliderValue() const
 void VCompressSettingModel::setSliderValue(int value)
 {
     value = std::clamp(value, 0, 100);
-    setSizeAndBitRate(m_smallest + qint64(double(m_largest - m_smallest) * value / 100.0));
+    // A size the field can show: the bounds are such sizes, so the slider's one rounded down stays
+    // within them.
+    setSizeAndBitRate(shownFloor(m_smallest + qint64(double(m_largest - m_smallest) * value / 100.0)));
 }
 
 QString VCompressSettingModel::sizeText() const
@@ -300,7 +338,8 @@ qint64 VCompressSettingModel::convertSizeFromDouble(double value, Unit unit)
     // A typed number may be any length: saturate instead of overflowing the byte count.
     if (!(bytes < 9.0e18))
         return bytes > 0 ? std::numeric_limits<qint64>::max() : 0;
-    return bytes > 0 ? qint64(bytes) : 0;
+    // Rounded, not cut: 32.3 KB is 32,300 bytes, though 32.3 * 1000 comes to 32,299.999... in binary.
+    return bytes > 0 ? std::llround(bytes) : 0;
 }
 
 QString VCompressSettingModel::unitToString(Unit unit)

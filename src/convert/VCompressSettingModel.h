@@ -14,8 +14,10 @@
 // in bytes, which the conversion aims at and the row shows).
 //
 // After a reset and after every change of the size (slider, step buttons or typed size) the size lies
-// between the bounds and the bit rate is the item's estimate for it. A dictionary given from outside
-// keeps its bit rate and its size (bounded; derived from the bit rate when it has none).
+// between the bounds and the bit rate is the item's estimate for it. The bounds, and the sizes the
+// slider gives, are sizes as the field shows them (one decimal of their unit, rounded down), so what
+// the field, the bound note and the row's Target say is the size the conversion aims at. A dictionary given from
+// outside keeps its bit rate and its size (bounded; derived from the bit rate when it has none).
 //
 // The size is shown in the unit that suits it (KB, MB, GB), except right after it was typed: then in
 // the unit it was typed in, so "0.8" typed in MB reads "0.8 MB" and not "0.8 KB".

@@ -2,6 +2,7 @@
 
 #include "BXEditTitle.h"
 #include "CMMenu.h"
+#include "ConverterStatus.h"
 #include "CustomPopUpButton.h"
 #include "CustomerProgressView.h"
 #include "IM_Logger.h"
@@ -30,6 +31,22 @@ namespace {
 
 const QString kMainSheet = QStringLiteral("MainSlice");
 constexpr QSize kThumbnailFrame(160, 90);
+// The status area's width, and the room its text has beside the status image.
+constexpr int kStatusAreaWidth = 180;
+constexpr int kStatusImageWidth = 16;
+constexpr int kStatusSpacing = 4;
+// The mark of a conversion that succeeded with a note, in place of the success tick.
+const QString kNotedSlice = QStringLiteral("Slice-picture-517_");
+
+// The few words a row shows for a conversion that succeeded with a note (English keys): a file that
+// came out much shorter than its source or a trim section says so, any other note (a part not read
+// or not written) says there is one. The whole note reads in the tip.
+QString notedStatusWords(const QString &note)
+{
+    if (note.contains(QLatin1String("much shorter")) || note.contains(QLatin1String("came out empty")))
+        return QStringLiteral("Came out short");
+    return QStringLiteral("Converted, with a note");
+}
 
 // The thumbnail frame: a picture scaled to fit and centred, or an illustration at its own size.
 class ThumbnailFrame : public QWidget
@@ -481,7 +498,7 @@ QWidget *MediaItemView::buildStatusArea()
 {
     auto *area = new QWidget(this);
     area->setObjectName(QStringLiteral("statusArea"));
-    area->setFixedWidth(180);
+    area->setFixedWidth(kStatusAreaWidth);
     auto *column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -507,9 +524,9 @@ QWidget *MediaItemView::buildStatusArea()
     column->addLayout(top);
 
     auto *status = new QHBoxLayout;
-    status->setSpacing(4);
+    status->setSpacing(kStatusSpacing);
     m_statusImage = sliceLabel(area, QStringLiteral("statusImage"));
-    m_statusImage->setFixedSize(16, 16);
+    m_statusImage->setFixedSize(kStatusImageWidth, kStatusImageWidth);
     m_statusLabel = new QLabel(area);
     m_statusLabel->setObjectName(QStringLiteral("status"));
     m_statusLabel->setFont(systemFont(13));
@@ -774,19 +791,34 @@ void MediaItemView::applyLook()
     if (m_filling)
         return;
     const MediaItemRowLook &look = m_row->look();
-    const int statusWidth = look.statusLabelWidth + (look.side == MediaItemRowLook::Side::Running ? 20 : 0);
-    // A note longer than its room (a file given with less than asked) ends in an ellipsis and reads
-    // whole under the pointer and for assistive tools.
-    const QString shownStatus
-        = QFontMetrics(m_statusLabel->font()).elidedText(look.statusText, Qt::ElideRight, statusWidth);
+    int statusWidth = look.statusLabelWidth + (look.side == MediaItemRowLook::Side::Running ? 20 : 0);
+    QString wholeText = look.statusText;
+    QString statusText = look.statusText;
+    QString statusImage = look.statusImage;
+    // A conversion that succeeded with a note (a file that came out short) is no plain success: a
+    // warning mark and a few words in the room beside it say so, and the whole note reads under the
+    // pointer and for assistive tools.
+    const IM_ConvertTaskPtr task = m_row->converterItem();
+    const QString note
+        = m_row->converterStatus() == ConverterStatus::Successful && task ? task->resultNote() : QString();
+    if (!note.isEmpty()) {
+        wholeText = Localizer::string(note);
+        statusText = Localizer::string(notedStatusWords(note));
+        statusImage = kNotedSlice;
+        statusWidth = kStatusAreaWidth - kStatusImageWidth - kStatusSpacing;
+    }
+    // A text longer than its room ends in an ellipsis and reads whole in the tip.
+    const QString shownStatus = QFontMetrics(m_statusLabel->font()).elidedText(statusText, Qt::ElideRight, statusWidth);
     m_statusLabel->setText(shownStatus);
-    m_statusLabel->setToolTip(shownStatus == look.statusText ? QString() : look.statusText);
-    m_statusLabel->setAccessibleName(look.statusText);
+    m_statusLabel->setToolTip(shownStatus == wholeText ? QString() : wholeText);
+    m_statusLabel->setAccessibleName(wholeText);
     colourLabel(m_statusLabel, look.statusTextColor);
-    showSlice(m_statusImage, look.statusImage);
+    showSlice(m_statusImage, statusImage);
+    m_statusImageSlice = statusImage;
     // The running side puts the text where the image would be.
-    m_statusImage->setVisible(!look.statusImage.isEmpty() && look.side != MediaItemRowLook::Side::Running);
-    m_statusImage->setAccessibleName(look.statusText);
+    m_statusImage->setVisible(!statusImage.isEmpty() && look.side != MediaItemRowLook::Side::Running);
+    m_statusImage->setAccessibleName(wholeText);
+    m_statusImage->setToolTip(m_statusLabel->toolTip());
     m_statusLabel->setFixedWidth(statusWidth);
     m_displayBox->setCurrentWidget(look.side == MediaItemRowLook::Side::Running ? m_progressPage : m_subTitleView);
     m_progressBar->setValue(float(look.progressValue));

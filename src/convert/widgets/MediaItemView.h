@@ -88,6 +88,9 @@ public:
     CustomPopUpButton *vrPopUp() const { return m_vrPopUp; }
     CustomerProgressView *progressView() const { return m_progressBar; }
     QLabel *statusLabel() const { return m_statusLabel; }
+    // The slice name the status image shows (the success tick, the failure cross, the warning mark of
+    // a success with a note), empty when none.
+    QString statusImageSlice() const { return m_statusImageSlice; }
     QLabel *progressLabel() const { return m_progressLabel; }
     // The picture the thumbnail frame shows (the row's thumbnail or its illustration).
     QImage thumbnailImage() const;
@@ -137,6 +140,7 @@ private:
     bool m_filling = false;
     int m_appliedViewType = -1;
     QString m_thumbnailIllustration;
+    QString m_statusImageSlice;
     QList<VRModeMenuModel::Entry> m_shownVREntries;
     ObserverToken m_themeObserver;
 

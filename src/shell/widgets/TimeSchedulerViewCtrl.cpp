@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,7 +22,9 @@ constexpr const char *kIcons[4][2] = {
     {"Slice-picture-972_", "Slice-picture-974_"},
 };
 
-constexpr int kSide = 9;
+// Above the button, reaching rightward; when that leaves the screen, reaching the other way, or below.
+constexpr int kSides[] = {AttachedWindowGeometry::AboveRightward, AttachedWindowGeometry::AboveLeftward,
+                          AttachedWindowGeometry::BelowRightward, AttachedWindowGeometry::BelowLeftward};
 constexpr int kDistance = 25;
 
 } // namespace
@@ -97,7 +100,7 @@ void TimeSchedulerViewCtrl::showTimeScheduler(const QPoint &pointInMainWindow)
     theme();
     if (!m_window) {
         m_view->adjustSize();
-        m_window = MAAttachedWindow::create(m_view, pointInMainWindow, m_mainWindow, kSide, kDistance);
+        m_window = MAAttachedWindow::create(m_view, pointInMainWindow, m_mainWindow, kSides[0], kDistance);
         (void)m_ownedView.release(); // now a child of the bubble
         const QColor background = ThemeColor::popWinBackgroundColor();
         m_window->setBackgroundColor(background);
@@ -110,10 +113,34 @@ void TimeSchedulerViewCtrl::showTimeScheduler(const QPoint &pointInMainWindow)
         connect(m_window.get(), &MAAttachedWindow::didResignKey, this,
                 &TimeSchedulerViewCtrl::hiddenTimeSchedulerWindow);
     }
-    m_window->setPointSide(pointInMainWindow, kSide);
+    placeOnScreen(pointInMainWindow);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+void TimeSchedulerViewCtrl::placeOnScreen(const QPoint &pointInMainWindow)
+{
+    // A window that spans the screen puts its button near the screen's edge: the menu then opens the
+    // other way, so that all of it is on the screen; where no side fits, the side that shows most.
+    const QScreen *screen = QGuiApplication::screenAt(m_mainWindow->mapToGlobal(pointInMainWindow));
+    if (!screen)
+        screen = m_mainWindow->screen();
+    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    int bestSide = kSides[0];
+    qint64 bestShown = -1;
+    for (const int side : kSides) {
+        m_window->setPointSide(pointInMainWindow, side);
+        const QRect frame = m_window->geometry();
+        if (!screen || visible.contains(frame))
+            return;
+        const QRect part = visible.intersected(frame);
+        if (const qint64 shown = qint64(part.width()) * part.height(); shown > bestShown) {
+            bestSide = side;
+            bestShown = shown;
+        }
+    }
+    m_window->setPointSide(pointInMainWindow, bestSide);
 }
 
 void TimeSchedulerViewCtrl::hiddenTimeSchedulerWindow()

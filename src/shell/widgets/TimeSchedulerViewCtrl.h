@@ -35,6 +35,8 @@ public:
 
 private:
     void menuItemClick(MenuItemView *item);
+    // Attaches the bubble to the point from the first side that keeps it whole on the screen.
+    void placeOnScreen(const QPoint &pointInMainWindow);
     void theme();
 
     TimeSchedulerModel &m_scheduler;

@@ -161,7 +161,9 @@ TEST_F(CompressDialog, ModelStartsAtTheLargestSizeAndKeepsSizesInBounds)
     EXPECT_FALSE(model.compressParam().contains(kWidth));
 
     model.setSliderValue(50);
-    EXPECT_EQ(model.fileSize(), smallest + (largest - smallest) / 2);
+    // The middle, as the field shows it (to a tenth of a MB, rounded down).
+    EXPECT_EQ(model.fileSize(), (smallest + (largest - smallest) / 2) / 100000 * 100000);
+    EXPECT_EQ(model.sizeText(), QString::number(double(model.fileSize()) / 1e6, 'f', 1));
     EXPECT_EQ(model.qualityString(), QStringLiteral("Medium Quality"));
     EXPECT_EQ(model.bitRate(), bitRateFor(model.fileSize()));
 
@@ -517,6 +519,65 @@ TEST_F(CompressDialog, ATypedSizeOutsideTheBoundsSaysWhereItWent)
     EXPECT_FALSE(note.text().isEmpty());
     view.slider()->setValue(50);
     EXPECT_TRUE(note.text().isEmpty());
+}
+
+// The bounds are said as the field shows sizes, rounded down: never more than the bound, and the size
+// taken at a bound is the one the note, the field and the row's Target say.
+TEST_F(CompressDialog, ABoundIsSaidAsItIsAndTakenAsSaid)
+{
+    // 30 % of the source is each item's smallest size (the lowest rate would give more).
+    const struct
+    {
+        qint64 source;
+        qint64 bound; // the smallest size the item allows
+        const char *typed;
+        const char *note;
+        qint64 taken;
+    } rows[] = {
+        {3911497, 1173449, "0", "The smallest size is 1.1 MB.", 1100000},
+        {3911497, 1173449, "99", "The largest size is 3.9 MB.", 3900000},
+        {1744855, 523456, "0", "The smallest size is 523.4 KB.", 523400},
+        {1744855, 523456, "1.8", "The largest size is 1.7 MB.", 1700000},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.note);
+        const IM_MediaItemPtr sized = sizedItem(dir, QStringLiteral("bound-%1.mp4").arg(row.source), row.source, 30.0);
+        ASSERT_TRUE(sized);
+        ASSERT_EQ(Extended::minimumCompressionSize(*sized), row.bound);
+        VCompressSettingViewCtrl view(0);
+        view.setMediaItem(sized);
+        QLineEdit &field = *view.sizeField();
+        field.setText(QString::fromLatin1(row.typed));
+        field.setModified(true);
+        view.endEditing();
+        EXPECT_EQ(view.boundNote()->text(), QString::fromLatin1(row.note));
+        const qint64 taken = view.model().fileSize();
+        EXPECT_EQ(taken, row.taken);
+        EXPECT_EQ(field.text() + QLatin1Char(' ') + view.unitLabel()->text() + QLatin1Char('.'),
+                  QString::fromLatin1(row.note).section(QLatin1Char(' '), -2));
+        EXPECT_EQ(view.model().bitRate(), Extended::estimatedBitRateWithFileSize(*sized, taken));
+        if (taken < row.bound + 100000) { // the smallest size: at most a tenth of its unit below the bound
+            EXPECT_LE(taken, row.bound);
+            EXPECT_GT(taken, row.bound - 100000);
+        }
+        // The row's Target says the size taken.
+        const MediaItemViewCtrPtr target = MediaItemViewCtr::create(sized);
+        ConvertFormatApplication::setCompressionInfo(*target, view.compressParam());
+        EXPECT_EQ(target->compressTargetSize(), taken);
+        EXPECT_EQ(target->details().dstSize, QString::fromLatin1(row.note).section(QLatin1Char(' '), -2).chopped(1));
+        // Typed as shown, the bound is taken as it is.
+        field.setText(view.model().sizeText());
+        field.setModified(true);
+        view.endEditing();
+        EXPECT_EQ(view.model().fileSize(), taken);
+        EXPECT_TRUE(view.boundNote()->text().isEmpty()) << view.boundNote()->text().toStdString();
+    }
+    // A typed tenth is the bytes it says, though the product in binary falls a little short of them.
+    Model model;
+    model.setMediaItem(item);
+    EXPECT_EQ(model.setTypedSize(QStringLiteral("64.1")), Model::SizeEdit::Taken);
+    EXPECT_EQ(model.fileSize(), 64100000);
+    EXPECT_EQ(Model::convertSizeFromDouble(32.3, Model::KB), 32300);
 }
 
 // The dialog style hides the reduction and format rows that the compressor's window shows; both

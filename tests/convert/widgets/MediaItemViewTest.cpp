@@ -18,6 +18,7 @@
 #include "TextFormatting.h"
 #include "ThemeColor.h"
 #include "TitleFormatter.h"
+#include "TrimSectionCheck.h"
 #include "UIManager.h"
 #include "VRIMageRadioButton.h"
 #include "VRModeMenuModel.h"
@@ -238,20 +239,54 @@ TEST_F(MediaItemViewTest, ShowsARealFileAndFollowsItsConversion)
     EXPECT_EQ(view.progressLabel()->text(), QStringLiteral("0%"));
     EXPECT_TRUE(view.statusLabel()->toolTip().isEmpty());
 
-    // A file given with less than asked: the note, longer than its room, reads whole in the tip.
-    const QString note
-        = QStringLiteral("Converted; the result is much shorter than the source, which may be cut short or damaged");
-    auto noted = FakeConvertTask::create(row->mediaItem(), dir.filePath(QStringLiteral("noted.mp4")));
-    noted->addDelegate(row.get());
-    row->setConverterItem(noted);
-    noted->start();
-    noted->fakeStart();
-    noted->fakeEnd(IM_ConvertTask::Succeeded, note);
-    EXPECT_EQ(view.statusLabel()->toolTip(), note);
-    EXPECT_EQ(view.statusLabel()->accessibleName(), note);
-    EXPECT_TRUE(view.statusLabel()->text().endsWith(QChar(0x2026)));
-    EXPECT_LE(view.statusLabel()->fontMetrics().horizontalAdvance(view.statusLabel()->text()),
-              view.statusLabel()->width());
+    EXPECT_EQ(view.statusImageSlice(), QStringLiteral("Slice-picture-519_"));
+
+    // A conversion that succeeded with a note is no plain success: the row shows a warning mark and
+    // words that fit (saying it came out short where it did), the whole note in the tip and for
+    // assistive tools.
+    const struct
+    {
+        QString note;
+        const char *words;
+    } noted[] = {
+        {QStringLiteral("Converted; the result is much shorter than the source, which may be cut short or damaged"),
+         "Came out short"},
+        {TrimSectionCheck::shortSectionNote(), "Came out short"},
+        {QStringLiteral("Converted; the cover was not written\nConverted; the tags were not written"),
+         "Converted, with a note"},
+    };
+    QLabel &status = *view.statusLabel();
+    const QLabel &mark = *view.findChild<QLabel *>(QStringLiteral("statusImage"));
+    for (const auto &c : noted) {
+        SCOPED_TRACE(c.words);
+        auto task2 = FakeConvertTask::create(row->mediaItem(), dir.filePath(QStringLiteral("noted.mp4")));
+        task2->addDelegate(row.get());
+        row->setConverterItem(task2);
+        task2->start();
+        task2->fakeStart();
+        task2->fakeEnd(IM_ConvertTask::Succeeded, c.note);
+        ASSERT_EQ(row->converterStatus(), Successful);
+        QApplication::processEvents(); // the layout places the label at its new width
+        EXPECT_EQ(status.text(), QString::fromLatin1(c.words));
+        EXPECT_LE(status.fontMetrics().horizontalAdvance(status.text()), status.width()) << "clipped";
+        // The label lies within the status area: its words are not cut by the area's edge.
+        EXPECT_LE(status.geometry().right(), status.parentWidget()->rect().right());
+        EXPECT_EQ(view.statusImageSlice(), QStringLiteral("Slice-picture-517_"));
+        EXPECT_TRUE(mark.isVisible());
+        EXPECT_EQ(status.toolTip(), c.note);
+        EXPECT_EQ(status.accessibleName(), c.note);
+        EXPECT_EQ(mark.accessibleName(), c.note);
+    }
+    // A plain success again shows the tick and its word.
+    auto plain = FakeConvertTask::create(row->mediaItem(), dir.filePath(QStringLiteral("plain.mp4")));
+    plain->addDelegate(row.get());
+    row->setConverterItem(plain);
+    plain->start();
+    plain->fakeStart();
+    plain->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Successful"));
+    EXPECT_EQ(view.statusImageSlice(), QStringLiteral("Slice-picture-519_"));
+    EXPECT_TRUE(view.statusLabel()->toolTip().isEmpty());
 }
 
 TEST_F(MediaItemViewTest, ClicksReachTheRowsOwner)

@@ -8,6 +8,7 @@
 #include "ConverterTableView.h"
 #include "ConvertingListView.h"
 #include "ConvertingViewCtrl.h"
+#include "CustomPopUpButton.h"
 #include "DialogTestSupport.h"
 #include "MGHoverButton.h"
 #include "MGPullDownButton.h"
