@@ -596,27 +596,75 @@ private:
         if (m_index < 0 || m_index >= int(m_format->nb_streams)
             || m_format->streams[m_index]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
             m_index = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (m_index < 0)
+        if (m_index < 0 && m_input.pictureCopied)
             return QStringLiteral("%1 has no picture to cut").arg(path);
         m_audioIndex = m_input.audioStreamIndex;
         if (m_audioIndex < 0 || m_audioIndex >= int(m_format->nb_streams)
             || m_format->streams[m_audioIndex]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
             m_audioIndex = -1;
+        if (!m_input.pictureCopied) {
+            // The sections are stretches of the sound's own clock.
+            if (m_audioIndex < 0)
+                return QStringLiteral("%1 has no sound to cut").arg(path);
+            m_index = m_audioIndex;
+            m_soundStream = 0;
+        }
         for (unsigned i = 0; i < m_format->nb_streams; ++i) {
             const bool used = int(i) == m_index || int(i) == m_audioIndex;
             m_format->streams[i]->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
         m_stream = m_format->streams[m_index];
+        m_timeBase = m_stream->time_base;
+        m_start = m_format->start_time != AV_NOPTS_VALUE
+            ? av_rescale_q(m_format->start_time, AV_TIME_BASE_Q, m_timeBase)
+            : 0;
+        AVFormatContext *output = nullptr;
+        if (avformat_alloc_output_context2(&output, nullptr, "nut", nullptr) < 0 || !output)
+            return QStringLiteral("Cannot write the cut picture");
+        m_output.reset(output);
+        if (m_input.pictureCopied) {
+            if (QString why = preparePicture(); !why.isEmpty())
+                return why;
+        }
+        if (m_audioIndex >= 0) {
+            const AVStream *source = m_format->streams[m_audioIndex];
+            AVStream *sound = avformat_new_stream(output, nullptr);
+            if (!sound || avcodec_parameters_copy(sound->codecpar, source->codecpar) < 0)
+                return QStringLiteral("Cannot write the cut sound");
+            sound->codecpar->codec_tag = 0;
+            sound->time_base = source->time_base;
+            m_audioTimeBase = source->time_base;
+        }
+        constexpr int kBuffer = 1 << 16;
+        auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
+        m_io.reset(buffer ? avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &SmartCutRun::writePacket, nullptr)
+                          : nullptr);
+        if (!m_io) {
+            av_free(buffer);
+            return QStringLiteral("Out of memory");
+        }
+        output->pb = m_io.get();
+        output->flags |= AVFMT_FLAG_CUSTOM_IO;
+        if (avformat_write_header(output, nullptr) < 0)
+            return m_writeGone ? QString() : QStringLiteral("Cannot write the cut picture");
+        m_packet.reset(av_packet_alloc());
+        if (!m_packet)
+            return QStringLiteral("Out of memory");
+        return {};
+    }
+
+    // The picture's side of the output: the stream checked against what libx264 makes, the encoder
+    // of the frames at the cuts, the filter that puts copied packets in start-code form, and the
+    // output's picture stream with the parameter sets of both kinds.
+    QString preparePicture()
+    {
+        const QString path = m_input.sourcePath;
         m_encoding.parameters.reset(avcodec_parameters_alloc());
         if (!m_encoding.parameters || avcodec_parameters_copy(m_encoding.parameters.get(), m_stream->codecpar) < 0)
             return QStringLiteral("Out of memory");
         const AVCodecParameters *par = m_encoding.parameters.get();
         if (par->codec_id != AV_CODEC_ID_H264)
             return QStringLiteral("The picture of %1 is not H.264").arg(path);
-        m_timeBase = m_stream->time_base;
-        m_start = m_format->start_time != AV_NOPTS_VALUE
-            ? av_rescale_q(m_format->start_time, AV_TIME_BASE_Q, m_timeBase)
-            : 0;
 
         m_encoding.sourcePath = path;
         m_encoding.timeBase = m_timeBase;
@@ -670,11 +718,7 @@ private:
         if (av_bsf_init(m_bsf.get()) < 0)
             return QStringLiteral("Cannot prepare the picture of %1 for copying").arg(path);
 
-        AVFormatContext *output = nullptr;
-        if (avformat_alloc_output_context2(&output, nullptr, "nut", nullptr) < 0 || !output)
-            return QStringLiteral("Cannot write the cut picture");
-        m_output.reset(output);
-        AVStream *stream = avformat_new_stream(output, nullptr);
+        AVStream *stream = avformat_new_stream(m_output.get(), nullptr);
         if (!stream || avcodec_parameters_copy(stream->codecpar, m_bsf->par_out) < 0)
             return QStringLiteral("Cannot write the cut picture");
         if (!encodedSets.isEmpty()) {
@@ -696,30 +740,6 @@ private:
         stream->codecpar->codec_tag = 0;
         stream->time_base = m_timeBase;
         stream->avg_frame_rate = m_stream->avg_frame_rate;
-        if (m_audioIndex >= 0) {
-            const AVStream *source = m_format->streams[m_audioIndex];
-            AVStream *sound = avformat_new_stream(output, nullptr);
-            if (!sound || avcodec_parameters_copy(sound->codecpar, source->codecpar) < 0)
-                return QStringLiteral("Cannot write the cut sound");
-            sound->codecpar->codec_tag = 0;
-            sound->time_base = source->time_base;
-            m_audioTimeBase = source->time_base;
-        }
-        constexpr int kBuffer = 1 << 16;
-        auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
-        m_io.reset(buffer ? avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &SmartCutRun::writePacket, nullptr)
-                          : nullptr);
-        if (!m_io) {
-            av_free(buffer);
-            return QStringLiteral("Out of memory");
-        }
-        output->pb = m_io.get();
-        output->flags |= AVFMT_FLAG_CUSTOM_IO;
-        if (avformat_write_header(output, nullptr) < 0)
-            return m_writeGone ? QString() : QStringLiteral("Cannot write the cut picture");
-        m_packet.reset(av_packet_alloc());
-        if (!m_packet)
-            return QStringLiteral("Out of memory");
         return {};
     }
 
@@ -751,7 +771,9 @@ private:
         qint64 from = 0; // the section on the file's time line, in the picture's time base
         qint64 to = 0;
         std::optional<qint64> offset; // from the file's time line to the output's, once known
-        qint64 lastShown = std::numeric_limits<qint64>::min(); // the latest frame inside it read so far
+        // One frame after the latest frame inside it read so far, on the file's time line: where the
+        // section ends (once the picture is done).
+        qint64 fileEnd = std::numeric_limits<qint64>::min();
         bool pictureDone = false; // every frame of the section has been read
         bool soundDone = false;
     };
@@ -809,11 +831,21 @@ private:
         m_previousCopied = false;
         Group group;
         bool pictureFound = false; // its first keyframe, at or before the section's start
+        if (!m_input.pictureCopied) {
+            // Only the sound: the section's bounds are those of the picture the worker keeps.
+            m_place.offset = m_nextPicture - from;
+            m_place.fileEnd = to;
+            m_place.pictureDone = true;
+            pictureFound = true;
+        }
         bool soundFound = m_audioIndex < 0; // its first packet, at or before where the sound may take up
         // The section's first frame is at or after its start: its sound takes up in the file no
         // earlier than this (see placeSound).
         const qint64 earliestSound
             = m_audioIndex < 0 ? 0 : m_soundEnd - av_rescale_q(m_nextPicture - from, m_timeBase, m_audioTimeBase);
+        const qint64 settle = (m_format->iformat->flags & AVFMT_TS_DISCONT) && m_audioIndex >= 0
+            ? av_rescale_q(1, AVRational {1, 1}, m_audioTimeBase)
+            : 0;
         while ((!m_place.pictureDone || !m_place.soundDone) && !stopped()) {
             const int read = av_read_frame(m_format.get(), m_packet.get());
             if (read == AVERROR_EOF)
@@ -824,9 +856,13 @@ private:
                     : QStringLiteral("Cannot read %1: %2").arg(m_input.sourcePath, FFmpeg::errorString(read));
             if (m_packet->stream_index == m_audioIndex) {
                 if (!soundFound && m_packet->pts != AV_NOPTS_VALUE) {
-                    // The packet before this one would have been kept when its middle is in.
-                    const qint64 before = m_packet->pts - soundLength(*m_packet) / 2;
-                    if (before >= earliestSound && !fromTheStart) {
+                    // The first packet after a seek may be cut short by it (a program stream's sound
+                    // starts where the seek lands): unless it lies wholly before where the sound may
+                    // take up, and is left out, the reading starts further back. In a container whose
+                    // times may jump, the packets before the first its stream stamps have times
+                    // guessed from it, a packet off: the reading starts a second earlier still (the
+                    // stream is stamped at least that often).
+                    if (m_packet->pts + soundLength(*m_packet) / 2 + settle >= earliestSound && !fromTheStart) {
                         av_packet_unref(m_packet.get());
                         return std::nullopt;
                     }
@@ -861,7 +897,7 @@ private:
             if (!packet)
                 return QStringLiteral("Out of memory");
             if (packet->pts >= from && packet->pts < to)
-                m_place.lastShown = std::max<qint64>(m_place.lastShown, packet->pts);
+                m_place.fileEnd = std::max<qint64>(m_place.fileEnd, packet->pts + m_frameTicks);
             if ((packet->flags & AV_PKT_FLAG_KEY) && !group.packets.empty()) {
                 // From here on things are queued: the reading goes on from here whatever follows.
                 soundFound = true;
@@ -884,7 +920,7 @@ private:
         if (QString why = placeSound(); !why.isEmpty())
             return why;
         if (m_place.offset)
-            m_nextPicture = *m_place.offset + m_place.lastShown + m_frameTicks;
+            m_nextPicture = *m_place.offset + m_place.fileEnd;
         return flush(Flush::Ready);
     }
 
@@ -957,8 +993,7 @@ private:
         } else if (jump < -length / 2) {
             return {};
         }
-        const qint64 end
-            = av_rescale_q(*m_place.offset + m_place.lastShown + m_frameTicks, m_timeBase, m_audioTimeBase);
+        const qint64 end = av_rescale_q(*m_place.offset + m_place.fileEnd, m_timeBase, m_audioTimeBase);
         if (at + length / 2 >= end) {
             if (m_place.pictureDone)
                 m_place.soundDone = true;
@@ -1007,7 +1042,7 @@ private:
             }
             if (first < to) {
                 m_place.offset = m_nextPicture - first;
-                m_place.lastShown = std::max(m_place.lastShown, first);
+                m_place.fileEnd = std::max(m_place.fileEnd, first + m_frameTicks);
             }
         }
         const qint64 offset = m_place.offset.value_or(0);
@@ -1152,12 +1187,13 @@ private:
                         return why;
                 }
             } else if (front.kind == Piece::SectionStart) {
-                av_bsf_flush(m_bsf.get());
+                if (m_bsf)
+                    av_bsf_flush(m_bsf.get());
             } else {
                 m_queuedBytes -= front.packet->size;
                 QString why;
                 if (front.kind == Piece::Sound) {
-                    why = writeOut(*front.packet, kSoundStream);
+                    why = writeOut(*front.packet, m_soundStream);
                 } else {
                     why = writeCopied(*front.packet);
                     ++m_feeder.m_copied;
@@ -1208,10 +1244,10 @@ private:
 
     QString writeOut(AVPacket &packet, int stream = kPictureStream)
     {
-        const AVRational timeBase = stream == kSoundStream ? m_audioTimeBase : m_timeBase;
+        const AVRational timeBase = stream == m_soundStream ? m_audioTimeBase : m_timeBase;
         qint64 &last = m_lastDts[stream];
         if (packet.dts <= last) {
-            if (stream == kSoundStream) // a sound packet meeting the one before at a cut moves by a tick
+            if (stream == m_soundStream) // a sound packet meeting the one before at a cut moves by a tick
                 packet.pts = last + 1;
             packet.dts = last + 1;
             if (packet.pts < packet.dts)
@@ -1239,7 +1275,7 @@ private:
     }
 
     static constexpr int kPictureStream = 0; // the output's streams
-    static constexpr int kSoundStream = 1;
+    int m_soundStream = 1; // 0 when the output has no picture
 
     SmartCutFeeder &m_feeder;
     const SmartCutInput &m_input;

@@ -34,6 +34,8 @@
 // With a sound stream named in the input, its packets go along as they are (a second stream of the
 // NUT), one after the other, each section's sound starting with its first frame and ending one frame
 // after its last, within half a packet.
+// An input that copies no picture (pictureCopied false) carries that sound alone, for a picture the
+// worker encodes: each section is then the stretch of the picture the worker keeps.
 //
 // A stream whose parameters libx264 cannot match (a profile it does not make, interlaced pictures)
 // has every frame of its sections encoded instead of copied, and the log says why.
