@@ -877,18 +877,30 @@ private:
         }
     }
 
-    // One section of a trim whose picture is encoded again keeps its sound as it is where the copy
-    // rule would copy the untrimmed item's and the container takes it: cut at its packets, within
-    // one packet of the picture's cut, as the smart cut does. Joined sections are encoded, the join
-    // taking decoded sound; so is a section of a container sought by guessing, which is cut on the
-    // file's own clock (see decideTimes) where a copied sound cannot follow.
+    // A trim whose picture is encoded again keeps its sound as it is where the copy rule would copy
+    // the untrimmed item's and the container takes it: cut at its packets, within one packet of the
+    // picture's cuts, as the smart cut does. One section is cut so by the worker's own seek. Joined
+    // sections, and a section of a container sought by guessing (cut on the file's own clock, see
+    // decideTimes, where the worker's seek cannot follow), have their sound laid by the smart cut's
+    // feeder instead (see addSmartCutInput), with the one track the conversion maps.
     void decideTrimSoundCopy()
     {
-        if (!m_single || !m_hasAudio || m_copyAudio || m_smartCut || m_stereo || m_item.ifoFileInfo()
-            || m_segments.first().whole || !m_sourceAudio || !replacementAudioOf(m_item).isEmpty()
-            || seekLeadOf(m_item) > 0 || !CodecTable::containerHoldsAudio(m_p.FourCC, m_sourceAudio->fourCC))
+        if (!m_hasAudio || m_copyAudio || m_smartCut || m_stereo || m_item.ifoFileInfo() || joinsChildren(m_item)
+            || m_segments.first().whole || !replacementAudioOf(m_item).isEmpty())
             return;
-        m_copyAudio = LosslessDecision::copiesApartFromTrim(m_item, outputFormat()).audio;
+        if (m_single && m_sourceAudio && seekLeadOf(m_item) == 0) {
+            if (CodecTable::containerHoldsAudio(m_p.FourCC, m_sourceAudio->fourCC))
+                m_copyAudio = LosslessDecision::copiesApartFromTrim(m_item, outputFormat()).audio;
+            return;
+        }
+        const QList<const ZQStreamInfo *> tracks = audioTracks();
+        const ZQStreamInfo *audio = tracks.size() == 1 ? tracks.first() : nullptr;
+        if (!m_options.smartCut || !itemHasAudio(m_item) || !audio || audio->index < 0
+            || !CodecTable::containerHoldsAudio(m_p.FourCC, audio->fourCC)
+            || !LosslessDecision::copiesApartFromTrim(m_item, outputFormat()).audio)
+            return;
+        m_feedSound = true;
+        m_cutAudio = audio;
     }
 
     // The pieces of a joined output are cut by their own filters on the sources' own clocks
@@ -965,7 +977,7 @@ private:
                 return fail(
                     QStringLiteral("This machine's ffmpeg has no encoder for %1").arg(m_videoSpec->displayName));
         }
-        if (m_hasAudio && !m_copyAudio && !m_copyMerge && m_cutSound != CutSound::Copied) {
+        if (m_hasAudio && !m_copyAudio && !m_copyMerge && m_cutSound != CutSound::Copied && !m_feedSound) {
             m_audioEncoder = m_audioSpec ? audioEncoderFor(*m_audioSpec, m_p, m_containerCode) : QString();
             if (m_audioEncoder.isEmpty())
                 return fail(QStringLiteral("This machine's ffmpeg has no encoder for the audio codec \"%1\"")
@@ -973,7 +985,7 @@ private:
         }
         m_job.videoCopied = m_copyVideo || (m_copyMerge && m_hasVideo);
         m_job.smartCut = m_smartCut;
-        m_job.audioCopied = m_copyAudio || (m_copyMerge && m_hasAudio) || m_cutSound == CutSound::Copied;
+        m_job.audioCopied = m_copyAudio || (m_copyMerge && m_hasAudio) || m_cutSound == CutSound::Copied || m_feedSound;
         m_pixelFormat = m_job.accelerated ? QStringLiteral("nv12")
             : m_videoSpec                 ? pixelFormatFor(*m_videoSpec, m_p)
                                           : QString();
@@ -1048,7 +1060,7 @@ private:
         addReplacementAudioInputs();
         if (m_stereo)
             addStereoInput();
-        if (m_smartCut)
+        if (m_smartCut || m_feedSound)
             addSmartCutInput();
         addDVDChapterInput();
         addSubtitleCutInputs();
@@ -1158,15 +1170,26 @@ private:
         m_args << QStringLiteral("-c:s") << (encoder == QLatin1String("copy") ? QStringLiteral("srt") : encoder);
     }
 
-    // The cut picture reaches the worker as NUT through a pipe, an input after every other one.
+    // The cut picture reaches the worker as NUT through a pipe, an input after every other one; so
+    // does the cut sound alone of an encoded picture, its sections the stretches of the picture the
+    // worker keeps (see soundSpanOf).
     void addSmartCutInput()
     {
         SmartCutInput input;
         input.sourcePath = inputPathOf(m_item);
-        input.streamIndex = m_cutVideo->index;
-        input.audioStreamIndex = m_cutSound == CutSound::Copied ? m_cutAudio->index : -1;
-        for (const Segment &s : std::as_const(m_segments))
-            input.sections.append({s.start, s.length});
+        if (m_smartCut) {
+            input.streamIndex = m_cutVideo->index;
+            input.audioStreamIndex = m_cutSound == CutSound::Copied ? m_cutAudio->index : -1;
+            for (const Segment &s : std::as_const(m_segments))
+                input.sections.append({s.start, s.length});
+        } else {
+            input.pictureCopied = false;
+            input.audioStreamIndex = m_cutAudio->index;
+            for (const Segment &s : std::as_const(m_segments)) {
+                const PieceSpan span = soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item));
+                input.sections.append({span.start, span.end - span.start});
+            }
+        }
         m_smartCutInputIndex = int(m_args.count(QStringLiteral("-i")));
         m_args << QStringLiteral("-f") << QStringLiteral("nut") << QStringLiteral("-i");
         input.argumentIndex = int(m_args.size());
@@ -1424,6 +1447,10 @@ private:
             m_args << QStringLiteral("-an");
             return true;
         }
+        if (m_feedSound) {
+            addCutSound();
+            return true;
+        }
         if (const int input = m_replacementInputs.value(0, -1); input >= 0) {
             m_args << QStringLiteral("-map") << QStringLiteral("%1:a:0").arg(input);
             QStringList filters {audioFilters(m_item, false), replacementLayouts(m_p, *m_audioSpec)};
@@ -1486,13 +1513,10 @@ private:
     void addSmartCutStreams()
     {
         addSmartCutVideo();
-        if (m_cutSound == CutSound::Copied) {
-            m_args << QStringLiteral("-map") << QStringLiteral("%1:a:0").arg(m_smartCutInputIndex)
-                   << QStringLiteral("-c:a") << QStringLiteral("copy");
-            appendStreamProperties(m_args, QStringLiteral("a:0"), m_cutAudio, true);
-        } else {
+        if (m_cutSound == CutSound::Copied)
+            addCutSound();
+        else
             m_args << QStringLiteral("-an");
-        }
         if (cutKeepsSubtitles())
             addSubtitles();
         else
@@ -1504,6 +1528,14 @@ private:
     bool cutKeepsSubtitles() const
     {
         return m_smartCut && m_single && (m_item.mediaInfo().keepAllSubtitles || m_options.exportSubtitle);
+    }
+
+    // The sound the feeder lays packet by packet (see addSmartCutInput), copied.
+    void addCutSound()
+    {
+        m_args << QStringLiteral("-map") << QStringLiteral("%1:a:0").arg(m_smartCutInputIndex) << QStringLiteral("-c:a")
+               << QStringLiteral("copy");
+        appendStreamProperties(m_args, QStringLiteral("a:0"), m_cutAudio, true);
     }
 
     void addSmartCutVideo()
@@ -1526,7 +1558,7 @@ private:
         const QString layout = layoutFor(m_p.AudioParam.AudioChnanel);
         const bool replaced = std::any_of(m_replacementInputs.cbegin(), m_replacementInputs.cend(),
                                           [](int input) { return input >= 0; });
-        const QList<const ZQStreamInfo *> tracks = m_hasAudio
+        const QList<const ZQStreamInfo *> tracks = m_hasAudio && !m_feedSound
             ? (replaced ? QList<const ZQStreamInfo *> {nullptr} : audioTracks())
             : QList<const ZQStreamInfo *> {};
         const bool joinVideo = m_hasVideo && !m_smartCut;
@@ -1608,6 +1640,8 @@ private:
                                        tracks.at(t) ? tracks.at(t) : LosslessDecision::selectedAudioStream(first),
                                        true);
         }
+        if (m_feedSound)
+            addCutSound();
         mapCutSubtitles();
     }
 
@@ -1690,7 +1724,9 @@ private:
     // picture, or cut from the source by the worker and encoded.
     enum class CutSound { None, Copied, Encoded };
     CutSound m_cutSound = CutSound::Encoded;
-    const ZQStreamInfo *m_cutAudio = nullptr;
+    const ZQStreamInfo *m_cutAudio = nullptr; // the sound the feeder cuts (smart cut, m_feedSound)
+    // The encoded picture's sound is copied, cut and laid by the smart cut's feeder (see decideTrimSoundCopy).
+    bool m_feedSound = false;
     int m_smartCutInputIndex = -1;
     int m_chapterInputIndex = -1; // the disc title's chapters (see addDVDChapterInput)
     bool m_stereo = false; // the record asks for 3D (see checkStereo)

@@ -48,7 +48,7 @@ struct ConvertOptions
     bool keepMetadata = true; // carry the source's tags over
     bool keepChapters = true; // carry the source's chapters (with their titles) over, whatever keepMetadata says
     QString tag; // makes the temporary names unique
-    bool smartCut = true; // a trim may copy its video between the cuts (see SmartCutInput)
+    bool smartCut = true; // a trim may copy its video, and its sound, between the cuts (see SmartCutInput)
     bool cutSubtitles = true; // a trim keeps its subtitle tracks, cut (see SubtitleCutInput); else drops them
 };
 

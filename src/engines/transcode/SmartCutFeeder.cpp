@@ -553,9 +553,8 @@ private:
     {
         if (QString why = open(); !why.isEmpty())
             return why;
-        qint64 outputStart = 0;
         for (const auto &section : m_input.sections) {
-            if (QString why = feedSection(section, outputStart); !why.isEmpty() || stopped())
+            if (QString why = feedSection(section); !why.isEmpty() || stopped())
                 return why;
         }
         if (QString why = flush(Flush::All); !why.isEmpty())
@@ -597,27 +596,75 @@ private:
         if (m_index < 0 || m_index >= int(m_format->nb_streams)
             || m_format->streams[m_index]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
             m_index = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (m_index < 0)
+        if (m_index < 0 && m_input.pictureCopied)
             return QStringLiteral("%1 has no picture to cut").arg(path);
         m_audioIndex = m_input.audioStreamIndex;
         if (m_audioIndex < 0 || m_audioIndex >= int(m_format->nb_streams)
             || m_format->streams[m_audioIndex]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
             m_audioIndex = -1;
+        if (!m_input.pictureCopied) {
+            // The sections are stretches of the sound's own clock.
+            if (m_audioIndex < 0)
+                return QStringLiteral("%1 has no sound to cut").arg(path);
+            m_index = m_audioIndex;
+            m_soundStream = 0;
+        }
         for (unsigned i = 0; i < m_format->nb_streams; ++i) {
             const bool used = int(i) == m_index || int(i) == m_audioIndex;
             m_format->streams[i]->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
         m_stream = m_format->streams[m_index];
+        m_timeBase = m_stream->time_base;
+        m_start = m_format->start_time != AV_NOPTS_VALUE
+            ? av_rescale_q(m_format->start_time, AV_TIME_BASE_Q, m_timeBase)
+            : 0;
+        AVFormatContext *output = nullptr;
+        if (avformat_alloc_output_context2(&output, nullptr, "nut", nullptr) < 0 || !output)
+            return QStringLiteral("Cannot write the cut picture");
+        m_output.reset(output);
+        if (m_input.pictureCopied) {
+            if (QString why = preparePicture(); !why.isEmpty())
+                return why;
+        }
+        if (m_audioIndex >= 0) {
+            const AVStream *source = m_format->streams[m_audioIndex];
+            AVStream *sound = avformat_new_stream(output, nullptr);
+            if (!sound || avcodec_parameters_copy(sound->codecpar, source->codecpar) < 0)
+                return QStringLiteral("Cannot write the cut sound");
+            sound->codecpar->codec_tag = 0;
+            sound->time_base = source->time_base;
+            m_audioTimeBase = source->time_base;
+        }
+        constexpr int kBuffer = 1 << 16;
+        auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
+        m_io.reset(buffer ? avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &SmartCutRun::writePacket, nullptr)
+                          : nullptr);
+        if (!m_io) {
+            av_free(buffer);
+            return QStringLiteral("Out of memory");
+        }
+        output->pb = m_io.get();
+        output->flags |= AVFMT_FLAG_CUSTOM_IO;
+        if (avformat_write_header(output, nullptr) < 0)
+            return m_writeGone ? QString() : QStringLiteral("Cannot write the cut picture");
+        m_packet.reset(av_packet_alloc());
+        if (!m_packet)
+            return QStringLiteral("Out of memory");
+        return {};
+    }
+
+    // The picture's side of the output: the stream checked against what libx264 makes, the encoder
+    // of the frames at the cuts, the filter that puts copied packets in start-code form, and the
+    // output's picture stream with the parameter sets of both kinds.
+    QString preparePicture()
+    {
+        const QString path = m_input.sourcePath;
         m_encoding.parameters.reset(avcodec_parameters_alloc());
         if (!m_encoding.parameters || avcodec_parameters_copy(m_encoding.parameters.get(), m_stream->codecpar) < 0)
             return QStringLiteral("Out of memory");
         const AVCodecParameters *par = m_encoding.parameters.get();
         if (par->codec_id != AV_CODEC_ID_H264)
             return QStringLiteral("The picture of %1 is not H.264").arg(path);
-        m_timeBase = m_stream->time_base;
-        m_start = m_format->start_time != AV_NOPTS_VALUE
-            ? av_rescale_q(m_format->start_time, AV_TIME_BASE_Q, m_timeBase)
-            : 0;
 
         m_encoding.sourcePath = path;
         m_encoding.timeBase = m_timeBase;
@@ -671,11 +718,7 @@ private:
         if (av_bsf_init(m_bsf.get()) < 0)
             return QStringLiteral("Cannot prepare the picture of %1 for copying").arg(path);
 
-        AVFormatContext *output = nullptr;
-        if (avformat_alloc_output_context2(&output, nullptr, "nut", nullptr) < 0 || !output)
-            return QStringLiteral("Cannot write the cut picture");
-        m_output.reset(output);
-        AVStream *stream = avformat_new_stream(output, nullptr);
+        AVStream *stream = avformat_new_stream(m_output.get(), nullptr);
         if (!stream || avcodec_parameters_copy(stream->codecpar, m_bsf->par_out) < 0)
             return QStringLiteral("Cannot write the cut picture");
         if (!encodedSets.isEmpty()) {
@@ -697,30 +740,6 @@ private:
         stream->codecpar->codec_tag = 0;
         stream->time_base = m_timeBase;
         stream->avg_frame_rate = m_stream->avg_frame_rate;
-        if (m_audioIndex >= 0) {
-            const AVStream *source = m_format->streams[m_audioIndex];
-            AVStream *sound = avformat_new_stream(output, nullptr);
-            if (!sound || avcodec_parameters_copy(sound->codecpar, source->codecpar) < 0)
-                return QStringLiteral("Cannot write the cut sound");
-            sound->codecpar->codec_tag = 0;
-            sound->time_base = source->time_base;
-            m_audioTimeBase = source->time_base;
-        }
-        constexpr int kBuffer = 1 << 16;
-        auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
-        m_io.reset(buffer ? avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &SmartCutRun::writePacket, nullptr)
-                          : nullptr);
-        if (!m_io) {
-            av_free(buffer);
-            return QStringLiteral("Out of memory");
-        }
-        output->pb = m_io.get();
-        output->flags |= AVFMT_FLAG_CUSTOM_IO;
-        if (avformat_write_header(output, nullptr) < 0)
-            return m_writeGone ? QString() : QStringLiteral("Cannot write the cut picture");
-        m_packet.reset(av_packet_alloc());
-        if (!m_packet)
-            return QStringLiteral("Out of memory");
         return {};
     }
 
@@ -743,34 +762,29 @@ private:
         IM_Logger::info(QStringLiteral("Smart cut of %1 encodes every frame: %2").arg(m_input.sourcePath, why));
     }
 
-    // A section's sound, in the sound's time base.
-    struct SoundCut
+    // Where the section being read goes on the output's time line. Its first frame is shown one frame
+    // after the last frame of the section before, so that the output's frames keep the source's
+    // spacing across the joins (a section's bounds fall anywhere between two frames). That is known
+    // once the reading has met the frame; the sound waits until then (see placeSound).
+    struct Place
     {
-        qint64 from = 0; // where in the file the section's sound takes up (see feedSection)
-        qint64 end = 0; // the section's end on the output's time line
+        qint64 from = 0; // the section on the file's time line, in the picture's time base
+        qint64 to = 0;
+        std::optional<qint64> offset; // from the file's time line to the output's, once known
+        // One frame after the latest frame inside it read so far, on the file's time line: where the
+        // section ends (once the picture is done).
+        qint64 fileEnd = std::numeric_limits<qint64>::min();
+        bool pictureDone = false; // every frame of the section has been read
+        bool soundDone = false;
     };
 
     // One section: its groups in decoding order from the keyframe at or before its start, and its
     // sound packets.
-    // A player plays a copied sound's packets one after the other, whatever their times say (an MP4
-    // keeps no gaps between them): a gap or an overlap at a join would move all the sound after it.
-    // So the packets follow each other without either, and each section's sound takes up in the file
-    // at the point that meets the output's sound where it stands: where the section's picture starts,
-    // moved by what the sound before ran over or fell short of it. That is never more than half a
-    // packet, and does not add up over the sections.
-    QString feedSection(const SmartCutInput::Section &section, qint64 &outputStart)
+    QString feedSection(const SmartCutInput::Section &section)
     {
         const double unit = av_q2d(m_timeBase);
         const qint64 from = m_start + std::llround(section.start / unit);
         const qint64 to = from + std::llround(section.length / unit);
-        const qint64 offset = outputStart - from;
-        SoundCut sound;
-        if (m_audioIndex >= 0) {
-            const qint64 soundStart = av_rescale_q(outputStart, m_timeBase, m_audioTimeBase);
-            sound.from = av_rescale_q(from, m_timeBase, m_audioTimeBase) + (m_soundEnd - soundStart);
-            sound.end = av_rescale_q(outputStart + (to - from), m_timeBase, m_audioTimeBase);
-        }
-        outputStart += to - from;
         m_queue.push_back(Piece {Piece::SectionStart});
         // Not every container seeks to a keyframe (a transport stream has no index, and its search
         // lands on any packet at or before the time): when the picture's first keyframe, or the
@@ -785,7 +799,7 @@ private:
             } else {
                 seekToStart();
             }
-            const std::optional<QString> read = readSection(from, to, offset, sound, fromTheStart);
+            const std::optional<QString> read = readSection(from, to, fromTheStart);
             if (read)
                 return *read;
         }
@@ -805,30 +819,34 @@ private:
 
     // The section's packets from where the reading stands; nothing when the reading started too late
     // (and `fromTheStart` is false), before anything of it was queued.
-    std::optional<QString> readSection(qint64 from, qint64 to, qint64 offset, const SoundCut &sound, bool fromTheStart)
+    std::optional<QString> readSection(qint64 from, qint64 to, bool fromTheStart)
     {
+        m_place = Place();
+        m_place.from = from;
+        m_place.to = to;
+        m_place.soundDone = m_audioIndex < 0;
         m_soundTakenUp = false;
+        m_waitingSound.clear();
         m_previous = Group();
         m_previousCopied = false;
         Group group;
-        bool done = false;
-        bool soundDone = m_audioIndex < 0;
         bool pictureFound = false; // its first keyframe, at or before the section's start
-        bool soundFound = m_audioIndex < 0; // its first packet, at or before the section's start
-        // The sound waits until both are found, so that nothing is queued before the reading may go
-        // back; after the first group, nothing more is checked.
-        std::vector<FFmpeg::PacketPtr> heldSound;
-        const auto releaseSound = [&]() -> QString {
-            for (auto &held : heldSound) {
-                if (!held)
-                    return QStringLiteral("Out of memory");
-                if (QString why = soundDone ? QString() : feedSound(*held, sound, soundDone); !why.isEmpty())
-                    return why;
-            }
-            heldSound.clear();
-            return {};
-        };
-        while ((!done || !soundDone) && !stopped()) {
+        if (!m_input.pictureCopied) {
+            // Only the sound: the section's bounds are those of the picture the worker keeps.
+            m_place.offset = m_nextPicture - from;
+            m_place.fileEnd = to;
+            m_place.pictureDone = true;
+            pictureFound = true;
+        }
+        bool soundFound = m_audioIndex < 0; // its first packet, at or before where the sound may take up
+        // The section's first frame is at or after its start: its sound takes up in the file no
+        // earlier than this (see placeSound).
+        const qint64 earliestSound
+            = m_audioIndex < 0 ? 0 : m_soundEnd - av_rescale_q(m_nextPicture - from, m_timeBase, m_audioTimeBase);
+        const qint64 settle = (m_format->iformat->flags & AVFMT_TS_DISCONT) && m_audioIndex >= 0
+            ? av_rescale_q(1, AVRational {1, 1}, m_audioTimeBase)
+            : 0;
+        while ((!m_place.pictureDone || !m_place.soundDone) && !stopped()) {
             const int read = av_read_frame(m_format.get(), m_packet.get());
             if (read == AVERROR_EOF)
                 break;
@@ -838,28 +856,25 @@ private:
                     : QStringLiteral("Cannot read %1: %2").arg(m_input.sourcePath, FFmpeg::errorString(read));
             if (m_packet->stream_index == m_audioIndex) {
                 if (!soundFound && m_packet->pts != AV_NOPTS_VALUE) {
-                    // The packet before this one would have been kept when its middle is in.
-                    const qint64 before = m_packet->pts - soundLength(*m_packet) / 2;
-                    if (before >= sound.from && !fromTheStart) {
+                    // The first packet after a seek may be cut short by it (a program stream's sound
+                    // starts where the seek lands): unless it lies wholly before where the sound may
+                    // take up, and is left out, the reading starts further back. In a container whose
+                    // times may jump, the packets before the first its stream stamps have times
+                    // guessed from it, a packet off: the reading starts a second earlier still (the
+                    // stream is stamped at least that often).
+                    if (m_packet->pts + soundLength(*m_packet) / 2 + settle >= earliestSound && !fromTheStart) {
                         av_packet_unref(m_packet.get());
                         return std::nullopt;
                     }
                     soundFound = true;
                 }
-                QString why;
-                if (!pictureFound || !soundFound) {
-                    heldSound.emplace_back(av_packet_clone(m_packet.get()));
-                } else {
-                    why = releaseSound();
-                    if (why.isEmpty() && !soundDone)
-                        why = feedSound(*m_packet, sound, soundDone);
-                }
+                const QString why = takeSound(*m_packet, earliestSound);
                 av_packet_unref(m_packet.get());
                 if (!why.isEmpty())
                     return why;
                 continue;
             }
-            if (m_packet->stream_index != m_index || done) {
+            if (m_packet->stream_index != m_index || m_place.pictureDone) {
                 av_packet_unref(m_packet.get());
                 continue;
             }
@@ -881,26 +896,31 @@ private:
             av_packet_unref(m_packet.get());
             if (!packet)
                 return QStringLiteral("Out of memory");
+            if (packet->pts >= from && packet->pts < to)
+                m_place.fileEnd = std::max<qint64>(m_place.fileEnd, packet->pts + m_frameTicks);
             if ((packet->flags & AV_PKT_FLAG_KEY) && !group.packets.empty()) {
                 // From here on things are queued: the reading goes on from here whatever follows.
                 soundFound = true;
-                if (QString why = releaseSound(); !why.isEmpty())
+                if (QString why = feedGroup(group); !why.isEmpty())
                     return why;
-                if (QString why = feedGroup(group, from, to, offset, done); !why.isEmpty())
+                if (QString why = placeSound(); !why.isEmpty())
                     return why;
                 group = Group();
             }
-            if (!done)
+            if (!m_place.pictureDone)
                 group.add(std::move(packet));
         }
         if (!pictureFound && !fromTheStart && !stopped())
             return std::nullopt;
-        if (QString why = releaseSound(); !why.isEmpty())
-            return why;
-        if (!done && !group.packets.empty() && !stopped()) {
-            if (QString why = feedGroup(group, from, to, offset, done); !why.isEmpty())
+        if (!m_place.pictureDone && !group.packets.empty() && !stopped()) {
+            if (QString why = feedGroup(group); !why.isEmpty())
                 return why;
         }
+        m_place.pictureDone = true; // the file ends here
+        if (QString why = placeSound(); !why.isEmpty())
+            return why;
+        if (m_place.offset)
+            m_nextPicture = *m_place.offset + m_place.fileEnd;
         return flush(Flush::Ready);
     }
 
@@ -915,37 +935,82 @@ private:
         return 0;
     }
 
-    // The section's sound from the first packet whose middle lies at or after where it takes up,
-    // each packet placed where the one before ended (see feedSection), until the sound reaches the
-    // section's end within half a packet. A gap in the file's sound stays a gap; a packet that
-    // starts over the one before by more than half its length is left out.
-    QString feedSound(AVPacket &packet, const SoundCut &cut, bool &done)
+    // A sound packet read for the section waits (see placeSound) unless it ends before the earliest
+    // point the section's sound may take up in the file.
+    QString takeSound(AVPacket &packet, qint64 earliest)
     {
-        if (packet.pts == AV_NOPTS_VALUE)
+        if (m_place.soundDone || packet.pts == AV_NOPTS_VALUE)
             return {};
+        if (!m_soundTakenUp && m_waitingSound.empty() && packet.pts + soundLength(packet) / 2 < earliest)
+            return {};
+        FFmpeg::PacketPtr held(av_packet_alloc());
+        if (!held)
+            return QStringLiteral("Out of memory");
+        av_packet_move_ref(held.get(), &packet);
+        m_waitingSound.push_back(std::move(held));
+        return placeSound();
+    }
+
+    // A player plays a copied sound's packets one after the other, whatever their times say (an MP4
+    // keeps no gaps between them): a gap or an overlap at a join would move all the sound after it.
+    // So the packets follow each other without either, and each section's sound takes up in the file
+    // at the point that meets the output's sound where it stands: where the section's first frame
+    // is shown, moved by what the sound before ran over or fell short of it. That is never more than
+    // half a packet, and does not add up over the sections. The sound ends where the picture does,
+    // one frame after its last, within half a packet.
+    // The waiting packets go out once the section's first frame is known, as far as they certainly
+    // lie before its end (the latest frame read so far tells the least it can be).
+    QString placeSound()
+    {
+        if (!m_place.offset && m_place.pictureDone)
+            m_place.soundDone = true; // the section shows no frame: it has no sound either
+        while (!m_place.soundDone && m_place.offset && !m_waitingSound.empty()) {
+            bool wait = false;
+            if (QString why = feedSound(*m_waitingSound.front(), wait); !why.isEmpty())
+                return why;
+            if (wait)
+                break;
+            m_waitingSound.pop_front();
+        }
+        if (m_place.soundDone)
+            m_waitingSound.clear();
+        return {};
+    }
+
+    // Places the packet after the output's sound (see placeSound), or leaves it out; `wait` when
+    // whether it goes in depends on frames not read yet. A gap in the file's sound stays a gap; a
+    // packet that starts over the one before by more than half its length is left out.
+    QString feedSound(AVPacket &packet, bool &wait)
+    {
         const qint64 length = soundLength(packet);
+        const qint64 offset = av_rescale_q(*m_place.offset, m_timeBase, m_audioTimeBase);
+        qint64 at = m_soundEnd;
         if (!m_soundTakenUp) {
-            if (packet.pts + length / 2 < cut.from)
+            if (packet.pts + length / 2 < m_soundEnd - offset)
                 return {};
-            m_soundTakenUp = true;
         } else if (const qint64 jump = packet.pts - m_soundFileEnd; jump > length / 2) {
-            m_soundEnd += jump;
+            at += jump;
         } else if (jump < -length / 2) {
             return {};
         }
-        if (m_soundEnd + length / 2 >= cut.end) {
-            done = true;
+        const qint64 end = av_rescale_q(*m_place.offset + m_place.fileEnd, m_timeBase, m_audioTimeBase);
+        if (at + length / 2 >= end) {
+            if (m_place.pictureDone)
+                m_place.soundDone = true;
+            else
+                wait = true;
             return {};
         }
+        m_soundTakenUp = true;
         m_soundFileEnd = packet.pts + length;
         FFmpeg::PacketPtr copy(av_packet_alloc());
         if (!copy)
             return QStringLiteral("Out of memory");
         av_packet_move_ref(copy.get(), &packet);
-        copy->pts = m_soundEnd;
-        copy->dts = m_soundEnd;
+        copy->pts = at;
+        copy->dts = at;
         copy->duration = length;
-        m_soundEnd += std::max<qint64>(length, 1);
+        m_soundEnd = at + std::max<qint64>(length, 1);
         return enqueue(Piece {Piece::Sound, std::move(copy)});
     }
 
@@ -954,11 +1019,13 @@ private:
     // all of it when it lies inside the section, or the longest run of its packets in decoding order
     // that shows its first frames and ends before the section does, the frames after that to the
     // section's end being encoded. Any other group that reaches into the section is encoded.
-    QString feedGroup(Group &group, qint64 from, qint64 to, qint64 offset, bool &done)
+    QString feedGroup(Group &group)
     {
+        const qint64 from = m_place.from;
+        const qint64 to = m_place.to;
         const bool timesKept = retime(group);
         if (group.minPts >= to) {
-            done = true;
+            m_place.pictureDone = true;
             return {};
         }
         if (group.maxPts < from) {
@@ -966,6 +1033,19 @@ private:
             m_previousCopied = false;
             return {};
         }
+        if (!m_place.offset) {
+            // The section's first frame: no group before this one shows any inside it.
+            qint64 first = std::numeric_limits<qint64>::max();
+            for (const auto &p : group.packets) {
+                if (p->pts >= from && p->pts < to)
+                    first = std::min<qint64>(first, p->pts);
+            }
+            if (first < to) {
+                m_place.offset = m_nextPicture - first;
+                m_place.fileEnd = std::max(m_place.fileEnd, first + m_frameTicks);
+            }
+        }
+        const qint64 offset = m_place.offset.value_or(0);
         const bool copiable = m_encoding.matchStream && timesKept && group.startsWithKey() && group.minPts >= from
             && ((group.closed && instantRefresh(*group.packets.front(), m_encoding.lengthSize)) || m_previousCopied);
         std::size_t copied = 0;
@@ -1107,12 +1187,13 @@ private:
                         return why;
                 }
             } else if (front.kind == Piece::SectionStart) {
-                av_bsf_flush(m_bsf.get());
+                if (m_bsf)
+                    av_bsf_flush(m_bsf.get());
             } else {
                 m_queuedBytes -= front.packet->size;
                 QString why;
                 if (front.kind == Piece::Sound) {
-                    why = writeOut(*front.packet, kSoundStream);
+                    why = writeOut(*front.packet, m_soundStream);
                 } else {
                     why = writeCopied(*front.packet);
                     ++m_feeder.m_copied;
@@ -1163,10 +1244,10 @@ private:
 
     QString writeOut(AVPacket &packet, int stream = kPictureStream)
     {
-        const AVRational timeBase = stream == kSoundStream ? m_audioTimeBase : m_timeBase;
+        const AVRational timeBase = stream == m_soundStream ? m_audioTimeBase : m_timeBase;
         qint64 &last = m_lastDts[stream];
         if (packet.dts <= last) {
-            if (stream == kSoundStream) // a sound packet meeting the one before at a cut moves by a tick
+            if (stream == m_soundStream) // a sound packet meeting the one before at a cut moves by a tick
                 packet.pts = last + 1;
             packet.dts = last + 1;
             if (packet.pts < packet.dts)
@@ -1194,7 +1275,7 @@ private:
     }
 
     static constexpr int kPictureStream = 0; // the output's streams
-    static constexpr int kSoundStream = 1;
+    int m_soundStream = 1; // 0 when the output has no picture
 
     SmartCutFeeder &m_feeder;
     const SmartCutInput &m_input;
@@ -1204,9 +1285,12 @@ private:
     AVStream *m_stream = nullptr;
     int m_audioIndex = -1; // the sound copied along; -1: none
     AVRational m_audioTimeBase {1, 1};
-    qint64 m_soundEnd = 0; // where the output's sound ends so far (see feedSound)
+    qint64 m_soundEnd = 0; // where the output's sound ends so far (see placeSound)
     qint64 m_soundFileEnd = 0; // where in the file the last packet written ends
     bool m_soundTakenUp = false; // the section being read has its first sound packet
+    std::deque<FFmpeg::PacketPtr> m_waitingSound; // the section's sound read but not yet placed
+    Place m_place; // the section being read
+    qint64 m_nextPicture = 0; // where the next section's first frame goes on the output's time line
     AVRational m_timeBase {1, 1};
     qint64 m_start = 0; // the file's start, in the stream's time base
     CutEncoding m_encoding;

@@ -27,10 +27,15 @@
 // Every packet decodes the same delay before it shows, so that the decoding times never go back; a
 // group that reorders its pictures further is encoded.
 // The frames kept are those a cut of the same section by the worker would keep: presentation times
-// in [start, start + length) on the file's time line. The groups at the cuts are encoded a few at a
+// in [start, start + length) on the file's time line. Each section's first frame is shown one frame
+// time after the last frame of the section before, so that every frame of the output lasts as long
+// as in the source, whatever the sections' bounds. The groups at the cuts are encoded a few at a
 // time, each on a thread of its own, while the reading goes on; the output keeps its order.
-// With a sound stream named in the input, its packets whose middle lies inside a section go along
-// as they are (a second stream of the NUT), each section's sound starting with its picture.
+// With a sound stream named in the input, its packets go along as they are (a second stream of the
+// NUT), one after the other, each section's sound starting with its first frame and ending one frame
+// after its last, within half a packet.
+// An input that copies no picture (pictureCopied false) carries that sound alone, for a picture the
+// worker encodes: each section is then the stretch of the picture the worker keeps.
 //
 // A stream whose parameters libx264 cannot match (a profile it does not make, interlaced pictures)
 // has every frame of its sections encoded instead of copied, and the log says why.

@@ -23,6 +23,10 @@ struct SmartCutInput
     int streamIndex = -1; // the video stream in the file; -1: the file's main one
     int audioStreamIndex = -1; // a sound stream copied along, cut at its packets; -1: none
     QList<Section> sections; // in output order
+    // False: the input carries only the sound of the sections, laid as the picture's copied sound
+    // is, for a picture the worker encodes. Each section is then the stretch of the picture it keeps,
+    // from its first frame to the one after its last.
+    bool pictureCopied = true;
 
     static QString placeholder() { return QStringLiteral("pipe:smartcut"); }
 };

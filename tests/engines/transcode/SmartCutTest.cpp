@@ -84,44 +84,6 @@ double streamDuration(const QString &path, const QString &stream)
     return probed.trimmed().toDouble();
 }
 
-// The presentation times of a file's video frames, in order, from its start time.
-QList<double> frameTimes(const QString &path)
-{
-    const QByteArray probed = ffprobeOutput(
-        {QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-         QStringLiteral("frame=pts_time:format=start_time"), QStringLiteral("-of"), QStringLiteral("flat"), path});
-    if (probed.isEmpty())
-        return {};
-    QList<double> times;
-    double start = 0;
-    for (const QByteArray &line : probed.split('\n')) {
-        const QList<QByteArray> pair = line.split('=');
-        if (pair.size() != 2)
-            continue;
-        const double value = QByteArray(pair.at(1)).replace('"', "").toDouble();
-        if (pair.at(0).endsWith("pts_time"))
-            times << value;
-        else if (pair.at(0) == "format.start_time")
-            start = value;
-    }
-    std::sort(times.begin(), times.end());
-    for (double &t : times)
-        t -= start;
-    return times;
-}
-
-// What the decoder says of a file: empty when it decodes without a complaint.
-QString decodeErrors(const QString &path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-f"),
-                  QStringLiteral("null"), QStringLiteral("-")});
-    if (!ffmpeg.waitForFinished(60000))
-        return QStringLiteral("ffmpeg did not end");
-    return QString::fromUtf8(ffmpeg.readAllStandardError()).trimmed();
-}
-
 // The NAL units of the sequence and picture parameter sets of an MP4's sample entry (from its avcC,
 // as ffprobe prints it) and those its packets carry.
 struct ParameterSets
@@ -421,8 +383,8 @@ TEST_F(SmartCut, CopiesWholeGroupsAndEncodesOnlyTheFramesAtTheCuts)
 // The kinds of trims the smart cut takes, each checked from outside: open groups of pictures whose
 // first frames refer to the group before (in two and three sections), a transport stream whose times
 // start late, and one section. Sections start and end between frames. The output holds exactly the
-// source frames whose times lie in the sections, each the source's own (none shifted or repeated),
-// decodes without a complaint, and its sound lasts as long as its picture.
+// source frames whose times lie in the sections, each the source's own (none shifted or repeated)
+// and lasting one frame time, decodes without a complaint, and its sound lasts as long as its picture.
 TEST_F(SmartCut, KeepsExactlyTheFramesOfEachSection)
 {
     struct Case
@@ -462,7 +424,9 @@ TEST_F(SmartCut, KeepsExactlyTheFramesOfEachSection)
             }
         }
         expectSourceFrames(decodedFrames(output), original, expected, 3.0);
-        EXPECT_EQ(decodeErrors(output), QString());
+        EXPECT_EQ(decodeErrors(output).toStdString(), std::string());
+        const QStringList uneven = unevenFrames(output, kFrame);
+        EXPECT_TRUE(uneven.isEmpty()) << uneven.join(QStringLiteral(", ")).toStdString();
         // The last picture's length is the container's guess.
         const double length = expected.size() * kFrame;
         EXPECT_NEAR(streamSpan(output, QStringLiteral("v:0")), length, 1.5 * kFrame);
@@ -474,12 +438,13 @@ TEST_F(SmartCut, KeepsExactlyTheFramesOfEachSection)
     }
 }
 
-// The sound copied along stays with its picture at every join, however many sections: each burst of
-// the sound (one every 0.2 s in the source) is heard within half a frame of where its time in the
-// source puts it on the output's time line, the sections laid end to end. Sections of AC-3 (32 ms a
-// packet) and AAC (21 ms) whose lengths are no multiples of a packet, from Matroska, MP4 and a
-// transport stream.
-TEST_F(SmartCut, CopiedSoundStaysWithItsPictureAtEveryJoin)
+// Six sections whose bounds lie anywhere between frames (a join may follow a frame by a few
+// milliseconds or come just before the next one), from Matroska, a transport stream and MP4, with
+// AC-3 (32 ms a packet) and AAC (21 ms) whose sections are no multiples of a packet. Each section's
+// first frame is shown one frame after the last frame of the one before: every frame lasts one frame
+// time, the output decodes with its times in order, and each burst of the sound (one every 0.2 s in
+// the source) is heard within half a frame of the picture it goes with, at every join.
+TEST_F(SmartCut, JoinsKeepTheFrameGridAndTheSoundWithItsPicture)
 {
     struct Case
     {
@@ -489,26 +454,44 @@ TEST_F(SmartCut, CopiedSoundStaysWithItsPictureAtEveryJoin)
         const char *extension;
     };
     const QList<Case> cases {
-        {"AC-3 from Matroska", clickClip("ac3", "matroska"), 57, ".mkv"},
+        {"AC-3 from Matroska into Matroska", clickClip("ac3", "matroska"), 57, ".mkv"},
+        {"AC-3 from Matroska into MP4", clickClip("ac3", "matroska"), 47, ".mp4"},
         {"AC-3 from a transport stream", clickClip("ac3", "mpegts"), 47, ".mp4"},
         {"AAC from MP4", clickClip("aac", "mp4"), 47, ".mp4"},
     };
-    const QList<QPair<double, double>> sections {{0.13, 0.95}, {1.21, 1.93}, {2.05, 2.71},
-                                                 {3.02, 3.57}, {3.85, 4.63}, {4.91, 5.66}};
+    // The frames lie every 40 ms: the first join comes 35 ms after a frame and 35 ms before the next
+    // section's first one, the second 10 ms after a frame and 5 ms before one.
+    const QList<QPair<double, double>> sections {{0.13, 0.995}, {1.205, 1.93}, {2.075, 2.71},
+                                                 {3.02, 3.575}, {3.85, 4.63},  {4.915, 5.66}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto item = itemWithFormat(c.source, c.formatId);
         ASSERT_TRUE(item);
         for (const auto &[from, to] : sections)
             item->addTrimSection(TrimSection::create(from, to - from));
-        const QString output = out.filePath(
-            QStringLiteral("clicks-") + QString::fromLatin1(c.name).left(8).replace(QLatin1Char(' '), QLatin1Char('-'))
-            + QLatin1String(c.extension));
+        const QString output = out.filePath(QStringLiteral("clicks-")
+                                            + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))
+                                            + QLatin1String(c.extension));
         const ConvertJob *job = smartCut(item, output);
         ASSERT_TRUE(job);
         ASSERT_TRUE(job->audioCopied);
 
-        // The source's bursts on its time line, and where each lands in the output.
+        const QList<double> sourceFrames = frameTimes(c.source);
+        ASSERT_GE(sourceFrames.size(), 140);
+        const auto framesIn = [&](double from, double to) {
+            return int(std::count_if(sourceFrames.cbegin(), sourceFrames.cend(),
+                                     [=](double t) { return t >= from - 1e-6 && t < to - 1e-6; }));
+        };
+        int frames = 0;
+        for (const auto &section : sections)
+            frames += framesIn(section.first, section.second);
+        EXPECT_EQ(frameTimes(output).size(), frames);
+        const QStringList uneven = unevenFrames(output, kFrame);
+        EXPECT_TRUE(uneven.isEmpty()) << uneven.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(decodeErrors(output).toStdString(), std::string());
+
+        // The source's bursts on its time line, and where each lands in the output: section k's
+        // first frame is shown where the frames of the sections before it end.
         const QList<double> bursts = clickTimes(c.source);
         ASSERT_GE(bursts.size(), 25);
         const QList<double> heard = clickTimes(output);
@@ -516,22 +499,28 @@ TEST_F(SmartCut, CopiedSoundStaysWithItsPictureAtEveryJoin)
         double at = 0;
         int checked = 0;
         for (int k = 0; k < sections.size(); ++k) {
-            const auto [from, to] = sections.at(k);
+            const double from = sections.at(k).first;
+            const double to = sections.at(k).second;
             SCOPED_TRACE(k);
+            const auto first
+                = std::find_if(sourceFrames.cbegin(), sourceFrames.cend(), [=](double t) { return t >= from - 1e-6; });
+            ASSERT_NE(first, sourceFrames.cend());
             for (const double burst : bursts) {
                 // Bursts a packet away from the cuts may fall on either side of them.
                 if (burst < from + 0.04 || burst > to - 0.04)
                     continue;
-                const double expected = at + burst - from;
+                const double expected = at + burst - *first;
                 const auto nearest = std::min_element(heard.cbegin(), heard.cend(), [&](double a, double b) {
                     return std::abs(a - expected) < std::abs(b - expected);
                 });
                 EXPECT_NEAR(*nearest, expected, kFrame / 2) << "burst at " << burst;
                 ++checked;
             }
-            at += to - from;
+            at += kFrame * framesIn(from, to);
         }
         EXPECT_GE(checked, 15);
+        // The sound ends with the picture, within a packet.
+        EXPECT_NEAR(streamSpan(output, QStringLiteral("a:0")), at, 0.032);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -362,6 +363,53 @@ QByteArray ffprobeOutput(const QStringList &args)
         return {};
     }
     return ffprobe.readAllStandardOutput();
+}
+
+QList<double> frameTimes(const QString &path)
+{
+    const QByteArray probed
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("frame=best_effort_timestamp_time:format=start_time"), QStringLiteral("-of"),
+                         QStringLiteral("flat"), path});
+    if (probed.isEmpty())
+        return {};
+    QList<double> times;
+    double start = 0;
+    for (const QByteArray &line : probed.split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() != 2)
+            continue;
+        const double value = QByteArray(pair.at(1)).replace('"', "").toDouble();
+        if (pair.at(0).endsWith("timestamp_time"))
+            times << value;
+        else if (pair.at(0) == "format.start_time")
+            start = value;
+    }
+    std::sort(times.begin(), times.end());
+    for (double &t : times)
+        t -= start;
+    return times;
+}
+
+QStringList unevenFrames(const QString &path, double frame)
+{
+    const QList<double> times = frameTimes(path);
+    QStringList uneven;
+    for (qsizetype k = 0; k + 1 < times.size(); ++k) {
+        const double length = times.at(k + 1) - times.at(k);
+        if (length < 0.5 * frame || length > 1.5 * frame)
+            uneven << QStringLiteral("frame %1: %2 ms").arg(k).arg(length * 1000, 0, 'f', 1);
+    }
+    return uneven;
+}
+
+QString decodeErrors(const QString &path)
+{
+    const TestMedia::Captured run
+        = TestMedia::runCapturing({"ffmpeg", "-nostdin", "-v", "error", "-i", path.toStdString(), "-f", "null", "-"});
+    if (run.status < 0)
+        return QStringLiteral("ffmpeg did not run");
+    return QString::fromStdString(run.err).trimmed();
 }
 
 // The file's tags as ffprobe reads them, keys in lower case.

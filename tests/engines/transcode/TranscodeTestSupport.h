@@ -98,6 +98,15 @@ QStringList chapterTitles(const QString &path, QString *warnings = nullptr);
 // run or does not end within 30 s.
 QByteArray ffprobeOutput(const QStringList &args);
 
+// The presentation times of a file's picture frames in order, from the file's start time.
+QList<double> frameTimes(const QString &path);
+// The frames whose length (to the next frame) lies outside 0.5-1.5 frame times, as "frame k: ms":
+// empty when the picture keeps its frame grid throughout (the last frame is not measured).
+QStringList unevenFrames(const QString &path, double frame);
+// What a decoding of the file (ffmpeg -v error, to the null muxer) complains of: empty when its
+// streams decode and their times keep their order.
+QString decodeErrors(const QString &path);
+
 // The file's tags as ffprobe reads them, keys in lower case.
 QMap<QString, QString> outputTags(const QString &path);
 // The streams of a file as ffprobe reads them: codec type and whether it is an attached picture.

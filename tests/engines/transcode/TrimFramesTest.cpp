@@ -1,6 +1,7 @@
 // Trims whose picture is encoded again (any codec the smart cut does not copy): every section holds
-// exactly the source's frames whose times lie in it, counted from the file's start, and its sound
-// lasts as long as its picture. The sources number their frames in their picture, so every output
+// exactly the source's frames whose times lie in it, counted from the file's start, each lasting one
+// frame time, and its sound lasts as long as its picture; a sound the output's container takes is
+// kept as it is. The sources number their frames in their picture, so every output
 // frame is traced to the source frame it shows.
 #include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,6 +119,21 @@ QList<int> frameNumbers(const QString &path)
     return numbers;
 }
 
+// The hashes of the data of a file's first sound stream's packets.
+QSet<QByteArray> soundPacketHashes(const QString &path)
+{
+    const QByteArray probed
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("packet=data_hash"), QStringLiteral("-show_data_hash"), QStringLiteral("MD5"),
+                         QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    QSet<QByteArray> hashes;
+    for (const QByteArray &line : probed.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            hashes.insert(line.trimmed());
+    }
+    return hashes;
+}
+
 QString probeValue(const QString &path, const QStringList &what)
 {
     const QByteArray probed = ffprobeOutput(
@@ -159,7 +176,7 @@ struct TrimCase
     QString (*source)();
     double rate;
     QList<Span> sections; // seconds from the file's start
-    bool soundCopied = false; // the sound goes in as it is (one section, a container that takes it)
+    bool soundCopied = false; // the sound goes in as it is (a container that takes it)
 };
 
 class TrimFrames : public ::testing::Test
@@ -200,19 +217,26 @@ protected:
 TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
 {
     const QList<TrimCase> cases {
-        // Three sections, the second starting between two frames (1.55 s lies between 46 and 47).
-        {"HEVC, three sections", hevcClip, 30, {{0.3, 1.3}, {1.55, 2.5}, {3.0, 3.9}}},
+        // Three sections, the second starting between two frames (1.55 s lies between 46 and 47). MP4
+        // takes the source's AAC: the sections keep it as it is, joined packet after packet.
+        {"HEVC, three sections", hevcClip, 30, {{0.3, 1.3}, {1.55, 2.5}, {3.0, 3.9}}, true},
         // MP4 takes the source's AAC: one section keeps it as it is.
         {"HEVC, one section starting between frames", hevcClip, 30, {{0.51, 1.5}}, true},
-        // Times count from the file's start (its sound's first timestamp), not from its picture's.
+        // Times count from the file's start (its sound's first timestamp), not from its picture's. MP4
+        // does not take MPEG audio, but takes AC-3: that is kept as it is.
         {"MPEG-2 program stream starting at 0.54 s", cameraClip, 25, {{1.0, 2.0}, {2.5, 3.5}}},
         // One section is sought like the sections of a join: a program stream's seek lands late.
         {"MPEG-2 program stream, one section", cameraClip, 25, {{1.13, 3.3}}},
-        {"MPEG-2 open groups, AC-3, one section", openGopCameraClip, 30000.0 / 1001, {{1.21, 3.5}}},
-        {"MPEG-2 open groups, AC-3, one late section", openGopCameraClip, 30000.0 / 1001, {{2.9, 3.6}}},
-        {"MPEG-2 open groups, AC-3, two sections", openGopCameraClip, 30000.0 / 1001, {{0.4, 1.7}, {2.2, 3.4}}},
-        {"MPEG-2 at a camera's size and rate, one late section", dvdCameraClip, 30000.0 / 1001, {{5.9, 7.4}}},
-        {"MPEG-2 at a camera's size and rate, one middle section", dvdCameraClip, 30000.0 / 1001, {{4.2, 5.7}}},
+        {"MPEG-2 open groups, AC-3, one section", openGopCameraClip, 30000.0 / 1001, {{1.21, 3.5}}, true},
+        {"MPEG-2 open groups, AC-3, one late section", openGopCameraClip, 30000.0 / 1001, {{2.9, 3.6}}, true},
+        {"MPEG-2 open groups, AC-3, two sections", openGopCameraClip, 30000.0 / 1001, {{0.4, 1.7}, {2.2, 3.4}}, true},
+        {"MPEG-2 at a camera's size and rate, one late section", dvdCameraClip, 30000.0 / 1001, {{5.9, 7.4}}, true},
+        {"MPEG-2 at a camera's size and rate, one middle section", dvdCameraClip, 30000.0 / 1001, {{4.2, 5.7}}, true},
+        {"MPEG-2 at a camera's size and rate, three sections",
+         dvdCameraClip,
+         30000.0 / 1001,
+         {{0.3, 1.5}, {2.02, 3.3}, {4.1, 5.6}},
+         true},
     };
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const TrimCase &c = cases.at(index);
@@ -246,6 +270,16 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         EXPECT_EQ(soundCopied, c.soundCopied);
 
         EXPECT_EQ(frameNumbers(output), expected);
+        const QStringList uneven = unevenFrames(output, 1.0 / c.rate);
+        EXPECT_TRUE(uneven.isEmpty()) << uneven.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(decodeErrors(output).toStdString(), std::string());
+        if (c.soundCopied) {
+            // Not a second generation of the sound: its packets are the source's own.
+            const QSet<QByteArray> own = soundPacketHashes(source);
+            const QSet<QByteArray> kept = soundPacketHashes(output);
+            ASSERT_FALSE(kept.isEmpty());
+            EXPECT_TRUE(own.contains(kept));
+        }
         // No section's sound is padded or cut short: the picture and the sound start together and
         // last as long.
         EXPECT_NEAR(streamStart(output, QStringLiteral("v:0")), streamStart(output, QStringLiteral("a:0")),
