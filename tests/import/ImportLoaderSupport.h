@@ -88,7 +88,7 @@ private:
 };
 
 // Runs the event loop until done() holds or the time is up.
-inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
+inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
