@@ -173,37 +173,20 @@ double streamSpan(const QString &path, const QString &stream)
 
 // 6 s, 160x120, 25 fps H.264 with a keyframe every 10 frames, its sound silent but for a 1 kHz
 // burst of 5 ms every 0.2 s, from 0.1 s on: the bursts mark the sound's time line. `codec` the
-// sound's, `container` the muxer ("matroska", "mpegts", "mp4").
+// sound's, `container` the muxer ("matroska", "mpegts", "mp4"; "vob" takes MPEG-2 in groups of 15
+// pictures with B-frames, as a camera writes it, its streams starting half a second in).
 QString clickClip(const std::string &codec, const std::string &container)
 {
-    return generated("smartcut-clicks-" + codec + "." + container,
-                     {"-f",
-                      "lavfi",
-                      "-i",
-                      "testsrc2=size=160x120:rate=25:duration=6",
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "aevalsrc='if(lt(mod(t-0.1+1,0.2),0.005),0.8*sin(2*PI*1000*t),0)':s=48000:d=6",
-                      "-c:v",
-                      "libx264",
-                      "-preset",
-                      "veryfast",
-                      "-g",
-                      "10",
-                      "-keyint_min",
-                      "10",
-                      "-sc_threshold",
-                      "0",
-                      "-pix_fmt",
-                      "yuv420p",
-                      "-c:a",
-                      codec,
-                      "-b:a",
-                      "192k",
-                      "-shortest",
-                      "-f",
-                      container});
+    std::vector<std::string> args {
+        "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=6",
+        "-f", "lavfi", "-i", "aevalsrc='if(lt(mod(t-0.1+1,0.2),0.005),0.8*sin(2*PI*1000*t),0)':s=48000:d=6"};
+    const std::vector<std::string> picture = container == "vob"
+        ? std::vector<std::string> {"-c:v", "mpeg2video", "-q:v", "2", "-g", "15", "-bf", "2"}
+        : std::vector<std::string> {"-c:v",        "libx264", "-preset",       "veryfast", "-g",       "10",
+                                    "-keyint_min", "10",      "-sc_threshold", "0",        "-pix_fmt", "yuv420p"};
+    args.insert(args.end(), picture.begin(), picture.end());
+    args.insert(args.end(), {"-c:a", codec, "-b:a", "192k", "-shortest", "-f", container});
+    return generated("smartcut-clicks-" + codec + "." + container, args);
 }
 
 // Where the bursts of a file's first sound start (seconds), its samples taken one after the other as
@@ -263,7 +246,8 @@ protected:
 
     // Converts the item into output: the task's job once it has succeeded as a smart cut, else null
     // (and the test fails).
-    const ConvertJob *smartCut(const IM_MediaItemPtr &item, const QString &output)
+    // With `copied` false, the task's job whose picture is encoded instead.
+    const ConvertJob *smartCut(const IM_MediaItemPtr &item, const QString &output, bool copied = true)
     {
         IM_ConvertTaskPtr task = QelTranscodeKit::createConvertTask(item, output, &spy);
         if (!task) {
@@ -277,8 +261,8 @@ protected:
             return nullptr;
         }
         const auto *ffmpegTask = dynamic_cast<FFmpegConvertTask *>(task.get());
-        if (!ffmpegTask || !ffmpegTask->job().smartCut) {
-            ADD_FAILURE() << "not a smart cut";
+        if (!ffmpegTask || ffmpegTask->job().smartCut != copied) {
+            ADD_FAILURE() << (copied ? "not a smart cut" : "a smart cut");
             return nullptr;
         }
         return &ffmpegTask->job();
@@ -439,8 +423,9 @@ TEST_F(SmartCut, KeepsExactlyTheFramesOfEachSection)
 }
 
 // Six sections whose bounds lie anywhere between frames (a join may follow a frame by a few
-// milliseconds or come just before the next one), from Matroska, a transport stream and MP4, with
-// AC-3 (32 ms a packet) and AAC (21 ms) whose sections are no multiples of a packet. Each section's
+// milliseconds or come just before the next one), from Matroska, a transport stream, MP4 and a program
+// stream (whose picture is encoded), with AC-3 (32 ms a packet) and AAC (21 ms) whose sections are no
+// multiples of a packet. Each section's
 // first frame is shown one frame after the last frame of the one before: every frame lasts one frame
 // time, the output decodes with its times in order, and each burst of the sound (one every 0.2 s in
 // the source) is heard within half a frame of the picture it goes with, at every join.
@@ -452,12 +437,15 @@ TEST_F(SmartCut, JoinsKeepTheFrameGridAndTheSoundWithItsPicture)
         QString source;
         int formatId;
         const char *extension;
+        bool pictureCopied = true;
     };
     const QList<Case> cases {
         {"AC-3 from Matroska into Matroska", clickClip("ac3", "matroska"), 57, ".mkv"},
         {"AC-3 from Matroska into MP4", clickClip("ac3", "matroska"), 47, ".mp4"},
         {"AC-3 from a transport stream", clickClip("ac3", "mpegts"), 47, ".mp4"},
         {"AAC from MP4", clickClip("aac", "mp4"), 47, ".mp4"},
+        // The picture (MPEG-2) encoded again, the AC-3 of the program stream copied.
+        {"AC-3 from a program stream", clickClip("ac3", "vob"), 47, ".mp4", false},
     };
     // The frames lie every 40 ms: the first join comes 35 ms after a frame and 35 ms before the next
     // section's first one, the second 10 ms after a frame and 5 ms before one.
@@ -472,7 +460,7 @@ TEST_F(SmartCut, JoinsKeepTheFrameGridAndTheSoundWithItsPicture)
         const QString output = out.filePath(QStringLiteral("clicks-")
                                             + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))
                                             + QLatin1String(c.extension));
-        const ConvertJob *job = smartCut(item, output);
+        const ConvertJob *job = smartCut(item, output, c.pictureCopied);
         ASSERT_TRUE(job);
         ASSERT_TRUE(job->audioCopied);
 

@@ -119,17 +119,17 @@ QList<int> frameNumbers(const QString &path)
     return numbers;
 }
 
-// The hashes of the data of a file's first sound stream's packets.
-QSet<QByteArray> soundPacketHashes(const QString &path)
+// The hashes of the data of a file's first sound stream's packets, in order.
+QList<QByteArray> soundPacketHashes(const QString &path)
 {
     const QByteArray probed
         = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
                          QStringLiteral("packet=data_hash"), QStringLiteral("-show_data_hash"), QStringLiteral("MD5"),
                          QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    QSet<QByteArray> hashes;
+    QList<QByteArray> hashes;
     for (const QByteArray &line : probed.split('\n')) {
         if (!line.trimmed().isEmpty())
-            hashes.insert(line.trimmed());
+            hashes << line.trimmed();
     }
     return hashes;
 }
@@ -274,11 +274,21 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         EXPECT_TRUE(uneven.isEmpty()) << uneven.join(QStringLiteral(", ")).toStdString();
         EXPECT_EQ(decodeErrors(output).toStdString(), std::string());
         if (c.soundCopied) {
-            // Not a second generation of the sound: its packets are the source's own.
-            const QSet<QByteArray> own = soundPacketHashes(source);
-            const QSet<QByteArray> kept = soundPacketHashes(output);
+            // Not a second generation of the sound: its packets are the source's own, each section's
+            // one after the other as in the source (none left out or repeated but at the joins).
+            const QList<QByteArray> own = soundPacketHashes(source);
+            const QList<QByteArray> kept = soundPacketHashes(output);
             ASSERT_FALSE(kept.isEmpty());
-            EXPECT_TRUE(own.contains(kept));
+            QSet<QByteArray> pairs;
+            for (qsizetype k = 0; k + 1 < own.size(); ++k)
+                pairs.insert(own.at(k) + own.at(k + 1));
+            qsizetype breaks = 0;
+            for (qsizetype k = 0; k < kept.size(); ++k) {
+                EXPECT_TRUE(own.contains(kept.at(k))) << "packet " << k;
+                if (k > 0 && !pairs.contains(kept.at(k - 1) + kept.at(k)))
+                    ++breaks;
+            }
+            EXPECT_LE(breaks, c.sections.size() - 1);
         }
         // No section's sound is padded or cut short: the picture and the sound start together and
         // last as long.
