@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdbHelper.h"
+#include "StubAdb.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -129,26 +130,9 @@ exit 0
     }
 
     // The argument lists of every call, in order.
-    QList<QStringList> calls() const
-    {
-        QFile file(m_dir.filePath(QStringLiteral("argv.log")));
-        file.open(QIODevice::ReadOnly);
-        QList<QStringList> calls;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            if (line == QLatin1String("--"))
-                calls << QStringList();
-            else if (!calls.isEmpty() && !line.isEmpty())
-                calls.last() << line;
-        }
-        return calls;
-    }
+    QList<QStringList> calls() const { return StubAdb::callsLoggedIn(m_dir.filePath(QStringLiteral("argv.log"))); }
 
-    void write(const QString &name, const QByteArray &content)
-    {
-        QFile file(m_dir.filePath(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(content);
-    }
+    void write(const QString &name, const QByteArray &content) { StubAdb::writeFile(m_dir.filePath(name), content); }
 
 private:
     QTemporaryDir m_dir;

@@ -43,16 +43,20 @@ exit 0
     }
     ~StubAdb() { AdbHelper::setAdbPath({}); }
 
-    void write(const QString &name, const QByteArray &content)
+    void write(const QString &name, const QByteArray &content) { writeFile(m_dir.filePath(name), content); }
+    // The argument lists of every call, in order.
+    QList<QStringList> calls() const { return callsLoggedIn(m_dir.filePath(QStringLiteral("argv.log"))); }
+
+    static void writeFile(const QString &path, const QByteArray &content)
     {
-        QFile file(m_dir.filePath(name));
+        QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(content);
     }
-    // The argument lists of every call, in order.
-    QList<QStringList> calls() const
+    // The calls a stand-in adb logged to argvLog: each begins with a line "--", then one argument a line.
+    static QList<QStringList> callsLoggedIn(const QString &argvLog)
     {
-        QFile file(m_dir.filePath(QStringLiteral("argv.log")));
+        QFile file(argvLog);
         file.open(QIODevice::ReadOnly);
         QList<QStringList> calls;
         for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
