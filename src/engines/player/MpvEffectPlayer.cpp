@@ -74,7 +74,7 @@ MpvEffectPlayer::MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourc
     m_client->observe(PauseFlag, "pause", MPV_FORMAT_FLAG);
     m_client->observe(EofReached, "eof-reached", MPV_FORMAT_FLAG);
     m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
-    m_client->setFrameHandler([this] { onRenderUpdate(); });
+    m_client->setFrameHandler([this](bool newFrame) { onRenderUpdate(newFrame); });
     connect(&HighLevelSubWindow::window(), &HighLevelSubWindow::refreshRequested, this, &MpvEffectPlayer::frameChanged);
 }
 
@@ -183,8 +183,12 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
 // ---------------------------------------------------------------------------------------------------
 // Rendering
 
-void MpvEffectPlayer::onRenderUpdate()
+void MpvEffectPlayer::onRenderUpdate(bool newFrame)
 {
+    // Before the first frame of a load there is nothing to draw yet.
+    m_frameSeen |= newFrame;
+    if (!m_frameSeen)
+        return;
     if (!m_client->usesOpenGL())
         renderSoftware();
     Q_EMIT frameChanged();
@@ -338,6 +342,7 @@ void MpvEffectPlayer::loadCurrentItem(double realStart)
     m_timePos = 0;
     m_state = State::Stopped;
     m_frame = QImage();
+    m_frameSeen = false;
     m_externalAudioAdded = false;
     const IM_MediaItemPtr &item = mediaItem();
     if (!item || item->mediaPath().isEmpty()) {

@@ -115,7 +115,7 @@ protected:
 private:
     enum class State { Stopped, Playing, Paused };
     void handleEvent(const mpv_event &event);
-    void onRenderUpdate();
+    void onRenderUpdate(bool newFrame);
     void renderSoftware();
 
     void command(const QStringList &args, std::uint64_t reply = 0);
@@ -138,6 +138,7 @@ private:
     Settings m_settings;
     std::unique_ptr<MpvClient> m_client;
     QImage m_frame;
+    bool m_frameSeen = false; // mpv has shown a frame of the current load
 
     TrimTimeline m_timeline;
     bool m_playingEditList = false;
