@@ -1,6 +1,7 @@
 #include "TestMedia.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -193,7 +194,44 @@ bool makeDvdFolder(const std::string &root)
     return ok;
 }
 
+// A numbered camcorder clip in a program stream (see Kind::CamcorderMpeg2Ps). Noise in the colour
+// makes the frames as large as a camera's; the numbers are in the brightness, which it leaves alone.
+bool makeCamcorderClip(const std::string &out)
+{
+    const std::string picture = "color=c=gray:s=720x480:r=30000/1001:d=2,format=yuv420p,"
+                                "geq=lum='16+6*if(lt(X,W/2),mod(N,32),floor(N/32))':cb=128:cr=128,"
+                                "noise=c1s=12:c2s=12:c1f=t:c2f=t";
+    const std::string sound = "sine=frequency=440:sample_rate=48000:duration=2";
+    return ffmpeg({"-f",         "lavfi", "-i",   picture,    "-f",   "lavfi",    "-i",        sound, "-c:v",
+                   "mpeg2video", "-b:v",  "6M",   "-maxrate", "9M",   "-bufsize", "1835k",     "-g",  "15",
+                   "-bf",        "2",     "-c:a", "ac3",      "-b:a", "192k",     "-shortest", "-f",  "vob"},
+                  out);
+}
+
 } // namespace
+
+int numberedFrame(double leftLuma, double rightLuma)
+{
+    const long low = std::lround((leftLuma - 16) / 6);
+    const long high = std::lround((rightLuma - 16) / 6);
+    return low >= 0 && low < 32 && high >= 0 ? int(high * 32 + low) : -1;
+}
+
+int numberedFrameInPicture(const unsigned char *pixels, int bytesPerLine, int x, int y, int width, int height)
+{
+    if (!pixels || width < 8 || height < 8)
+        return -1;
+    // The middle of each half, every fourth pixel.
+    const auto luma = [&](int left) {
+        double sum = 0;
+        int count = 0;
+        for (int row = y + height / 4; row < y + 3 * height / 4; row += 4)
+            for (int column = left; column < left + width / 4; column += 4, ++count)
+                sum += pixels[std::size_t(row) * bytesPerLine + std::size_t(column) * 4 + 1];
+        return 16 + sum / count * 219.0 / 255.0;
+    };
+    return numberedFrame(luma(x + width / 8), luma(x + 5 * width / 8));
+}
 
 std::string path(Kind kind)
 {
@@ -234,6 +272,12 @@ std::string path(Kind kind)
         });
     case Kind::DvdFolder:
         return cached("two_titles_dvd", [](const std::string &tmp) { return makeDvdFolder(tmp); });
+    case Kind::CamcorderMpeg2Ps:
+        return cached("camcorder_mpeg2.mpg", [](const std::string &tmp) { return makeCamcorderClip(tmp); });
+    case Kind::CamcorderMpeg2Ts: {
+        const std::string programStream = path(Kind::CamcorderMpeg2Ps);
+        return cachedFfmpeg("camcorder_mpeg2.ts", {"-i", programStream, "-map", "0", "-c", "copy", "-f", "mpegts"});
+    }
     case Kind::DvdIso: {
         const std::string folder = path(Kind::DvdFolder);
         return cached("two_titles_dvd.iso", [&folder](const std::string &tmp) {

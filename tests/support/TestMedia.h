@@ -17,7 +17,21 @@ enum class Kind {
     // 4 s in two chapters of about 2 s, title 2 is 2 s in one chapter (NTSC MPEG-2 and AC-3).
     DvdFolder,
     DvdIso,         // the same disc as an ISO image, volume name "VANTIQADVD"
+    // A camcorder's clip: 2 s of 720x480 at 29.97 fps, MPEG-2 at about 6 Mb/s in groups of 15 pictures
+    // with two B-frames, AC-3 sound, in a DVD-like program stream whose clock starts at 0.53 s. Frame
+    // n shows its number (see numberedFrame). Its frames span many packs, so that seeking it by
+    // guessing from timestamps lands past the point asked for.
+    CamcorderMpeg2Ps,
+    CamcorderMpeg2Ts, // the same streams in an MPEG transport stream (its clock starts at 1.43 s)
 };
+
+// The number of a numbered clip's frame from the brightness (luma, limited range) of the left and
+// right half of its picture: frame n shows 16 + 6 (n mod 32) on the left and 16 + 6 floor(n / 32) on
+// the right. -1 when the levels are no such numbers.
+int numberedFrame(double leftLuma, double rightLuma);
+// The same read from a drawn picture (full range) of 32-bit pixels whose second byte is green, as mpv
+// and Qt draw them: the part at x, y of width by height holds the clip's frame.
+int numberedFrameInPicture(const unsigned char *pixels, int bytesPerLine, int x, int y, int width, int height);
 
 // The path of a generated file; generated on first request. Throws when ffmpeg fails.
 std::string path(Kind kind);

@@ -1,22 +1,30 @@
 // From the convert page's row to the files: the trim window opened through the page's row actions
 // cuts a generated clip, and the real conversion then writes one merged file or one file per segment
-// with the lengths of the kept segments.
+// with the lengths of the kept segments. On a camcorder's MPEG-2 clip, with the real preview, typed
+// times and frame steps show the frames they name and the output starts with the frame shown.
 #include "ClipView.h"
 #include "CommonFunUI.h"
 #include "ConvertPageRowActions.h"
 #include "ConvertTestSupport.h"
 #include "FakeEffectPlayer.h"
 #include "MGCheckButton.h"
+#include "MGHoverButton.h"
+#include "MpvEffectPlayer.h"
+#include "PlayerControlStrip.h"
+#include "TestMedia.h"
 #include "TimelineViewController.h"
 #include "TrimWindowController.h"
 #include "tagEncodeParamEx.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +44,7 @@ protected:
         list = std::make_unique<ConvertingViewCtrl>();
         list->setDelegate(&page);
         list->setRowActionOpener(&rowActions);
-        list->loaderDragFiles({clip(2.0, QStringLiteral("trim-source.mp4"))});
+        list->loaderDragFiles({sourceFile()});
         ASSERT_TRUE(waitFor([&] { return list->getMediaNodeArray().size() == 1; }, 30000));
         list->getMediaNodeArray().first()->mediaItem()->encodeParam()->VideoParam.VideoEncodeSpeed = 3;
     }
@@ -46,6 +54,8 @@ protected:
         TrimWindowController::setPlayerFactoryForTesting({});
         ConvertFixture::TearDown();
     }
+
+    virtual QString sourceFile() { return clip(2.0, QStringLiteral("trim-source.mp4")); }
 
     // Opens the trim window from the row as the user does; script runs inside its modal run.
     void editRowInTrimWindow(const std::function<void(TrimWindowController &)> &script)
@@ -135,3 +145,179 @@ TEST_F(TrimConversion, CancelLeavesTheRowAsItWas)
     ASSERT_EQ(item->trimSections().size(), 1);
     EXPECT_NEAR(item->trimLength(), item->length(), 0.001);
 }
+
+namespace {
+
+struct CamcorderClip
+{
+    const char *name;
+    TestMedia::Kind kind;
+};
+
+void PrintTo(const CamcorderClip &clip, std::ostream *out)
+{
+    *out << clip.name;
+}
+
+// The trim window with the real preview on a camcorder's clip, whose frames show their numbers.
+class TrimCamcorderClip : public TrimConversion, public ::testing::WithParamInterface<CamcorderClip>
+{
+protected:
+    static constexpr double kFrame = 1001.0 / 30000.0;
+
+    void SetUp() override
+    {
+        TrimConversion::SetUp();
+        TrimWindowController::setPlayerFactoryForTesting([] {
+            MpvEffectPlayer::Settings settings;
+            settings.audioOutput = QStringLiteral("null");
+            return std::make_unique<MpvEffectPlayer>(QSize(360, 240), QSize(), settings);
+        });
+        const IM_MediaItemPtr item = list->getMediaNodeArray().first()->mediaItem();
+        ASSERT_FALSE(item->programInfo()->videoStreamInfos.isEmpty());
+        firstFrame = item->programInfo()->videoStreamInfos.first().startOffset;
+    }
+    QString sourceFile() override { return QString::fromStdString(TestMedia::path(GetParam().kind)); }
+
+    // The first frame at or after a time of the item (what a trim section starting there begins with).
+    int frameFrom(double t) const { return std::max(0, int(std::ceil((t - firstFrame) / kFrame - 1e-6))); }
+
+    // The number the preview's picture shows (-1: none).
+    static int shownFrame(TrimWindowController &window)
+    {
+        const auto *player = dynamic_cast<MpvEffectPlayer *>(window.playerViewCtrl()->effectPlayer());
+        if (!player)
+            return -1;
+        const QImage image = player->currentFrame();
+        const QRect part = player->frameLayout().outputPart.intersected(image.rect());
+        return TestMedia::numberedFrameInPicture(image.constBits(), int(image.bytesPerLine()), part.x(), part.y(),
+                                                 part.width(), part.height());
+    }
+
+    // The number the first picture of a file shows (its brightness plane comes first).
+    static int firstFrameOf(const QString &path)
+    {
+        const TestMedia::Captured raw
+            = TestMedia::ffmpegCapturing({"-i", path.toStdString(), "-map", "0:v:0", "-frames:v", "1", "-vf",
+                                          "scale=16:2", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+        if (raw.status != 0 || raw.out.size() < 32)
+            return -1;
+        const auto level = [&](int from) {
+            double sum = 0;
+            for (int y = 0; y < 2; ++y)
+                for (int x = from; x < from + 4; ++x)
+                    sum += std::uint8_t(raw.out.at(y * 16 + x));
+            return sum / 8;
+        };
+        return TestMedia::numberedFrame(level(2), level(10));
+    }
+
+    double firstFrame = 0;
+};
+
+} // namespace
+
+// As a person: types a time, steps one frame at a time both ways with the keys, the preview's frame
+// buttons and the step arrows, cuts there, deletes what comes before and saves. Every press moves the
+// read-out one frame in its direction and the picture to the first frame from the read-out's time,
+// and the conversion starts with the frame the window showed.
+TEST_P(TrimCamcorderClip, StepsShowTheirFramesAndTheOutputStartsWithTheOneShown)
+{
+    int shownAtCut = -1;
+    const auto stepCutAndSave = [&](TrimWindowController &window) {
+        // The preview starts playing; once it does, space pauses it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, 30000));
+        if (window.playerViewCtrl()->isPlay())
+            QTest::keyClick(&window, Qt::Key_Space);
+        QAbstractButton *next = nullptr;
+        QAbstractButton *back = nullptr;
+        for (MGHoverButton *button : window.playerStrip()->findChildren<MGHoverButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Next Frame"))
+                next = button;
+            else if (button->accessibleName() == QStringLiteral("Previous Frame"))
+                back = button;
+        }
+        ASSERT_TRUE(next && back);
+        const auto settlesOn = [&](const QString &readOut) {
+            const QStringList parts = readOut.split(QLatin1Char(':'));
+            const double t = parts.at(2).toInt() + parts.at(3).toInt() * 0.04;
+            const bool settled = QTest::qWaitFor(
+                [&] { return window.currentTimeText() == readOut && shownFrame(window) == frameFrom(t); }, 30000);
+            return settled ? ::testing::AssertionSuccess()
+                           : ::testing::AssertionFailure()
+                    << "read-out " << window.currentTimeText().toStdString() << " with frame " << shownFrame(window)
+                    << ", not " << readOut.toStdString() << " with frame " << frameFrom(t);
+        };
+
+        // Typed into the seconds and frames fields and entered.
+        QLineEdit *seconds = window.timeFields().at(2);
+        seconds->setFocus();
+        seconds->selectAll();
+        QTest::keyClicks(seconds, QStringLiteral("00"));
+        QLineEdit *frames = window.timeFields().at(3);
+        frames->setFocus();
+        frames->selectAll();
+        QTest::keyClicks(frames, QStringLiteral("15"));
+        QTest::keyClick(frames, Qt::Key_Return);
+        ASSERT_TRUE(settlesOn(QStringLiteral("00:00:00:15")));
+
+        struct Press
+        {
+            const char *how;
+            std::function<void()> press;
+            const char *readOut;
+        };
+        const QList<Press> presses = {
+            {"Right", [&] { QTest::keyClick(&window, Qt::Key_Right); }, "00:00:00:16"},
+            {"Left", [&] { QTest::keyClick(&window, Qt::Key_Left); }, "00:00:00:15"},
+            {"Left", [&] { QTest::keyClick(&window, Qt::Key_Left); }, "00:00:00:14"},
+            {"Previous Frame", [&] { QTest::mouseClick(back, Qt::LeftButton); }, "00:00:00:13"},
+            {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, "00:00:00:14"},
+            {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, "00:00:00:15"},
+            {"Step back", [&] { window.clickRedTrimTime(); }, "00:00:00:14"},
+            {"Step forward", [&] { window.clickIncTrimTime(); }, "00:00:00:15"},
+            {"Right", [&] { QTest::keyClick(&window, Qt::Key_Right); }, "00:00:00:16"},
+        };
+        for (const Press &press : presses) {
+            SCOPED_TRACE(press.how);
+            press.press();
+            ASSERT_TRUE(settlesOn(QLatin1String(press.readOut)));
+        }
+
+        shownAtCut = shownFrame(window);
+        window.splitClick();
+        TimelineViewController &timeline = *window.timelineViewCtrl();
+        ASSERT_EQ(timeline.allClipViews().size(), 2);
+        timeline.setFocusView(*timeline.allClipViews().first());
+        window.deleteClick();
+        window.mergeCheckButton()->setState(1);
+        window.OKClick();
+    };
+    editRowInTrimWindow([&](TrimWindowController &window) {
+        stepCutAndSave(window);
+        if (window.isVisible()) { // a step went wrong: the window is left without saving
+            window.setCancelQuestion([](const QRect &) { return 1; });
+            window.cancelClick();
+        }
+    });
+    ASSERT_EQ(shownAtCut, frameFrom(0.64));
+    const IM_MediaItemPtr item = list->getMediaNodeArray().first()->mediaItem();
+    ASSERT_EQ(item->trimSections().size(), 1);
+    EXPECT_NEAR(item->trimSections().first()->start(), 0.64, 1e-9);
+
+    list->formatSelectorDidSelectItem(47);
+    item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
+    item->encodeParam()->VideoParam.VideoBitrate = 8000000;
+    list->startConverterAll();
+    ASSERT_TRUE(waitFor([&] { return !list->isConvertAllRuning() && !list->isHasTask(); }, 120000));
+    const QStringList files = QDir(out.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(firstFrameOf(QDir(out.path()).filePath(files.first())), shownAtCut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Camcorder, TrimCamcorderClip,
+                         ::testing::Values(CamcorderClip {"ProgramStream", TestMedia::Kind::CamcorderMpeg2Ps},
+                                           CamcorderClip {"TransportStream", TestMedia::Kind::CamcorderMpeg2Ts}),
+                         [](const ::testing::TestParamInfo<CamcorderClip> &info) {
+                             return std::string(info.param.name);
+                         });

@@ -528,6 +528,68 @@ TEST_F(TrimWindow, CutFallsOnTheFrameTheReadOutShows)
     EXPECT_EQ(sectionsMs(*media_), (Spans {{0, 10000}, {10000, 50000}}));
 }
 
+// A source of 29.97 frames a second has a frame of its own starting up to 33 ms after another: a time
+// typed one read-out frame from the play head is sought however near it is, and the read-out stays on
+// what was typed while the preview shows the picture that starts there.
+TEST_F(TrimWindow, TypedTimesAreSoughtAndReadBackAsTyped)
+{
+    auto media = item(60.0);
+    media->mediaInfo().frameRate = 30000.0 / 1001.0;
+    open(media);
+    if (player->isPlay())
+        QTest::keyClick(window.get(), Qt::Key_Space);
+    // Paused on the picture that starts at 5.0103 s: the read-out shows 05:00.
+    player->position = 5.0103;
+    player->emitProgress();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->currentTimeText() == QStringLiteral("00:00:05:00"); }, 2000));
+
+    const QList<QLineEdit *> fields = window->timeFields();
+    fields.at(3)->setText(QStringLiteral("01"));
+    const qsizetype seeks = player->virtualSeeks.size();
+    window->acceptTrimPeriod();
+    ASSERT_EQ(player->virtualSeeks.size(), seeks + 1) << "5.04 s is 30 ms from the play head";
+    EXPECT_NEAR(player->virtualSeeks.last(), 5.04, 1e-9);
+    // The preview answers with the start of the picture it shows, 3.7 ms after the time.
+    player->position = 5.0437;
+    player->emitProgress();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:05:01"));
+    EXPECT_EQ(timeline().curVernierTime(), 5040);
+
+    // The same time entered again seeks nothing.
+    window->acceptTrimPeriod();
+    EXPECT_EQ(player->virtualSeeks.size(), seeks + 1);
+}
+
+// Paused after playing, the preview reports the start of the picture it shows. Where the source's
+// frames are shorter than the read-out's, another picture may start between the read-out's frame and
+// the play head: the cut then falls on the play head, so that the kept part starts with the picture
+// shown.
+TEST_F(TrimWindow, CutAfterPlayingKeepsThePictureShownFirst)
+{
+    auto media = item(60.0);
+    media->mediaInfo().frameRate = 30000.0 / 1001.0;
+    open(media);
+    struct Case
+    {
+        double reported;
+        qint64 cutMs;
+    };
+    // 5.0770 s lies 37 ms into the read-out's frame 05:01, where a picture starts at 5.0437 s; 5.1104 s
+    // lies 30 ms into 05:02, whose picture before it started at 5.0770 s, before that frame.
+    for (const Case &c : {Case {5.0770, 5077}, Case {5.1104, 5080}}) {
+        SCOPED_TRACE(c.reported);
+        window->resetClick();
+        if (player->isPlay())
+            QTest::keyClick(window.get(), Qt::Key_Space);
+        player->position = c.reported;
+        player->emitProgress();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == qint64(c.reported * 1000); }, 2000));
+        window->splitClick();
+        EXPECT_EQ(sectionsMs(*media_), (Spans {{0, c.cutMs}, {c.cutMs, 60000 - c.cutMs}}));
+    }
+}
+
 TEST_F(TrimWindow, PreviewIsTheEditorsPlayerInTrimMode)
 {
     open(item(10.0));

@@ -159,6 +159,12 @@ void MpvClient::setProperty(const char *name, const QString &value)
     mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &data);
 }
 
+void MpvClient::getProperty(std::uint64_t reply, const char *name, int format)
+{
+    if (m_mpv)
+        mpv_get_property_async(m_mpv, reply, name, static_cast<mpv_format>(format));
+}
+
 void MpvClient::observe(std::uint64_t id, const char *name, int format)
 {
     if (m_mpv)
@@ -254,10 +260,9 @@ void MpvClient::onRenderUpdate()
     m_wake->renderQueued.store(false);
     if (!m_render)
         return;
-    if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
-        return;
+    const bool newFrame = mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
     if (m_frameHandler)
-        m_frameHandler();
+        m_frameHandler(newFrame);
 }
 
 QImage MpvClient::renderSoftware(const QSize &size)

@@ -44,12 +44,19 @@ public:
 
     // Called for each mpv event, on the main thread.
     void setEventHandler(EventHandler handler) { m_eventHandler = std::move(handler); }
-    // Called when mpv has a new frame to render (software: renderSoftware; OpenGL: renderOpenGL).
-    void setFrameHandler(std::function<void()> handler) { m_frameHandler = std::move(handler); }
+    // Called whenever mpv asks for drawing (software: renderSoftware; OpenGL: renderOpenGL), with
+    // whether mpv calls the frame new. Drawing is due even when it does not: a frame that waited for
+    // its drawing longer than mpv waits (a busy main thread) is taken as shown by mpv itself, which
+    // then no longer calls it new although the picture changed. Drawing the same frame again is
+    // always allowed.
+    void setFrameHandler(std::function<void(bool newFrame)> handler) { m_frameHandler = std::move(handler); }
 
     // Asynchronous command; its reply comes as an MPV_EVENT_COMMAND_REPLY with reply as user data.
     void command(const QStringList &args, std::uint64_t reply = 0);
     void setProperty(const char *name, const QString &value);
+    // Asks for a property's value; it comes as an MPV_EVENT_GET_PROPERTY_REPLY with reply as user data,
+    // read after the requests made before this one. format is an mpv_format.
+    void getProperty(std::uint64_t reply, const char *name, int format);
     // format is an mpv_format.
     void observe(std::uint64_t id, const char *name, int format);
 
@@ -96,7 +103,7 @@ private:
     bool m_openGL = false;
     std::function<bool()> m_makeGLCurrent;
     EventHandler m_eventHandler;
-    std::function<void()> m_frameHandler;
+    std::function<void(bool newFrame)> m_frameHandler;
 
     std::uint64_t m_loadsIssued = 0;
     std::uint64_t m_loadRepliesSeen = 0;

@@ -28,9 +28,30 @@ namespace {
 
 enum ObservedProperty : std::uint64_t { TimePos = 1, PauseFlag, EofReached };
 
-// Replies the player waits for; snapshots count upwards from kSnapshotReplyBase.
+// Replies the player waits for; snapshots count upwards from kSnapshotReplyBase. A seek's landing is
+// asked for with the seek's serial number added to kLandingReplyBase.
 constexpr std::uint64_t kAudioAddReply = 10;
+constexpr std::uint64_t kSeekReply = 11;
 constexpr std::uint64_t kSnapshotReplyBase = 1000;
+constexpr std::uint64_t kLandingReplyBase = std::uint64_t(1) << 32;
+
+// mpv's exact seek shows the first frame from 5 ms before the time asked for; a trim section holds the
+// frames from its start on. The seek goes this much later, so that a frame starting up to 5 ms before
+// the time is not shown, and one starting on it (give or take a microsecond) still is.
+constexpr double kSeekPastAllowance = 0.004999;
+
+// The demuxer lead tried first when a seek lands late, doubled on each further late landing up to the
+// last value.
+constexpr double kFirstDemuxerLead = 1.0;
+constexpr double kLongestDemuxerLead = 16.0;
+
+// Containers without an index, which ffmpeg seeks by guessing from their timestamps.
+bool seeksByGuessing(const IM_MediaItem &item)
+{
+    const auto file = item.mediaFileInfo();
+    static const QStringList guessed {QStringLiteral("mpeg"), QStringLiteral("mpegts"), QStringLiteral("mpegvideo")};
+    return file && guessed.contains(file->formatName);
+}
 
 // Embedded subtitles the subtitles filter can draw (text, not pictures).
 bool isTextSubtitle(std::uint32_t fourCC)
@@ -74,7 +95,7 @@ MpvEffectPlayer::MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourc
     m_client->observe(PauseFlag, "pause", MPV_FORMAT_FLAG);
     m_client->observe(EofReached, "eof-reached", MPV_FORMAT_FLAG);
     m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
-    m_client->setFrameHandler([this] { onRenderUpdate(); });
+    m_client->setFrameHandler([this](bool newFrame) { onRenderUpdate(newFrame); });
     connect(&HighLevelSubWindow::window(), &HighLevelSubWindow::refreshRequested, this, &MpvEffectPlayer::frameChanged);
 }
 
@@ -106,7 +127,7 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         if (!m_client->isCurrentLoad(m_client->currentEntry()))
             break;
         m_fileLoaded = true;
-        if (m_pendingSeek > 0)
+        if (m_pendingSeek >= 0)
             seekMpv(m_pendingSeek);
         m_pendingSeek = -1;
         if (!m_audioFile.isEmpty())
@@ -130,6 +151,8 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_SEEK:
+        if (m_seekInFlight && m_seeksUnanswered == 0)
+            m_seekStarted = true;
         // mpv builds the filter graph again from its text when it seeks, its own loop of a repeated
         // item included: values sent to the running graph since then must be in that text.
         if (m_graphStale)
@@ -137,10 +160,15 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         m_restarted = true;
-        m_seekInFlight = false;
-        for (const QString &stepCommand : std::exchange(m_stepsAfterSeek, {}))
-            command({stepCommand});
+        seekRestarted();
         maybeReportStart();
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.reply_userdata == kLandingReplyBase + m_seekSerial && m_seekInFlight && m_seeksUnanswered == 0) {
+            const auto *property = static_cast<const mpv_event_property *>(event.data);
+            const bool known = event.error >= 0 && property && property->format == MPV_FORMAT_DOUBLE;
+            checkLanding(known ? *static_cast<const double *>(property->data) : std::nan(""));
+        }
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *property = static_cast<const mpv_event_property *>(event.data);
@@ -154,7 +182,7 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
             maybeReportStart();
         } else if (event.reply_userdata == EofReached && property->format == MPV_FORMAT_FLAG) {
             m_eof = *static_cast<const int *>(property->data) != 0;
-            if (m_eof && m_fileLoaded && m_state == State::Playing) {
+            if (m_eof && m_fileLoaded && m_state == State::Playing && !playNextSpan()) {
                 m_state = State::Stopped;
                 m_startPending = false;
                 reportStop();
@@ -163,7 +191,12 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:
-        if (event.reply_userdata == kAudioAddReply) {
+        if (event.reply_userdata == kSeekReply) {
+            m_seeksUnanswered = std::max(0, m_seeksUnanswered - 1);
+            // A refused seek never starts: what the player shows stays.
+            if (event.error < 0 && m_seeksUnanswered == 0 && m_seekInFlight)
+                finishSeek(std::nan(""));
+        } else if (event.reply_userdata == kAudioAddReply) {
             m_externalAudioAdded = event.error >= 0;
             if (m_externalAudioAdded && m_audioFile.isEmpty()) {
                 // Cleared while it loaded.
@@ -183,8 +216,12 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
 // ---------------------------------------------------------------------------------------------------
 // Rendering
 
-void MpvEffectPlayer::onRenderUpdate()
+void MpvEffectPlayer::onRenderUpdate(bool newFrame)
 {
+    // Before the first frame of a load there is nothing to draw yet.
+    m_frameSeen |= newFrame;
+    if (!m_frameSeen)
+        return;
     if (!m_client->usesOpenGL())
         renderSoftware();
     Q_EMIT frameChanged();
@@ -258,7 +295,14 @@ MpvEffectPlayer::FrameLayout MpvEffectPlayer::frameLayout() const
 
 void MpvEffectPlayer::setRepeatPlayMode(bool repeat)
 {
-    setProperty("loop-file", repeat ? QStringLiteral("inf") : QStringLiteral("no"));
+    m_repeat = repeat;
+    applyLoop();
+}
+
+void MpvEffectPlayer::applyLoop()
+{
+    // mpv's own loop would start the file again from its start, not from the first section.
+    setProperty("loop-file", m_repeat && m_line != Line::Sections ? QStringLiteral("inf") : QStringLiteral("no"));
 }
 
 void MpvEffectPlayer::setSilentMode(bool silent)
@@ -297,7 +341,7 @@ void MpvEffectPlayer::setTrimsPlayMode(bool trims)
         return;
     const double real = realProgressTime();
     setTrimsPlayModeMember(trims);
-    if (mediaItem() && currentUsesEditList() != m_playingEditList)
+    if (mediaItem() && currentLine() != m_line)
         loadCurrentItem(real);
 }
 
@@ -314,16 +358,19 @@ void MpvEffectPlayer::updateTrimsInfo()
     if (sameSpans)
         return;
     m_timeline = fresh;
-    if (m_playingEditList || currentUsesEditList())
+    if (m_line != Line::File || currentLine() != Line::File)
         loadCurrentItem(real);
 }
 
-bool MpvEffectPlayer::currentUsesEditList() const
+MpvEffectPlayer::Line MpvEffectPlayer::currentLine() const
 {
     const IM_MediaItemPtr &item = mediaItem();
     if (!item || !trimsPlayMode())
-        return false;
-    return TrimTimeline(item->trimSections(), item->length()).isTrimmed();
+        return Line::File;
+    const TrimTimeline line(item->trimSections(), item->length());
+    if (!line.isTrimmed())
+        return Line::File;
+    return line.spans().size() > 1 && seeksByGuessing(*item) ? Line::Sections : Line::EditList;
 }
 
 void MpvEffectPlayer::loadCurrentItem(double realStart)
@@ -334,32 +381,93 @@ void MpvEffectPlayer::loadCurrentItem(double realStart)
     m_startPending = false;
     m_seekInFlight = false;
     m_stepsAfterSeek.clear();
+    m_seeksUnanswered = 0;
+    m_landingTarget = -1;
     m_pendingSeek = -1;
     m_timePos = 0;
     m_state = State::Stopped;
     m_frame = QImage();
+    m_frameSeen = false;
     m_externalAudioAdded = false;
     const IM_MediaItemPtr &item = mediaItem();
     if (!item || item->mediaPath().isEmpty()) {
         m_timeline = TrimTimeline();
-        m_playingEditList = false;
+        m_line = Line::File;
         m_appliedGraph.clear();
         command({QStringLiteral("stop")});
         Q_EMIT frameChanged();
         return;
     }
     m_timeline = TrimTimeline(item->trimSections(), item->length());
-    m_playingEditList = trimsPlayMode() && m_timeline.isTrimmed();
-    const QString url = m_playingEditList ? m_timeline.edlUrl(item->mediaPath()) : item->mediaPath();
+    m_line = currentLine();
+    if (item->mediaPath() != m_leadPath) {
+        m_leadPath = item->mediaPath();
+        setDemuxerLead(0);
+    }
+    const auto file = item->mediaFileInfo();
+    const double fileStart = file && !item->ifoFileInfo() ? file->startTime : 0.0;
+    const QString url = m_line == Line::EditList ? m_timeline.edlUrl(item->mediaPath(), fileStart) : item->mediaPath();
     setPaused(true);
     pushVideoFilter(true);
     applyVolume();
+    applyLoop();
+    const double virtualStart = m_timeline.virtualFromReal(realStart);
+    enterSpan(m_timeline.spanAt(virtualStart));
     m_client->loadFile({QStringLiteral("loadfile"), url, QStringLiteral("replace")});
-    const double mpvStart = m_playingEditList ? m_timeline.virtualFromReal(realStart) : realStart;
-    if (mpvStart > 0) {
+    // An edit list's first section starts where the file was sought by guessing, too: its first
+    // picture comes from an exact seek.
+    const double mpvStart = m_line == Line::EditList ? virtualStart
+        : m_line == Line::Sections                   ? m_timeline.realFromVirtual(virtualStart)
+                                                     : realStart;
+    if (mpvStart > 0 || m_line != Line::File) {
         m_pendingSeek = mpvStart;
         m_timePos = mpvStart;
     }
+}
+
+void MpvEffectPlayer::enterSpan(int span)
+{
+    m_span = std::clamp(span, 0, int(m_timeline.spans().size()) - 1);
+    applySpanEnd();
+}
+
+void MpvEffectPlayer::applySpanEnd()
+{
+    // Only while playing: paused, mpv also ends there when the frame after the one shown lies past it,
+    // and then tells the end's time for the frame's.
+    if (m_line == Line::Sections && m_state == State::Playing) {
+        const TrimTimeline::Span &s = m_timeline.spans().at(m_span);
+        setProperty("end", MpvClient::number(s.start + s.length));
+    } else {
+        setProperty("end", QStringLiteral("none"));
+    }
+}
+
+void MpvEffectPlayer::seekLineStart()
+{
+    if (m_line == Line::Sections) {
+        enterSpan(0);
+        seekMpv(m_timeline.spans().first().start);
+    } else {
+        seekMpv(0);
+    }
+}
+
+bool MpvEffectPlayer::playNextSpan()
+{
+    // mpv stopped at the end of a section: the next one plays on (the first again when repeating). An
+    // end reached before a seek came through is the old place's.
+    if (m_line != Line::Sections)
+        return false;
+    if (m_seekInFlight)
+        return true;
+    const int next = m_span + 1 < m_timeline.spans().size() ? m_span + 1 : m_repeat ? 0 : -1;
+    if (next < 0)
+        return false;
+    enterSpan(next);
+    seekMpv(m_timeline.spans().at(next).start);
+    setPaused(false); // mpv paused itself at the end it reached
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -385,9 +493,10 @@ void MpvEffectPlayer::play()
     if (m_graphStale)
         pushVideoFilter();
     if (m_state == State::Stopped && m_eof)
-        seekMpv(0);
+        seekLineStart();
     m_state = State::Playing;
     m_startPending = true;
+    applySpanEnd();
     setPaused(false);
     maybeReportStart();
 }
@@ -399,6 +508,7 @@ void MpvEffectPlayer::pause()
     setPaused(true);
     m_state = State::Paused;
     m_startPending = false;
+    applySpanEnd();
 }
 
 void MpvEffectPlayer::resume()
@@ -407,8 +517,9 @@ void MpvEffectPlayer::resume()
         return;
     if (m_graphStale)
         pushVideoFilter();
-    setPaused(false);
     m_state = State::Playing;
+    applySpanEnd();
+    setPaused(false);
 }
 
 void MpvEffectPlayer::stop()
@@ -416,8 +527,8 @@ void MpvEffectPlayer::stop()
     if (!mediaItem())
         return;
     setPaused(true);
-    seekMpv(0);
     m_state = State::Stopped;
+    seekLineStart();
     m_startPending = false;
     reportStop();
 }
@@ -441,6 +552,7 @@ void MpvEffectPlayer::step(const QString &stepCommand)
     // mpv pauses on a step.
     m_state = State::Paused;
     m_startPending = false;
+    applySpanEnd();
     if (m_seekInFlight)
         m_stepsAfterSeek.append(stepCommand);
     else
@@ -460,9 +572,87 @@ void MpvEffectPlayer::seekMpv(double mpvTime)
         m_pendingSeek = mpvTime;
         return;
     }
+    const IM_MediaItemPtr &item = mediaItem();
+    // Only pictures land late: mpv cuts sound at the time asked for.
+    m_landingTarget = !m_seeking && item && item->hasVideo() && m_decodeVideo ? mpvTime : -1;
+    m_previousLanding = -1;
+    sendSeek(mpvTime);
+}
+
+void MpvEffectPlayer::sendSeek(double mpvTime)
+{
+    ++m_seekSerial;
+    ++m_seeksUnanswered;
+    m_seekStarted = false;
     m_seekInFlight = true;
-    command({QStringLiteral("seek"), MpvClient::number(mpvTime),
-             m_seeking ? QStringLiteral("absolute+keyframes") : QStringLiteral("absolute+exact")});
+    if (m_seeking)
+        command({QStringLiteral("seek"), MpvClient::number(mpvTime), QStringLiteral("absolute+keyframes")}, kSeekReply);
+    else
+        command(
+            {QStringLiteral("seek"), MpvClient::number(mpvTime + kSeekPastAllowance), QStringLiteral("absolute+exact")},
+            kSeekReply);
+}
+
+void MpvEffectPlayer::seekRestarted()
+{
+    if (!m_seekInFlight)
+        return;
+    // The end of an earlier seek: the newest one is still to come.
+    if (m_seeksUnanswered > 0 || !m_seekStarted)
+        return;
+    if (m_landingTarget >= 0)
+        m_client->getProperty(kLandingReplyBase + m_seekSerial, "time-pos", MPV_FORMAT_DOUBLE);
+    else
+        finishSeek(std::nan(""));
+}
+
+void MpvEffectPlayer::checkLanding(double landed)
+{
+    const double target = m_landingTarget;
+    if (!std::isfinite(landed)) {
+        finishSeek(landed);
+        return;
+    }
+    const bool late = landed > target + landingAllowance();
+    const bool nearer = m_previousLanding < 0 || landed < m_previousLanding - 1e-4;
+    if (late && nearer && m_demuxerLead < kLongestDemuxerLead) {
+        m_previousLanding = landed;
+        m_previousLead = m_demuxerLead;
+        setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
+        sendSeek(target);
+        return;
+    }
+    // A longer lead that found no nearer frame: the source has none (a gap between its frames).
+    if (late && !nearer)
+        setDemuxerLead(m_previousLead);
+    finishSeek(landed);
+}
+
+void MpvEffectPlayer::finishSeek(double landed)
+{
+    m_seekInFlight = false;
+    m_landingTarget = -1;
+    m_previousLanding = -1;
+    if (std::isfinite(landed)) {
+        m_timePos = landed;
+        reportProgress();
+    }
+    for (const QString &stepCommand : std::exchange(m_stepsAfterSeek, {}))
+        command({stepCommand});
+}
+
+void MpvEffectPlayer::setDemuxerLead(double seconds)
+{
+    m_demuxerLead = seconds;
+    setProperty("hr-seek-demuxer-offset", MpvClient::number(seconds));
+}
+
+double MpvEffectPlayer::landingAllowance() const
+{
+    // A seek on time shows a frame that starts less than one frame after the time asked for.
+    const double rate = mediaItem() ? mediaItem()->mediaInfo().frameRate : 0;
+    const double frame = rate > 1 ? 1.0 / rate : 0.1;
+    return frame + 0.002;
 }
 
 void MpvEffectPlayer::seekVirtualPlayTime(double seconds)
@@ -470,7 +660,13 @@ void MpvEffectPlayer::seekVirtualPlayTime(double seconds)
     if (!mediaItem())
         return;
     const double virtualTime = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, m_timeline.virtualLength());
-    seekMpv(m_playingEditList ? virtualTime : m_timeline.realFromVirtual(virtualTime));
+    if (m_line == Line::EditList) {
+        seekMpv(virtualTime);
+        return;
+    }
+    if (m_line == Line::Sections)
+        enterSpan(m_timeline.spanAt(virtualTime));
+    seekMpv(m_timeline.realFromVirtual(virtualTime));
 }
 
 void MpvEffectPlayer::seekRealPlayTime(double seconds)
@@ -478,17 +674,30 @@ void MpvEffectPlayer::seekRealPlayTime(double seconds)
     if (!mediaItem())
         return;
     const double realTime = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, std::max(0.0, length()));
-    seekMpv(m_playingEditList ? m_timeline.virtualFromReal(realTime) : realTime);
+    if (m_line == Line::File)
+        seekMpv(realTime);
+    else
+        seekVirtualPlayTime(m_timeline.virtualFromReal(realTime));
 }
 
 double MpvEffectPlayer::virtualProgressTime() const
 {
-    return m_playingEditList ? m_timePos : m_timeline.virtualFromReal(m_timePos);
+    switch (m_line) {
+    case Line::EditList:
+        return m_timePos;
+    case Line::Sections: {
+        const TrimTimeline::Span &span = m_timeline.spans().at(m_span);
+        return m_timeline.virtualStartOf(m_span) + std::clamp(m_timePos - span.start, 0.0, span.length);
+    }
+    case Line::File:
+        break;
+    }
+    return m_timeline.virtualFromReal(m_timePos);
 }
 
 double MpvEffectPlayer::realProgressTime() const
 {
-    return m_playingEditList ? m_timeline.realFromVirtual(m_timePos) : m_timePos;
+    return m_line == Line::EditList ? m_timeline.realFromVirtual(m_timePos) : m_timePos;
 }
 
 double MpvEffectPlayer::length() const

@@ -29,7 +29,16 @@ class MpvClient;
 // there. No call waits for mpv except the destructor, which shuts the instance down.
 //
 // Trims: in trims play mode with trim sections the item plays as an mpv edit list of its sections, so
-// mpv's time is the virtual time; otherwise mpv plays the file and its time is the real time.
+// mpv's time is the virtual time; otherwise mpv plays the file and its time is the real time. A file
+// that mpv can only seek by guessing from its timestamps (MPEG program and transport streams) cannot
+// start a section of an edit list on its first frame when an earlier section comes before it: such a
+// file plays as itself, one section at a time, ending each where its section ends (see Line).
+//
+// Seeks: an exact seek shows the first frame at or after the time asked for, the frame a trim section
+// starting there begins with. mpv seeks the demuxer first and decodes on to the time; a demuxer that
+// lands past the key frame before the time (guessing again) leaves mpv nothing but a later frame. The
+// landing of each exact seek is checked, and one that came out late is sought again with the demuxer
+// sent further back (the lead then stays for the file).
 class MpvEffectPlayer : public IM_EffectPlayer
 {
     Q_OBJECT
@@ -114,15 +123,30 @@ protected:
 
 private:
     enum class State { Stopped, Playing, Paused };
+    // What mpv plays: the file (its time the real time), an edit list of the sections (its time the
+    // virtual time) or the file a section at a time (its time the real time; m_span plays, and while
+    // it does mpv's end is set to its end).
+    enum class Line { File, EditList, Sections };
     void handleEvent(const mpv_event &event);
-    void onRenderUpdate();
+    void onRenderUpdate(bool newFrame);
     void renderSoftware();
 
     void command(const QStringList &args, std::uint64_t reply = 0);
     void setProperty(const char *name, const QString &value);
     void loadCurrentItem(double realStart);
-    bool currentUsesEditList() const;
+    Line currentLine() const;
+    void applyLoop();
+    void enterSpan(int span);
+    void applySpanEnd();
+    void seekLineStart();
+    bool playNextSpan();
     void seekMpv(double mpvTime);
+    void sendSeek(double mpvTime);
+    void seekRestarted();
+    void checkLanding(double landed);
+    void finishSeek(double landed);
+    void setDemuxerLead(double seconds);
+    double landingAllowance() const;
     void step(const QString &stepCommand);
     void setPaused(bool paused);
     void maybeReportStart();
@@ -138,9 +162,12 @@ private:
     Settings m_settings;
     std::unique_ptr<MpvClient> m_client;
     QImage m_frame;
+    bool m_frameSeen = false; // mpv has shown a frame of the current load
 
     TrimTimeline m_timeline;
-    bool m_playingEditList = false;
+    Line m_line = Line::File;
+    int m_span = 0;
+    bool m_repeat = false;
     bool m_decodeVideo = true;
     bool m_decodeAudio = true;
     State m_state = State::Stopped;
@@ -155,6 +182,18 @@ private:
     bool m_seekInFlight = false;
     // Frame steps asked for while a seek runs: mpv would take the seek's own first frame as the step.
     QStringList m_stepsAfterSeek;
+    // The newest seek: mpv answers each seek request, then starts the seek it holds (an event), then
+    // restarts playback; a restart before the newest request was answered and started is an earlier one's.
+    std::uint64_t m_seekSerial = 0;
+    int m_seeksUnanswered = 0;
+    bool m_seekStarted = false;
+    // The exact seek whose landing is checked (-1: none), and the landing of its try before.
+    double m_landingTarget = -1;
+    double m_previousLanding = -1;
+    double m_previousLead = 0;
+    // How far before a seek's time mpv seeks the demuxer, learnt for the file m_leadPath.
+    double m_demuxerLead = 0;
+    QString m_leadPath;
     double m_timePos = 0;
     double m_pendingSeek = -1;
 

@@ -55,7 +55,9 @@ MpvUltraPlayer::MpvUltraPlayer(const Settings &settings, QObject *parent)
     m_client->observe(UltraDuration, "duration", MPV_FORMAT_DOUBLE);
     m_client->observe(UltraSeekable, "seekable", MPV_FORMAT_FLAG);
     m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
-    m_client->setFrameHandler([this] {
+    m_client->setFrameHandler([this](bool newFrame) {
+        if (!newFrame && !m_firstFrameSeen)
+            return; // nothing shown yet
         if (m_views == 0 && !m_client->usesOpenGL())
             m_client->renderSoftware(QSize(16, 16));
         if (!m_firstFrameSeen && m_loaded) {

@@ -213,8 +213,14 @@ void TimelineViewController::splitFocusClips()
     if (m_playerCtrl && m_playerCtrl->isPlay())
         m_playerCtrl->playOrPause();
     // The cut falls at the start of the frame the read-out shows: a paused player often reports a
-    // time a few milliseconds into that frame.
+    // time a few milliseconds into that frame. A source whose frames are shorter than the read-out's
+    // may have a frame of its own start between there and the play head, which a cut there would keep
+    // before the picture shown: such a cut falls on the play head, where the picture shown starts.
     qint64 at = TrimTimeFields::stepFrames(m_curVernierTime, 0);
+    const IM_MediaItemPtr item = m_playerCtrl ? m_playerCtrl->mediaItem() : nullptr;
+    const double rate = item ? item->mediaInfo().frameRate : 0;
+    if (rate > 1 && m_curVernierTime - at >= qint64(1000.0 / rate) - 1)
+        at = m_curVernierTime;
     const CommonClipPtr clip = m_timeline.selectedClip();
     if (!clip || at < clip->position() + TimelineTime::kMinClipMs)
         at = m_curVernierTime;

@@ -540,9 +540,9 @@ void TrimWindowController::timelineUpdateTrimed()
 void TrimWindowController::playerViewCtrlChangedProgressTime(PlayerViewController &, double seconds)
 {
     if (m_frameStepTarget) {
-        // After a step the paused preview reports the start of the source frame it shows, which may lie
-        // before the step's 40 ms frame or, for frames longer than 40 ms, after it: within that source
-        // frame the read-out and the play head stay where the step put them.
+        // After a step or a typed time the paused preview reports the start of the source frame it
+        // shows, which may lie after the time asked for (up to a source frame later): within that
+        // source frame the read-out and the play head stay where the step put them.
         const double rate = m_item ? m_item->mediaInfo().frameRate : 0;
         const double sourceFrame = rate > 1 ? std::min(1.0 / rate, 0.25) : 0.04;
         const qint64 reach = TimelineTime::toMs(std::max(sourceFrame, 0.04)) + 5;
@@ -591,8 +591,15 @@ void TrimWindowController::acceptTrimPeriod()
         t = clamped;
         updateTrimTimeText(t);
     }
-    if (std::abs(t - player->virtualProgressTime()) > 0.039)
-        m_timelineViewCtrl->seekPlayerToPosition(std::llround(t * 1000), false);
+    // Any other time than the play head's is sought, however near: a source's frames may be closer
+    // together than the read-out's. The read-out then stays on the typed time while the picture
+    // shown is the one that starts there (see playerViewCtrlChangedProgressTime).
+    const qint64 ms = std::llround(t * 1000);
+    if (ms == m_timelineViewCtrl->curVernierTime())
+        return;
+    m_frameStepTarget = ms;
+    m_timelineViewCtrl->seekPlayerToPosition(ms, false);
+    updateTrimTimeText(TimelineTime::toSeconds(ms));
 }
 
 void TrimWindowController::setTrimPeriodRelative(int direction)

@@ -154,8 +154,8 @@ private:
     bool m_closing = false;
     // The time the read-out shows, in milliseconds.
     qint64 m_shownMs = 0;
-    // Where the last frame step went, while the paused preview reports a time within that source
-    // frame: the read-out stays on the step's frame instead of the picture's start time.
+    // Where the last frame step or typed time went, while the paused preview reports a time within
+    // that source frame: the read-out stays on the step's frame instead of the picture's start time.
     std::optional<qint64> m_frameStepTarget;
     CancelQuestion m_cancelQuestion;
     ObserverToken m_changedObserver;

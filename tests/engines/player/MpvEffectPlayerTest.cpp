@@ -114,6 +114,22 @@ TEST(MpvEffectPlayer, PlaysPausesSeeksAndStepsWithReportsOnTheMainThread)
     EXPECT_FALSE(delegate.offMainThread);
 }
 
+// mpv waits a while for a shown frame to be drawn, then takes it as drawn: a main thread busy for
+// longer must still draw it once it gets to it, or the picture stays on the frame before.
+TEST(MpvEffectPlayer, AFrameShownWhileTheMainThreadIsBusyIsDrawn)
+{
+    auto player = makePlayer(false);
+    player->setMediaItem(videoItem(rampClip(), 64, 48));
+    player->seekRealPlayTime(0.4);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !player->currentFrame().isNull() && std::abs(outputLevel(*player) - rampLevelAt(0.4)) < 6; },
+        kWait));
+    player->seekRealPlayTime(1.0);
+    QThread::msleep(1500); // busy, as on a loaded machine: mpv shows the sought frame meanwhile
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(outputLevel(*player) - rampLevelAt(1.0)) < 6; }, kWait))
+        << "level " << outputLevel(*player);
+}
+
 TEST(MpvEffectPlayer, TrimsPlayTheSectionsEndToEnd)
 {
     auto player = makePlayer();

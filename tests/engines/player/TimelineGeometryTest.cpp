@@ -39,12 +39,21 @@ TEST(TrimTimeline, VirtualLengthIsTheSumOfTheKeptSections)
         {"a section past the end is cut at the end", sections({{8, 5}}), 10, 2, true},
         {"empty sections are left out", sections({{2, 0}, {3, 1}}), 10, 1, true},
         {"only empty sections: the whole source", sections({{2, 0}}), 10, 10, false},
+        // The two halves of a cut play on through the cut, as the file does.
+        {"the halves of a cut", sections({{0, 4.08}, {4.08, 5.92}}), 10, 10, false},
+        {"sections that follow on", sections({{1, 2}, {3, 2}, {7, 1}}), 10, 5, true},
     };
     for (const Case &c : cases) {
         const TrimTimeline line(c.sections, c.sourceLength);
         EXPECT_DOUBLE_EQ(line.virtualLength(), c.virtualLength) << c.name;
         EXPECT_EQ(line.isTrimmed(), c.trimmed) << c.name;
     }
+    const TrimTimeline joined(sections({{1, 2}, {3, 2}, {7, 1}}), 10);
+    ASSERT_EQ(joined.spans().size(), 2);
+    EXPECT_DOUBLE_EQ(joined.spans().first().length, 4);
+    EXPECT_EQ(joined.spanAt(3.99), 0);
+    EXPECT_EQ(joined.spanAt(4), 1);
+    EXPECT_DOUBLE_EQ(joined.virtualStartOf(1), 4);
 }
 
 TEST(TrimTimeline, MapsBetweenVirtualAndRealTime)
@@ -78,6 +87,10 @@ TEST(TrimTimeline, EditListNamesThePathByItsByteLength)
     EXPECT_EQ(line.edlUrl(path),
               QStringLiteral("edl://") + prefix + QStringLiteral(",start=1.000000,length=2.000000;") + prefix
                   + QStringLiteral(",start=5.000000,length=0.500000"));
+    // mpv reads the times on the file's own clock: an MPEG stream's starts late.
+    EXPECT_EQ(line.edlUrl(path, 0.528033),
+              QStringLiteral("edl://") + prefix + QStringLiteral(",start=1.528033,length=2.000000;") + prefix
+                  + QStringLiteral(",start=5.528033,length=0.500000"));
 }
 
 TEST(EffectPlayerGeometry, DisplayRegionFitsThePictureCentred)
