@@ -219,8 +219,8 @@ protected:
 
 // As a person: types a time, steps one frame at a time both ways with the keys, the preview's frame
 // buttons and the step arrows, cuts there, deletes what comes before and saves. Every press moves the
-// read-out one frame in its direction and the picture to the first frame from the read-out's time,
-// and the conversion starts with the frame the window showed.
+// picture one frame of the source in its direction, and the conversion starts with the frame the
+// window showed.
 TEST_P(TrimCamcorderClip, StepsShowTheirFramesAndTheOutputStartsWithTheOneShown)
 {
     int shownAtCut = -1;
@@ -238,18 +238,24 @@ TEST_P(TrimCamcorderClip, StepsShowTheirFramesAndTheOutputStartsWithTheOneShown)
                 back = button;
         }
         ASSERT_TRUE(next && back);
-        const auto settlesOn = [&](const QString &readOut) {
-            const QStringList parts = readOut.split(QLatin1Char(':'));
-            const double t = parts.at(2).toInt() + parts.at(3).toInt() * 0.04;
+        // The read-out of a time, and the time at which a step puts frame n (the millisecond at or
+        // just before its start).
+        const auto readOutOf = [](qint64 ms) {
+            return QString::asprintf("%02lld:%02lld:%02lld:%02lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
+                                     ms % 1000 / 40);
+        };
+        const auto stepTimeOf = [&](int n) { return qint64(std::floor((firstFrame + n * kFrame) * 1000)); };
+        const auto settlesOn = [&](const QString &readOut, int frame) {
             const bool settled = QTest::qWaitFor(
-                [&] { return window.currentTimeText() == readOut && shownFrame(window) == frameFrom(t); }, 30000);
+                [&] { return window.currentTimeText() == readOut && shownFrame(window) == frame; }, 30000);
             return settled ? ::testing::AssertionSuccess()
                            : ::testing::AssertionFailure()
                     << "read-out " << window.currentTimeText().toStdString() << " with frame " << shownFrame(window)
-                    << ", not " << readOut.toStdString() << " with frame " << frameFrom(t);
+                    << ", not " << readOut.toStdString() << " with frame " << frame;
         };
 
-        // Typed into the seconds and frames fields and entered.
+        // Typed into the seconds and frames fields and entered: the read-out stays as typed, the
+        // picture is the first frame from there.
         QLineEdit *seconds = window.timeFields().at(2);
         seconds->setFocus();
         seconds->selectAll();
@@ -259,29 +265,40 @@ TEST_P(TrimCamcorderClip, StepsShowTheirFramesAndTheOutputStartsWithTheOneShown)
         frames->selectAll();
         QTest::keyClicks(frames, QStringLiteral("15"));
         QTest::keyClick(frames, Qt::Key_Return);
-        ASSERT_TRUE(settlesOn(QStringLiteral("00:00:00:15")));
+        int frame = frameFrom(0.60);
+        ASSERT_TRUE(settlesOn(QStringLiteral("00:00:00:15"), frame));
 
+        // Every press moves the picture one frame of the source in its direction; six steps forward
+        // in a row pass a 40 ms frame of the read-out that holds two of the source's.
         struct Press
         {
             const char *how;
             std::function<void()> press;
-            const char *readOut;
+            int frames;
         };
+        const auto right = [&] { QTest::keyClick(&window, Qt::Key_Right); };
+        const auto left = [&] { QTest::keyClick(&window, Qt::Key_Left); };
         const QList<Press> presses = {
-            {"Right", [&] { QTest::keyClick(&window, Qt::Key_Right); }, "00:00:00:16"},
-            {"Left", [&] { QTest::keyClick(&window, Qt::Key_Left); }, "00:00:00:15"},
-            {"Left", [&] { QTest::keyClick(&window, Qt::Key_Left); }, "00:00:00:14"},
-            {"Previous Frame", [&] { QTest::mouseClick(back, Qt::LeftButton); }, "00:00:00:13"},
-            {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, "00:00:00:14"},
-            {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, "00:00:00:15"},
-            {"Step back", [&] { window.clickRedTrimTime(); }, "00:00:00:14"},
-            {"Step forward", [&] { window.clickIncTrimTime(); }, "00:00:00:15"},
-            {"Right", [&] { QTest::keyClick(&window, Qt::Key_Right); }, "00:00:00:16"},
+            {"Right", right, 1},
+            {"Left", left, -1},
+            {"Left", left, -1},
+            {"Previous Frame", [&] { QTest::mouseClick(back, Qt::LeftButton); }, -1},
+            {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 1},
+            {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 1},
+            {"Step back", [&] { window.clickRedTrimTime(); }, -1},
+            {"Step forward", [&] { window.clickIncTrimTime(); }, 1},
+            {"Right", right, 1},
+            {"Right", right, 1},
+            {"Right", right, 1},
+            {"Right", right, 1},
+            {"Right", right, 1},
+            {"Right", right, 1},
         };
         for (const Press &press : presses) {
             SCOPED_TRACE(press.how);
             press.press();
-            ASSERT_TRUE(settlesOn(QLatin1String(press.readOut)));
+            frame += press.frames;
+            ASSERT_TRUE(settlesOn(readOutOf(stepTimeOf(frame)), frame));
         }
 
         shownAtCut = shownFrame(window);
@@ -300,10 +317,10 @@ TEST_P(TrimCamcorderClip, StepsShowTheirFramesAndTheOutputStartsWithTheOneShown)
             window.cancelClick();
         }
     });
-    ASSERT_EQ(shownAtCut, frameFrom(0.64));
+    ASSERT_EQ(shownAtCut, frameFrom(0.60) + 6);
     const IM_MediaItemPtr item = list->getMediaNodeArray().first()->mediaItem();
     ASSERT_EQ(item->trimSections().size(), 1);
-    EXPECT_NEAR(item->trimSections().first()->start(), 0.64, 1e-9);
+    EXPECT_EQ(frameFrom(item->trimSections().first()->start()), shownAtCut);
 
     list->formatSelectorDidSelectItem(47);
     item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;

@@ -282,10 +282,10 @@ TEST_F(TrimWindow, NothingAnswersBeforeThePreviewStarted)
 }
 
 // Every way of stepping a frame (the arrow keys, the player's frame buttons, the step arrows) moves
-// the read-out by exactly one 40 ms frame, also when the preview answers with the start time of the
-// 30 fps picture it shows, and a step from a playing preview pauses it and counts from what the
-// read-out shows.
-TEST_F(TrimWindow, FrameStepsMoveTheReadOutOneFrameEachTime)
+// the picture by exactly one frame of the source, here 30 fps, whose frames are shorter than the
+// read-out's 40 ms: the read-out shows where the frame starts, so two frames in a row may share its
+// value. A step from a playing preview pauses it and counts from what the read-out shows.
+TEST_F(TrimWindow, FrameStepsMoveThePictureOneFrameOfTheSourceEachTime)
 {
     auto media = item(60.0);
     media->mediaInfo().frameRate = 30;
@@ -306,45 +306,65 @@ TEST_F(TrimWindow, FrameStepsMoveTheReadOutOneFrameEachTime)
         player->emitProgress();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     };
+    const auto readOutOf = [](qint64 ms) {
+        return QString::asprintf("00:00:%02lld:%02lld", ms / 1000 % 60, ms % 1000 / 40);
+    };
+    // The picture shown is frame n, the play head at its start and the read-out on the play head.
+    const auto showsFrame = [&](int n) {
+        const qint64 head = timeline().curVernierTime();
+        if (std::lround(player->position * 30) != n || std::abs(head - n * 1000.0 / 30) >= 1
+            || window->currentTimeText() != readOutOf(head))
+            return ::testing::AssertionFailure()
+                << "frame " << player->position * 30 << ", play head " << head << ", read-out "
+                << window->currentTimeText().toStdString() << "; not frame " << n;
+        return ::testing::AssertionSuccess();
+    };
     if (player->isPlay())
         QTest::keyClick(window.get(), Qt::Key_Space);
     ASSERT_FALSE(player->isPlay());
     movePlayHead(11440); // 00:00:11:11
     answer();
     ASSERT_EQ(window->currentTimeText(), QStringLiteral("00:00:11:11"));
+    int frame = 344; // the first picture at or after 11.44 s
+    ASSERT_TRUE(showsFrame(frame));
 
     struct Step
     {
         const char *how;
         std::function<void()> act;
-        const char *shown;
+        int frames;
     };
+    const auto right = [&] { QTest::keyClick(window.get(), Qt::Key_Right); };
     const QList<Step> steps = {
-        {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, "00:00:11:12"},
-        {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, "00:00:11:13"},
-        {"Right", [&] { QTest::keyClick(window.get(), Qt::Key_Right); }, "00:00:11:14"},
-        {"Step forward", [&] { window->clickIncTrimTime(); }, "00:00:11:15"},
-        {"Right", [&] { QTest::keyClick(window.get(), Qt::Key_Right); }, "00:00:11:16"},
-        {"Left", [&] { QTest::keyClick(window.get(), Qt::Key_Left); }, "00:00:11:15"},
-        {"Previous Frame", [&] { QTest::mouseClick(back, Qt::LeftButton); }, "00:00:11:14"},
-        {"Step back", [&] { window->clickRedTrimTime(); }, "00:00:11:13"},
+        {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 1},
+        {"Next Frame", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 1},
+        {"Right", right, 1},
+        {"Step forward", [&] { window->clickIncTrimTime(); }, 1},
+        {"Right", right, 1},
+        {"Right", right, 1},
+        {"Left", [&] { QTest::keyClick(window.get(), Qt::Key_Left); }, -1},
+        {"Previous Frame", [&] { QTest::mouseClick(back, Qt::LeftButton); }, -1},
+        {"Step back", [&] { window->clickRedTrimTime(); }, -1},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.how);
         step.act();
         answer();
-        EXPECT_EQ(window->currentTimeText(), QLatin1String(step.shown));
+        frame += step.frames;
+        EXPECT_TRUE(showsFrame(frame));
         EXPECT_FALSE(player->isPlay());
     }
-    // Over a second's edge: 11:24 then 12:00.
+    // Over a second's edge: the last frame of 11 s, then the first of 12 s.
     movePlayHead(11960);
     answer();
     ASSERT_EQ(window->currentTimeText(), QStringLiteral("00:00:11:24"));
+    ASSERT_TRUE(showsFrame(359));
     QTest::keyClick(window.get(), Qt::Key_Right);
     answer();
+    EXPECT_TRUE(showsFrame(360));
     EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:12:00"));
 
-    // Playing: the step pauses and goes one frame on from the frame shown, never back.
+    // Playing: the step pauses and goes one frame on from the frame the read-out shows.
     player->play();
     player->position = 20.0;
     player->emitProgress();
@@ -353,7 +373,7 @@ TEST_F(TrimWindow, FrameStepsMoveTheReadOutOneFrameEachTime)
     QTest::keyClick(window.get(), Qt::Key_Right);
     answer();
     EXPECT_FALSE(player->isPlay());
-    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:20:01"));
+    EXPECT_TRUE(showsFrame(601));
     // A report from elsewhere (a seek on the time scale) is shown again.
     player->position = 30.0;
     player->emitProgress();
@@ -364,8 +384,8 @@ TEST_F(TrimWindow, FrameStepsMoveTheReadOutOneFrameEachTime)
 TEST_F(TrimWindow, TimeFieldsStepAndClampTypedTimes)
 {
     open(item(600.0));
-    // The step arrows move the play head one frame of the read-out each way: back three frames from
-    // 5:10 and forward one lands on 5:08.
+    // The step arrows move the play head one frame of the source (25 fps here) each way: back three
+    // frames from 5:10 and forward one lands on 5:08.
     movePlayHead(5400);
     for (int i = 0; i < 3; ++i)
         window->clickRedTrimTime();
@@ -378,11 +398,12 @@ TEST_F(TrimWindow, TimeFieldsStepAndClampTypedTimes)
     movePlayHead(5423);
     window->clickRedTrimTime();
     EXPECT_EQ(timeline().curVernierTime(), 5360);
-    // Back from the end goes one frame back, not to the start.
+    // Back from the end, where the picture is the last frame, goes to the frame before it, not to
+    // the start.
     movePlayHead(600000);
     window->clickRedTrimTime();
-    EXPECT_EQ(timeline().curVernierTime(), 599960);
-    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:09:59:24"));
+    EXPECT_EQ(timeline().curVernierTime(), 599920);
+    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:09:59:23"));
     // Typed frames count exactly (11 frames is 440 ms, not a hair less).
     const QList<QLineEdit *> typed = window->timeFields();
     typed.at(0)->setText(QStringLiteral("00"));

@@ -11,6 +11,7 @@
 #include "PlayerBackgroundView.h"
 #include "PlayerControlStrip.h"
 #include "PlayerViewController.h"
+#include "SourceFrameSteps.h"
 #include "TimeString.h"
 #include "TimelineTime.h"
 #include "TimelineView.h"
@@ -615,7 +616,7 @@ void TrimWindowController::setTrimPeriodRelative(int direction)
         step = 60 * 1000;
     else if (editing == m_txtTrimSecond)
         step = 1000;
-    // Without a field being edited the arrows step one frame of the read-out, the same both ways.
+    // Without a field being edited the arrows step one frame of the source, the same both ways.
     if (step == 0) {
         stepFrame(direction);
         return;
@@ -633,11 +634,26 @@ void TrimWindowController::stepFrame(int direction)
         return;
     if (m_playerViewCtrl->isPlay())
         m_playerViewCtrl->playOrPause();
-    // From the frame the read-out shows (what the user counts from), not from the player's position:
-    // a playing or just paused preview is somewhere else, and the picture's own frames are not 40 ms.
+    // From the time the read-out shows (what the user counts from), not from the player's position:
+    // a playing or just paused preview is somewhere else. A step goes to the source's next or
+    // previous frame, whose length need not be the read-out's 40 ms; without a known picture rate
+    // it goes by the read-out's frames.
     const qint64 from = m_shownMs;
     const qint64 end = std::max<qint64>(0, TimelineTime::toMs(player->virtualLength()));
-    const qint64 target = std::clamp<qint64>(TrimTimeFields::stepFrames(from, direction > 0 ? 1 : -1), 0, end);
+    const std::optional<SourceFrameSteps::FrameGrid> grid = SourceFrameSteps::gridOf(*m_item);
+    QList<SourceFrameSteps::Piece> pieces;
+    CommonTimeline &timeline = m_timelineViewCtrl->timelineObj();
+    if (const QList<CommonClipPtr> *clips = timeline.allClipByTrackType(timeline.mediaTrackType(), 0)) {
+        for (const CommonClipPtr &clip : *clips) {
+            if (clip && clip->trimSection())
+                pieces.append({clip->position(), clip->trimSection()->start(), clip->trimSection()->end()});
+        }
+    }
+    const bool afterSeek = m_frameStepTarget.has_value();
+    const qint64 stepped = grid && !pieces.isEmpty()
+        ? SourceFrameSteps::step(pieces, *grid, from, direction > 0 ? 1 : -1, afterSeek)
+        : TrimTimeFields::stepFrames(from, direction > 0 ? 1 : -1);
+    const qint64 target = std::clamp<qint64>(stepped, 0, end);
     m_frameStepTarget = target;
     m_timelineViewCtrl->seekPlayerToPosition(target, false);
     updateTrimTimeText(TimelineTime::toSeconds(target));

@@ -1,0 +1,139 @@
+// Frame steps on the source's own frames: the picture for a timeline time is the first frame at or
+// after it (after a seek) or the one that holds it (a paused playback). Each step must reach the
+// next or previous frame of the source, none passed over, none shown twice, across joins of pieces.
+#include "SourceFrameSteps.h"
+
+#include <QList>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using SourceFrameSteps::FrameGrid;
+using SourceFrameSteps::Piece;
+
+namespace {
+
+struct Grid
+{
+    const char *name;
+    FrameGrid grid;
+};
+
+const Grid kGrids[] = {
+    {"29.97 fps, picture starting late", {0.0334, 1001.0 / 30000.0}},
+    {"25 fps", {0.0, 0.04}},
+    {"59.94 fps", {0.5005, 1001.0 / 60000.0}},
+    {"23.976 fps", {0.0, 1001.0 / 24000.0}},
+};
+
+// The frame a section starting at source time t begins with (what a seek to t shows).
+long frameAtOrAfter(const FrameGrid &g, double t)
+{
+    return std::max(0L, long(std::ceil((t - g.first) / g.duration - 1e-6)));
+}
+
+// The source time of a timeline time.
+double sourceTime(const QList<Piece> &pieces, qint64 ms)
+{
+    qsizetype i = 0;
+    while (i + 1 < pieces.size() && ms >= pieces.at(i + 1).position)
+        ++i;
+    return pieces.at(i).start + double(ms - pieces.at(i).position) / 1000.0;
+}
+
+// The frame a seek to ms shows: the first frame at or after its source time.
+long shownAfterSeek(const QList<Piece> &pieces, const FrameGrid &g, qint64 ms)
+{
+    return frameAtOrAfter(g, sourceTime(pieces, ms));
+}
+
+// Every frame of each piece, in the timeline's order.
+QList<long> framesOf(const QList<Piece> &pieces, const FrameGrid &g)
+{
+    QList<long> frames;
+    for (const Piece &p : pieces) {
+        for (long k = frameAtOrAfter(g, p.start); g.first + k * g.duration < p.end - 1e-6; ++k)
+            frames.append(k);
+    }
+    return frames;
+}
+
+QList<Piece> twoPieces()
+{
+    // 1.0-2.5 s and 4.2-6.0 s of the source, joined on the timeline.
+    return {{0, 1.0, 2.5}, {1500, 4.2, 6.0}};
+}
+
+} // namespace
+
+TEST(SourceFrameSteps, StepsVisitEveryFrameOnceBothWaysAcrossJoins)
+{
+    for (const Grid &grid : kGrids) {
+        SCOPED_TRACE(grid.name);
+        for (const QList<Piece> &pieces : {QList<Piece> {{0, 0.0, 3.0}}, twoPieces()}) {
+            const QList<long> expected = framesOf(pieces, grid.grid);
+            ASSERT_GT(expected.size(), 40);
+
+            // Forward from the timeline's start to its end.
+            QList<long> seen;
+            qint64 ms = 0;
+            seen.append(shownAfterSeek(pieces, grid.grid, ms));
+            for (int i = 0; i < expected.size() + 3; ++i) {
+                const qint64 next = SourceFrameSteps::step(pieces, grid.grid, ms, 1, true);
+                if (next == ms)
+                    break;
+                ASSERT_GT(next, ms);
+                ms = next;
+                seen.append(shownAfterSeek(pieces, grid.grid, ms));
+            }
+            EXPECT_EQ(seen, expected);
+
+            // And back again to the start.
+            QList<long> back;
+            back.append(shownAfterSeek(pieces, grid.grid, ms));
+            for (int i = 0; i < expected.size() + 3; ++i) {
+                const qint64 previous = SourceFrameSteps::step(pieces, grid.grid, ms, -1, true);
+                if (previous == ms)
+                    break;
+                ASSERT_LT(previous, ms);
+                ms = previous;
+                back.prepend(shownAfterSeek(pieces, grid.grid, ms));
+            }
+            EXPECT_EQ(back, expected);
+        }
+    }
+}
+
+// Where the step starts from: a typed time lies before the frame it shows, a paused playback's time
+// at or a little after the start of the frame it shows.
+TEST(SourceFrameSteps, TheStepStartsFromTheFrameInThePicture)
+{
+    const FrameGrid ntsc {0.0, 1001.0 / 30000.0}; // frames at 0, 33.37, 66.73, 100.1, 133.47 ms ...
+    const QList<Piece> whole {{0, 0.0, 10.0}};
+    struct Case
+    {
+        const char *what;
+        qint64 from;
+        bool afterSeek;
+        int direction;
+        long frame; // the frame the step's time shows
+    };
+    const Case cases[] = {
+        {"typed 0.080 s shows frame 3: forward", 80, true, 1, 4},
+        {"typed 0.080 s shows frame 3: back", 80, true, -1, 2},
+        {"typed on a frame's start", 100, true, 1, 4},
+        {"playback paused in frame 2: forward", 70, false, 1, 3},
+        {"playback paused in frame 2: back", 70, false, -1, 1},
+        {"playback reporting frame 3's start truncated", 100, false, 1, 4},
+        {"the first frame: back stays", 0, true, -1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 to = SourceFrameSteps::step(whole, ntsc, c.from, c.direction, c.afterSeek);
+        EXPECT_EQ(shownAfterSeek(whole, ntsc, to), c.frame);
+    }
+    // The last frame: forward stays.
+    const qint64 last = SourceFrameSteps::step(whole, ntsc, 9990, 1, true);
+    EXPECT_EQ(last, 9990);
+}
