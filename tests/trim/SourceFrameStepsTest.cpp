@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -75,32 +76,25 @@ TEST(SourceFrameSteps, StepsVisitEveryFrameOnceBothWaysAcrossJoins)
             const QList<long> expected = framesOf(pieces, grid.grid);
             ASSERT_GT(expected.size(), 40);
 
-            // Forward from the timeline's start to its end.
-            QList<long> seen;
-            qint64 ms = 0;
-            seen.append(shownAfterSeek(pieces, grid.grid, ms));
-            for (int i = 0; i < expected.size() + 3; ++i) {
-                const qint64 next = SourceFrameSteps::step(pieces, grid.grid, ms, 1, true);
-                if (next == ms)
-                    break;
-                ASSERT_GT(next, ms);
-                ms = next;
-                seen.append(shownAfterSeek(pieces, grid.grid, ms));
-            }
-            EXPECT_EQ(seen, expected);
-
-            // And back again to the start.
-            QList<long> back;
-            back.append(shownAfterSeek(pieces, grid.grid, ms));
-            for (int i = 0; i < expected.size() + 3; ++i) {
-                const qint64 previous = SourceFrameSteps::step(pieces, grid.grid, ms, -1, true);
-                if (previous == ms)
-                    break;
-                ASSERT_LT(previous, ms);
-                ms = previous;
-                back.prepend(shownAfterSeek(pieces, grid.grid, ms));
-            }
-            EXPECT_EQ(back, expected);
+            // Steps from ms in one direction until a step stays: the frames shown on the way, in the
+            // timeline's order, and where the steps ended.
+            const auto walk = [&](qint64 ms, int direction) {
+                QList<long> seen {shownAfterSeek(pieces, grid.grid, ms)};
+                for (int i = 0; i < expected.size() + 3; ++i) {
+                    const qint64 to = SourceFrameSteps::step(pieces, grid.grid, ms, direction, true);
+                    if (to == ms)
+                        break;
+                    EXPECT_EQ(to > ms, direction > 0);
+                    ms = to;
+                    direction > 0 ? seen.append(shownAfterSeek(pieces, grid.grid, ms))
+                                  : seen.prepend(shownAfterSeek(pieces, grid.grid, ms));
+                }
+                return std::make_pair(seen, ms);
+            };
+            // From the timeline's start to its end, and back again to the start.
+            const auto [forward, end] = walk(0, 1);
+            EXPECT_EQ(forward, expected);
+            EXPECT_EQ(walk(end, -1).first, expected);
         }
     }
 }
