@@ -753,8 +753,9 @@ TEST_F(ConvertListActions, DraggedFoldersAreJudgedOncePerDragOffTheMainThread)
             const Qt::DropAction action = list->validateDrop(folder, move % 4);
             longest = std::max(longest, stall.elapsed());
             EXPECT_NE(action, Qt::MoveAction);
-            if (move == 100)
+            if (move == 100) {
                 ASSERT_TRUE(waitFor([&] { return !list->isDropVerdictPending(); }, kVerdictWait));
+            }
         }
         // The stall is printed for a reader: what keeps it short is that the moves never read the folder
         // (judged once, off the main thread); a loaded machine would stretch a bound on the time here.

@@ -410,8 +410,9 @@ TEST(PropertyList, TextIsWrittenOnlyAsTheReaderTakesItBack)
             // Binary lists hold control characters; no form of UTF-8 holds a lone surrogate.
             const auto binary = PropertyList::toData(value, Format::Binary);
             EXPECT_EQ(binary.has_value(), !lone);
-            if (binary)
+            if (binary) {
                 EXPECT_EQ(PropertyList::fromData(*binary).value, value);
+            }
         }
     }
     // The reader takes a NUL back in neither format (libplist cuts the text there): refused in both.

@@ -205,8 +205,9 @@ TEST_F(MediaLoaderCtrTest, DiscsGivenWithFilesOpenAfterThem)
         for (const QString &d : c.discs)
             expected << QStringLiteral("disc:") + d;
         EXPECT_EQ(requested, expected);
-        if (!files.isEmpty())
+        if (!files.isEmpty()) {
             EXPECT_EQ(loader.requests.first().files.size(), files.size());
+        }
         EXPECT_EQ(presenter->dvdChoices, c.discs);
         QStringList loaded;
         for (const auto &item : owner.ends.first().items)

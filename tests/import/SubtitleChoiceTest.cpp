@@ -91,10 +91,12 @@ TEST_F(SubtitleChoiceTest, MenuForZeroOneAndTwoEmbeddedTracksWithFilesBeside)
         // Embedded tracks are tagged in menu order after "No Subtitle" (-1).
         int tag = -1;
         for (const auto &e : entries) {
-            if (e.kind == Entry::NoSubtitle || e.kind == Entry::Embedded)
+            if (e.kind == Entry::NoSubtitle || e.kind == Entry::Embedded) {
                 EXPECT_EQ(e.tag, tag++);
-            if (e.kind == Entry::External)
+            }
+            if (e.kind == Entry::External) {
                 EXPECT_EQ(e.path, dir.filePath(e.title));
+            }
         }
         // The files beside the source joined the item's own list, sorted without regard to case.
         EXPECT_EQ(

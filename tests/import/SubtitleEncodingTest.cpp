@@ -143,8 +143,9 @@ TEST_F(SubtitleEncodingTest, MenuTicksTheStoredDefaultElseAutomatic)
                 ++ticked;
                 EXPECT_EQ(entries.at(i).tag, c.tickedTag) << c.current;
             }
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(entries.at(i).tag, list.at(i - 1));
+            }
         }
         EXPECT_EQ(ticked, 1) << c.current;
     }

@@ -50,8 +50,9 @@ TEST(AppCommandLine, ParsesOptionsFilesAndAddresses)
             EXPECT_EQ(line.files, c.files);
             EXPECT_EQ(line.addresses, c.addresses);
         }
-        if (c.action == Action::Fail)
+        if (c.action == Action::Fail) {
             EXPECT_TRUE(line.error.contains(u"--frobnicate"_s));
+        }
     }
 }
 

@@ -815,8 +815,9 @@ TEST(VCompressToolWndCtrl, ShowsTheSourceFactsEachWithItsIconAndName)
         EXPECT_FALSE(icon->pixmap().isNull()) << "no icon";
         EXPECT_TRUE(icon->isVisible() && text->isVisible());
         EXPECT_FALSE(text->text().isEmpty());
-        if (!f.text.isEmpty())
+        if (!f.text.isEmpty()) {
             EXPECT_TRUE(text->text().contains(f.text)) << text->text().toStdString();
+        }
     }
     // The size is the file's, written for people.
     EXPECT_TRUE(window.factText(F::FactSize)->text().endsWith(QStringLiteral(" KB")))

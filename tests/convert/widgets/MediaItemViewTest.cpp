@@ -609,8 +609,9 @@ TEST_F(MediaItemViewTest, EscapeOnTheVideoModeMenuKeepsTheMode)
         // Closed without a choice, a row that had none reads "Video Mode..." again, not the first mode.
         ASSERT_TRUE(QTest::qWaitFor([&] { return vr->titleOfSelectedItem() == shown; }, 3000))
             << vr->titleOfSelectedItem().toStdString();
-        if (!*c.chosen)
+        if (!*c.chosen) {
             EXPECT_EQ(shown, Localizer::string(VRModeMenuModel::kHeading));
+        }
         EXPECT_FALSE(Extended::isVR2D180(*row->mediaItem()));
     }
 }

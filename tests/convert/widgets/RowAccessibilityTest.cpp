@@ -274,8 +274,9 @@ TEST_F(RowAccessibility, TabGoesThroughTheCurrentRowsControlsAndThenLeavesTheLis
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached << QApplication::focusWidget();
         // The play button, shown on hover only, shows while the keyboard is on it.
-        if (reached.last() == rowView(1).playButton())
+        if (reached.last() == rowView(1).playButton()) {
             EXPECT_TRUE(rowView(1).playButton()->isVisible());
+        }
     }
     EXPECT_EQ(reached, expected);
 

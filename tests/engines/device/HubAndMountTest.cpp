@@ -237,8 +237,9 @@ TEST(MountedStorage, AWriteIsOnTheDeviceBeforeItCountsAsDone)
         IAsyncTaskPtr task = entry->write(source, nullptr);
         task->waitDone();
         EXPECT_NE(task->result(), std::nullopt) << "the transfer counts as done";
-        if (!folder)
+        if (!folder) {
             EXPECT_FALSE(QFileInfo::exists(dest));
+        }
         QFile::remove(dest);
         EXPECT_EQ(filesBelow(dir.path()), QStringList {QStringLiteral("src/song.mp3")});
     }

@@ -182,8 +182,9 @@ TEST(MpvUltraPlayer, ADiscTitleOpensThatTitleOfTheDisc)
             player->open(disc, title, ZQUltraPlayer::PlayLocal, 3, [&] { opened = true; });
             ASSERT_TRUE(QTest::qWaitFor([&] { return opened || !recorder.errors.isEmpty(); }, 15000));
             EXPECT_EQ(opened, exists) << recorder.errors.join(QLatin1Char(' ')).toStdString();
-            if (exists)
+            if (exists) {
                 EXPECT_TRUE(player->videoEnabled());
+            }
         }
     }
 }

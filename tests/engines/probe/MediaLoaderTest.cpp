@@ -483,8 +483,9 @@ TEST(MediaLoader, BadInputFailsAloneAndNothingHangs)
             << c.path.toStdString() << ": "
             << MediaProbe::errorText(Error(reasons.value(c.path).toInt())).toStdString();
     }
-    if (canLock)
+    if (canLock) {
         EXPECT_EQ(Error(reasons.value(unreadable).toInt()), Error::NotReadable);
+    }
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->mediaPath(), oddName);
     EXPECT_EQ(items[0]->displayName(), QStringLiteral("it's a \"quoted\" clip – ünïcødé 視頻"));

@@ -280,8 +280,9 @@ protected:
             const double own = meanDifference(cut.at(k), original.at(f));
             EXPECT_LT(own, tolerance);
             for (const int other : {f - 1, f + 1}) {
-                if (other >= 0 && other < original.size())
+                if (other >= 0 && other < original.size()) {
                     EXPECT_LT(own, meanDifference(cut.at(k), original.at(other)));
+                }
             }
         }
     }
@@ -330,8 +331,9 @@ TEST_F(SmartCut, CopiesWholeGroupsAndEncodesOnlyTheFramesAtTheCuts)
                 EXPECT_LT(own, 2.0);
                 // Nearer to its own source frame than to the frames beside it: no frame is shifted.
                 for (const int other : {f - 1, f + 1}) {
-                    if (other >= 0 && other < original.size())
+                    if (other >= 0 && other < original.size()) {
                         EXPECT_LT(own, meanDifference(cut.at(k), original.at(other)));
+                    }
                 }
             }
         }
@@ -527,10 +529,11 @@ TEST_F(SmartCut, EncodesTheCutsAsTheSourceIs)
     const ParameterSets sets = parameterSets(output);
     ASSERT_FALSE(sets.header.isEmpty());
     for (const QByteArray &unit : sets.header) {
-        if ((unit.at(0) & 0x1f) == 7)
+        if ((unit.at(0) & 0x1f) == 7) {
             EXPECT_EQ(std::uint8_t(unit.at(1)), 100); // High, as the source
     }
     ASSERT_FALSE(sets.inBand.isEmpty());
+        }
     for (const QByteArray &unit : sets.inBand)
         EXPECT_TRUE(sets.header.contains(unit)) << unit.toHex().toStdString();
 
