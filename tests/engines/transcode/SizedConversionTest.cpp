@@ -220,6 +220,19 @@ private:
     bool m_released = false;
 };
 
+// Starts the task, and once its output stands at the hold, cancels it there and lets the placing go on.
+::testing::AssertionResult cancelAtTheHold(IM_ConvertTask &task, PlacingHold &hold)
+{
+    task.start();
+    if (!QTest::qWaitFor([&] { return hold.isReached() || task.isStop(); }, 240000))
+        return ::testing::AssertionFailure() << "the output never reached the hold";
+    if (task.isStop())
+        return ::testing::AssertionFailure() << "the task ended first: " << task.failureReason().toStdString();
+    task.cancel();
+    hold.release();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 // A Matroska file cut short still states its whole length: the worker converts what it can read and
@@ -475,11 +488,7 @@ TEST_F(SizedConversion, ACancelWhileTheOutputIsPutInPlaceLosesNoFile)
                 file.write(old);
             }
             auto task = taskFor(kind, itemWithFormat(clip(), 47), path);
-            task->start();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return hold.isReached() || task->isStop(); }, 240000));
-            ASSERT_FALSE(task->isStop()) << task->failureReason().toStdString();
-            task->cancel();
-            hold.release();
+            ASSERT_TRUE(cancelAtTheHold(*task, hold));
             ASSERT_TRUE(waitForEnd(*task));
             EXPECT_EQ(filesIn(folder.path()), QStringList {QStringLiteral("replaced.mp4")});
             if (afterRename) {
@@ -508,11 +517,7 @@ TEST_F(SizedConversion, ATaskLetGoWhileItsOutputIsPutInPlaceLogsWhatBecameOfIt)
         hold.arm(OutputFlush::What::Folder);
         const QString path = output(kind, QStringLiteral("let-go.mp4"));
         auto task = taskFor(kind, itemWithFormat(clip(), 47), path);
-        task->start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hold.isReached() || task->isStop(); }, 240000));
-        ASSERT_FALSE(task->isStop()) << task->failureReason().toStdString();
-        task->cancel();
-        hold.release();
+        ASSERT_TRUE(cancelAtTheHold(*task, hold));
         task.reset();
         EXPECT_TRUE(probe(path)) << "the output is in place";
         EXPECT_TRUE(logText().contains(
