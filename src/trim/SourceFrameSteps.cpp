@@ -1,7 +1,6 @@
 #include "SourceFrameSteps.h"
 
 #include "TimelineTime.h"
-#include "ZQProgramInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +34,8 @@ std::optional<FrameGrid> gridOf(const IM_MediaItem &item)
     const double rate = item.mediaInfo().frameRate;
     if (!(rate >= 1 && rate <= 1000)) // no picture has such a rate: a prober's guess, not a grid
         return std::nullopt;
-    double first = 0;
-    if (const ZQProgramInfo *program = item.programInfo(); program && !program->videoStreamInfos.isEmpty()) {
-        const ZQStreamInfo *video = program->videoStreamWithID(item.mediaInfo().currentVideoStreamId);
-        first = (video ? *video : program->videoStreamInfos.first()).startOffset;
-    }
-    return FrameGrid {first, 1.0 / rate};
+    const ZQStreamInfo *video = item.selectedVideoStreamInfo();
+    return FrameGrid {video ? video->startOffset : 0.0, 1.0 / rate};
 }
 
 qint64 step(const QList<Piece> &pieces, const FrameGrid &grid, qint64 ms, int direction, bool afterSeek)

@@ -298,6 +298,16 @@ bool IM_MediaItem::removeTrimSection(const TrimSectionPtr &section)
 
 // --- streams ---
 
+const ZQStreamInfo *IM_MediaItem::selectedVideoStreamInfo() const
+{
+    const ZQProgramInfo *program = programInfo();
+    if (!program || program->videoStreamInfos.isEmpty())
+        return nullptr;
+    if (const ZQStreamInfo *s = program->videoStreamWithID(m_info.currentVideoStreamId))
+        return s;
+    return &program->videoStreamInfos.first();
+}
+
 QStringList IM_MediaItem::audioTrackDescriptions() const
 {
     QStringList list;

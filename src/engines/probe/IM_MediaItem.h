@@ -169,6 +169,8 @@ public:
     const ZQProgramInfo *programInfo() const { return m_program ? &*m_program : nullptr; }
     // Identifier of the video stream that is converted (the probe record's current video stream).
     int iDOfSelectedVideoStream() const { return m_info.currentVideoStreamId; }
+    // That stream, or the program's first video stream when no known one is chosen; null without any.
+    const ZQStreamInfo *selectedVideoStreamInfo() const;
 
     // One entry per audio stream of the program, in stream order.
     QStringList audioTrackDescriptions() const;

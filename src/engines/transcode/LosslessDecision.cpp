@@ -49,12 +49,7 @@ void copyHalf(void *destination, const void *source)
 
 const ZQStreamInfo *LosslessDecision::selectedVideoStream(const IM_MediaItem &item)
 {
-    const ZQProgramInfo *program = item.programInfo();
-    if (!program || program->videoStreamInfos.isEmpty())
-        return nullptr;
-    if (const auto *s = program->videoStreamWithID(item.mediaInfo().currentVideoStreamId))
-        return s;
-    return &program->videoStreamInfos.first();
+    return item.selectedVideoStreamInfo();
 }
 
 const ZQStreamInfo *LosslessDecision::selectedAudioStream(const IM_MediaItem &item)
