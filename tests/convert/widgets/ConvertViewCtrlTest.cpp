@@ -1,6 +1,7 @@
 // The convert page on the offscreen platform: its tabs and badge, the bottom bar's switches and output
 // folder, the add and disc menus, and whole runs with the real engine driven from its buttons.
 
+#include "AccessibleMenuItems.h"
 #include "ConvertViewCtrl.h"
 
 #include "Localizer.h"
@@ -315,15 +316,9 @@ TEST_F(ConvertPage, TheAddMenuRowsAreFoundUnderTheAddButtonAndPressed)
     ASSERT_NE(face, nullptr);
     EXPECT_TRUE(face->state().hasPopup);
     QStringList rows;
-    QAccessibleInterface *device = nullptr;
-    for (int i = 0; i < face->childCount(); ++i) {
-        QAccessibleInterface *row = face->child(i);
-        if (!row || row->role() != QAccessible::MenuItem)
-            continue;
+    for (QAccessibleInterface *row : accessibleMenuItems(face))
         rows << row->text(QAccessible::Name);
-        if (rows.last() == QStringLiteral("Add from Device"))
-            device = row;
-    }
+    QAccessibleInterface *device = accessibleMenuItem(face, QStringLiteral("Add from Device"));
     EXPECT_EQ(rows,
               QStringList({QStringLiteral("Add Files"), QStringLiteral("Add Folder"), QStringLiteral("Add from Device"),
                            QStringLiteral("Add from Camcorder")}));

@@ -1,3 +1,4 @@
+#include "AccessibleMenuItems.h"
 #include "ConvertTestSupport.h"
 #include "ConverteredListView.h"
 #include "DownloadedActionViewCtrl.h"
@@ -291,15 +292,12 @@ TEST_F(ConvertedListViewTest, RowsAndTheirMenusAreFoundAndPressedOverAccessibili
         }
     }
     ASSERT_EQ(rows.keys().size(), 3);
-    const auto entryOf = [](QAccessibleInterface *row, const QString &name) -> QAccessibleInterface * {
-        for (int i = 0; i < row->childCount(); ++i) {
-            QAccessibleInterface *entry = row->child(i);
-            if (entry->role() == QAccessible::MenuItem && entry->text(QAccessible::Name) == name) {
-                EXPECT_EQ(entry->parent(), row);
-                return entry;
-            }
+    const auto entryOf = [](QAccessibleInterface *row, const QString &name) {
+        QAccessibleInterface *entry = accessibleMenuItem(row, name);
+        if (entry) {
+            EXPECT_EQ(entry->parent(), row);
         }
-        return nullptr;
+        return entry;
     };
     const auto selectedRows = [&] { return view->tableView()->selectedRowList(); };
 

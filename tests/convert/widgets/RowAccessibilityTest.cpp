@@ -2,6 +2,7 @@
 // list's rows are list items holding their own controls, each with a role, a name and a press action;
 // Tab goes from the list into the current row's controls, through them, and out of the list.
 
+#include "AccessibleMenuItems.h"
 #include "CMMenu.h"
 #include "ConvertTestSupport.h"
 #include "ConvertViewCtrl.h"
@@ -158,24 +159,9 @@ TEST_F(RowAccessibility, TheRowMenusEntriesAreUnderTheRowAndActOnIt)
     QAccessibleInterface *listFace = QAccessible::queryAccessibleInterface(&table());
     ASSERT_TRUE(listFace);
     ASSERT_EQ(listFace->childCount(), 2);
-    const auto entries = [](QAccessibleInterface *row) {
-        QList<QAccessibleInterface *> found;
-        for (int i = 0; i < row->childCount(); ++i) {
-            if (QAccessibleInterface *child = row->child(i); child && child->role() == QAccessible::MenuItem)
-                found << child;
-        }
-        return found;
-    };
-    const auto entry = [&](QAccessibleInterface *row, const QString &name) -> QAccessibleInterface * {
-        for (QAccessibleInterface *item : entries(row)) {
-            if (item->text(QAccessible::Name) == name)
-                return item;
-        }
-        return nullptr;
-    };
     QAccessibleInterface *second = listFace->child(1);
     QStringList names;
-    for (QAccessibleInterface *item : entries(second)) {
+    for (QAccessibleInterface *item : accessibleMenuItems(second)) {
         names << item->text(QAccessible::Name);
         EXPECT_EQ(item->parent()->object(), &rowView(1)) << "a client walking up must come back to the row";
     }
@@ -185,15 +171,15 @@ TEST_F(RowAccessibility, TheRowMenusEntriesAreUnderTheRowAndActOnIt)
                            u"Open Output Location"_s}));
     // Nothing converts: what the menu would not allow is read as disabled and cannot be pressed.
     for (const QString &off : {u"Pause"_s, u"Resume"_s, u"Open Output Location"_s}) {
-        QAccessibleInterface *item = entry(second, off);
+        QAccessibleInterface *item = accessibleMenuItem(second, off);
         ASSERT_TRUE(item) << off.toStdString();
         EXPECT_TRUE(item->state().disabled) << off.toStdString();
         EXPECT_TRUE(item->actionInterface()->actionNames().isEmpty()) << off.toStdString();
     }
-    EXPECT_FALSE(entry(second, u"Convert"_s)->state().disabled);
+    EXPECT_FALSE(accessibleMenuItem(second, u"Convert"_s)->state().disabled);
 
     // Remove under the second row removes that row, not the first one selected before.
-    press(entry(second, u"Remove"_s));
+    press(accessibleMenuItem(second, u"Remove"_s));
     ASSERT_TRUE(waitFor([&] { return list().getMediaNodeArray().size() == 1; }, 5000));
     EXPECT_EQ(list().getMediaNodeArray().first()->displayName(), u"keys-a"_s);
 

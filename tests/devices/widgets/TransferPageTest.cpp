@@ -1,3 +1,4 @@
+#include "AccessibleMenuItems.h"
 #include "ConnectManagerViewCtrl.h"
 #include "DevicesTestSupport.h"
 #include "DownloadNode.h"
@@ -765,15 +766,9 @@ TEST_F(TransferPage, TheMenuOfDevicesIsFoundAndPickedOverTheBus)
     EXPECT_EQ(app->indexOfChild(face), app->childCount() - 1);
     EXPECT_EQ(face->parent()->object(), qApp) << "a client walking up must come back to the application";
     QStringList names;
-    QAccessibleInterface *cardEntry = nullptr;
-    for (int i = 0; i < face->childCount(); ++i) {
-        QAccessibleInterface *entry = face->child(i);
-        if (!entry || entry->role() != QAccessible::MenuItem)
-            continue;
+    for (QAccessibleInterface *entry : accessibleMenuItems(face))
         names << entry->text(QAccessible::Name);
-        if (entry->text(QAccessible::Name) == QStringLiteral("CARD & CO"))
-            cardEntry = entry;
-    }
+    QAccessibleInterface *cardEntry = accessibleMenuItem(face, QStringLiteral("CARD & CO"));
     EXPECT_EQ(names,
               QStringList({QStringLiteral("Add to the transfer list of"), QStringLiteral("PHONEX"),
                            QStringLiteral("CARD & CO")}));
