@@ -47,6 +47,12 @@ says "the player bench without mpv" mpv bash "$root/bench/player/run.sh"
 says "mpv's side of the player bench without mpv" mpv python3 "$root/bench/player/mpv_ipc_bench.py" none.mp4
 says "the probe bench without ffprobe" ffprobe bash "$root/bench/probe/run.sh"
 says "the download bench without yt-dlp" yt-dlp bash "$root/bench/download/run.sh"
+# The display is looked for once every program is there; the mpv program is not among the packages
+# this machine is set up with, so a stand-in takes its place whether or not one is installed (the
+# bench stops before it would run it).
+rm -f "$bin/mpv"
+printf '#!/bin/sh\necho "stand-in mpv: not for running" >&2\nexit 1\n' >"$bin/mpv"
+chmod +x "$bin/mpv"
 out=$(cd "$bin" && PATH=$bin DISPLAY= WAYLAND_DISPLAY= timeout 60 bash "$root/bench/player/run.sh" 2>&1)
 rc=$?
 [ "$rc" = 2 ] && [[ "$out" == *"needs a display"* ]] && ok || bad "the player bench without a display: exit $rc, said: $out"
