@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,24 @@ Outcome gifmill(const std::vector<std::string> &args)
     argv.insert(argv.end(), args.begin(), args.end());
     const ProcessResult r = runProcess(argv);
     return {r.status, r.errLines()};
+}
+
+// The leak checker's options with its suppressions file copied into folder: a sanitized program reads
+// that file when it starts and stops at once when it cannot. Empty when no file is named.
+std::string reachableLeakOptions(const std::string &folder)
+{
+    const char *set = std::getenv("LSAN_OPTIONS");
+    std::string options = set ? set : "";
+    const std::string key = "suppressions=";
+    const std::size_t at = options.find(key);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t begin = at + key.size();
+    const std::size_t end = std::min(options.find(':', begin), options.size());
+    const std::string copy = folder + "/leaks.supp";
+    std::filesystem::copy_file(options.substr(begin, end - begin), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    return options.replace(begin, end - begin, copy);
 }
 
 class GifMillCommand : public ::testing::Test
@@ -265,13 +285,22 @@ TEST_F(GifMillCommand, FailuresGiveTheirMessageAStatusAndNoFile)
 
 TEST_F(GifMillCommand, UnwritableFolderFailsCleanly)
 {
-    // The user the program runs as may read the video but not write the folder.
+    // The user the program runs as may read the video but not write the folder. It runs a copy of the
+    // program, handed over with the video: the build tree may lie in a folder that only its owner can
+    // enter (a root's home folder is 0700).
     const std::string video = TempHome::path() + "/in.mp4";
     std::filesystem::copy_file(testVideo(500, 100), video);
+    const std::string program = TempHome::path() + "/bin/gifmill";
+    std::filesystem::create_directories(TempHome::path() + "/bin");
+    std::filesystem::copy_file(GIFMILL_PROGRAM, program);
+    const std::string leakOptions = reachableLeakOptions(TempHome::path() + "/bin");
     Unprivileged::handOver(TempHome::path());
     ::chmod(out.c_str(), 0500);
     const Unprivileged::Result run = Unprivileged::run([&](std::string &lastMessage) {
-        const Outcome outcome = gifmill({video, out + "/x.gif"});
+        if (!leakOptions.empty())
+            ::setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
+        const ProcessResult r = runProcess({program, video, out + "/x.gif"});
+        const Outcome outcome {r.status, r.errLines()};
         lastMessage = outcome.messages.empty() ? std::string() : outcome.messages.back();
         return outcome.status;
     });
