@@ -21,11 +21,36 @@
 
 namespace {
 
+// The app looks for Android phones through adb as soon as it runs, and adb's first call starts adb's
+// server, which stays after the app (for good when the app is killed). The app started here finds a
+// stand-in first on its PATH, which answers that no phone is attached and notes each call in adb.log
+// beside it.
+QString standInAdbFolder()
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/stand-in-bin");
+    const QString program = folder + QStringLiteral("/adb");
+    if (!QFileInfo::exists(program)) {
+        QDir().mkpath(folder);
+        QFile file(program);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("#!/bin/sh\n"
+                       "echo \"$*\" >>\"$(dirname \"$0\")/adb.log\"\n"
+                       "[ \"$1\" = devices ] && echo 'List of devices attached'\n"
+                       "exit 0\n");
+            file.close();
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    }
+    return folder;
+}
+
 QProcessEnvironment appEnvironment()
 {
     // The test's temporary home and XDG folders are inherited; the platform never needs a display.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("PATH"),
+                       standInAdbFolder() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
     return environment;
 }
 
@@ -231,6 +256,9 @@ TEST(AppStart, ClearsWhatEarlierRunsLeftAndQuitsOnSigterm)
         EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(crashed); }, 30000));
     EXPECT_TRUE(QFileInfo::exists(held));
+    // Its look for phones went to the stand-in adb, not to a real one whose server would outlive it.
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return QFileInfo::exists(standInAdbFolder() + QStringLiteral("/adb.log")); }, 30000));
 
     ::kill(pid_t(app.process.processId()), SIGTERM);
     ASSERT_TRUE(app.process.waitForFinished(15000));

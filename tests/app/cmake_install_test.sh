@@ -46,8 +46,14 @@ grep -q 'id="troubleshooting"' "$usr/libexec/vantiqa/resources/guide/index.html"
     fail "the user guide is not installed"
 [ -s "$usr/libexec/vantiqa/resources/strings/en.json" ] || fail "the English string table is not installed"
 
+# The app asks adb for phones as it starts, and a real adb would leave its server running after the
+# test: a stand-in answers instead.
+mkdir -p "$root/bin"
+printf '#!/bin/sh\n[ "$1" = devices ] && echo "List of devices attached"\nexit 0\n' >"$root/bin/adb"
+chmod +x "$root/bin/adb"
 # Started as a menu would, through the link: a missing resource shows as an error in the log.
-shown=$(QT_QPA_PLATFORM=offscreen VANTIQA_EXIT_WHEN_SHOWN=1 timeout 60 "$usr/bin/vantiqa" 2>"$root/app.err") ||
+shown=$(PATH="$root/bin:$PATH" QT_QPA_PLATFORM=offscreen VANTIQA_EXIT_WHEN_SHOWN=1 timeout 60 "$usr/bin/vantiqa" \
+    2>"$root/app.err") ||
     fail "the installed app failed: $(cat "$root/app.err")"
 [ "$shown" == "shown: visible Vantiqa" ] || fail "the installed app did not show its window: $shown"
 errors=$(grep -h '\[ERROR\]' "$XDG_STATE_HOME"/Vantiqa/Logs/*.log 2>/dev/null || true)
