@@ -12,7 +12,8 @@
 //   6. the clip compressed to a quarter of its size (two passes) against HandBrakeCLI's two passes
 //      with a turbo first pass at the bit rate that size leaves (when HandBrakeCLI is installed).
 // Prints the median wall times of the rounds and the ratios; in each round the two sides run one
-// after the other, the first side alternating from round to round. Both sides of 1 and 2 run the same
+// after the other, each side first in half of an even number of rounds, and both start alike: their
+// outputs removed, earlier writes flushed, the inputs read into memory beforehand. Both sides of 1 and 2 run the same
 // ffmpeg command, so their ratio is only the engine's own overhead (starting the worker, following
 // its progress, the final flush and rename); what the formats themselves give is measured by bench/formats.
 // Usage: bench_convert <source.mp4> <work folder> [rounds] [encode|remux|parallel|film|trim|compress|all] [film.mkv]
@@ -73,19 +74,30 @@ IM_MediaItemPtr encodeItem(const QString &source)
     return item;
 }
 
-// Before each timed run: what earlier runs left in memory goes to the disk now, so that no run is
-// timed writing another's output.
-void settle()
+// Before each timed run, the same for both sides: the run's outputs are removed, so that each side
+// writes new files (overwriting one that has blocks on disk costs more: ext4 writes a file that was
+// truncated and rewritten out as soon as it is closed), and what earlier runs left in memory goes to
+// the disk now, so that no run is timed writing another's output.
+void prepare(const QStringList &outputs)
 {
+    for (const auto &o : outputs)
+        QFile::remove(o);
     ::sync();
+}
+
+// Reads a file once, so that every timed run, whichever side runs first, reads it from memory.
+void warm(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        while (!file.read(1 << 20).isEmpty()) { }
+    }
 }
 
 // Seconds for the engine to run the items through a queue with the given limit.
 double engineRun(const QList<IM_MediaItemPtr> &items, const QStringList &outputs, int limit)
 {
-    for (const auto &o : outputs)
-        QFile::remove(o);
-    settle();
+    prepare(outputs);
     EngineWaiter waiter;
     IM_ConvertTaskManager queue(&waiter);
     queue.setMaxNumOfConvTasks(limit);
@@ -101,11 +113,14 @@ double engineRun(const QList<IM_MediaItemPtr> &items, const QStringList &outputs
     return seconds;
 }
 
-// Seconds for the ffmpeg program to run the jobs, `parallel` at a time; with `flush`, until their
-// outputs (each job's last argument) are on disk too.
+// Seconds for the ffmpeg program to run the jobs, `parallel` at a time (one after another with 1, as a
+// script runs them); with `flush`, until their outputs (each job's last argument) are on disk too.
 double programRun(const QList<QStringList> &jobs, int parallel, bool flush = false)
 {
-    settle();
+    QStringList outputs;
+    for (const auto &job : jobs)
+        outputs << job.last();
+    prepare(outputs);
     QElapsedTimer timer;
     timer.start();
     for (int first = 0; first < jobs.size(); first += parallel) {
@@ -191,6 +206,9 @@ int main(int argc, char **argv)
         return only.isEmpty() || only == QLatin1String("all") || only == QLatin1String(part);
     };
     EncFormatMgr::sharedManager();
+    warm(source);
+    if (!film.isEmpty())
+        warm(film);
 
     // 1. Encoding.
     std::vector<double> engineEncode, programEncode;
@@ -324,7 +342,7 @@ int main(int argc, char **argv)
                                 work.filePath(QStringLiteral("trim-program.mp4"))};
         inTurn(
             r, [&] { engineTrim.push_back(engineRun({item}, {work.filePath(QStringLiteral("trim-engine.mp4"))}, 1)); },
-            [&] { programTrim.push_back(programRun(cuts, 1) + programRun({join}, 1)); });
+            [&] { programTrim.push_back(programRun(cuts + QList<QStringList> {join}, 1)); });
     }
 
     // 5b. One section of the film, 5 s cut inside groups of pictures, against one `ffmpeg -c copy` showing
@@ -352,12 +370,11 @@ int main(int argc, char **argv)
         item->encodeParam()->AudioParam.AudioBitrate = 256000; // the source's 192 kbit/s is kept
         const QString out = work.filePath(QStringLiteral("compress-engine.mp4"));
         const auto engineSide = [&] {
-            QFile::remove(out);
             EngineWaiter waiter;
             IM_ConvertTaskManager queue(&waiter);
             auto task = TargetSizeConvertTask::create(item, out, target);
             queue.addTask(task);
-            settle();
+            prepare({out});
             QElapsedTimer timer;
             timer.start();
             queue.start();
@@ -370,7 +387,7 @@ int main(int argc, char **argv)
             const double seconds = item->length();
             const qint64 kbps = qint64((double(target) * 0.99 * 8.0 / seconds - 192000.0) / 1000.0);
             const QString hbOut = work.filePath(QStringLiteral("compress-handbrake.mp4"));
-            settle();
+            prepare({hbOut});
             QElapsedTimer hbTimer;
             hbTimer.start();
             QProcess hb;
@@ -428,7 +445,8 @@ int main(int argc, char **argv)
         std::printf("compress to %lld B (2 passes)  %9.2f  %9.2f   %.3f (<= 1.0; HandBrakeCLI; sizes %lld / %lld B)\n",
                     qlonglong(target), median(engineCompress), median(programCompress),
                     pairedRatio(engineCompress, programCompress), qlonglong(engineBytes), qlonglong(programBytes));
-    std::printf("(medians of %d rounds, ratios within each round; preset %s, %d bit/s video, %d bit/s audio; "
+    std::printf("(medians of %d rounds, ratios of pairs of rounds, each side first in one; preset %s, %d bit/s video, "
+                "%d bit/s audio; "
                 "load average at the end %.1f)\n",
                 rounds, kPreset, kVideoBitrate, kAudioBitrate, loadAverage());
     return 0;

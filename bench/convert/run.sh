@@ -7,13 +7,14 @@
 # is; and three sections of it joined (the engine's smart cut, the sound copied along) against
 # `ffmpeg -ss/-to -c copy` per section and the concat demuxer, and one section of it against one such
 # copy. Last, the clip compressed to a quarter of its size against HandBrakeCLI's two passes
-# (installed by this script when missing). Each timed run starts with the earlier runs' output on disk.
+# (installed by this script when missing). Each timed run, on either side, starts with its outputs
+# removed and the earlier runs' writes on disk; the sides take turns at running first.
 # Run it under `taskset -c 0,1` to see the figures on the two cores a user's machine may spare.
 # What the formats give against the ffmpeg program's own choices is bench/formats/run.sh.
-# Usage: bench/convert/run.sh [rounds] [encode|remux|parallel|film|trim|compress|all] (default 3, all)
+# Usage: bench/convert/run.sh [rounds] [encode|remux|parallel|film|trim|compress|all] (default 4, all; an odd count is rounded up)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-rounds=${1:-3}
+rounds=${1:-4}
 
 . "$root/bench/bench-build.sh"
 bench_needs ffmpeg

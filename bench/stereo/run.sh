@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # 2D-to-3D benchmark, run by hand: a 10 s 1920x1080 clip with a moving foreground converted to H.264/AAC
 # MP4 in 3D (side by side and red-cyan) against the same conversion in 2D, in one run.
-# Usage: bench/stereo/run.sh [rounds] (default 3)
+# Usage: bench/stereo/run.sh [rounds] (default 4; an odd count is rounded up)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/bench/bench-build.sh"
 bench_needs ffmpeg
 bench_build bench_stereo vantiqa_resources
 media="$build/stereo-bench-media"
-rounds=${1:-3}
+rounds=${1:-4}
 
 mkdir -p "$media/work"
 source="$media/depth-1080p-10s.mp4"
