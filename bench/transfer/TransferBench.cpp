@@ -6,8 +6,10 @@
 //   cp      the cp program copying the file, then sync (the peer: what copying a file costs anyway);
 //   after   the file copied and then tagged in place on the card, as copies were tagged before: the
 //           index grows and the tag library moves the whole file along (for comparison).
-// Every copy is flushed to the card as the transfer's are. Prints the median times and the ratios
-// tagged/plain and tagged/cp; a tagged transfer should cost at most 1.2x a plain one.
+// Every copy is flushed to the card as the transfer's are, and each starts alike: its own earlier copy
+// removed just before, the source in memory. Plain and tagged take turns at running first, each first
+// in half of an even number of rounds. Prints the median times and the ratios tagged/plain and
+// tagged/cp; a tagged transfer should cost at most 1.2x a plain one.
 // Usage: bench_transfer <source.mp4> <card folder> [rounds] [keep]   (keep: leave tagged.mp4 on the card)
 #include "BenchRounds.h"
 #include "MediaTagFile.h"
@@ -85,22 +87,26 @@ int main(int argc, char **argv)
     }
     std::vector<double> plain, tagged, cp, after;
     for (int round = 0; round < arguments->rounds; ++round) {
-        for (const QString &path : {plainCopy, taggedCopy, cpCopy, afterCopy})
-            QFile::remove(path);
         inTurn(
             round,
             [&] {
+                QFile::remove(taggedCopy);
                 tagged.push_back(timed([&] {
                     MountedMedia::CopyReport report;
                     const bool done = MountedMedia::copyFile(source, taggedCopy, {}, nullptr, tagging, &report);
                     return done && report.note.isEmpty();
                 }));
             },
-            [&] { plain.push_back(timed([&] { return MountedMedia::copyFile(source, plainCopy, {}); })); });
+            [&] {
+                QFile::remove(plainCopy);
+                plain.push_back(timed([&] { return MountedMedia::copyFile(source, plainCopy, {}); }));
+            });
+        QFile::remove(cpCopy);
         cp.push_back(timed([&] {
             return QProcess::execute(QStringLiteral("cp"), {source, cpCopy}) == 0
                 && QProcess::execute(QStringLiteral("sync"), {cpCopy}) == 0;
         }));
+        QFile::remove(afterCopy);
         after.push_back(timed([&] {
             if (!MountedMedia::copyFile(source, afterCopy, {}))
                 return false;

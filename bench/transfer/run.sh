@@ -2,10 +2,10 @@
 # Transfer benchmark, run by hand: a 400 MB MP4 with its index at the front copied to a card as the
 # transfer writes it, plain and tagged, against the cp program, in one run. The card is a tmpfs in a
 # private mount namespace when the script may make one (root), else the folder given.
-# Usage: bench/transfer/run.sh [rounds] [card folder]   (default 3 rounds)
+# Usage: bench/transfer/run.sh [rounds] [card folder]   (default 4 rounds; an odd count is rounded up)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-rounds=${1:-3}
+rounds=${1:-4}
 
 . "$root/bench/bench-build.sh"
 bench_needs ffmpeg
