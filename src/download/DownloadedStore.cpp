@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -88,6 +89,7 @@ struct DownloadedStore::State
     bool journalRead = false;
     bool journalOnDisk = false;
     int failedRounds = 0;
+    std::chrono::steady_clock::time_point lastFailure; // of the latest try, when it left records waiting
 
     Waiting *waitingFor(quintptr key)
     {
@@ -154,13 +156,17 @@ struct DownloadedStore::State
     }
 
     // Inserts what waits, oldest first, stopping at the first the file refuses (the rest would wait
-    // the same). Answers whether nothing waits any more.
-    bool recordWaiting(bool changed = false)
+    // the same). A record that comes in within a retry's pause of a refused try waits for the retry
+    // instead (each try may wait for the lock, and the queue's other work and the quit behind it),
+    // unless force. Answers whether nothing waits any more.
+    bool recordWaiting(bool changed = false, bool force = true)
     {
         readJournal();
         DataBaseManager &library = DataBaseManager::defaultManager();
         bool landed = false;
-        while (!waiting.empty()) {
+        const bool tryNow = force || failedRounds == 0
+            || std::chrono::steady_clock::now() - lastFailure >= std::chrono::milliseconds(retryMs().load());
+        while (tryNow && !waiting.empty()) {
             Waiting &first = waiting.front();
             // An earlier run may have recorded it and ended before its journal said so.
             if (first.fromJournal && library.isTheFileInDataBase(first.copy->filePath())) {
@@ -186,7 +192,10 @@ struct DownloadedStore::State
         }
         if (changed)
             writeJournal();
-        failedRounds = waiting.empty() || landed ? 0 : std::min(failedRounds + 1, kMaxBackoffSteps);
+        if (tryNow) {
+            failedRounds = waiting.empty() || landed ? 0 : std::min(failedRounds + 1, kMaxBackoffSteps);
+            lastFailure = std::chrono::steady_clock::now();
+        }
         return waiting.empty();
     }
 };
@@ -283,7 +292,7 @@ void DownloadedStore::insert(const DownloadedItem &item, std::function<void(qint
         state.readJournal();
         // Behind the records that already wait, if any: the library keeps the order they finished in.
         state.waiting.push_back({key, copy, done, false, false});
-        state.recordWaiting(true);
+        state.recordWaiting(true, false);
         return false;
     });
 }
