@@ -140,8 +140,15 @@ void DownloadedViewCtrl::loadLibrary()
                 return;
             // Records added meanwhile (a download that finished while the table was read) stay on top.
             for (const auto &item : std::as_const(items)) {
-                if (item)
-                    self->addDownloadNodeWithItem(item);
+                if (!item)
+                    continue;
+                self->addDownloadNodeWithItem(item);
+                // Finished in an earlier run and still not recorded: followed until it is.
+                if (item->downloadID() <= 0) {
+                    const auto follow = self->recordingFollower(item);
+                    follow(-1);
+                    self->m_store->whenRecorded(*item, follow);
+                }
             }
             IM_Logger::info(QStringLiteral("Finish Downloaded Item"));
             self->m_loadingLibrary = false;
@@ -165,25 +172,37 @@ void DownloadedViewCtrl::waitForStore()
 
 void DownloadedViewCtrl::storeInsert(const std::shared_ptr<DownloadedItem> &item)
 {
+    m_store->insert(*item, recordingFollower(item));
+}
+
+std::function<void(qint32)> DownloadedViewCtrl::recordingFollower(const std::shared_ptr<DownloadedItem> &item)
+{
     std::weak_ptr<DownloadedItem> weak = item;
     QPointer<DownloadedViewCtrl> self(this);
-    m_store->insert(*item, [weak, self](qint32 id) {
+    return [weak, self](qint32 id) {
         const auto live = weak.lock();
         if (!live)
             return;
+        const QString unrecorded
+            = Localizer::string(QStringLiteral("Not saved in the library: it will not be listed after a restart"));
         if (id > 0) {
             live->setDownloadID(id);
-            return;
+            if (live->taskFinishStr() != unrecorded)
+                return;
+            // Recorded after all (the library was busy): it will be listed after a restart.
+            IM_Logger::info(QStringLiteral("The library recorded %1 after all").arg(live->filePath()));
+            live->setTaskFinishStr(QString());
+        } else {
+            // The file is there and listed now; the store tries again, and until it lands the row says
+            // that the next start would not list it.
+            IM_Logger::error(QStringLiteral("The library could not record %1 yet").arg(live->filePath()));
+            live->setTaskFinishStr(unrecorded);
         }
-        // The file is there and listed now, but the next start would not list it: the row says so.
-        IM_Logger::error(QStringLiteral("The library could not record %1").arg(live->filePath()));
-        live->setTaskFinishStr(
-            Localizer::string(QStringLiteral("Not saved in the library: it will not be listed after a restart")));
         if (!self)
             return;
         if (const Node node = self->findNodeOfItem(*live))
             Q_EMIT self->entryChanged(node);
-    });
+    };
 }
 
 void DownloadedViewCtrl::storeUpdate(const DownloadedItem &item)
@@ -1642,6 +1661,7 @@ void DownloadedViewCtrl::saveStausWhenWindowClose()
         stopTaskItemForDownloadedItem(node, true);
     if (m_converterTaskManager)
         m_converterTaskManager->syncCancel();
-    // Every change was written as it happened; only the writes still queued are waited for.
-    m_store->flush();
+    // Every change was written as it happened; only the writes still queued are waited for, and the
+    // finished downloads the library has not taken yet get one more try.
+    m_store->finish();
 }

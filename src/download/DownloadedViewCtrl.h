@@ -256,6 +256,8 @@ private:
     void countChanged();
     void removeNode(const Node &node);
     void storeInsert(const std::shared_ptr<DownloadedItem> &item);
+    // What the row does with the outcome of recording item: its ID, or its note while it waits.
+    std::function<void(qint32)> recordingFollower(const std::shared_ptr<DownloadedItem> &item);
     void storeUpdate(const DownloadedItem &item);
     void storeDelete(const DownloadedItem &item);
     void enterLibraryUnmeasured(const std::shared_ptr<DownloadedItem> &item);

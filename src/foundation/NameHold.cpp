@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,27 +57,39 @@ QString NameHold::locksFolder()
     return folder;
 }
 
-NameHold NameHold::tryTake(const QString &name, Kind kind)
+NameHold NameHold::tryTake(const QString &name, Kind kind, Failure *failure)
 {
-    if (!isPlainName(name))
+    if (!isPlainName(name)) {
+        if (failure)
+            *failure = Failure::CannotHold;
         return {};
+    }
     const QString folder = locksFolder();
-    return onFile(folder + QLatin1Char('/') + name + kLockSuffix, kind, false);
+    return onFile(folder + QLatin1Char('/') + name + kLockSuffix, kind, false, failure);
 }
 
-NameHold NameHold::onFile(const QString &path, Kind kind, bool wait)
+NameHold NameHold::onFile(const QString &path, Kind kind, bool wait, Failure *failure)
 {
+    const auto fail = [failure](Failure why) {
+        if (failure)
+            *failure = why;
+        return NameHold();
+    };
     const QByteArray native = QFile::encodeName(path);
     const int operation = (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
     // A lock taken on a file that an exclusive holder unlinked meanwhile holds nothing: then the
     // file is opened again.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // A folder that takes no new file may still hold the lock file of a live holder.
         if (fd < 0)
-            return {};
+            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return fail(Failure::CannotHold);
         if (::flock(fd, operation) != 0) {
+            const int error = errno;
             ::close(fd);
-            return {};
+            return fail(error == EWOULDBLOCK ? Failure::HeldByAnother : Failure::CannotHold);
         }
         struct stat held
         {
@@ -89,11 +103,14 @@ NameHold NameHold::onFile(const QString &path, Kind kind, bool wait)
             hold.m_fd = fd;
             hold.m_path = path;
             hold.m_exclusive = kind == Kind::Exclusive;
+            if (failure)
+                *failure = Failure::None;
             return hold;
         }
         ::close(fd);
     }
-    return {};
+    // Replaced each time by another holder's new file: someone else is at it.
+    return fail(Failure::HeldByAnother);
 }
 
 void NameHold::release()

@@ -15,6 +15,10 @@ class NameHold
 {
 public:
     enum class Kind { Exclusive, Shared };
+    // Why a take held nothing: someone holds the name in a conflicting way, or no hold can be made at
+    // all (the locks folder cannot be used: not writable, not a folder, full; or the name is not a
+    // plain file name). Only the first means another holder exists.
+    enum class Failure { None, HeldByAnother, CannotHold };
 
     NameHold() = default; // holds nothing
     ~NameHold();
@@ -26,9 +30,12 @@ public:
     // Takes the hold on name without waiting. The result holds nothing when someone holds the name
     // in a conflicting way (any hold, for an exclusive one; an exclusive hold, for a shared one), when
     // the name is not a plain file name, or when the lock file cannot be made.
-    static NameHold tryTake(const QString &name, Kind kind = Kind::Exclusive);
-    // The same on a lock file at path; wait: blocks until the conflicting holder lets go.
-    static NameHold onFile(const QString &path, Kind kind, bool wait);
+    // failure, when given, says which (None when the hold was taken).
+    static NameHold tryTake(const QString &name, Kind kind = Kind::Exclusive, Failure *failure = nullptr);
+    // The same on a lock file at path; wait: blocks until the conflicting holder lets go. A lock file
+    // that cannot be made or opened for writing is still opened for reading when it exists, so that a
+    // live holder is seen even where no new hold could be made.
+    static NameHold onFile(const QString &path, Kind kind, bool wait, Failure *failure = nullptr);
     // Removes the lock files in the locks folder that nobody holds (left by runs that ended without
     // letting go). Blocks on the file system. Answers how many were removed.
     static int removeUnheldLocks();

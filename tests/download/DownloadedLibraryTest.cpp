@@ -27,16 +27,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +63,35 @@ struct ScriptedDialogs : ConvertDialogs
     void showWarning(const QString &text, const QString &) override { warnings << text; }
     void showMessage(const QString &text) override { messages << text; }
 };
+
+// Another program's hold on the library: a write transaction of its own, kept open until released.
+class LibraryHeldElsewhere
+{
+public:
+    explicit LibraryHeldElsewhere(const QString &path)
+    {
+        if (sqlite3_open(QFile::encodeName(path).constData(), &m_handle) == SQLITE_OK)
+            m_held = sqlite3_exec(m_handle, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~LibraryHeldElsewhere() { release(); }
+    LibraryHeldElsewhere(const LibraryHeldElsewhere &) = delete;
+    LibraryHeldElsewhere &operator=(const LibraryHeldElsewhere &) = delete;
+    bool isHeld() const { return m_held; }
+    void release()
+    {
+        if (m_held)
+            sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_held = false;
+        sqlite3_close_v2(m_handle);
+        m_handle = nullptr;
+    }
+
+private:
+    sqlite3 *m_handle = nullptr;
+    bool m_held = false;
+};
+
+const QString kUnrecordedNote = u"Not saved in the library: it will not be listed after a restart"_s;
 
 // A thumbnail center that notes each request; the test answers with a picture file it names.
 struct RecordingThumbnails : ThumbnailCenter
@@ -213,6 +246,122 @@ TEST_F(DownloadedLibrary, ADownloadTheLibraryCannotRecordSaysSoOnItsRow)
     EXPECT_TRUE(look.resultVisible);
     EXPECT_EQ(look.resultText, u"Not saved in the library: it will not be listed after a restart"_s);
     EXPECT_EQ(look.shownStatus(), look.resultText);
+}
+
+// Another program holds the library locked for longer than a write waits. A download that finishes
+// meanwhile is listed with the note, is recorded once the library is free, and loses the note; the
+// next start lists it, once.
+TEST_F(DownloadedLibrary, ADownloadTheBusyLibraryCouldNotRecordIsRecordedOnceItIsFree)
+{
+    DownloadedStore::retryMs() = 50;
+    const auto restore = qScopeGuard([] { DownloadedStore::retryMs() = 2000; });
+    DownloadedViewCtrl &lib = makeList();
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }));
+    const QString clip = file(u"clip.mp4"_s);
+    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+    int changed = 0;
+    QObject::connect(&lib, &DownloadedViewCtrl::entryChanged, &lib, [&changed] { ++changed; });
+
+    LibraryHeldElsewhere held(dir.filePath(u"db/Library.db"_s));
+    ASSERT_TRUE(held.isHeld());
+    lib.addDownloadedItem(record(clip));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }));
+    const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->taskFinishStr() == kUnrecordedNote; }, 20000));
+    EXPECT_LE(item->downloadID(), 0);
+    // Tried again and again while held, and still waiting.
+    QTest::qWait(300);
+    EXPECT_TRUE(lib.store().hasWaitingRecords());
+
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->downloadID() > 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->taskFinishStr().isEmpty(); }));
+    EXPECT_GE(changed, 2);
+    EXPECT_FALSE(DownloadedItemRowLook::of(*item, 1, true, false).resultVisible);
+
+    list.reset();
+    DownloadedViewCtrl &again = makeList();
+    again.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again.isLoadingLibrary(); }));
+    ASSERT_EQ(again.downloadedNodeArr().size(), 1);
+    EXPECT_EQ(DownloadedViewCtrl::recordOf(again.downloadedNodeArr().first())->filePath(), clip);
+}
+
+// What the library has not taken by the time the program quits gets one more try then, and what still
+// does not land (the library held all along, or the program killed) waits beside the library for the
+// next start, which records and lists it once. No timed retry comes in between here.
+TEST_F(DownloadedLibrary, ADownloadStillUnrecordedAtQuitIsRecordedAtQuitOrTheNextStart)
+{
+    DownloadedStore::retryMs() = 600000;
+    const auto restore = qScopeGuard([] { DownloadedStore::retryMs() = 2000; });
+    const QString library = dir.filePath(u"db/Library.db"_s);
+    const auto finishWhileHeld = [&](const QString &clip, std::optional<LibraryHeldElsewhere> &held) {
+        DownloadedViewCtrl &lib = makeList();
+        lib.loadLibrary();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }));
+        fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+        held.emplace(library);
+        EXPECT_TRUE(held->isHeld());
+        lib.addDownloadedItem(record(clip));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto item = lib.findDownloadedItembyVideoPath(clip);
+                return item && item->taskFinishStr() == kUnrecordedNote;
+            },
+            20000));
+    };
+    const auto storedPaths = [&] {
+        QStringList paths;
+        for (const auto &row : stored())
+            paths << row->filePath();
+        return paths;
+    };
+
+    // Free again by the time the program quits.
+    const QString first = file(u"first.mp4"_s);
+    {
+        std::optional<LibraryHeldElsewhere> held;
+        finishWhileHeld(first, held);
+        held.reset();
+        list->saveStausWhenWindowClose();
+        list.reset();
+    }
+    makeList();
+    EXPECT_EQ(storedPaths(), QStringList {first});
+    list.reset();
+
+    // Held past the quit; free at the next start, or only after it.
+    const QString second = file(u"second.mp4"_s);
+    {
+        std::optional<LibraryHeldElsewhere> held;
+        finishWhileHeld(second, held);
+        list.reset();
+        EXPECT_TRUE(QFileInfo::exists(library + u".unrecorded"_s));
+    }
+    const QString third = file(u"third.mp4"_s);
+    {
+        std::optional<LibraryHeldElsewhere> held;
+        finishWhileHeld(third, held);
+        list.reset();
+        DownloadedStore::retryMs() = 50;
+        DownloadedViewCtrl &lib = makeList();
+        lib.loadLibrary();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
+        ASSERT_EQ(lib.downloadedNodeArr().size(), 3);
+        const auto waiting = lib.findDownloadedItembyVideoPath(third);
+        ASSERT_TRUE(waiting);
+        EXPECT_EQ(waiting->taskFinishStr(), kUnrecordedNote);
+        held.reset();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return waiting->downloadID() > 0 && waiting->taskFinishStr().isEmpty(); }, 20000));
+    }
+    list.reset();
+    EXPECT_FALSE(QFileInfo::exists(library + u".unrecorded"_s));
+    makeList();
+    QStringList paths = storedPaths();
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList {first, second, third}));
 }
 
 // A download that finishes while the program runs asks for its picture as soon as it is listed, and

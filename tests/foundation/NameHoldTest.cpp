@@ -1,6 +1,7 @@
 #include "NameHold.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -68,4 +69,33 @@ TEST(NameHold, LockFilesGoWithTheirExclusiveHolderOrTheSweepWhenNobodyHoldsThem)
     EXPECT_EQ(lockFiles(), (QStringList {QStringLiteral("download-held.lock"), QStringLiteral("partial-x.lock")}));
     EXPECT_EQ(NameHold::removeUnheldLocks(), 1);
     EXPECT_EQ(lockFiles(), QStringList {QStringLiteral("download-held.lock")});
+}
+
+// A take that holds nothing says whether someone else holds the name or no hold can be made at all:
+// only the first is a sign of another holder. (A file where the locks folder belongs stops every hold,
+// whoever runs the test.)
+TEST(NameHold, ARefusedTakeSaysWhetherAnotherHoldsTheName)
+{
+    using Failure = NameHold::Failure;
+    NameHold::Failure failure = Failure::CannotHold;
+    NameHold mine = NameHold::tryTake(QStringLiteral("download-a"), NameHold::Kind::Exclusive, &failure);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(failure, Failure::None);
+    EXPECT_FALSE(NameHold::tryTake(QStringLiteral("download-a"), NameHold::Kind::Shared, &failure));
+    EXPECT_EQ(failure, Failure::HeldByAnother);
+    EXPECT_FALSE(NameHold::tryTake(QStringLiteral("../a"), NameHold::Kind::Exclusive, &failure));
+    EXPECT_EQ(failure, Failure::CannotHold);
+    mine.release();
+
+    const QString locks = NameHold::locksFolder();
+    ASSERT_TRUE(QDir(locks).removeRecursively());
+    {
+        QFile standIn(locks);
+        ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    }
+    failure = Failure::None;
+    EXPECT_FALSE(NameHold::tryTake(QStringLiteral("download-b"), NameHold::Kind::Exclusive, &failure));
+    EXPECT_EQ(failure, Failure::CannotHold);
+    QFile::remove(locks);
+    EXPECT_TRUE(NameHold::tryTake(QStringLiteral("download-b")));
 }

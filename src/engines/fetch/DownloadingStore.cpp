@@ -19,11 +19,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <optional>
 
 namespace {
+
+constexpr int kQuitBusyMs = 1000;
 
 const char *const kCreateDownloadingTable
     = "CREATE TABLE IF NOT EXISTS Downloading(DownloadID int PRIMARY KEY,PageURL varchar,DownURL "
@@ -321,6 +324,7 @@ struct DownloadingStore::Connection
     QString journalPath;
     bool journalStale = false;
     QDateTime failingSince; // when the oldest pending write first failed
+    std::chrono::steady_clock::time_point lastFailure; // of the latest try that left writes pending
     bool reported = false;
     QString lastError;
 
@@ -354,7 +358,16 @@ struct DownloadingStore::Connection
         }
         if (!failingSince.isValid())
             failingSince = QDateTime::currentDateTimeUtc();
+        lastFailure = std::chrono::steady_clock::now();
         return false;
+    }
+
+    // While the file refuses writes, a change made within a retry's pause of the last try joins the
+    // waiting ones for the retry: each try may wait for the lock, and the quit waits for them all.
+    bool triedJustNow() const
+    {
+        return !pending.empty() && failingSince.isValid()
+            && std::chrono::steady_clock::now() - lastFailure < std::chrono::milliseconds(timing().retryMs.load());
     }
 
     void writeJournal()
@@ -409,6 +422,9 @@ DownloadingStore::~DownloadingStore()
 {
     m_retry->stop();
     m_queue->sync([connection = m_connection] {
+        // One last try, waiting a little for a file another program holds: the quit goes on either way.
+        if (connection->db)
+            sqlite3_busy_timeout(connection->db, std::min(timing().busyMs.load(), kQuitBusyMs));
         if (!connection->writePending())
             IM_Logger::error(QStringLiteral("Downloading table: %1 changes of the queue could not be saved (%2); "
                                             "they are kept in %3 for the next start")
@@ -491,8 +507,11 @@ void DownloadingStore::submit(std::function<void(Connection &)> change)
     m_queue->async([connection = m_connection, change = std::move(change), retry, problem = m_problem] {
         if (change)
             change(*connection);
-        if (connection->writePending())
+        if (change && connection->triedJustNow()) {
+            connection->writeJournal();
+        } else if (connection->writePending()) {
             return;
+        }
         const Timing &t = timing();
         const bool report = !connection->reported
             && connection->failingSince.msecsTo(QDateTime::currentDateTimeUtc()) >= t.reportAfterMs.load();

@@ -304,12 +304,23 @@ void YtDlpTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString
                 continue;
             // Another instance on this home has it in its queue (and may be downloading it): it stays
             // with that one.
-            NameHold hold = NameHold::tryTake(downloadHoldName(record.guid, record.downloadID));
-            if (!hold) {
+            NameHold::Failure failure = NameHold::Failure::None;
+            NameHold hold = NameHold::tryTake(downloadHoldName(record.guid, record.downloadID),
+                                              NameHold::Kind::Exclusive, &failure);
+            if (failure == NameHold::Failure::HeldByAnother) {
                 IM_Logger::info(QStringLiteral("The download %1 (%2) is held by another running instance; not loaded")
                                     .arg(record.downloadID)
                                     .arg(record.pageUrl));
                 continue;
+            }
+            // Where no hold can be made at all, no other instance can hold one either: this one is
+            // taken to be the only one, and its stored downloads are its own.
+            if (failure == NameHold::Failure::CannotHold && !self->m_holdsUnavailableSaid) {
+                self->m_holdsUnavailableSaid = true;
+                IM_Logger::error(QStringLiteral("Stored downloads cannot be held against other instances: no lock "
+                                                "can be made in %1. They are loaded as this instance's own; "
+                                                "another instance started on this home would load them too")
+                                     .arg(NameHold::locksFolder()));
             }
             auto entry = std::make_unique<Entry>();
             entry->hold = std::move(hold);

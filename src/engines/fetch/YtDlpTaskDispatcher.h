@@ -142,5 +142,6 @@ private:
     bool m_autoResume = true;
     bool m_speedup = false;
     bool m_loaded = false;
+    bool m_holdsUnavailableSaid = false; // no hold could be made on a stored download: logged once
     bool m_quitting = false;
 };

@@ -1,6 +1,7 @@
 #include "DownloadingStore.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +143,35 @@ TEST_F(DownloadingStoreTest, WritesToALockedFileLandOnceItIsFree)
     store.flush();
     EXPECT_EQ(other.rows(), 2);
     EXPECT_FALSE(QFile::exists(journal()));
+}
+
+// While the file stays locked, the changes that follow a refused try join the waiting ones for the
+// retry instead of each waiting for the lock in turn: a download's status changes come many at a time,
+// and the quit waits for every one queued before it (half a minute with the library held). Nothing of
+// them is lost.
+TEST_F(DownloadingStoreTest, ChangesWhileTheFileIsLockedDoNotEachWaitForIt)
+{
+    auto &t = DownloadingStore::timing();
+    t.busyMs = 1000;
+    t.retryMs = 600000;
+    OtherConnection other(db());
+    {
+        DownloadingStore store;
+        EXPECT_TRUE(open(store).isEmpty());
+        ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+        store.save(record(1));
+        store.flush(); // refused, after waiting for the lock once
+        QElapsedTimer clock;
+        clock.start();
+        for (qint32 id = 2; id <= 9; ++id)
+            store.save(record(id));
+        store.flush();
+        EXPECT_LT(clock.elapsed(), 4000) << "8 changes each waited for the lock";
+        EXPECT_TRUE(store.hasUnsavedChanges());
+    }
+    ASSERT_TRUE(other.exec("COMMIT"));
+    DownloadingStore store;
+    EXPECT_EQ(open(store).size(), 9);
 }
 
 // A file that is not the library's, or is damaged, is never written: not switched to another journal

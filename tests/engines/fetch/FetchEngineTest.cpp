@@ -2,12 +2,14 @@
 #include "DownloadIDs.h"
 #include "FakeYtDlp.h"
 #include "FetchRecorder.h"
+#include "NameHold.h"
 #include "YtDlpTaskDispatcher.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,11 @@ protected:
         sqlite3_free(error);
         sqlite3_close(handle);
         ASSERT_EQ(rc, SQLITE_OK) << qPrintable(message);
+    }
+    static void writeLocksStandIn(const QString &path)
+    {
+        QFile standIn(path);
+        ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
     }
     int storedRows()
     {
@@ -285,6 +292,46 @@ TEST_F(FetchEngine, ASecondInstanceLeavesTheFirstOnesDownloadsAlone)
     fake.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, 20000));
     EXPECT_EQ(rec.finished.first()->pageUrl(), u"http://127.0.0.1:9/slow-a"_s);
+}
+
+// Where no hold can be made at all (here a file stands where the locks folder belongs, which no
+// permission lets anyone get round), no instance holds a download against another: that is no sign of
+// another instance, and the stored queue comes back as this instance's own at every start instead of
+// being skipped for good.
+TEST_F(FetchEngine, StoredDownloadsComeBackWhereNoHoldCanBeMade)
+{
+    {
+        auto engine = makeEngine(1);
+        engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, {});
+        engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-b"_s, {});
+        engine->synchronize();
+        engine->cancelAllTasks(); // quitting, both unfinished
+    }
+    ASSERT_EQ(storedRows(), 2);
+    const QString locks = NameHold::locksFolder();
+    ASSERT_TRUE(QDir(locks).removeRecursively());
+    writeLocksStandIn(locks);
+    const auto restore = qScopeGuard([&locks] {
+        QFile::remove(locks);
+        NameHold::locksFolder();
+    });
+    NameHold::Failure failure = NameHold::Failure::None;
+    ASSERT_FALSE(NameHold::tryTake(u"probe"_s, NameHold::Kind::Exclusive, &failure).isHeld());
+    ASSERT_EQ(failure, NameHold::Failure::CannotHold);
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        rec = FetchRecorder();
+        auto engine = makeEngine(1);
+        QStringList pages;
+        for (const auto &task : engine->tasks())
+            pages << task->pageUrl();
+        pages.sort();
+        EXPECT_EQ(pages, (QStringList {u"http://127.0.0.1:9/slow-a"_s, u"http://127.0.0.1:9/slow-b"_s}));
+        engine->synchronize();
+        engine->cancelAllTasks();
+    }
+    EXPECT_EQ(storedRows(), 2);
 }
 
 // Two instances on one home queue downloads at the same moment. Each had read the same highest ID
