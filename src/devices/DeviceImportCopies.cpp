@@ -25,9 +25,10 @@ struct InUse
 
 struct Copies
 {
-    std::mutex mutex; // guards everything here and every change of the stored list and of the copies
+    std::mutex mutex; // guards inUse and storedFiles, and every change of the stored list and of the copies
     std::map<QString, InUse> inUse;
     DeviceImportCopies::StoredFiles storedFiles;
+    std::mutex queuedMutex; // guards removalsQueued
     int removalsQueued = 0;
     std::condition_variable removalsEnded;
 };
@@ -116,33 +117,38 @@ QSet<QString> storedFiles(Copies &c)
     return c.storedFiles ? c.storedFiles() : QSet<QString>();
 }
 
+// A hold let go (on any thread, the main one included): the count and the removal are the worker's, so
+// that the thread letting go never waits for the file system.
 void released(const QString &path)
 {
     Copies &c = copies();
     {
-        std::lock_guard lock(c.mutex);
-        auto it = c.inUse.find(path);
-        if (it == c.inUse.end() || --it->second.holds > 0)
-            return;
-        c.inUse.erase(it);
+        std::lock_guard lock(c.queuedMutex);
         ++c.removalsQueued;
     }
-    const bool queued = GlobalQueue::async([path] {
-        Copies &c = copies();
+    const auto ended = [&c] {
         {
-            std::lock_guard lock(c.mutex);
-            // Held again meanwhile (a new import of the same file): it stays.
-            if (!c.inUse.count(path))
-                removeCopy(path, storedFiles(c));
+            std::lock_guard lock(c.queuedMutex);
             --c.removalsQueued;
         }
         c.removalsEnded.notify_all();
+    };
+    const bool queued = GlobalQueue::async([path, ended] {
+        Copies &c = copies();
+        {
+            std::lock_guard lock(c.mutex);
+            auto it = c.inUse.find(path);
+            // Held again meanwhile (a new import of the same file), or let go at quit: it stays.
+            if (it != c.inUse.end() && --it->second.holds == 0) {
+                c.inUse.erase(it);
+                removeCopy(path, storedFiles(c));
+            }
+        }
+        ended();
     });
-    if (!queued) {
-        // The app is ending: the sweep at quit or at the next start takes it.
-        std::lock_guard lock(c.mutex);
-        --c.removalsQueued;
-    }
+    // The app is ending: the sweep at quit or at the next start takes it.
+    if (!queued)
+        ended();
 }
 
 class HoldToken
@@ -219,6 +225,6 @@ void DeviceImportCopies::setStoredFiles(StoredFiles files)
 void DeviceImportCopies::waitForRemovals()
 {
     Copies &c = copies();
-    std::unique_lock lock(c.mutex);
+    std::unique_lock lock(c.queuedMutex);
     c.removalsEnded.wait(lock, [&c] { return c.removalsQueued == 0; });
 }
