@@ -4,7 +4,9 @@
 #include "CameraDeviceDirectoryBridge.h"
 #include "CameraDeviceManager.h"
 #include "CommonFunUI.h"
+#include "ConverteredViewCtrl.h"
 #include "DefaultValueConfiger.h"
+#include "DeviceImportCopies.h"
 #include "DeviceThumbnail.h"
 #include "DownloadedItem.h"
 #include "GlobalQueue.h"
@@ -42,12 +44,16 @@ namespace {
 // before it could clean up). Another instance on this home keeps what it still works on.
 void removeLeftoversOfEarlierRuns()
 {
+    // An import's copies are kept while a stored row names them.
+    DeviceImportCopies::setStoredFiles([] { return ConverteredViewCtrl::storedFiles(); });
     QStringList folders;
     for (const auto &[key, defaultPath] : DefaultValueConfiger::productFolders())
         folders << defaultPath << CommonFunUI::dirForPreferencesKey(key);
     folders.removeAll(QString());
     GlobalQueue::async([folders] {
         TemporaryRun::removeLeftovers(folders);
+        if (const int removed = DeviceImportCopies::removeUnused(false))
+            IM_Logger::info(QStringLiteral("Removed %1 import copies that nothing uses").arg(removed));
         if (const int removed = TemporaryFolders::removeStale())
             IM_Logger::info(QStringLiteral("Removed %1 temporary folder(s) left by earlier runs").arg(removed));
     });
@@ -185,5 +191,7 @@ int main(int argc, char *argv[])
     // Background work must not outlive the objects it reports to.
     GlobalQueue::shutdown();
     TemporaryFolders::removeOwn();
+    // No row of this run outlives it: the copies its imports made go, but those stored rows name.
+    DeviceImportCopies::removeUnused(true);
     return rc;
 }

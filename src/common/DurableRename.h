@@ -18,5 +18,9 @@ int syncFolderOf(const std::string &path);
 // and then while a large file is being written, it leaves the final flush only the last of it to
 // wait for. Advisory: an error means the final flush does all the work.
 int startWriteback(const std::string &path);
+// Renames from to to unless something stands at to (EEXIST): a file that takes the name at any moment
+// before is kept. Where the file system cannot refuse in the same step (no such rename, no hard
+// links), the name is looked at just before the rename.
+int renameNoReplace(const std::string &from, const std::string &to);
 
 } // namespace DurableRename

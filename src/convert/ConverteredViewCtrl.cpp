@@ -166,6 +166,24 @@ QList<std::shared_ptr<DownloadedItem>> readFinishItems(const QString &path)
 
 } // namespace
 
+QSet<QString> ConverteredViewCtrl::storedFiles()
+{
+    QList<std::shared_ptr<DownloadedItem>> records;
+    {
+        std::lock_guard lock(finishItemLock());
+        records = readFinishItems(finishedPlistPath());
+    }
+    QSet<QString> files;
+    for (const auto &record : std::as_const(records)) {
+        for (const QString &path :
+             {record->filePath(), record->storedSubtitlePath(), record->thumbnailPath(), record->iconFilePath()}) {
+            if (!path.isEmpty())
+                files.insert(path);
+        }
+    }
+    return files;
+}
+
 void ConverteredViewCtrl::loadFinishItem()
 {
     waitForSaves();

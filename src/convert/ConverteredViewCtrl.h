@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,8 @@ public:
 
     // --- The file --------------------------------------------------------------------------------
     static QString finishedPlistPath();
+    // The files the stored list's records name (file, subtitle, pictures). Any thread; blocks on the file.
+    static QSet<QString> storedFiles();
     static QString thumbnailFolder();
     // Reads the file (a missing file gives an empty list); replaces the entries.
     void loadFinishItem();

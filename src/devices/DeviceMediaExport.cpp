@@ -1,5 +1,6 @@
 #include "DeviceMediaExport.h"
 
+#include "DeviceImportCopies.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
@@ -124,8 +125,13 @@ void DeviceMediaExport::run()
                 self->m_listener.fileStarted(i, count, devicePath);
         });
         m_curExportNode = &node;
-        m_device->downloadMediaFile(node);
         const QString local = node.localPath();
+        // Held before it is made: the copy lives while the import or an item loaded from it uses it.
+        if (DeviceImportCopies::Hold hold = DeviceImportCopies::hold(local)) {
+            std::lock_guard lock(m_mutex);
+            m_copyHolds.insert(local, hold);
+        }
+        m_device->downloadMediaFile(node);
         if (local.isEmpty() || !QFileInfo(local).isFile())
             continue;
         toLoad << local;
@@ -161,6 +167,12 @@ void DeviceMediaExport::run()
         if (auto self = weak.lock(); self && self->m_listener.finished)
             self->m_listener.finished();
     });
+}
+
+DeviceImportCopies::Hold DeviceMediaExport::copyHold(const QString &path) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_copyHolds.value(path);
 }
 
 bool DeviceMediaExport::loaderBusy()
@@ -201,6 +213,8 @@ void DeviceMediaExport::loaderEnded(const QVariantMap &userInfo)
     const IM_MediaItemList loaded = ZQMediaLoader::loadedItems(userInfo);
     ThumbnailCenter &thumbnails = ThumbnailCenter::defaultThumbnailCenter();
     for (const IM_MediaItemPtr &item : loaded) {
+        if (const DeviceImportCopies::Hold hold = copyHold(item->mediaPath()))
+            item->setValue(DeviceImportCopies::itemKey(), QVariant::fromValue(hold));
         const QString picture = thumbnails.pickThumbnailWithMediaPath(item->mediaPath(), -1, -1);
         if (!picture.isEmpty() && QFileInfo::exists(picture))
             item->setImage(QImage(picture));

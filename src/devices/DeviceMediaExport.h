@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DeviceImportCopies.h"
 #include "IM_MediaItem.h"
 #include "ThumbnailTarget.h"
 #include "ZQMediaLoader.h"
 #include "ZQMobileDeviceItem.h"
 
+#include <QHash>
 #include <QVariantList>
 
 #include <atomic>
@@ -22,6 +24,9 @@
 //
 // Progress follows the share of the bar per file: 0.9 / count; file i starts at i x that share, and a
 // percent p of the current file puts the bar at start + share x p / 100.
+//
+// Each copy lives while the export or an item loaded from it lives (DeviceImportCopies): copies that
+// did not load, or of an export cancelled, go with the export.
 //
 // The listener hears everything on the main thread. Cancelling stops before the hand-over: the
 // copies under way end in the background and the load this export started is cancelled. The export
@@ -74,6 +79,7 @@ private:
     void waitForLoader(int handed);
     void loaderEnded(const QVariantMap &userInfo);
     void thumbnailEnded(const QString &path, double time);
+    DeviceImportCopies::Hold copyHold(const QString &path) const;
 
     const ZQMobileDeviceItemPtr m_device;
     const Listener m_listener;
@@ -86,9 +92,11 @@ private:
     std::atomic<bool> m_loadEnded {false};
     std::optional<ZQMediaLoader::RequestId> m_request; // main thread
     IM_MediaItemList m_addMediaArray; // main thread
-    mutable std::mutex m_mutex; // guards m_loadFailedFiles; with m_changed, the wait
+    mutable std::mutex m_mutex; // guards m_loadFailedFiles and m_copyHolds; with m_changed, the wait
     std::condition_variable m_changed;
     QVariantList m_loadFailedFiles;
+    // The copies this export made, held while it lives; each item loaded from one holds it too.
+    QHash<QString, DeviceImportCopies::Hold> m_copyHolds;
     std::chrono::milliseconds m_waitStep {1000};
     // The nodes being worked on stay alive with the export.
     QList<ZQMediaNodePtr> m_files;

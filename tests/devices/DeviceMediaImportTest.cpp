@@ -1,7 +1,10 @@
+#include "DeviceImportCopies.h"
 #include "DeviceMediaExport.h"
 #include "DeviceMediaTexts.h"
 #include "DevicesTestSupport.h"
 #include "FakeMediaLoader.h"
+#include "PropertyList.h"
+#include "TestHelpers.h"
 #include "ThumbnailCenter.h"
 #include "ZQMobileDeviceDataSource.h"
 
@@ -188,6 +191,92 @@ TEST_F(ExportFixture, CopiesTheTickedFilesAndHandsTheLoadedItemsOver)
     EXPECT_EQ(fake->requests[0].files.size(), 2);
     // The last file's share ends at 90 % of the bar.
     EXPECT_DOUBLE_EQ(*work->barProgressFor(100, 0.5), 0.9f);
+}
+
+// The copies an import makes live while something uses them: a copy whose file did not load goes with
+// the import; a loaded one goes when the last item that uses it (a copy of the item included) goes.
+TEST_F(ExportFixture, AnImportsCopiesGoOnceNothingUsesThem)
+{
+    auto loader = std::make_unique<FakeMediaLoader>();
+    FakeMediaLoader *fake = loader.get();
+    ZQMediaLoader::setDefaultMediaLoader(std::move(loader));
+    const ZQMobileDeviceItemPtr record = phone(3, 3);
+    const auto nodes = record->cameraVideoNode()->mediaItems;
+    for (int i = 0; i < 2; ++i) // the third fails to load
+        fake->setItems(nodes[i]->localPath(), {FakeMediaLoader::makeItem(nodes[i]->localPath(), 1)});
+    const auto exists = [&nodes](int i) { return QFileInfo::exists(nodes[i]->localPath()); };
+
+    auto seen = std::make_shared<Seen>();
+    auto work = DeviceMediaExport::create(record, listenerFor(seen));
+    work->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen->finished == 1; }, 10000));
+    IM_MediaItemList items = work->items();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(exists(0) && exists(1) && exists(2));
+
+    work.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !exists(2); }, 10000));
+    DeviceImportCopies::waitForRemovals();
+    EXPECT_TRUE(exists(0) && exists(1));
+
+    IM_MediaItemPtr kept = items[0]->copy(); // a row's item copied (its own edits)
+    items.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !exists(1); }, 10000));
+    DeviceImportCopies::waitForRemovals();
+    EXPECT_TRUE(exists(0));
+    EXPECT_EQ(DeviceImportCopies::removeUnused(false), 0); // still in use: not even a sweep takes it
+    EXPECT_TRUE(exists(0));
+    kept.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !exists(0); }, 10000));
+    DeviceImportCopies::waitForRemovals();
+    EXPECT_FALSE(QFileInfo::exists(DeviceImportCopies::listPath()));
+}
+
+// What a run leaves (it was closed with items still holding their copies, or killed in the middle of a
+// copy) goes at quit or at the next start; a copy a stored row names stays, however long.
+TEST_F(ExportFixture, CopiesNothingUsesGoAtQuitAndAtStartButThoseStoredRowsName)
+{
+    ZQMediaLoader::setDefaultMediaLoader(std::make_unique<FakeMediaLoader>());
+    const ZQMobileDeviceItemPtr record = phone(3, 0);
+    const auto nodes = record->cameraVideoNode()->mediaItems;
+    QStringList paths;
+    for (const auto &node : nodes) {
+        paths << node->localPath();
+        writeFile(node->localPath(), "copy");
+    }
+    const QString named = paths[0];
+    DeviceImportCopies::setStoredFiles([named] { return QSet<QString> {named}; });
+
+    // Quit with every copy still held by the rows of the run.
+    QList<DeviceImportCopies::Hold> holds;
+    for (const QString &path : paths)
+        holds << DeviceImportCopies::hold(path);
+    EXPECT_EQ(DeviceImportCopies::removeUnused(true), 2);
+    EXPECT_TRUE(QFileInfo::exists(paths[0]));
+    EXPECT_FALSE(QFileInfo::exists(paths[1]));
+    EXPECT_FALSE(QFileInfo::exists(paths[2]));
+    holds.clear();
+    DeviceImportCopies::waitForRemovals();
+    EXPECT_TRUE(QFileInfo::exists(paths[0]));
+
+    // A run killed in the middle of a pull: the copy's place was recorded, the pull's part is beside it.
+    const QString part = paths[1] + QStringLiteral(".part-0f8fad5b-d9cb-469f-a165-70867728950e");
+    const QString users = QFileInfo(paths[1]).dir().filePath(QStringLiteral("notes.txt"));
+    writeFile(part, "half");
+    writeFile(users, "the user's");
+    ASSERT_TRUE(PropertyList::write(DeviceImportCopies::listPath(), QStringList {paths[0], paths[1]}));
+
+    // The next start.
+    EXPECT_EQ(DeviceImportCopies::removeUnused(false), 0);
+    EXPECT_TRUE(QFileInfo::exists(paths[0]));
+    EXPECT_FALSE(QFileInfo::exists(part));
+    EXPECT_TRUE(QFileInfo::exists(users));
+
+    // Once no stored row names it, the next sweep takes it.
+    DeviceImportCopies::setStoredFiles({});
+    EXPECT_EQ(DeviceImportCopies::removeUnused(false), 1);
+    EXPECT_FALSE(QFileInfo::exists(paths[0]));
+    EXPECT_FALSE(QFileInfo::exists(DeviceImportCopies::listPath()));
 }
 
 TEST_F(ExportFixture, NothingTickedEndsAtOnceWithNothing)

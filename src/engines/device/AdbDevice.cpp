@@ -1,6 +1,7 @@
 #include "AdbDevice.h"
 
 #include "AdbHelper.h"
+#include "DeviceWorkingFiles.h"
 #include "IM_Logger.h"
 #include "IMobileDeviceDelegate.h"
 #include "ThreadAsyncTask.h"
@@ -59,6 +60,8 @@ void AdbDevice::connect()
             std::lock_guard lock(m_mutex);
             m_info = info;
         }
+        // Before anything is copied to the phone again: what copies cut off earlier left there goes.
+        removeLeftoverCopies();
         setConnectionStatus(Connected);
     } else if (state == QLatin1String("unauthorized")) {
         setConnectionStatus(NotAuthorised);
@@ -68,6 +71,25 @@ void AdbDevice::connect()
         setConnectionStatus(Failed);
     }
     notifyDelegate([this](IMobileDeviceDelegate &delegate) { delegate.mobileDeviceEndConnected(*this); });
+}
+
+void AdbDevice::removeLeftoverCopies()
+{
+    // The folders copies go to ("Music" and "Video" of the main storage and of a card), looked through
+    // by the phone's shell in one call; only hidden working names can match.
+    const QString list = QStringLiteral(
+        "for d in /storage/emulated/0 /storage/*; do for s in Music Video; do for f in \"$d/$s\"/.*.part-*; do "
+        "[ -f \"$f\" ] && echo \"$f\"; done; done; done; true");
+    const AdbHelper::Result listed = AdbHelper::run({QStringLiteral("shell"), list}, m_serial);
+    QStringList found;
+    for (const QString &line : QString::fromUtf8(listed.output).split(QLatin1Char('\n'))) {
+        const QString path = line.trimmed();
+        if (path.startsWith(QLatin1Char('/')) && !found.contains(path))
+            found << path;
+    }
+    const QString serial = m_serial;
+    DeviceWorkingFiles::removeLeftovers(
+        serial, found, [serial](const QString &path) { return AdbHelper::removeRemoteFile(path, serial); });
 }
 
 void AdbDevice::waitReady(std::function<bool()> handler)
@@ -232,7 +254,10 @@ std::optional<qint64> AdbDevice::getFileInfo(const QString &devicePath)
 
 bool AdbDevice::removeFile(const QString &devicePath)
 {
-    return AdbHelper::removeRemoteFile(devicePath, m_serial);
+    if (!AdbHelper::removeRemoteFile(devicePath, m_serial))
+        return false;
+    DeviceWorkingFiles::forget(m_serial, devicePath);
+    return true;
 }
 
 QString AdbDevice::pipeExecuteCmd(const QStringList &arguments)

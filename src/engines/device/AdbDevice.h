@@ -10,7 +10,8 @@
 // "unauthorized" ends as not authorised (and is retried once the phone reports the computer
 // authorised), "offline" ends as asleep. Storages come from df on the phone, media from its media
 // store, files move with adb push and pull (a pull lands under a temporary name, is checked against
-// the phone's size and only then renamed).
+// the phone's size and only then renamed). A connection first removes what earlier copies to the
+// phone left under their working names.
 class AdbDevice : public IMobileDevice, public std::enable_shared_from_this<AdbDevice>
 {
 public:
@@ -46,6 +47,9 @@ public:
 
 private:
     QString internalRoot() const;
+    // Removes the working files copies to the phone left behind (DeviceWorkingFiles): those recorded
+    // and those found in the folders copies go to.
+    void removeLeftoverCopies();
 
     const QString m_serial;
     mutable std::mutex m_mutex; // guards the fields below

@@ -111,8 +111,27 @@ bool AdbHelper::removeRemoteFile(const QString &devicePath, const QString &seria
 bool AdbHelper::moveRemoteFile(const QString &from, const QString &to, const QString &serial)
 {
     const QString target = remoteShellQuote(to);
-    return remoteCommandSaid(QStringLiteral("[ ! -e %1 ] && mv %2 %1").arg(target, remoteShellQuote(from)), "moved",
-                             serial);
+    const QString working = remoteShellQuote(from);
+    const QString name = remoteShellQuote(from.mid(from.lastIndexOf(QLatin1Char('/')) + 1));
+    // "mv -n" refuses a taken name in the same step as the move: a file that appears after the first
+    // look is kept. It says nothing when it refuses, so what stands where afterwards tells: the working
+    // file still there was not moved. A phone whose mv has no -n (an old one) leaves it there too with
+    // the name still free: it gets the look and the move, as before. A folder that took the name
+    // meanwhile would have taken the file into it: it is taken out again.
+    const QString script
+        = QStringLiteral(
+              "if [ -e %1 ] || [ -L %1 ]; then echo taken; exit; fi; "
+              "mv -n %2 %1 2>/dev/null; "
+              "if [ -e %2 ]; then if [ -e %1 ] || [ -L %1 ]; then echo taken; else mv %2 %1 && echo moved; fi; "
+              "elif [ -d %1 ]; then rm -f %1/%3; echo taken; "
+              "elif [ -f %1 ]; then echo moved; fi")
+              .arg(target, working, name);
+    const Result result = run({QStringLiteral("shell"), script}, serial);
+    const QStringList lines = QString::fromUtf8(result.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString said = lines.isEmpty() ? QString() : lines.last().trimmed();
+    if (said == QLatin1String("taken"))
+        IM_Logger::info(QStringLiteral("%1 is taken on the phone: the copy is not put there").arg(to));
+    return result.ok && said == QLatin1String("moved");
 }
 
 QString AdbHelper::remoteShellQuote(const QString &value)

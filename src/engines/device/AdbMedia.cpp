@@ -2,6 +2,7 @@
 
 #include "AdbHelper.h"
 #include "DeviceThumbnail.h"
+#include "DeviceWorkingFiles.h"
 #include "IM_Logger.h"
 #include "ThreadAsyncTask.h"
 #include "WorkingCopyName.h"
@@ -45,17 +46,23 @@ IAsyncTaskPtr AdbMedia::write(const QString &sourcePath, IAsyncTaskDelegate *del
         [self, serial, dest, working, sourcePath, size,
          cancelled](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
             progress(0);
+            // Recorded before the first byte goes: whatever ends the copy (the cable, a kill), its working
+            // file is known at the phone's next connection.
+            DeviceWorkingFiles::Copy copy(serial, working);
             const AdbHelper::Result pushed = AdbHelper::run({QStringLiteral("push"), sourcePath, working}, serial,
                                                             30 * 60 * 1000, [cancelled] { return cancelled->load(); });
             if (!pushed.ok || !AdbHelper::moveRemoteFile(working, dest, serial)) {
                 IM_Logger::error(QStringLiteral("adb push of %1 failed").arg(dest));
                 // What got there goes; when the phone cannot be reached any more, it is named for later.
-                if (!AdbHelper::removeRemoteFile(working, serial)) {
+                if (AdbHelper::removeRemoteFile(working, serial)) {
+                    copy.done();
+                } else {
                     std::lock_guard lock(self->m_mutex);
                     self->m_unfinished = working;
                 }
                 return cancelled->load() ? 4 : 0;
             }
+            copy.done();
             progress(100);
             {
                 std::lock_guard lock(self->m_mutex);

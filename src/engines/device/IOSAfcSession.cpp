@@ -1,7 +1,6 @@
 #include "IOSAfcSession.h"
 
 #include "IM_Logger.h"
-#include "WorkingCopyName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,13 +81,12 @@ bool IOSAfcSession::makeDirectory(const QString &path) const
     return isOpen() && afc_make_directory(m_handles->afc, path.toUtf8().constData()) == AFC_E_SUCCESS;
 }
 
-bool IOSAfcSession::upload(const QString &localPath, const QString &path, const std::function<void(int)> &progress,
-                           QString *leftover) const
+bool IOSAfcSession::upload(const QString &localPath, const QString &path, const QString &working,
+                           const std::function<void(int)> &progress, QString *leftover) const
 {
     QFile in(localPath);
     if (!isOpen() || !in.open(QIODevice::ReadOnly))
         return false;
-    const QString working = WorkingCopyName::forPath(path);
     const QByteArray partial = working.toUtf8();
     uint64_t handle = 0;
     if (afc_file_open(m_handles->afc, partial.constData(), AFC_FOPEN_WR, &handle) != AFC_E_SUCCESS)
@@ -111,12 +109,25 @@ bool IOSAfcSession::upload(const QString &localPath, const QString &path, const 
             progress(int(done * 100 / total));
     }
     afc_file_close(m_handles->afc, handle);
-    // A rename replaces what stands under the name: a file that appeared there meanwhile is not ours.
-    ok = ok && done == in.size() && !fileSize(path)
-        && afc_rename_path(m_handles->afc, partial.constData(), path.toUtf8().constData()) == AFC_E_SUCCESS;
-    if (!ok && !remove(working) && leftover)
+    ok = ok && done == in.size() && putInPlace(working, path);
+    // Whole and in place, the working name is a second name of the file (or gone, after a rename).
+    if (!remove(working) && leftover)
         *leftover = working;
     return ok;
+}
+
+bool IOSAfcSession::putInPlace(const QString &working, const QString &path) const
+{
+    const QByteArray from = working.toUtf8();
+    const QByteArray to = path.toUtf8();
+    // A hard link is refused when the name is taken, in the same step that takes it: a file that
+    // appeared there meanwhile is kept.
+    if (afc_make_link(m_handles->afc, AFC_HARDLINK, from.constData(), to.constData()) == AFC_E_SUCCESS)
+        return true;
+    if (fileSize(path))
+        return false;
+    // Links refused for another reason: the look, then the rename (which replaces what stands there).
+    return afc_rename_path(m_handles->afc, from.constData(), to.constData()) == AFC_E_SUCCESS;
 }
 
 bool IOSAfcSession::remove(const QString &path) const

@@ -24,11 +24,14 @@ public:
     // The size of a file, nothing when there is none.
     std::optional<qint64> fileSize(const QString &path) const;
     bool makeDirectory(const QString &path) const;
-    // Copies a local file to path through a hidden working name beside it, renamed once complete; a
-    // file already at path is left as it is (the upload fails). On failure the working file is removed;
-    // when it cannot be (the device went away), its path is put in *leftover.
-    bool upload(const QString &localPath, const QString &path, const std::function<void(int)> &progress,
-                QString *leftover = nullptr) const;
+    // Copies a local file to path through the hidden working name (WorkingCopyName::forPath of path),
+    // which takes path's name once complete; a file already at path, or one that takes it meanwhile, is
+    // left as it is (the upload fails). On failure the working file is removed; when it cannot be (the
+    // device went away), its path is put in *leftover.
+    bool upload(const QString &localPath, const QString &path, const QString &working,
+                const std::function<void(int)> &progress, QString *leftover = nullptr) const;
+    // Gives the finished working file path's name, unless a file has it (false).
+    bool putInPlace(const QString &working, const QString &path) const;
     // Removes a file; true once none is there.
     bool remove(const QString &path) const;
     // length bytes of path from offset (fewer at its end); nothing when it cannot be read or stopped

@@ -1,5 +1,6 @@
 #include "IOSDevice.h"
 
+#include "DeviceWorkingFiles.h"
 #include "IM_Logger.h"
 #include "IMobileDeviceDelegate.h"
 #include "IOSAfcSession.h"
@@ -106,8 +107,25 @@ void IOSDevice::connect()
         }
         idevice_free(device);
     }
+    // Before anything is copied to the device again: what copies cut off earlier left there goes.
+    if (status == Connected)
+        removeLeftoverCopies();
     setConnectionStatus(status);
     notifyDelegate([this](IMobileDeviceDelegate &delegate) { delegate.mobileDeviceEndConnected(*this); });
+}
+
+void IOSDevice::removeLeftoverCopies()
+{
+    const IOSAfcSession afc(m_udid);
+    if (!afc.isOpen())
+        return;
+    QStringList found;
+    for (const IOSMediaManager::Kind kind : {IOSMediaManager::Music, IOSMediaManager::Video}) {
+        const QString folder = IOSMediaManager::folderFor(kind);
+        for (const QString &name : afc.list(folder))
+            found << folder + QLatin1Char('/') + name;
+    }
+    DeviceWorkingFiles::removeLeftovers(m_udid, found, [&afc](const QString &path) { return afc.remove(path); });
 }
 
 DeviceInfo IOSDevice::deviceInfo() const
@@ -140,5 +158,8 @@ std::optional<qint64> IOSDevice::getFileInfo(const QString &devicePath)
 
 bool IOSDevice::removeFile(const QString &devicePath)
 {
-    return IOSAfcSession(m_udid).remove(devicePath);
+    if (!IOSAfcSession(m_udid).remove(devicePath))
+        return false;
+    DeviceWorkingFiles::forget(m_udid, devicePath);
+    return true;
 }

@@ -33,6 +33,10 @@ public:
     static int statusForLockdownError(int error);
 
 private:
+    // Removes the working files copies to the device left behind (DeviceWorkingFiles): those recorded
+    // and those found in the program's folders.
+    void removeLeftoverCopies();
+
     const QString m_udid;
     mutable std::mutex m_mutex;
     DeviceInfo m_info;

@@ -1,8 +1,10 @@
 #include "IOSMedia.h"
 
 #include "DeviceThumbnail.h"
+#include "DeviceWorkingFiles.h"
 #include "IOSAfcSession.h"
 #include "ThreadAsyncTask.h"
+#include "WorkingCopyName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,8 +43,12 @@ IAsyncTaskPtr IOSMedia::write(const QString &sourcePath, IAsyncTaskDelegate *del
         [self, sourcePath](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
             IOSAfcSession afc(self->m_udid);
             afc.makeDirectory(QFileInfo(self->m_path).path());
+            const QString working = WorkingCopyName::forPath(self->m_path);
+            DeviceWorkingFiles::Copy copy(self->m_udid, working);
             QString leftover;
-            const bool uploaded = afc.upload(sourcePath, self->m_path, progress, &leftover);
+            const bool uploaded = afc.upload(sourcePath, self->m_path, working, progress, &leftover);
+            if (leftover.isEmpty())
+                copy.done();
             std::lock_guard lock(self->m_mutex);
             self->m_unfinished = leftover;
             if (!uploaded)

@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include <unistd.h>
 
@@ -232,10 +231,11 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
         return abandon(syncError);
     }
     out.close();
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(dest).toStdString(), error);
-    if (error) {
-        IM_Logger::error(QStringLiteral("Could not put %1 in place").arg(dest));
+    // Never over a file that took the name while the copy ran: that one is somebody else's.
+    if (const int renameError = DurableRename::renameNoReplace(QFile::encodeName(partial).toStdString(),
+                                                               QFile::encodeName(dest).toStdString())) {
+        IM_Logger::error(QStringLiteral("Could not put %1 in place: %2")
+                             .arg(dest, QString::fromLocal8Bit(std::strerror(renameError))));
         QFile::remove(partial);
         return false;
     }

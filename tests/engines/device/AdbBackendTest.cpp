@@ -2,6 +2,7 @@
 #include "AdbDeviceBackend.h"
 #include "AdbHelper.h"
 #include "AdbMediaManager.h"
+#include "DeviceWorkingFiles.h"
 #include "FakeAdbPhone.h"
 #include "IAsyncTaskDelegate.h"
 #include "StubAdb.h"
@@ -258,6 +259,104 @@ TEST(AdbBackend, APushThatDoesNotEndLeavesNothingUnderTheFilesName)
     EXPECT_EQ(task->result(), std::optional<int>(4));
     EXPECT_EQ(entry->unfinishedCopy(), QString());
     EXPECT_EQ(phone.filesBelow(folder), QStringList());
+}
+
+// A push cut off with the cable, then the app closed: what the push left under its working name is in
+// the stored record, not only in the entry that is gone with the app. The phone's next connection (a
+// new device object, as after a restart) removes it, and every other working file of ours in the folders
+// copies go to; the phone user's files, hidden or not, and working names outside those folders stay.
+// A connection while a push runs leaves that push's working file alone.
+TEST(AdbBackend, WhatACutOffPushLeftGoesAtThePhonesNextConnection)
+{
+    FakeAdbPhone phone;
+    const QString serial = QString::fromLatin1(FakeAdbPhone::kSerial);
+    const QString source = localFile(QDir(phone.dir()).filePath(QStringLiteral("clip.mp4")), QByteArray(300000, 'v'));
+    const QString video = QStringLiteral("/storage/emulated/0/Video");
+    const QString music = QStringLiteral("/storage/emulated/0/Music");
+    QString left;
+    {
+        auto device = std::make_shared<AdbDevice>(serial, QStringLiteral("device"), QString());
+        phone.cut(QStringLiteral("clip.mp4"), 100000);
+        IMediaPtr entry = newVideoEntry(*device, video + QStringLiteral("/clip.mp4"));
+        IAsyncTaskPtr task = entry->write(source, nullptr);
+        task->waitDone();
+        left = entry->unfinishedCopy();
+        ASSERT_FALSE(left.isEmpty());
+    }
+    EXPECT_EQ(DeviceWorkingFiles::recorded(serial), QStringList {left});
+    EXPECT_GT(QFileInfo(phone.storage(left)).size(), 0);
+    // Another run's working file in a copy folder (its record lost), and files that only look alike.
+    const QString otherRun = music + QStringLiteral("/.song.mp3.part-0f8fad5b-d9cb-469f-a165-70867728950e");
+    localFile(phone.storage(otherRun), "cut");
+    const QStringList kept
+        = {music + QStringLiteral("/.song.mp3.part-mine"), music + QStringLiteral("/song.mp3"),
+           QStringLiteral("/storage/emulated/0/DCIM/.a.mp4.part-0f8fad5b-d9cb-469f-a165-70867728950e")};
+    for (const QString &path : kept)
+        localFile(phone.storage(path), "theirs");
+
+    phone.plug();
+    auto again = std::make_shared<AdbDevice>(serial, QStringLiteral("device"), QString());
+    again->connect();
+    EXPECT_EQ(again->connectionStatus(), IMobileDevice::Connected);
+    EXPECT_FALSE(QFileInfo::exists(phone.storage(left)));
+    EXPECT_FALSE(QFileInfo::exists(phone.storage(otherRun)));
+    for (const QString &path : kept)
+        EXPECT_EQ(bytesOf(phone.storage(path)), QByteArray("theirs")) << path.toStdString();
+    EXPECT_EQ(DeviceWorkingFiles::recorded(serial), QStringList());
+
+    // Slowly, so that the connection comes while the push runs.
+    phone.write(QStringLiteral("chunk"), "4096");
+    phone.write(QStringLiteral("pace"), "0.02");
+    IMediaPtr entry = newVideoEntry(*again, video + QStringLiteral("/clip.mp4"));
+    IAsyncTaskPtr task = entry->write(source, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !phone.filesBelow(video).isEmpty(); }, 30000));
+    auto third = std::make_shared<AdbDevice>(serial, QStringLiteral("device"), QString());
+    third->connect();
+    task->waitDone();
+    EXPECT_FALSE(task->result().has_value());
+    EXPECT_EQ(phone.filesBelow(video), QStringList {QStringLiteral("clip.mp4")});
+    EXPECT_EQ(bytesOf(phone.storage(video + QStringLiteral("/clip.mp4"))), bytesOf(source));
+    EXPECT_EQ(DeviceWorkingFiles::recorded(serial), QStringList());
+}
+
+// The move into place refuses a name that a file took after the first look, in the same step as the
+// move ("mv -n"): that file is kept and the push leaves nothing. A phone whose mv knows no -n still
+// gets its file.
+TEST(AdbBackend, TheMoveIntoPlaceNeverReplacesAFileThatTookTheName)
+{
+    FakeAdbPhone phone;
+    const QString source = localFile(QDir(phone.dir()).filePath(QStringLiteral("clip.mp4")), QByteArray(5000, 'v'));
+    auto device
+        = std::make_shared<AdbDevice>(QString::fromLatin1(FakeAdbPhone::kSerial), QStringLiteral("device"), QString());
+    const QString folder = QStringLiteral("/storage/emulated/0/Video");
+    const QString dest = folder + QStringLiteral("/clip.mp4");
+
+    // Another app writes the file just before the move.
+    phone.replaceCommand(QStringLiteral("mv"), R"SH(#!/bin/sh
+eval "last=\${$#}"
+[ -e "$last" ] || printf theirs > "$last"
+exec /bin/mv "$@"
+)SH");
+    IMediaPtr entry = newVideoEntry(*device, dest);
+    IAsyncTaskPtr task = entry->write(source, nullptr);
+    task->waitDone();
+    EXPECT_EQ(task->result(), std::optional<int>(0));
+    EXPECT_EQ(phone.filesBelow(folder), QStringList {QStringLiteral("clip.mp4")});
+    EXPECT_EQ(bytesOf(phone.storage(dest)), QByteArray("theirs"));
+    EXPECT_EQ(entry->unfinishedCopy(), QString());
+    QFile::remove(phone.storage(dest));
+
+    // An old phone's mv: no options at all.
+    phone.replaceCommand(QStringLiteral("mv"), R"SH(#!/bin/sh
+case "$1" in -*) echo "mv: unknown option $1" >&2; exit 1 ;; esac
+exec /bin/mv "$@"
+)SH");
+    entry = newVideoEntry(*device, dest);
+    task = entry->write(source, nullptr);
+    task->waitDone();
+    EXPECT_FALSE(task->result().has_value());
+    EXPECT_EQ(phone.filesBelow(folder), QStringList {QStringLiteral("clip.mp4")});
+    EXPECT_EQ(bytesOf(phone.storage(dest)), bytesOf(source));
 }
 
 TEST(AdbBackend, MediaStoreAndStorageFromTheirOutput)

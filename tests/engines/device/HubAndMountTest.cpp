@@ -278,6 +278,24 @@ TEST(MountedStorage, AStoppedWriteLeavesNothingBehind)
     }
 }
 
+// A file that takes the copy's name while the copy runs is somebody else's: the copy does not take its
+// place and leaves nothing of its own.
+TEST(MountedStorage, ACopyNeverReplacesAFileThatTookItsNameMeanwhile)
+{
+    QTemporaryDir dir;
+    const QString source = makeFile(dir.filePath(QStringLiteral("src/clip.mp4")), 3 * (1 << 20) + 10);
+    const QString dest = dir.filePath(QStringLiteral("Video/clip.mp4"));
+    EXPECT_FALSE(MountedMedia::copyFile(source, dest, [&](int) {
+        QFile theirs(dest);
+        if (!theirs.exists() && theirs.open(QIODevice::WriteOnly))
+            theirs.write("theirs");
+    }));
+    EXPECT_EQ(filesBelow(dir.path()), (QStringList {QStringLiteral("Video/clip.mp4"), QStringLiteral("src/clip.mp4")}));
+    QFile written(dest);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("theirs"));
+}
+
 // Copies the device took away half done left hidden temporary files on it: they go when it comes back,
 // and nothing else does.
 TEST(MountedStorage, LeftoversOfCopiesGoWhenTheDeviceComesBack)

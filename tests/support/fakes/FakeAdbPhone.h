@@ -13,7 +13,8 @@
 // A stand-in adb with one phone behind it, whose storage is a local folder: "/storage/..." on the phone
 // is <dir>/phone/storage/... here. It answers "devices", the properties and storage figures a connection
 // asks for, an empty media store, and runs every other shell command line in this machine's shell with
-// the phone's paths turned into local ones (stat, mv, rm, ls...). A push writes the file as it goes, in
+// the phone's paths turned into local ones (stat, mv, rm, ls...), and back in what they print; a command
+// of that shell can be replaced by a script (replaceCommand). A push writes the file as it goes, in
 // chunks, as adb does: cut off, the part written stays where it was written.
 //
 // Cutting the cable: cut(name, bytes) unplugs the phone once a push to a path holding name has written
@@ -99,7 +100,13 @@ shell)
         exit 0 ;;
     esac
     line=$(printf '%s' "$*" | sed "s#/storage#$phone/storage#g")
-    exec sh -c "$line" ;;
+    [ -d "$dir/bin" ] && PATH="$dir/bin:$PATH" && export PATH
+    out=$(mktemp "$dir/out.XXXXXX")
+    sh -c "$line" > "$out"
+    rc=$?
+    sed "s#$phone##g" "$out"
+    rm -f "$out"
+    exit $rc ;;
 esac
 exit 0
 )SH");
@@ -133,6 +140,15 @@ exit 0
     QList<QStringList> calls() const { return StubAdb::callsLoggedIn(m_dir.filePath(QStringLiteral("argv.log"))); }
 
     void write(const QString &name, const QByteArray &content) { StubAdb::writeFile(m_dir.filePath(name), content); }
+
+    // The phone's shell runs this script for the command name (mv, say) in place of this machine's own.
+    void replaceCommand(const QString &name, const QByteArray &script)
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("bin")));
+        const QString path = m_dir.filePath(QStringLiteral("bin/") + name);
+        StubAdb::writeFile(path, script);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
 private:
     QTemporaryDir m_dir;
