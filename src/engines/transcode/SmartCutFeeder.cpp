@@ -1,6 +1,8 @@
 #include "SmartCutFeeder.h"
 
 #include "FFmpegSupport.h"
+#include "H264BitReader.h"
+#include "H264Reordering.h"
 #include "IM_Logger.h"
 
 extern "C" {
@@ -32,46 +34,6 @@ struct ParametersFreer
     void operator()(AVCodecParameters *par) const { avcodec_parameters_free(&par); }
 };
 using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersFreer>;
-
-// Reads H.264's unsigned Exp-Golomb numbers from the start of a NAL unit's payload.
-class BitReader
-{
-public:
-    BitReader(const std::uint8_t *data, std::size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-    int bit()
-    {
-        if (m_pos >= m_size * 8)
-            return -1;
-        const int value = (m_data[m_pos / 8] >> (7 - m_pos % 8)) & 1;
-        ++m_pos;
-        return value;
-    }
-    int ue()
-    {
-        int zeros = 0;
-        for (int b = bit(); b == 0; b = bit()) {
-            if (++zeros > 31)
-                return -1;
-        }
-        int value = 0;
-        for (int i = 0; i < zeros; ++i) {
-            const int b = bit();
-            if (b < 0)
-                return -1;
-            value = (value << 1) | b;
-        }
-        return (1 << zeros) - 1 + value;
-    }
-
-private:
-    const std::uint8_t *m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
 
 // Calls take(nal, length) for each NAL unit of a stream's extradata (avcC or start codes).
 template<typename Take> void forEachHeaderUnit(const std::uint8_t *data, std::size_t size, Take take)
@@ -109,23 +71,6 @@ template<typename Take> void forEachHeaderUnit(const std::uint8_t *data, std::si
         take(data + start, size - start);
 }
 
-// A NAL unit's payload without its emulation-prevention bytes.
-std::vector<std::uint8_t> unescaped(const std::uint8_t *nal, std::size_t length)
-{
-    std::vector<std::uint8_t> out;
-    out.reserve(length);
-    int zeros = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (zeros >= 2 && nal[i] == 3) {
-            zeros = 0;
-            continue;
-        }
-        zeros = nal[i] == 0 ? zeros + 1 : 0;
-        out.push_back(nal[i]);
-    }
-    return out;
-}
-
 // What the cut needs of a stream's parameter sets: the ids taken, and whether its pictures use
 // CABAC (the first picture parameter set's entropy coding).
 struct HeaderFacts
@@ -141,12 +86,12 @@ HeaderFacts headerFacts(const std::uint8_t *data, std::size_t size)
         if (length < 2)
             return;
         const int type = nal[0] & 0x1f;
-        const std::vector<std::uint8_t> bits = unescaped(nal, length);
+        const std::vector<std::uint8_t> bits = H264BitReader::unescaped(nal, length);
         if (type == 7 && bits.size() > 4) {
-            BitReader reader(bits.data() + 4, bits.size() - 4);
+            H264BitReader reader(bits.data() + 4, bits.size() - 4);
             facts.ids.insert(reader.ue());
         } else if (type == 8) {
-            BitReader reader(bits.data() + 1, bits.size() - 1);
+            H264BitReader reader(bits.data() + 1, bits.size() - 1);
             facts.ids.insert(reader.ue());
             reader.ue(); // its sequence parameter set
             const int entropy = reader.bit();
@@ -167,6 +112,42 @@ QByteArray parameterSets(const std::uint8_t *data, std::size_t size)
             sets.append("\0\0\0\1", 4).append(reinterpret_cast<const char *>(nal), qsizetype(length));
     });
     return sets;
+}
+
+// The frames of reordering a stream's first sequence parameter set states (in its extradata, avcC or
+// start codes); nullopt when it states none.
+std::optional<int> statedReordering(const std::uint8_t *data, std::size_t size)
+{
+    std::optional<int> frames;
+    bool seen = false;
+    forEachHeaderUnit(data, size, [&](const std::uint8_t *nal, std::size_t length) {
+        if (!seen && length > 0 && (nal[0] & 0x1f) == 7) {
+            seen = true;
+            frames = H264Reordering::stated(nal, length);
+        }
+    });
+    return frames;
+}
+
+// Start-code form data whose sequence parameter sets state `frames` of reordering (see
+// H264Reordering), every other byte as it was; empty when it holds no such set to change.
+QByteArray withReordering(const std::uint8_t *data, std::size_t size, int frames)
+{
+    QByteArray out;
+    std::size_t copiedTo = 0;
+    forEachHeaderUnit(data, size, [&](const std::uint8_t *nal, std::size_t length) {
+        if (length == 0 || (nal[0] & 0x1f) != 7)
+            return;
+        const QByteArray restated = H264Reordering::restated(nal, length, frames);
+        if (restated.isEmpty())
+            return;
+        const auto at = std::size_t(nal - data);
+        out.append(reinterpret_cast<const char *>(data + copiedTo), qsizetype(at - copiedTo)).append(restated);
+        copiedTo = at + length;
+    });
+    if (copiedTo > 0)
+        out.append(reinterpret_cast<const char *>(data + copiedTo), qsizetype(size - copiedTo));
+    return out;
 }
 
 // Calls unit(header) with the first byte of each NAL unit of an H.264 packet (units behind lengths
@@ -262,6 +243,9 @@ struct CutEncoding
     const char *profile = "";
     int parameterSetId = 1;
     int cabac = 1; // the source's entropy coding
+    // The frames of reordering the encoded pictures' sequence parameter sets state: those of the
+    // copied pictures, which follow them under the same decoder (0: as libx264 states it).
+    int reorderFrames = 0;
     int lengthSize = 0; // of the NAL units' lengths in the source's packets; 0: start codes
     bool matchStream = true; // the stream's profile and level are kept (false: every frame is encoded)
 };
@@ -481,12 +465,36 @@ private:
                 return QStringLiteral("libx264 failed on %1: %2").arg(m_encoding.sourcePath, FFmpeg::errorString(got));
             // Decoding times as the source's run: its reordering delay before the presentation.
             m_packet->dts = m_packet->pts - m_delay;
+            if (QString why = restateReordering(*m_packet); !why.isEmpty())
+                return why;
             FFmpeg::PacketPtr out(av_packet_alloc());
             if (!out)
                 return QStringLiteral("Out of memory");
             av_packet_move_ref(out.get(), m_packet.get());
             m_out.push_back(std::move(out));
         }
+        return {};
+    }
+
+    // libx264 states no reordering for pictures it encodes without B-frames; the sequence parameter
+    // sets it repeats before each keyframe state the copied pictures' instead (see CutEncoding).
+    QString restateReordering(AVPacket &packet) const
+    {
+        if (m_encoding.reorderFrames <= 0 || !(packet.flags & AV_PKT_FLAG_KEY))
+            return {};
+        const QByteArray data
+            = withReordering(packet.data, std::size_t(std::max(packet.size, 0)), m_encoding.reorderFrames);
+        if (data.isEmpty())
+            return {};
+        AVBufferRef *buffer = av_buffer_alloc(std::size_t(data.size()) + AV_INPUT_BUFFER_PADDING_SIZE);
+        if (!buffer)
+            return QStringLiteral("Out of memory");
+        std::memcpy(buffer->data, data.constData(), std::size_t(data.size()));
+        std::memset(buffer->data + data.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        av_buffer_unref(&packet.buf);
+        packet.buf = buffer;
+        packet.data = buffer->data;
+        packet.size = int(data.size());
         return {};
     }
 
@@ -707,6 +715,20 @@ private:
         }
         if (why.isEmpty())
             encodedSets = parameterSets(probe->extradata, std::size_t(std::max(probe->extradata_size, 0)));
+        // Where the copied pictures reorder, the encoded ones before them say so: a decoder sizes its
+        // reordering by the set of the pictures it meets first, and a container that keeps only
+        // presentation times (Matroska) has its decoding times guessed from it.
+        if (m_encoding.matchStream) {
+            const std::size_t size = std::size_t(std::max(par->extradata_size, 0));
+            m_encoding.reorderFrames
+                = std::max(statedReordering(par->extradata, size).value_or(0), std::max(par->video_delay, 0));
+        }
+        if (m_encoding.reorderFrames > 0) {
+            const QByteArray restated = withReordering(reinterpret_cast<const std::uint8_t *>(encodedSets.constData()),
+                                                       std::size_t(encodedSets.size()), m_encoding.reorderFrames);
+            if (!restated.isEmpty())
+                encodedSets = restated;
+        }
 
         const AVBitStreamFilter *filter = av_bsf_get_by_name("h264_mp4toannexb");
         AVBSFContext *bsf = nullptr;

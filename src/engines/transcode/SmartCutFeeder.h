@@ -22,8 +22,9 @@
 //     it) and encoded with libx264 at the stream's profile, level, entropy coding, pixel format,
 //     size and time base, about the source's bits per frame, without B-frames and with
 //     parameter-set ids of their own, so that the decoder tells the encoded pictures' parameters
-//     from the copied ones'. Each encoded run ends before the next copied group. The output's
-//     header holds both kinds of parameter sets.
+//     from the copied ones'; their sequence parameter sets state the reordering of the copied
+//     pictures, so that a decoder or a demuxer meeting them first makes room for it. Each encoded
+//     run ends before the next copied group. The output's header holds both kinds of parameter sets.
 // Every packet decodes the same delay before it shows, so that the decoding times never go back; a
 // group that reorders its pictures further is encoded.
 // The frames kept are those a cut of the same section by the worker would keep: presentation times

@@ -1,6 +1,7 @@
 #include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
 #include "FFmpegConvertTask.h"
+#include "H264Reordering.h"
 #include "LosslessDecision.h"
 #include "QelTranscodeKit.h"
 #include "TranscodeTestSupport.h"
@@ -187,6 +188,19 @@ QString clickClip(const std::string &codec, const std::string &container)
     args.insert(args.end(), picture.begin(), picture.end());
     args.insert(args.end(), {"-c:a", codec, "-b:a", "192k", "-shortest", "-f", container});
     return generated("smartcut-clicks-" + codec + "." + container, args);
+}
+
+// 6 s, 160x120, 25 fps H.264 as libx264 writes it by default (B-frames in a pyramid: pictures wait up
+// to two frames to show) with a keyframe every second, and AAC, in Matroska. A cut early in a group
+// leaves many frames to encode before the first copied one.
+QString pyramidClip()
+{
+    std::vector<std::string> args {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=6",
+                                   "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=6"};
+    args.insert(args.end(),
+                {"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "keyint=25:min-keyint=25:scenecut=0",
+                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-f", "matroska"});
+    return generated("smartcut-pyramid.mkv", args);
 }
 
 // Where the bursts of a file's first sound start (seconds), its samples taken one after the other as
@@ -511,6 +525,142 @@ TEST_F(SmartCut, JoinsKeepTheFrameGridAndTheSoundWithItsPicture)
         EXPECT_GE(checked, 15);
         // The sound ends with the picture, within a packet.
         EXPECT_NEAR(streamSpan(output, QStringLiteral("a:0")), at, 0.032);
+    }
+}
+
+// The frames encoded at the cuts come first in a section, before copied groups that reorder their
+// pictures (B-frames): the encoded pictures' parameter sets state the copied ones' reordering, so that
+// a decoder, and a demuxer that guesses decoding times from presentation times (Matroska keeps no
+// others), make room for it from the first picture on. A six-section cut into Matroska or MP4 states
+// the source's reordering, and a copy of it into MP4 (an MP4 cut by way of Matroska) keeps its
+// decoding times in order and every frame one frame time long.
+TEST_F(SmartCut, StatesTheCopiedPicturesReorderingFromTheFirstPicture)
+{
+    const QString source = pyramidClip();
+    const auto reordering = [](const QString &path) {
+        return ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                              QStringLiteral("stream=has_b_frames"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                              path})
+            .trimmed()
+            .toInt();
+    };
+    const int sourceReordering = reordering(source);
+    ASSERT_GE(sourceReordering, 1);
+    // The packets that decode further than 0.5-1.5 frame times from the one before (an MP4 states
+    // each sample's length as that step).
+    const auto unevenDecoding = [](const QString &path) {
+        const QByteArray probed = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                                 QStringLiteral("-show_entries"), QStringLiteral("packet=dts_time"),
+                                                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+        const QList<QByteArray> lines = probed.trimmed().split('\n');
+        QStringList uneven;
+        for (qsizetype k = 0; k + 1 < lines.size(); ++k) {
+            const double step = lines.at(k + 1).trimmed().toDouble() - lines.at(k).trimmed().toDouble();
+            if (step < 0.5 * kFrame || step > 1.5 * kFrame)
+                uneven << QStringLiteral("packet %1: %2 ms").arg(k).arg(step * 1000, 0, 'f', 1);
+        }
+        return uneven;
+    };
+    const QList<QPair<double, double>> sections {{0.13, 0.995}, {1.205, 1.93}, {2.075, 2.71},
+                                                 {3.02, 3.575}, {3.85, 4.63},  {4.915, 5.66}};
+    const QList<QPair<QString, int>> outputs {{QStringLiteral("mkv"), 57}, {QStringLiteral("mp4"), 47}};
+    for (const auto &[extension, formatId] : outputs) {
+        SCOPED_TRACE(extension.toStdString());
+        auto item = itemWithFormat(source, formatId);
+        ASSERT_TRUE(item);
+        for (const auto &[from, to] : sections)
+            item->addTrimSection(TrimSection::create(from, to - from));
+        const QString output = out.filePath(QStringLiteral("reordered.") + extension);
+        ASSERT_TRUE(smartCut(item, output));
+        EXPECT_EQ(reordering(output), sourceReordering);
+        const qsizetype frames = frameTimes(output).size();
+        ASSERT_GT(frames, 100);
+
+        QString from = output;
+        const QStringList copies = extension == QLatin1String("mkv")
+            ? QStringList {QStringLiteral("mp4")}
+            : QStringList {QStringLiteral("mkv"), QStringLiteral("mp4")};
+        for (const QString &container : copies) {
+            SCOPED_TRACE(container.toStdString());
+            const QString copy
+                = out.filePath(QStringLiteral("copy-of-%1.%2").arg(QFileInfo(from).fileName(), container));
+            const TestMedia::Captured run
+                = runFFmpegCapturing({QStringLiteral("-i"), from, QStringLiteral("-map"), QStringLiteral("0"),
+                                      QStringLiteral("-c"), QStringLiteral("copy"), copy},
+                                     "warning");
+            ASSERT_EQ(run.status, 0) << run.err;
+            // "Non-monotonous DTS", "non monotonically increasing dts".
+            EXPECT_FALSE(QString::fromStdString(run.err).contains(QLatin1String("monoton"), Qt::CaseInsensitive))
+                << run.err;
+            EXPECT_EQ(reordering(copy), sourceReordering);
+            EXPECT_EQ(frameTimes(copy).size(), frames);
+            const QStringList unevenFrameTimes = unevenFrames(copy, kFrame);
+            EXPECT_TRUE(unevenFrameTimes.isEmpty()) << unevenFrameTimes.join(QStringLiteral(", ")).toStdString();
+            if (container == QLatin1String("mp4")) { // Matroska keeps no decoding times to measure
+                const QStringList unevenSteps = unevenDecoding(copy);
+                EXPECT_TRUE(unevenSteps.isEmpty()) << unevenSteps.join(QStringLiteral(", ")).toStdString();
+            }
+            from = copy;
+        }
+    }
+}
+
+// A sequence parameter set restated with the reordering it states already comes out byte for byte as
+// it was, whatever fields it holds (timing and HRD, scaling matrices, fields, colours, 4:4:4 at
+// 10 bits); restated with another number, it states that number, and ffmpeg reads it so.
+TEST(H264Reordering, RewritesOnlyTheReorderingOfASequenceParameterSet)
+{
+    const QList<QPair<std::string, std::string>> cases {
+        {"hrd", "bframes=3:nal-hrd=vbr:vbv-maxrate=500:vbv-bufsize=500"},
+        {"matrices", "cqm=jvt:bframes=2"},
+        {"colours", "sar=4/3:colorprim=bt709:transfer=bt709:colormatrix=bt709:overscan=show:chromaloc=1"},
+        {"fields", "interlaced=1:bframes=3"},
+        {"no-pyramid", "bframes=16:b-pyramid=none"},
+        {"no-bframes", "bframes=0"},
+    };
+    for (const auto &[name, params] : cases) {
+        for (const std::string pixels : {"yuv420p", "yuv444p10le"}) {
+            SCOPED_TRACE(name + " " + pixels);
+            const QString path
+                = generated("reordering-" + name + "-" + pixels + ".h264",
+                            {"-f", "lavfi", "-i", "testsrc2=size=150x100:rate=25:duration=0.2", "-c:v", "libx264",
+                             "-preset", "veryfast", "-x264-params", params, "-pix_fmt", pixels, "-f", "h264"});
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QList<QByteArray> units = nalUnits(file.readAll());
+            const auto sps = std::find_if(units.cbegin(), units.cend(),
+                                          [](const QByteArray &u) { return !u.isEmpty() && (u.at(0) & 0x1f) == 7; });
+            ASSERT_NE(sps, units.cend());
+            const auto *data = reinterpret_cast<const std::uint8_t *>(sps->constData());
+            const std::size_t size = std::size_t(sps->size());
+            const int probed = ffprobeOutput({QStringLiteral("-show_entries"), QStringLiteral("stream=has_b_frames"),
+                                              QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+                                   .trimmed()
+                                   .toInt();
+            const std::optional<int> stated = H264Reordering::stated(data, size);
+            ASSERT_TRUE(stated);
+            EXPECT_EQ(*stated, probed);
+            EXPECT_EQ(H264Reordering::restated(data, size, *stated).toHex().toStdString(), sps->toHex().toStdString());
+
+            const QByteArray restated = H264Reordering::restated(data, size, 3);
+            ASSERT_FALSE(restated.isEmpty());
+            EXPECT_EQ(H264Reordering::stated(reinterpret_cast<const std::uint8_t *>(restated.constData()),
+                                             std::size_t(restated.size())),
+                      3);
+            file.seek(0);
+            const QByteArray stream = file.readAll().replace(*sps, restated);
+            QTemporaryDir dir;
+            QFile changed(dir.filePath(QStringLiteral("restated.h264")));
+            ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+            changed.write(stream);
+            changed.close();
+            const QString reordering = QString::fromLatin1(
+                ffprobeOutput({QStringLiteral("-show_entries"), QStringLiteral("stream=has_b_frames"),
+                               QStringLiteral("-of"), QStringLiteral("csv=p=0"), changed.fileName()})
+                    .trimmed());
+            EXPECT_EQ(reordering, QStringLiteral("3"));
+            EXPECT_EQ(decodeErrors(changed.fileName()).toStdString(), std::string());
+        }
     }
 }
 
