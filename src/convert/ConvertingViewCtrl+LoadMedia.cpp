@@ -3,6 +3,7 @@
 
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "ImportPictureLog.h"
 #include "IsDVDFolder.h"
 #include "MainThread.h"
 #include "MediaLoaderCtr.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 
 #include <cmath>
 
@@ -98,12 +98,21 @@ void ConvertingViewCtrl::loaderDVDWithType(int importType)
 
 void ConvertingViewCtrl::loadItemsWithThumbmail(const IM_MediaItemList &items)
 {
+    const auto log = newPictureLog();
     for (const auto &item : items) {
-        if (item && item->image().isNull())
-            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item->mediaPath(), this,
+        if (item && item->image().isNull()) {
+            log->noteAsked();
+            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item->mediaPath(), log.get(),
                                                                              kRowThumbnailSize);
+        }
     }
+    log->close();
     loadItems(items);
+}
+
+std::shared_ptr<ImportPictureLog> ConvertingViewCtrl::newPictureLog()
+{
+    return ImportPictureLog::keptIn(m_pictureLogs, *this, QStringLiteral("ConvertingViewCtrl"));
 }
 
 void ConvertingViewCtrl::loadItems(const IM_MediaItemList &items)
@@ -130,12 +139,17 @@ void ConvertingViewCtrl::mediaLoaderDidStartLoad(MediaImportFrontEnd &, const QS
         }
         return pictures;
     };
-    const QPointer<ConvertingViewCtrl> self(this);
-    const auto ask = [self](const QStringList &pictures) {
-        if (!self)
+    const std::weak_ptr<ImportPictureLog> weakLog = newPictureLog();
+    const auto ask = [weakLog](const QStringList &pictures, bool last) {
+        const auto log = weakLog.lock(); // gone with the list
+        if (!log)
             return;
-        for (const QString &path : pictures)
-            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, self.data(), kRowThumbnailSize);
+        for (const QString &path : pictures) {
+            log->noteAsked();
+            ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(path, log.get(), kRowThumbnailSize);
+        }
+        if (last)
+            log->close();
     };
     // Refused only while the application shuts down, when no picture is wanted any more. The pictures
     // are asked for a batch per turn of the main thread: hundreds at once would hold it for tens of
@@ -145,7 +159,10 @@ void ConvertingViewCtrl::mediaLoaderDidStartLoad(MediaImportFrontEnd &, const QS
         SubtitleChoice::listFoldersOf(files);
         constexpr qsizetype kBatch = 50;
         for (qsizetype at = 0; at < pictures.size(); at += kBatch)
-            dispatchOnMainThread([ask, batch = pictures.mid(at, kBatch)] { ask(batch); });
+            dispatchOnMainThread(
+                [ask, batch = pictures.mid(at, kBatch), last = at + kBatch >= pictures.size()] { ask(batch, last); });
+        if (pictures.isEmpty())
+            dispatchOnMainThread([ask] { ask({}, true); });
     });
 }
 

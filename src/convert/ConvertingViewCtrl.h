@@ -27,12 +27,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ConvertDialogs;
 class ConvertDockProgress;
 class ConvertRowActionOpener;
 class QMimeData;
 class ConvertingViewCtrlDelegate;
+class ImportPictureLog;
 class SleepInhibitor;
 struct tagEncodeParamEx;
 
@@ -445,6 +447,8 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
+    // A log for the pictures of one import's files (answers pass through it to this list).
+    std::shared_ptr<ImportPictureLog> newPictureLog();
     struct PendingInsertion
     {
         IM_MediaItemList items;
@@ -491,6 +495,9 @@ private:
     std::shared_ptr<MediaImportFrontEnd> m_mediaLoader;
     QList<std::shared_ptr<MediaImportFrontEnd>> m_runningLoaders; // imports not ended yet
     QHash<QString, QString> m_thumbnailDic;
+    // The pictures of each import's files: their answers come here through them, and the files without
+    // one are logged in a line per import. Those done are dropped when the next import starts.
+    std::vector<std::shared_ptr<ImportPictureLog>> m_pictureLogs;
     std::unique_ptr<IM_ConvertTaskManager> m_convertTaskManager;
     IM_ConvertTaskPtr m_mergerTask;
     int m_mergerIndex = -1;

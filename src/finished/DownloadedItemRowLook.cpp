@@ -4,6 +4,7 @@
 #include "Localizer.h"
 #include "TextFormatting.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,6 +43,14 @@ void applyButtonsOfType(DownloadedItemRowLook &look, int displayType, bool isTas
     }
 }
 
+// A task that went through short of something: its own mark and colour, not those of a success.
+void markDoneWithWarning(DownloadedItemRowLook &look)
+{
+    look.resultMark = DownloadedItemRowLook::ResultMark::DoneWithWarning;
+    look.resultSlice = QStringLiteral("Slice-Result-Warning");
+    look.resultColor = QStringLiteral("warningColor");
+}
+
 void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record, int type, bool exists)
 {
     look.side = DownloadedItemRowLook::Side::Information;
@@ -66,6 +75,7 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
     case 4:
         look.resultSlice = QStringLiteral("mainform-461");
         look.resultColor = QStringLiteral("color_A26EEA");
+        look.resultMark = DownloadedItemRowLook::ResultMark::Done;
         if (type == 3) {
             look.resultText = tr("Converter successfully");
             const QString converted = record.covertedFilePath();
@@ -76,18 +86,22 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
             // A transfer done all the same says what it could not do (its tags not updated).
             const QString note = record.taskStateStr();
             look.resultText = note.isEmpty() ? tr("Transfer successfully") : note;
+            if (!note.isEmpty())
+                markDoneWithWarning(look);
         }
         look.startVisible = false;
         look.resultVisible = type != 1;
-        // What the finish left to say (a download kept beside its converted file) is said on every list.
+        // What the finish left to say (the library could not record the download) is said on every list.
         if (!record.taskFinishStr().isEmpty()) {
             look.resultText = record.taskFinishStr();
             look.resultVisible = true;
+            markDoneWithWarning(look);
         }
         break;
     case 5:
         look.resultColor = QStringLiteral("orangeTextColor");
         look.resultSlice = QStringLiteral("mainform-462");
+        look.resultMark = DownloadedItemRowLook::ResultMark::Failed;
         if (type == 3) {
             look.resultText = tr("Convert Failed");
             look.startVisible = true;
@@ -109,9 +123,8 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
         // What the finish of the download left to say (the library could not record it) shows too.
         if (!record.taskFinishStr().isEmpty()) {
             look.resultText = record.taskFinishStr();
-            look.resultColor = QStringLiteral("orangeTextColor");
-            look.resultSlice = QStringLiteral("mainform-462");
             look.resultVisible = true;
+            markDoneWithWarning(look);
         }
         break;
     }
@@ -191,6 +204,88 @@ QString DownloadedItemRowLook::shownStatus() const
     if (side == Side::Task)
         return statusText;
     return resultVisible ? resultText : QString();
+}
+
+QString DownloadedItemRowLook::resultMarkName() const
+{
+    switch (resultMark) {
+    case ResultMark::Done:
+        return tr("Done");
+    case ResultMark::DoneWithWarning:
+        return tr("Done with a warning");
+    case ResultMark::Failed:
+        return tr("Failed");
+    case ResultMark::None:
+        break;
+    }
+    return {};
+}
+
+QString DownloadedItemRowLook::accessibleStatus() const
+{
+    const QString status = shownStatus();
+    if (side == Side::Task || !resultVisible || resultMark == ResultMark::None)
+        return status;
+    return status.isEmpty() ? resultMarkName() : resultMarkName() + QStringLiteral(", ") + status;
+}
+
+QList<QPair<DownloadedItemRowLook::ActionButton, QRectF>>
+DownloadedItemRowLook::actionButtonFrames(ActionLayout layout, qreal stripWidth, qreal stripHeight)
+{
+    struct Slot
+    {
+        ActionButton button;
+        bool shown;
+        QSizeF size;
+    };
+    const Slot order[] = {
+        {ActionButton::Delete, layout != ActionLayout::Convertering, QSizeF(16, 16)},
+        {ActionButton::Stop, layout == ActionLayout::Convertering, QSizeF(26, 26)},
+        {ActionButton::Pause, layout == ActionLayout::Convertering, QSizeF(26, 26)},
+        {ActionButton::Transfer, layout == ActionLayout::ConverterFinish || layout == ActionLayout::Convertering,
+         QSizeF(140, 28)},
+        {ActionButton::Converter, layout == ActionLayout::Downloaded, QSizeF(90, 28)},
+    };
+    QList<QPair<ActionButton, QRectF>> frames;
+    qreal right = stripWidth - 24;
+    for (const Slot &slot : order) {
+        if (!slot.shown)
+            continue;
+        const qreal x = right - slot.size.width();
+        frames.append({slot.button, QRectF(QPointF(x, std::trunc((stripHeight - slot.size.height()) / 2)), slot.size)});
+        right = x - 12;
+    }
+    return frames;
+}
+
+qreal DownloadedItemRowLook::actionStripReach(ActionLayout layout)
+{
+    const QRectF strip = actionViewFrame(0);
+    qreal left = strip.width() - 24;
+    for (const auto &frame : actionButtonFrames(layout, strip.width(), strip.height()))
+        left = std::min(left, frame.second.left());
+    return strip.width() - left;
+}
+
+DownloadedItemRowLook::ResultPlace DownloadedItemRowLook::placeResult(qreal detailsLeft, qreal detailsEnd, qreal right,
+                                                                      qreal textWidth)
+{
+    // The mark, 4 points of space, then the text.
+    constexpr qreal kMark = 16;
+    constexpr qreal kTextOffset = 20;
+    ResultPlace place;
+    if (detailsEnd + kTextOffset + textWidth <= right) {
+        const qreal top = detailsTop(false);
+        place.mark = QRectF(detailsEnd, top, kMark, kMark);
+        place.text = QRectF(detailsEnd + kTextOffset, top, textWidth, 16);
+        return place;
+    }
+    place.ownLine = true;
+    const qreal top = detailsTop(true) + 22;
+    place.mark = QRectF(detailsLeft, top, kMark, kMark);
+    const qreal left = detailsLeft + kTextOffset;
+    place.text = QRectF(left, top, std::clamp<qreal>(right - left, 0, textWidth), 16);
+    return place;
 }
 
 QRectF DownloadedItemRowLook::actionViewFrame(qreal rowWidth, bool collapsedPlaylistHeader)

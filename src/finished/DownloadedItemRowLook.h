@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QRectF>
 #include <QString>
 
@@ -38,6 +40,10 @@ struct DownloadedItemRowLook
     QString resultText;
     QString resultSlice;
     QString resultColor;
+    // What the result's mark says: the task went through, went through short of something (a transfer
+    // whose tags could not be updated, a download the library could not record), or failed.
+    enum class ResultMark { None, Done, DoneWithWarning, Failed };
+    ResultMark resultMark = ResultMark::None;
 
     // The start button (convert or transfer), the pause and the cancel buttons.
     bool startVisible = false;
@@ -60,6 +66,33 @@ struct DownloadedItemRowLook
     // What the row says of its task, as it shows it: the running task's status, else its result when
     // shown (empty when the row says nothing of a task).
     QString shownStatus() const;
+    // The result mark's name for assistive tools ("Done", "Done with a warning", "Failed"; empty for none).
+    QString resultMarkName() const;
+    // What a screen reader is told of the task: the shown status after the mark's name, when a mark shows.
+    QString accessibleStatus() const;
+
+    // The buttons of the action strip in a layout, from its right end leftwards, and where they sit in a
+    // strip of that size.
+    enum class ActionButton { Delete, Stop, Pause, Transfer, Converter };
+    static QList<QPair<ActionButton, QRectF>> actionButtonFrames(ActionLayout layout, qreal stripWidth,
+                                                                 qreal stripHeight);
+    // How far from the row's right end the strip's leftmost button of a layout reaches.
+    static qreal actionStripReach(ActionLayout layout);
+
+    // Where a row puts the result of its task, in the row's coordinates (y down): its 16-point mark and
+    // its text. After the details, on their line, when the whole text fits before `right`; else on a
+    // line of its own under them, starting where the details start (the title and the details then move
+    // up: titleTop, detailsTop). The text's rectangle is as wide as the text, and ends at `right` only
+    // where even its own line is too short for it (the text is then cut).
+    struct ResultPlace
+    {
+        QRectF mark;
+        QRectF text;
+        bool ownLine = false;
+    };
+    static ResultPlace placeResult(qreal detailsLeft, qreal detailsEnd, qreal right, qreal textWidth);
+    static qreal titleTop(bool resultOnOwnLine) { return resultOnOwnLine ? 5 : 12; }
+    static qreal detailsTop(bool resultOnOwnLine) { return resultOnOwnLine ? 33 : 47; }
 
     // The strip's frame in a row of that width (points, y down): the right 270 points, 81 high (117
     // for a collapsed playlist header).

@@ -2,10 +2,12 @@
 #include "ConvertDockProgress.h"
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
+#include "FFmpegThumbnailCenter.h"
 #include "FormatItemFormatSelector.h"
 #include "FourCC.h"
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
+#include "MediaLoaderCtr.h"
 #include "NotificationCenter.h"
 #include "QelTranscodeKit.h"
 #include "RecordingCatalogueSink.h"
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -779,6 +782,51 @@ TEST_F(ConvertingList, AnImportLogsASummaryNotALinePerFile)
         ASSERT_EQ(list->getMediaNodeArray().size(), rows);
         const qsizetype written = loggedLines() - before;
         EXPECT_LE(written, 10) << "lines for " << files << " files";
+    }
+}
+
+// The files of an import that give no picture (audio without a cover, files no frame can be read from)
+// are named in one line for the import, not a line each: a folder of thousands of songs would
+// otherwise fill the log with them.
+TEST_F(ConvertingList, FilesWithoutAPictureAreSummedUpInOneLinePerImport)
+{
+    ThumbnailCenter::setDefaultThumbnailCenter(std::make_unique<FFmpegThumbnailCenter>());
+    const auto back = qScopeGuard([] { ThumbnailCenter::setDefaultThumbnailCenter(nullptr); });
+    const auto logText = [] {
+        IM_Logger::flush();
+        QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    QTemporaryDir folder;
+    QStringList files;
+    for (int i = 0; i < 60; ++i) {
+        files << folder.filePath(QStringLiteral("song%1.mp3").arg(i, 2, 10, QLatin1Char('0')));
+        QFile file(files.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no sound and no picture in here");
+    }
+    const qsizetype before = logText().size();
+    const auto linesAboutThem = [&] {
+        QStringList lines;
+        for (const QString &line : logText().mid(before).split(QLatin1Char('\n'))) {
+            if (line.contains(QStringLiteral("no picture for")) && line.contains(folder.path()))
+                lines << line;
+        }
+        return lines;
+    };
+    MediaLoaderCtr importer;
+    for (const int imports : {1, 2}) {
+        list->mediaLoaderDidStartLoad(importer, files);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return linesAboutThem().size() >= imports; }, 60000)) << imports;
+    }
+    const QStringList lines = linesAboutThem();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString &line : lines) {
+        EXPECT_TRUE(line.contains(QStringLiteral("no picture for 60 of 60 file(s)"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(files.at(0) + QStringLiteral(", ") + files.at(1))) << line.toStdString();
+        EXPECT_TRUE(line.contains(files.at(4))) << line.toStdString();
+        EXPECT_FALSE(line.contains(files.at(5))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" and 55 more"))) << line.toStdString();
     }
 }
 

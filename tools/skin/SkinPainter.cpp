@@ -159,6 +159,13 @@ bool drawGlyph(QPainter &p, const QString &name, const QRectF &r, const QColor &
         }
         path.closeSubpath();
         p.fillPath(path, c);
+    } else if (name == QLatin1String("exclaim")) {
+        // An exclamation mark: a stroke and a dot under it.
+        p.setPen(pen);
+        p.drawLine(pt(0.5, 0.18), pt(0.5, 0.58));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(pt(0.5, 0.8), stroke * 0.65, stroke * 0.65);
     } else if (name == QLatin1String("dash")) {
         p.setPen(pen);
         p.drawLine(pt(0.28, 0.5), pt(0.72, 0.5));

@@ -51,8 +51,9 @@ TransferListView::TransferListView(TransferManagerViewCtrl &list, QWidget *paren
     , list_(list)
 {
     setObjectName(QStringLiteral("TransferListView"));
-    // The strip of a transfer row offers Delete only.
+    // The strip of a transfer row offers Delete only; the drawn rows leave the same room for it.
     liveRow_->setFixedActionLayout(DownloadedItemRowLook::ActionLayout::Converter);
+    stamp_->setFixedActionLayout(DownloadedItemRowLook::ActionLayout::Converter);
 
     addMenuAction(QStringLiteral("Transfer"), [this] {
         syncSelection();

@@ -10,6 +10,7 @@
 #include "GolobFun.h"
 #include "IM_Logger.h"
 #include "IOSMediaManager.h"
+#include "ImportPictureLog.h"
 #include "LocalizedPlural.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
@@ -230,6 +231,7 @@ void TransferManagerViewCtrl::addTransferItemIsImport(const QList<std::shared_pt
                                                       bool isImport)
 {
     QList<Node> &list = mutableItemArray();
+    const auto pictures = ImportPictureLog::keptIn(m_pictureLogs, *this, QStringLiteral("TransferManagerViewCtrl"));
     for (const auto &record : records) {
         if (!record)
             continue;
@@ -248,12 +250,15 @@ void TransferManagerViewCtrl::addTransferItemIsImport(const QList<std::shared_pt
         if (row->thumbnailPath().isEmpty() || !QFileInfo::exists(row->thumbnailPath())) {
             ThumbnailCenter &center = ThumbnailCenter::defaultThumbnailCenter();
             const QString picture = center.pickThumbnailWithMediaPath(path, -1, -1);
-            if (!picture.isEmpty())
+            if (!picture.isEmpty()) {
                 keepPicture(picture, path);
-            else
-                center.thumbnailWithMediaPath(path, this, kRowThumbnailSize);
+            } else {
+                pictures->noteAsked();
+                center.thumbnailWithMediaPath(path, pictures.get(), kRowThumbnailSize);
+            }
         }
     }
+    pictures->close();
     refreshTransferTableView();
 }
 

@@ -10,9 +10,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DownloadNode;
 class FileInfoItem;
+class ImportPictureLog;
 class MGHoverButton;
 class MediaPlayerPathList;
 class QLabel;
@@ -182,4 +184,6 @@ private:
     std::unique_ptr<MediaImportFrontEnd> m_importer;
     int m_nextFileId = 1;
     QString m_pictureFolder; // the rows' own copies of their pictures
+    // The pictures asked for each batch of files added: the files without one are logged in a line a batch.
+    std::vector<std::shared_ptr<ImportPictureLog>> m_pictureLogs;
 };

@@ -88,6 +88,7 @@ void FFmpegThumbnailCenter::request(const QString &mediaPath, ThumbnailTarget *t
             + QStringLiteral(".png"));
     const std::weak_ptr<const void> alive = target ? target->lifetimeToken() : std::weak_ptr<const void>();
     const auto limits = MediaProbe::Limits::within(m_timeLimit, m_stop);
+    const bool reportedByTarget = target && target->reportsMissingPictures();
     QPointer<FFmpegThumbnailCenter> self(this);
 
     m_worker->post([=, this] {
@@ -107,7 +108,7 @@ void FFmpegThumbnailCenter::request(const QString &mediaPath, ThumbnailTarget *t
                     IM_Logger::error(QStringLiteral("ThumbnailCenter: cannot write %1 %2").arg(file, error));
             }
         }
-        if (image.isNull())
+        if (image.isNull() && !reportedByTarget)
             IM_Logger::info(QStringLiteral("ThumbnailCenter: no picture for %1").arg(mediaPath));
         // The center outlives its worker (its destructor joins it); the queued call is dropped if the
         // center is gone before it runs.

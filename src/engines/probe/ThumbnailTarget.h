@@ -23,6 +23,9 @@ public:
 
     virtual void onGetThumbnail(const QImage & /*image*/, const QString & /*mediaPath*/, const QSize & /*picSize*/) { }
     virtual void onThumbnailEnd(const QString & /*mediaPath*/, double /*thumbnailTime*/, int /*programID*/) { }
+    // A target that logs the files without a picture itself (one line for a whole import) answers true;
+    // the center then does not log them one by one. Asked when the request is made.
+    virtual bool reportsMissingPictures() const { return false; }
 
     std::weak_ptr<const void> lifetimeToken() const { return m_alive; }
 

@@ -153,24 +153,17 @@ void DownloadedActionViewCtrl::resizeEvent(QResizeEvent *event)
     place();
 }
 
-// The shown buttons from the right edge leftwards, centred on the strip's height.
+// The shown buttons from the right edge leftwards, centred on the strip's height (the rows keep their
+// texts clear of them by the same rule).
 void DownloadedActionViewCtrl::place()
 {
-    struct Slot
-    {
-        SkinButton *button;
-        QSize size;
-    };
-    const Slot order[] = {
-        {deleteButton_, QSize(16, 16)},    {stopButton_, QSize(26, 26)},      {pauseButton_, QSize(26, 26)},
-        {transferButton_, QSize(140, 28)}, {converterButton_, QSize(90, 28)},
-    };
-    int right = width() - 24;
-    for (const Slot &slot : order) {
-        if (slot.button->isHidden())
-            continue;
-        const int x = right - slot.size.width();
-        slot.button->setGeometry(x, (height() - slot.size.height()) / 2, slot.size.width(), slot.size.height());
-        right = x - 12;
+    using Button = DownloadedItemRowLook::ActionButton;
+    for (const auto &[button, frame] : DownloadedItemRowLook::actionButtonFrames(layout_, width(), height())) {
+        SkinButton *shown = button == Button::Delete ? deleteButton_
+            : button == Button::Stop                 ? stopButton_
+            : button == Button::Pause                ? pauseButton_
+            : button == Button::Transfer             ? transferButton_
+                                                     : converterButton_;
+        shown->setGeometry(frame.toRect());
     }
 }

@@ -30,13 +30,14 @@ namespace {
 
 const QString kMain = QStringLiteral("MainSlice");
 
-// The row's fixed places (points, y down, in a row 81 high).
+// The row's fixed places (points, y down, in a row 81 high); the lines' tops are the look's.
 constexpr qreal kTitleX = 174;
-constexpr qreal kTitleY = 12;
 constexpr qreal kTitleHeight = 24;
-constexpr qreal kDetailsY = 47;
-// Room kept at the right end for the action strip and the show-in-Finder button.
+// Room kept at the right end of the title and of a running task's bar for the action strip and the
+// show-in-Finder button.
 constexpr qreal kRightReserve = 270 + 40;
+// The start button of a transfer row: "Transfer", or "Retry" after a failure.
+constexpr int kTransferButtonWidth = 96;
 
 QColor named(const char *name)
 {
@@ -52,12 +53,12 @@ void skinStates(SkinButton *button, const QString &normal, const QString &hover,
 }
 
 // One detail of the second line: an icon and its text; returns the x after it.
-qreal drawDetail(QPainter &p, qreal x, const QString &slice, const QString &text, const QFontMetricsF &metrics)
+qreal drawDetail(QPainter &p, qreal x, qreal y, const QString &slice, const QString &text, const QFontMetricsF &metrics)
 {
-    SliceAssistant::drawImage(p, QRectF(x, kDetailsY + 1, 14, 14), slice, kMain);
+    SliceAssistant::drawImage(p, QRectF(x, y + 1, 14, 14), slice, kMain);
     x += 19;
     const qreal width = metrics.horizontalAdvance(text);
-    p.drawText(QRectF(x, kDetailsY, width + 2, 16), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.drawText(QRectF(x, y, width + 2, 16), Qt::AlignLeft | Qt::AlignVCenter, text);
     return x + width + 18;
 }
 
@@ -263,12 +264,38 @@ QRectF DownloadedItemViewCtrl::thumbnailRect() const
     return QRectF(28, kRowHeight - 5 - 70, 126, 70);
 }
 
-QRectF DownloadedItemViewCtrl::titleRect() const
+bool DownloadedItemViewCtrl::resultOnOwnLine() const
 {
-    return QRectF(kTitleX, kTitleY, std::max<qreal>(80, width() - kTitleX - kRightReserve), kTitleHeight);
+    return look_.side == DownloadedItemRowLook::Side::Information && look_.resultVisible && resultPlace().ownLine;
 }
 
-QRectF DownloadedItemViewCtrl::resultTextRect() const
+QRectF DownloadedItemViewCtrl::titleRect() const
+{
+    return QRectF(kTitleX, DownloadedItemRowLook::titleTop(resultOnOwnLine()),
+                  std::max<qreal>(80, width() - kTitleX - kRightReserve), kTitleHeight);
+}
+
+bool DownloadedItemViewCtrl::startButtonShown() const
+{
+    return look_.startVisible && look_.side == DownloadedItemRowLook::Side::Information && downloadNode();
+}
+
+QRect DownloadedItemViewCtrl::startButtonFrame() const
+{
+    if (displayType_ == 4) {
+        // Beside the buttons the strip shows for the row, so that the row's words have the room before it.
+        const qreal reach = DownloadedItemRowLook::actionStripReach(actionLayout());
+        return QRect(int(width() - reach) - 12 - kTransferButtonWidth, 27, kTransferButtonWidth, 28);
+    }
+    return QRect(width() - 270 - 16 - 26, 27, 26, 26);
+}
+
+DownloadedItemRowLook::ActionLayout DownloadedItemViewCtrl::actionLayout() const
+{
+    return fixedActionLayout_.value_or(look_.actionLayout);
+}
+
+DownloadedItemRowLook::ResultPlace DownloadedItemViewCtrl::resultPlace() const
 {
     // After the details drawn before it, as paintEvent draws them.
     const QFontMetricsF metrics(ViewDrawing::systemFont(12));
@@ -280,20 +307,34 @@ QRectF DownloadedItemViewCtrl::resultTextRect() const
         after(look_.typeText);
     if (look_.resolutionVisible)
         after(look_.resolutionText);
-    const qreal left = x + 20;
-    // The reason ends before the Retry (or Transfer) button: a long one is cut, and reads whole in the
-    // row's tip.
-    qreal right = width() - kRightReserve;
-    if (startBtn_->isVisibleTo(this))
-        right = std::min<qreal>(right, startBtn_->geometry().left() - 8);
-    const qreal wanted = metrics.horizontalAdvance(look_.resultText) + 2;
-    return QRectF(left, kDetailsY, std::clamp<qreal>(right - left, 0, wanted), 16);
+    // The words end before what is to their right: the start button (Retry, Transfer...) when it shows,
+    // else the buttons of the action strip (which the row under the mouse gets). A long text goes on a
+    // line of its own, and is cut only where that is too short; it reads whole in the row's tip.
+    qreal right = width() - DownloadedItemRowLook::actionStripReach(actionLayout()) - 8;
+    if (startButtonShown())
+        right = std::min<qreal>(right, startButtonFrame().left() - 8);
+    const qreal wanted = look_.resultText.isEmpty() ? 0 : metrics.horizontalAdvance(look_.resultText) + 2;
+    return DownloadedItemRowLook::placeResult(kTitleX, x, right, wanted);
+}
+
+QRectF DownloadedItemViewCtrl::resultTextRect() const
+{
+    return resultPlace().text;
+}
+
+QRectF DownloadedItemViewCtrl::resultMarkRect() const
+{
+    return resultPlace().mark;
 }
 
 QString DownloadedItemViewCtrl::shownResultText() const
 {
     const QFontMetricsF metrics(ViewDrawing::systemFont(12));
-    return metrics.elidedText(look_.resultText, Qt::ElideRight, resultTextRect().width());
+    const QRectF rect = resultTextRect();
+    // The rectangle is as wide as the whole text when it fits: given whole, not measured again.
+    if (rect.width() >= metrics.horizontalAdvance(look_.resultText) + 2)
+        return look_.resultText;
+    return metrics.elidedText(look_.resultText, Qt::ElideRight, rect.width());
 }
 
 void DownloadedItemViewCtrl::layoutChildren()
@@ -308,9 +349,8 @@ void DownloadedItemViewCtrl::layoutChildren()
 
     const bool task = look_.side == DownloadedItemRowLook::Side::Task;
     const int buttonsRight = width() - 270 - 16;
-    startBtn_->setGeometry(buttonsRight - (displayType_ == 4 ? 96 : 26), 27, displayType_ == 4 ? 96 : 26,
-                           displayType_ == 4 ? 28 : 26);
-    startBtn_->setVisible(look_.startVisible && !task && downloadNode());
+    startBtn_->setGeometry(startButtonFrame());
+    startBtn_->setVisible(startButtonShown());
     if (displayType_ == 4 && !look_.startTitle.isEmpty() && startBtn_->text() != look_.startTitle) {
         startBtn_->setTitle(look_.startTitle); // "Transfer", or "Retry" after a failure
         startBtn_->setAccessibleName(look_.startTitle);
@@ -383,22 +423,27 @@ void DownloadedItemViewCtrl::paintEvent(QPaintEvent *)
         QColor detail = text;
         detail.setAlphaF(detail.alphaF() * 0.8f);
         p.setPen(detail);
+        const qreal y = DownloadedItemRowLook::detailsTop(resultOnOwnLine());
         qreal x = kTitleX;
-        x = drawDetail(p, x, QStringLiteral("Slice-picture-131_"), look_.timeText, metrics);
-        x = drawDetail(p, x, QStringLiteral("Slice-picture-133_"), look_.sizeText, metrics);
+        x = drawDetail(p, x, y, QStringLiteral("Slice-picture-131_"), look_.timeText, metrics);
+        x = drawDetail(p, x, y, QStringLiteral("Slice-picture-133_"), look_.sizeText, metrics);
         if (!look_.typeText.isEmpty())
-            x = drawDetail(p, x, QStringLiteral("Slice-picture-127_"), look_.typeText, metrics);
+            x = drawDetail(p, x, y, QStringLiteral("Slice-picture-127_"), look_.typeText, metrics);
         if (look_.resolutionVisible)
-            x = drawDetail(p, x, QStringLiteral("Slice-picture-129_"), look_.resolutionText, metrics);
+            x = drawDetail(p, x, y, QStringLiteral("Slice-picture-129_"), look_.resolutionText, metrics);
         if (look_.resultVisible) {
-            SliceAssistant::drawImage(p, QRectF(x, kDetailsY, 16, 16), look_.resultSlice, kMain);
-            p.setPen(ThemeColor::colorWithSelector(look_.resultColor).resolvedThemeColor());
-            p.drawText(resultTextRect(), Qt::AlignLeft | Qt::AlignVCenter, shownResultText());
+            const DownloadedItemRowLook::ResultPlace place = resultPlace();
+            SliceAssistant::drawImage(p, place.mark, look_.resultSlice, kMain);
+            // On a selected row the words take the selection's text colour: the result colours are
+            // made for the list's background, and one of them is the selection's own.
+            p.setPen(highlighted_ ? text : ThemeColor::colorWithSelector(look_.resultColor).resolvedThemeColor());
+            p.drawText(place.text, Qt::AlignLeft | Qt::AlignVCenter, shownResultText());
         }
     } else {
         // The task: a bar with its percentage, the state below it.
         const qreal barWidth = std::max<qreal>(60, width() - kTitleX - kRightReserve - 60);
-        const QRectF track(kTitleX, kDetailsY - 4, barWidth, 6);
+        const qreal detailsY = DownloadedItemRowLook::detailsTop(false);
+        const QRectF track(kTitleX, detailsY - 4, barWidth, 6);
         p.setPen(Qt::NoPen);
         p.setBrush(named("slotColor"));
         p.drawRoundedRect(track, 3, 3);
@@ -413,7 +458,7 @@ void DownloadedItemViewCtrl::paintEvent(QPaintEvent *)
         QString state = look_.statusText;
         if (!look_.secondStatusText.isEmpty())
             state += QStringLiteral("   ") + look_.secondStatusText;
-        p.drawText(QRectF(kTitleX, kDetailsY + 6, barWidth, 16), Qt::AlignLeft | Qt::AlignVCenter, state);
+        p.drawText(QRectF(kTitleX, detailsY + 6, barWidth, 16), Qt::AlignLeft | Qt::AlignVCenter, state);
     }
     DrawSeparatorInRect(p, QRectF(10, h - 1, width() - 20, 1));
 }
@@ -441,7 +486,7 @@ void DownloadedItemViewCtrl::resetActionView()
     if (!actionCtrl_)
         return;
     actionCtrl_->setGeometry(DownloadedItemRowLook::actionViewFrame(width()).toRect());
-    actionCtrl_->displayWith(fixedActionLayout_.value_or(look_.actionLayout));
+    actionCtrl_->displayWith(actionLayout());
 }
 
 void DownloadedItemViewCtrl::addPlayBtn(QAbstractButton *button)

@@ -114,10 +114,15 @@ public:
     // DownloadedActionDelegate: 1 Delete, 2 Converter, 3 transfer; other codes do nothing.
     void downloadedActionChangedWithType(DownloadedActionViewCtrl &strip, int type) override;
 
-    // Where the second line's result (a transfer's reason of failure) is drawn, and its text as drawn:
-    // cut short so that it ends before the row's start button.
+    // Where the result's text (a transfer's reason of failure) is drawn, and the text as drawn: after the
+    // details, or on a line of its own under them when it does not fit there; it ends before the row's
+    // start button or the action strip's buttons, and is cut only where even its own line is too short.
     QRectF resultTextRect() const;
     QString shownResultText() const;
+    // Where the result's mark is drawn (before its text).
+    QRectF resultMarkRect() const;
+    // The result has a line of its own (the title and the details move up).
+    bool resultOnOwnLine() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -130,6 +135,10 @@ private:
     void layoutChildren();
     void endTitleEditing(bool keep);
     QRectF titleRect() const;
+    bool startButtonShown() const;
+    QRect startButtonFrame() const;
+    DownloadedItemRowLook::ActionLayout actionLayout() const;
+    DownloadedItemRowLook::ResultPlace resultPlace() const;
     QRectF thumbnailRect() const;
     void send(void (DownloadedItemViewCtrlDelegate::*message)(DownloadedItemViewCtrl &, const Node &));
 

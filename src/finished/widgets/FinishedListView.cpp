@@ -84,7 +84,7 @@ void FinishedListView::finishSetUp()
 {
     model_ = new FinishedListModel([this]() -> const QList<Node> & { return shownNodes(); }, this);
     model_->setStatusText([this](const DownloadedItem &record) {
-        return DownloadedItemRowLook::of(record, displayType_, fileExists(record.filePath()), false).shownStatus();
+        return DownloadedItemRowLook::of(record, displayType_, fileExists(record.filePath()), false).accessibleStatus();
     });
     // Only ever rendered into the table: never shown, it has no window, so screen readers and the
     // window system never see it (render draws a hidden widget's children all the same).

@@ -7,10 +7,16 @@
 #include "DownloadedItemViewCtrlDelegate.h"
 #include "FinishedListTestSupport.h"
 #include "SkinButton.h"
+#include "ThemeColor.h"
 
 #include <QAccessible>
 #include <QDirIterator>
+#include <QMap>
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace FinishedListTestSupport;
 using Layout = DownloadedItemRowLook::ActionLayout;
@@ -153,6 +159,90 @@ TEST(FinishedRowLook, AFinishNoteIsShownOnEveryList)
     }
 }
 
+// A task that went through short of something (a transfer whose tags could not be updated, a download
+// the library could not record) has a mark of its own, named apart from success and failure.
+TEST(FinishedRowLook, APartialSuccessHasAMarkOfItsOwn)
+{
+    using Mark = DownloadedItemRowLook::ResultMark;
+    struct Case
+    {
+        const char *what;
+        int type;
+        quint64 task;
+        const char *stateText;
+        const char *finishText;
+        Mark mark;
+    };
+    const Case cases[] = {
+        {"transferred", 4, 4, "", "", Mark::Done},
+        {"transferred without its tags", 4, 4, "Transferred, but its tags could not be updated", "",
+         Mark::DoneWithWarning},
+        {"transfer failed", 4, 5, "The device did not take the file", "", Mark::Failed},
+        {"download the library could not record", 1, 0, "", "Not saved in the library", Mark::DoneWithWarning},
+        {"conversion done, download kept", 3, 4, "", "Converted; the download was kept beside it",
+         Mark::DoneWithWarning},
+        {"conversion failed", 3, 5, "", "", Mark::Failed},
+    };
+    QMap<Mark, QString> slices, names;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DownloadedItem record;
+        record.setFilePath(QStringLiteral("/media/clip.mp4"));
+        record.setTaskStatus(c.task);
+        record.setTaskStateStr(QString::fromLatin1(c.stateText));
+        record.setTaskFinishStr(QString::fromLatin1(c.finishText));
+        const auto look = DownloadedItemRowLook::of(record, c.type, true, true);
+        ASSERT_TRUE(look.resultVisible);
+        EXPECT_EQ(look.resultMark, c.mark);
+        EXPECT_FALSE(look.resultSlice.isEmpty());
+        EXPECT_FALSE(look.resultMarkName().isEmpty());
+        // The same mark looks and is named the same on every list.
+        EXPECT_EQ(slices.value(c.mark, look.resultSlice), look.resultSlice);
+        EXPECT_EQ(names.value(c.mark, look.resultMarkName()), look.resultMarkName());
+        slices.insert(c.mark, look.resultSlice);
+        names.insert(c.mark, look.resultMarkName());
+        // A screen reader hears the mark's name before the words.
+        EXPECT_EQ(look.accessibleStatus(), look.resultMarkName() + QStringLiteral(", ") + look.resultText);
+    }
+    EXPECT_EQ(QSet<QString>(slices.cbegin(), slices.cend()).size(), 3) << "each mark has its own picture";
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), 3) << "each mark has its own name";
+}
+
+// The result goes after the details while the whole text fits there, else on a line of its own under
+// them; only where even that line is too short is its text cut.
+TEST(FinishedRowLook, TheResultTakesTheRoomItNeeds)
+{
+    struct Case
+    {
+        const char *what;
+        qreal detailsEnd, right, textWidth;
+        bool ownLine;
+        QRectF mark, text;
+    };
+    const Case cases[] = {
+        {"fits after the details", 400, 700, 200, false, {400, 47, 16, 16}, {420, 47, 200, 16}},
+        {"fits to the point", 400, 620, 200, false, {400, 47, 16, 16}, {420, 47, 200, 16}},
+        {"a mark alone", 400, 420, 0, false, {400, 47, 16, 16}, {420, 47, 0, 16}},
+        {"too long for the rest of the line", 400, 700, 439, true, {174, 55, 16, 16}, {194, 55, 439, 16}},
+        {"too long even alone", 400, 500, 439, true, {174, 55, 16, 16}, {194, 55, 306, 16}},
+        {"no room at all", 400, 150, 439, true, {174, 55, 16, 16}, {194, 55, 0, 16}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto place = DownloadedItemRowLook::placeResult(174, c.detailsEnd, c.right, c.textWidth);
+        EXPECT_EQ(place.ownLine, c.ownLine);
+        EXPECT_EQ(place.mark, c.mark);
+        EXPECT_EQ(place.text, c.text);
+    }
+    // Three lines still fit the row, and each starts under the one before.
+    const qreal title = DownloadedItemRowLook::titleTop(true);
+    const qreal details = DownloadedItemRowLook::detailsTop(true);
+    EXPECT_GE(title, 0);
+    EXPECT_GE(details, title + 24);
+    EXPECT_GE(cases[3].text.top(), details + 16);
+    EXPECT_LE(cases[3].text.bottom(), 81 - 4);
+}
+
 TEST(FinishedRowLook, Geometry)
 {
     EXPECT_EQ(DownloadedItemRowLook::actionViewFrame(800.7), QRectF(530, 0, 270, 81));
@@ -271,6 +361,101 @@ TEST_F(RowTest, AFailedTransferShowsItsReasonBesideRetry)
     }
     // A short reason on a wide row shows whole.
     EXPECT_EQ(row.shownResultText(), reason);
+}
+
+// The rows' words keep clear of the strip's buttons by the strip's own rule, in every layout.
+TEST_F(RowTest, TheStripReachesAsFarAsTheRowsKeepClear)
+{
+    DownloadedActionViewCtrl strip;
+    for (const Layout layout :
+         {Layout::Downloaded, Layout::OnlyDelete, Layout::Converter, Layout::ConverterFinish, Layout::Convertering}) {
+        strip.displayWith(layout);
+        int left = strip.width();
+        for (QWidget *button : strip.findChildren<QWidget *>()) {
+            if (!button->isHidden())
+                left = std::min(left, button->geometry().left());
+        }
+        EXPECT_EQ(strip.width() - left, DownloadedItemRowLook::actionStripReach(layout)) << int(layout);
+    }
+}
+
+// The transfer list at the window's default width: a transfer done without its tags, one that failed
+// for want of room on this computer and one for want of room on the device each show their words
+// whole, clear of the Retry button and of the strip; a partial success shows a mark of its own; a
+// selected row keeps its words, drawn in the selection's colours.
+TEST_F(RowTest, TransferRowsShowTheirWordsWholeAndKeepThemWhenSelected)
+{
+    struct Case
+    {
+        const char *name;
+        quint64 task;
+        QString text;
+    };
+    const QList<Case> cases {
+        {"partial.mp4", 4, QStringLiteral("Transferred, but its tags could not be updated")},
+        {"diskfull.mp4", 5,
+         QStringLiteral("The file could not be converted for the device: this computer's disk is full")},
+        {"nospace.mp4", 5, QStringLiteral("Not enough space on PHONEX: needs 53.0 MB, 30.0 MB free")},
+        {"done.mp4", 4, QString()},
+    };
+    // What the list's background and the selection are painted in under the rows.
+    const QColor background = ThemeColor::tableViewcommon_Color().resolvedThemeColor();
+    const QColor selection = ThemeColor::rowSelectedColor().resolvedThemeColor();
+    const auto render = [](DownloadedItemViewCtrl &row, const QColor &under) {
+        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(under);
+        row.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    // Pixels of a rectangle that stand out from the colour under them.
+    const auto inked = [](const QImage &image, const QRectF &rect, const QColor &under) {
+        int count = 0;
+        for (int y = int(rect.top()); y < int(rect.bottom()); ++y) {
+            for (int x = int(rect.left()); x < int(rect.right()); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - under.red()) + std::abs(c.green() - under.green())
+                        + std::abs(c.blue() - under.blue())
+                    > 90)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    QMap<QString, QImage> marks;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto record = this->record({QString::fromLatin1(c.name), Qt::transparent, 754, 1080});
+        record->setTaskStatus(c.task);
+        record->setTaskStateStr(c.text);
+        const auto node = DownloadNode::create(record);
+        DownloadedItemViewCtrl row(node);
+        row.setDisplayType(4);
+        row.setFixedActionLayout(Layout::Converter);
+        row.resize(980, DownloadedItemViewCtrl::kRowHeight);
+        row.show();
+        row.displayViewCtroller();
+        const QString words = row.look().resultText;
+        ASSERT_FALSE(words.isEmpty());
+        EXPECT_EQ(row.shownResultText(), words);
+        const QRectF text = row.resultTextRect();
+        EXPECT_LE(text.right(), row.width() - DownloadedItemRowLook::actionStripReach(Layout::Converter));
+        EXPECT_LE(text.bottom(), row.height());
+        if (row.satrtTaskButton()->isVisible()) {
+            EXPECT_EQ(row.satrtTaskButton()->text(), QStringLiteral("Retry"));
+            EXPECT_FALSE(text.intersects(row.satrtTaskButton()->geometry())) << "the words run under Retry";
+        }
+        EXPECT_EQ(row.toolTip(), words);
+
+        const QImage plain = render(row, background);
+        EXPECT_GT(inked(plain, text, background), 40);
+        marks.insert(QString::fromLatin1(c.name), plain.copy(row.resultMarkRect().toRect()));
+        row.setHighlighted(true);
+        const QImage selected = render(row, selection);
+        EXPECT_GT(inked(selected, text, selection), 40) << "the words are gone from the selected row";
+    }
+    EXPECT_NE(marks.value(QStringLiteral("partial.mp4")), marks.value(QStringLiteral("done.mp4")));
+    EXPECT_NE(marks.value(QStringLiteral("partial.mp4")), marks.value(QStringLiteral("nospace.mp4")));
+    EXPECT_EQ(marks.value(QStringLiteral("diskfull.mp4")), marks.value(QStringLiteral("nospace.mp4")));
 }
 
 TEST_F(RowTest, AFailedMoveToTheTrashKeepsTheFileAndSaysSo)
