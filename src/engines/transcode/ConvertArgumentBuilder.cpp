@@ -818,8 +818,8 @@ private:
         if (m_absoluteTimes)
             return absoluteSeekOf(s);
         const double start = relativeSeekOf(s);
-        if (s.whole || !m_hasVideo || m_copyVideo || m_copyAudio || m_options.exportSubtitle || m_smartCut
-            || m_stereo || s.item->ifoFileInfo() || seekLeadOf(*s.item) <= 0)
+        if (s.whole || !m_hasVideo || m_copyVideo || m_copyAudio || m_options.exportSubtitle || m_smartCut || m_stereo
+            || s.item->ifoFileInfo() || seekLeadOf(*s.item) <= 0)
             return start;
         const auto *found = SourceSeek::lookUp(m_options.seeks, inputPathOf(*s.item), s.start);
         return found ? std::clamp(found->seek, 0.0, start) : start;
@@ -1289,6 +1289,8 @@ private:
         input.sourcePath = inputPathOf(m_item);
         input.streamIndex = m_sourceVideo ? m_sourceVideo->index : -1;
         input.start = seekedStart();
+        if (const auto *found = SourceSeek::lookUp(m_options.seeks, input.sourcePath, s.start); found && !s.whole)
+            input.seekTo = found->seek;
         input.length = s.whole ? 0 : s.length;
         input.width = v.VideoWidth;
         input.height = v.VideoHeight;
