@@ -170,6 +170,17 @@ double fileStartOf(const IM_MediaItem &item)
     return file ? file->startTime : 0.0;
 }
 
+// Seconds of a piece that a source's stream covers, by the times the source states; the whole piece
+// where it states none.
+double coveredOf(const Segment &s, const ZQStreamInfo *stream)
+{
+    if (!stream || !(stream->duration > 0) || s.item->ifoFileInfo())
+        return s.length;
+    const double from = std::max(s.start, stream->startOffset);
+    const double to = std::min(s.start + s.length, stream->startOffset + stream->duration);
+    return std::max(0.0, to - from);
+}
+
 // Containers without an index are sought by guessing from their timestamps, and ffmpeg may land a
 // few frames past the point asked for; such a piece is sought this far ahead of its start and cut
 // exactly by its own filters.
@@ -639,8 +650,13 @@ private:
         } else {
             m_segments = segmentsOf(m_item);
         }
-        for (const auto &s : m_segments)
+        for (const auto &s : m_segments) {
             m_job.duration += s.length;
+            m_job.videoSeconds += coveredOf(s, LosslessDecision::selectedVideoStream(*s.item));
+            m_job.audioSeconds += replacementAudioOf(*s.item).isEmpty()
+                ? coveredOf(s, LosslessDecision::selectedAudioStream(*s.item))
+                : s.length;
+        }
         m_single = m_segments.size() == 1 && !joinsChildren(m_item);
         m_sourceVideo = m_single ? LosslessDecision::selectedVideoStream(m_item) : nullptr;
         m_sourceAudio = m_single ? LosslessDecision::selectedAudioStream(m_item) : nullptr;
@@ -778,6 +794,35 @@ private:
         if (s.whole)
             return 0;
         return copiesTrimmedSound() ? soundSpanOf(s, true).start : s.start;
+    }
+
+    // Where a piece cut on its source's clock is read from: its start where the container's seek is
+    // exact; else a point ahead of it from which decoding reaches its first picture (see SourceSeek),
+    // or a fixed lead ahead where that was not looked for.
+    double absoluteSeekOf(const Segment &s) const
+    {
+        const double lead = seekLeadOf(*s.item);
+        if (lead > 0 && !s.whole) {
+            if (const auto *found = SourceSeek::lookUp(m_options.seeks, inputPathOf(*s.item), s.start))
+                return std::clamp(found->seek, 0.0, s.start);
+        }
+        return std::max(0.0, s.start - lead);
+    }
+
+    // Where a piece's input is sought to. A piece cut by its filters on its source's clock, or one
+    // section decoded whole and cut by its filters from where it was read, is read from a point from
+    // which decoding reaches its first picture where the container is sought by guessing. A copied
+    // picture or sound, and a subtitle written beside the output, are cut by the seek itself.
+    double inputSeekOf(const Segment &s) const
+    {
+        if (m_absoluteTimes)
+            return absoluteSeekOf(s);
+        const double start = relativeSeekOf(s);
+        if (s.whole || !m_hasVideo || m_copyVideo || m_copyAudio || m_options.exportSubtitle || m_smartCut || m_stereo
+            || s.item->ifoFileInfo() || seekLeadOf(*s.item) <= 0)
+            return start;
+        const auto *found = SourceSeek::lookUp(m_options.seeks, inputPathOf(*s.item), s.start);
+        return found ? std::clamp(found->seek, 0.0, start) : start;
     }
 
     bool copiesTrimmedSound() const
@@ -934,7 +979,7 @@ private:
     {
         if (s.item->ifoFileInfo() || m_smartCut || m_stereo)
             return {};
-        const double base = m_absoluteTimes ? fileStartOf(*s.item) : -relativeSeekOf(s);
+        const double base = m_absoluteTimes ? fileStartOf(*s.item) : -inputSeekOf(s);
         const PieceSpan span
             = audio ? soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item)) : PieceSpan {s.start, s.start + s.length};
         QString range = QStringLiteral("start=") + num(std::max(0.0, base + span.start));
@@ -1036,8 +1081,7 @@ private:
                     // ahead where seeking is inexact, and read a little past its end so the sound can reach
                     // the picture's.
                     const bool cutByFilters = (!m_single || m_absoluteTimes) && !pieceCut(s, false).isEmpty();
-                    const double seek
-                        = m_absoluteTimes ? std::max(0.0, s.start - seekLeadOf(*s.item)) : relativeSeekOf(s);
+                    const double seek = inputSeekOf(s);
                     if (seek > 0)
                         m_args << QStringLiteral("-ss") << num(seek);
                     // A copied sound is cut by the reading: it ends with the picture after the last.
@@ -1052,8 +1096,9 @@ private:
             }
         }
         if (m_burnInput) {
-            // The subtitle file is read from the same place in time as the source.
-            if (const double start = seekedStart(); start > 0)
+            // The subtitle file is read from the same place in time as the source (laid over its
+            // picture before the cut).
+            if (const double start = seekedStart() > 0 ? inputSeekOf(m_segments.first()) : 0.0; start > 0)
                 m_args << QStringLiteral("-ss") << num(start);
             m_args << QStringLiteral("-i") << m_burnSource;
         }
@@ -1244,6 +1289,8 @@ private:
         input.sourcePath = inputPathOf(m_item);
         input.streamIndex = m_sourceVideo ? m_sourceVideo->index : -1;
         input.start = seekedStart();
+        if (const auto *found = SourceSeek::lookUp(m_options.seeks, input.sourcePath, s.start); found && !s.whole)
+            input.seekTo = found->seek;
         input.length = s.whole ? 0 : s.length;
         input.width = v.VideoWidth;
         input.height = v.VideoHeight;
@@ -1783,6 +1830,29 @@ bool ConvertArgumentBuilder::keepsSourceSubtitles(const IM_MediaItem &item)
 bool ConvertArgumentBuilder::copiesPicture(const IM_MediaItem &item)
 {
     return JobAssembly(item, QString(), ConvertOptions()).copiesPicture();
+}
+
+QList<SourceSeek::Request> ConvertArgumentBuilder::seekRequests(const IM_MediaItem &item)
+{
+    QList<Segment> pieces;
+    if (joinsChildren(item)) {
+        for (const auto &child : item.children()) {
+            if (child)
+                pieces << segmentsOf(*child);
+        }
+    } else {
+        pieces = segmentsOf(item);
+    }
+    QList<SourceSeek::Request> requests;
+    for (const Segment &s : std::as_const(pieces)) {
+        const double lead = seekLeadOf(*s.item);
+        // Sound alone is found wherever the seek lands: each of its packets starts anew.
+        if (s.whole || s.item->ifoFileInfo() || lead <= 0 || s.start <= lead || !itemHasVideo(*s.item))
+            continue;
+        const ZQStreamInfo *video = LosslessDecision::selectedVideoStream(*s.item);
+        requests.append({inputPathOf(*s.item), video ? video->index : -1, s.start, lead});
+    }
+    return requests;
 }
 
 ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString &outputFile,

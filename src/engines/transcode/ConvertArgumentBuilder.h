@@ -2,6 +2,7 @@
 
 #include "DVDTitleInput.h"
 #include "SmartCutInput.h"
+#include "SourceSeek.h"
 #include "StereoInput.h"
 #include "SubtitleCutInput.h"
 #include "TrimSectionCheck.h"
@@ -29,6 +30,10 @@ struct ConvertJob
     QList<SmartCutInput> smartCutInputs; // the picture of a smart-cut trim, read from a pipe fed by this process
     QList<SubtitleCutInput> subtitleCutInputs; // a trim's subtitle tracks, each read from a pipe fed by this process
     double duration = 0; // seconds of output, for the progress
+    // Seconds of picture and of sound the output is to hold: the output's length, less what the
+    // sources' own streams do not cover of it (a picture that ends before its sound).
+    double videoSeconds = 0;
+    double audioSeconds = 0;
     QList<double> sourceEnds; // merge: output time at which each source ends, in order
     bool accelerated = false; // a hardware encoder is used
     bool videoCopied = false;
@@ -50,6 +55,9 @@ struct ConvertOptions
     QString tag; // makes the temporary names unique
     bool smartCut = true; // a trim may copy its video, and its sound, between the cuts (see SmartCutInput)
     bool cutSubtitles = true; // a trim keeps its subtitle tracks, cut (see SubtitleCutInput); else drops them
+    // Where the pieces of sources sought by guessing are read from (see seekRequests); a piece not
+    // found here is sought a fixed lead ahead of its start.
+    QList<SourceSeek::Found> seeks;
 };
 
 // The one place that turns a media item (its probe record, encoding record, trim sections, stream
@@ -63,6 +71,10 @@ class ConvertArgumentBuilder
 {
 public:
     static ConvertJob build(const IM_MediaItem &item, const QString &outputFile, const ConvertOptions &options);
+
+    // The pieces of the item whose sources are sought by guessing, for SourceSeek::find to tell where
+    // their inputs are read from (in ConvertOptions::seeks); empty when every input's seek is exact.
+    static QList<SourceSeek::Request> seekRequests(const IM_MediaItem &item);
 
     // The record as the worker encodes it: fields left at 0 ("as the source") filled from the
     // source, a half without a source stream disabled, then corrected by the parameter check.

@@ -110,6 +110,7 @@ FFmpegConvertTask::FFmpegConvertTask(IM_MediaItemPtr item, const QString &output
 FFmpegConvertTask::~FFmpegConvertTask()
 {
     m_placer.wait(); // the outputs are being put in place: a finished result stays
+    *m_stopLooking = true;
     if (m_process && m_process->state() != QProcess::NotRunning) {
         // Released while working: stop the worker quietly and leave nothing behind.
         m_process->disconnect(this);
@@ -186,7 +187,12 @@ void FFmpegConvertTask::launch()
         }
     }
 
+    if (!m_seeks && lookForSeeks(*item))
+        return;
+
     ConvertOptions options;
+    options.seeks = m_seeks.value_or(QList<SourceSeek::Found>());
+    m_seeks.reset(); // a later start looks again: the sections may have changed
     options.accelerateDisabled = accelerateDisabled();
     options.httpMp4Repair = httpMp4Repair();
     options.exportSubtitle = exportSubtitle();
@@ -260,6 +266,33 @@ void FFmpegConvertTask::launch()
     // goes to the child alone, which has started nothing yet.)
     m_pid = m_process->processId();
     startDVDInputs();
+}
+
+bool FFmpegConvertTask::lookForSeeks(const IM_MediaItem &item)
+{
+    const QList<SourceSeek::Request> requests = ConvertArgumentBuilder::seekRequests(item);
+    if (requests.isEmpty())
+        return false;
+    m_probing = true;
+    *m_stopLooking = false;
+    std::weak_ptr<IM_ConvertTask> weak = weak_from_this();
+    const bool queued = GlobalQueue::async([weak, requests, stop = m_stopLooking] {
+        const QList<SourceSeek::Found> found = SourceSeek::find(requests, stop);
+        dispatchOnMainThread([weak, found] {
+            auto base = weak.lock();
+            auto *self = static_cast<FFmpegConvertTask *>(base.get());
+            if (!self || self->isStop() || !self->m_probing)
+                return;
+            self->m_probing = false;
+            self->m_seeks = found;
+            self->launch();
+        });
+    });
+    if (!queued) {
+        m_probing = false;
+        endWork(Failed, QStringLiteral("The engine is shutting down"));
+    }
+    return true;
 }
 
 bool FFmpegConvertTask::isFeedingDVD() const
@@ -626,6 +659,7 @@ void FFmpegConvertTask::cancelWork()
         return; // the end of the ending reports the cancel
     if (m_probing) {
         m_probing = false;
+        *m_stopLooking = true;
         endWork(Cancelled);
         return;
     }

@@ -18,6 +18,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -29,11 +32,96 @@ void addLine(QString &note, const QString &line)
     note = note.isEmpty() ? line : note + QLatin1Char('\n') + line;
 }
 
+// Encoders and muxers move the end by a frame or so; a source whose stated length is a little off
+// gives a little less. Less than four fifths, and half a second short, is a loss.
+bool muchShorter(double seconds, double expected)
+{
+    return expected > 0 && seconds < expected * 0.8 && expected - seconds > 0.5;
+}
+
+// Seconds a file's longest picture and longest sound stream hold, from the first packet's time to the
+// last one's end; nothing for a kind the file has no stream of. The durations a header states are
+// taken where it states them; the packets of the other streams are read.
+struct HeldSeconds
+{
+    std::optional<double> video;
+    std::optional<double> audio;
+};
+
+std::optional<double> statedSeconds(const AVStream &stream)
+{
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+        return double(stream.duration) * av_q2d(stream.time_base);
+    // Matroska states a track's length as a tag ("00:00:04.040000000").
+    if (const AVDictionaryEntry *tag = av_dict_get(stream.metadata, "DURATION", nullptr, 0)) {
+        const QStringList parts = QString::fromLatin1(tag->value).split(QLatin1Char(':'));
+        if (parts.size() == 3) {
+            const double seconds = parts.at(0).toDouble() * 3600 + parts.at(1).toDouble() * 60 + parts.at(2).toDouble();
+            if (seconds > 0)
+                return seconds;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<HeldSeconds> heldSecondsOf(const QString &path, const MediaProbe::Limits &limits)
+{
+    FFmpeg::Interrupt interrupt(limits);
+    const FFmpeg::InputPtr format = FFmpeg::openInput(path, interrupt);
+    if (!format || ((format->ctx_flags & AVFMTCTX_NOHEADER) && avformat_find_stream_info(format.get(), nullptr) < 0))
+        return std::nullopt;
+    struct Span
+    {
+        double first = std::numeric_limits<double>::max();
+        double end = std::numeric_limits<double>::lowest();
+    };
+    std::vector<std::optional<double>> held(format->nb_streams);
+    std::vector<Span> spans(format->nb_streams);
+    bool read = false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream *st = format->streams[i];
+        const AVMediaType type = st->codecpar->codec_type;
+        const bool kept = !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO);
+        if (kept)
+            held[i] = statedSeconds(*st);
+        st->discard = kept && !held[i] ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        read = read || (kept && !held[i]);
+    }
+    if (read) {
+        FFmpeg::PacketPtr packet(av_packet_alloc());
+        while (packet && !interrupt.fired() && av_read_frame(format.get(), packet.get()) >= 0) {
+            const unsigned i = unsigned(packet->stream_index);
+            const std::int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (i < spans.size() && pts != AV_NOPTS_VALUE) {
+                const double unit = av_q2d(format->streams[i]->time_base);
+                spans[i].first = std::min(spans[i].first, double(pts) * unit);
+                spans[i].end = std::max(spans[i].end, double(pts + std::max<std::int64_t>(packet->duration, 0)) * unit);
+            }
+            av_packet_unref(packet.get());
+        }
+        if (interrupt.fired())
+            return std::nullopt;
+    }
+    HeldSeconds result;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *st = format->streams[i];
+        if (st->discard == AVDISCARD_ALL && !held[i])
+            continue; // neither a picture nor a sound
+        const double seconds = held[i] ? *held[i] : std::max(0.0, spans[i].end - spans[i].first);
+        std::optional<double> &kind = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? result.video : result.audio;
+        kind = std::max(kind.value_or(0.0), seconds);
+    }
+    return result;
+}
+
 // ffmpeg ends with 0 for outputs that hold less than the job asked for: a source that breaks off
 // before its first packet gives a file with no stream at all, an undecodable picture one without
-// video, and a source cut short (or damaged past some point) but stating its full length gives a
-// file of what could be read. No stream fails the job (the error); a missing half of what was asked
-// for, or much less time than the job was to encode, is a note.
+// video (or with a picture stream that holds no frame), and a source cut short (or damaged past some
+// point) but stating its full length gives a file of what could be read; a picture whose pieces were
+// lost at their seeks gives a picture stream much shorter than its sound. No stream, or no picture
+// where one was asked for, fails the job (the error); a missing sound, or a file or a stream much
+// shorter than the job was to encode, is a note.
 QString checkStreams(const OutputPlacer::Request &request, QString *note)
 {
     MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
@@ -45,21 +133,39 @@ QString checkStreams(const OutputPlacer::Request &request, QString *note)
     const int audio = counts ? counts->audio : 0;
     if (video == 0 && audio == 0)
         return QStringLiteral("The converted file holds no video or audio");
-    if (request.expectVideo && video == 0)
-        addLine(*note, QStringLiteral("Converted; the video could not be read"));
+    // A frame or so of picture is no picture made.
+    constexpr double kNothing = 0.1;
+    const std::optional<HeldSeconds> held
+        = heldSecondsOf(request.temporary, MediaProbe::Limits::within(std::chrono::seconds(60)));
+    const bool noPicture
+        = video == 0 || (held && held->video && *held->video < kNothing && request.expectedVideoSeconds > kNothing);
+    if (request.expectVideo && noPicture)
+        return QStringLiteral("The converted file holds no picture: the source's video could not be read");
     if (request.expectAudio && audio == 0)
         addLine(*note, QStringLiteral("Converted; the audio could not be read"));
-    // Encoders and muxers move the end by a frame or so; a source whose stated length is a little
-    // off gives a little less. Less than four fifths, and half a second short, is a loss.
     const double seconds = counts ? counts->duration : 0;
     const double expected = request.expectedSeconds;
-    if (seconds > 0 && expected > 0 && seconds < expected * 0.8 && expected - seconds > 0.5) {
+    const auto shortBy = [&](const char *what, std::optional<double> stream, double asked) {
+        if (!stream || !muchShorter(*stream, asked))
+            return false;
+        IM_Logger::info(QStringLiteral("%1 holds %2 s of %3 of the %4 s it was to hold")
+                            .arg(request.output, QString::number(*stream, 'f', 2), QLatin1String(what),
+                                 QString::number(asked, 'f', 2)));
+        return true;
+    };
+    const bool fileShort = seconds > 0 && muchShorter(seconds, expected);
+    if (fileShort)
         IM_Logger::info(QStringLiteral("%1 holds %2 s of the %3 s it was to hold")
                             .arg(request.output, QString::number(seconds, 'f', 2), QString::number(expected, 'f', 2)));
-        addLine(
-            *note,
-            QStringLiteral("Converted; the result is much shorter than the source, which may be cut short or damaged"));
-    }
+    const bool pictureShort
+        = held && request.expectVideo && shortBy("picture", held->video, request.expectedVideoSeconds);
+    const bool soundShort = held && request.expectAudio && shortBy("sound", held->audio, request.expectedAudioSeconds);
+    const QString shortNote
+        = QStringLiteral("Converted; the result is much shorter than the source, which may be cut short or damaged");
+    if (fileShort)
+        addLine(*note, shortNote);
+    else if (pictureShort || soundShort) // a trim's stream says so in the trim's own words (see TrimSectionCheck)
+        addLine(*note, request.trimCheck.sections.isEmpty() ? shortNote : TrimSectionCheck::shortSectionNote());
     return {};
 }
 
@@ -118,6 +224,8 @@ OutputPlacer::Request OutputPlacer::requestFor(const IM_MediaItem &item, const C
     request.output = outputFile;
     request.sideFiles = job.sideFiles;
     request.expectedSeconds = job.duration;
+    request.expectedVideoSeconds = job.videoSeconds;
+    request.expectedAudioSeconds = job.audioSeconds;
     request.trimCheck = job.trimCheck;
     request.expectVideo = !effective.VideoDisable;
     request.expectAudio = !effective.AudioDisable;
@@ -162,7 +270,8 @@ OutputPlacer::Result OutputPlacer::place(const Request &request, const std::atom
     if (const QString why = checkStreams(request, &note); !why.isEmpty())
         return fail(why);
     // A trim's section the source does not hold comes out empty or short without a word from ffmpeg.
-    if (const QString trimNote = request.trimCheck.note(); !trimNote.isEmpty())
+    if (const QString trimNote = request.trimCheck.note();
+        !trimNote.isEmpty() && !note.split(QLatin1Char('\n')).contains(trimNote))
         note = note.isEmpty() ? trimNote : trimNote + QLatin1Char('\n') + note;
     if (stopped())
         return result;

@@ -22,7 +22,8 @@ struct ConvertJob;
 // How every conversion task puts the file its worker wrote in place. The worker writes to a hidden
 // name beside the output; once it ended well, that file is
 //   1. checked: ffmpeg ends with 0 for files that hold less than the job asked for (no stream, a
-//      missing half, much less time than the job was to encode): no stream fails, the rest is a note;
+//      missing half, a file or a stream much shorter than the job was to encode): no stream, or no
+//      picture where one was asked for, fails; the rest is a note;
 //   2. given what the worker cannot write: the VR boxes, the source's cover (Keep Media Metadata) and
 //      the tags the user kept in the metadata editor;
 //   3. flushed to disk and renamed over the output, then its side files (an exported subtitle), and
@@ -51,6 +52,8 @@ public:
         bool expectVideo = false; // what the job asked the output to hold
         bool expectAudio = false;
         double expectedSeconds = 0;
+        double expectedVideoSeconds = 0; // of each kept stream (see ConvertJob::videoSeconds)
+        double expectedAudioSeconds = 0;
         TrimSectionCheck trimCheck; // a trim's sections, checked against its source (see TrimSectionCheck)
     };
 

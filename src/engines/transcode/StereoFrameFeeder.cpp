@@ -92,8 +92,10 @@ public:
         if (avcodec_open2(m_codec.get(), codec, nullptr) < 0)
             return QStringLiteral("Cannot decode the picture of %1").arg(path);
         m_startTime = m_format->start_time != AV_NOPTS_VALUE ? double(m_format->start_time) / AV_TIME_BASE : 0.0;
-        if (m_input.start > 0) {
-            const auto target = std::int64_t((m_startTime + m_input.start) * AV_TIME_BASE);
+        // Pictures before the start are decoded and left out (see keep).
+        const double from = m_input.seekTo >= 0 ? std::min(m_input.seekTo, m_input.start) : m_input.start;
+        if (from > 0) {
+            const auto target = std::int64_t((m_startTime + from) * AV_TIME_BASE);
             if (av_seek_frame(m_format.get(), -1, target, AVSEEK_FLAG_BACKWARD) < 0)
                 avformat_seek_file(m_format.get(), -1, INT64_MIN, target, INT64_MAX, 0);
         }

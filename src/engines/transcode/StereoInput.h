@@ -12,6 +12,7 @@ struct StereoInput
     QString sourcePath;
     int streamIndex = -1; // the video stream in the file; -1: the file's main one
     double start = 0; // seconds into the source where the output starts
+    double seekTo = -1; // where the source is sought to, at or before start (see SourceSeek); below 0: start
     double length = 0; // seconds of output; 0: to the end of the source
     QString filters; // the picture chain from the decoded source to the output (empty: none)
     int width = 0; // the output's picture, which the raw frames have

@@ -104,8 +104,16 @@ void TargetSizeConvertTask::beginWork()
         finish(Failed, QStringLiteral("No media item"));
         return;
     }
+    if (!m_seeks) {
+        if (const QList<SourceSeek::Request> requests = ConvertArgumentBuilder::seekRequests(*item);
+            !requests.isEmpty()) {
+            lookForSeeks(requests);
+            return;
+        }
+    }
     capAudioRate(*item);
     ConvertOptions options;
+    options.seeks = m_seeks.value_or(QList<SourceSeek::Found>());
     options.accelerateDisabled = true; // hardware encoders have no second pass
     options.smartCut = false; // a size is reached by encoding all of the picture
     options.httpMp4Repair = httpMp4Repair();
@@ -186,25 +194,48 @@ void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs)
         job();
 }
 
+void TargetSizeConvertTask::lookForSeeks(const QList<SourceSeek::Request> &requests)
+{
+    auto promise = std::make_shared<std::promise<Prepared>>();
+    m_preparing = promise->get_future().share();
+    auto job = [promise, requests, stop = m_stopPreparing, weak = weak_from_this()] {
+        Prepared prepared;
+        prepared.seeks = SourceSeek::find(requests, stop);
+        promise->set_value(prepared);
+        dispatchOnMainThread([weak] {
+            if (auto self = weak.lock())
+                static_cast<TargetSizeConvertTask *>(self.get())->endPreparing();
+        });
+    };
+    if (!GlobalQueue::async(job))
+        job();
+}
+
 void TargetSizeConvertTask::endPreparing()
 {
     if (!m_preparing.valid())
         return; // a wait for the end took it already
     QString failure;
+    std::optional<QList<SourceSeek::Found>> seeks;
     try {
         const Prepared &prepared = m_preparing.get();
         failure = prepared.failure;
         m_addedBytes = prepared.addedBytes;
+        seeks = prepared.seeks;
     } catch (const std::future_error &) {
         failure = QStringLiteral("The engine stopped before the subtitles were cut");
     }
     m_preparing = {};
-    if (cancelRequested())
+    if (cancelRequested()) {
         finish(Cancelled);
-    else if (!failure.isEmpty())
+    } else if (!failure.isEmpty()) {
         finish(Failed, failure);
-    else
+    } else if (seeks) {
+        m_seeks = std::move(seeks);
+        beginWork();
+    } else {
         planRuns();
+    }
 }
 
 void TargetSizeConvertTask::planRuns()

@@ -3,6 +3,7 @@
 #include "FFmpegProgressParser.h"
 #include "IM_ConvertTask.h"
 #include "OutputPlacer.h"
+#include "SourceSeek.h"
 #include "SubtitleCutInput.h"
 #include "TemporaryRun.h"
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 
 // A conversion that aims at an output file size: the video is encoded in two passes at the bit rate
 // that the size leaves after the audio, and when the file misses the size (container overhead, a
@@ -77,6 +79,9 @@ private:
     // A trim's subtitle tracks are cut into scratch files first, and the bytes the placing adds are
     // measured (off the main thread); endPreparing then plans the runs.
     void prepare(const QList<SubtitleCutInput> &inputs);
+    // Before the runs are built: where the pieces of a source sought by guessing are read from (see
+    // SourceSeek), looked for off the main thread; endPreparing then begins the work again.
+    void lookForSeeks(const QList<SourceSeek::Request> &requests);
     void endPreparing();
     void planRuns();
     // The last run's file is checked and put in place (OutputPlacer, off the main thread); endPlacing
@@ -114,7 +119,9 @@ private:
     {
         QString failure; // why the subtitles could not be cut
         qint64 addedBytes = 0; // what the placing adds (see OutputPlacer::addedBytes)
+        std::optional<QList<SourceSeek::Found>> seeks; // set by lookForSeeks
     };
+    std::optional<QList<SourceSeek::Found>> m_seeks; // where the pieces are read from, once looked for
     std::shared_future<Prepared> m_preparing; // valid while the runs are being prepared
     std::shared_ptr<std::atomic<bool>> m_stopPreparing = std::make_shared<std::atomic<bool>>(false);
     OutputPlacer::Request m_placement; // what the output needs before it takes its name

@@ -7,11 +7,13 @@
 #include "IM_MediaItemExtended.h"
 #include "LosslessDecision.h"
 #include "OutputFlush.h"
+#include "OutputPlacer.h"
 #include "OutputTags.h"
 #include "QelTranscodeKit.h"
 #include "TemporaryRun.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
+#include "TrimSectionCheck.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -1009,9 +1011,9 @@ TEST_F(ConvertTask, ASourceCutShortIsNoPlainSuccess)
 }
 
 // A video whose pictures are all damaged but whose container still describes them: ffmpeg decodes no
-// picture, ends with 0 and writes the sound alone. The job did not give what was asked for, so it
-// does not end as a plain success: it fails, or succeeds with the note the row shows.
-TEST_F(ConvertTask, AVideoWhosePicturesCannotBeDecodedIsNoPlainSuccess)
+// picture, ends with 0 and writes the sound alone, or (AVI) beside a picture stream without a frame.
+// The job did not give what was asked for: it fails, plain or compressed to a size, and leaves no file.
+TEST_F(ConvertTask, AVideoWhosePicturesCannotBeDecodedFails)
 {
     QTemporaryDir sources;
     const QString whole = sources.filePath(QStringLiteral("whole.mkv"));
@@ -1021,20 +1023,105 @@ TEST_F(ConvertTask, AVideoWhosePicturesCannotBeDecodedIsNoPlainSuccess)
     ASSERT_TRUE(
         runFFmpeg({QStringLiteral("-i"), whole, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"),
                    QStringLiteral("copy"), QStringLiteral("-bsf:v"), QStringLiteral("noise=1"), damaged}));
-    auto item = itemWithFormat(damaged, 47);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(item->hasVideo() && item->hasAudio()) << "the probe still sees both streams";
-    const QString path = output(QStringLiteral("damaged.mp4"));
-    auto task = convert(item, path);
-    ASSERT_TRUE(task);
-    if (task->state() == IM_ConvertTask::Failed) {
+    const struct
+    {
+        const char *name;
+        int format;
+        QString extension;
+        bool sized;
+    } cases[] = {{"MP4", 47, QStringLiteral(".mp4"), false},
+                 {"Xvid AVI", 62, QStringLiteral(".avi"), false},
+                 {"Xvid AVI compressed to a size", 62, QStringLiteral(".avi"), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(damaged, c.format);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->hasVideo() && item->hasAudio()) << "the probe still sees both streams";
+        const QString path = output(QLatin1String(c.name) + c.extension);
+        IM_ConvertTaskPtr task;
+        if (c.sized) {
+            task = QelTranscodeKit::createSizedConvertTask(item, path, 200000, &spy);
+            ASSERT_TRUE(task);
+            task->start();
+            ASSERT_TRUE(waitForEnd(*task));
+        } else {
+            task = convert(item, path);
+            ASSERT_TRUE(task);
+        }
+        EXPECT_EQ(task->state(), IM_ConvertTask::Failed) << task->resultNote().toStdString();
         EXPECT_FALSE(QFile::exists(path));
-        return;
     }
-    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded);
-    const auto info = probe(path);
-    EXPECT_FALSE(firstOf(info, ZQStreamInfo::Kind::Video));
-    EXPECT_TRUE(firstOf(info, ZQStreamInfo::Kind::Audio));
-    EXPECT_TRUE(task->resultNote().contains(QStringLiteral("the video could not be read")))
-        << task->resultNote().toStdString();
+}
+
+// The check before an output takes its name measures each kept stream against what was asked of
+// it: a picture much shorter than asked under a sound of full length is noted (in a trim's words for
+// a trim), a picture stream without a frame fails, and a picture that the source itself ends early
+// (what was asked of it is as short) is no loss.
+TEST_F(ConvertTask, EachKeptStreamIsMeasuredAgainstWhatWasAsked)
+{
+    QTemporaryDir sources;
+    // 4 s of sound under 1 s of picture, and under a picture stream without a frame.
+    const auto make = [&](const QString &name, const QString &pictureFilter, const QString &codec) {
+        const QString path = sources.filePath(name);
+        return runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("testsrc2=size=160x96:rate=25:duration=4"), QStringLiteral("-f"),
+                          QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=4"),
+                          QStringLiteral("-vf"), pictureFilter, QStringLiteral("-c:v"), codec, QStringLiteral("-c:a"),
+                          QStringLiteral("mp3"), path})
+            ? path
+            : QString();
+    };
+    const QString shortPicture
+        = make(QStringLiteral("short.avi"), QStringLiteral("trim=end=1"), QStringLiteral("mpeg4"));
+    const QString noPicture
+        = make(QStringLiteral("none.avi"), QStringLiteral("trim=start=10"), QStringLiteral("mpeg4"));
+    const QString shortMkv = make(QStringLiteral("short.mkv"), QStringLiteral("trim=end=1"), QStringLiteral("libx264"));
+    const QString whole = make(QStringLiteral("whole.avi"), QStringLiteral("null"), QStringLiteral("mpeg4"));
+    for (const QString &path : {shortPicture, noPicture, shortMkv, whole})
+        ASSERT_FALSE(path.isEmpty());
+    const QString fileNote
+        = QStringLiteral("Converted; the result is much shorter than the source, which may be cut short or damaged");
+    const struct
+    {
+        const char *name;
+        QString file;
+        double pictureAsked;
+        bool trim;
+        QString error; // a part of it; empty: placed
+        QString note;
+    } cases[] = {
+        {"short picture", shortPicture, 4.0, false, {}, fileNote},
+        {"short picture of a trim", shortPicture, 4.0, true, {}, TrimSectionCheck::shortSectionNote()},
+        {"short picture, Matroska", shortMkv, 4.0, false, {}, fileNote},
+        {"picture the source ends early", shortPicture, 1.0, false, {}, {}},
+        {"no frame of picture", noPicture, 4.0, false, QStringLiteral("holds no picture"), {}},
+        {"whole", whole, 4.0, true, {}, {}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString temporary = output(QStringLiteral(".part%1.").arg(n) + QFileInfo(c.file).suffix());
+        ASSERT_TRUE(QFile::copy(c.file, temporary));
+        OutputPlacer::Request request;
+        request.temporary = temporary;
+        request.output = output(QStringLiteral("placed%1.").arg(n++) + QFileInfo(c.file).suffix());
+        request.expectVideo = true;
+        request.expectAudio = true;
+        request.expectedSeconds = 4.0;
+        request.expectedVideoSeconds = c.pictureAsked;
+        request.expectedAudioSeconds = 4.0;
+        if (c.trim)
+            request.trimCheck.sections.append({0.0, 4.0}); // no source to measure: it holds every section
+        const std::atomic<bool> cancelled {false};
+        const OutputPlacer::Result result = OutputPlacer::place(request, cancelled);
+        if (!c.error.isEmpty()) {
+            EXPECT_TRUE(result.error.contains(c.error)) << result.error.toStdString();
+            EXPECT_FALSE(QFile::exists(request.output));
+            EXPECT_FALSE(QFile::exists(temporary));
+            continue;
+        }
+        EXPECT_EQ(result.error, QString());
+        EXPECT_TRUE(QFile::exists(request.output));
+        EXPECT_EQ(result.note, c.note);
+    }
 }

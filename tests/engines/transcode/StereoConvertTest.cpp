@@ -272,6 +272,34 @@ TEST_F(StereoConvert, TrimmedPictureStartsWhereTheSoundStarts)
     EXPECT_LT(atTrim, atStart);
 }
 
+// A transport stream with one key frame in 10 s: a seek there lands on a packet by its time and the
+// decoder waits for the next key frame, so a stretch with none before its end lost all of its picture.
+// The stretch from 4 s to 6 s is read from a point whose key frame lies before it.
+TEST_F(StereoConvert, TrimOfATransportStreamWithFarApartKeyFramesKeepsItsPictures)
+{
+    const QString source = QString::fromStdString(TestMedia::cached("stereo-long-gop.ts", [](const std::string &tmp) {
+        return TestMedia::ffmpeg({"-f",   "lavfi",   "-i",           "testsrc2=size=320x240:rate=25:duration=12",
+                                  "-f",   "lavfi",   "-i",           "sine=duration=12",
+                                  "-c:v", "libx264", "-preset",      "ultrafast",
+                                  "-g",   "250",     "-x264-params", "scenecut=0",
+                                  "-c:a", "aac",     "-f",           "mpegts"},
+                                 tmp);
+    }));
+    ASSERT_FALSE(source.isEmpty());
+    auto item = stereoItem(1, source);
+    item->addTrimSection(TrimSection::create(4.0, 2.0));
+    const auto task = convert(item, QStringLiteral("long-gop.mp4"));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    const Pictures made = decode(task->outputFile(), kW, kH, false);
+    ASSERT_NEAR(made.count(), 50, 1); // the 3D chain's rate step may end a frame early
+    const Pictures squeezed = decode(source, kW, kH, false, "scale=160:240,pad=320:240");
+    // The first picture is the source's at 4 s (frame 100), the last the one before 6 s, not pictures 10 frames away.
+    EXPECT_LT(meanDifference(made, 0, 16, 0, squeezed, 100, 16, 0, 128, kH),
+              meanDifference(made, 0, 16, 0, squeezed, 90, 16, 0, 128, kH));
+    EXPECT_LT(meanDifference(made, made.count() - 1, 16, 0, squeezed, 99 + made.count(), 16, 0, 128, kH),
+              meanDifference(made, made.count() - 1, 16, 0, squeezed, 110 + made.count(), 16, 0, 128, kH));
+}
+
 // Paused, the feeder waits on the full pipe; cancelled then, it ends with the worker and nothing stays.
 TEST_F(StereoConvert, CancelWhilePausedLeavesNoOutputAndNoProcess)
 {

@@ -7,6 +7,7 @@
 #include "EncFormatMgr.h"
 #include "FFmpegConvertTask.h"
 #include "QelTranscodeKit.h"
+#include "TargetSizeConvertTask.h"
 #include "TestMedia.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
@@ -86,6 +87,17 @@ QString dvdCameraClip()
                         {"-c:v", "mpeg2video", "-b:v", "6M", "-maxrate", "9M", "-bufsize", "1835k", "-g", "15", "-bf",
                          "2", "-c:a", "ac3", "-b:a", "192k", "-shortest", "-f", "vob"},
                         8);
+}
+
+// 12 s of H.264 at 25 fps with AAC in a transport stream, as screen recorders and cameras write it
+// with an encoder's defaults: one key frame in 10 s (at 0 s and 10 s). Its seek lands on a packet by
+// its time, and the decoder then waits for the next key frame.
+QString longGopTransportStream()
+{
+    return numberedClip("trim-frames-long-gop.ts", "s=160x96:r=25:d=12", "",
+                        {"-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-x264-params", "scenecut=0", "-c:a",
+                         "aac", "-shortest", "-f", "mpegts"},
+                        12);
 }
 
 // The numbers of a file's frames in presentation order (-1 where a frame shows no number).
@@ -191,7 +203,8 @@ protected:
 
     // Converts the item to "MP4" (the picture always encoded: the smart cut takes only H.264), at a
     // rate that keeps the frames' numbers readable.
-    QString convert(const IM_MediaItemPtr &item, const QString &name, bool *soundCopied = nullptr)
+    QString convert(const IM_MediaItemPtr &item, const QString &name, bool *soundCopied = nullptr,
+                    QString *note = nullptr)
     {
         item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
         item->encodeParam()->VideoParam.VideoBitrate = 4000000;
@@ -207,6 +220,9 @@ protected:
         EXPECT_TRUE(ffmpegTask && !ffmpegTask->job().smartCut);
         if (soundCopied)
             *soundCopied = ffmpegTask && ffmpegTask->job().audioCopied;
+        if (note)
+            *note = task->resultNote();
+
         return output;
     }
 
@@ -302,6 +318,83 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         auto whole = itemWithFormat(source, 47);
         const QString plain = convert(whole, QStringLiteral("plain-") + QFileInfo(output).fileName());
         EXPECT_EQ(pictureSize(output), pictureSize(plain));
+    }
+}
+
+// A transport stream's key frames far apart: each section of a trim whose picture is encoded (to any
+// format, or to a size) holds its own frames, whether its key frame comes before it, inside it or
+// not at all before the end, with no note. The seek of such a file lands on the key frame after the
+// point asked for: these sections lost their start, or all of their picture under full-length sound.
+TEST_F(TrimFrames, SectionsOfATransportStreamWithFarApartKeyFramesKeepTheirFrames)
+{
+    const QString source = longGopTransportStream();
+    ASSERT_FALSE(source.isEmpty());
+    constexpr double rate = 25;
+    const double fileStart
+        = probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble();
+    const double firstFrame = probeValue(source,
+                                         {QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                          QStringLiteral("-show_entries"), QStringLiteral("stream=start_time")})
+                                  .toDouble()
+        - fileStart;
+    struct Case
+    {
+        const char *name;
+        int format;
+        bool sized; // compressed to a size
+        QList<Span> sections;
+    };
+    const QList<Span> three {{0.5, 2.5}, {4.0, 6.0}, {7.0, 11.0}};
+    const QList<Case> cases {
+        {"Xvid AVI, one section between the key frames", 62, false, {{4.0, 9.0}}},
+        {"Xvid AVI, three sections", 62, false, three},
+        {"HEVC MP4, three sections", 52, false, three},
+        {"HEVC MP4, one section", 52, false, {{4.0, 9.0}}},
+        {"MP4 compressed to a size, three sections", 47, true, three},
+        {"MP4 compressed to a size, one section", 47, true, {{4.0, 9.0}}},
+    };
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        SCOPED_TRACE(c.name);
+        QList<int> expected;
+        for (const Span &s : c.sections) {
+            for (int n = 0; n < int(std::ceil((s.end - firstFrame) * rate)); ++n) {
+                const double t = firstFrame + n / rate;
+                if (t >= s.start - 1e-6 && t < s.end - 1e-6)
+                    expected << n;
+            }
+        }
+        auto item = itemWithFormat(source, c.format);
+        ASSERT_TRUE(item);
+        // The source's own size (Xvid AVI's is 640x480): no bars, which the numbers' reading would take in.
+        item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
+        item->encodeParam()->VideoParam.VideoWidth = 160;
+        item->encodeParam()->VideoParam.VideoHeight = 96;
+        for (const Span &s : c.sections)
+            item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+        QString output;
+        IM_ConvertTaskPtr sized;
+        if (c.sized) {
+            output = out.filePath(QStringLiteral("long-gop%1.mp4").arg(index));
+            // About 1 Mbit/s: the frames' numbers stay readable.
+            sized = TargetSizeConvertTask::create(item, output, qint64(item->trimLength() * 125000));
+            ASSERT_TRUE(sized);
+            sized->start();
+            ASSERT_TRUE(waitForEnd(*sized, 240000));
+            ASSERT_EQ(sized->state(), IM_ConvertTask::Succeeded) << sized->failureReason().toStdString();
+            EXPECT_EQ(sized->resultNote(), QString());
+        } else {
+            const QString ext = c.format == 62 ? QStringLiteral(".avi") : QStringLiteral(".mp4");
+            QString note;
+            output = convert(item, QStringLiteral("long-gop%1").arg(index) + ext, nullptr, &note);
+            ASSERT_FALSE(output.isEmpty());
+            EXPECT_EQ(note, QString());
+        }
+        EXPECT_EQ(frameNumbers(output), expected);
+        EXPECT_EQ(decodeErrors(output).toStdString(), std::string());
+        const double picture = streamDuration(output, QStringLiteral("v:0"));
+        EXPECT_NEAR(picture, expected.size() / rate, 1.5 / rate);
+        EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), picture, 0.1);
     }
 }
 
