@@ -48,17 +48,20 @@ qint64 step(const QList<Piece> &pieces, const FrameGrid &grid, qint64 ms, int di
         ++i;
     const Piece &p = pieces.at(i);
     const double real = p.start + double(std::max<qint64>(0, ms - p.position)) / 1000.0;
-    // A millisecond of slack either way: timeline times are whole milliseconds, frame times are not.
+    // Frame times and piece bounds are compared as the conversion compares them, to the microsecond;
+    // a paused playback's time is its frame's start cut to the millisecond, so it is read with a
+    // millisecond of slack.
+    const double edge = 1e-6 / grid.duration;
     const double slack = 0.001 / grid.duration + 1e-9;
     const double at = (real - grid.first) / grid.duration;
-    const double near = std::max(0.0, afterSeek ? std::ceil(at - slack) : std::floor(at + slack));
+    const double near = std::max(0.0, afterSeek ? std::ceil(at - edge) : std::floor(at + slack));
     const auto frameStart = [&](double k) { return grid.first + k * grid.duration; };
-    // The frame a piece begins with and the last frame it shows.
-    const auto firstOf = [&](const Piece &q) {
-        return std::max(0.0, std::ceil((q.start - grid.first) / grid.duration - slack));
-    };
+    // The frames a piece keeps: from the first starting at or after its start to the last starting
+    // before its end.
+    const auto firstOf
+        = [&](const Piece &q) { return std::max(0.0, std::ceil((q.start - grid.first) / grid.duration - edge)); };
     const auto lastOf = [&](const Piece &q) {
-        return std::max(firstOf(q), std::ceil((q.end - grid.first) / grid.duration - slack) - 1);
+        return std::max(firstOf(q), std::ceil((q.end - grid.first) / grid.duration - edge) - 1);
     };
 
     // Within the piece: before its first frame the picture is that frame, past its end its last.

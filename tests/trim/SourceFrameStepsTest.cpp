@@ -131,3 +131,45 @@ TEST(SourceFrameSteps, TheStepStartsFromTheFrameInThePicture)
     const qint64 last = SourceFrameSteps::step(whole, ntsc, 9990, 1, true);
     EXPECT_EQ(last, 9990);
 }
+
+// A piece starts or ends within a millisecond of a frame's start: the conversion keeps the frames
+// from the first starting at or after its start (to the microsecond) to the last starting before its
+// end, and the steps over the join go by those frames.
+TEST(SourceFrameSteps, AJoinWithinAMillisecondOfAFrameGoesByTheFramesKept)
+{
+    // A camcorder's clip: its picture starts 5.3 ms after its file's clock; frame 299 starts at
+    // 9.981967 s, 393 at 13.118434 s, 423 at 14.119434 s.
+    const FrameGrid camcorder {0.005334, 1001.0 / 30000.0};
+    struct Case
+    {
+        const char *what;
+        QList<Piece> pieces;
+    };
+    const Case cases[] = {
+        {"the second piece starts 0.6 ms after frame 423's start", {{0, 0.0, 9.96}, {9960, 14.120, 20.0}}},
+        {"the first piece ends 0.03 ms after frame 299's start", {{0, 0.0, 9.982}, {9982, 13.118, 20.0}}},
+        {"a piece starts on the microsecond of a frame's start",
+         {{0, 0.0, 9.96}, {9960, 0.005334 + 400 * 1001.0 / 30000.0, 20.0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<long> kept = framesOf(c.pieces, camcorder);
+        const qsizetype join = kept.indexOf(frameAtOrAfter(camcorder, c.pieces.at(1).start));
+        ASSERT_GE(join, 4);
+        // Four presses each way from the second frame before the join.
+        qint64 ms = SourceFrameSteps::step(c.pieces, camcorder, c.pieces.at(1).position, -1, true);
+        ms = SourceFrameSteps::step(c.pieces, camcorder, ms, -1, true);
+        QList<long> seen {shownAfterSeek(c.pieces, camcorder, ms)};
+        for (int i = 0; i < 4; ++i) {
+            ms = SourceFrameSteps::step(c.pieces, camcorder, ms, 1, true);
+            seen.append(shownAfterSeek(c.pieces, camcorder, ms));
+        }
+        EXPECT_EQ(seen, kept.mid(join - 2, 5));
+        seen = {seen.last()};
+        for (int i = 0; i < 4; ++i) {
+            ms = SourceFrameSteps::step(c.pieces, camcorder, ms, -1, true);
+            seen.prepend(shownAfterSeek(c.pieces, camcorder, ms));
+        }
+        EXPECT_EQ(seen, kept.mid(join - 2, 5));
+    }
+}

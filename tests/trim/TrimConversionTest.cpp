@@ -194,12 +194,14 @@ protected:
                                                  part.width(), part.height());
     }
 
-    // The number the first picture of a file shows (its brightness plane comes first).
-    static int firstFrameOf(const QString &path)
+    // The number the picture at index (counted from 0) of a file shows (its brightness plane comes
+    // first).
+    static int frameOfFileAt(const QString &path, int index)
     {
         const TestMedia::Captured raw
-            = TestMedia::ffmpegCapturing({"-i", path.toStdString(), "-map", "0:v:0", "-frames:v", "1", "-vf",
-                                          "scale=16:2", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+            = TestMedia::ffmpegCapturing({"-i", path.toStdString(), "-map", "0:v:0", "-vf",
+                                          QStringLiteral("select=eq(n\\,%1),scale=16:2").arg(index).toStdString(),
+                                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
         if (raw.status != 0 || raw.out.size() < 32)
             return -1;
         const auto level = [&](int from) {
@@ -210,6 +212,67 @@ protected:
             return sum / 8;
         };
         return TestMedia::numberedFrame(level(2), level(10));
+    }
+
+    // Waits until the preview is loaded and paused.
+    static void pausePreview(TrimWindowController &window)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, 30000));
+        if (window.playerViewCtrl()->isPlay())
+            QTest::keyClick(&window, Qt::Key_Space);
+    }
+
+    // Types a time into the seconds and frames fields and enters it.
+    static void typeTime(TrimWindowController &window, const QString &secondsText, const QString &framesText)
+    {
+        QLineEdit *seconds = window.timeFields().at(2);
+        seconds->setFocus();
+        seconds->selectAll();
+        QTest::keyClicks(seconds, secondsText);
+        QLineEdit *frames = window.timeFields().at(3);
+        frames->setFocus();
+        frames->selectAll();
+        QTest::keyClicks(frames, framesText);
+        QTest::keyClick(frames, Qt::Key_Return);
+    }
+
+    // The picture settles on a frame, with a read-out when one is given.
+    static ::testing::AssertionResult settlesOn(TrimWindowController &window, int frame, const QString &readOut = {})
+    {
+        const bool settled = QTest::qWaitFor(
+            [&] { return (readOut.isEmpty() || window.currentTimeText() == readOut) && shownFrame(window) == frame; },
+            30000);
+        return settled ? ::testing::AssertionSuccess()
+                       : ::testing::AssertionFailure()
+                << "read-out " << window.currentTimeText().toStdString() << " with frame " << shownFrame(window)
+                << ", not " << readOut.toStdString() << " with frame " << frame;
+    }
+
+    // Runs a script that ends by saving the trim window; where it stopped early (a step went wrong),
+    // the window is left without saving.
+    void editRowSavingOrLeaving(const std::function<void(TrimWindowController &)> &script)
+    {
+        editRowInTrimWindow([&](TrimWindowController &window) {
+            script(window);
+            if (window.isVisible()) {
+                window.setCancelQuestion([](const QRect &) { return 1; });
+                window.cancelClick();
+            }
+        });
+    }
+
+    // Converts the one row to an MPEG-2 file of a high rate and returns its path (empty on failure).
+    QString convertToOneFile()
+    {
+        const IM_MediaItemPtr item = list->getMediaNodeArray().first()->mediaItem();
+        list->formatSelectorDidSelectItem(47);
+        item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
+        item->encodeParam()->VideoParam.VideoBitrate = 8000000;
+        list->startConverterAll();
+        if (!waitFor([&] { return !list->isConvertAllRuning() && !list->isHasTask(); }, 120000))
+            return {};
+        const QStringList files = QDir(out.path()).entryList(QDir::Files);
+        return files.size() == 1 ? QDir(out.path()).filePath(files.first()) : QString();
     }
 
     double firstFrame = 0;
@@ -226,9 +289,7 @@ TEST_P(TrimCamcorderClip, StepsShowTheirFramesAndTheOutputStartsWithTheOneShown)
     int shownAtCut = -1;
     const auto stepCutAndSave = [&](TrimWindowController &window) {
         // The preview starts playing; once it does, space pauses it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, 30000));
-        if (window.playerViewCtrl()->isPlay())
-            QTest::keyClick(&window, Qt::Key_Space);
+        pausePreview(window);
         QAbstractButton *next = nullptr;
         QAbstractButton *back = nullptr;
         for (MGHoverButton *button : window.playerStrip()->findChildren<MGHoverButton *>()) {
@@ -245,28 +306,12 @@ TEST_P(TrimCamcorderClip, StepsShowTheirFramesAndTheOutputStartsWithTheOneShown)
                                      ms % 1000 / 40);
         };
         const auto stepTimeOf = [&](int n) { return qint64(std::floor((firstFrame + n * kFrame) * 1000)); };
-        const auto settlesOn = [&](const QString &readOut, int frame) {
-            const bool settled = QTest::qWaitFor(
-                [&] { return window.currentTimeText() == readOut && shownFrame(window) == frame; }, 30000);
-            return settled ? ::testing::AssertionSuccess()
-                           : ::testing::AssertionFailure()
-                    << "read-out " << window.currentTimeText().toStdString() << " with frame " << shownFrame(window)
-                    << ", not " << readOut.toStdString() << " with frame " << frame;
-        };
 
         // Typed into the seconds and frames fields and entered: the read-out stays as typed, the
         // picture is the first frame from there.
-        QLineEdit *seconds = window.timeFields().at(2);
-        seconds->setFocus();
-        seconds->selectAll();
-        QTest::keyClicks(seconds, QStringLiteral("00"));
-        QLineEdit *frames = window.timeFields().at(3);
-        frames->setFocus();
-        frames->selectAll();
-        QTest::keyClicks(frames, QStringLiteral("15"));
-        QTest::keyClick(frames, Qt::Key_Return);
+        typeTime(window, QStringLiteral("00"), QStringLiteral("15"));
         int frame = frameFrom(0.60);
-        ASSERT_TRUE(settlesOn(QStringLiteral("00:00:00:15"), frame));
+        ASSERT_TRUE(settlesOn(window, frame, QStringLiteral("00:00:00:15")));
 
         // Every press moves the picture one frame of the source in its direction; six steps forward
         // in a row pass a 40 ms frame of the read-out that holds two of the source's.
@@ -298,7 +343,7 @@ TEST_P(TrimCamcorderClip, StepsShowTheirFramesAndTheOutputStartsWithTheOneShown)
             SCOPED_TRACE(press.how);
             press.press();
             frame += press.frames;
-            ASSERT_TRUE(settlesOn(readOutOf(stepTimeOf(frame)), frame));
+            ASSERT_TRUE(settlesOn(window, frame, readOutOf(stepTimeOf(frame))));
         }
 
         shownAtCut = shownFrame(window);
@@ -310,26 +355,89 @@ TEST_P(TrimCamcorderClip, StepsShowTheirFramesAndTheOutputStartsWithTheOneShown)
         window.mergeCheckButton()->setState(1);
         window.OKClick();
     };
-    editRowInTrimWindow([&](TrimWindowController &window) {
-        stepCutAndSave(window);
-        if (window.isVisible()) { // a step went wrong: the window is left without saving
-            window.setCancelQuestion([](const QRect &) { return 1; });
-            window.cancelClick();
-        }
-    });
+    editRowSavingOrLeaving(stepCutAndSave);
     ASSERT_EQ(shownAtCut, frameFrom(0.60) + 6);
     const IM_MediaItemPtr item = list->getMediaNodeArray().first()->mediaItem();
     ASSERT_EQ(item->trimSections().size(), 1);
     EXPECT_EQ(frameFrom(item->trimSections().first()->start()), shownAtCut);
 
-    list->formatSelectorDidSelectItem(47);
-    item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
-    item->encodeParam()->VideoParam.VideoBitrate = 8000000;
-    list->startConverterAll();
-    ASSERT_TRUE(waitFor([&] { return !list->isConvertAllRuning() && !list->isHasTask(); }, 120000));
-    const QStringList files = QDir(out.path()).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(firstFrameOf(QDir(out.path()).filePath(files.first())), shownAtCut);
+    const QString output = convertToOneFile();
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_EQ(frameOfFileAt(output, 0), shownAtCut);
+}
+
+// As a person: cuts at a typed time and at frames reached by stepping (the frame before a typed
+// time, the third after another), deletes the head and the segment between the stepped cuts and steps
+// over the join both ways. The segment kept first, 0.08 s to 0.672 s, is a hair longer than 0.592 s
+// in seconds. Every press shows the next or previous frame the output holds, and the output's
+// sections start with the frames the window showed at the cuts.
+TEST_P(TrimCamcorderClip, StepsOverAJoinOfSteppedCutsShowTheFramesTheOutputHolds)
+{
+    QList<int> cutFrames;
+    const auto cutStepAndSave = [&](TrimWindowController &window) {
+        pausePreview(window);
+        // Typed, then reached by steps: each cut where the picture shows its frame.
+        struct Cut
+        {
+            const char *seconds;
+            const char *frames;
+            double typed;
+            int presses;
+        };
+        for (const Cut &cut : {Cut {"00", "02", 0.08, 0}, Cut {"00", "15", 0.60, 2}, Cut {"01", "05", 1.20, 3}}) {
+            SCOPED_TRACE(cut.typed);
+            typeTime(window, QString::fromLatin1(cut.seconds), QString::fromLatin1(cut.frames));
+            ASSERT_TRUE(settlesOn(window, frameFrom(cut.typed)));
+            for (int i = 1; i <= cut.presses; ++i) {
+                QTest::keyClick(&window, Qt::Key_Right);
+                ASSERT_TRUE(settlesOn(window, frameFrom(cut.typed) + i));
+            }
+            cutFrames.append(shownFrame(window));
+            window.splitClick();
+        }
+        TimelineViewController &timeline = *window.timelineViewCtrl();
+        ASSERT_EQ(timeline.allClipViews().size(), 4);
+        for (int segment : {2, 0}) {
+            timeline.setFocusView(*timeline.allClipViews().at(segment));
+            window.deleteClick();
+        }
+        ASSERT_EQ(timeline.allClipViews().size(), 2);
+
+        // From two frames before the join (0.52 s on the timeline is 0.60 s of the source): over it
+        // and back.
+        const int last = cutFrames.at(1) - 1;
+        const int next = cutFrames.at(2);
+        typeTime(window, QStringLiteral("00"), QStringLiteral("13"));
+        ASSERT_TRUE(settlesOn(window, last - 1));
+        struct Press
+        {
+            Qt::Key key;
+            int frame;
+        };
+        const Press presses[] = {{Qt::Key_Right, last}, {Qt::Key_Right, next}, {Qt::Key_Right, next + 1},
+                                 {Qt::Key_Left, next},  {Qt::Key_Left, last},  {Qt::Key_Left, last - 1}};
+        for (const Press &press : presses) {
+            SCOPED_TRACE(::testing::Message() << "to frame " << press.frame);
+            QTest::keyClick(&window, press.key);
+            ASSERT_TRUE(settlesOn(window, press.frame));
+        }
+        window.mergeCheckButton()->setState(1);
+        window.OKClick();
+    };
+    editRowSavingOrLeaving(cutStepAndSave);
+    ASSERT_EQ(cutFrames, (QList<int> {frameFrom(0.08), frameFrom(0.60) + 2, frameFrom(1.20) + 3}));
+    const IM_MediaItemPtr item = list->getMediaNodeArray().first()->mediaItem();
+    ASSERT_EQ(item->trimSections().size(), 2);
+    EXPECT_EQ(frameFrom(item->trimSections().at(0)->start()), cutFrames.at(0));
+    EXPECT_EQ(frameFrom(item->trimSections().at(1)->start()), cutFrames.at(2));
+
+    // The first section holds the frames from the first cut's to the one before the second cut's.
+    const QString output = convertToOneFile();
+    ASSERT_FALSE(output.isEmpty());
+    const int firstLength = cutFrames.at(1) - cutFrames.at(0);
+    EXPECT_EQ(frameOfFileAt(output, 0), cutFrames.at(0));
+    EXPECT_EQ(frameOfFileAt(output, firstLength - 1), cutFrames.at(1) - 1);
+    EXPECT_EQ(frameOfFileAt(output, firstLength), cutFrames.at(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Camcorder, TrimCamcorderClip,

@@ -53,10 +53,12 @@ int TrimTimeline::spanAt(double virtualTime) const
 {
     if (!std::isfinite(virtualTime) || virtualTime <= 0)
         return 0;
+    // The line's times are the timeline's milliseconds, and a sum of lengths may end a hair past the
+    // millisecond where the next section starts: that millisecond still belongs to the next section.
     double before = 0;
     for (int i = 0; i < m_spans.size(); ++i) {
         before += m_spans.at(i).length;
-        if (virtualTime < before)
+        if (virtualTime < before - kSameTime)
             return i;
     }
     return int(m_spans.size()) - 1;
