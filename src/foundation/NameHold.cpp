@@ -1,6 +1,7 @@
 #include "NameHold.h"
 
 #include "AppPaths.h"
+#include "OwnFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,8 @@ NameHold NameHold::onFile(const QString &path, Kind kind, bool wait)
     // A lock taken on a file that an exclusive holder unlinked meanwhile holds nothing: then the
     // file is opened again.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Only a regular file is held: a FIFO put there would stop the open for good.
+        const int fd = OwnFile::openDescriptor(path, O_RDWR | O_CREAT);
         if (fd < 0)
             return {};
         if (::flock(fd, operation) != 0) {
