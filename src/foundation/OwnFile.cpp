@@ -4,10 +4,13 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +39,16 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Whether a thing left at path was told of before: it is told once a run, however often the name is
+// opened (a log line for every attempt would come back here for the log itself, without end).
+bool toldBefore(const QString &path)
+{
+    static std::mutex mutex;
+    static QSet<QString> told;
+    std::lock_guard lock(mutex);
+    return !told.contains(path) ? (told.insert(path), false) : true;
+}
+
 // Moves the thing at path out of the way, or leaves it (a folder, or when it cannot be moved); one
 // log line either way. True when the name is free now.
 bool setAside(const QString &path, mode_t mode)
@@ -47,7 +60,8 @@ bool setAside(const QString &path, mode_t mode)
     const bool linked = ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode);
     const QString what = linked ? QStringLiteral("a link to %1").arg(kindOf(mode)) : kindOf(mode);
     if (S_ISDIR(mode)) {
-        IM_Logger::error(QStringLiteral("%1 is %2, not a regular file: left as it is").arg(path, what));
+        if (!toldBefore(path))
+            IM_Logger::error(QStringLiteral("%1 is %2, not a regular file: left as it is").arg(path, what));
         return false;
     }
     // A link is moved as the link: what it names stays untouched.
@@ -55,8 +69,10 @@ bool setAside(const QString &path, mode_t mode)
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     if (::rename(native.constData(), QFile::encodeName(aside).constData()) != 0) {
         const int error = errno;
-        IM_Logger::error(QStringLiteral("%1 is %2, not a regular file: left as it is, as it cannot be set aside (%3)")
-                             .arg(path, what, errnoText(error)));
+        if (!toldBefore(path))
+            IM_Logger::error(
+                QStringLiteral("%1 is %2, not a regular file: left as it is, as it cannot be set aside (%3)")
+                    .arg(path, what, errnoText(error)));
         return false;
     }
     IM_Logger::error(QStringLiteral("%1 was %2, not a regular file: set aside as %3").arg(path, what, aside));

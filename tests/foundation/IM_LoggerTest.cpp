@@ -208,6 +208,26 @@ TEST(IM_Logger, SomethingOtherThanAFileInPlaceOfALogIsSetAsideAndTheLogGoesOn)
     IM_Logger::setLogFolder({});
 }
 
+// A folder in place of the log cannot be moved aside for a person's sake: it is left, the log lines
+// are lost for this run, and that is said once (in the session's head), not once for every line.
+TEST(IM_Logger, AFolderInPlaceOfTheLogIsLeftAndToldOfOnce)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/folder-logs");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Vantiqa.log")));
+    IM_Logger::setLogFolder(folder);
+    IM_Logger::beginSession();
+    for (int i = 0; i < 5; ++i) {
+        IM_Logger::info(QStringLiteral("line %1").arg(i));
+        IM_Logger::flush();
+    }
+    IM_Logger::endSessionHead();
+    const QString heads = readAll(folder + QStringLiteral("/Vantiqa-sessions.log"));
+    EXPECT_TRUE(heads.contains(QStringLiteral("line 4")));
+    EXPECT_EQ(heads.count(QStringLiteral("left as it is")), 1) << heads.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Vantiqa.log")).isDir());
+    IM_Logger::setLogFolder({});
+}
+
 namespace {
 
 QString sessionsFile(const QString &folder)
