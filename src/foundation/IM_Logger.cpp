@@ -1,5 +1,6 @@
 #include "IM_Logger.h"
 
+#include "LogLocation.h"
 #include "LogSessionHeads.h"
 #include "OwnFile.h"
 
@@ -36,18 +37,10 @@ QString &overrideFolder()
     return folder;
 }
 
-QString defaultFolder()
-{
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || !QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/Vantiqa/Logs");
-}
-
 QString currentFolder()
 {
     const QString &folder = overrideFolder();
-    return folder.isEmpty() ? defaultFolder() : folder;
+    return folder.isEmpty() ? LogLocation::defaultFolder() : folder;
 }
 
 // Creates the folder and its missing parents, each private to the user.
