@@ -8,13 +8,16 @@
 #include "MainThread.h"
 #include "MediaItemViewCtrDelegate.h"
 #include "OutputTitle.h"
+#include "OwnFile.h"
 #include "SubtitleDefaultEncoding.h"
 #include "TextFormatting.h"
 #include "VCompressSettingModel.h"
 #include "ZQMediaLoader.h"
 #include "tagEncodeParamEx.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 
@@ -700,7 +703,10 @@ void MediaItemViewCtr::composeLater(const QString &path, Picture kind)
     // once that would hold the event loop, so it runs on the pool and only the result comes back.
     const QPointer<MediaItemViewCtr> self(this);
     const bool queued = GlobalQueue::async([self, path, kind] {
-        const QImage file = QFileInfo::exists(path) ? QImage(path) : QImage();
+        // A picture of the thumbnail cache: only a regular file is read, as a FIFO would hold the thread.
+        const std::unique_ptr<QFile> picture
+            = QFileInfo::exists(path) ? OwnFile::open(path, QIODevice::ReadOnly) : nullptr;
+        const QImage file = picture ? QImageReader(picture.get()).read() : QImage();
         QImage composed = file.isNull() ? QImage() : composeThumbnail(file, kThumbnailSize);
         dispatchOnMainThread([self, path, kind, composed = std::move(composed)] {
             if (self)

@@ -5,6 +5,7 @@
 #include "DownloadedItem.h"
 #include "IM_Logger.h"
 #include "LibraryDatabaseCheck.h"
+#include "OwnFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,6 +256,9 @@ bool DataBaseManager::loadLocked()
     }
 
     const QString path = m_workSpaceDir + QStringLiteral("/Library.db");
+    // SQLite opens whatever is there, and waits for good on a FIFO: what is not a regular file is set
+    // aside first (the library then starts empty).
+    OwnFile::clearSpecialDatabase(path);
     const QFileInfo file(path);
     if (!file.exists() && !file.isSymLink()) {
         m_maxDownloadID = 0;

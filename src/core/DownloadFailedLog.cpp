@@ -3,11 +3,14 @@
 #include "AppPaths.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
+#include "OwnFile.h"
 #include "PropertyList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 DownloadFailedLog &DownloadFailedLog::shared()
 {
@@ -34,10 +37,13 @@ QVariantMap DownloadFailedLog::createInfo(const QString &logId, const QString &u
 {
     if (logId.isEmpty() || logId.contains(QLatin1Char('/')))
         return {};
-    QFile file(QDir(coreLogFolder()).filePath(QStringLiteral("%1-%2.log").arg(logId, QStringLiteral("core"))));
-    if (!file.open(QIODevice::ReadOnly))
+    // The engine's own log of the download: a regular file only, and no more of it than a report holds.
+    const std::optional<QByteArray> read
+        = OwnFile::read(QDir(coreLogFolder()).filePath(QStringLiteral("%1-%2.log").arg(logId, QStringLiteral("core"))),
+                        16 * 1024 * 1024);
+    if (!read)
         return {};
-    const QString core = QString::fromUtf8(file.readAll());
+    const QString core = QString::fromUtf8(*read);
     if (core.size() < 11)
         return {};
     QVariantMap info;

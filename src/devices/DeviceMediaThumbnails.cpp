@@ -1,5 +1,6 @@
 #include "DeviceMediaThumbnails.h"
 
+#include "AtomicFile.h"
 #include "DeviceThumbnail.h"
 #include "FrameGrabber.h"
 #include "IAsyncTaskDelegate.h"
@@ -8,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -23,8 +23,7 @@ bool makeFrame(const QString &mediaFile, const QString &picturePath, const QSize
         = FrameGrabber::grabFile(mediaFile, time, size, MediaProbe::Limits::within(std::chrono::seconds(60)));
     if (frame.isNull())
         return false;
-    QSaveFile file(picturePath);
-    return file.open(QIODevice::WriteOnly) && frame.save(&file, "PNG") && file.commit();
+    return writeImageAtomically(picturePath, frame, "PNG");
 }
 
 double readLength(const QString &mediaFile)

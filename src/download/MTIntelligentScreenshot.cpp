@@ -1,7 +1,9 @@
 #include "MTIntelligentScreenshot.h"
 
 #include "IM_Logger.h"
+#include "OwnFile.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -79,7 +81,11 @@ std::optional<MTIntelligentScreenshot::ImageRep> MTIntelligentScreenshot::imageR
 {
     if (path.isEmpty())
         return std::nullopt;
-    QImageReader reader(path);
+    // A picture the app wrote itself: only a regular file is read.
+    const std::unique_ptr<QFile> file = OwnFile::open(path, QIODevice::ReadOnly);
+    if (!file)
+        return imageRepFromImage(QImage());
+    QImageReader reader(file.get());
     return imageRepFromImage(reader.read());
 }
 

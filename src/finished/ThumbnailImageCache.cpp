@@ -3,7 +3,9 @@
 #include "BackgroundPriority.h"
 
 #include "MainThread.h"
+#include "OwnFile.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
@@ -16,7 +18,11 @@ constexpr int kKeptPictures = 400;
 
 QImage readScaled(const QString &path, QSize box)
 {
-    QImageReader reader(path);
+    // A picture of the app's own cache: a FIFO or device there would hold the reading thread for good.
+    const std::unique_ptr<QFile> file = OwnFile::open(path, QIODevice::ReadOnly);
+    if (!file)
+        return {};
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "OwnFile.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
@@ -16,6 +18,10 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         return fail(QStringLiteral("no file name given"));
     if (QFileInfo(path).isDir())
         return fail(QStringLiteral("a folder of that name exists"));
+    // QSaveFile writes beside what a link names: beside /dev/zero for a link to it, a folder where a
+    // file written as root would replace the device. What is no regular file is set aside instead.
+    if (!OwnFile::clearSpecial(path))
+        return fail(QStringLiteral("something other than a regular file is there and cannot be set aside"));
 
     QSaveFile file(path);
     // Never fall back to writing the destination in place: that is what would leave a torn file.

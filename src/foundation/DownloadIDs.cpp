@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "IM_Logger.h"
 #include "NameHold.h"
+#include "OwnFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -38,42 +40,67 @@ QString counterName(const QString &databasePath)
                QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex().left(24));
 }
 
+// What a counter holds, as a person can read it in one line: printable ASCII as it is, any other byte
+// (and the backslash) as an escape.
+QString escapedBytes(const QByteArray &bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\')
+            text += QLatin1String("\\\\");
+        else if (byte >= 0x20 && byte < 0x7f)
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return text;
+}
+
+// A counter holds a number of ten digits at most; more than this is damage whatever it holds.
+constexpr qint64 kCounterReadLimit = 64;
+
 // The next ID the counter at path gives out; 0 when it has none yet. A counter that is not what this
 // code writes (damage, a hand edit) would stop every reservation or waste the range: one that is no
 // whole number, lies outside the 32-bit range, or far above what the library holds (lowest, the first
 // ID above its stored ones) is set aside beside itself for inspection, and the IDs go on from lowest.
 qint64 readCounter(const QString &path, qint64 lowest)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
+        return 0;
+    // Never anything but a regular file: a FIFO would hold this thread, and the counter's hold with
+    // it, for good. Anything else is set aside by the open, and the counter starts again.
+    QString error;
+    const std::unique_ptr<QFile> file = OwnFile::open(path, QIODevice::ReadOnly, &error);
+    if (!file && !QFileInfo::exists(path))
         return 0;
     QByteArray text;
     qint64 next = 0;
     QString damage;
-    if (!file.open(QIODevice::ReadOnly)) {
-        damage = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+    if (!file) {
+        damage = QStringLiteral("cannot be read (%1)").arg(error);
     } else {
         bool number = false;
-        text = file.read(64).trimmed();
+        text = file->read(kCounterReadLimit).trimmed();
         next = text.toLongLong(&number);
-        if (!number || !file.atEnd())
+        if (!number || !file->atEnd())
             damage = QStringLiteral("not a number");
         else if (next < 1 || next > qint64(std::numeric_limits<qint32>::max()) + 1)
             damage = QStringLiteral("outside the range of IDs");
         else if (next - lowest > kFarAbove)
             damage = QStringLiteral("far above the library's IDs (from %1)").arg(lowest);
-        file.close();
     }
     if (damage.isEmpty())
         return next;
     const QString aside = path + QStringLiteral(".damaged-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    const QString kept = file.rename(aside)
+    QFile damaged(path);
+    const QString kept = damaged.rename(aside)
         ? QStringLiteral("kept as %1").arg(aside)
-        : QStringLiteral("replaced, as it cannot be set aside (%1)").arg(file.errorString());
+        : QStringLiteral("replaced, as it cannot be set aside (%1)").arg(damaged.errorString());
+    // One pass over the pattern: the counter's text may itself hold "%1".
     IM_Logger::error(QStringLiteral("Download IDs: the counter %1 holds \"%2\", %3; %4; the IDs go on from %5")
-                         .arg(path, QString::fromLatin1(text.left(32).toPercentEncoding(" -+")), damage, kept)
-                         .arg(lowest));
+                         .arg(path, escapedBytes(text.left(32)), damage, kept, QString::number(lowest)));
     return 0;
 }
 
@@ -95,8 +122,7 @@ qint32 reserve(const QString &databasePath, qint32 floor, qint32 count)
     // Held only while the counter is read and written: another instance waits that long at most. The
     // file held stays (a lock file that its holder removes could be held by two at once, each on its
     // own copy), and it is not a ".lock" file, which the sweep of the locks folder would remove.
-    const int fd = ::open(QFile::encodeName(counterPath + QStringLiteral(".held")).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = OwnFile::openDescriptor(counterPath + QStringLiteral(".held"), O_RDWR | O_CREAT);
     const struct Close
     {
         int fd;

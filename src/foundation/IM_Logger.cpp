@@ -1,6 +1,8 @@
 #include "IM_Logger.h"
 
+#include "LogLocation.h"
 #include "LogSessionHeads.h"
+#include "OwnFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,18 +37,10 @@ QString &overrideFolder()
     return folder;
 }
 
-QString defaultFolder()
-{
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || !QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/Vantiqa/Logs");
-}
-
 QString currentFolder()
 {
     const QString &folder = overrideFolder();
-    return folder.isEmpty() ? defaultFolder() : folder;
+    return folder.isEmpty() ? LogLocation::defaultFolder() : folder;
 }
 
 // Creates the folder and its missing parents, each private to the user.
@@ -188,11 +182,12 @@ void writeLine(OpenLog &log, const QString &folder, const QByteArray &bytes)
         if (info.exists() && info.size() + bytes.size() > IM_Logger::rotationSize)
             rotate(logPath);
         // A log is appended to, not rewritten: a line lost in a crash is acceptable, a rewrite per line
-        // is not. Unbuffered, so that every line is in the file once written.
-        auto file = std::make_unique<QFile>(logPath);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
+        // is not. Unbuffered, so that every line is in the file once written. Never anything but a
+        // regular file: a FIFO there would hold this thread, and the quit that waits for it, for good.
+        auto file = OwnFile::open(logPath, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+        if (!file)
             return;
-        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ::fchmod(file->handle(), S_IRUSR | S_IWUSR);
         log.path = logPath;
         log.size = file->size();
         log.file = std::move(file);

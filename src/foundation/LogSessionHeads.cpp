@@ -1,9 +1,13 @@
 #include "LogSessionHeads.h"
 
 #include "AtomicFile.h"
+#include "OwnFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,11 +35,11 @@ void LogSessionHeads::begin(const QString &folder, const QString &title)
     bool lineBreakFirst = false;
     if (!makeRoom(path, &lineBreakFirst))
         return;
-    auto file = std::make_unique<QFile>(path);
     // Appended, as the log is: a head line lost in a crash is acceptable, a rewrite per line is not.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    auto file = OwnFile::open(path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    if (!file)
         return;
-    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ::fchmod(file->handle(), S_IRUSR | S_IWUSR);
     m_file = std::move(file);
     m_lines = 0;
     m_bytes = 0;
@@ -74,17 +78,19 @@ bool LogSessionHeads::append(const QByteArray &bytes)
 
 bool LogSessionHeads::makeRoom(const QString &path, bool *lineBreakFirst) const
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    // Only a regular file is read (anything else is set aside, and the name is free for a new file),
+    // and only its end: it may have grown past any bound since it was measured.
+    const std::unique_ptr<QFile> file = OwnFile::open(path, QIODevice::ReadOnly);
+    if (!file)
+        return !QFileInfo::exists(path);
     const qint64 readLimit = kReadLimitFactor * m_limits.fileSize;
-    const bool partial = file.size() > readLimit;
+    const bool partial = file->size() > readLimit;
     if (partial)
-        file.seek(file.size() - readLimit);
-    const QByteArray text = file.readAll();
-    file.close();
+        file->seek(file->size() - readLimit);
+    const QByteArray text = file->read(readLimit);
+    file->close();
 
     // The heads in the file, oldest first; whatever comes before the first mark counts as one more
     // (the oldest) and goes first.

@@ -1,6 +1,7 @@
 #include "NameHold.h"
 
 #include "AppPaths.h"
+#include "OwnFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,10 +81,11 @@ NameHold NameHold::onFile(const QString &path, Kind kind, bool wait, Failure *fa
     // A lock taken on a file that an exclusive holder unlinked meanwhile holds nothing: then the
     // file is opened again.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Only a regular file is held: a FIFO put there would stop the open for good.
+        int fd = OwnFile::openDescriptor(path, O_RDWR | O_CREAT);
         // A folder that takes no new file may still hold the lock file of a live holder.
-        if (fd < 0)
-            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno != ENODEV)
+            fd = OwnFile::openDescriptor(path, O_RDONLY);
         if (fd < 0)
             return fail(Failure::CannotHold);
         if (::flock(fd, operation) != 0) {

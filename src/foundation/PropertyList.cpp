@@ -1,6 +1,7 @@
 #include "PropertyList.h"
 
 #include "AtomicFile.h"
+#include "OwnFile.h"
 #include "PlistInputCheck.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace PropertyList {
@@ -677,15 +679,15 @@ Result fromData(const QByteArray &data)
 
 Result read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("Could not open %1: %2").arg(path, file.errorString()), Format::Xml);
-    if (file.size() > MaxFileSize)
-        return failure(QStringLiteral("%1: the property list is too large").arg(path), Format::Xml);
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failure(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()), Format::Xml);
-    Result result = fromData(data);
+    // Only a regular file, and within the bound: a FIFO or a link to a device would never end.
+    QString error;
+    bool missing = false;
+    const std::optional<QByteArray> data = OwnFile::read(path, MaxFileSize, &error, &missing);
+    if (!data && missing)
+        return failure(QStringLiteral("Could not open %1: %2").arg(path, error), Format::Xml);
+    if (!data)
+        return failure(QStringLiteral("Could not read %1: %2").arg(path, error), Format::Xml);
+    Result result = fromData(*data);
     if (!result.ok)
         result.error = QStringLiteral("%1: %2").arg(path, result.error);
     return result;

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "IM_Logger.h"
+#include "OwnFile.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <cerrno>
@@ -156,6 +158,10 @@ QString configHome()
 
 constexpr auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Far beyond any settings this application writes (pictures among them): a larger file is no settings
+// file of ours, and it is left as it is.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
 void makePrivate(const QString &path)
 {
     if (!QFile::setPermissions(path, privateFile))
@@ -174,6 +180,10 @@ bool writeSettingsFile(const QString &linkOrFile, const QVariantMap &values, QSt
         *error = why;
         return false;
     };
+    // A link to anything but a regular file is not followed: its folder (/dev for /dev/zero) is no
+    // place for the settings. It is set aside, and the settings are written in its place.
+    if (!OwnFile::clearSpecial(linkOrFile))
+        return fail(QStringLiteral("something other than a regular file is there"));
     // Settings kept elsewhere through a symbolic link stay there: the file the link names is replaced.
     const QFileInfo info(linkOrFile);
     const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : linkOrFile;
@@ -412,17 +422,22 @@ void UserDefaults::load()
         removeLeftoversOfSaves(link.canonicalFilePath());
     if (!QFileInfo::exists(m_filePath))
         return;
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read here first, and only when it is a regular file of a sane size, before QSettings reads it
+    // whole: a FIFO would stop the start for good, a link to /dev/zero has no end. Anything else but
+    // a folder is set aside by the read, and the settings start from their defaults.
+    QString error;
+    const std::optional<QByteArray> read = OwnFile::read(m_filePath, kMaxFileSize, &error);
+    if (!read && !QFileInfo::exists(m_filePath))
+        return;
+    if (!read) {
         // Writing over a file we cannot read would lose it: keep away from it for this run.
-        IM_Logger::error(QStringLiteral("Settings file %1 cannot be read (%2); settings will not be saved")
-                             .arg(m_filePath, file.errorString()));
+        IM_Logger::error(
+            QStringLiteral("Settings file %1 cannot be read (%2); settings will not be saved").arg(m_filePath, error));
         m_writeBlocked = true;
         return;
     }
-    const QByteArray contents = file.readAll();
+    const QByteArray &contents = *read;
     const bool utf8 = isValidUtf8(contents);
-    file.close();
 
     QSettings settings(m_filePath, QSettings::IniFormat);
     const auto status = settings.status();

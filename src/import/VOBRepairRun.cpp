@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
+#include "OwnFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 struct VOBRepairRun::Shared
 {
@@ -84,11 +86,12 @@ bool VOBRepairRun::isCopyCurrent(const QString &source, const QString &copy)
 {
     if (!QFileInfo(copy).isFile())
         return false;
-    QFile stamp(stampPath(copy));
-    if (!stamp.open(QIODevice::ReadOnly))
+    // A stamp is a line of a few dozen bytes; anything else is no stamp of ours.
+    const std::optional<QByteArray> stamp = OwnFile::read(stampPath(copy), 4096);
+    if (!stamp)
         return false;
     const QByteArray expected = sourceStamp(source);
-    return !expected.isEmpty() && stamp.readAll() == expected;
+    return !expected.isEmpty() && *stamp == expected;
 }
 
 bool VOBRepairRun::start(const QStringList &paths, Progress progress, Done done)

@@ -1,6 +1,7 @@
 #include "AppCommandLine.h"
 
 #include "AppVersion.h"
+#include "LogLocation.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -129,7 +130,13 @@ QString AppCommandLine::helpText()
                           "Options:\n"
                           "  -h, --help     show this help and exit\n"
                           "  -v, --version  show the version and exit\n"
-                          "  --             end of options: what follows is a file\n");
+                          "  --             end of options: what follows is a file\n"
+                          "\n"
+                          "The log (Vantiqa.log, older entries in Vantiqa.log.1 to .3, and the start of each\n"
+                          "recent run in Vantiqa-sessions.log) is kept in $XDG_STATE_HOME/Vantiqa/Logs\n"
+                          "(~/.local/state/Vantiqa/Logs when XDG_STATE_HOME is not set); here:\n"
+                          "  %1\n")
+        .arg(LogLocation::defaultFolder());
 }
 
 QString AppCommandLine::versionText()

@@ -2,6 +2,7 @@
 #include "DownloadIDs.h"
 #include "DownloadedItem.h"
 #include "IM_Logger.h"
+#include "SpecialFiles.h"
 #include "TestHelpers.h"
 
 #include <QCryptographicHash>
@@ -591,3 +592,49 @@ TEST_F(DataBaseManagerTest, DatesAreReadInTheirCommonWritings)
 }
 
 } // namespace
+
+// SQLite opens whatever is at the library's name and beside it (its journal, its write-ahead log and
+// the log's index) and would wait in a FIFO for good, or take a link to /dev/zero for an empty library
+// that loses every row. Each such thing is set aside: the library opens at once, a library file that
+// is there keeps its rows, and a new one is made in place of a thing that was never one.
+TEST_F(DataBaseManagerTest, SomethingOtherThanAFileInPlaceOfTheLibraryOrBesideItIsSetAside)
+{
+    const struct
+    {
+        const char *name;
+        const char *suffix; // after "Library.db"
+        SpecialFile kind;
+    } cases[] = {
+        {"FIFO as the library", "", SpecialFile::Fifo},
+        {"link to /dev/zero as the library", "", SpecialFile::LinkToZero},
+        {"FIFO as the write-ahead log", "-wal", SpecialFile::Fifo},
+        {"link to /dev/zero as the journal", "-journal", SpecialFile::LinkToZero},
+        {"FIFO as the log's index", "-shm", SpecialFile::Fifo},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(workSpace()).removeRecursively();
+        QFile::remove(DownloadIDs::counterPath(dbPath()));
+        const bool existing = *c.suffix != '\0';
+        if (existing) {
+            DataBaseManager db;
+            ASSERT_TRUE(db.loadDataBase());
+            ASSERT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("kept"))), 1);
+        }
+        const QString special = dbPath() + QLatin1String(c.suffix);
+        ASSERT_TRUE(makeSpecialFile(special, c.kind));
+        {
+            DataBaseManager db;
+            ASSERT_TRUE(finishesWithin(std::chrono::seconds(20), c.name, [&] { return db.loadDataBase(); }));
+            EXPECT_EQ(db.getMaxDownloadID(), existing ? 1 : 0);
+            EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("new"))), existing ? 2 : 1);
+        }
+        EXPECT_EQ(setAsideBeside(special).size(), 1);
+        EXPECT_TRUE(isOwnRegularFile(dbPath()));
+        DataBaseManager reopened;
+        ASSERT_TRUE(reopened.loadDataBase());
+        const auto rows = reopened.getAllDownloadedItems();
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->size(), existing ? 2 : 1);
+    }
+}

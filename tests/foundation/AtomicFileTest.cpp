@@ -6,9 +6,12 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,4 +122,33 @@ TEST(AtomicFile, APictureIsWrittenInItsFormatAndAnUnknownFormatKeepsTheOldFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(contents(path), before);
     EXPECT_EQ(entries(dir.path()), QStringList {QStringLiteral("cover.png")});
+}
+
+// The name may be a link to something other than a regular file (a FIFO, a device). Replaced as
+// QSaveFile replaces a link, the new file would be written beside the thing the link names (into /dev
+// for a link to /dev/zero) and put in its place: the link is set aside instead, the file takes its name,
+// and what it named is untouched.
+TEST(AtomicFile, ALinkToSomethingOtherThanAFileIsSetAsideAndWhatItNamesIsUntouched)
+{
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString fifo = elsewhere + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString path = dir.filePath(QStringLiteral("counter"));
+    ASSERT_TRUE(QFile::link(fifo, path));
+
+    QString error;
+    ASSERT_TRUE(writeFileAtomically(path, "42", &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(contents(path), QByteArray("42"));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(
+        QDir(dir.path()).entryList({QStringLiteral("counter.not-a-file-*")}, QDir::System | QDir::AllEntries).size(),
+        1);
 }

@@ -1,10 +1,14 @@
 #include "DownloadIDs.h"
 
+#include "IM_Logger.h"
+#include "SpecialFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -100,5 +104,72 @@ TEST(DownloadIDs, ADamagedCounterIsSetAsideAndTheIDsGoOnFromTheLibrary)
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
             EXPECT_EQ(kept.readAll(), *c.counter);
         }
+    }
+}
+
+// A FIFO in place of the counter (or of the file its hold is taken on) would hold the reservation in its
+// open for good, with the hold taken, so that every instance waits; a link to /dev/zero has no end. Each
+// is set aside, and the IDs go on from the library's.
+TEST(DownloadIDs, SomethingOtherThanAFileInPlaceOfTheCounterIsSetAside)
+{
+    const struct
+    {
+        const char *name;
+        const char *suffix; // of the counter's name: the counter itself, or the file held
+        bool fifo; // else a link to /dev/zero
+    } cases[] = {
+        {"FIFO as the counter", "", true},
+        {"link to /dev/zero as the counter", "", false},
+        {"FIFO as the held file", ".held", true},
+        {"link to /dev/zero as the held file", ".held", false},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString library = QDir::homePath() + QStringLiteral("/special%1/Library.db").arg(index++);
+        const QString special = DownloadIDs::counterPath(library) + QLatin1String(c.suffix);
+        ASSERT_TRUE(makeSpecialFile(special, c.fifo ? SpecialFile::Fifo : SpecialFile::LinkToZero));
+        EXPECT_EQ(
+            finishesWithin(std::chrono::seconds(20), c.name, [&] { return DownloadIDs::reserve(library, 41, 2); }), 41);
+        EXPECT_EQ(DownloadIDs::reserve(library, 41), 43);
+        EXPECT_TRUE(isOwnRegularFile(special));
+        EXPECT_EQ(setAsideBeside(special).size(), 1);
+    }
+}
+
+// The line that tells of a damaged counter shows what the counter held as it is, escaped where it is
+// no text, whatever it holds ("%1" included), and the ID the reservations go on from.
+TEST(DownloadIDs, TheDamagedCounterLineShowsTheTextAsItIsAndTheFloor)
+{
+    IM_Logger::setLogFolder({});
+    const struct
+    {
+        QByteArray counter;
+        const char *shown;
+    } cases[] = {
+        {QByteArray("zz\0\xff garbage -3", 15), R"(holds "zz\x00\xff garbage -3", not a number)"},
+        {QByteArray("%1%2 50%3"), R"(holds "%1%2 50%3", not a number)"},
+        {QByteArray("a\\b"), R"(holds "a\\b", not a number)"},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        const QString library = QDir::homePath() + QStringLiteral("/shown%1/Library.db").arg(index++);
+        const QString counter = DownloadIDs::counterPath(library);
+        {
+            QFile file(counter);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.counter);
+        }
+        EXPECT_EQ(DownloadIDs::reserve(library, 41), 41);
+        IM_Logger::flush();
+        QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        QString line;
+        for (const QString &l : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')))
+            if (l.contains(counter + QStringLiteral(" holds")))
+                line = l;
+        EXPECT_TRUE(line.contains(QString::fromUtf8(c.shown))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QStringLiteral("; the IDs go on from 41"))) << line.toStdString();
     }
 }

@@ -1,5 +1,7 @@
 #include "IM_Logger.h"
 
+#include "SpecialFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -156,32 +158,74 @@ TEST(IM_Logger, ALogMovedAwayIsFollowedByANewFile)
     IM_Logger::setLogFolder({});
 }
 
-TEST(IM_Logger, ACallerNeverWaitsForTheFile)
+// Something else in place of the log or of the sessions file: a FIFO holds whoever opens it until a
+// reader comes, and a link to /dev/zero has no end to read. Neither may hold the logger's thread (a
+// caller of flush() or error(), and the quit that joins the thread, would wait for good): it is set
+// aside with one line saying so, and the log and the session's head go on in new files.
+TEST(IM_Logger, SomethingOtherThanAFileInPlaceOfALogIsSetAsideAndTheLogGoesOn)
 {
-    // A log that cannot be opened until someone reads it: a pipe without a reader.
-    const QString folder = QDir::homePath() + QStringLiteral("/pipe-logs");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString log = folder + QStringLiteral("/Vantiqa.log");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
-    IM_Logger::setLogFolder(folder);
-    std::atomic<bool> returned {false};
-    std::thread caller([&] {
-        IM_Logger::info(QStringLiteral("through the pipe"));
-        returned = true;
-    });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!returned && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(returned);
-    // A reader lets the line through.
-    QFile pipe(log);
-    ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(pipe.readLine()).contains(QStringLiteral("through the pipe")));
-    caller.join();
-    // The next line goes elsewhere, which closes the pipe's writing end while it still has its reader.
+    const struct
+    {
+        const char *name;
+        const char *file;
+        bool fifo; // else a link to /dev/zero
+    } cases[] = {
+        {"FIFO as the log", "Vantiqa.log", true},
+        {"link to /dev/zero as the log", "Vantiqa.log", false},
+        {"FIFO as the sessions file", "Vantiqa-sessions.log", true},
+        {"link to /dev/zero as the sessions file", "Vantiqa-sessions.log", false},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QDir::homePath() + QStringLiteral("/special-logs-%1").arg(index++);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString special = folder + QLatin1Char('/') + QLatin1String(c.file);
+        ASSERT_TRUE(makeSpecialFile(special, c.fifo ? SpecialFile::Fifo : SpecialFile::LinkToZero));
+        IM_Logger::setLogFolder(folder);
+        // Held, the logger's thread would hold the process's end too.
+        finishesWithin(std::chrono::seconds(20), c.name, [] {
+            IM_Logger::beginSession();
+            IM_Logger::info(QStringLiteral("the session goes on"));
+            IM_Logger::endSessionHead();
+            IM_Logger::flush();
+        });
+
+        for (const QString &file : {QStringLiteral("Vantiqa.log"), QStringLiteral("Vantiqa-sessions.log")}) {
+            const QString path = folder + QLatin1Char('/') + file;
+            EXPECT_TRUE(isOwnRegularFile(path)) << file.toStdString();
+            EXPECT_TRUE(readAll(path).contains(QStringLiteral("the session goes on"))) << file.toStdString();
+        }
+        const QStringList aside = setAsideBeside(special);
+        ASSERT_EQ(aside.size(), 1);
+        struct stat kept
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(folder + QLatin1Char('/') + aside.first()).constData(), &kept), 0);
+        EXPECT_TRUE(c.fifo ? S_ISFIFO(kept.st_mode) : S_ISLNK(kept.st_mode));
+        EXPECT_EQ(readAll(folder + QStringLiteral("/Vantiqa.log")).count(QStringLiteral("not a regular file")), 1);
+    }
     IM_Logger::setLogFolder({});
-    IM_Logger::info(QStringLiteral("away from the pipe"));
-    IM_Logger::flush();
+}
+
+// A folder in place of the log cannot be moved aside for a person's sake: it is left, the log lines
+// are lost for this run, and that is said once (in the session's head), not once for every line.
+TEST(IM_Logger, AFolderInPlaceOfTheLogIsLeftAndToldOfOnce)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/folder-logs");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Vantiqa.log")));
+    IM_Logger::setLogFolder(folder);
+    IM_Logger::beginSession();
+    for (int i = 0; i < 5; ++i) {
+        IM_Logger::info(QStringLiteral("line %1").arg(i));
+        IM_Logger::flush();
+    }
+    IM_Logger::endSessionHead();
+    const QString heads = readAll(folder + QStringLiteral("/Vantiqa-sessions.log"));
+    EXPECT_TRUE(heads.contains(QStringLiteral("line 4")));
+    EXPECT_EQ(heads.count(QStringLiteral("left as it is")), 1) << heads.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Vantiqa.log")).isDir());
+    IM_Logger::setLogFolder({});
 }
 
 namespace {

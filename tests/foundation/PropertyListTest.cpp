@@ -1,5 +1,6 @@
 #include "PropertyList.h"
 #include "AtomicFile.h"
+#include "SpecialFiles.h"
 #include "TestHelpers.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -459,5 +461,26 @@ TEST(PropertyList, FilesAreWrittenAtomicallyAndReadBack)
         r = PropertyList::read(bad);
         EXPECT_FALSE(r.ok) << str(bad);
         EXPECT_TRUE(r.error.contains(bad)) << str(r.error);
+    }
+}
+
+// The app's lists (its caches, its format choices, its logs of failed downloads) are read at start and
+// from worker threads: a FIFO in place of one would hold the reader for good, and a link to /dev/zero
+// (sized 0) would be read without end. Either is an error naming the file, is set aside, and the list
+// is written anew in its place.
+TEST(PropertyList, SomethingOtherThanAFileInPlaceOfAListIsAnErrorAndSetAside)
+{
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::LinkToZero}) {
+        SCOPED_TRACE(describe(kind));
+        const QString path = QDir::homePath() + QStringLiteral("/special-%1/VideoInfos.plist").arg(int(kind));
+        ASSERT_TRUE(makeSpecialFile(path, kind));
+        const PlistResult r
+            = finishesWithin(std::chrono::seconds(20), describe(kind), [&] { return PropertyList::read(path); });
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(path)) << str(r.error);
+        EXPECT_EQ(setAsideBeside(path).size(), 1);
+        ASSERT_TRUE(PropertyList::write(path, QVariantList {qint64(7)}, Format::Xml));
+        EXPECT_TRUE(isOwnRegularFile(path));
+        EXPECT_EQ(PropertyList::read(path).value, QVariant(QVariantList {qint64(7)}));
     }
 }

@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "FileSizeLimit.h"
+#include "SpecialFiles.h"
 #include "TestHelpers.h"
 
 #include <QDir>
@@ -9,7 +10,9 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -516,4 +519,27 @@ TEST(UserDefaults, TheStandardInstanceLivesInTheConfigFolderAndCanBeReplacedForT
     EXPECT_EQ(UserDefaults::standard().filePath(), other);
     EXPECT_EQ(reopenFromDisk(settingsPath())->integerForKey(QStringLiteral("k")), 3) << "the replaced one was saved";
     UserDefaults::installStandardForTesting(nullptr);
+}
+
+// A FIFO in place of the settings file would stop the start in its open, and a link to /dev/zero would
+// be read without end: either is set aside, the settings start from their defaults, and the next save
+// writes a settings file of its own in its place (never beside what a link names).
+TEST(UserDefaults, SomethingOtherThanAFileInPlaceOfTheSettingsIsSetAside)
+{
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::LinkToZero}) {
+        SCOPED_TRACE(describe(kind));
+        const QString path = QDir::homePath() + QStringLiteral("/special-%1/Vantiqa.conf").arg(int(kind));
+        ASSERT_TRUE(makeSpecialFile(path, kind));
+        {
+            auto defaults = finishesWithin(std::chrono::seconds(20), describe(kind),
+                                           [&] { return std::make_unique<UserDefaults>(path); });
+            defaults->registerDefaults({{QStringLiteral("ConvertTaskNumber"), 2}});
+            EXPECT_EQ(defaults->integerForKey(QStringLiteral("ConvertTaskNumber")), 2);
+            EXPECT_EQ(setAsideBeside(path).size(), 1);
+            defaults->setValue(QStringLiteral("ConvertTaskNumber"), 3);
+            EXPECT_TRUE(defaults->synchronize());
+        }
+        EXPECT_TRUE(isOwnRegularFile(path));
+        EXPECT_EQ(reopenFromDisk(path)->integerForKey(QStringLiteral("ConvertTaskNumber")), 3);
+    }
 }

@@ -69,6 +69,20 @@ TEST(AppCommandLine, EarlyActionNeedsNoApplication)
     EXPECT_TRUE(AppCommandLine::versionText().startsWith(u"Vantiqa "_s));
 }
 
+// A person asking for help learns where the log is: the folder the environment gives now, and how it is
+// found when the variable is not set.
+TEST(AppCommandLine, TheHelpNamesTheLogFolder)
+{
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", "/srv/state of mine");
+    const QString help = AppCommandLine::helpText();
+    qputenv("XDG_STATE_HOME", saved);
+    EXPECT_TRUE(help.contains(u"\n  /srv/state of mine/Vantiqa/Logs\n"_s)) << help.toStdString();
+    EXPECT_TRUE(help.contains(u"$XDG_STATE_HOME/Vantiqa/Logs"_s));
+    EXPECT_TRUE(help.contains(u"~/.local/state/Vantiqa/Logs"_s));
+    EXPECT_TRUE(help.contains(u"Vantiqa.log"_s) && help.contains(u"Vantiqa-sessions.log"_s));
+}
+
 TEST(AppCommandLine, ForwardedArgumentsRoundTripAndRelativePathsAreRefused)
 {
     const AppCommandLine line

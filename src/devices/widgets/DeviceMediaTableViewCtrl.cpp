@@ -1,5 +1,6 @@
 #include "DeviceMediaTableViewCtrl.h"
 
+#include "AtomicFile.h"
 #include "DeviceMediaPreviewDelegate.h"
 #include "DeviceMediaTableModel.h"
 #include "DeviceMediaThumbnails.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,10 +41,7 @@ std::mutex &thumbnailPassMutex()
 
 bool writeThumbnailFile(const QImage &image, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPG"))
-        return false;
-    return file.commit();
+    return writeImageAtomically(path, image, "JPG");
 }
 
 } // namespace

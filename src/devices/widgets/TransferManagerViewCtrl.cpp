@@ -19,6 +19,7 @@
 #include "MediaLoaderSheetPresenter.h"
 #include "MediaPlayerPathList.h"
 #include "MessageBoxDialogs.h"
+#include "OwnFile.h"
 #include "ThumbnailCenter.h"
 #include "TimeSchedulerModel.h"
 #include "TransferDataItem.h"
@@ -38,6 +39,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -274,14 +276,15 @@ namespace {
 // A copy of the picture in the folder, named for the media file; the picture itself when no copy can be made.
 QString copyPicture(const QString &folder, const QString &picture, const QString &mediaPath)
 {
-    QFile source(picture);
-    if (folder.isEmpty() || !source.open(QIODevice::ReadOnly))
+    // A thumbnail the app made: read only when it is a regular file, and within a picture's size.
+    const std::optional<QByteArray> source = folder.isEmpty() ? std::nullopt : OwnFile::read(picture, 64 * 1024 * 1024);
+    if (!source)
         return picture;
     const QString name
         = QString::fromLatin1(QCryptographicHash::hash(mediaPath.toUtf8(), QCryptographicHash::Sha1).toHex() + ".png");
     const QString kept = QDir(folder).filePath(name);
     QString error;
-    if (!writeFileAtomically(kept, source.readAll(), &error)) {
+    if (!writeFileAtomically(kept, *source, &error)) {
         IM_Logger::error(QStringLiteral("Transfer list: cannot keep the picture of %1: %2").arg(mediaPath, error));
         return picture;
     }

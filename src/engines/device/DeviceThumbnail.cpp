@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "IM_Logger.h"
+#include "OwnFile.h"
 #include "ThreadAsyncTask.h"
 
 #include <QDir>
@@ -75,7 +76,8 @@ bool DeviceThumbnail::writePartialCopy(const QString &copyPath, qint64 fileSize,
                                        const Stopped &stopped)
 {
     QFile out(copyPath);
-    if (!read || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A working copy of the app's own: a FIFO or a link to a device left there is set aside first.
+    if (!read || !OwnFile::clearSpecial(copyPath) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     // The ranges, each from a block's start; a small file is read whole, once.
     QList<std::pair<qint64, qint64>> ranges {{0, HeadBytes}};

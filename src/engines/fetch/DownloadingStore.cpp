@@ -5,6 +5,7 @@
 #include "IM_Logger.h"
 #include "LibraryDatabaseCheck.h"
 #include "MainThread.h"
+#include "OwnFile.h"
 #include "SerialQueue.h"
 
 #include <QFile>
@@ -192,6 +193,7 @@ struct DownloadingStore::Connection
 
     bool open(const QString &path)
     {
+        OwnFile::clearSpecialDatabase(path);
         if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
             != SQLITE_OK) {
             IM_Logger::error(QStringLiteral("Downloading table: cannot open %1").arg(path));
@@ -391,10 +393,11 @@ struct DownloadingStore::Connection
 
     void readJournal()
     {
-        QFile file(journalPath);
-        if (!file.open(QIODevice::ReadOnly))
+        // A regular file only, and within a bound far beyond any queue: anything else never ends.
+        const std::optional<QByteArray> journal = OwnFile::read(journalPath, 64 * 1024 * 1024);
+        if (!journal)
             return;
-        const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
+        const QJsonArray entries = QJsonDocument::fromJson(*journal).array();
         for (const QJsonValue &entry : entries) {
             const QJsonObject object = entry.toObject();
             if (object.contains(QStringLiteral("removed")))

@@ -6,11 +6,13 @@
 #include "MBMediaInfoDelegate.h"
 #include "MGHoverButton.h"
 #include "MediaBrowserPlayerCoverView.h"
+#include "OwnFile.h"
 #include "TextFieldColours.h"
 #include "ThemeColor.h"
 #include "UIManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -289,8 +291,8 @@ void MediaBrowserView::previewCurrent()
                             [self, task](const QString &thumbnailPath) {
                                 if (!self || self->m_previewTask != task || thumbnailPath.isEmpty())
                                     return;
-                                QImageReader reader(thumbnailPath);
-                                self->m_preview->setCover(reader.read());
+                                const std::unique_ptr<QFile> file = OwnFile::open(thumbnailPath, QIODevice::ReadOnly);
+                                self->m_preview->setCover(file ? QImageReader(file.get()).read() : QImage());
                             },
                             task});
 }

@@ -1,0 +1,210 @@
+#include "OwnFile.h"
+
+#include "IM_Logger.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OwnFile {
+
+namespace {
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("not a regular file");
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether a thing left at path was told of before: it is told once a run, however often the name is
+// opened (a log line for every attempt would come back here for the log itself, without end).
+bool toldBefore(const QString &path)
+{
+    static std::mutex mutex;
+    static QSet<QString> told;
+    std::lock_guard lock(mutex);
+    return !told.contains(path) ? (told.insert(path), false) : true;
+}
+
+// Moves the thing at path out of the way, or leaves it (a folder, or when it cannot be moved); one
+// log line either way. True when the name is free now.
+bool setAside(const QString &path, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat link
+    {
+    };
+    const bool linked = ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    const QString what = linked ? QStringLiteral("a link to %1").arg(kindOf(mode)) : kindOf(mode);
+    if (S_ISDIR(mode)) {
+        if (!toldBefore(path))
+            IM_Logger::error(QStringLiteral("%1 is %2, not a regular file: left as it is").arg(path, what));
+        return false;
+    }
+    // A link is moved as the link: what it names stays untouched.
+    const QString aside = path + QStringLiteral(".not-a-file-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (::rename(native.constData(), QFile::encodeName(aside).constData()) != 0) {
+        const int error = errno;
+        if (!toldBefore(path))
+            IM_Logger::error(
+                QStringLiteral("%1 is %2, not a regular file: left as it is, as it cannot be set aside (%3)")
+                    .arg(path, what, errnoText(error)));
+        return false;
+    }
+    IM_Logger::error(QStringLiteral("%1 was %2, not a regular file: set aside as %3").arg(path, what, aside));
+    return true;
+}
+
+int openFlags(QIODevice::OpenMode mode)
+{
+    int flags = 0;
+    if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
+        flags = O_RDWR | O_CREAT;
+    else if (mode & QIODevice::WriteOnly)
+        flags = O_WRONLY | O_CREAT;
+    else
+        flags = O_RDONLY;
+    if (mode & QIODevice::Append)
+        flags |= O_APPEND;
+    // As QFile does: writing alone, not appending, replaces what was there.
+    if ((mode & QIODevice::Truncate)
+        || ((mode & QIODevice::WriteOnly) && !(mode & (QIODevice::ReadOnly | QIODevice::Append))))
+        flags |= O_TRUNC;
+    if (mode & QIODevice::ExistingOnly)
+        flags &= ~O_CREAT;
+    return flags;
+}
+
+} // namespace
+
+bool clearSpecial(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return true; // nothing there (or a link that names nothing, which a write replaces)
+    return S_ISREG(st.st_mode) || setAside(path, st.st_mode);
+}
+
+bool clearSpecialDatabase(const QString &path)
+{
+    for (const char *companion : {"-journal", "-wal", "-shm"})
+        clearSpecial(path + QLatin1String(companion));
+    return clearSpecial(path);
+}
+
+int openDescriptor(const QString &path, int flags, unsigned mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Twice at most: something set aside at the first try may be put back at once by another program.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // Looked at before it is opened, so that no device is opened at all; checked again on the
+        // descriptor, as the name may change in between.
+        if (!clearSpecial(path)) {
+            errno = ENODEV;
+            return -1;
+        }
+        const int fd = ::open(native.constData(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+        if (fd < 0) {
+            // A FIFO or socket put there meanwhile refuses a non-blocking writer (ENXIO): look again.
+            if (errno == ENXIO)
+                continue;
+            return -1;
+        }
+        struct stat st
+        {
+        };
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = ENODEV;
+    return -1;
+}
+
+std::unique_ptr<QFile> open(const QString &path, QIODevice::OpenMode mode, QString *error)
+{
+    const int fd = openDescriptor(path, openFlags(mode));
+    if (fd < 0) {
+        const int why = errno;
+        if (error)
+            *error = why == ENODEV ? QStringLiteral("not a regular file") : errnoText(why);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        if (error)
+            *error = file->errorString();
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error, bool *missing)
+{
+    if (missing)
+        *missing = false;
+    const auto fail = [&](const QString &why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const int fd = openDescriptor(path, O_RDONLY);
+    if (fd < 0) {
+        const int why = errno;
+        if (missing)
+            *missing = why == ENOENT;
+        return fail(why == ENODEV ? QStringLiteral("not a regular file") : errnoText(why));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(limit);
+    if (file.size() > limit)
+        return fail(tooLarge);
+    // The file may grow while it is read: never past the bound.
+    QByteArray data;
+    while (data.size() <= limit) {
+        const QByteArray chunk = file.read(std::min<qint64>(64 * 1024, limit + 1 - data.size()));
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (data.size() > limit)
+        return fail(tooLarge);
+    return data;
+}
+
+} // namespace OwnFile

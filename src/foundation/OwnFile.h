@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QFile;
+
+// The files the application keeps for itself (its log, settings, library, counters, lists and caches)
+// are opened through here, so that something else found under one of their names cannot stop it. A
+// FIFO blocks whoever opens it until a writer or reader comes, and a link to a device (/dev/zero) has
+// no end to read: either would stop a start, a thread holding a lock, or the quit that waits for it.
+//
+// So a name is opened without blocking and used only when it is a regular file (a link to a regular
+// file is followed, as a person who keeps a file elsewhere expects). Anything else but a folder is set
+// aside under "<name>.not-a-file-<time>", with one log line, and the name is free for a new file; a
+// folder, or a thing that cannot be moved, is left alone (one log line too) and the call fails. What
+// is read is read within a bound.
+namespace OwnFile {
+
+// Sets aside what is at path when it is neither a regular file nor a folder (following links). True
+// when the path is now free or a regular file (a folder there gives false).
+bool clearSpecial(const QString &path);
+
+// As clearSpecial() for an SQLite database at path and the files SQLite keeps beside it ("-journal",
+// "-wal", "-shm"), which it opens itself, blocking. True when the database's own name is usable.
+bool clearSpecialDatabase(const QString &path);
+
+// Opens path (mode as for QFile; WriteOnly creates a missing file, private to the user) once it is a
+// regular file; null with *error otherwise. A non-regular thing there is dealt with as above first.
+std::unique_ptr<QFile> open(const QString &path, QIODevice::OpenMode mode, QString *error = nullptr);
+
+// As open(), as a descriptor (flags as for ::open; O_NONBLOCK is cleared again once it is a regular
+// file); -1 with errno set otherwise (ENODEV when the thing there is not a regular file).
+int openDescriptor(const QString &path, int flags, unsigned mode = 0600);
+
+// The whole file, when it is a regular file of at most limit bytes; nullopt with *error otherwise
+// (a missing file included: *missing tells that case apart, and so it tells when what was there was
+// set aside).
+std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error = nullptr, bool *missing = nullptr);
+
+} // namespace OwnFile
