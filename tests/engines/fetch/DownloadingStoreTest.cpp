@@ -152,7 +152,9 @@ TEST_F(DownloadingStoreTest, WritesToALockedFileLandOnceItIsFree)
 TEST_F(DownloadingStoreTest, ChangesWhileTheFileIsLockedDoNotEachWaitForIt)
 {
     auto &t = DownloadingStore::timing();
-    t.busyMs = 1000;
+    // Each change waiting for the lock would take 8 x 3 s; joining the waiting changes takes none of
+    // that, so the bound below is far from both on a busy machine.
+    t.busyMs = 3000;
     t.retryMs = 600000;
     OtherConnection other(db());
     {
@@ -166,7 +168,7 @@ TEST_F(DownloadingStoreTest, ChangesWhileTheFileIsLockedDoNotEachWaitForIt)
         for (qint32 id = 2; id <= 9; ++id)
             store.save(record(id));
         store.flush();
-        EXPECT_LT(clock.elapsed(), 4000) << "8 changes each waited for the lock";
+        EXPECT_LT(clock.elapsed(), 12000) << "8 changes each waited for the lock";
         EXPECT_TRUE(store.hasUnsavedChanges());
     }
     ASSERT_TRUE(other.exec("COMMIT"));
