@@ -182,6 +182,32 @@ struct Span
     double end;
 };
 
+// Where the source's first picture lies from the file's start, as ffprobe reads the file.
+double firstFrameOffset(const QString &source)
+{
+    const double fileStart
+        = probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble();
+    return probeValue(source,
+                      {QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                       QStringLiteral("stream=start_time")})
+               .toDouble()
+        - fileStart;
+}
+
+// The numbers of the source's frames that the sections keep: each frame that starts inside one.
+QList<int> framesKept(const QList<Span> &sections, double firstFrame, double rate)
+{
+    QList<int> kept;
+    for (const Span &s : sections) {
+        for (int n = 0; n < int(std::ceil((s.end - firstFrame) * rate)); ++n) {
+            const double t = firstFrame + n / rate;
+            if (t >= s.start - 1e-6 && t < s.end - 1e-6)
+                kept << n;
+        }
+    }
+    return kept;
+}
+
 struct TrimCase
 {
     const char *name;
@@ -259,22 +285,7 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         SCOPED_TRACE(c.name);
         const QString source = c.source();
         ASSERT_FALSE(source.isEmpty());
-        // Where the source's frames lie on the file's time line, as ffprobe reads the file.
-        const double fileStart
-            = probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble();
-        const double firstFrame = probeValue(source,
-                                             {QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                                              QStringLiteral("-show_entries"), QStringLiteral("stream=start_time")})
-                                      .toDouble()
-            - fileStart;
-        QList<int> expected;
-        for (const Span &s : c.sections) {
-            for (int n = 0; n < int(std::ceil((s.end - firstFrame) * c.rate)); ++n) {
-                const double t = firstFrame + n / c.rate;
-                if (t >= s.start - 1e-6 && t < s.end - 1e-6)
-                    expected << n;
-            }
-        }
+        const QList<int> expected = framesKept(c.sections, firstFrameOffset(source), c.rate);
 
         auto item = itemWithFormat(source, 47); // "MP4"
         ASSERT_TRUE(item);
@@ -330,13 +341,7 @@ TEST_F(TrimFrames, SectionsOfATransportStreamWithFarApartKeyFramesKeepTheirFrame
     const QString source = longGopTransportStream();
     ASSERT_FALSE(source.isEmpty());
     constexpr double rate = 25;
-    const double fileStart
-        = probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble();
-    const double firstFrame = probeValue(source,
-                                         {QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                                          QStringLiteral("-show_entries"), QStringLiteral("stream=start_time")})
-                                  .toDouble()
-        - fileStart;
+    const double firstFrame = firstFrameOffset(source);
     struct Case
     {
         const char *name;
@@ -356,14 +361,7 @@ TEST_F(TrimFrames, SectionsOfATransportStreamWithFarApartKeyFramesKeepTheirFrame
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const Case &c = cases.at(index);
         SCOPED_TRACE(c.name);
-        QList<int> expected;
-        for (const Span &s : c.sections) {
-            for (int n = 0; n < int(std::ceil((s.end - firstFrame) * rate)); ++n) {
-                const double t = firstFrame + n / rate;
-                if (t >= s.start - 1e-6 && t < s.end - 1e-6)
-                    expected << n;
-            }
-        }
+        const QList<int> expected = framesKept(c.sections, firstFrame, rate);
         auto item = itemWithFormat(source, c.format);
         ASSERT_TRUE(item);
         // The source's own size (Xvid AVI's is 640x480): no bars, which the numbers' reading would take in.
