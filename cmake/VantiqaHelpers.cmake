@@ -111,7 +111,7 @@ if(NOT TARGET sanitize_tests)
     add_custom_target(sanitize_tests)
 endif()
 function(vantiqa_test name)
-    cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE;NO_UNITY" "TIMEOUT;FILTER" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_QT;CORE;SANITIZE;NO_UNITY" "TIMEOUT;FILTER;SHARDS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${VANTIQA_TEST_COMPILE_OPTIONS})
     if(NOT ARG_NO_UNITY)
@@ -147,12 +147,30 @@ function(vantiqa_test name)
         if(ARG_FILTER)
             set(args "--gtest_filter=${ARG_FILTER}")
         endif()
-        add_test(NAME ${name} COMMAND ${name} ${args})
-        set_tests_properties(${name} PROPERTIES
-            LABELS "${labels}"
-            TIMEOUT 1500
-            COST ${ARG_TIMEOUT}
-            FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+        # A long program runs in shards (each a share of its cases, in a process of its own), so
+        # that none comes near the timeout on a busy machine and more cores share it; its shards
+        # start first, as the program would.
+        if(NOT ARG_SHARDS)
+            set(ARG_SHARDS 1)
+        endif()
+        math(EXPR last_shard "${ARG_SHARDS} - 1")
+        foreach(shard RANGE ${last_shard})
+            set(test_name ${name})
+            if(ARG_SHARDS GREATER 1)
+                math(EXPR shard_number "${shard} + 1")
+                set(test_name ${name}_${shard_number}of${ARG_SHARDS})
+            endif()
+            add_test(NAME ${test_name} COMMAND ${name} ${args})
+            set_tests_properties(${test_name} PROPERTIES
+                LABELS "${labels}"
+                TIMEOUT 1500
+                COST ${ARG_TIMEOUT}
+                FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+            if(ARG_SHARDS GREATER 1)
+                set_tests_properties(${test_name} PROPERTIES
+                    ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+            endif()
+        endforeach()
         return()
     endif()
     set(filter)

@@ -464,9 +464,12 @@ bool MpvEffectPlayer::playNextSpan()
     const int next = m_span + 1 < m_timeline.spans().size() ? m_span + 1 : m_repeat ? 0 : -1;
     if (next < 0)
         return false;
+    // mpv tells of the end without always pausing there: the end moved on while it plays would let
+    // it go on from the old place until the seek is carried out. Paused, it shows nothing new; it
+    // plays on once the seek has landed.
+    setPaused(true);
     enterSpan(next);
     seekMpv(m_timeline.spans().at(next).start);
-    setPaused(false); // mpv paused itself at the end it reached
     return true;
 }
 
@@ -497,7 +500,8 @@ void MpvEffectPlayer::play()
     m_state = State::Playing;
     m_startPending = true;
     applySpanEnd();
-    setPaused(false);
+    // A seek on its way lands on a still picture first (see seekMpv).
+    setPaused(m_seekInFlight);
     maybeReportStart();
 }
 
@@ -519,7 +523,7 @@ void MpvEffectPlayer::resume()
         pushVideoFilter();
     m_state = State::Playing;
     applySpanEnd();
-    setPaused(false);
+    setPaused(m_seekInFlight);
 }
 
 void MpvEffectPlayer::stop()
@@ -572,6 +576,11 @@ void MpvEffectPlayer::seekMpv(double mpvTime)
         m_pendingSeek = mpvTime;
         return;
     }
+    // Playing, mpv holds still until the seek has landed: the landing is measured on a picture that
+    // does not move on meanwhile (else a busy machine reads a later time, takes it for a late landing
+    // and seeks back), and nothing from before the seek is shown.
+    if (m_state == State::Playing)
+        setPaused(true);
     const IM_MediaItemPtr &item = mediaItem();
     // Only pictures land late: mpv cuts sound at the time asked for.
     m_landingTarget = !m_seeking && item && item->hasVideo() && m_decodeVideo ? mpvTime : -1;
@@ -633,6 +642,9 @@ void MpvEffectPlayer::finishSeek(double landed)
     m_seekInFlight = false;
     m_landingTarget = -1;
     m_previousLanding = -1;
+    // Held still while it landed (see seekMpv): playing, it goes on from there.
+    if (m_state == State::Playing)
+        setPaused(false);
     if (std::isfinite(landed)) {
         m_timePos = landed;
         reportProgress();

@@ -9,13 +9,17 @@
 #include "TestMedia.h"
 #include "TrimSection.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace PlayerTestSupport;
 
@@ -34,6 +38,38 @@ void PrintTo(const Clip &clip, std::ostream *out)
 {
     *out << clip.name;
 }
+
+// Decoders of a clip, one per core, from construction to destruction: a machine as busy as one that
+// builds and tests beside the player.
+class BusyMachine
+{
+public:
+    explicit BusyMachine(const QString &clip)
+    {
+        for (int i = 0; i < std::max(2, QThread::idealThreadCount()); ++i) {
+            auto decoder = std::make_unique<QProcess>();
+            decoder->start(QStringLiteral("ffmpeg"),
+                           {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("quiet"),
+                            QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-threads"),
+                            QStringLiteral("2"), QStringLiteral("-i"), clip, QStringLiteral("-f"),
+                            QStringLiteral("null"), QStringLiteral("-")});
+            m_started = decoder->waitForStarted(kLandingWait) && m_started;
+            m_decoders.push_back(std::move(decoder));
+        }
+    }
+    ~BusyMachine()
+    {
+        for (const auto &decoder : m_decoders) {
+            decoder->kill();
+            decoder->waitForFinished(kLandingWait);
+        }
+    }
+    bool started() const { return m_started; }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_decoders;
+    bool m_started = true;
+};
 
 class MpegSeek : public ::testing::TestWithParam<Clip>
 {
@@ -172,6 +208,112 @@ TEST_P(MpegSeek, PlayingASectionGoesOnAtTheNextOnesFirstFrame)
         EXPECT_TRUE(n < frameFrom(0.70) || n >= frameFrom(1.20)) << "frame " << n << " lies between the sections";
     EXPECT_GE(seen.last(), frameFrom(1.20)) << "the second section was not played";
     EXPECT_FALSE(delegate.offMainThread);
+}
+
+// Every switch from one section to the next on a busy machine: short sections played round three
+// times while decoders keep every core busy. There mpv tells of a section's end while it still plays
+// on, and a time read just after a seek lands has moved on: no frame between the sections is shown
+// at any switch, no section's start is shown twice, and playing never stalls at a switch.
+TEST_P(MpegSeek, SwitchingSectionsOnABusyMachineShowsEachSectionOnceInOrder)
+{
+    const QList<QPair<double, double>> sections {{0.10, 0.20}, {0.45, 0.20}, {0.80, 0.20}, {1.15, 0.20}, {1.50, 0.20}};
+    for (const auto &[start, length] : sections)
+        item->addTrimSection(TrimSection::create(start, length));
+    const auto kept = [&](int n) {
+        return std::any_of(sections.cbegin(), sections.cend(), [&](const auto &section) {
+            return n >= frameFrom(section.first) && n < frameFrom(section.first + section.second);
+        });
+    };
+    player->setRepeatPlayMode(true);
+    player->setTrimsPlayMode(true);
+    player->setMediaItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == frameFrom(0.10); }, kLandingWait));
+
+    QList<int> seen;
+    QStringList backwards;
+    int rounds = 0;
+    QObject::connect(player.get(), &MpvEffectPlayer::frameChanged, player.get(), [&] {
+        const int n = shownFrame();
+        if (n < 0 || (!seen.isEmpty() && seen.last() == n))
+            return;
+        if (!seen.isEmpty() && n < seen.last()) {
+            if (n < frameFrom(sections.at(1).first))
+                ++rounds;
+            else
+                backwards << QStringLiteral("%1 -> %2").arg(seen.last()).arg(n);
+        }
+        seen << n;
+    });
+    BusyMachine busy(item->mediaPath());
+    ASSERT_TRUE(busy.started());
+    player->play();
+    const bool roundsPlayed = QTest::qWaitFor([&] { return rounds >= 3; }, 4 * kLandingWait);
+    player->pause();
+    ASSERT_TRUE(roundsPlayed) << "played " << seen.size() << " frames in " << rounds << " rounds";
+    for (const int n : seen)
+        EXPECT_TRUE(kept(n)) << "frame " << n << " lies between the sections";
+    EXPECT_TRUE(backwards.isEmpty()) << "went back within a round: "
+                                     << backwards.join(QStringLiteral(", ")).toStdString();
+}
+
+// A seek while playing on a busy machine goes on from the frame it lands on: there a time read just
+// after the landing has moved on, and taken for a late landing it made the player seek again and
+// show the frames from the landing a second time.
+TEST_P(MpegSeek, ASeekWhilePlayingOnABusyMachineGoesOnFromItsFrame)
+{
+    const double target = 0.30;
+    player->setTrimsPlayMode(true);
+    player->setMediaItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, kLandingWait));
+    // The first seek learns how far before its time the file must be read (a late landing is sought
+    // again from further back); the seeks below land at once.
+    player->seekVirtualPlayTime(target);
+    ASSERT_TRUE(shows(frameFrom(target), frameTime(frameFrom(target))));
+    player->seekVirtualPlayTime(0);
+    ASSERT_TRUE(shows(0, frameTime(0)));
+    struct Shown
+    {
+        int frame;
+        int seeks;
+    };
+    QList<Shown> seen;
+    int seeks = 0;
+    QObject::connect(player.get(), &MpvEffectPlayer::frameChanged, player.get(), [&] {
+        const int n = shownFrame();
+        if (n >= 0 && (seen.isEmpty() || seen.last().frame != n || seen.last().seeks != seeks))
+            seen << Shown {n, seeks};
+    });
+    BusyMachine busy(item->mediaPath());
+    ASSERT_TRUE(busy.started());
+    player->play();
+    for (int round = 0; round < 4; ++round) {
+        const int count = int(seen.size());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= count + 4; }, kLandingWait));
+        ++seeks;
+        player->seekVirtualPlayTime(target);
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::count_if(seen.cbegin(), seen.cend(), [&](const Shown &s) { return s.seeks == seeks; }) >= 6;
+        },
+        kLandingWait));
+    player->pause();
+    // After each seek, once its frame is shown, the frames only go forward.
+    for (int seek = 1; seek <= seeks; ++seek) {
+        SCOPED_TRACE(seek);
+        bool landed = false;
+        int last = -1;
+        for (const Shown &shown : seen) {
+            if (shown.seeks != seek)
+                continue;
+            landed |= shown.frame == frameFrom(target);
+            if (landed && last >= 0)
+                EXPECT_GT(shown.frame, last) << "frame " << shown.frame << " after frame " << last;
+            if (landed)
+                last = shown.frame;
+        }
+        EXPECT_TRUE(landed) << "frame " << frameFrom(target) << " was not shown";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Camcorder, MpegSeek,
