@@ -366,15 +366,17 @@ TEST_F(MainWindow, FilesHandedToConvertWaitUntilThePageShows)
     ASSERT_TRUE(waitFor([&] { return titles(main.convertCtrl()->convertingList()).size() == 2; }, 10000));
     EXPECT_EQ(titles(main.convertCtrl()->convertingList()), (QStringList {u"first"_s, u"second"_s}));
 
-    // To the Transfer page: the records whole, each once; the page is made but not shown.
+    // To the Transfer page: the records whole, each once; the page is made but not shown. Each post
+    // flies a picture (the first flight may have landed by now on a busy machine).
     const QVariant c = record(u"/media/c.mp4"_s);
+    const auto flying = main.animationWindow()->layers().size();
     for (int i = 0; i < 2; ++i)
         NotificationCenter::defaultCenter().post(MainWindowNotifications::AddToTransferNotification, nullptr,
                                                  {{MainWindowNotifications::itemsKey, QVariantList {c}}});
     ASSERT_NE(main.transferCtrl(), nullptr);
     EXPECT_EQ(main.transferCtrl()->waitingItems().size(), 1);
     EXPECT_EQ(main.currentScene(), main.convertCtrl());
-    EXPECT_EQ(main.animationWindow()->layers().size(), 3u);
+    EXPECT_EQ(main.animationWindow()->layers().size(), flying + 2);
 }
 
 // What becomes of files sent to the Transfer page is said by the control that sent them, where the user
