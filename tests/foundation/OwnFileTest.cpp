@@ -54,8 +54,9 @@ TEST(OwnFile, OnlyARegularFileIsReadAndAnythingElseButAFolderIsSetAside)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("kept");
             file.close();
-            if (c.thing == Thing::LinkToRegular)
+            if (c.thing == Thing::LinkToRegular) {
                 ASSERT_TRUE(QFile::link(target, path));
+            }
             break;
         }
         case Thing::Fifo:
@@ -73,8 +74,9 @@ TEST(OwnFile, OnlyARegularFileIsReadAndAnythingElseButAFolderIsSetAside)
         const std::optional<QByteArray> read
             = finishesWithin(20s, c.name, [&] { return OwnFile::read(path, 1024, &error, &missing); });
         EXPECT_EQ(read.has_value(), c.read) << error.toStdString();
-        if (read)
+        if (read) {
             EXPECT_EQ(*read, "kept");
+        }
         EXPECT_EQ(missing, c.freeAfter);
         EXPECT_EQ(setAsideBeside(path).size(), c.setAside ? 1 : 0);
         EXPECT_EQ(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink(), c.freeAfter);

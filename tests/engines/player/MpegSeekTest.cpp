@@ -307,8 +307,9 @@ TEST_P(MpegSeek, ASeekWhilePlayingOnABusyMachineGoesOnFromItsFrame)
             if (shown.seeks != seek)
                 continue;
             landed |= shown.frame == frameFrom(target);
-            if (landed && last >= 0)
+            if (landed && last >= 0) {
                 EXPECT_GT(shown.frame, last) << "frame " << shown.frame << " after frame " << last;
+            }
             if (landed)
                 last = shown.frame;
         }
