@@ -11,6 +11,7 @@
 #include "IM_MediaItem.h"
 #include "LosslessDecision.h"
 #include "OutputTags.h"
+#include "SourceClock.h"
 #include "StereoLayout.h"
 #include "WideString.h"
 
@@ -973,18 +974,18 @@ private:
     }
 
     // The filters that cut a file's piece out of its input (see soundSpanOf), its first picture or
-    // sound then at time 0. The input's times are the file's own clock under -copyts, else counted
-    // from where the input was sought.
+    // sound then at time 0. The input's times are the container's own clock under -copyts (which
+    // may lie below zero, see SourceClock), else counted from where the input was sought.
     QString pieceCut(const Segment &s, bool audio) const
     {
         if (s.item->ifoFileInfo() || m_smartCut || m_stereo)
             return {};
-        const double base = m_absoluteTimes ? fileStartOf(*s.item) : -inputSeekOf(s);
+        const SourceClock input(m_absoluteTimes ? fileStartOf(*s.item) : -inputSeekOf(s));
         const PieceSpan span
             = audio ? soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item)) : PieceSpan {s.start, s.start + s.length};
-        QString range = QStringLiteral("start=") + num(std::max(0.0, base + span.start));
+        QString range = QStringLiteral("start=") + num(input.toContainer(span.start));
         if (!s.whole)
-            range += QStringLiteral(":end=") + num(base + span.end);
+            range += QStringLiteral(":end=") + num(input.toContainer(span.end));
         return audio ? QStringLiteral("atrim=%1,asetpts=PTS-STARTPTS").arg(range)
                      : QStringLiteral("trim=%1,setpts=PTS-STARTPTS").arg(range);
     }

@@ -4,6 +4,7 @@
 #include "H264BitReader.h"
 #include "H264Reordering.h"
 #include "IM_Logger.h"
+#include "SourceClock.h"
 
 extern "C" {
 #include <libavcodec/bsf.h>
@@ -623,9 +624,8 @@ private:
         }
         m_stream = m_format->streams[m_index];
         m_timeBase = m_stream->time_base;
-        m_start = m_format->start_time != AV_NOPTS_VALUE
-            ? av_rescale_q(m_format->start_time, AV_TIME_BASE_Q, m_timeBase)
-            : 0;
+        m_clock = SourceClock::of(*m_format);
+        m_start = m_clock.toStream(0, m_timeBase);
         AVFormatContext *output = nullptr;
         if (avformat_alloc_output_context2(&output, nullptr, "nut", nullptr) < 0 || !output)
             return QStringLiteral("Cannot write the cut picture");
@@ -805,7 +805,7 @@ private:
     QString feedSection(const SmartCutInput::Section &section)
     {
         const double unit = av_q2d(m_timeBase);
-        const qint64 from = m_start + std::llround(section.start / unit);
+        const qint64 from = m_clock.toStream(section.start, m_timeBase);
         const qint64 to = from + std::llround(section.length / unit);
         m_queue.push_back(Piece {Piece::SectionStart});
         // Not every container seeks to a keyframe (a transport stream has no index, and its search
@@ -1314,6 +1314,7 @@ private:
     Place m_place; // the section being read
     qint64 m_nextPicture = 0; // where the next section's first frame goes on the output's time line
     AVRational m_timeBase {1, 1};
+    SourceClock m_clock;
     qint64 m_start = 0; // the file's start, in the stream's time base
     CutEncoding m_encoding;
     BsfPtr m_bsf;

@@ -2,6 +2,7 @@
 
 #include "FFmpegSupport.h"
 #include "IM_Logger.h"
+#include "SourceClock.h"
 
 #include <chrono>
 #include <cmath>
@@ -41,17 +42,14 @@ public:
     // key frame of the picture lies at or before `start`.
     bool keyFrameReachedBefore(double seek, double start)
     {
-        const double fileStart
-            = m_format->start_time != AV_NOPTS_VALUE ? double(m_format->start_time) / AV_TIME_BASE : 0.0;
+        const SourceClock clock = SourceClock::of(*m_format);
         // As the worker seeks: the time asked for in microseconds, on the container's clock, with
         // nothing before it allowed to be left out.
-        const std::int64_t target = std::int64_t(std::llround(seek * AV_TIME_BASE))
-            + (m_format->start_time != AV_NOPTS_VALUE ? m_format->start_time : 0);
+        const std::int64_t target = clock.toContainerTicks(seek);
         // A seek that fails leaves the worker reading from the beginning: every picture is there.
         if (avformat_seek_file(m_format.get(), -1, std::numeric_limits<std::int64_t>::min(), target, target, 0) < 0)
             return true;
         const AVStream &stream = *m_format->streams[m_index];
-        const double unit = av_q2d(stream.time_base);
         while (!m_interrupt.fired()) {
             if (av_read_frame(m_format.get(), m_packet.get()) < 0)
                 return false;
@@ -60,7 +58,7 @@ public:
             if (m_packet->stream_index == m_index) {
                 const std::int64_t pts = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
                 if (pts != AV_NOPTS_VALUE)
-                    time = double(pts) * unit - fileStart;
+                    time = clock.fromStream(pts, stream.time_base);
                 key = (m_packet->flags & AV_PKT_FLAG_KEY) != 0;
             }
             av_packet_unref(m_packet.get());

@@ -1,6 +1,7 @@
 #include "StereoFrameFeeder.h"
 
 #include "FFmpegSupport.h"
+#include "SourceClock.h"
 #include "StereoLayout.h"
 #include "tridepth.h"
 
@@ -91,11 +92,11 @@ public:
         m_codec->pkt_timebase = stream->time_base;
         if (avcodec_open2(m_codec.get(), codec, nullptr) < 0)
             return QStringLiteral("Cannot decode the picture of %1").arg(path);
-        m_startTime = m_format->start_time != AV_NOPTS_VALUE ? double(m_format->start_time) / AV_TIME_BASE : 0.0;
+        m_clock = SourceClock::of(*m_format);
         // Pictures before the start are decoded and left out (see keep).
         const double from = m_input.seekTo >= 0 ? std::min(m_input.seekTo, m_input.start) : m_input.start;
         if (from > 0) {
-            const auto target = std::int64_t((m_startTime + from) * AV_TIME_BASE);
+            const std::int64_t target = m_clock.toContainerTicks(from);
             if (av_seek_frame(m_format.get(), -1, target, AVSEEK_FLAG_BACKWARD) < 0)
                 avformat_seek_file(m_format.get(), -1, INT64_MIN, target, INT64_MAX, 0);
         }
@@ -187,7 +188,7 @@ private:
     {
         const AVStream *stream = m_format->streams[m_stream];
         const std::int64_t pts = m_decoded->best_effort_timestamp;
-        const double seconds = pts == AV_NOPTS_VALUE ? m_lastSeconds : pts * av_q2d(stream->time_base) - m_startTime;
+        const double seconds = pts == AV_NOPTS_VALUE ? m_lastSeconds : m_clock.fromStream(pts, stream->time_base);
         m_lastSeconds = seconds;
         const double at = seconds - m_input.start;
         if (at < -1e-3)
@@ -301,7 +302,7 @@ private:
     AVFilterContext *m_source = nullptr; // owned by the graph
     AVFilterContext *m_sink = nullptr;
     int m_stream = -1;
-    double m_startTime = 0;
+    SourceClock m_clock;
     double m_lastSeconds = 0;
     std::int64_t m_endPts = 0; // the end of the last picture in the chain, in the stream's time base
     bool m_sourceEnded = false;

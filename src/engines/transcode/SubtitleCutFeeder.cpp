@@ -1,6 +1,7 @@
 #include "SubtitleCutFeeder.h"
 
 #include "FFmpegSupport.h"
+#include "SourceClock.h"
 
 #include <QRegularExpression>
 
@@ -62,6 +63,11 @@ QString readCues(const SubtitleCutInput &input, std::shared_ptr<const std::atomi
     if (!format)
         return QStringLiteral("The subtitles of %1 cannot be read: %2")
             .arg(input.sourcePath, FFmpeg::errorString(code));
+    // The file's start (where the cues' time line begins) is known once its streams are, as the
+    // prober knew it.
+    avformat_find_stream_info(format.get(), nullptr);
+    if (interrupt.cancelled())
+        return {};
     if (input.streamIndex < 0 || unsigned(input.streamIndex) >= format->nb_streams)
         return QStringLiteral("%1 has no stream %2").arg(input.sourcePath).arg(input.streamIndex);
     for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -75,8 +81,7 @@ QString readCues(const SubtitleCutInput &input, std::shared_ptr<const std::atomi
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return QStringLiteral("No decoder for the subtitles of %1").arg(input.sourcePath);
 
-    const double fileStart = format->start_time != AV_NOPTS_VALUE ? double(format->start_time) / AV_TIME_BASE : 0.0;
-    const double unit = av_q2d(stream->time_base);
+    const SourceClock clock = SourceClock::of(*format);
     const FFmpeg::PacketPtr packet(av_packet_alloc());
     if (!packet)
         return QStringLiteral("Out of memory");
@@ -85,8 +90,8 @@ QString readCues(const SubtitleCutInput &input, std::shared_ptr<const std::atomi
             AVSubtitle subtitle {};
             int got = 0;
             if (avcodec_decode_subtitle2(decoder.get(), &subtitle, &got, packet.get()) >= 0 && got) {
-                const double start = double(packet->pts) * unit - fileStart;
-                double length = double(packet->duration) * unit;
+                const double start = clock.fromStream(packet->pts, stream->time_base);
+                double length = double(packet->duration) * av_q2d(stream->time_base);
                 if (length <= 0 && subtitle.end_display_time > subtitle.start_display_time
                     && subtitle.end_display_time != UINT32_MAX)
                     length = (subtitle.end_display_time - subtitle.start_display_time) / 1000.0;

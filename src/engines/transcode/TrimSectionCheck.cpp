@@ -2,6 +2,7 @@
 
 #include "FFmpegSupport.h"
 #include "IM_Logger.h"
+#include "SourceClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,13 +11,12 @@
 namespace {
 
 // Time in seconds on the file's time line of a packet's end, or nothing when it has no time.
-std::optional<double> packetEnd(const AVPacket &packet, const AVStream &stream, double fileStart)
+std::optional<double> packetEnd(const AVPacket &packet, const AVStream &stream, const SourceClock &clock)
 {
     const std::int64_t pts = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
     if (pts == AV_NOPTS_VALUE)
         return std::nullopt;
-    const double unit = av_q2d(stream.time_base);
-    return double(pts + std::max<std::int64_t>(packet.duration, 0)) * unit - fileStart;
+    return clock.fromStream(pts + std::max<std::int64_t>(packet.duration, 0), stream.time_base);
 }
 
 } // namespace
@@ -48,11 +48,12 @@ QList<double> TrimSectionCheck::heldSeconds() const
     FFmpeg::PacketPtr packet(av_packet_alloc());
     if (!packet)
         return held;
+    const SourceClock clock(fileStart);
 
     // The furthest point up to `limit` that the packets read from `from` on reach; below `from`
     // when none is read there.
     const auto reach = [&](double from, double limit) {
-        const auto target = std::int64_t(std::floor((fileStart + std::max(0.0, from)) * AV_TIME_BASE));
+        const std::int64_t target = clock.toContainerTicks(std::max(0.0, from));
         if (avformat_seek_file(format.get(), -1, std::numeric_limits<std::int64_t>::min(), target, target, 0) < 0)
             av_seek_frame(format.get(), -1, target, AVSEEK_FLAG_BACKWARD);
         double furthest = from - 1;
@@ -60,7 +61,7 @@ QList<double> TrimSectionCheck::heldSeconds() const
             if (av_read_frame(format.get(), packet.get()) < 0)
                 break;
             const std::optional<double> end
-                = packet->stream_index == index ? packetEnd(*packet, stream, fileStart) : std::nullopt;
+                = packet->stream_index == index ? packetEnd(*packet, stream, clock) : std::nullopt;
             av_packet_unref(packet.get());
             if (!end)
                 continue;

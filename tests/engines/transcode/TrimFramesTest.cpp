@@ -100,6 +100,17 @@ QString longGopTransportStream()
                         12);
 }
 
+// The same as longGopTransportStream with its clock 95438.7 s in: the transport stream's 33-bit clock
+// wraps about 5 s into the file, and the times before the wrap are read as negative ones (the file
+// starts at about -3.6 s on its container's clock).
+QString wrappedClockTransportStream()
+{
+    return numberedClip("trim-frames-wrapped-clock.ts", "s=160x96:r=25:d=12", "",
+                        {"-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-x264-params", "scenecut=0", "-c:a",
+                         "aac", "-shortest", "-output_ts_offset", "95438.7", "-f", "mpegts"},
+                        12);
+}
+
 // The numbers of a file's frames in presentation order (-1 where a frame shows no number).
 QList<int> frameNumbers(const QString &path)
 {
@@ -208,6 +219,15 @@ QList<int> framesKept(const QList<Span> &sections, double firstFrame, double rat
     return kept;
 }
 
+// A trim of a transport stream converted to a format (encoded, or compressed to a size).
+struct TransportCase
+{
+    const char *name;
+    int format;
+    bool sized; // compressed to a size
+    QList<Span> sections;
+};
+
 struct TrimCase
 {
     const char *name;
@@ -250,6 +270,50 @@ protected:
             *note = task->resultNote();
 
         return output;
+    }
+
+    // Converts each case's trim of a 12 s, 25 fps, 160x96 numbered transport stream: every section
+    // holds its own frames, with no note, and the sound lasts as long as the picture.
+    void expectSectionsKeepTheirFrames(const QString &source, const QList<TransportCase> &cases, const QString &tag)
+    {
+        constexpr double rate = 25;
+        const double firstFrame = firstFrameOffset(source);
+        for (qsizetype index = 0; index < cases.size(); ++index) {
+            const TransportCase &c = cases.at(index);
+            SCOPED_TRACE(c.name);
+            const QList<int> expected = framesKept(c.sections, firstFrame, rate);
+            auto item = itemWithFormat(source, c.format);
+            ASSERT_TRUE(item);
+            // The source's own size (Xvid AVI's is 640x480): no bars, which the numbers' reading would take in.
+            item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
+            item->encodeParam()->VideoParam.VideoWidth = 160;
+            item->encodeParam()->VideoParam.VideoHeight = 96;
+            for (const Span &s : c.sections)
+                item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+            QString output;
+            IM_ConvertTaskPtr sized;
+            if (c.sized) {
+                output = out.filePath(QStringLiteral("%1-%2.mp4").arg(tag).arg(index));
+                // About 1 Mbit/s: the frames' numbers stay readable.
+                sized = TargetSizeConvertTask::create(item, output, qint64(item->trimLength() * 125000));
+                ASSERT_TRUE(sized);
+                sized->start();
+                ASSERT_TRUE(waitForEnd(*sized, 240000));
+                ASSERT_EQ(sized->state(), IM_ConvertTask::Succeeded) << sized->failureReason().toStdString();
+                EXPECT_EQ(sized->resultNote(), QString());
+            } else {
+                const QString ext = c.format == 62 ? QStringLiteral(".avi") : QStringLiteral(".mp4");
+                QString note;
+                output = convert(item, QStringLiteral("%1-%2").arg(tag).arg(index) + ext, nullptr, &note);
+                ASSERT_FALSE(output.isEmpty());
+                EXPECT_EQ(note, QString());
+            }
+            EXPECT_EQ(frameNumbers(output), expected);
+            EXPECT_EQ(decodeErrors(output).toStdString(), std::string());
+            const double picture = streamDuration(output, QStringLiteral("v:0"));
+            EXPECT_NEAR(picture, expected.size() / rate, 1.5 / rate);
+            EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), picture, 0.1);
+        }
     }
 
     QTemporaryDir out;
@@ -340,60 +404,51 @@ TEST_F(TrimFrames, SectionsOfATransportStreamWithFarApartKeyFramesKeepTheirFrame
 {
     const QString source = longGopTransportStream();
     ASSERT_FALSE(source.isEmpty());
-    constexpr double rate = 25;
-    const double firstFrame = firstFrameOffset(source);
-    struct Case
-    {
-        const char *name;
-        int format;
-        bool sized; // compressed to a size
-        QList<Span> sections;
-    };
     const QList<Span> three {{0.5, 2.5}, {4.0, 6.0}, {7.0, 11.0}};
-    const QList<Case> cases {
-        {"Xvid AVI, one section between the key frames", 62, false, {{4.0, 9.0}}},
-        {"Xvid AVI, three sections", 62, false, three},
-        {"HEVC MP4, three sections", 52, false, three},
-        {"HEVC MP4, one section", 52, false, {{4.0, 9.0}}},
-        {"MP4 compressed to a size, three sections", 47, true, three},
-        {"MP4 compressed to a size, one section", 47, true, {{4.0, 9.0}}},
-    };
-    for (qsizetype index = 0; index < cases.size(); ++index) {
-        const Case &c = cases.at(index);
-        SCOPED_TRACE(c.name);
-        const QList<int> expected = framesKept(c.sections, firstFrame, rate);
-        auto item = itemWithFormat(source, c.format);
-        ASSERT_TRUE(item);
-        // The source's own size (Xvid AVI's is 640x480): no bars, which the numbers' reading would take in.
-        item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
-        item->encodeParam()->VideoParam.VideoWidth = 160;
-        item->encodeParam()->VideoParam.VideoHeight = 96;
-        for (const Span &s : c.sections)
-            item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
-        QString output;
-        IM_ConvertTaskPtr sized;
-        if (c.sized) {
-            output = out.filePath(QStringLiteral("long-gop%1.mp4").arg(index));
-            // About 1 Mbit/s: the frames' numbers stay readable.
-            sized = TargetSizeConvertTask::create(item, output, qint64(item->trimLength() * 125000));
-            ASSERT_TRUE(sized);
-            sized->start();
-            ASSERT_TRUE(waitForEnd(*sized, 240000));
-            ASSERT_EQ(sized->state(), IM_ConvertTask::Succeeded) << sized->failureReason().toStdString();
-            EXPECT_EQ(sized->resultNote(), QString());
-        } else {
-            const QString ext = c.format == 62 ? QStringLiteral(".avi") : QStringLiteral(".mp4");
-            QString note;
-            output = convert(item, QStringLiteral("long-gop%1").arg(index) + ext, nullptr, &note);
-            ASSERT_FALSE(output.isEmpty());
-            EXPECT_EQ(note, QString());
-        }
-        EXPECT_EQ(frameNumbers(output), expected);
-        EXPECT_EQ(decodeErrors(output).toStdString(), std::string());
-        const double picture = streamDuration(output, QStringLiteral("v:0"));
-        EXPECT_NEAR(picture, expected.size() / rate, 1.5 / rate);
-        EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), picture, 0.1);
-    }
+    expectSectionsKeepTheirFrames(source,
+                                  {
+                                      {"Xvid AVI, one section between the key frames", 62, false, {{4.0, 9.0}}},
+                                      {"Xvid AVI, three sections", 62, false, three},
+                                      {"HEVC MP4, three sections", 52, false, three},
+                                      {"HEVC MP4, one section", 52, false, {{4.0, 9.0}}},
+                                      {"MP4 compressed to a size, three sections", 47, true, three},
+                                      {"MP4 compressed to a size, one section", 47, true, {{4.0, 9.0}}},
+                                  },
+                                  QStringLiteral("long-gop"));
+}
+
+// A transport stream whose clock wraps inside the file starts below zero on its container's clock:
+// each section still holds its own frames, a section lying wholly before the wrap too, whether the
+// picture is encoded or compressed to a size. Such sections were cut at zero on that clock, and came
+// out empty.
+TEST_F(TrimFrames, SectionsOfATransportStreamWhoseClockWrapsKeepTheirFrames)
+{
+    const QString source = wrappedClockTransportStream();
+    ASSERT_FALSE(source.isEmpty());
+    ASSERT_LT(probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble(),
+              -3.0);
+    const QList<Span> three {{0.5, 2.5}, {4.0, 6.0}, {7.0, 11.0}};
+    const QList<Span> beforeTheWrap {{0.5, 2.5}};
+    expectSectionsKeepTheirFrames(
+        source,
+        {
+            {"Xvid AVI, three sections", 62, false, three},
+            {"Xvid AVI, one section before the wrap", 62, false, beforeTheWrap},
+            {"MP4 compressed to a size, three sections", 47, true, three},
+            {"MP4 compressed to a size, one section before the wrap", 47, true, beforeTheWrap},
+        },
+        QStringLiteral("wrapped"));
+
+    // Its sound alone: each section's stretch, the one before the wrap too.
+    auto sound = itemWithFormat(source, 69); // "MP3"
+    ASSERT_TRUE(sound);
+    for (const Span &s : three)
+        sound->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+    QString note;
+    const QString output = convert(sound, QStringLiteral("wrapped-sound.mp3"), nullptr, &note);
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_EQ(note, QString());
+    EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), 8.0, 0.1);
 }
 
 // A file cut short still states its full length (Matroska keeps it in its header): a section past
