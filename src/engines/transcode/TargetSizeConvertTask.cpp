@@ -360,11 +360,17 @@ void TargetSizeConvertTask::onFinished(int exitCode, QProcess::ExitStatus status
         return;
     }
     if (status != QProcess::NormalExit || exitCode != 0) {
-        const QString why = QString::fromUtf8(m_errors).trimmed();
-        finish(Failed, why.isEmpty() ? QStringLiteral("ffmpeg ended with status %1").arg(exitCode) : why);
+        finish(Failed, runFailure(exitCode, status));
         return;
     }
     if (m_stage == Stage::FirstPass) {
+        // A first pass that encoded no picture leaves no statistics, and the next would fail on
+        // their absence in the encoder's own words.
+        if (QFileInfo(passStatistics()).size() <= 0) {
+            IM_Logger::error(QStringLiteral("compress %1: the first pass encoded no picture").arg(outputFile()));
+            finish(Failed, noPictureReason());
+            return;
+        }
         runStage(Stage::SecondPass);
         return;
     }
@@ -420,15 +426,46 @@ void TargetSizeConvertTask::finish(State state, const QString &reason)
     workEnded(state, reason);
 }
 
+QString TargetSizeConvertTask::passStatistics() const
+{
+    // ffmpeg names the statistics of the picture (the output's first stream) after the prefix.
+    return m_passLog + QStringLiteral("-0.log");
+}
+
+QString TargetSizeConvertTask::noPictureReason()
+{
+    return QStringLiteral("The video could not be compressed: no picture of the source could be read for it");
+}
+
+QString TargetSizeConvertTask::runFailure(int exitCode, QProcess::ExitStatus status) const
+{
+    // ffmpeg's lines name its own parts ("ratecontrol_init: can't open stats file"): they go to the
+    // log, and the row says what failed.
+    const QString lines = QString::fromUtf8(m_errors).trimmed();
+    IM_Logger::error(QStringLiteral("compress %1: ffmpeg ended with status %2%3: %4")
+                         .arg(outputFile())
+                         .arg(exitCode)
+                         .arg(status == QProcess::CrashExit ? QStringLiteral(" (crashed)") : QString(), lines));
+    if (lines.contains(QLatin1String("No space left on device")))
+        return QStringLiteral("The video could not be compressed: the disk is full");
+    if (m_stage == Stage::SecondPass && QFileInfo(passStatistics()).size() <= 0)
+        return noPictureReason();
+    return status == QProcess::CrashExit
+        ? QStringLiteral("The video could not be compressed: ffmpeg stopped unexpectedly")
+        : QStringLiteral("The video could not be compressed: ffmpeg could not encode the source (its message is in "
+                         "the log)");
+}
+
 void TargetSizeConvertTask::removeTemporaries()
 {
     if (!m_temporary.isEmpty())
         QFile::remove(m_temporary);
     if (!m_passLog.isEmpty()) {
-        QFile::remove(m_passLog + QStringLiteral("-0.log"));
-        QFile::remove(m_passLog + QStringLiteral("-0.log.mbtree"));
-        QFile::remove(m_passLog + QStringLiteral("-0.log.temp"));
-        QFile::remove(m_passLog + QStringLiteral("-0.log.mbtree.temp"));
+        const QString statistics = passStatistics();
+        QFile::remove(statistics);
+        QFile::remove(statistics + QStringLiteral(".mbtree"));
+        QFile::remove(statistics + QStringLiteral(".temp"));
+        QFile::remove(statistics + QStringLiteral(".mbtree.temp"));
     }
     for (const QString &path : std::as_const(m_scratch))
         QFile::remove(path);

@@ -91,6 +91,10 @@ private:
     void finish(State state, const QString &reason = {});
     void removeTemporaries();
     QStringList stageArguments(Stage stage) const;
+    QString passStatistics() const; // the first pass's statistics of the picture
+    // Why a run failed, in words for the row (ffmpeg's own lines go to the log).
+    QString runFailure(int exitCode, QProcess::ExitStatus status) const;
+    static QString noPictureReason();
 
     qint64 m_target = 0;
     bool m_keepMetadata = true;
