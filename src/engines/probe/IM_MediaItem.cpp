@@ -105,6 +105,11 @@ IM_MediaItem &IM_MediaItem::operator=(const IM_MediaItem &other)
 
 IM_MediaItem::~IM_MediaItem() = default;
 
+bool IM_MediaItem::hasOnlyUnreadableVideo() const
+{
+    return !hasVideo() && m_program && m_program->unreadableVideoStreams > 0;
+}
+
 IM_MediaItemPtr IM_MediaItem::copy() const
 {
     return std::make_shared<IM_MediaItem>(*this);

@@ -327,8 +327,13 @@ ZQProgramInfo buildProgram(const AVFormatContext *ctx, const QList<int> &streamI
 
     for (int index : streamIndexes) {
         const AVStream *st = ctx->streams[index];
-        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC || !usable(st))
+        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
             continue;
+        if (!usable(st)) {
+            if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && st->codecpar->codec_id != AV_CODEC_ID_NONE)
+                ++program.unreadableVideoStreams;
+            continue;
+        }
         ZQStreamInfo s = streamInfo(ctx, st);
         s.ID = unique ? st->id : st->index;
         switch (s.kind) {

@@ -28,6 +28,9 @@ struct ZQProgramInfo
     QList<ZQStreamInfo> audioStreamInfos;
     QList<ZQStreamInfo> subPicStreamInfos;
     QList<ZQChapterInfo> chapters;
+    // Picture streams of a known codec that give no picture (no size: damaged, or their headers
+    // missing); they are not listed above.
+    int unreadableVideoStreams = 0;
 
     // The stream of a kind with the given ID, or nullptr.
     const ZQStreamInfo *videoStreamWithID(int id) const { return find(videoStreamInfos, id); }

@@ -464,6 +464,13 @@ QString escapeConcatPath(const QString &path)
 
 } // namespace
 
+QString ConvertArgumentBuilder::unreadableVideoReason(const QString &sourcePath)
+{
+    return QStringLiteral("The video of %1 cannot be read: its picture stream may be damaged. Choose an audio "
+                          "format to convert its sound alone")
+        .arg(QFileInfo(sourcePath).fileName());
+}
+
 QString ConvertArgumentBuilder::rateText(double rate)
 {
     const double snapped = LosslessDecision::snapFrameRate(rate);
@@ -588,7 +595,7 @@ public:
         if (!readRecord())
             return m_job;
         collectPieces();
-        if (!checkEditFiles())
+        if (!checkPictures() || !checkEditFiles())
             return m_job;
         decideBurnIn();
         if (!checkStereo())
@@ -679,6 +686,20 @@ private:
         check.fileStart = fileStartOf(m_item);
         for (const Segment &s : std::as_const(m_segments))
             check.sections.append({s.start, s.length});
+    }
+
+    // A source holding a picture stream that gives no picture is no sound file: a format with a
+    // picture fails on it, rather than come out as its sound alone and seem converted. A sound
+    // format converts its sound.
+    bool checkPictures()
+    {
+        if (m_item.encodeParam()->VideoDisable)
+            return true;
+        for (const Segment &s : std::as_const(m_segments)) {
+            if (s.item->hasOnlyUnreadableVideo())
+                return fail(ConvertArgumentBuilder::unreadableVideoReason(inputPathOf(*s.item)));
+        }
+        return true;
     }
 
     // Files the edits read (a watermark picture, a replacement sound) must be there: ffmpeg would

@@ -101,4 +101,7 @@ public:
 
     // A frame rate as ffmpeg reads it exactly ("30000/1001" for 29.97...).
     static QString rateText(double rate);
+
+    // Why a source whose picture stream gives no picture is not converted to a format with a picture.
+    static QString unreadableVideoReason(const QString &sourcePath);
 };

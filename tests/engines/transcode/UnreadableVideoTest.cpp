@@ -1,0 +1,130 @@
+// A source that holds a picture stream giving no picture (its headers lost with the head of the file)
+// is no sound file: converted to a format with a picture, plainly, trimmed or compressed to a size, it
+// fails and says why, rather than come out as its sound alone and seem converted. Converted to a sound
+// format it gives its sound; a sound file with a cover picture stays a sound conversion.
+#include "ConvertArgumentBuilder.h"
+#include "EncFormatMgr.h"
+#include "QelTranscodeKit.h"
+#include "TargetSizeConvertTask.h"
+#include "TestMedia.h"
+#include "TranscodeTestSupport.h"
+#include "TrimSection.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace TranscodeTestSupport;
+
+namespace {
+
+// 4 s of H.264 (one key frame, at the start) with AAC in a transport stream whose first kilobyte is
+// zeroed: the stream's headers are gone, and it is listed with no picture size.
+QString damagedHeadTransportStream()
+{
+    return QString::fromStdString(TestMedia::cached("unreadable-video-head.ts", [](const std::string &tmp) {
+        if (!TestMedia::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=44100:duration=4", "-c:v", "libx264", "-preset",
+                                "ultrafast", "-g", "250", "-c:a", "aac", "-shortest", "-f", "mpegts"},
+                               tmp))
+            return false;
+        QFile file(QString::fromStdString(tmp));
+        return file.open(QIODevice::ReadWrite) && file.write(QByteArray(1024, '\0')) == 1024;
+    }));
+}
+
+// 1 s of MP3 carrying a cover picture.
+QString soundWithCover()
+{
+    return generated("unreadable-video-cover.mp3",
+                     {"-f",
+                      "lavfi",
+                      "-i",
+                      "sine=frequency=440:sample_rate=44100:duration=1",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "color=c=red:s=64x64:d=0.1",
+                      "-map",
+                      "0:a",
+                      "-map",
+                      "1:v",
+                      "-frames:v",
+                      "1",
+                      "-c:a",
+                      "libmp3lame",
+                      "-c:v",
+                      "mjpeg",
+                      "-disposition:v",
+                      "attached_pic",
+                      "-id3v2_version",
+                      "3"});
+}
+
+class UnreadableVideo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installCatalogue();
+        ASSERT_TRUE(out.isValid());
+    }
+    void TearDown() override { EncFormatMgr::installSharedManagerForTesting(nullptr); }
+
+    QTemporaryDir out;
+    TaskSpy spy;
+};
+
+TEST_F(UnreadableVideo, APictureStreamGivingNoPictureFailsAFormatWithAPicture)
+{
+    const QString damaged = damagedHeadTransportStream();
+    const QString cover = soundWithCover();
+    ASSERT_FALSE(damaged.isEmpty());
+    ASSERT_FALSE(cover.isEmpty());
+    struct Case
+    {
+        const char *name;
+        QString source;
+        int format;
+        bool sized; // compressed to a size
+        QList<QPair<double, double>> sections; // start, length
+        bool fails;
+        const char *extension;
+    };
+    const QList<QPair<double, double>> three {{0.2, 0.8}, {1.5, 0.8}, {2.8, 0.8}};
+    const QList<Case> cases {
+        {"damaged, Xvid AVI", damaged, 62, false, {}, true, ".avi"},
+        {"damaged, MP4, one section", damaged, 47, false, {{0.5, 2.0}}, true, ".mp4"},
+        {"damaged, Xvid AVI, three sections", damaged, 62, false, three, true, ".avi"},
+        {"damaged, MP4 compressed to a size", damaged, 47, true, {}, true, ".mp4"},
+        {"damaged, MP3", damaged, 69, false, three, false, ".mp3"},
+        {"sound with a cover, MP4", cover, 47, false, {}, false, ".mp4"},
+    };
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(c.source, c.format);
+        ASSERT_TRUE(item);
+        ASSERT_FALSE(item->hasVideo());
+        for (const auto &[start, length] : c.sections)
+            item->addTrimSection(TrimSection::create(start, length));
+        const QString output = out.filePath(QStringLiteral("out%1").arg(index) + QLatin1String(c.extension));
+        const IM_ConvertTaskPtr task = c.sized ? TargetSizeConvertTask::create(item, output, 200000)
+                                               : QelTranscodeKit::createConvertTask(item, output, &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        if (c.fails) {
+            EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+            EXPECT_EQ(task->failureReason(), ConvertArgumentBuilder::unreadableVideoReason(c.source));
+            EXPECT_FALSE(QFile::exists(output));
+        } else {
+            EXPECT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+            const auto streams = outputStreams(output);
+            EXPECT_TRUE(streams.contains(qMakePair(QStringLiteral("audio"), false)));
+        }
+    }
+}
+
+} // namespace
