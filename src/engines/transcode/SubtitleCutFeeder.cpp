@@ -63,11 +63,6 @@ QString readCues(const SubtitleCutInput &input, std::shared_ptr<const std::atomi
     if (!format)
         return QStringLiteral("The subtitles of %1 cannot be read: %2")
             .arg(input.sourcePath, FFmpeg::errorString(code));
-    // The file's start (where the cues' time line begins) is known once its streams are, as the
-    // prober knew it.
-    avformat_find_stream_info(format.get(), nullptr);
-    if (interrupt.cancelled())
-        return {};
     if (input.streamIndex < 0 || unsigned(input.streamIndex) >= format->nb_streams)
         return QStringLiteral("%1 has no stream %2").arg(input.sourcePath).arg(input.streamIndex);
     for (unsigned i = 0; i < format->nb_streams; ++i)
