@@ -11,6 +11,7 @@
 #include "OutputPlacer.h"
 #include "SubtitleCutFeeder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -366,7 +367,7 @@ void TargetSizeConvertTask::onFinished(int exitCode, QProcess::ExitStatus status
     if (m_stage == Stage::FirstPass) {
         // A first pass that encoded no picture leaves no statistics, and the next would fail on
         // their absence in the encoder's own words.
-        if (QFileInfo(passStatistics()).size() <= 0) {
+        if (!firstPassLeftStatistics()) {
             IM_Logger::error(QStringLiteral("compress %1: the first pass encoded no picture").arg(outputFile()));
             finish(Failed, noPictureReason());
             return;
@@ -432,6 +433,16 @@ QString TargetSizeConvertTask::passStatistics() const
     return m_passLog + QStringLiteral("-0.log");
 }
 
+bool TargetSizeConvertTask::firstPassLeftStatistics() const
+{
+    // Whatever number ffmpeg gave the picture's stream.
+    const QFileInfo prefix(m_passLog);
+    const QFileInfoList logs
+        = QDir(prefix.absolutePath())
+              .entryInfoList({prefix.fileName() + QStringLiteral("-*.log")}, QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(logs.cbegin(), logs.cend(), [](const QFileInfo &log) { return log.size() > 0; });
+}
+
 QString TargetSizeConvertTask::noPictureReason()
 {
     return QStringLiteral("The video could not be compressed: no picture of the source could be read for it");
@@ -448,7 +459,7 @@ QString TargetSizeConvertTask::runFailure(int exitCode, QProcess::ExitStatus sta
                          .arg(status == QProcess::CrashExit ? QStringLiteral(" (crashed)") : QString(), lines));
     if (lines.contains(QLatin1String("No space left on device")))
         return QStringLiteral("The video could not be compressed: the disk is full");
-    if (m_stage == Stage::SecondPass && QFileInfo(passStatistics()).size() <= 0)
+    if (m_stage == Stage::SecondPass && !firstPassLeftStatistics())
         return noPictureReason();
     return status == QProcess::CrashExit
         ? QStringLiteral("The video could not be compressed: ffmpeg stopped unexpectedly")

@@ -61,6 +61,8 @@ public:
     static qint64 nextBitRate(const QList<Attempt> &attempts, qint64 target, qint64 fixedBytes, double seconds);
     // An encoded sound's bit rate never above the source stream's own.
     static void capAudioRate(IM_MediaItem &item);
+    // Why a compression whose first pass could read no picture of the source failed.
+    static QString noPictureReason();
 
 protected:
     TargetSizeConvertTask(IM_MediaItemPtr item, const QString &outputFile, qint64 targetBytes);
@@ -92,9 +94,9 @@ private:
     void removeTemporaries();
     QStringList stageArguments(Stage stage) const;
     QString passStatistics() const; // the first pass's statistics of the picture
+    bool firstPassLeftStatistics() const; // false: it encoded no picture
     // Why a run failed, in words for the row (ffmpeg's own lines go to the log).
     QString runFailure(int exitCode, QProcess::ExitStatus status) const;
-    static QString noPictureReason();
 
     qint64 m_target = 0;
     bool m_keepMetadata = true;

@@ -266,6 +266,30 @@ TEST_F(SizedConversion, ASourceCutShortGivesItsFileWithANote)
     }
 }
 
+// A section lying wholly past the data of a source cut short (that still states its full length)
+// holds no picture: the first pass encodes none and leaves no statistics. The row says so, not the
+// encoder's complaint about the statistics the next pass then misses.
+TEST_F(SizedConversion, ATrimHoldingNoPictureFailsSayingSo)
+{
+    const QByteArray whole = contentsOf(gopClip(QStringLiteral(".mkv")));
+    ASSERT_FALSE(whole.isEmpty());
+    const QString cut = out.filePath(QStringLiteral("cut.mkv"));
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(whole.left(whole.size() / 5));
+    }
+    auto item = itemWithFormat(cut, 47);
+    ASSERT_TRUE(item);
+    item->addTrimSection(TrimSection::create(2.5, 1.0));
+    const QString path = output(Kind::Sized, QStringLiteral("nothing.mp4"));
+    const auto task = run(Kind::Sized, item, path);
+    EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+    EXPECT_EQ(task->failureReason(), TargetSizeConvertTask::noPictureReason());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(filesIn(out.path()).filter(QStringLiteral(".part")), QStringList()) << "no scratch file is left";
+}
+
 // A trimmed row that keeps its subtitle tracks gets them cut like its picture, the sized row through
 // the same cue cutting as the plain one: the same cues at the same times.
 TEST_F(SizedConversion, ATrimmedRowKeepsItsSubtitlesCut)
