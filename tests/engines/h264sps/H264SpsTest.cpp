@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <optional>
@@ -262,5 +263,32 @@ TEST(H264Sps, KeptInputsReadAsFFmpegReadsThem)
                                          std::size_t(input.size())),
                   std::string())
             << QFileInfo(path).fileName().toStdString();
+    }
+}
+
+// The sets libx264 writes (kept from generated clips: HRD, scaling matrices, colours, fields, 4:4:4
+// and 4:2:2, grey, Baseline, cropping) come out byte for byte as they were when restated with the
+// reordering they state, and state any other number of frames when asked to.
+TEST(H264Sps, RestatesTheSetsOfAnEncoderAsTheyWere)
+{
+    const QDir dir(QStringLiteral(VANTIQA_SPS_INPUTS "/seeds"));
+    const QStringList names = dir.entryList({QStringLiteral("x264-*")}, QDir::Files);
+    ASSERT_GE(names.size(), 10);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray nal = char(0x67) + file.readAll().mid(1);
+        const auto *data = reinterpret_cast<const std::uint8_t *>(nal.constData());
+        const std::size_t size = std::size_t(nal.size());
+        const std::optional<int> stated = H264Reordering::stated(data, size);
+        ASSERT_TRUE(stated);
+        EXPECT_EQ(H264Reordering::restated(data, size, *stated).toHex().toStdString(), nal.toHex().toStdString());
+        for (int frames = 0; frames <= 16; ++frames) {
+            const QByteArray restated = H264Reordering::restated(data, size, frames);
+            EXPECT_EQ(H264Reordering::stated(reinterpret_cast<const std::uint8_t *>(restated.constData()),
+                                             std::size_t(restated.size())),
+                      frames);
+        }
     }
 }
