@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QImageReader>
 
-#include <algorithm>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,16 +56,18 @@ std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit)
         ::close(fd);
         return std::nullopt;
     }
-    // It may grow while it is read: never past the bound.
-    QByteArray data;
-    while (data.size() <= limit) {
-        const QByteArray chunk = file.read(std::min<qint64>(64 * 1024, limit + 1 - data.size()));
-        if (chunk.isEmpty())
+    // Read at its size and one byte more: a file that grows meanwhile is being written, and refused.
+    QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < data.size()) {
+        const qint64 count = file.read(data.data() + got, data.size() - got);
+        if (count <= 0)
             break;
-        data += chunk;
+        got += count;
     }
-    if (file.error() != QFileDevice::NoError || data.size() > limit)
+    if (file.error() != QFileDevice::NoError || got > st.st_size)
         return std::nullopt;
+    data.resize(got);
     return data;
 }
 

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 // Pictures are opened through here, never by a name handed to QImage, QPixmap or QImageReader: those
 // open the name as it is, so a FIFO there holds the opener (the main thread, drawing a row) for good
 // and a link to /dev/zero is read without end.
