@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "CommonFunUI.h"
 #include "ConvertDialogs.h"
+#include "DamagedFileAside.h"
 #include "FileFunctions.h"
 #include "GolobFun.h"
 #include "IM_ConvertTask.h"
@@ -17,6 +18,8 @@
 #include "Localizer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "OwnFile.h"
+#include "OwnImage.h"
 #include "SerialQueue.h"
 #include "ThumbnailCenter.h"
 #include "ZQMediaLoader.h"
@@ -30,6 +33,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -122,15 +126,23 @@ QString ConverteredViewCtrl::thumbnailFolder()
 
 namespace {
 
-// A damaged list file is copied aside before the next save replaces it, so nothing of it is lost.
+// A damaged list file is set aside (renamed, never copied) before the next save replaces it, so
+// nothing of it is lost and no quit waits for it.
+// The thumbnail center's scratch folder may lie on another file system than the data folder: there the
+// picture is copied, read within the bound of a picture, as QFile's copy would read a FIFO for good.
+bool movePicture(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    const std::optional<QByteArray> bytes = OwnFile::read(from, OwnImage::kMaxBytes);
+    return bytes && writeFileAtomically(to, *bytes) && QFile::remove(from);
+}
+
 void keepDamagedFile(const QString &path, const QString &reason)
 {
-    const QString copy
-        = path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     IM_Logger::info(QStringLiteral("load wait transfer Item exception:%1").arg(reason));
-    if (QFile::exists(path) && !QFile::exists(copy) && !QFile::copy(path, copy))
-        IM_Logger::error(
-            QStringLiteral("ConverteredViewCtrl: could not keep a copy of the damaged list at %1").arg(copy));
+    if (QFileInfo(path).isFile() && setDamagedFileAside(path, QStringLiteral("corrupt")).isEmpty())
+        IM_Logger::error(QStringLiteral("ConverteredViewCtrl: could not set the damaged list %1 aside").arg(path));
 }
 
 // The records of the list file, in order; empty for a missing file. Any thread; the caller holds the
@@ -431,7 +443,7 @@ void ConverteredViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbn
     QString target = QDir(thumbnailFolder()).filePath(QFileInfo(picture).fileName());
     if (QFileInfo(target).absoluteFilePath() != QFileInfo(picture).absoluteFilePath()) {
         QFile::remove(target);
-        if (!QFile::rename(picture, target) && !(QFile::copy(picture, target) && QFile::remove(picture)))
+        if (!movePicture(picture, target))
             target = picture;
     }
     for (const auto &node : std::as_const(m_mediaItemArray)) {

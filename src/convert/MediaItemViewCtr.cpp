@@ -8,16 +8,13 @@
 #include "MainThread.h"
 #include "MediaItemViewCtrDelegate.h"
 #include "OutputTitle.h"
-#include "OwnFile.h"
+#include "OwnImage.h"
 #include "SubtitleDefaultEncoding.h"
 #include "TextFormatting.h"
 #include "VCompressSettingModel.h"
 #include "ZQMediaLoader.h"
 #include "tagEncodeParamEx.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 
@@ -704,9 +701,7 @@ void MediaItemViewCtr::composeLater(const QString &path, Picture kind)
     const QPointer<MediaItemViewCtr> self(this);
     const bool queued = GlobalQueue::async([self, path, kind] {
         // A picture of the thumbnail cache: only a regular file is read, as a FIFO would hold the thread.
-        const std::unique_ptr<QFile> picture
-            = QFileInfo::exists(path) ? OwnFile::open(path, QIODevice::ReadOnly) : nullptr;
-        const QImage file = picture ? QImageReader(picture.get()).read() : QImage();
+        const QImage file = OwnImage::read(path);
         QImage composed = file.isNull() ? QImage() : composeThumbnail(file, kThumbnailSize);
         dispatchOnMainThread([self, path, kind, composed = std::move(composed)] {
             if (self)

@@ -12,6 +12,7 @@
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "NumberedTitle.h"
+#include "OwnImage.h"
 #include "PropertyList.h"
 #include "ResourcePaths.h"
 
@@ -121,8 +122,8 @@ QImage DownloadedItem::thumbnail()
     if (!m_thumbnailLoaded && m_thumbnail.isNull()) {
         m_thumbnailLoaded = true;
         const QString path = thumbnailPath();
-        if (!path.isEmpty() && QFileInfo::exists(path))
-            m_thumbnail.load(path);
+        // A thumbnail of the app's own folder: a FIFO or a device left there must not hold the caller.
+        m_thumbnail = OwnImage::read(path);
         if (m_thumbnail.isNull())
             m_thumbnail = GolobFun::defaultThumbnail();
     }

@@ -1,7 +1,7 @@
 #include "GolobFun.h"
 
 #include "AppPaths.h"
-#include "DamagedFileCopy.h"
+#include "DamagedFileAside.h"
 #include "DownloadFailedLog.h"
 #include "FileNameBytes.h"
 #include "IM_Logger.h"
@@ -373,7 +373,7 @@ bool GolobFun::setInfoValue(const QVariant &value, const QString &key)
     // other settings are kept aside first, or nothing is written.
     if (!read.ok && QFileInfo::exists(path)) {
         IM_Logger::error(QStringLiteral("GolobFun::setInfoValue: %1").arg(read.error));
-        if (keepDamagedCopy(path).isEmpty())
+        if (setDamagedFileAside(path).isEmpty())
             return false;
     }
     QVariantMap settings = read.ok ? read.value.toMap() : QVariantMap();

@@ -1,10 +1,7 @@
 #include "MTIntelligentScreenshot.h"
 
 #include "IM_Logger.h"
-#include "OwnFile.h"
-
-#include <QFile>
-#include <QImageReader>
+#include "OwnImage.h"
 
 #include <algorithm>
 #include <array>
@@ -82,11 +79,7 @@ std::optional<MTIntelligentScreenshot::ImageRep> MTIntelligentScreenshot::imageR
     if (path.isEmpty())
         return std::nullopt;
     // A picture the app wrote itself: only a regular file is read.
-    const std::unique_ptr<QFile> file = OwnFile::open(path, QIODevice::ReadOnly);
-    if (!file)
-        return imageRepFromImage(QImage());
-    QImageReader reader(file.get());
-    return imageRepFromImage(reader.read());
+    return imageRepFromImage(OwnImage::read(path));
 }
 
 int MTIntelligentScreenshot::darkSampleCount(const ImageRep &rep)

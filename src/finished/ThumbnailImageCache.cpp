@@ -3,10 +3,8 @@
 #include "BackgroundPriority.h"
 
 #include "MainThread.h"
-#include "OwnFile.h"
+#include "OwnImage.h"
 
-#include <QFile>
-#include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -19,15 +17,7 @@ constexpr int kKeptPictures = 400;
 QImage readScaled(const QString &path, QSize box)
 {
     // A picture of the app's own cache: a FIFO or device there would hold the reading thread for good.
-    const std::unique_ptr<QFile> file = OwnFile::open(path, QIODevice::ReadOnly);
-    if (!file)
-        return {};
-    QImageReader reader(file.get());
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))
-        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
-    QImage image = reader.read();
+    QImage image = OwnImage::read(path, box);
     if (!image.isNull())
         image.setDevicePixelRatio(kPixelScale);
     return image;

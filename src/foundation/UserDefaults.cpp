@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "AppPaths.h"
+#include "DamagedFileAside.h"
 #include "IM_Logger.h"
 #include "OwnFile.h"
 
@@ -156,17 +157,9 @@ QString configHome()
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
-constexpr auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 // Far beyond any settings this application writes (pictures among them): a larger file is no settings
 // file of ours, and it is left as it is.
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
-
-void makePrivate(const QString &path)
-{
-    if (!QFile::setPermissions(path, privateFile))
-        IM_Logger::error(QStringLiteral("Could not make %1 private to the user").arg(path));
-}
 
 // Writes values as the INI file at path, replacing it in one step.
 //
@@ -476,20 +469,16 @@ void UserDefaults::load()
     keepCorruptCopy();
 }
 
-// A damaged file may hold settings we could not read: copy it aside before it is ever replaced.
+// A damaged file may hold settings we could not read: it is set aside (renamed, never copied) before it
+// is ever replaced, and what could be read is written again in its place.
 void UserDefaults::keepCorruptCopy()
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString copy = m_filePath + QStringLiteral(".corrupt-") + stamp;
-    for (int i = 1; QFileInfo::exists(copy); ++i)
-        copy = m_filePath + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(i);
-    if (QFile::copy(m_filePath, copy)) {
-        makePrivate(copy);
-        IM_Logger::info(QStringLiteral("Kept a copy of the damaged settings file as %1").arg(copy));
+    if (!setDamagedFileAside(m_filePath, QStringLiteral("corrupt")).isEmpty()) {
+        m_dirty = true;
         return;
     }
-    IM_Logger::error(QStringLiteral("Could not keep a copy of the damaged settings file %1; settings will not be saved")
-                         .arg(m_filePath));
+    IM_Logger::error(
+        QStringLiteral("Could not set the damaged settings file %1 aside; settings will not be saved").arg(m_filePath));
     m_writeBlocked = true;
 }
 

@@ -1,5 +1,6 @@
 #include "DrawingFunctions.h"
 
+#include "OwnImage.h"
 #include "ThemeColor.h"
 #include "ThemeServices.h"
 
@@ -23,8 +24,8 @@ float letterboxScale(const QSizeF &picture, const QSizeF &canvas)
 
 QImage getImageWithPicPath(const QString &path, int width, int height)
 {
-    QImage picture;
-    if (path.isEmpty() || !picture.load(path))
+    const QImage picture = OwnImage::readChosen(path);
+    if (picture.isNull())
         return {};
     const QSize canvas = width > 0 && height > 0 ? QSize(width, height) : QSize(108, 72);
     const float scale = letterboxScale(picture.size(), canvas);

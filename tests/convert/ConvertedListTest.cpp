@@ -1,8 +1,10 @@
 #include "ConvertTestSupport.h"
 #include "ConverteredViewCtrl.h"
 #include "KeyedUnarchiver.h"
+#include "SparseFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -176,6 +178,33 @@ TEST_F(ConvertedList, ADamagedFileIsSetAsideNotOverwritten)
     QFile copy(QDir(QFileInfo(path).path()).filePath(copies.first()));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("not a property list"));
+}
+
+// A list file far larger than any list (here 2 GB that hold no data) is refused by its size and set
+// aside by a rename: the same file under the new name, no copy of it written, and the list's thread,
+// which the quit waits for, is done at once.
+TEST_F(ConvertedList, AnOversizedFileIsRenamedAsideNotCopied)
+{
+    const QString path = ConverteredViewCtrl::finishedPlistPath();
+    ASSERT_TRUE(makeSparseFile(path, off_t(2) * 1024 * 1024 * 1024));
+    const ino_t inode = inodeOf(path);
+    const QDir folder(QFileInfo(path).path());
+    const auto aside
+        = [&] { return folder.entryList({QStringLiteral("ConverterFinishItem.plist.*")}, QDir::Files | QDir::Hidden); };
+    QElapsedTimer clock;
+    clock.start();
+    {
+        ConverteredViewCtrl list;
+        list.loadFinishItem();
+        ASSERT_TRUE(waitFor([&] { return !aside().isEmpty(); }, 20000));
+        EXPECT_TRUE(list.mediaItemArray().isEmpty());
+    } // the quit waits for the list's thread
+    EXPECT_LT(clock.elapsed(), 15000);
+    const QStringList kept = aside();
+    ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(kept.first().startsWith(QStringLiteral("ConverterFinishItem.plist.corrupt-")));
+    EXPECT_EQ(inodeOf(folder.filePath(kept.first())), inode) << "renamed, not copied";
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(ConvertedList, ProbeFailuresMakeNoEntryAndTheQueueGoesOn)

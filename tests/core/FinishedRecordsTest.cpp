@@ -7,9 +7,11 @@
 #include "DownloadedUI.h"
 #include "FileInfoItem.h"
 #include "FileOperations.h"
+#include "GolobFun.h"
 #include "KeyedUnarchiver.h"
 #include "NotificationCenter.h"
 #include "PropertyList.h"
+#include "SpecialFiles.h"
 #include "TestHelpers.h"
 
 #include <QCoreApplication>
@@ -300,6 +302,23 @@ TEST_F(FinishedRecordsTest, AudioFilesAndThumbnails)
     missing.setThumbnailPath(home() + QStringLiteral("/none.png"));
     const QImage fallback = missing.thumbnail();
     EXPECT_NE(fallback.size(), QSize(8, 6));
+}
+
+// A thumbnail of the Thumbnail folder that is not a regular file gives the placeholder at once (the
+// library draws on the main thread) and is set aside.
+TEST_F(FinishedRecordsTest, AThumbnailThatIsNotARegularFileGivesThePlaceholder)
+{
+    using namespace std::chrono_literals;
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::LinkToZero}) {
+        SCOPED_TRACE(describe(kind));
+        const QString path = home() + QStringLiteral("/Thumbnail/special-%1.png").arg(int(kind));
+        ASSERT_TRUE(makeSpecialFile(path, kind));
+        DownloadedItem item;
+        item.setThumbnailPath(path);
+        const QImage shown = finishesWithin(20s, describe(kind), [&] { return item.thumbnail(); });
+        EXPECT_EQ(shown, GolobFun::defaultThumbnail());
+        EXPECT_EQ(setAsideBeside(path).size(), 1);
+    }
 }
 
 TEST_F(FinishedRecordsTest, UnusedFileNamesCountOnWithoutClobbering)

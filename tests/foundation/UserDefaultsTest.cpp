@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "FileSizeLimit.h"
+#include "SparseFile.h"
 #include "SpecialFiles.h"
 #include "TestHelpers.h"
 
@@ -301,6 +302,7 @@ TEST(UserDefaults, ADamagedFileGivesDefaultsAndIsKeptBeforeItIsReplaced)
         SCOPED_TRACE(c.what);
         const QString path = QDir::homePath() + QStringLiteral("/case-%1/Vantiqa.conf").arg(qHash(c.what));
         writeFile(path, c.bytes);
+        const ino_t inode = inodeOf(path);
         {
             UserDefaults defaults(path);
             defaults.registerDefaults({{QStringLiteral("MaximumDownloadingTaskCount"), 4}});
@@ -310,6 +312,8 @@ TEST(UserDefaults, ADamagedFileGivesDefaultsAndIsKeptBeforeItIsReplaced)
             const QStringList copies = corruptCopies(path);
             ASSERT_EQ(copies.size(), 1);
             EXPECT_EQ(readFile(QFileInfo(path).dir().filePath(copies.first())), c.bytes);
+            // Set aside as it is, whatever its size: renamed, not copied.
+            EXPECT_EQ(inodeOf(QFileInfo(path).dir().filePath(copies.first())), inode);
 
             defaults.setValue(QStringLiteral("MaximumDownloadingTaskCount"), 6);
             EXPECT_TRUE(defaults.synchronize());

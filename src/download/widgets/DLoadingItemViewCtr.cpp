@@ -13,6 +13,7 @@
 #include "MGHoverButton.h"
 #include "MGProgressIndicator.h"
 #include "NotificationCenter.h"
+#include "OwnImage.h"
 #include "UIManager.h"
 #include "UserDefaults.h"
 #include "ZQMediaDownloadTask.h"
@@ -616,16 +617,27 @@ void DLoadingItemViewCtr::setShowTurbroIco()
     m_turbroIco->setVisible(on && !stopped);
 }
 
+QPixmap DLoadingItemViewCtr::thumbnailPicture() const
+{
+    return m_thumbnailView->pixmap();
+}
+
+QPixmap DLoadingItemViewCtr::webIconPicture() const
+{
+    return m_webIconView->pixmap();
+}
+
 void DLoadingItemViewCtr::updateImages()
 {
     ZQMediaDownloadTask &task = *m_task;
+    // The site's icon and the thumbnail are files of the app's own folders: read through the opener, so
+    // that a FIFO or a device left at their names cannot hold the row (and the app) for good.
     const auto load = [](QLabel *view, const QString &path) {
-        QPixmap pixmap;
-        if (!path.isEmpty() && QFileInfo::exists(path) && pixmap.load(path)) {
-            view->setPixmap(pixmap);
-            return true;
-        }
-        return false;
+        const QImage picture = OwnImage::read(path);
+        if (picture.isNull())
+            return false;
+        view->setPixmap(QPixmap::fromImage(picture));
+        return true;
     };
     if (task.downloadContent() & ZQMediaDownloadTask::ContentAudio) {
         if (m_thumbnailView->pixmap().isNull())

@@ -4,6 +4,7 @@
 #include "DownloadingActionDelegate.h"
 #include "ZQMediaDownloadTaskObserver.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -87,6 +88,9 @@ public:
     MGHoverButton *pausePlaylistButton() const { return m_pausePlaylistButton; }
     MGHoverButton *resumePlaylistButton() const { return m_resumePlaylistButton; }
     MGHoverButton *retryPlaylistButton() const { return m_retryPlaylistButton; }
+    // The pictures the row shows: the download's thumbnail and its site's icon (placeholders meanwhile).
+    QPixmap thumbnailPicture() const;
+    QPixmap webIconPicture() const;
 
     // Observer calls.
     void mediaDownloadDownloadDidReset(ZQMediaDownloadTask &task) override;

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "FrameGrabber.h"
 #include "IM_Logger.h"
+#include "OwnImage.h"
 #include "SerialWorker.h"
 
 #include <QCoreApplication>
@@ -92,10 +93,11 @@ void FFmpegThumbnailCenter::request(const QString &mediaPath, ThumbnailTarget *t
     QPointer<FFmpegThumbnailCenter> self(this);
 
     m_worker->post([=, this] {
-        QImage image;
+        // Made before: answered from the file, read as one of the app's own.
+        QImage image = file.isEmpty() ? QImage() : OwnImage::read(file);
         bool written = false;
-        if (!file.isEmpty() && QFileInfo(file).isFile() && image.load(file) && image.size() == picSize) {
-            written = true; // made before: answer from the file
+        if (!image.isNull() && image.size() == picSize) {
+            written = true;
         } else {
             image = dvd ? FrameGrabber::grabDVD(mediaPath, program, time, picSize, limits)
                         : FrameGrabber::grabFile(mediaPath, time, picSize, limits);

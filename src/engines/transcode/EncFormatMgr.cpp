@@ -1,7 +1,7 @@
 #include "EncFormatMgr.h"
 
 #include "AppPaths.h"
-#include "DamagedFileCopy.h"
+#include "DamagedFileAside.h"
 #include "FFmpegCapabilities.h"
 #include "IM_Logger.h"
 #include "IM_MediaItem.h"
@@ -201,10 +201,10 @@ void EncFormatMgr::loadCustomFormats()
         return;
     const auto result = PropertyList::read(m_customFile);
     if (!result.ok) {
-        // Kept as it is: the next save writes a fresh file, so a damaged one is copied aside first.
+        // The next save writes a fresh file: the damaged one is set aside (renamed) first.
         IM_Logger::error(
             QStringLiteral("EncFormatMgr: cannot read custom formats %1: %2").arg(m_customFile, result.error));
-        keepDamagedCopy(m_customFile);
+        setDamagedFileAside(m_customFile);
         return;
     }
     std::lock_guard lock(m_mutex);

@@ -10,6 +10,7 @@
 #include "IM_Logger.h"
 #include "Localizer.h"
 #include "NotificationCenter.h"
+#include "OwnImage.h"
 #include "SkinButton.h"
 #include "SliceAssistant.h"
 #include "ThemeColor.h"
@@ -225,7 +226,7 @@ void DownloadedItemViewCtrl::displayViewCtroller()
         look_ = DownloadedItemRowLook::of(*record, displayType_, exists, isTaskNeedCancle_);
         QImage picture;
         if (!look_.thumbnailPath.isEmpty())
-            picture = thumbnailSource_ ? thumbnailSource_(look_.thumbnailPath) : QImage(look_.thumbnailPath);
+            picture = thumbnailSource_ ? thumbnailSource_(look_.thumbnailPath) : OwnImage::read(look_.thumbnailPath);
         thumbnail_ = picture;
         isDefautThum_ = picture.isNull();
     }

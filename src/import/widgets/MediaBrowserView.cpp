@@ -6,16 +6,14 @@
 #include "MBMediaInfoDelegate.h"
 #include "MGHoverButton.h"
 #include "MediaBrowserPlayerCoverView.h"
-#include "OwnFile.h"
+#include "OwnImage.h"
 #include "TextFieldColours.h"
 #include "ThemeColor.h"
 #include "UIManager.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -291,8 +289,7 @@ void MediaBrowserView::previewCurrent()
                             [self, task](const QString &thumbnailPath) {
                                 if (!self || self->m_previewTask != task || thumbnailPath.isEmpty())
                                     return;
-                                const std::unique_ptr<QFile> file = OwnFile::open(thumbnailPath, QIODevice::ReadOnly);
-                                self->m_preview->setCover(file ? QImageReader(file.get()).read() : QImage());
+                                self->m_preview->setCover(OwnImage::read(thumbnailPath));
                             },
                             task});
 }

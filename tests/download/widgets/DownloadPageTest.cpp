@@ -1,6 +1,7 @@
 // The Download page and its list of running downloads over a fake engine, offscreen: requests from
 // pasting, dropping and address events, the rows' texts per state, and the queue's commands.
 
+#include "AppPaths.h"
 #include "DLoadingItemViewCtr.h"
 #include "DataBaseManager.h"
 #include "DownloadNode.h"
@@ -18,9 +19,12 @@
 #include "MainWindowMainMenu.h"
 #include "NotificationCenter.h"
 #include "QelFetchKit.h"
+#include "SpecialFiles.h"
 #include "ThemeManager.h"
+#include "UIManager.h"
 #include "UserDefaults.h"
 #include "WKDataColleciton.h"
+#include "Watchdog.h"
 #include "ZQUrlLabel.h"
 
 #include <QApplication>
@@ -31,6 +35,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -718,4 +724,79 @@ TEST_F(DownloadPage, ButtonsWearTheSkinsOfTheirState)
     // "Resume All" and "Pause All" wear the page's button look, not the platform's.
     EXPECT_FALSE(page->resumeAllButton()->normalSliceName().isEmpty());
     EXPECT_EQ(page->resumeAllButton()->normalSliceName(), page->pauseAllButton()->normalSliceName());
+}
+
+// The row draws its site icon and thumbnail on the main thread, from the data folder's Favicon and
+// Thumbnail folders. Whatever is left at those names, the update returns at once: a thing that is not a
+// regular file leaves the placeholders, and is set aside (a folder is left as it is); a picture is shown.
+TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
+{
+    using namespace std::chrono_literals;
+    const auto same = [](const QPixmap &shown, const QImage &expected) {
+        return shown.toImage().convertToFormat(QImage::Format_ARGB32)
+            == expected.convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage iconPlaceholder = UIManager::sliceNamedInMain(u"defaultWebIcon"_s);
+    const QImage thumbnailPlaceholder = UIManager::sliceNamedInIllustration(u"illustration-38_"_s);
+    ASSERT_FALSE(iconPlaceholder.isNull());
+    ASSERT_FALSE(thumbnailPlaceholder.isNull());
+
+    const auto link = [](const QString &target) {
+        return [target](const QString &path) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            return QFile::link(target, path);
+        };
+    };
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+        std::optional<bool> setAside; // unset: either way
+        bool shown;
+    } cases[] = {
+        {"a FIFO", [](const QString &path) { return makeSpecialFile(path, SpecialFile::Fifo); }, true, false},
+        {"a link to /dev/zero", [](const QString &path) { return makeSpecialFile(path, SpecialFile::LinkToZero); },
+         true, false},
+        {"a link to nothing", link(QDir::homePath() + u"/missing.png"_s), std::nullopt, false},
+        {"a folder", [](const QString &path) { return QDir().mkpath(path); }, false, false},
+        {"a picture",
+         [](const QString &path) {
+             QDir().mkpath(QFileInfo(path).absolutePath());
+             QImage picture(7, 5, QImage::Format_RGB32);
+             picture.fill(Qt::red);
+             return picture.save(path, "PNG");
+         },
+         false, true},
+    };
+    const QString support = AppPaths::brandSupportFolder();
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString host = u"site%1.example"_s.arg(index);
+        const QString icon = support + u"/Favicon/%1.ico"_s.arg(host);
+        const QString thumbnail = support + u"/Thumbnail/%1.jpg"_s.arg(index);
+        ASSERT_TRUE(c.make(icon));
+        ASSERT_TRUE(c.make(thumbnail));
+        auto task = add(u"https://%1/v"_s.arg(host));
+        task->setMediaIcon(icon);
+        task->setMediaThumbnail(thumbnail);
+        DLoadingItemViewCtr *r = row(index++);
+        ASSERT_NE(r, nullptr);
+        {
+            const Watchdog watchdog(20s, c.what);
+            r->mediaDownloadSniffingInProgress(*task, 0.5);
+        }
+        if (c.shown) {
+            EXPECT_EQ(r->webIconPicture().size(), QSize(7, 5));
+            EXPECT_EQ(r->thumbnailPicture().size(), QSize(7, 5));
+        } else {
+            EXPECT_TRUE(same(r->webIconPicture(), iconPlaceholder));
+            EXPECT_TRUE(same(r->thumbnailPicture(), thumbnailPlaceholder));
+        }
+        for (const QString &path : {icon, thumbnail}) {
+            if (c.setAside) {
+                EXPECT_EQ(setAsideBeside(path).size(), *c.setAside ? 1 : 0) << qPrintable(path);
+            }
+        }
+    }
 }

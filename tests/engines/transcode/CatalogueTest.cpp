@@ -6,6 +6,7 @@
 #include "IM_MediaItem.h"
 #include "Localizer.h"
 #include "PropertyList.h"
+#include "SparseFile.h"
 #include "TranscodeTestSupport.h"
 #include "tagEncodeParamEx.h"
 
@@ -325,6 +326,24 @@ TEST(FormatCatalogue, EachDamagedCustomFileIsKeptAside)
         ASSERT_TRUE(mgr->addCustomFormatFromItem(mgr->formatItemForID(47), QStringLiteral("Mine"), p, {}, &error));
     }
     EXPECT_EQ(copies().size(), 2);
+}
+
+// A custom formats file far larger than any (2 GB that hold no data) is refused by its size and renamed
+// aside as it is: no copy written beside it, nothing to wait for while the window opens.
+TEST(FormatCatalogue, AnOversizedCustomFileIsRenamedAsideNotCopied)
+{
+    QTemporaryDir dir;
+    const QString customFile = dir.filePath(QStringLiteral("CustomFormat2.pro"));
+    ASSERT_TRUE(makeSparseFile(customFile, off_t(2) * 1024 * 1024 * 1024));
+    const ino_t inode = inodeOf(customFile);
+    auto mgr = loadCatalogue(customFile);
+    EXPECT_TRUE(mgr->isLoaded());
+    const QStringList kept
+        = QDir(dir.path()).entryList({QStringLiteral("CustomFormat2.pro.*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(kept.first().startsWith(QStringLiteral("CustomFormat2.pro.damaged-")));
+    EXPECT_EQ(inodeOf(QDir(dir.path()).filePath(kept.first())), inode) << "renamed, not copied";
+    EXPECT_FALSE(QFileInfo::exists(customFile));
 }
 
 TEST(FormatCatalogue, UnwritableCustomFileKeepsEverythingAsItWas)

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "Localizer.h"
 #include "MTImageDownloaderCenter.h"
+#include "OwnImage.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -55,7 +56,7 @@ void MTWebImageView::setImagePath(const QString &path)
         setImage({});
     } else if (MTImageDownloaderCenter::isLocalFile(path)) {
         m_imagePath = path;
-        show(QImage(path), true);
+        show(OwnImage::readChosen(path), true);
         if (m_delegate)
             m_delegate->imageDidLoaded(m_image);
     } else {
@@ -66,7 +67,7 @@ void MTWebImageView::setImagePath(const QString &path)
         } else {
             m_imagePath = path;
             const QString downloaded = center.getImageSavePathByDownloadPath(path);
-            const QImage cached = downloaded.isEmpty() ? QImage() : QImage(downloaded);
+            const QImage cached = OwnImage::read(downloaded);
             if (!cached.isNull()) {
                 setImage(cached);
             } else {
@@ -158,7 +159,7 @@ void MTWebImageView::dropEvent(QDropEvent *event)
     if (event->mimeData()->hasImage())
         picture = qvariant_cast<QImage>(event->mimeData()->imageData());
     else if (!event->mimeData()->urls().isEmpty() && event->mimeData()->urls().first().isLocalFile())
-        picture = QImage(event->mimeData()->urls().first().toLocalFile());
+        picture = OwnImage::readChosen(event->mimeData()->urls().first().toLocalFile());
     if (picture.isNull())
         return;
     event->acceptProposedAction();

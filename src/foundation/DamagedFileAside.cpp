@@ -1,0 +1,93 @@
+#include "DamagedFileAside.h"
+
+#include "IM_Logger.h"
+#include "OwnFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Versions up to this size are compared with those kept before; a larger one is always kept.
+constexpr qint64 kComparedBytes = 1024 * 1024;
+
+// The version kept before in folder under prefix with the bytes of the file at path, if any.
+QString keptBefore(const QString &path, const QDir &folder, const QString &prefix)
+{
+    const QFileInfo file(path);
+    if (file.isSymLink() || file.size() > kComparedBytes)
+        return {};
+    const std::optional<QByteArray> bytes = OwnFile::read(path, kComparedBytes);
+    if (!bytes)
+        return {};
+    for (const QFileInfo &kept : folder.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        if (kept.isSymLink() || kept.size() != file.size())
+            continue;
+        if (OwnFile::read(kept.filePath(), kComparedBytes) == bytes)
+            return kept.filePath();
+    }
+    return {};
+}
+
+// Renames from to to, unless something is at to already (EEXIST then).
+bool renameNew(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system that cannot refuse to replace: looked at first instead.
+    struct stat st
+    {
+    };
+    if (::lstat(target.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(source.constData(), target.constData()) == 0;
+}
+
+} // namespace
+
+QString setDamagedFileAside(const QString &path, const QString &marker)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return {};
+    const QString prefix = file.fileName() + QLatin1Char('.') + marker;
+    const QDir folder = file.dir();
+    if (const QString kept = keptBefore(path, folder, prefix); !kept.isEmpty()) {
+        if (!QFile::remove(path))
+            return {};
+        IM_Logger::info(QStringLiteral("The damaged file %1 was kept before as %2").arg(path, kept));
+        return kept;
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = folder.filePath(prefix + QLatin1Char('-') + stamp);
+    for (int i = 1; i < 100; ++i) {
+        const QString aside = i == 1 ? base : base + QLatin1Char('-') + QString::number(i);
+        if (!renameNew(path, aside)) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if (!QFileInfo(aside).isSymLink())
+            QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        IM_Logger::info(QStringLiteral("Set the damaged file %1 aside as %2").arg(path, aside));
+        return aside;
+    }
+    IM_Logger::error(QStringLiteral("Could not set the damaged file %1 aside: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return {};
+}

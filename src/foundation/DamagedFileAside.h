@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// A file of the app's own that it could not read may still hold what the user made: before the next
+// save replaces it, it is set aside as "<name>.<marker>-<date>-<time>" (made private). It is renamed,
+// never copied: however large it is (a sparse file of gigabytes holds none of its size in data), setting
+// it aside takes no time and writes nothing, on whatever thread, and no quit waits for it. A link is
+// moved as the link; what it names stays untouched.
+//
+// A damaged version is kept once: when a small one has the same bytes as a version kept before, it is
+// removed instead. Returns the path it is kept under (that earlier version's), or empty when it could
+// not be set aside; the caller should then leave the file as it is.
+QString setDamagedFileAside(const QString &path, const QString &marker = QStringLiteral("damaged"));

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// Pictures are opened through here, never by a name handed to QImage, QPixmap or QImageReader: those
+// open the name as it is, so a FIFO there holds the opener (the main thread, drawing a row) for good
+// and a link to /dev/zero is read without end.
+//
+// A picture is read whole within kMaxBytes and decoded from memory. One of the app's own files (a site
+// icon, a thumbnail of its caches) is read through OwnFile: what is not a regular file there is set
+// aside and the caller shows its placeholder. A file the person chose is only refused when it is not a
+// regular file: it is theirs, so it is left where it is.
+namespace OwnImage {
+
+// Larger than any picture a row, a cover or a thumbnail cache holds.
+inline constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
+
+// The picture in bytes (orientation applied), scaled down to fit box when a valid box is given and
+// the picture is larger; null when it cannot be decoded.
+QImage decode(const QByteArray &bytes, QSize box = QSize());
+
+// The app's own picture at path; null when it is missing, not a regular file (set aside), larger than
+// kMaxBytes or not a picture.
+QImage read(const QString &path, QSize box = QSize());
+
+// A picture the person chose at path; null when it is missing, not a regular file (left as it is),
+// larger than kMaxBytes or not a picture. Never waits for a FIFO or a device.
+QImage readChosen(const QString &path, QSize box = QSize());
+
+// The bytes of a file the person chose, when it is a regular file of at most limit bytes (a link to
+// one is followed); nullopt otherwise, without waiting on what is not a regular file.
+std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit = kMaxBytes);
+
+} // namespace OwnImage

@@ -1,0 +1,102 @@
+#include "OwnImage.h"
+
+#include "SparseFile.h"
+#include "SpecialFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray pngBytes(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// What a picture read meets at a name, for one of the app's own pictures and for one the person chose:
+// each returns at once; a picture (or a link to one) is decoded; anything else gives no picture. Only
+// the app's own name is freed by setting the thing aside; a chosen one is left where it is.
+TEST(OwnImage, OnlyAPictureInARegularFileWithinTheBoundIsRead)
+{
+    const auto link = [](const QString &target) {
+        return [target](const QString &path) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            return QFile::link(target, path);
+        };
+    };
+    const QString elsewhere = QDir::homePath() + QStringLiteral("/elsewhere.png");
+    ASSERT_TRUE(writeBytes(elsewhere, pngBytes(QSize(6, 4))));
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+        bool read;
+        bool ownSetAside;
+    } cases[] = {
+        {"a picture", [](const QString &path) { return writeBytes(path, pngBytes(QSize(6, 4))); }, true, false},
+        {"a link to a picture", link(elsewhere), true, false},
+        {"not a picture", [](const QString &path) { return writeBytes(path, "<html>not found</html>"); }, false, false},
+        {"an empty file", [](const QString &path) { return writeBytes(path, {}); }, false, false},
+        {"a FIFO", [](const QString &path) { return makeSpecialFile(path, SpecialFile::Fifo); }, false, true},
+        {"a link to /dev/zero", [](const QString &path) { return makeSpecialFile(path, SpecialFile::LinkToZero); },
+         false, true},
+        {"a folder", [](const QString &path) { return QDir().mkpath(path); }, false, false},
+        // Larger than any picture: refused by its size, never read (it holds no data to read anyway).
+        {"a sparse file past the bound",
+         [](const QString &path) { return makeSparseFile(path, OwnImage::kMaxBytes + 1); }, false, false},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString own = QDir::homePath() + QStringLiteral("/own-%1/Favicon/site.ico").arg(index);
+        const QString chosen = QDir::homePath() + QStringLiteral("/chosen-%1/cover.png").arg(index++);
+        ASSERT_TRUE(c.make(own));
+        ASSERT_TRUE(c.make(chosen));
+
+        const QImage ownPicture = finishesWithin(20s, c.what, [&] { return OwnImage::read(own); });
+        EXPECT_EQ(!ownPicture.isNull(), c.read);
+        EXPECT_EQ(setAsideBeside(own).size(), c.ownSetAside ? 1 : 0);
+        const QImage chosenPicture = finishesWithin(20s, c.what, [&] { return OwnImage::readChosen(chosen); });
+        EXPECT_EQ(!chosenPicture.isNull(), c.read);
+        EXPECT_TRUE(setAsideBeside(chosen).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(chosen) || QFileInfo(chosen).isSymLink()) << "a chosen file stays";
+        if (c.read) {
+            EXPECT_EQ(ownPicture.size(), QSize(6, 4));
+            EXPECT_EQ(chosenPicture.size(), QSize(6, 4));
+        }
+    }
+    EXPECT_TRUE(OwnImage::read(QDir::homePath() + QStringLiteral("/missing.png")).isNull());
+    EXPECT_TRUE(OwnImage::read(QString()).isNull());
+}
+
+// A box scales a larger picture down to fit, keeping its shape, and leaves a smaller one as it is.
+TEST(OwnImage, APictureLargerThanTheBoxIsScaledToFit)
+{
+    EXPECT_EQ(OwnImage::decode(pngBytes(QSize(400, 100)), QSize(100, 100)).size(), QSize(100, 25));
+    EXPECT_EQ(OwnImage::decode(pngBytes(QSize(40, 10)), QSize(100, 100)).size(), QSize(40, 10));
+    EXPECT_EQ(OwnImage::decode(pngBytes(QSize(40, 10))).size(), QSize(40, 10));
+}
