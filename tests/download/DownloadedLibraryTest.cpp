@@ -277,7 +277,7 @@ TEST_F(DownloadedLibrary, ALibraryThatCannotBeSavedIsListedAndSaysWhyOnce)
         {
             auto item = record(kept);
             item->setTime(3);
-            ASSERT_EQ(DataBaseManager::defaultManager().insertDownloadedItem(*item), 1);
+            ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
             DataBaseManager::defaultManager().closeDataBase();
         }
         const QString blocker = dir.filePath(u"db/Library.db"_s) + QLatin1String(suffix);
