@@ -1,10 +1,17 @@
 #include "LibraryDatabaseCheck.h"
 
+#include "LibraryBusyWait.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace LibraryDatabaseCheck {
 
@@ -82,6 +89,166 @@ Result inspect(sqlite3 *db)
         }
     }
     result.ok = true;
+    return result;
+}
+
+const char *Obstacle::pattern() const
+{
+    switch (kind) {
+    case Kind::None:
+        return "";
+    case Kind::FolderMissing:
+        return "the folder %1 does not exist and cannot be made";
+    case Kind::NotAFolder:
+        return "%1 is not a folder";
+    case Kind::FolderReadOnly:
+        return "the folder %1 is read-only";
+    case Kind::NotReadable:
+        return "%1 is not readable";
+    case Kind::ReadOnly:
+        return "%1 is read-only";
+    case Kind::IsFolder:
+        return "%1 is a folder";
+    case Kind::NotAFile:
+        return "%1 is not a regular file";
+    case Kind::DanglingLink:
+        return "%1 is a link to a file that does not exist";
+    case Kind::Refused:
+        return "%1 cannot be written (%2)";
+    }
+    return "";
+}
+
+std::string Obstacle::text() const
+{
+    std::string words = pattern();
+    // One pass: a path may itself hold "%2".
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == '%' && i + 1 < words.size() && (words[i + 1] == '1' || words[i + 1] == '2')) {
+            out += words[i + 1] == '1' ? path : detail;
+            ++i;
+        } else {
+            out += words[i];
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool can(const std::string &path, int mode)
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+}
+
+// What stands at path, when it is something SQLite cannot use as its file; none when nothing is there.
+Obstacle fileObstacle(const std::string &path)
+{
+    using Kind = Obstacle::Kind;
+    struct stat st
+    {
+    };
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+        return {errno == ENOENT ? Kind::DanglingLink : Kind::NotReadable, path, {}};
+    if (S_ISDIR(st.st_mode))
+        return {Kind::IsFolder, path, {}};
+    if (!S_ISREG(st.st_mode))
+        return {Kind::NotAFile, path, {}};
+    if (!can(path, R_OK))
+        return {Kind::NotReadable, path, {}};
+    if (!can(path, W_OK))
+        return {Kind::ReadOnly, path, {}};
+    return {};
+}
+
+std::string uriOf(const std::string &path, const char *query)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || byte == '/' || byte == '-' || byte == '_' || byte == '.' || byte == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+} // namespace
+
+Obstacle findObstacle(const std::string &databasePath)
+{
+    using Kind = Obstacle::Kind;
+    const std::size_t slash = databasePath.rfind('/');
+    const std::string folder
+        = slash == std::string::npos ? "." : databasePath.substr(0, std::max<std::size_t>(slash, 1));
+    struct stat st
+    {
+    };
+    if (::stat(folder.c_str(), &st) != 0)
+        return {Kind::FolderMissing, folder, {}};
+    if (!S_ISDIR(st.st_mode))
+        return {Kind::NotAFolder, folder, {}};
+    // SQLite makes and removes its journal beside the file at every write.
+    if (!can(folder, W_OK | X_OK))
+        return {errno == ENOENT ? Kind::FolderMissing : Kind::FolderReadOnly, folder, {}};
+    if (Obstacle file = fileObstacle(databasePath))
+        return file;
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        if (Obstacle side = fileObstacle(databasePath + suffix))
+            return side;
+    }
+    return {};
+}
+
+Result openReadOnly(const std::string &databasePath, sqlite3 **db, LibraryBusyWait &wait)
+{
+    *db = nullptr;
+    // Anything but a regular file could hold the open for good (a FIFO).
+    struct stat st
+    {
+    };
+    if (::stat(databasePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return refuse(Result(), SQLITE_CANTOPEN, "not a regular file");
+    bool sideFilesUsable = true;
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string side = databasePath + suffix;
+        if (::lstat(side.c_str(), &st) == 0 && (::stat(side.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+            sideFilesUsable = false;
+    }
+    Result result = refuse(Result(), SQLITE_CANTOPEN, "not opened");
+    // As it stands first (a read-only file, a read-only folder whose journal files are there), then as
+    // it was last written whole: no journal, write-ahead log or shared memory is looked at.
+    const struct
+    {
+        const char *query;
+        bool readsSideFiles;
+    } ways[] = {{"mode=ro", true}, {"immutable=1", false}};
+    for (const auto &way : ways) {
+        if (way.readsSideFiles && !sideFilesUsable)
+            continue;
+        *db = nullptr;
+        const std::string uri = uriOf(databasePath, way.query);
+        if (sqlite3_open_v2(uri.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            wait.install(*db);
+            result = inspect(*db);
+            if (result.ok)
+                return result;
+        } else {
+            result = refuse(Result(), sqlite3_errcode(*db), *db ? sqlite3_errmsg(*db) : "out of memory");
+        }
+        sqlite3_close_v2(*db);
+        *db = nullptr;
+        if (result.busy)
+            break; // held by a writer: read as it was last written whole, it could be half a change
+    }
     return result;
 }
 

@@ -26,6 +26,9 @@
 
 namespace {
 
+// How long a statement waits for the download engine (or another program) holding the file.
+constexpr int kBusyWaitMs = 2000;
+
 const char *const kCreateDownloaded
     = "CREATE TABLE IF NOT EXISTS Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath "
       "varchar,ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar NOT "
@@ -195,6 +198,7 @@ void DataBaseManager::installDefaultForTesting(std::unique_ptr<DataBaseManager> 
 
 DataBaseManager::DataBaseManager(const QString &workSpaceDir)
     : m_requestedWorkSpace(workSpaceDir)
+    , m_busyWait(kBusyWaitMs)
 {
 }
 
@@ -242,56 +246,117 @@ bool DataBaseManager::loadDataBase()
 bool DataBaseManager::loadLocked()
 {
     closeLocked();
+    m_readOnly = false;
     m_workSpaceDir = m_requestedWorkSpace.isEmpty() ? AppPaths::brandSupportFolder() : m_requestedWorkSpace;
     m_thumbnailDir = m_workSpaceDir + QStringLiteral("/Thumbnail");
     m_webIconDir = m_workSpaceDir + QStringLiteral("/Favicon");
-    // The library lists what the user downloaded: its folders are the user's alone.
+    const QString path = m_workSpaceDir + QStringLiteral("/Library.db");
+    const std::string nativePath = QFile::encodeName(path).toStdString();
+    // The library lists what the user downloaded: its folders are the user's alone. One that cannot
+    // be made so (a disk mounted read-only, another user's folder) is at most read.
+    QString folderError;
     for (const QString &folder : {m_workSpaceDir, m_thumbnailDir, m_webIconDir}) {
         QString error;
         if (!AppPaths::ensurePrivateFolder(folder, &error)) {
             IM_Logger::error(QStringLiteral("==>>Cannot create the library folder %1: %2").arg(folder, error));
             if (folder == m_workSpaceDir)
-                return false;
+                folderError = error;
         }
     }
+    if (!folderError.isEmpty() && !QFileInfo(m_workSpaceDir).isDir()) {
+        noteObstacle(LibraryDatabaseCheck::findObstacle(nativePath), false);
+        return false;
+    }
 
-    const QString path = m_workSpaceDir + QStringLiteral("/Library.db");
     // SQLite opens whatever is there, and waits for good on a FIFO: what is not a regular file is set
     // aside first (the library then starts empty).
-    OwnFile::clearSpecialDatabase(path);
+    if (folderError.isEmpty())
+        OwnFile::clearSpecialDatabase(path);
+    LibraryDatabaseCheck::Obstacle obstacle = LibraryDatabaseCheck::findObstacle(nativePath);
+    if (!obstacle && !folderError.isEmpty())
+        obstacle = {LibraryDatabaseCheck::Obstacle::Kind::Refused, nativePath, folderError.toStdString()};
     const QFileInfo file(path);
-    if (!file.exists() && !file.isSymLink()) {
-        m_maxDownloadID = 0;
-        return createDataBase(path);
+    const bool exists = file.exists() || file.isSymLink();
+    if (!obstacle) {
+        if (!exists) {
+            m_maxDownloadID = 0;
+            noteObstacle({}, true);
+            return createDataBase(path);
+        }
+        switch (openExisting(path)) {
+        case Opened::Yes:
+            noteObstacle({}, true);
+            addTableColumn();
+            getMaxDownloadID();
+            return true;
+        case Opened::Refused:
+            return false;
+        case Opened::NotForWriting:
+            break;
+        }
+        // Nothing on disk says why: SQLite's words do.
+        obstacle = LibraryDatabaseCheck::findObstacle(nativePath);
+        if (!obstacle)
+            obstacle = {LibraryDatabaseCheck::Obstacle::Kind::Refused, nativePath, m_openError.toStdString()};
     }
-    if (!openExisting(path))
+    // What the library holds is still listed, as it is, while it cannot be written.
+    sqlite3 *readOnly = nullptr;
+    const LibraryDatabaseCheck::Result read = exists
+        ? LibraryDatabaseCheck::openReadOnly(nativePath, &readOnly, m_busyWait)
+        : LibraryDatabaseCheck::Result();
+    if (!read.ok) {
+        noteObstacle(obstacle, false);
+        if (exists)
+            IM_Logger::error(QStringLiteral("==>>SQLite open failed %1 : %2")
+                                 .arg(read.code)
+                                 .arg(QString::fromStdString(read.message)));
         return false;
-    addTableColumn();
+    }
+    m_dataBase = readOnly;
+    m_readOnly = true;
+    noteObstacle(obstacle, true);
     getMaxDownloadID();
     return true;
 }
 
-bool DataBaseManager::openExisting(const QString &path)
+void DataBaseManager::noteObstacle(const LibraryDatabaseCheck::Obstacle &obstacle, bool listed)
+{
+    const bool same = obstacle.kind == m_obstacle.kind && obstacle.path == m_obstacle.path && listed == m_listed;
+    m_obstacle = obstacle;
+    m_listed = listed;
+    if (!obstacle || same)
+        return;
+    // Once for each cause: every operation tries to open the library again while it cannot be read.
+    IM_Logger::error(QStringLiteral("The library cannot be saved: %1; %2")
+                         .arg(QString::fromStdString(obstacle.text()),
+                              listed ? QStringLiteral("what it holds is listed read-only; its downloads do not resume "
+                                                      "and new ones are not kept in it")
+                                     : QStringLiteral("what it holds cannot be listed")));
+}
+
+DataBaseManager::Opened DataBaseManager::openExisting(const QString &path)
 {
     // Never create or replace an existing file here: whatever it holds stays untouched when refused.
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_dataBase, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        IM_Logger::error(QStringLiteral("==>>SQLite open failed %1 : %2").arg(rc).arg(errorText(m_dataBase)));
+        m_openError = errorText(m_dataBase);
+        IM_Logger::error(QStringLiteral("==>>SQLite open failed %1 : %2").arg(rc).arg(m_openError));
         closeLocked();
-        return false;
+        return Opened::NotForWriting;
     }
     // Before the first statement: the download engine may be creating its table in the same file.
-    sqlite3_busy_timeout(m_dataBase, 2000);
-    if (!checkLibrary()) {
+    m_busyWait.install(m_dataBase);
+    const Opened checked = checkLibrary();
+    if (checked != Opened::Yes) {
         closeLocked();
-        return false;
+        return checked;
     }
     makePrivate(path);
     configureConnection();
-    return true;
+    return Opened::Yes;
 }
 
-bool DataBaseManager::checkLibrary()
+DataBaseManager::Opened DataBaseManager::checkLibrary()
 {
     // The download engine makes the same check before it writes to the file.
     const LibraryDatabaseCheck::Result check = LibraryDatabaseCheck::inspect(m_dataBase);
@@ -299,26 +364,30 @@ bool DataBaseManager::checkLibrary()
         IM_Logger::error(QStringLiteral("==>>SQLite open failed %1 : %2")
                              .arg(check.code)
                              .arg(QString::fromStdString(check.message)));
-        return false;
+        m_openError = QString::fromStdString(check.message);
+        // A damaged or foreign file is refused as it is; one SQLite cannot read or write as it stands
+        // (no journal can be made beside it, a folder in its place) is still read.
+        const int code = check.code & 0xff;
+        return check.busy || code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opened::Refused : Opened::NotForWriting;
     }
     const bool hasDownloaded = check.hasDownloaded;
     const bool hasDownloading = check.hasDownloading;
     // An empty file, or one that lost a table, gets the missing tables.
     if (!hasDownloaded && !exec(kCreateDownloaded)) {
         IM_Logger::error(QStringLiteral("==>>CreateTableDownloaded Faild!"));
-        return false;
+        m_openError = errorText(m_dataBase);
+        return Opened::NotForWriting;
     }
     if (!hasDownloading && !exec(kCreateDownloading)) {
         IM_Logger::error(QStringLiteral("==>>CreateTableDownloading Faild!"));
-        return false;
+        m_openError = errorText(m_dataBase);
+        return Opened::NotForWriting;
     }
-    return true;
+    return Opened::Yes;
 }
 
 void DataBaseManager::configureConnection()
 {
-    // The download engine may hold the same file open: wait for it a little rather than fail.
-    sqlite3_busy_timeout(m_dataBase, 2000);
     // Write-ahead logging commits without waiting for the disk at each statement, yet a crash or a
     // power cut never leaves the file damaged (at worst the last commits are lost).
     exec("PRAGMA journal_mode=WAL");
@@ -341,7 +410,7 @@ bool DataBaseManager::createDataBase(const QString &path)
         return false;
     }
     // Before the first statement: the download engine may be creating its table in the same file.
-    sqlite3_busy_timeout(m_dataBase, 2000);
+    m_busyWait.install(m_dataBase);
     makePrivate(path);
     if (!exec(kCreateDownloaded)) {
         IM_Logger::error(QStringLiteral("==>>CreateTableDownloaded Faild!"));
@@ -360,7 +429,7 @@ bool DataBaseManager::createDataBase(const QString &path)
 void DataBaseManager::addTableColumn()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_dataBase)
+    if (!m_dataBase || m_readOnly)
         return;
     for (const Migration &migration : kMigrations) {
         if (Statement(m_dataBase, migration.probe).prepared())
@@ -385,6 +454,27 @@ void DataBaseManager::closeLocked()
         sqlite3_close_v2(m_dataBase);
         m_dataBase = nullptr;
     }
+}
+
+bool DataBaseManager::refusedWhileReadOnly(const char *operation)
+{
+    if (!m_readOnly)
+        return false;
+    IM_Logger::error(QStringLiteral("==>>%1: the library cannot be saved: %2")
+                         .arg(QString::fromLatin1(operation), QString::fromStdString(m_obstacle.text())));
+    return true;
+}
+
+bool DataBaseManager::isReadOnly() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_readOnly;
+}
+
+LibraryDatabaseCheck::Obstacle DataBaseManager::obstacle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_obstacle;
 }
 
 bool DataBaseManager::ensureOpen()
@@ -467,7 +557,7 @@ qint32 DataBaseManager::getMaxDownloadID()
 qint32 DataBaseManager::insertDownloadedItem(DownloadedItem &item)
 {
     std::lock_guard lock(m_mutex);
-    if (!ensureOpen())
+    if (!ensureOpen() || refusedWhileReadOnly("insertDownloadedItem"))
         return -1;
     // One write transaction from choosing the ID to storing the row: the download engine adds rows to
     // "Downloading" through its own connection, and the new ID must be unique across both tables.
@@ -601,7 +691,7 @@ bool DataBaseManager::updateDownloadedItem(const DownloadedItem &item)
         IM_Logger::error(QStringLiteral("downloadedItem downloadID is invalid: %1 == NULL").arg(item.downloadID()));
         return false;
     }
-    if (!ensureOpen())
+    if (!ensureOpen() || refusedWhileReadOnly("updateDownloadedItem"))
         return false;
     Statement update(m_dataBase,
                      "UPDATE Downloaded SET FilePath = ?,ThumbnailPath = ?, Time = ?,Size = ?,Status = "
@@ -646,7 +736,7 @@ bool DataBaseManager::deleteDownloadedItem(const DownloadedItem &item)
             QStringLiteral("deleteDownloadedItem downloadID is invalid: %1 == NULL").arg(item.downloadID()));
         return false;
     }
-    if (!ensureOpen())
+    if (!ensureOpen() || refusedWhileReadOnly("deleteDownloadedItem"))
         return false;
     Statement remove(m_dataBase, "DELETE FROM Downloaded WHERE DownloadID = ?");
     if (!remove.prepared()) {

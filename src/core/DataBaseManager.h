@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LibraryBusyWait.h"
+#include "LibraryDatabaseCheck.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -20,7 +23,9 @@ struct sqlite3_stmt;
 //
 // The connection opens on the first operation and stays open. A file that is not a readable library
 // (damaged, or another program's database) is refused: the error is logged, every operation fails,
-// and the file is left exactly as it is.
+// and the file is left exactly as it is. A library that cannot be written (its folder or file is
+// read-only, a folder stands in place of a journal file) is opened read-only: what it holds is listed,
+// every change fails, and obstacle() says why (logged once).
 //
 // Every statement takes its values as bound parameters. Failures are logged and reported as false,
 // -1 or an empty optional. Safe from any thread (one lock); the application uses it from the main
@@ -50,6 +55,10 @@ public:
     void addTableColumn();
     void closeDataBase();
     bool isOpen() const;
+    // Opened read-only, and why the library cannot be saved (none while it can). The obstacle is also
+    // set when the library could not be opened at all.
+    bool isReadOnly() const;
+    LibraryDatabaseCheck::Obstacle obstacle() const;
 
     // The highest ID of each table (0 when empty), and the higher of the two, which is remembered.
     qint32 maxDownloadedID();
@@ -80,9 +89,12 @@ public:
     static QDateTime dateFromText(const QString &text);
 
 private:
+    enum class Opened { Yes, Refused, NotForWriting };
     bool loadLocked();
-    bool openExisting(const QString &path);
-    bool checkLibrary();
+    Opened openExisting(const QString &path);
+    Opened checkLibrary();
+    void noteObstacle(const LibraryDatabaseCheck::Obstacle &obstacle, bool listed);
+    bool refusedWhileReadOnly(const char *operation);
     void configureConnection();
     bool ensureOpen();
     bool exec(const char *sql);
@@ -100,4 +112,9 @@ private:
     QString m_thumbnailDir;
     QString m_webIconDir;
     qint32 m_maxDownloadID = 0;
+    LibraryBusyWait m_busyWait;
+    bool m_readOnly = false;
+    LibraryDatabaseCheck::Obstacle m_obstacle;
+    bool m_listed = false; // what the library holds is listed although it cannot be saved
+    QString m_openError; // SQLite's words for the last refusal to open for writing
 };

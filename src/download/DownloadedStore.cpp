@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -88,6 +89,7 @@ struct DownloadedStore::State
     QString journalPath;
     bool journalRead = false;
     bool journalOnDisk = false;
+    bool journalHoldsWaiting = true; // the last write of the journal held every waiting record
     int failedRounds = 0;
     std::chrono::steady_clock::time_point lastFailure; // of the latest try, when it left records waiting
 
@@ -134,25 +136,29 @@ struct DownloadedStore::State
                             .arg(waiting.size()));
     }
 
-    void writeJournal()
+    // Whether the journal now holds what waits.
+    bool writeJournal()
     {
         if (journalPath.isEmpty())
-            return;
+            return journalHoldsWaiting = false;
         if (waiting.empty()) {
             if (journalOnDisk)
                 journalOnDisk = !QFile::remove(journalPath);
-            return;
+            return true;
         }
         QJsonArray entries;
         for (const Waiting &w : waiting)
             entries.append(toJson(*w.copy));
         QString error;
-        if (!writeFileAtomically(journalPath, QJsonDocument(entries).toJson(QJsonDocument::Compact), &error)) {
+        journalHoldsWaiting
+            = writeFileAtomically(journalPath, QJsonDocument(entries).toJson(QJsonDocument::Compact), &error);
+        if (!journalHoldsWaiting) {
             IM_Logger::error(QStringLiteral("Downloaded table: cannot keep the unrecorded downloads: %1").arg(error));
-            return;
+            return false;
         }
         journalOnDisk = true;
         QFile::setPermissions(journalPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
     }
 
     // Inserts what waits, oldest first, stopping at the first the file refuses (the rest would wait
@@ -185,13 +191,12 @@ struct DownloadedStore::State
             waiting.erase(waiting.begin());
             changed = true;
         }
+        const bool kept = !changed || writeJournal();
         for (Waiting &w : waiting) {
             if (!w.told && w.done)
-                dispatchOnMainThread([done = w.done] { done(-1); });
+                dispatchOnMainThread([done = w.done, kept] { done(kept ? -1 : kNotKept); });
             w.told = true;
         }
-        if (changed)
-            writeJournal();
         if (tryNow) {
             failedRounds = waiting.empty() || landed ? 0 : std::min(failedRounds + 1, kMaxBackoffSteps);
             lastFailure = std::chrono::steady_clock::now();
@@ -383,10 +388,21 @@ void DownloadedStore::finish()
     m_queue->sync([state = m_state] {
         if (state->waiting.empty() || state->recordWaiting())
             return;
-        IM_Logger::error(QStringLiteral("Downloaded table: %1 finished downloads could not be recorded; they are kept "
-                                        "in %2 for the next start")
-                             .arg(state->waiting.size())
-                             .arg(state->journalPath));
+        QStringList files;
+        for (const State::Waiting &w : state->waiting)
+            files << w.copy->filePath();
+        if (state->journalHoldsWaiting) {
+            IM_Logger::error(QStringLiteral("Downloaded table: %1 finished downloads could not be recorded; they are "
+                                            "kept in %2 for the next start, which lists and records them: %3")
+                                 .arg(state->waiting.size())
+                                 .arg(state->journalPath, files.join(QStringLiteral(", "))));
+        } else {
+            IM_Logger::error(QStringLiteral("Downloaded table: %1 finished downloads could not be recorded, nor kept "
+                                            "for the next start (the journal %2 cannot be written); their files "
+                                            "stay: %3")
+                                 .arg(state->waiting.size())
+                                 .arg(state->journalPath, files.join(QStringLiteral(", "))));
+        }
     });
 }
 

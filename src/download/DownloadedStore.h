@@ -39,8 +39,11 @@ public:
     // whenRecorded). prepare, when given, runs on the queue first and may change records; those it
     // returns are written back.
     void readAll(std::function<void(Items)> done, std::function<Items(const Items &)> prepare = {});
-    // Stores a copy; done gets the new ID. When the file does not take it now, done gets -1 first and
-    // the new ID later, once it lands (never, when the record is removed first).
+    // Stores a copy; done gets the new ID. When the file does not take it now, done gets -1 first (kept
+    // in the journal for the next start), or kNotKept when the journal cannot be written either (the
+    // folder is read-only), and the new ID later, once it lands (never, when the record is removed
+    // first).
+    static constexpr qint32 kNotKept = -2;
     void insert(const DownloadedItem &item, std::function<void(qint32)> done);
     // For a record readAll handed over without an ID: done gets its ID once it lands.
     void whenRecorded(const DownloadedItem &item, std::function<void(qint32)> done);

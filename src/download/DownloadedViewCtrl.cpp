@@ -5,9 +5,11 @@
 #include "ConvertFormatApplication.h"
 #include "ConvertTaskLinkAdapter.h"
 #include "ConverteredViewCtrl.h"
+#include "DataBaseManager.h"
 #include "DownloadedStore.h"
 #include "DownloadedUI.h"
 #include "DownloadedViewCtrlDelegate.h"
+#include "DownloadingTexts.h"
 #include "EncFormatMgr.h"
 #include "FileOperations.h"
 #include "GlobalQueue.h"
@@ -15,6 +17,7 @@
 #include "IM_Logger.h"
 #include "IM_MediaItemExtended.h"
 #include "KeyedArchiver.h"
+#include "LibraryBusyWait.h"
 #include "Localizer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
@@ -127,7 +130,12 @@ void DownloadedViewCtrl::loadLibrary()
     // hold the main thread on a large library.
     const QString from = legacyThumbnailFolder(), to = thumbnailFolder();
     auto measurable = std::make_shared<QSet<const DownloadedItem *>>();
-    const auto prepare = [from, to, measurable](const DownloadedStore::Items &items) {
+    // Whether the library could be written, learned where it was opened.
+    auto problem = std::make_shared<QString>();
+    const auto prepare = [from, to, measurable, problem](const DownloadedStore::Items &items) {
+        const DataBaseManager &library = DataBaseManager::defaultManager();
+        if (const LibraryDatabaseCheck::Obstacle obstacle = library.obstacle())
+            *problem = DownloadingTexts::libraryCannotBeSaved(obstacle, library.isReadOnly());
         for (const auto &item : items) {
             if (item && item->time() <= 0 && libraryFileExists(item->filePath()))
                 measurable->insert(item.get());
@@ -135,9 +143,13 @@ void DownloadedViewCtrl::loadLibrary()
         return adoptLegacyThumbnails(items, from, to);
     };
     m_store->readAll(
-        [self, measurable](DownloadedStore::Items items) {
+        [self, measurable, problem](DownloadedStore::Items items) {
             if (!self)
                 return;
+            if (!problem->isEmpty() && self->m_libraryProblem.isEmpty()) {
+                self->m_libraryProblem = *problem;
+                Q_EMIT self->libraryCannotBeSaved(*problem);
+            }
             // Records added meanwhile (a download that finished while the table was read) stay on top.
             for (const auto &item : std::as_const(items)) {
                 if (!item)
@@ -183,20 +195,28 @@ std::function<void(qint32)> DownloadedViewCtrl::recordingFollower(const std::sha
         const auto live = weak.lock();
         if (!live)
             return;
-        const QString unrecorded
+        // Kept beside the library until it takes it, the next start lists it; where even that cannot
+        // be written, it is listed in this run only.
+        const QString waiting
+            = Localizer::string(QStringLiteral("Not saved in the library yet: it will be listed after the next start"));
+        const QString lost
             = Localizer::string(QStringLiteral("Not saved in the library: it will not be listed after a restart"));
         if (id > 0) {
             live->setDownloadID(id);
-            if (live->taskFinishStr() != unrecorded)
+            if (live->taskFinishStr() != waiting && live->taskFinishStr() != lost)
                 return;
-            // Recorded after all (the library was busy): it will be listed after a restart.
+            // Recorded after all (the library was busy).
             IM_Logger::info(QStringLiteral("The library recorded %1 after all").arg(live->filePath()));
             live->setTaskFinishStr(QString());
         } else {
             // The file is there and listed now; the store tries again, and until it lands the row says
-            // that the next start would not list it.
-            IM_Logger::error(QStringLiteral("The library could not record %1 yet").arg(live->filePath()));
-            live->setTaskFinishStr(unrecorded);
+            // what the next start will list.
+            const bool kept = id != DownloadedStore::kNotKept;
+            IM_Logger::error(QStringLiteral("The library could not record %1 yet; %2")
+                                 .arg(live->filePath(),
+                                      kept ? QStringLiteral("it is kept for the next start")
+                                           : QStringLiteral("it cannot be kept for the next start either")));
+            live->setTaskFinishStr(kept ? waiting : lost);
         }
         if (!self)
             return;
@@ -1662,6 +1682,8 @@ void DownloadedViewCtrl::saveStausWhenWindowClose()
     if (m_converterTaskManager)
         m_converterTaskManager->syncCancel();
     // Every change was written as it happened; only the writes still queued are waited for, and the
-    // finished downloads the library has not taken yet get one more try.
+    // finished downloads the library has not taken yet get one more try, briefly: a library another
+    // program holds keeps them in the journal for the next start.
+    LibraryBusyWait::endAllWaitsForQuit();
     m_store->finish();
 }

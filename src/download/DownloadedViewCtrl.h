@@ -99,6 +99,9 @@ public:
     // thread; libraryLoaded follows. Unmeasured records whose files exist are measured afterwards.
     void loadLibrary();
     bool isLoadingLibrary() const { return m_loadingLibrary; }
+    // Once loaded: why the library cannot be saved, in the user's words (empty while it can). Said
+    // once, by libraryCannotBeSaved, before libraryLoaded.
+    QString libraryProblem() const { return m_libraryProblem; }
     // Waits until every database write asked for so far is done (tests, quitting).
     void waitForStore();
     // The queue the library's database and file work runs on (tests hold it to see that work wait).
@@ -242,6 +245,7 @@ Q_SIGNALS:
     void entryChanged(const std::shared_ptr<DownloadNode> &node);
     void itemCountChanged();
     void libraryLoaded();
+    void libraryCannotBeSaved(const QString &why);
     // A row's title is editable now.
     void renameRequested(const std::shared_ptr<DownloadNode> &node);
     // A download handed over by addNodeByMediaDownloadTask in download-then-convert mode: its
@@ -298,6 +302,7 @@ private:
     QList<Measuring> m_measuring;
     bool m_isNetWorkLoader = false;
     bool m_loadingLibrary = false;
+    QString m_libraryProblem;
     QHash<QString, QString> m_thumbnailDic;
     QString m_searchText;
     int m_displayCount = 0;

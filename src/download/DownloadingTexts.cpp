@@ -2,10 +2,12 @@
 
 #include "FetchError.h"
 #include "HumanReadable.h"
+#include "LibraryDatabaseCheck.h"
 #include "Localizer.h"
 #include "ZQMediaDownloadTask.h"
 
 #include <QDir>
+#include <QFile>
 
 QString DownloadingTexts::fill(const QString &format, const QStringList &values)
 {
@@ -90,4 +92,18 @@ QString DownloadingTexts::failureRecordMessage(const QString &pageUrl, const QSt
                    {QDir::toNativeSeparators(logFile)});
     return text + QStringLiteral("\n\n")
         + Localizer::string(QStringLiteral("To report the problem, click Feedback and attach these files."));
+}
+
+QString DownloadingTexts::libraryCannotBeSaved(const LibraryDatabaseCheck::Obstacle &obstacle, bool listed)
+{
+    // The cause's words translate as a whole; the names are put in afterwards, in one pass.
+    const QString words = Localizer::string(QString::fromLatin1(obstacle.pattern()));
+    const QString named = QFile::decodeName(obstacle.path.c_str());
+    const QString cause
+        = obstacle.detail.empty() ? words.arg(named) : words.arg(named, QString::fromStdString(obstacle.detail));
+    const QString then = listed
+        ? Localizer::string(QStringLiteral("The downloads it holds are listed, but they do not resume and new "
+                                           "downloads are not kept in it until this is mended."))
+        : Localizer::string(QStringLiteral("The downloads it holds cannot be listed until this is mended."));
+    return Localizer::string(QStringLiteral("The library cannot be saved: %1.")).arg(cause) + QLatin1Char(' ') + then;
 }

@@ -7,6 +7,9 @@
 
 class ZQMediaDownloadTask;
 struct FetchError;
+namespace LibraryDatabaseCheck {
+struct Obstacle;
+}
 
 // The texts a row of the running downloads shows.
 namespace DownloadingTexts {
@@ -28,5 +31,8 @@ QString failureToolTip(const FetchError &error);
 // What a click on a failed row's "record it" tells: where the failure was recorded (the list of failed
 // addresses and, when there is one, the downloader's report) and how to pass it on.
 QString failureRecordMessage(const QString &pageUrl, const QString &listFile, const QString &logFile);
+// What the download page says while the library cannot be saved: why (the folder or file and what is
+// wrong with it), and what follows from it; listed says whether what it holds is shown all the same.
+QString libraryCannotBeSaved(const LibraryDatabaseCheck::Obstacle &obstacle, bool listed);
 
 } // namespace DownloadingTexts

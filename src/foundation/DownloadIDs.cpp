@@ -9,10 +9,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -104,6 +106,49 @@ qint64 readCounter(const QString &path, qint64 lowest)
     return 0;
 }
 
+// Where the counter cannot be held or kept (the locks folder is not writable), the ranges this process
+// handed out would be handed out again (the download queue keeps one ahead, the library takes IDs above
+// its stored ones): until the counter is kept again, the IDs go on above every range this process
+// reserved for the library, whatever the file says.
+class ReservedHere
+{
+public:
+    // The first ID of a range of count at least first, and above the ranges handed out here while the
+    // counter was not kept.
+    qint64 take(const QString &counter, qint64 first, qint32 count, bool kept)
+    {
+        std::lock_guard lock(m_mutex);
+        Entry &entry = m_entries[counter];
+        if (entry.unkept || !kept)
+            first = std::max(first, entry.above);
+        if (first + count - 1 <= std::numeric_limits<qint32>::max())
+            entry.above = std::max(entry.above, first + count);
+        entry.unkept = !kept;
+        return first;
+    }
+    // The counter did not take what was just reserved.
+    void notKept(const QString &counter)
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries[counter].unkept = true;
+    }
+
+private:
+    struct Entry
+    {
+        qint64 above = 0;
+        bool unkept = false;
+    };
+    std::mutex m_mutex;
+    QHash<QString, Entry> m_entries;
+};
+
+ReservedHere &reservedHere()
+{
+    static ReservedHere instance;
+    return instance;
+}
+
 } // namespace
 
 QString counterPath(const QString &databasePath)
@@ -136,17 +181,20 @@ qint32 reserve(const QString &databasePath, qint32 floor, qint32 count)
     while (fd >= 0 && (locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) { }
     if (locked != 0) {
         IM_Logger::error(QStringLiteral("Download IDs: cannot hold the counter %1").arg(counterPath));
-        return range(lowest);
+        return range(reservedHere().take(counterPath, lowest, count, false));
     }
-    const qint64 first = std::max(lowest, readCounter(counterPath, lowest));
+    const qint64 first
+        = reservedHere().take(counterPath, std::max(lowest, readCounter(counterPath, lowest)), count, true);
     const qint32 result = range(first);
     if (result < 0) {
         IM_Logger::error(QStringLiteral("Download IDs: no ID left above %1").arg(first));
         return -1;
     }
     QString error;
-    if (!writeFileAtomically(counterPath, QByteArray::number(first + count), &error))
+    if (!writeFileAtomically(counterPath, QByteArray::number(first + count), &error)) {
         IM_Logger::error(QStringLiteral("Download IDs: cannot keep the counter %1: %2").arg(counterPath, error));
+        reservedHere().notKept(counterPath);
+    }
     return result;
 }
 

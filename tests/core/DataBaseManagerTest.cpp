@@ -2,8 +2,10 @@
 #include "DownloadIDs.h"
 #include "DownloadedItem.h"
 #include "IM_Logger.h"
+#include "LibraryBusyWait.h"
 #include "SpecialFiles.h"
 #include "TestHelpers.h"
+#include "Unprivileged.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -636,5 +638,115 @@ TEST_F(DataBaseManagerTest, SomethingOtherThanAFileInPlaceOfTheLibraryOrBesideIt
         const auto rows = reopened.getAllDownloadedItems();
         ASSERT_TRUE(rows);
         EXPECT_EQ(rows->size(), existing ? 2 : 1);
+    }
+}
+
+// A library SQLite cannot write as it stands (a folder where it keeps a journal file; its files are
+// set aside by nothing, as a folder may hold anything) still lists what it holds: it is opened read-only,
+// every change fails, the cause is named (once in the log, however often it is met), nothing is
+// deleted, and it is a library like any other once the cause is gone.
+TEST_F(DataBaseManagerTest, ALibraryThatCannotBeWrittenIsListedReadOnlyWithItsCause)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        QDir(workSpace()).removeRecursively();
+        QFile::remove(DownloadIDs::counterPath(dbPath()));
+        std::string before;
+        {
+            DataBaseManager db;
+            ASSERT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("kept"))), 1);
+            before = stored(*db.getAllDownloadedItems().value().first());
+        }
+        const QString blocker = dbPath() + QLatin1String(suffix);
+        ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/inside")));
+        const QString cause = blocker + QStringLiteral(" is a folder");
+        {
+            DataBaseManager db;
+            ASSERT_TRUE(db.loadDataBase());
+            EXPECT_TRUE(db.isReadOnly());
+            const LibraryDatabaseCheck::Obstacle obstacle = db.obstacle();
+            EXPECT_EQ(obstacle.kind, LibraryDatabaseCheck::Obstacle::Kind::IsFolder);
+            EXPECT_EQ(obstacle.text(), str(cause));
+            const auto rows = db.getAllDownloadedItems();
+            ASSERT_TRUE(rows);
+            ASSERT_EQ(rows->size(), 1);
+            EXPECT_EQ(stored(*rows->first()), before);
+            EXPECT_TRUE(db.isTheFileInDataBase(rows->first()->filePath()));
+            EXPECT_EQ(db.getMaxDownloadID(), 1);
+            EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("new"))), -1);
+            EXPECT_FALSE(db.updateDownloadedItem(*rows->first()));
+            EXPECT_FALSE(db.deleteDownloadedItem(*rows->first()));
+            ASSERT_TRUE(db.loadDataBase()); // met again
+        }
+        EXPECT_EQ(logText().count(QStringLiteral("The library cannot be saved: ") + cause), 1) << str(logText());
+        EXPECT_TRUE(QFileInfo::exists(blocker + QStringLiteral("/inside")));
+
+        ASSERT_TRUE(QDir(blocker).removeRecursively());
+        DataBaseManager db;
+        ASSERT_TRUE(db.loadDataBase());
+        EXPECT_FALSE(db.isReadOnly());
+        EXPECT_FALSE(db.obstacle());
+        EXPECT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("new"))), 2);
+        EXPECT_EQ(db.getAllDownloadedItems().value_or(QList<std::shared_ptr<DownloadedItem>>()).size(), 2);
+    }
+}
+
+// A folder the user cannot write in (another user's, or on a disk mounted read-only), a read-only
+// file, an unreadable file: the cause is named, and what can be read is read, without a change. Root
+// passes every permission check, so the library is looked at as another user here.
+TEST_F(DataBaseManagerTest, PermissionsThatStopWritingAreNamedAndWhatCanBeReadIsListed)
+{
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const struct
+    {
+        const char *name;
+        bool folderHandedOver; // else the folder stays root's: the user only passes through it
+        QFileDevice::Permissions file;
+        const char *cause;
+        bool listed;
+    } cases[] = {
+        {"a folder of another user", false, QFileDevice::ReadOwner | QFileDevice::WriteOwner, "folder", true},
+        {"a read-only file", true, QFileDevice::ReadOwner, " is read-only", true},
+        {"an unreadable file", true, {}, " is not readable", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A folder of another user needs one; without root the case cannot be made.
+        if (!c.folderHandedOver && ::geteuid() != 0)
+            continue;
+        QFile::setPermissions(workSpace(), owner);
+        QDir(workSpace()).removeRecursively();
+        QFile::remove(DownloadIDs::counterPath(dbPath()));
+        {
+            DataBaseManager db;
+            ASSERT_EQ(db.insertDownloadedItem(*sampleItem(QStringLiteral("kept"))), 1);
+        }
+        Unprivileged::handOver(QFile::encodeName(c.folderHandedOver ? workSpace() : dbPath()).toStdString());
+        ASSERT_TRUE(QFile::setPermissions(dbPath(), c.file));
+        const std::string expected
+            = c.folderHandedOver ? str(dbPath()) + c.cause : "the folder " + str(workSpace()) + " is read-only";
+        // What the library decides on (a small body: the child is a copy of a threaded process).
+        const std::string native = QFile::encodeName(dbPath()).toStdString();
+        const Unprivileged::Result run = Unprivileged::run([&](std::string &out) {
+            out = LibraryDatabaseCheck::findObstacle(native).text();
+            LibraryBusyWait wait(2000);
+            sqlite3 *db = nullptr;
+            if (!LibraryDatabaseCheck::openReadOnly(native, &db, wait).ok)
+                return 0;
+            sqlite3_stmt *rows = nullptr;
+            int listed = -1;
+            if (sqlite3_prepare_v2(db, "SELECT DownloadID FROM Downloaded", -1, &rows, nullptr) == SQLITE_OK
+                && sqlite3_step(rows) == SQLITE_ROW)
+                listed = sqlite3_column_int(rows, 0);
+            sqlite3_finalize(rows);
+            const bool refused = sqlite3_exec(db, "DELETE FROM Downloaded", nullptr, nullptr, nullptr) != SQLITE_OK;
+            sqlite3_close_v2(db);
+            return (listed == 1 ? 1 : 0) + (refused ? 2 : 0);
+        });
+        EXPECT_EQ(run.output, expected);
+        EXPECT_EQ(run.status, c.listed ? 1 + 2 : 0);
+        ASSERT_TRUE(QFile::setPermissions(dbPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        DataBaseManager db;
+        EXPECT_EQ(db.getAllDownloadedItems().value_or(QList<std::shared_ptr<DownloadedItem>>()).size(), 1);
     }
 }

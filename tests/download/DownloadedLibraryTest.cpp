@@ -11,7 +11,9 @@
 #include "EncFormatMgr.h"
 #include "FakeMediaLoader.h"
 #include "FileOperations.h"
+#include "IM_Logger.h"
 #include "KeyedArchiver.h"
+#include "LibraryBusyWait.h"
 #include "NotificationCenter.h"
 #include "ObserverToken.h"
 #include "PlaylistHeaderLook.h"
@@ -24,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -91,7 +94,8 @@ private:
     bool m_held = false;
 };
 
-const QString kUnrecordedNote = u"Not saved in the library: it will not be listed after a restart"_s;
+const QString kUnrecordedNote = u"Not saved in the library yet: it will be listed after the next start"_s;
+const QString kLostNote = u"Not saved in the library: it will not be listed after a restart"_s;
 
 // A thumbnail center that notes each request; the test answers with a picture file it names.
 struct RecordingThumbnails : ThumbnailCenter
@@ -131,6 +135,7 @@ protected:
         ZQMediaLoader::setDefaultMediaLoader(nullptr);
         ThumbnailCenter::setDefaultThumbnailCenter(nullptr);
         DataBaseManager::installDefaultForTesting(nullptr);
+        LibraryBusyWait::liftEndOfWaits(); // a quit's end of waits
     }
 
     // A file of the given size in the temporary folder.
@@ -223,29 +228,87 @@ TEST_F(DownloadedLibrary, FinishedDownloadsAreMeasuredThenStoredAtTheTop)
 }
 
 // A finished download the library cannot record (here its file is damaged) is listed all the same, and
-// its row says that it will be gone from the list after a restart, though its file stays.
+// its row says what the next start lists: it, from the journal kept beside the library; or nothing,
+// when not even the journal can be written (a folder stands in its place here).
 TEST_F(DownloadedLibrary, ADownloadTheLibraryCannotRecordSaysSoOnItsRow)
 {
-    QDir().mkpath(dir.filePath(u"db"_s));
-    QFile damaged(dir.filePath(u"db/Library.db"_s));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(QByteArray(4096, '\x5a'));
-    damaged.close();
-    DownloadedViewCtrl &lib = makeList();
-    const QString clip = file(u"clip.mp4"_s);
-    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
-    int changed = 0;
-    QObject::connect(&lib, &DownloadedViewCtrl::entryChanged, &lib, [&changed] { ++changed; });
-    lib.addDownloadedItem(record(clip));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }));
-    const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !item->taskFinishStr().isEmpty(); }));
-    EXPECT_GE(changed, 1);
-    EXPECT_LE(item->downloadID(), 0);
-    const auto look = DownloadedItemRowLook::of(*item, 1, true, false);
-    EXPECT_TRUE(look.resultVisible);
-    EXPECT_EQ(look.resultText, u"Not saved in the library: it will not be listed after a restart"_s);
-    EXPECT_EQ(look.shownStatus(), look.resultText);
+    for (const bool journalBlocked : {false, true}) {
+        SCOPED_TRACE(journalBlocked ? "journal blocked" : "journal kept");
+        list.reset();
+        QDir(dir.filePath(u"db"_s)).removeRecursively();
+        QDir().mkpath(dir.filePath(u"db"_s));
+        DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>(dir.filePath(u"db"_s)));
+        QFile damaged(dir.filePath(u"db/Library.db"_s));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, '\x5a'));
+        damaged.close();
+        if (journalBlocked) {
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(u"db/Library.db.unrecorded"_s)));
+        }
+        DownloadedViewCtrl &lib = makeList();
+        const QString clip = file(u"clip.mp4"_s);
+        fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+        int changed = 0;
+        QObject::connect(&lib, &DownloadedViewCtrl::entryChanged, &lib, [&changed] { ++changed; });
+        lib.addDownloadedItem(record(clip));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }));
+        const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !item->taskFinishStr().isEmpty(); }));
+        EXPECT_GE(changed, 1);
+        EXPECT_LE(item->downloadID(), 0);
+        const auto look = DownloadedItemRowLook::of(*item, 1, true, false);
+        EXPECT_TRUE(look.resultVisible);
+        EXPECT_EQ(look.resultText, journalBlocked ? kLostNote : kUnrecordedNote);
+        EXPECT_EQ(look.shownStatus(), look.resultText);
+    }
+}
+
+// A library SQLite cannot write as it stands (a folder where it keeps its write-ahead log or journal)
+// is listed all the same, and the list says once why it cannot be saved, naming the folder; a
+// download finished meanwhile waits beside it for the next start.
+TEST_F(DownloadedLibrary, ALibraryThatCannotBeSavedIsListedAndSaysWhyOnce)
+{
+    for (const char *suffix : {"-wal", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        list.reset();
+        QDir(dir.filePath(u"db"_s)).removeRecursively();
+        DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>(dir.filePath(u"db"_s)));
+        const QString kept = file(u"kept.mp4"_s);
+        {
+            auto item = record(kept);
+            item->setTime(3);
+            ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
+            DataBaseManager::defaultManager().closeDataBase();
+        }
+        const QString blocker = dir.filePath(u"db/Library.db"_s) + QLatin1String(suffix);
+        ASSERT_TRUE(QDir().mkpath(blocker));
+
+        DownloadedViewCtrl &lib = makeList();
+        QStringList said;
+        QObject::connect(&lib, &DownloadedViewCtrl::libraryCannotBeSaved, &lib,
+                         [&said](const QString &why) { said << why; });
+        lib.loadLibrary();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
+        EXPECT_EQ(shownNames(), QStringList {u"kept.mp4"_s});
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(said.first(),
+                  u"The library cannot be saved: %1 is a folder. The downloads it holds are listed, but they do not "
+                  "resume and new downloads are not kept in it until this is mended."_s.arg(blocker));
+        EXPECT_EQ(lib.libraryProblem(), said.first());
+
+        const QString clip = file(u"clip.mp4"_s);
+        fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+        lib.addDownloadedItem(record(clip));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto item = lib.findDownloadedItembyVideoPath(clip);
+                return item && item->taskFinishStr() == kUnrecordedNote;
+            },
+            20000));
+        lib.loadLibrary();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
+        EXPECT_EQ(said.size(), 1);
+    }
 }
 
 // Another program holds the library locked for longer than a write waits. A download that finishes
@@ -362,6 +425,54 @@ TEST_F(DownloadedLibrary, ADownloadStillUnrecordedAtQuitIsRecordedAtQuitOrTheNex
     QStringList paths = storedPaths();
     paths.sort();
     EXPECT_EQ(paths, (QStringList {first, second, third}));
+}
+
+// A quit while another program holds the library: the changes still queued and the downloads the
+// library has not taken get one short try, all within about a second, not the usual wait of each write;
+// the log says what is kept for the next start, and where.
+TEST_F(DownloadedLibrary, AQuitWithTheLibraryHeldWaitsAboutASecondAndSaysWhatItKept)
+{
+    DownloadedStore::retryMs() = 600000;
+    const auto restore = qScopeGuard([] { DownloadedStore::retryMs() = 2000; });
+    DownloadedViewCtrl &lib = makeList();
+    for (int i = 0; i < 5; ++i) {
+        auto item = record(file(u"stored%1.mp4"_s.arg(i)));
+        item->setTime(3);
+        ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
+    }
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
+    ASSERT_EQ(lib.downloadedNodeArr().size(), 5);
+    const QString clip = file(u"clip.mp4"_s);
+    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+    LibraryHeldElsewhere held(dir.filePath(u"db/Library.db"_s));
+    ASSERT_TRUE(held.isHeld());
+    lib.addDownloadedItem(record(clip));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto item = lib.findDownloadedItembyVideoPath(clip);
+            return item && item->taskFinishStr() == kUnrecordedNote;
+        },
+        20000));
+    // Each of these would wait for the library on its own.
+    for (const auto &node : lib.downloadedNodeArr()) {
+        const auto item = DownloadedViewCtrl::recordOf(node);
+        item->setTime(item->time() + 1);
+        lib.store().update(*item);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    lib.saveStausWhenWindowClose();
+    list.reset();
+    EXPECT_LT(clock.elapsed(), 6000) << "the quit waited for the library as long as each write would";
+    IM_Logger::flush();
+    QFile log(IM_Logger::logFolder() + u"/Vantiqa.log"_s);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString journal = dir.filePath(u"db/Library.db.unrecorded"_s);
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(u"1 finished downloads could not be recorded; they are kept in %1 for the next start, "
+                              "which lists and records them: %2"_s.arg(journal, clip)));
+    EXPECT_TRUE(QFileInfo::exists(journal));
 }
 
 // A download that finishes while the program runs asks for its picture as soon as it is listed, and

@@ -1,11 +1,13 @@
 #include "DownloadIDs.h"
 
 #include "IM_Logger.h"
+#include "NameHold.h"
 #include "SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -172,4 +174,32 @@ TEST(DownloadIDs, TheDamagedCounterLineShowsTheTextAsItIsAndTheFloor)
         EXPECT_TRUE(line.contains(QString::fromUtf8(c.shown))) << line.toStdString();
         EXPECT_TRUE(line.endsWith(QStringLiteral("; the IDs go on from 41"))) << line.toStdString();
     }
+}
+
+// Without a counter to share (the locks folder cannot be written: a file stands in its place here), the
+// IDs this process hands out still never repeat: the download queue keeps a range ahead, and a finished
+// download stored meanwhile takes the ID above that range, not one inside it that the queue will give
+// to its next download.
+TEST(DownloadIDs, WithoutACounterTheIDsOfOneProcessStayApart)
+{
+    const QString locks = NameHold::locksFolder();
+    const QString aside = locks + QStringLiteral(".aside");
+    ASSERT_TRUE(QDir().rename(locks, aside));
+    {
+        QFile blocker(locks);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(locks);
+        QDir().rename(aside, locks);
+    });
+    const QString library = QDir::homePath() + QStringLiteral("/unkept/Library.db");
+    // The queue's range ahead, then the library's ID above its highest stored one (1), and so on.
+    EXPECT_EQ(DownloadIDs::reserve(library, 1, 64), 1);
+    EXPECT_EQ(DownloadIDs::reserve(library, 2), 65);
+    EXPECT_EQ(DownloadIDs::reserve(library, 3, 64), 66);
+    // A floor above everything handed out is kept.
+    EXPECT_EQ(DownloadIDs::reserve(library, 500), 500);
+    EXPECT_EQ(DownloadIDs::reserve(library, 2), 501);
+    EXPECT_FALSE(QFileInfo::exists(DownloadIDs::counterPath(library)));
 }

@@ -138,6 +138,14 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
     tabRow->addWidget(m_stateInfoLable);
     column->addWidget(tabs);
 
+    // Said once while the library cannot be saved, above both lists: it concerns both.
+    m_libraryWarning = new QLabel(this);
+    m_libraryWarning->setWordWrap(true);
+    m_libraryWarning->setContentsMargins(12, 6, 12, 6);
+    m_libraryWarning->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_libraryWarning->hide();
+    column->addWidget(m_libraryWarning);
+
     m_bodyBox = new QStackedWidget(this);
     m_downloading = new DownloadingViewCtr(m_bodyBox);
     m_downloading->setDelegate(this);
@@ -207,6 +215,11 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
             [this] { m_libraryView->transferSelectionFrom(m_transferItemBtn); });
     connect(m_library, &DownloadedViewCtrl::conversionAfterDownloadChanged, m_downloading,
             &DownloadingViewCtr::conversionAfterDownloadChanged);
+    connect(m_library, &DownloadedViewCtrl::libraryCannotBeSaved, this, [this](const QString &why) {
+        m_libraryWarning->setText(why);
+        m_libraryWarning->setAccessibleName(why);
+        m_libraryWarning->show();
+    });
     connect(m_library, &DownloadedViewCtrl::libraryLoaded, this, [this] {
         // Opens on the library when nothing is downloading and there is something to show.
         if (m_downloading->tasksCount() == 0 && !m_library->downloadedNodeArr().isEmpty())
@@ -251,9 +264,10 @@ void DownloadViewCtrl::theme()
         box->setTopLineColor(themeColour("mediaInfoboxLineColor"));
         box->update();
     }
-    for (QLabel *label : {m_lblTurboTask, m_stateInfoLable}) {
+    for (QLabel *label : {m_lblTurboTask, m_stateInfoLable, m_libraryWarning}) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, themeColour("commonTextColor"));
+        palette.setColor(QPalette::WindowText,
+                         themeColour(label == m_libraryWarning ? "orangeTextColor" : "commonTextColor"));
         label->setPalette(palette);
     }
     m_pasteButton->changeShowArrow(true);

@@ -67,6 +67,8 @@ public:
     void dragURLtoApp(const QString &text);
     void setStateInfoLable(const QString &text);
     QString stateInfoText() const;
+    // The line that says why the library cannot be saved (hidden while it can).
+    QLabel *libraryWarning() const { return m_libraryWarning; }
     bool hasFinishedBadge() const { return m_finishedBadge; }
 
     // The address the paste dialog returns, or nothing when it was closed; the dialog by default.
@@ -147,6 +149,7 @@ private:
     MGHoverButton *m_downloadingBtn = nullptr;
     MGHoverButton *m_downloadedBtn = nullptr;
     QLabel *m_stateInfoLable = nullptr;
+    QLabel *m_libraryWarning = nullptr; // why the library cannot be saved, while it cannot
     QElapsedTimer m_clock;
     std::optional<qint64> m_pasteUrlTime;
     bool m_finishedBadge = false;

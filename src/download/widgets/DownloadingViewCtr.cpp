@@ -17,6 +17,7 @@
 #include "FetchToolPaths.h"
 #include "IM_Logger.h"
 #include "IntroduceViewCtrl.h"
+#include "LibraryBusyWait.h"
 #include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
@@ -226,6 +227,9 @@ void DownloadingViewCtr::checkDownloadDestPath()
 
 void DownloadingViewCtr::closeAllDownloadingTask()
 {
+    // The queue's rows are written before this returns: a library another program holds is not
+    // waited for long.
+    LibraryBusyWait::endAllWaitsForQuit();
     if (m_dispatcher)
         m_dispatcher->cancelAllTasks();
 }

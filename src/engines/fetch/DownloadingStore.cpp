@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "DownloadIDs.h"
 #include "IM_Logger.h"
+#include "LibraryBusyWait.h"
 #include "LibraryDatabaseCheck.h"
 #include "MainThread.h"
 #include "OwnFile.h"
@@ -126,6 +127,9 @@ struct DownloadingStore::Connection
 {
     sqlite3 *db = nullptr;
     QString path; // of the file, once open was asked for
+    LibraryBusyWait busyWait {DownloadingStore::timing().busyMs.load()};
+    // Why the file cannot be written, when it is open for reading only.
+    LibraryDatabaseCheck::Obstacle readOnly;
 
     ~Connection()
     {
@@ -191,18 +195,53 @@ struct DownloadingStore::Connection
             : DownloadIDs::reserve(path, std::max(floor, highest + 1), count);
     }
 
+    void close()
+    {
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
     bool open(const QString &path)
     {
         OwnFile::clearSpecialDatabase(path);
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        const std::string native = QFile::encodeName(path).toStdString();
+        LibraryDatabaseCheck::Obstacle obstacle = LibraryDatabaseCheck::findObstacle(native);
+        if (!obstacle) {
+            QString refusal;
+            if (openForWriting(path, &refusal))
+                return true;
+            if (refusal.isEmpty())
+                return false; // damaged, foreign, or held: left as it is
+            obstacle = LibraryDatabaseCheck::findObstacle(native);
+            if (!obstacle)
+                obstacle = {LibraryDatabaseCheck::Obstacle::Kind::Refused, native, refusal.toStdString()};
+        }
+        // The queue it holds is still listed: nothing of it can be written, so none of it resumes.
+        const QString why = QString::fromStdString(obstacle.text());
+        if (!LibraryDatabaseCheck::openReadOnly(native, &db, busyWait).ok) {
+            IM_Logger::error(QStringLiteral("Downloading table: %1 cannot be opened: %2").arg(path, why));
+            return false;
+        }
+        readOnly = obstacle;
+        IM_Logger::error(
+            QStringLiteral("Downloading table: %1 cannot be saved: %2; the downloads it holds are listed read-only")
+                .arg(path, why));
+        return true;
+    }
+
+    // refusal: SQLite's words when the file could not be opened for writing although it may be read.
+    bool openForWriting(const QString &path, QString *refusal)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr)
             != SQLITE_OK) {
-            IM_Logger::error(QStringLiteral("Downloading table: cannot open %1").arg(path));
-            sqlite3_close_v2(db);
-            db = nullptr;
+            *refusal = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+            IM_Logger::error(QStringLiteral("Downloading table: cannot open %1: %2").arg(path, *refusal));
+            close();
             return false;
         }
         // The library side may hold the file open too.
-        sqlite3_busy_timeout(db, DownloadingStore::timing().busyMs.load());
+        busyWait.install(db);
         // A foreign or damaged file is left exactly as it is: checked before anything is written. A
         // file locked by another program is waited for a while.
         LibraryDatabaseCheck::Result check = LibraryDatabaseCheck::inspect(db);
@@ -211,15 +250,17 @@ struct DownloadingStore::Connection
         if (!check.ok) {
             IM_Logger::error(QStringLiteral("Downloading table: %1 is refused: %2")
                                  .arg(path, QString::fromStdString(check.message)));
-            sqlite3_close_v2(db);
-            db = nullptr;
+            const int code = check.code & 0xff;
+            if (!check.busy && code != SQLITE_CORRUPT && code != SQLITE_NOTADB)
+                *refusal = QString::fromStdString(check.message);
+            close();
             return false;
         }
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         if (!exec(kCreateDownloadingTable)) {
-            sqlite3_close_v2(db);
-            db = nullptr;
+            *refusal = QString::fromUtf8(sqlite3_errmsg(db));
+            close();
             return false;
         }
         for (const auto &column : kDownloadingColumns)
@@ -325,6 +366,7 @@ struct DownloadingStore::Connection
     std::map<qint32, std::optional<DownloadingRecord>> pending; // none: the row is removed
     QString journalPath;
     bool journalStale = false;
+    bool journalHoldsPending = true; // the last write of the journal held every pending change
     QDateTime failingSince; // when the oldest pending write first failed
     std::chrono::steady_clock::time_point lastFailure; // of the latest try that left writes pending
     bool reported = false;
@@ -343,7 +385,9 @@ struct DownloadingStore::Connection
             return true;
         if (!db)
             lastError = QStringLiteral("the library file is not open");
-        for (auto it = pending.begin(); db && it != pending.end();) {
+        else if (readOnly)
+            lastError = QString::fromStdString(readOnly.text());
+        for (auto it = pending.begin(); db && !readOnly && it != pending.end();) {
             if (!(it->second ? save(*it->second) : remove(it->first))) {
                 lastError = QString::fromUtf8(sqlite3_errmsg(db));
                 break; // the file is locked or unwritable: the rest would wait the same
@@ -385,7 +429,9 @@ struct DownloadingStore::Connection
         for (const auto &[id, record] : pending)
             entries.append(record ? recordToJson(*record) : QJsonObject {{QStringLiteral("removed"), id}});
         QString error;
-        if (!writeFileAtomically(journalPath, QJsonDocument(entries).toJson(QJsonDocument::Compact), &error))
+        journalHoldsPending
+            = writeFileAtomically(journalPath, QJsonDocument(entries).toJson(QJsonDocument::Compact), &error);
+        if (!journalHoldsPending)
             IM_Logger::error(QStringLiteral("Downloading table: cannot keep the unsaved queue: %1").arg(error));
         else
             QFile::setPermissions(journalPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -415,6 +461,7 @@ DownloadingStore::DownloadingStore()
     , m_queue(std::make_unique<SerialQueue>(QStringLiteral("DownloadingStore")))
     , m_retry(std::make_unique<QTimer>())
     , m_problem(std::make_shared<WriteProblemFn>())
+    , m_readOnly(std::make_shared<std::atomic<bool>>(false))
 {
     m_retry->setSingleShot(true);
     m_retry->setInterval(timing().retryMs.load());
@@ -426,11 +473,17 @@ DownloadingStore::~DownloadingStore()
     m_retry->stop();
     m_queue->sync([connection = m_connection] {
         // One last try, waiting a little for a file another program holds: the quit goes on either way.
-        if (connection->db)
-            sqlite3_busy_timeout(connection->db, std::min(timing().busyMs.load(), kQuitBusyMs));
-        if (!connection->writePending())
+        connection->busyWait.setTimeout(std::min(timing().busyMs.load(), kQuitBusyMs));
+        if (connection->writePending())
+            return;
+        if (connection->journalHoldsPending && !connection->journalPath.isEmpty())
             IM_Logger::error(QStringLiteral("Downloading table: %1 changes of the queue could not be saved (%2); "
                                             "they are kept in %3 for the next start")
+                                 .arg(connection->pending.size())
+                                 .arg(connection->lastError, connection->journalPath));
+        else
+            IM_Logger::error(QStringLiteral("Downloading table: %1 changes of the queue could not be saved (%2), "
+                                            "nor kept for the next start (the journal %3 cannot be written)")
                                  .arg(connection->pending.size())
                                  .arg(connection->lastError, connection->journalPath));
     });
@@ -450,7 +503,7 @@ void DownloadingStore::setWriteProblemHandler(WriteProblemFn handler)
 
 void DownloadingStore::open(const QString &path, LoadedFn loaded)
 {
-    m_queue->async([connection = m_connection, path, loaded = std::move(loaded)] {
+    m_queue->async([connection = m_connection, path, loaded = std::move(loaded), readOnly = m_readOnly] {
         QList<DownloadingRecord> records;
         qint32 maxID = 0;
         if (connection->journalPath.isEmpty()) {
@@ -464,6 +517,7 @@ void DownloadingStore::open(const QString &path, LoadedFn loaded)
             records = connection->readAll();
             maxID = connection->highestID();
         }
+        readOnly->store(bool(connection->readOnly));
         // Rows still waiting to be written belong to the queue as well.
         for (const auto &[id, record] : connection->pending) {
             records.erase(std::remove_if(records.begin(), records.end(),
@@ -540,6 +594,11 @@ void DownloadingStore::submit(std::function<void(Connection &)> change)
 void DownloadingStore::flush()
 {
     m_queue->sync([] {});
+}
+
+bool DownloadingStore::isReadOnly() const
+{
+    return m_readOnly->load();
 }
 
 bool DownloadingStore::hasUnsavedChanges()

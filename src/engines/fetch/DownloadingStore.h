@@ -49,6 +49,10 @@ public:
     void flush();
     // Whether changes are waiting for the file.
     bool hasUnsavedChanges();
+    // A file that cannot be written (its folder or file is read-only, a folder stands in place of a
+    // journal file) is opened for reading: its rows are loaded, and every change waits (logged with the
+    // cause). Known once loaded has been called.
+    bool isReadOnly() const;
 
     // Called on the main thread, once a change has failed for a while: why.
     using WriteProblemFn = std::function<void(const QString &why)>;
@@ -73,4 +77,5 @@ private:
     std::unique_ptr<SerialQueue> m_queue;
     std::unique_ptr<QTimer> m_retry;
     std::shared_ptr<WriteProblemFn> m_problem; // read on the main thread only
+    std::shared_ptr<std::atomic<bool>> m_readOnly; // set on the worker before loaded is called
 };

@@ -351,18 +351,20 @@ void YtDlpTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString
             entry->cookies = record.cookie;
             entry->order = self->m_nextOrder++;
             // A run that was under way when the program ended starts again (or waits, paused, when
-            // the user does not want that); what the user stopped stays stopped.
+            // the user does not want that, or when the library cannot keep its progress); what the
+            // user stopped stays stopped.
+            const bool resume = self->m_autoResume && !self->m_store->isReadOnly();
             int status = record.status;
             switch (status) {
             case ZQMediaDownloadTask::Queued:
             case ZQMediaDownloadTask::Analysing:
-                status = self->m_autoResume ? ZQMediaDownloadTask::Queued : ZQMediaDownloadTask::AnalysisStopped;
+                status = resume ? ZQMediaDownloadTask::Queued : ZQMediaDownloadTask::AnalysisStopped;
                 break;
             case ZQMediaDownloadTask::Analysed:
             case ZQMediaDownloadTask::Downloading:
             case ZQMediaDownloadTask::Completing:
             case ZQMediaDownloadTask::Finished:
-                status = self->m_autoResume ? ZQMediaDownloadTask::Analysed : ZQMediaDownloadTask::Paused;
+                status = resume ? ZQMediaDownloadTask::Analysed : ZQMediaDownloadTask::Paused;
                 break;
             default:
                 break;

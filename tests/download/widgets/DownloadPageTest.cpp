@@ -14,6 +14,7 @@
 #include "DownloadingViewCtr.h"
 #include "FakeMediaDownloadTaskDispatcher.h"
 #include "HumanReadable.h"
+#include "LibraryBusyWait.h"
 #include "MGAnimationView.h"
 #include "MGHoverButton.h"
 #include "MainWindowMainMenu.h"
@@ -29,8 +30,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -73,6 +76,7 @@ protected:
     {
         page.reset();
         QelFetchKit::setDispatcherFactoryForTesting({});
+        LibraryBusyWait::liftEndOfWaits(); // a quit's end of waits
     }
     void paste(const QString &text, int type = 2)
     {
@@ -799,4 +803,41 @@ TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
             }
         }
     }
+}
+
+// A library that cannot be saved (a folder stands where SQLite keeps its write-ahead log) is said on the
+// page, above both lists, once, in words that name the folder; what it holds is listed all the same.
+TEST_F(DownloadPage, ALibraryThatCannotBeSavedIsSaidOnThePage)
+{
+    page.reset();
+    DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>());
+    DataBaseManager &library = DataBaseManager::defaultManager();
+    DownloadedItem kept;
+    kept.setFilePath(u"/tmp/kept.mp4"_s);
+    kept.setTime(3);
+    ASSERT_GT(library.insertDownloadedItem(kept), 0);
+    const QString blocker = library.dataBasePath() + u"-wal"_s;
+    library.closeDataBase();
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    const auto unblock = qScopeGuard([&] { QDir(blocker).removeRecursively(); });
+
+    page = std::make_unique<DownloadViewCtrl>();
+    list = page->downloadingViewCtr();
+    page->resize(900, 600);
+    page->show();
+    const QLabel *warning = page->libraryWarning();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible(); }, 20000));
+    EXPECT_TRUE(warning->text().startsWith(u"The library cannot be saved: %1 is a folder."_s.arg(blocker)))
+        << qPrintable(warning->text());
+    EXPECT_TRUE(warning->text().contains(u"do not resume"_s));
+    EXPECT_EQ(warning->accessibleName(), warning->text());
+    EXPECT_EQ(page->downloadedViewCtrl()->downloadedNodeArr().size(), 1);
+}
+
+// While the library can be saved, the page says nothing of it.
+TEST_F(DownloadPage, ALibraryThatCanBeSavedIsNotMentioned)
+{
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->downloadedViewCtrl()->isLoadingLibrary(); }, 20000));
+    EXPECT_FALSE(page->libraryWarning()->isVisible());
 }

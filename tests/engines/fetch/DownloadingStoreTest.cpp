@@ -1,8 +1,11 @@
 #include "DownloadingStore.h"
+#include "LibraryBusyWait.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -210,4 +213,80 @@ TEST_F(DownloadingStoreTest, AForeignOrDamagedFileIsLeftAsItIs)
         EXPECT_FALSE(QFile::exists(db() + u"-wal"_s));
         EXPECT_TRUE(QFile::exists(journal()));
     }
+}
+
+// A file SQLite cannot write as it stands (here a folder stands where it keeps its write-ahead log or
+// journal) is read as it was last written whole: the queue it holds is listed, the store says it is
+// read-only, the file is not touched, and the queue's changes wait beside it for the next start.
+TEST_F(DownloadingStoreTest, AFileThatCannotBeWrittenIsListedAndItsChangesWait)
+{
+    for (const char *suffix : {"-wal", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        QFile::remove(db());
+        QFile::remove(journal());
+        {
+            DownloadingStore store;
+            open(store);
+            store.save(record(1));
+            store.save(record(2));
+            store.flush();
+            EXPECT_FALSE(store.isReadOnly());
+        }
+        const QString blocker = db() + QLatin1String(suffix);
+        ASSERT_TRUE(QDir().mkpath(blocker));
+        const QByteArray before = digest(db());
+        {
+            DownloadingStore store;
+            const QList<DownloadingRecord> rows = open(store);
+            ASSERT_EQ(rows.size(), 2);
+            EXPECT_EQ(rows[1].cookie, u"k=v"_s);
+            EXPECT_TRUE(store.isReadOnly());
+            store.save(record(3));
+            store.remove(1);
+            store.flush();
+            EXPECT_TRUE(store.hasUnsavedChanges());
+        }
+        EXPECT_EQ(digest(db()), before);
+        EXPECT_TRUE(QFile::exists(journal()));
+
+        ASSERT_TRUE(QDir(blocker).removeRecursively());
+        DownloadingStore store;
+        const QList<DownloadingRecord> rows = open(store);
+        EXPECT_FALSE(store.isReadOnly());
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].downloadID, 2);
+        EXPECT_EQ(rows[1].downloadID, 3);
+        store.flush();
+        EXPECT_EQ(OtherConnection(db()).rows(), 2);
+    }
+}
+
+// A quit while another program holds the file: what is still queued gets one try, and the quit waits
+// about a second for all of it, not the usual wait of each write; what did not land waits in the
+// journal for the next start.
+TEST_F(DownloadingStoreTest, AQuitWithTheFileHeldWaitsAboutASecond)
+{
+    auto &t = DownloadingStore::timing();
+    t.busyMs = 10000;
+    t.retryMs = 600000;
+    const auto lift = qScopeGuard([] { LibraryBusyWait::liftEndOfWaits(); });
+    OtherConnection other(db());
+    QElapsedTimer clock;
+    {
+        DownloadingStore store;
+        EXPECT_TRUE(open(store).isEmpty());
+        ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+        store.save(record(1)); // waits for the lock on the store's thread meanwhile
+        QTest::qWait(200);
+        clock.start();
+        LibraryBusyWait::endAllWaitsForQuit();
+        store.save(record(2));
+        store.flush();
+    }
+    EXPECT_LT(clock.elapsed(), 5000) << "the quit waited for the file as long as any write would";
+    EXPECT_TRUE(QFile::exists(journal()));
+    ASSERT_TRUE(other.exec("COMMIT"));
+    LibraryBusyWait::liftEndOfWaits();
+    DownloadingStore store;
+    EXPECT_EQ(open(store).size(), 2);
 }

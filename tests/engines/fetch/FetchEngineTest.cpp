@@ -260,6 +260,28 @@ TEST_F(FetchEngine, TheQueueOutlivesTheProgram)
     EXPECT_FALSE(all.contains("k=v"));
 }
 
+// A library that cannot be written (a folder stands where SQLite keeps its write-ahead log) still
+// lists the stored queue, but nothing in it resumes by itself: none of its progress could be kept.
+TEST_F(FetchEngine, AStoredQueueThatCannotBeSavedIsListedButDoesNotResume)
+{
+    {
+        auto engine = makeEngine(1);
+        auto a = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a->downloadStatus() == 5; }, 10000));
+        engine->cancelAllTasks(); // quitting
+    }
+    ASSERT_TRUE(QDir().mkpath(db() + u"-wal"_s));
+    rec = FetchRecorder();
+    auto engine = makeEngine(1);
+    const auto tasks = engine->tasks();
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks[0]->pageUrl(), u"http://127.0.0.1:9/slow-a"_s);
+    EXPECT_EQ(tasks[0]->downloadStatus(), ZQMediaDownloadTask::Paused);
+    EXPECT_EQ(engine->runningCount(), 0);
+    engine.reset();
+    ASSERT_TRUE(QDir(db() + u"-wal"_s).removeRecursively());
+}
+
 // Two instances on one home (two displays) share the queue's database. A second start leaves what the
 // first has in its queue, downloading right now or not, to the first: two programs writing one partial
 // file make a broken file. Once the first has quit, the next start takes the download up.
