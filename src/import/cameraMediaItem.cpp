@@ -3,6 +3,7 @@
 #include "AVCHDFolder.h"
 #include "DiskItem.h"
 #include "IM_Logger.h"
+#include "OwnImage.h"
 #include "ThumbnailCenter.h"
 #include "cameraMediaItemDelegate.h"
 
@@ -106,7 +107,7 @@ void cameraMediaItem::mediaLoaderDidEndLoad(ZQMediaLoader &, const QVariantMap &
     for (const IM_MediaItemPtr &item : std::as_const(items)) {
         const QString picture = thumbnails.pickThumbnailWithMediaPath(item->mediaPath(), -1, -1);
         if (!picture.isEmpty() && QFileInfo::exists(picture)) {
-            item->setImage(QImage(picture));
+            item->setImage(OwnImage::read(picture));
             item->setThumbnailPath(picture);
         }
         m_mediaItems << item;
@@ -131,7 +132,7 @@ void cameraMediaItem::onThumbnailEnd(const QString &mediaPath, double thumbnailT
     if (!QFileInfo::exists(picture))
         return;
     (*found)->setThumbnailPath(picture);
-    (*found)->setImage(QImage(picture));
+    (*found)->setImage(OwnImage::read(picture));
     if (m_delegate)
         m_delegate->notifyUpdataThumbnail(shared_from_this(), *found);
 }
