@@ -3,12 +3,23 @@
 #include "AtomicFile.h"
 #include "Localizer.h"
 #include "MTImageDownloaderCenter.h"
+#include "OwnFile.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
+
+#include <optional>
+
+namespace {
+
+// Larger than any artwork a tag holds; the file is read whole on the main thread.
+constexpr qint64 kMaxPictureFileBytes = 64 * 1024 * 1024;
+
+} // namespace
 
 MTWebImageView::MTWebImageView(QWidget *parent)
     : QLabel(parent)
@@ -55,7 +66,7 @@ void MTWebImageView::setImagePath(const QString &path)
         setImage({});
     } else if (MTImageDownloaderCenter::isLocalFile(path)) {
         m_imagePath = path;
-        show(QImage(path), true);
+        show(readPictureFile(path), true);
         if (m_delegate)
             m_delegate->imageDidLoaded(m_image);
     } else {
@@ -77,6 +88,19 @@ void MTWebImageView::setImagePath(const QString &path)
     }
     if (changed && m_delegate)
         m_delegate->imagePathDidChange();
+}
+
+QImage MTWebImageView::readPictureFile(const QString &path, QString *error)
+{
+    // Not one of the app's files: whatever is there is only read, never moved. A FIFO would hold the
+    // window in its open until something writes to it, a device would have no end.
+    const std::optional<QByteArray> data = OwnFile::readOther(path, kMaxPictureFileBytes, error);
+    if (!data)
+        return {};
+    QImage picture = QImage::fromData(*data);
+    if (picture.isNull() && error)
+        *error = Localizer::string(QStringLiteral("not a picture"));
+    return picture;
 }
 
 QString MTWebImageView::saveImage()
@@ -155,10 +179,21 @@ void MTWebImageView::dragEnterEvent(QDragEnterEvent *event)
 void MTWebImageView::dropEvent(QDropEvent *event)
 {
     QImage picture;
-    if (event->mimeData()->hasImage())
+    if (event->mimeData()->hasImage()) {
         picture = qvariant_cast<QImage>(event->mimeData()->imageData());
-    else if (!event->mimeData()->urls().isEmpty() && event->mimeData()->urls().first().isLocalFile())
-        picture = QImage(event->mimeData()->urls().first().toLocalFile());
+    } else if (!event->mimeData()->urls().isEmpty() && event->mimeData()->urls().first().isLocalFile()) {
+        const QString path = event->mimeData()->urls().first().toLocalFile();
+        QString error;
+        picture = readPictureFile(path, &error);
+        if (picture.isNull()) {
+            // Said once the drop is over: a message box must not open inside it.
+            QTimer::singleShot(0, this, [self = QPointer<MTWebImageView>(this), path, error] {
+                if (self && self->m_delegate)
+                    self->m_delegate->pictureFileRefused(path, error);
+            });
+            return;
+        }
+    }
     if (picture.isNull())
         return;
     event->acceptProposedAction();
