@@ -4,10 +4,10 @@
 #include "DataBaseManager.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
+#include "OwnFile.h"
 #include "SerialQueue.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -113,19 +114,21 @@ struct DownloadedStore::State
             return;
         journalRead = true;
         journalPath = database + QStringLiteral(".unrecorded");
-        // Only a regular file of ours is read, and within a bound.
-        const QFileInfo info(journalPath);
-        if (!info.exists() && !info.isSymLink())
+        // Only a regular file of ours is read, and within a bound. Anything else there is set aside
+        // by the read, and this run's journal takes the name.
+        QString error;
+        bool missing = false;
+        const std::optional<QByteArray> read = OwnFile::read(journalPath, kMaxJournalBytes, &error, &missing);
+        if (missing)
             return;
         journalOnDisk = true;
-        QFile file(journalPath);
-        if (!info.isFile() || info.isSymLink() || info.size() > kMaxJournalBytes || !file.open(QIODevice::ReadOnly)) {
-            IM_Logger::error(QStringLiteral("Downloaded table: the journal %1 is not a file of ours; left as it is")
-                                 .arg(journalPath));
+        if (!read) {
+            IM_Logger::error(QStringLiteral("Downloaded table: the journal %1 cannot be read (%2); left as it is")
+                                 .arg(journalPath, error));
             journalPath.clear(); // nothing of this run is written over it either
             return;
         }
-        const QJsonArray entries = QJsonDocument::fromJson(file.read(kMaxJournalBytes)).array();
+        const QJsonArray entries = QJsonDocument::fromJson(*read).array();
         for (const QJsonValue &entry : entries) {
             auto copy = fromJson(entry.toObject());
             if (copy->filePath().isEmpty())

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace {
@@ -303,10 +305,28 @@ private:
     std::thread thread_; // last: it starts once the rest is made
 };
 
+// Set in the child of a fork that does not start another program (a test running a call as another
+// user, say): the writer's thread did not come along, so the child writes its lines itself, at once.
+// Waiting for the thread would wait for good.
+std::atomic<bool> inForkedChild {false};
+
 LogWriter &writer()
 {
     static LogWriter instance;
+    static const bool forkWatched = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { inForkedChild = true; });
+        return true;
+    }();
+    Q_UNUSED(forkWatched);
     return instance;
+}
+
+void writeInForkedChild(const PendingLine &line)
+{
+    static OpenLog log;
+    static LogSessionHeads heads({IM_Logger::sessionHeadLines, IM_Logger::sessionHeadSize, IM_Logger::sessionsFileSize,
+                                  IM_Logger::keptSessions});
+    writeEntry(log, heads, line);
 }
 
 void post(PendingLine line)
@@ -316,7 +336,10 @@ void post(PendingLine line)
         std::lock_guard lock(logMutex());
         line.folder = currentFolder();
     }
-    writer().post(std::move(line));
+    if (inForkedChild)
+        writeInForkedChild(line);
+    else
+        writer().post(std::move(line));
 }
 
 void write(const char *level, const QString &text)
@@ -348,7 +371,7 @@ void IM_Logger::error(const QString &text)
 {
     // An error is on disk before the caller goes on: it may be the last line before a crash.
     write("ERROR", text);
-    writer().flush();
+    IM_Logger::flush();
 }
 
 void IM_Logger::beginSession()
@@ -367,7 +390,8 @@ void IM_Logger::endSessionHead()
 
 void IM_Logger::flush()
 {
-    writer().flush();
+    if (!inForkedChild)
+        writer().flush();
 }
 
 void IM_Logger::setLogFolder(const QString &folder)

@@ -49,17 +49,21 @@ bool toldBefore(const QString &path)
     return !told.contains(path) ? (told.insert(path), false) : true;
 }
 
-// Moves the thing at path out of the way, or leaves it (a folder, or when it cannot be moved); one
-// log line either way. True when the name is free now.
-bool setAside(const QString &path, mode_t mode)
+// What is at path, in words for the log: its kind (following links), and whether it is a link.
+QString describe(const QString &path, const QString &kind)
 {
-    const QByteArray native = QFile::encodeName(path);
     struct stat link
     {
     };
-    const bool linked = ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode);
-    const QString what = linked ? QStringLiteral("a link to %1").arg(kindOf(mode)) : kindOf(mode);
-    if (S_ISDIR(mode)) {
+    const bool linked = ::lstat(QFile::encodeName(path).constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    return linked ? QStringLiteral("a link to %1").arg(kind) : kind;
+}
+
+// Moves the thing at path (described by what) out of the way, or leaves it (a folder, or when it
+// cannot be moved); one log line either way. True when the name is free now.
+bool setAside(const QString &path, const QString &what, bool folder)
+{
+    if (folder) {
         if (!toldBefore(path))
             IM_Logger::error(QStringLiteral("%1 is %2, not a regular file: left as it is").arg(path, what));
         return false;
@@ -67,16 +71,20 @@ bool setAside(const QString &path, mode_t mode)
     // A link is moved as the link: what it names stays untouched.
     const QString aside = path + QStringLiteral(".not-a-file-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (::rename(native.constData(), QFile::encodeName(aside).constData()) != 0) {
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
         const int error = errno;
         if (!toldBefore(path))
-            IM_Logger::error(
-                QStringLiteral("%1 is %2, not a regular file: left as it is, as it cannot be set aside (%3)")
-                    .arg(path, what, errnoText(error)));
+            IM_Logger::error(QStringLiteral("%1 is %2: left as it is, as it cannot be set aside (%3)")
+                                 .arg(path, what, errnoText(error)));
         return false;
     }
-    IM_Logger::error(QStringLiteral("%1 was %2, not a regular file: set aside as %3").arg(path, what, aside));
+    IM_Logger::error(QStringLiteral("%1 was %2: set aside as %3").arg(path, what, aside));
     return true;
+}
+
+bool setAside(const QString &path, mode_t mode)
+{
+    return setAside(path, describe(path, kindOf(mode)) + QStringLiteral(", not a regular file"), S_ISDIR(mode));
 }
 
 int openFlags(QIODevice::OpenMode mode)
@@ -103,11 +111,21 @@ int openFlags(QIODevice::OpenMode mode)
 
 bool clearSpecial(const QString &path)
 {
+    const QByteArray native = QFile::encodeName(path);
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return true; // nothing there (or a link that names nothing, which a write replaces)
+    if (::lstat(native.constData(), &st) != 0)
+        return true; // nothing there
+    // A link that names nothing (or nothing that can be reached) is no file either: a file created
+    // through it would land wherever the link points, outside the app's folders.
+    if (S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0) {
+        const int error = errno;
+        return setAside(
+            path,
+            QStringLiteral("a link to %1 that names no file (%2)").arg(QFile::symLinkTarget(path), errnoText(error)),
+            false);
+    }
     return S_ISREG(st.st_mode) || setAside(path, st.st_mode);
 }
 
@@ -121,19 +139,37 @@ bool clearSpecialDatabase(const QString &path)
 int openDescriptor(const QString &path, int flags, unsigned mode)
 {
     const QByteArray native = QFile::encodeName(path);
-    // Twice at most: something set aside at the first try may be put back at once by another program.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // A few times at most: something set aside may be put back at once by another program.
+    for (int attempt = 0; attempt < 3; ++attempt) {
         // Looked at before it is opened, so that no device is opened at all; checked again on the
         // descriptor, as the name may change in between.
         if (!clearSpecial(path)) {
             errno = ENODEV;
             return -1;
         }
-        const int fd = ::open(native.constData(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+        // A missing file is created only where nothing is, not even a link: one laid there meanwhile
+        // would have the file made wherever it points (O_EXCL never follows a link).
+        const bool create = (flags & O_CREAT) && !(flags & O_EXCL);
+        int fd = ::open(native.constData(), (create ? flags & ~O_CREAT : flags) | O_NONBLOCK | O_CLOEXEC, mode);
+        if (fd < 0 && errno == ENOENT && create)
+            fd = ::open(native.constData(), flags | O_EXCL | O_NONBLOCK | O_CLOEXEC, mode);
         if (fd < 0) {
-            // A FIFO or socket put there meanwhile refuses a non-blocking writer (ENXIO): look again.
-            if (errno == ENXIO)
+            const int error = errno;
+            // A FIFO or socket put there meanwhile refuses a non-blocking writer (ENXIO), and a link
+            // or file may have come between the two opens: look again.
+            if (error == ENXIO || (create && error == EEXIST))
                 continue;
+            // A file of ours that we may not open would stop this use of it for good: it is set aside
+            // (kept for the person to look into) and a new one takes its place.
+            struct stat st
+            {
+            };
+            if ((error == EACCES || error == EPERM) && ::lstat(native.constData(), &st) == 0
+                && setAside(path,
+                            describe(path, QStringLiteral("a file that cannot be opened (%1)").arg(errnoText(error))),
+                            false))
+                continue;
+            errno = error;
             return -1;
         }
         struct stat st
@@ -168,22 +204,16 @@ std::unique_ptr<QFile> open(const QString &path, QIODevice::OpenMode mode, QStri
     return file;
 }
 
-std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error, bool *missing)
+namespace {
+
+// The whole file open at fd (taken over), when it is at most limit bytes; nullopt with *error otherwise.
+std::optional<QByteArray> readWhole(int fd, qint64 limit, QString *error)
 {
-    if (missing)
-        *missing = false;
     const auto fail = [&](const QString &why) -> std::optional<QByteArray> {
         if (error)
             *error = why;
         return std::nullopt;
     };
-    const int fd = openDescriptor(path, O_RDONLY);
-    if (fd < 0) {
-        const int why = errno;
-        if (missing)
-            *missing = why == ENOENT;
-        return fail(why == ENODEV ? QStringLiteral("not a regular file") : errnoText(why));
-    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -205,6 +235,52 @@ std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error
     if (data.size() > limit)
         return fail(tooLarge);
     return data;
+}
+
+} // namespace
+
+std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error, bool *missing)
+{
+    if (missing)
+        *missing = false;
+    const int fd = openDescriptor(path, O_RDONLY);
+    if (fd < 0) {
+        const int why = errno;
+        if (missing)
+            *missing = why == ENOENT;
+        if (error)
+            *error = why == ENODEV ? QStringLiteral("not a regular file") : errnoText(why);
+        return std::nullopt;
+    }
+    return readWhole(fd, limit, error);
+}
+
+std::optional<QByteArray> readOther(const QString &path, qint64 limit, QString *error)
+{
+    const auto fail = [&](const QString &why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::stat(native.constData(), &st) != 0)
+        return fail(errnoText(errno));
+    // Looked at before it is opened, so that no device is opened at all; checked again on the
+    // descriptor, as the name may change in between.
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("%1, not a regular file").arg(describe(path, kindOf(st.st_mode))));
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errnoText(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return readWhole(fd, limit, error);
 }
 
 } // namespace OwnFile

@@ -16,13 +16,15 @@ class QFile;
 //
 // So a name is opened without blocking and used only when it is a regular file (a link to a regular
 // file is followed, as a person who keeps a file elsewhere expects). Anything else but a folder is set
-// aside under "<name>.not-a-file-<time>", with one log line, and the name is free for a new file; a
-// folder, or a thing that cannot be moved, is left alone (one log line too) and the call fails. What
-// is read is read within a bound.
+// aside under "<name>.not-a-file-<time>", with one log line, and the name is free for a new file: a
+// link that names nothing included (a file created through it would land outside the app's folders),
+// and a file the app may not open. A folder, or a thing that cannot be moved, is left alone (one log
+// line too) and the call fails. What is read is read within a bound.
 namespace OwnFile {
 
-// Sets aside what is at path when it is neither a regular file nor a folder (following links). True
-// when the path is now free or a regular file (a folder there gives false).
+// Sets aside what is at path when it is neither a regular file nor a folder (following links; a link
+// that names nothing is set aside as well). True when the path is now free or a regular file (a
+// folder there gives false).
 bool clearSpecial(const QString &path);
 
 // As clearSpecial() for an SQLite database at path and the files SQLite keeps beside it ("-journal",
@@ -41,5 +43,10 @@ int openDescriptor(const QString &path, int flags, unsigned mode = 0600);
 // (a missing file included: *missing tells that case apart, and so it tells when what was there was
 // set aside).
 std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error = nullptr, bool *missing = nullptr);
+
+// A file that is not the app's own (one the person chose): read as read() does, without blocking and
+// within the bound, but anything other than a regular file is refused and left where it is and as it
+// is; *error says why.
+std::optional<QByteArray> readOther(const QString &path, qint64 limit, QString *error = nullptr);
 
 } // namespace OwnFile

@@ -3,12 +3,7 @@
 #include "OwnFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace OwnImage {
 
@@ -35,46 +30,22 @@ QImage read(const QString &path, QSize box)
     return bytes ? decode(*bytes, box) : QImage();
 }
 
-std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit)
+std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit, QString *error)
 {
     if (path.isEmpty())
         return std::nullopt;
-    // Opened without waiting: a FIFO's open would wait for a writer. Nothing but a regular file is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // Read at its size and one byte more: a file that grows meanwhile is being written, and refused.
-    QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < data.size()) {
-        const qint64 count = file.read(data.data() + got, data.size() - got);
-        if (count <= 0)
-            break;
-        got += count;
-    }
-    if (file.error() != QFileDevice::NoError || got > st.st_size)
-        return std::nullopt;
-    data.resize(got);
-    return data;
+    return OwnFile::readOther(path, limit, error);
 }
 
-QImage readChosen(const QString &path, QSize box)
+QImage readChosen(const QString &path, QSize box, QString *error)
 {
-    const std::optional<QByteArray> bytes = readChosenBytes(path);
-    return bytes ? decode(*bytes, box) : QImage();
+    const std::optional<QByteArray> bytes = readChosenBytes(path, kMaxBytes, error);
+    if (!bytes)
+        return {};
+    QImage picture = decode(*bytes, box);
+    if (picture.isNull() && error)
+        *error = QStringLiteral("not a picture");
+    return picture;
 }
 
 } // namespace OwnImage

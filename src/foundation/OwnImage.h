@@ -29,11 +29,11 @@ QImage decode(const QByteArray &bytes, QSize box = QSize());
 QImage read(const QString &path, QSize box = QSize());
 
 // A picture the person chose at path; null when it is missing, not a regular file (left as it is),
-// larger than kMaxBytes or not a picture. Never waits for a FIFO or a device.
-QImage readChosen(const QString &path, QSize box = QSize());
+// larger than kMaxBytes or not a picture (*error says which). Never waits for a FIFO or a device.
+QImage readChosen(const QString &path, QSize box = QSize(), QString *error = nullptr);
 
 // The bytes of a file the person chose, when it is a regular file of at most limit bytes (a link to
-// one is followed); nullopt otherwise, without waiting on what is not a regular file.
-std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit = kMaxBytes);
+// one is followed); nullopt otherwise (*error says why), without waiting on what is not a regular file.
+std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit = kMaxBytes, QString *error = nullptr);
 
 } // namespace OwnImage

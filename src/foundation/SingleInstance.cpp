@@ -1,15 +1,16 @@
 #include "SingleInstance.h"
 
 #include "AppPaths.h"
+#include "NameHold.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -86,6 +87,22 @@ void drop(QLocalSocket *socket)
     socket->deleteLater();
 }
 
+// The hold that keeps two starts from both finding the socket stale and removing each other's. Another
+// start holds it only while it sets up its socket: it is waited for, within a bound. The lock file is
+// one of the app's own: whatever else lies at its name (a FIFO would stop the start in its open) is set
+// aside, and with no hold to be had at all the start goes on without one.
+NameHold holdStartUp(const QString &path)
+{
+    const QDeadlineTimer deadline(2000);
+    for (;;) {
+        NameHold::Failure failure = NameHold::Failure::None;
+        NameHold hold = NameHold::onFile(path, NameHold::Kind::Exclusive, false, &failure);
+        if (hold || failure != NameHold::Failure::HeldByAnother || deadline.hasExpired())
+            return hold;
+        QThread::msleep(20);
+    }
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent)
@@ -143,9 +160,7 @@ bool SingleInstance::tryListen()
         return true;
     }
 
-    // Two instances started together must not both find the socket stale and remove each other's.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.tryLock(2000);
+    const NameHold startUp = holdStartUp(m_path + QStringLiteral(".lock"));
 
     auto server = std::make_unique<QLocalServer>();
     // No socket options: with them Qt binds elsewhere and renames over the path, silently replacing the

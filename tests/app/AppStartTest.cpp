@@ -3,8 +3,10 @@
 #include "CommonFunUI.h"
 #include "DefaultValueConfiger.h"
 #include "IM_Logger.h"
+#include "NameHold.h"
 #include "SingleInstance.h"
 #include "TemporaryFolders.h"
+#include "ThingsInPlace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -177,6 +179,42 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     EXPECT_TRUE(help.readAllStandardOutput().startsWith("Vantiqa "));
 }
 
+// Things other than regular files where the app keeps its own files do not stop it: a FIFO in place of
+// the lock that keeps two starts apart (whose open would wait for a writer for good), a link that names
+// nothing in place of the log, a link to /dev/zero in place of the log's session heads. The window comes
+// up, each thing is set aside, and nothing is made where the link points.
+TEST(AppStart, ThingsInPlaceOfItsOwnFilesDoNotStopTheStart)
+{
+    const QString lock
+        = SingleInstance::socketPath(SingleInstance::sessionKey(QStringLiteral("Vantiqa"))) + QStringLiteral(".lock");
+    const QString log = IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log");
+    const QString sessions = IM_Logger::logFolder() + QStringLiteral("/Vantiqa-sessions.log");
+    const struct
+    {
+        QString path;
+        Thing thing;
+    } things[] = {{lock, Thing::Fifo}, {log, Thing::DanglingLink}, {sessions, Thing::LinkToZero}};
+    for (const auto &t : things)
+        ASSERT_TRUE(makeThing(t.path, t.thing)) << qPrintable(t.path);
+
+    RunningApp app;
+    QProcessEnvironment environment = appEnvironment();
+    environment.insert(QStringLiteral("VANTIQA_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    app.process.setProcessEnvironment(environment);
+    app.process.start(QStringLiteral(VANTIQA_EXECUTABLE), {});
+    ASSERT_TRUE(app.process.waitForFinished(60000)) << "the start is held";
+    EXPECT_EQ(app.process.exitCode(), 0) << app.process.readAllStandardError().constData();
+    EXPECT_EQ(app.process.readAllStandardOutput().trimmed(), QByteArray("shown: visible Vantiqa"));
+    for (const auto &t : things) {
+        SCOPED_TRACE(t.path.toStdString());
+        EXPECT_TRUE(setAsideAsExpected(t.path, t.thing));
+        EXPECT_TRUE(noLinkTargetTouched(t.path));
+    }
+    EXPECT_TRUE(isOwnRegularFile(log));
+    EXPECT_TRUE(logText().contains(QStringLiteral("was a FIFO, not a regular file: set aside as ") + lock))
+        << qPrintable(logText());
+}
+
 // --help and --version print and succeed without any display; a wrong option says so and fails.
 TEST(AppStart, HelpAndVersionNeedNoDisplay)
 {
@@ -241,6 +279,15 @@ TEST(AppStart, ClearsWhatEarlierRunsLeftAndQuitsOnSigterm)
     ASSERT_TRUE(QDir().mkpath(crashed) && make(crashed + QStringLiteral("/thumb.jpg")));
     const QString held = AppPaths::newTemporaryFolder();
     ASSERT_FALSE(held.isEmpty());
+    // So do the lock files that killed conversion runs left with no file of theirs; the hold of a live
+    // run (this test's, here) stays.
+    const QString locks = NameHold::locksFolder();
+    const QStringList unheldLocks {locks + QStringLiteral("/convert-0123456789.lock"),
+                                   locks + QStringLiteral("/convert-abcdefabcd.lock")};
+    for (const auto &path : unheldLocks)
+        ASSERT_TRUE(make(path)) << qPrintable(path);
+    const NameHold liveRun = NameHold::tryTake(QStringLiteral("convert-fedcba9876"));
+    ASSERT_TRUE(liveRun);
 
     RunningApp app;
     app.process.setProcessEnvironment(appEnvironment());
@@ -256,6 +303,13 @@ TEST(AppStart, ClearsWhatEarlierRunsLeftAndQuitsOnSigterm)
         EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(crashed); }, 30000));
     EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::none_of(unheldLocks.begin(), unheldLocks.end(),
+                                [](const QString &p) { return QFileInfo::exists(p); });
+        },
+        30000));
+    EXPECT_TRUE(QFileInfo::exists(locks + QStringLiteral("/convert-fedcba9876.lock")));
     // Its look for phones went to the stand-in adb, not to a real one whose server would outlive it.
     EXPECT_TRUE(
         QTest::qWaitFor([] { return QFileInfo::exists(standInAdbFolder() + QStringLiteral("/adb.log")); }, 30000));

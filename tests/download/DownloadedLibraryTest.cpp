@@ -17,6 +17,7 @@
 #include "NotificationCenter.h"
 #include "ObserverToken.h"
 #include "PlaylistHeaderLook.h"
+#include "SpecialFiles.h"
 #include "TestMedia.h"
 #include "ThumbnailCenter.h"
 #include "ThumbnailTarget.h"
@@ -349,6 +350,35 @@ TEST_F(DownloadedLibrary, ADownloadTheBusyLibraryCouldNotRecordIsRecordedOnceItI
     ASSERT_TRUE(QTest::qWaitFor([&] { return !again.isLoadingLibrary(); }));
     ASSERT_EQ(again.downloadedNodeArr().size(), 1);
     EXPECT_EQ(DownloadedViewCtrl::recordOf(again.downloadedNodeArr().first())->filePath(), clip);
+}
+
+// Something in place of the journal beside the library (a FIFO left there) is set aside at the first
+// use, and the downloads the library refuses are kept in a journal of this run all the same.
+TEST_F(DownloadedLibrary, AThingInPlaceOfTheJournalIsSetAsideAndTheJournalWritten)
+{
+    DownloadedStore::retryMs() = 600000;
+    const auto restore = qScopeGuard([] { DownloadedStore::retryMs() = 2000; });
+    const QString journal = dir.filePath(u"db/Library.db.unrecorded"_s);
+    ASSERT_TRUE(makeSpecialFile(journal, SpecialFile::Fifo));
+    DownloadedViewCtrl &lib = makeList();
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
+    const QString clip = file(u"clip.mp4"_s);
+    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+    LibraryHeldElsewhere held(dir.filePath(u"db/Library.db"_s));
+    ASSERT_TRUE(held.isHeld());
+    lib.addDownloadedItem(record(clip));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto item = lib.findDownloadedItembyVideoPath(clip);
+            return item && item->taskFinishStr() == kUnrecordedNote;
+        },
+        20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isOwnRegularFile(journal); }, 20000));
+    QFile written(journal);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains(QFileInfo(clip).fileName().toUtf8()));
+    EXPECT_EQ(setAsideBeside(journal).size(), 1);
 }
 
 // What the library has not taken by the time the program quits gets one more try then, and what still

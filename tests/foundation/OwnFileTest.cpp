@@ -1,6 +1,8 @@
 #include "OwnFile.h"
 
-#include "SpecialFiles.h"
+#include "AtomicFile.h"
+#include "ThingsInPlace.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,4 +125,121 @@ TEST(OwnFile, AReadStopsAtItsBound)
     EXPECT_FALSE(OwnFile::read(path, 4095, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(OwnFile::read(path, 4096).value_or(QByteArray()).size(), 4096);
+}
+
+// Whatever lies where a file of the app's is appended to, held (a lock file) or read is dealt with the
+// one way: anything but a folder is set aside, once, and the name is free for a new regular file; a
+// folder is left where it is and the call fails. Nothing is made where a link points. Each call returns
+// at once. The calls run as a user that permissions stop, so that an unreadable file is one also when
+// the tests run as root.
+TEST(OwnFile, WhateverIsInPlaceOfAnOwnFileIsSetAsideAndTheNameFreed)
+{
+    enum class Use { Append, Hold, Read };
+    int index = 0;
+    for (const Use use : {Use::Append, Use::Hold, Use::Read}) {
+        for (const Thing thing : kEveryThing) {
+            SCOPED_TRACE(testing::Message() << describe(thing) << ", use " << int(use));
+            const QString folder = QDir::homePath() + QStringLiteral("/own-%1").arg(index++);
+            const QString path = folder + QStringLiteral("/Own.log");
+            ASSERT_TRUE(makeThing(path, thing));
+            Unprivileged::handOver(folder.toStdString());
+            const Unprivileged::Result run = Unprivileged::run(
+                [&](std::string &out) {
+                    QString error;
+                    bool done = false;
+                    switch (use) {
+                    case Use::Append: {
+                        const auto file = OwnFile::open(path, QIODevice::WriteOnly | QIODevice::Append, &error);
+                        done = file && file->write("line\n") == 5;
+                        break;
+                    }
+                    case Use::Hold: {
+                        const int fd = OwnFile::openDescriptor(path, O_RDWR | O_CREAT);
+                        done = fd >= 0 && ::write(fd, "line\n", 5) == 5;
+                        if (fd >= 0)
+                            ::close(fd);
+                        break;
+                    }
+                    case Use::Read: {
+                        bool missing = false;
+                        done = !OwnFile::read(path, 1024, &error, &missing) && missing;
+                        break;
+                    }
+                    }
+                    out = error.toStdString();
+                    return done ? 1 : 0;
+                },
+                30);
+            const bool folderThere = thing == Thing::Folder;
+            EXPECT_EQ(run.status, folderThere ? 0 : 1) << run.output;
+            if (!folderThere && use != Use::Read) {
+                EXPECT_TRUE(isOwnRegularFile(path));
+                EXPECT_EQ(QFileInfo(path).size(), 5);
+            }
+            EXPECT_TRUE(setAsideAsExpected(path, thing)) << setAsideBeside(path).join(u' ').toStdString();
+            EXPECT_TRUE(noLinkTargetTouched(path));
+        }
+    }
+}
+
+// A file written whole replaces what is at its name, but never writes through a link that names
+// nothing (the file would be made where it points); an SQLite database and the files beside it, which
+// SQLite opens itself, are cleared the same way. A link to a regular file is followed, as a person who
+// keeps the file elsewhere expects.
+TEST(OwnFile, ALinkThatNamesNothingIsSetAsideBeforeAFileIsWrittenWhole)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/own-whole");
+    const QString written = folder + QStringLiteral("/List.plist");
+    const QString database = folder + QStringLiteral("/Library.db");
+    const QString journal = database + QStringLiteral("-wal");
+    for (const QString &path : {written, database, journal})
+        ASSERT_TRUE(makeThing(path, Thing::DanglingLink));
+    EXPECT_TRUE(writeFileAtomically(written, "whole"));
+    EXPECT_TRUE(isOwnRegularFile(written));
+    EXPECT_TRUE(OwnFile::clearSpecialDatabase(database));
+    for (const QString &path : {written, database, journal}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(setAsideBeside(path).size(), 1);
+        EXPECT_TRUE(noLinkTargetTouched(path));
+    }
+    EXPECT_FALSE(QFileInfo(database).isSymLink());
+
+    const QString kept = folder + QStringLiteral("/kept-elsewhere.plist");
+    const QString linked = folder + QStringLiteral("/Linked.plist");
+    ASSERT_TRUE(writeFileAtomically(kept, "old"));
+    ASSERT_TRUE(QFile::link(kept, linked));
+    EXPECT_TRUE(writeFileAtomically(linked, "new"));
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(OwnFile::read(kept, 16).value_or(QByteArray()), "new");
+    EXPECT_TRUE(setAsideBeside(linked).isEmpty());
+}
+
+// A file the person chose is not the app's: it is read only when it is a regular file, and anything
+// else is refused where it is, untouched (nothing set aside), at once.
+TEST(OwnFile, AChosenFileThatIsNoRegularFileIsRefusedAndLeftAsItIs)
+{
+    int index = 0;
+    for (const Thing thing : kEveryThing) {
+        SCOPED_TRACE(describe(thing));
+        const QString folder = QDir::homePath() + QStringLiteral("/chosen-%1").arg(index++);
+        const QString path = folder + QStringLiteral("/picture.png");
+        ASSERT_TRUE(makeThing(path, thing));
+        Unprivileged::handOver(folder.toStdString());
+        const Unprivileged::Result run = Unprivileged::run(
+            [&](std::string &out) {
+                QString error;
+                const bool read = OwnFile::readOther(path, 1024, &error).has_value();
+                out = error.toStdString();
+                return read ? 1 : error.isEmpty() ? 2 : 0;
+            },
+            30);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(setAsideBeside(path).isEmpty());
+        EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+        EXPECT_TRUE(noLinkTargetTouched(path));
+    }
+    const QString regular = QDir::homePath() + QStringLiteral("/chosen-regular.png");
+    ASSERT_TRUE(writeFileAtomically(regular, "picture"));
+    EXPECT_EQ(OwnFile::readOther(regular, 1024).value_or(QByteArray()), "picture");
+    EXPECT_FALSE(OwnFile::readOther(regular, 3));
 }

@@ -1,6 +1,8 @@
 #include "SingleInstance.h"
 
 #include "TempHome.h"
+#include "ThingsInPlace.h"
+#include "Unprivileged.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -170,6 +172,52 @@ TEST(SingleInstance, ALinkInPlaceOfTheSocketFolderIsRefused)
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
     EXPECT_TRUE(QDir(target).isEmpty());
+}
+
+// The lock file that keeps two starts apart is one of the app's own files: whatever lies at its name
+// (a FIFO would hold the start in its open for good) is set aside, a folder is named in the log and
+// passed by, and the start goes on to listen; a second start still finds the first. It runs as a user
+// that permissions stop, so that an unreadable lock file is one also when the tests run as root.
+TEST(SingleInstance, WhateverIsInPlaceOfTheLockFileDoesNotStopAStart)
+{
+    const QString key = QStringLiteral("Vantiqa");
+    // The socket is named by the user: here, the one the calls run as.
+    const QString childUser = QString::number(::geteuid() == 0 ? Unprivileged::kUserId : ::getuid());
+    const QString lock = SingleInstance::socketPath(key).replace(QStringLiteral("-%1.socket").arg(::getuid()),
+                                                                 QStringLiteral("-%1.socket").arg(childUser))
+        + QStringLiteral(".lock");
+    const QString runtime = QFileInfo(lock).absolutePath();
+    for (const Thing thing : kEveryThing) {
+        SCOPED_TRACE(describe(thing));
+        ASSERT_TRUE(makeThing(lock, thing));
+        Unprivileged::handOver(runtime.toStdString());
+        const Unprivileged::Result run = Unprivileged::run(
+            [&](std::string &out) {
+                SingleInstance first(key);
+                if (!first.tryListen() || !first.isListening()) {
+                    out = "the first start does not listen";
+                    return 0;
+                }
+                SingleInstance second(key);
+                if (second.tryListen()) {
+                    out = "a second start does not find the first";
+                    return 0;
+                }
+                return 1;
+            },
+            30);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_TRUE(setAsideAsExpected(lock, thing)) << setAsideBeside(lock).join(u' ').toStdString();
+        EXPECT_TRUE(noLinkTargetTouched(lock));
+        // Ready for the next kind: what the case left goes.
+        for (const QString &name :
+             QDir(runtime).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QString left = runtime + QLatin1Char('/') + name;
+            ::chmod(QFile::encodeName(left).constData(), 0700);
+            if (!QFile::remove(left))
+                QDir(left).removeRecursively();
+        }
+    }
 }
 
 TEST(SingleInstance, GarbageOnTheSocketIsDroppedAndServingGoesOn)

@@ -16,6 +16,7 @@
 #include "OnlineMetaSearcher.h"
 #include "OnlyNumberFormatter.h"
 #include "OutputTags.h"
+#include "SpecialFiles.h"
 #include "TSTTextGrowth.h"
 #include "TSTTokenGrowth.h"
 #include "ToolBoxItemView.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -696,4 +698,29 @@ TEST(MTWebImageView, NeverWritesOverThePicturesOfTheUser)
     EXPECT_TRUE(MTImageDownloaderCenter::shareInstance().isTemporaryImage(saved)) << saved.toStdString();
     EXPECT_EQ(QImage(saved).pixelColor(0, 0), QColor(Qt::yellow));
     EXPECT_EQ(fileBytes(own), before);
+}
+
+// A picture file the user drops is only read, never moved: one that is not a regular file (a FIFO,
+// whose open would hold the window until something writes to it) is refused at once with its reason,
+// and left where it is.
+TEST(MTWebImageView, ADroppedFileThatIsNoRegularFileIsRefusedAndLeftAsItIs)
+{
+    struct Refusals : MTWebImageViewDelegate
+    {
+        QStringList reasons;
+        void pictureFileRefused(const QString &, const QString &reason) override { reasons << reason; }
+    } refusals;
+    const QString fifo = QDir::homePath() + QStringLiteral("/Pictures/cover.png");
+    ASSERT_TRUE(makeSpecialFile(fifo, SpecialFile::Fifo));
+    MTWebImageView view;
+    view.setDelegate(&refusals);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(fifo)});
+    QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    EXPECT_TRUE(view.image().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals.reasons.isEmpty(); }, 10000));
+    EXPECT_TRUE(refusals.reasons.first().contains(QStringLiteral("FIFO"))) << refusals.reasons.first().toStdString();
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    EXPECT_TRUE(setAsideBeside(fifo).isEmpty());
 }

@@ -8,8 +8,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
+
+#include <optional>
 
 MTWebImageView::MTWebImageView(QWidget *parent)
     : QLabel(parent)
@@ -56,7 +59,7 @@ void MTWebImageView::setImagePath(const QString &path)
         setImage({});
     } else if (MTImageDownloaderCenter::isLocalFile(path)) {
         m_imagePath = path;
-        show(OwnImage::readChosen(path), true);
+        show(readPictureFile(path), true);
         if (m_delegate)
             m_delegate->imageDidLoaded(m_image);
     } else {
@@ -78,6 +81,13 @@ void MTWebImageView::setImagePath(const QString &path)
     }
     if (changed && m_delegate)
         m_delegate->imagePathDidChange();
+}
+
+QImage MTWebImageView::readPictureFile(const QString &path, QString *error)
+{
+    // Not one of the app's files: whatever is there is only read, never moved. A FIFO would hold the
+    // window in its open until something writes to it, a device would have no end.
+    return OwnImage::readChosen(path, QSize(), error);
 }
 
 QString MTWebImageView::saveImage()
@@ -156,10 +166,21 @@ void MTWebImageView::dragEnterEvent(QDragEnterEvent *event)
 void MTWebImageView::dropEvent(QDropEvent *event)
 {
     QImage picture;
-    if (event->mimeData()->hasImage())
+    if (event->mimeData()->hasImage()) {
         picture = qvariant_cast<QImage>(event->mimeData()->imageData());
-    else if (!event->mimeData()->urls().isEmpty() && event->mimeData()->urls().first().isLocalFile())
-        picture = OwnImage::readChosen(event->mimeData()->urls().first().toLocalFile());
+    } else if (!event->mimeData()->urls().isEmpty() && event->mimeData()->urls().first().isLocalFile()) {
+        const QString path = event->mimeData()->urls().first().toLocalFile();
+        QString error;
+        picture = readPictureFile(path, &error);
+        if (picture.isNull()) {
+            // Said once the drop is over: a message box must not open inside it.
+            QTimer::singleShot(0, this, [self = QPointer<MTWebImageView>(this), path, error] {
+                if (self && self->m_delegate)
+                    self->m_delegate->pictureFileRefused(path, error);
+            });
+            return;
+        }
+    }
     if (picture.isNull())
         return;
     event->acceptProposedAction();

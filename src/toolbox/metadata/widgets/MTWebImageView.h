@@ -14,6 +14,12 @@ public:
     virtual ~MTWebImageViewDelegate() = default;
     virtual void imageDidLoaded(const QImage &picture) { (void)picture; }
     virtual void imagePathDidChange() { }
+    // A picture file dropped onto the view was refused (not a regular file, unreadable, not a picture).
+    virtual void pictureFileRefused(const QString &path, const QString &reason)
+    {
+        (void)path;
+        (void)reason;
+    }
 };
 
 // The metadata editor's artwork: shows a local picture file or an internet address (downloaded by the
@@ -37,6 +43,11 @@ public:
     // Where the shown artwork can be read: the file it came from, a fresh file in the private folder
     // for a picture that came from elsewhere, the address while it is still downloading, or empty.
     QString saveImage();
+
+    // A picture file of the user's as a picture: read without blocking and within a bound, and only
+    // when it is a regular file (anything else is refused and left as it is). Null with *error
+    // otherwise.
+    static QImage readPictureFile(const QString &path, QString *error = nullptr);
 
     void imageDownloaderDidStartDownloadImage(const QString &address) override;
     void imageDownloaderDidSuccessDownloadImageData(const QByteArray &data, const QString &address) override;

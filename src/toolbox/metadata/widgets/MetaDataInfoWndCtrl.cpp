@@ -13,7 +13,6 @@
 #include "MetaDataInfoWndCtrlDelegate.h"
 #include "OnlineMetaSearcher.h"
 #include "OnlyNumberFormatter.h"
-#include "OwnImage.h"
 #include "SimpleHUDView.h"
 #include "TSTTextGrowth.h"
 #include "TSTTokenGrowth.h"
@@ -23,6 +22,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -763,6 +763,13 @@ void MetaDataInfoWndCtrl::imagePathDidChange()
     markChanged();
 }
 
+void MetaDataInfoWndCtrl::pictureFileRefused(const QString &path, const QString &reason)
+{
+    IM_Logger::info(QStringLiteral("The artwork file %1 was refused: %2").arg(path, reason));
+    if (m_prompts.alert)
+        m_prompts.alert(this, metaText("The picture “%1” cannot be used: %2.").arg(QFileInfo(path).fileName(), reason));
+}
+
 void MetaDataInfoWndCtrl::clearSearchList()
 {
     if (m_tableDataSource.isEmpty() && m_tbMediaTable->count() == 0)
@@ -1033,7 +1040,8 @@ void MetaDataInfoWndCtrl::cancel()
     if (m_canceled || m_finished)
         return;
     excuteShowNameDidChanged(m_originName);
-    excuteID3PictureDidChange(OwnImage::readChosen(m_originImagePath));
+    excuteID3PictureDidChange(m_originImagePath.isEmpty() ? QImage()
+                                                          : MTWebImageView::readPictureFile(m_originImagePath));
     m_canceled = true;
     removeMediaFileItem();
     removeMaskEffect();

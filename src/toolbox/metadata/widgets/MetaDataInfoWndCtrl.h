@@ -135,6 +135,7 @@ public:
     // MTWebImageViewDelegate.
     void imageDidLoaded(const QImage &picture) override;
     void imagePathDidChange() override;
+    void pictureFileRefused(const QString &path, const QString &reason) override;
 
     static QString errMsg(int code, bool audio);
 

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "SpecialFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <initializer_list>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Every kind of thing a test lays where the app keeps a file of its own: beyond the special files, a
+// link that names nothing (a file created through it would land where it points), a folder, and a
+// regular file the app may not open. An unreadable file stops only a user that permissions stop: run
+// the call under test through Unprivileged, which also stops root.
+enum class Thing { Fifo, LinkToZero, DanglingLink, Folder, Unreadable };
+
+inline constexpr std::initializer_list<Thing> kEveryThing {Thing::Fifo, Thing::LinkToZero, Thing::DanglingLink,
+                                                           Thing::Folder, Thing::Unreadable};
+
+inline const char *describe(Thing thing)
+{
+    switch (thing) {
+    case Thing::Fifo:
+        return "a FIFO";
+    case Thing::LinkToZero:
+        return "a link to /dev/zero";
+    case Thing::DanglingLink:
+        return "a link that names nothing";
+    case Thing::Folder:
+        return "a folder";
+    case Thing::Unreadable:
+        return "an unreadable file";
+    }
+    return "";
+}
+
+// Where the dangling link at path points: a missing file beside it, in a folder that exists and that
+// the test's user may write to (so that a file created through the link would really be made there).
+inline QString danglingTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/elsewhere-") + info.fileName();
+}
+
+// Lays the thing at path (its folder made first); false when it cannot be made.
+inline bool makeThing(const QString &path, Thing thing)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray native = QFile::encodeName(path);
+    switch (thing) {
+    case Thing::Fifo:
+        return makeSpecialFile(path, SpecialFile::Fifo);
+    case Thing::LinkToZero:
+        return makeSpecialFile(path, SpecialFile::LinkToZero);
+    case Thing::DanglingLink:
+        return ::symlink(QFile::encodeName(danglingTarget(path)).constData(), native.constData()) == 0;
+    case Thing::Folder:
+        return QDir().mkpath(path);
+    case Thing::Unreadable: {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("kept") == 4 && ::chmod(native.constData(), 0) == 0;
+    }
+    }
+    return false;
+}
+
+// Whether what the test laid there is gone from path, moved aside (a folder is left where it is).
+inline bool setAsideAsExpected(const QString &path, Thing thing)
+{
+    return setAsideBeside(path).size() == (thing == Thing::Folder ? 0 : 1);
+}
+
+// Whether nothing was made through the dangling link at path, nor /dev/zero replaced.
+inline bool noLinkTargetTouched(const QString &path)
+{
+    return !QFileInfo::exists(danglingTarget(path)) && !QFileInfo(danglingTarget(path)).isSymLink()
+        && !QFileInfo(QStringLiteral("/dev/zero")).isFile();
+}
