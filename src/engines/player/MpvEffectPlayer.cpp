@@ -28,12 +28,14 @@ namespace {
 
 enum ObservedProperty : std::uint64_t { TimePos = 1, PauseFlag, EofReached };
 
-// Replies the player waits for; snapshots count upwards from kSnapshotReplyBase. A seek's landing is
-// asked for with the seek's serial number added to kLandingReplyBase.
+// Replies the player waits for; snapshots count upwards from kSnapshotReplyBase. A seek's landing (the
+// time, and before it the kind of picture landed on) is asked for with the seek's serial number added
+// to kLandingReplyBase and kLandingPictureReplyBase.
 constexpr std::uint64_t kAudioAddReply = 10;
 constexpr std::uint64_t kSeekReply = 11;
 constexpr std::uint64_t kSnapshotReplyBase = 1000;
 constexpr std::uint64_t kLandingReplyBase = std::uint64_t(1) << 32;
+constexpr std::uint64_t kLandingPictureReplyBase = std::uint64_t(2) << 32;
 
 // mpv's exact seek shows the first frame from 5 ms before the time asked for; a trim section holds the
 // frames from its start on. The seek goes this much later, so that a frame starting up to 5 ms before
@@ -41,9 +43,9 @@ constexpr std::uint64_t kLandingReplyBase = std::uint64_t(1) << 32;
 constexpr double kSeekPastAllowance = 0.004999;
 
 // The demuxer lead tried first when a seek lands late, doubled on each further late landing up to the
-// last value.
+// last value, which reaches back over the longest groups of pictures encoders make (10 s by default).
 constexpr double kFirstDemuxerLead = 1.0;
-constexpr double kLongestDemuxerLead = 16.0;
+constexpr double kLongestDemuxerLead = 32.0;
 
 // Containers without an index, which ffmpeg seeks by guessing from their timestamps.
 bool seeksByGuessing(const IM_MediaItem &item)
@@ -164,6 +166,11 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         maybeReportStart();
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.reply_userdata == kLandingPictureReplyBase + m_seekSerial) {
+            const auto *property = static_cast<const mpv_event_property *>(event.data);
+            if (event.error >= 0 && property && property->format == MPV_FORMAT_STRING)
+                m_landingPicture = QString::fromUtf8(*static_cast<const char *const *>(property->data));
+        }
         if (event.reply_userdata == kLandingReplyBase + m_seekSerial && m_seekInFlight && m_seeksUnanswered == 0) {
             const auto *property = static_cast<const mpv_event_property *>(event.data);
             const bool known = event.error >= 0 && property && property->format == MPV_FORMAT_DOUBLE;
@@ -370,7 +377,7 @@ MpvEffectPlayer::Line MpvEffectPlayer::currentLine() const
     const TrimTimeline line(item->trimSections(), item->length());
     if (!line.isTrimmed())
         return Line::File;
-    return line.spans().size() > 1 && seeksByGuessing(*item) ? Line::Sections : Line::EditList;
+    return seeksByGuessing(*item) ? Line::Sections : Line::EditList;
 }
 
 void MpvEffectPlayer::loadCurrentItem(double realStart)
@@ -585,6 +592,8 @@ void MpvEffectPlayer::seekMpv(double mpvTime)
     // Only pictures land late: mpv cuts sound at the time asked for.
     m_landingTarget = !m_seeking && item && item->hasVideo() && m_decodeVideo ? mpvTime : -1;
     m_previousLanding = -1;
+    m_firstLanding = -1;
+    m_leadBeforeSeek = m_demuxerLead;
     sendSeek(mpvTime);
 }
 
@@ -609,10 +618,14 @@ void MpvEffectPlayer::seekRestarted()
     // The end of an earlier seek: the newest one is still to come.
     if (m_seeksUnanswered > 0 || !m_seekStarted)
         return;
-    if (m_landingTarget >= 0)
+    if (m_landingTarget >= 0) {
+        m_landingPicture.clear();
+        m_client->getProperty(kLandingPictureReplyBase + m_seekSerial, "video-frame-info/picture-type",
+                              MPV_FORMAT_STRING);
         m_client->getProperty(kLandingReplyBase + m_seekSerial, "time-pos", MPV_FORMAT_DOUBLE);
-    else
+    } else {
         finishSeek(std::nan(""));
+    }
 }
 
 void MpvEffectPlayer::checkLanding(double landed)
@@ -624,16 +637,26 @@ void MpvEffectPlayer::checkLanding(double landed)
     }
     const bool late = landed > target + landingAllowance();
     const bool nearer = m_previousLanding < 0 || landed < m_previousLanding - 1e-4;
-    if (late && nearer && m_demuxerLead < kLongestDemuxerLead) {
+    if (m_firstLanding < 0)
+        m_firstLanding = landed;
+    // Landed late on a key picture, the decoder took up there after dropping what the demuxer gave it
+    // before: the demuxer came down past the key frame before the time, and with key frames seconds
+    // apart a lead twice as long can land in the same group again, past the same key frame. Only a late
+    // landing on another picture (decoded on from a key frame before it) says the source has no frame
+    // between the time and it. Without the picture's kind, a longer lead that finds no nearer frame
+    // says the same.
+    const bool keyPicture = m_landingPicture == QLatin1String("I");
+    const bool tryEarlier = m_landingPicture.isEmpty() ? nearer : keyPicture;
+    if (late && tryEarlier && m_demuxerLead < kLongestDemuxerLead) {
         m_previousLanding = landed;
-        m_previousLead = m_demuxerLead;
         setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
         sendSeek(target);
         return;
     }
-    // A longer lead that found no nearer frame: the source has none (a gap between its frames).
-    if (late && !nearer)
-        setDemuxerLead(m_previousLead);
+    // Longer leads that found no nearer frame than the first try: the source has none there (a gap
+    // between its frames), and the lead the file had serves its other seeks.
+    if (late && landed >= m_firstLanding - 1e-4)
+        setDemuxerLead(m_leadBeforeSeek);
     finishSeek(landed);
 }
 
@@ -642,6 +665,7 @@ void MpvEffectPlayer::finishSeek(double landed)
     m_seekInFlight = false;
     m_landingTarget = -1;
     m_previousLanding = -1;
+    m_firstLanding = -1;
     // Held still while it landed (see seekMpv): playing, it goes on from there.
     if (m_state == State::Playing)
         setPaused(false);

@@ -31,14 +31,18 @@ class MpvClient;
 // Trims: in trims play mode with trim sections the item plays as an mpv edit list of its sections, so
 // mpv's time is the virtual time; otherwise mpv plays the file and its time is the real time. A file
 // that mpv can only seek by guessing from its timestamps (MPEG program and transport streams) cannot
-// start a section of an edit list on its first frame when an earlier section comes before it: such a
-// file plays as itself, one section at a time, ending each where its section ends (see Line).
+// start a section of an edit list on its first frame: the edit list reads a section from the demuxer's
+// landing at its start, past the key frame before it (when an earlier section comes before it, or when
+// key frames lie further apart than a few frames, the section then shows nothing up to the next key
+// frame). Such a file plays as itself, one section at a time, ending each where its section ends (see
+// Line), so that each section's first picture comes from an exact seek.
 //
 // Seeks: an exact seek shows the first frame at or after the time asked for, the frame a trim section
 // starting there begins with. mpv seeks the demuxer first and decodes on to the time; a demuxer that
 // lands past the key frame before the time (guessing again) leaves mpv nothing but a later frame. The
-// landing of each exact seek is checked, and one that came out late is sought again with the demuxer
-// sent further back (the lead then stays for the file).
+// landing of each exact seek is checked, and one that came out late on a key picture is sought again
+// with the demuxer sent further back, doubling the lead until the key frame before the time is read
+// (the lead then stays for the file); one late on another picture found a gap in the source.
 class MpvEffectPlayer : public IM_EffectPlayer
 {
     Q_OBJECT
@@ -187,10 +191,14 @@ private:
     std::uint64_t m_seekSerial = 0;
     int m_seeksUnanswered = 0;
     bool m_seekStarted = false;
-    // The exact seek whose landing is checked (-1: none), and the landing of its try before.
+    // The exact seek whose landing is checked (-1: none), the landing of its try before and of its
+    // first try, the lead the file had before it, and the kind of picture its try landed on ("I",
+    // "P", "B"; empty when mpv did not tell).
     double m_landingTarget = -1;
     double m_previousLanding = -1;
-    double m_previousLead = 0;
+    double m_firstLanding = -1;
+    double m_leadBeforeSeek = 0;
+    QString m_landingPicture;
     // How far before a seek's time mpv seeks the demuxer, learnt for the file m_leadPath.
     double m_demuxerLead = 0;
     QString m_leadPath;

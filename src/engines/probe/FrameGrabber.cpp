@@ -19,6 +19,12 @@ namespace {
 
 constexpr int kMaxPacketsAfterSeek = 3000;
 
+// How far before a picture's time a file is sought first when the seek came down after the key frame
+// before it, doubled on each try up to the last value (beyond the longest groups of pictures encoders
+// make, 10 s by default).
+constexpr double kFirstSeekLead = 1.0;
+constexpr double kLongestSeekLead = 32.0;
+
 // Converts a decoded frame to an image of its display shape (pixel aspect applied), then turns it.
 QImage toImage(const AVFrame *frame, AVRational sar, int rotation, const QSize &box)
 {
@@ -63,10 +69,15 @@ struct Decoded
 };
 
 // Reads packets of stream `index` and decodes until a frame at or past `target` (stream time base;
-// AV_NOPTS_VALUE: the first frame). Returns the best frame found.
+// AV_NOPTS_VALUE: the first frame). Returns the best frame found; firstTime (when given) gets the time
+// of the first frame decoded (AV_NOPTS_VALUE: none or unknown). With fromKeyFrame the packets before
+// the first key frame read are left out: after a seek into a group of pictures, some decoders (MPEG-2)
+// would make pictures of them without their references.
 FFmpeg::FramePtr decodeFrom(AVFormatContext *ctx, int index, AVCodecContext *codec, int64_t target,
-                            const FFmpeg::Interrupt &interrupt)
+                            const FFmpeg::Interrupt &interrupt, int64_t *firstTime = nullptr, bool fromKeyFrame = false)
 {
+    if (firstTime)
+        *firstTime = AV_NOPTS_VALUE;
     FFmpeg::PacketPtr packet(av_packet_alloc());
     FFmpeg::FramePtr frame(av_frame_alloc());
     FFmpeg::FramePtr best;
@@ -83,7 +94,9 @@ FFmpeg::FramePtr decodeFrom(AVFormatContext *ctx, int index, AVCodecContext *cod
             } else {
                 if (packet->stream_index == index) {
                     ++packets;
-                    avcodec_send_packet(codec, packet.get());
+                    fromKeyFrame = fromKeyFrame && !(packet->flags & AV_PKT_FLAG_KEY);
+                    if (!fromKeyFrame)
+                        avcodec_send_packet(codec, packet.get());
                 }
                 av_packet_unref(packet.get());
             }
@@ -94,8 +107,10 @@ FFmpeg::FramePtr decodeFrom(AVFormatContext *ctx, int index, AVCodecContext *cod
                 break;
             if (rc < 0)
                 return best;
-            best.reset(av_frame_clone(frame.get()));
             const int64_t pts = frame->best_effort_timestamp;
+            if (firstTime && !best)
+                *firstTime = pts;
+            best.reset(av_frame_clone(frame.get()));
             av_frame_unref(frame.get());
             if (target == AV_NOPTS_VALUE || pts == AV_NOPTS_VALUE || pts >= target)
                 return best;
@@ -193,21 +208,42 @@ QImage grabFile(const QString &path, double time, const QSize &size, const Media
     if (time < 0)
         time = defaultTime(length);
     int64_t target = AV_NOPTS_VALUE;
+    FFmpeg::FramePtr frame;
     if (time > 0) {
         const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
         target = start + av_rescale_q(int64_t(time * AV_TIME_BASE), AV_TIME_BASE_Q, st->time_base);
-        if (av_seek_frame(ctx.get(), index, target, AVSEEK_FLAG_BACKWARD) < 0)
-            av_seek_frame(ctx.get(), index, 0, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(codec.get());
+        // A container without an index (a transport or program stream) is sought by guessing from its
+        // timestamps: the seek lands on a packet near the time, and the decoder drops every picture up
+        // to the next key frame, seconds later with long groups of pictures (or none in the last
+        // group). A first picture after the time, or none, says so; the seek then goes further back
+        // until the key frame before the time is read.
+        double lead = 0;
+        for (;;) {
+            const int64_t at = target - av_rescale_q(int64_t(lead * AV_TIME_BASE), AV_TIME_BASE_Q, st->time_base);
+            if (lead > 0 && at <= start) {
+                frame.reset(); // read from the start below
+                break;
+            }
+            if (av_seek_frame(ctx.get(), index, at, AVSEEK_FLAG_BACKWARD) < 0)
+                av_seek_frame(ctx.get(), index, 0, AVSEEK_FLAG_BACKWARD);
+            avcodec_flush_buffers(codec.get());
+            int64_t first = AV_NOPTS_VALUE;
+            frame = decodeFrom(ctx.get(), index, codec.get(), target, interrupt, &first, true);
+            const bool late = !frame || (first != AV_NOPTS_VALUE && first > target);
+            if (!late || lead >= kLongestSeekLead || interrupt.fired())
+                break;
+            lead = lead > 0 ? lead * 2 : kFirstSeekLead;
+        }
+    } else {
+        frame = decodeFrom(ctx.get(), index, codec.get(), target, interrupt);
     }
-    auto frame = decodeFrom(ctx.get(), index, codec.get(), target, interrupt);
     if (!frame && target != AV_NOPTS_VALUE && !interrupt.fired()) {
         // Without an index (MPEG-TS, raw streams) the seek may land after the only key frame: decode
         // from the start instead. The first byte is the start: a seek to the start time can still land
         // past the key frame when B-frames put its presentation time after the first one.
         const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-        const bool byteSeek = !(ctx->iformat->flags & AVFMT_NO_BYTE_SEEK)
-            && av_seek_frame(ctx.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+        const bool byteSeek
+            = !(ctx->iformat->flags & AVFMT_NO_BYTE_SEEK) && av_seek_frame(ctx.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
         if (!byteSeek)
             av_seek_frame(ctx.get(), index, start, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(codec.get());
