@@ -1,0 +1,142 @@
+// The trim window with the real preview on clips whose key frames lie 10 s apart, in containers sought
+// by guessing (transport and program streams): a typed time inside a group keeps its read-out and
+// shows its picture, the frame buttons move one frame from there both ways, and a cut falls on the
+// typed time. The clips show their frame numbers.
+#include "IM_MediaItem.h"
+#include "LongGopClips.h"
+#include "MGHoverButton.h"
+#include "MediaProbe.h"
+#include "MpvEffectPlayer.h"
+#include "PlayerControlStrip.h"
+#include "TestMedia.h"
+#include "TrimTestItems.h"
+#include "TrimWindowController.h"
+#include "TrimWindowTestSupport.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <cmath>
+
+using Spans = QList<QPair<qint64, qint64>>;
+
+namespace {
+
+constexpr int kWait = 60000;
+
+class TrimLongGop : public TrimWindowFixture, public ::testing::WithParamInterface<LongGopClips::Clip>
+{
+protected:
+    void SetUp() override
+    {
+        TrimWindowFixture::SetUp();
+        TrimWindowController::setPlayerFactoryForTesting([] {
+            MpvEffectPlayer::Settings settings;
+            settings.audioOutput = QStringLiteral("null");
+            return std::make_unique<MpvEffectPlayer>(QSize(160, 120), QSize(), settings);
+        });
+        const ZQMediaFileInfoPtr info = MediaProbe::probeFile(LongGopClips::path(GetParam().kind));
+        ASSERT_TRUE(info && !info->programInfos.isEmpty());
+        ASSERT_FALSE(info->programInfos.first().videoStreamInfos.isEmpty());
+        media = IM_MediaItem::create(info->programInfos.first(), info);
+        firstFrame = info->programInfos.first().videoStreamInfos.first().startOffset;
+    }
+
+    int frameFrom(double t) const
+    {
+        return std::max(0, int(std::ceil((t - firstFrame) * LongGopClips::kFrameRate - 1e-6)));
+    }
+
+    int shownFrame() const
+    {
+        const auto *player = dynamic_cast<MpvEffectPlayer *>(window->playerViewCtrl()->effectPlayer());
+        if (!player)
+            return -1;
+        const QImage image = player->currentFrame();
+        const QRect part = player->frameLayout().outputPart.intersected(image.rect());
+        return TestMedia::numberedFrameInPicture(image.constBits(), int(image.bytesPerLine()), part.x(), part.y(),
+                                                 part.width(), part.height());
+    }
+
+    ::testing::AssertionResult settlesOn(int frame, const QString &readOut)
+    {
+        const bool settled
+            = QTest::qWaitFor([&] { return window->currentTimeText() == readOut && shownFrame() == frame; }, kWait);
+        if (settled)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "read-out " << window->currentTimeText().toStdString() << " with frame " << shownFrame() << ", not "
+            << readOut.toStdString() << " with frame " << frame;
+    }
+
+    void typeTime(const QString &seconds, const QString &frames)
+    {
+        const QList<QLineEdit *> fields = window->timeFields();
+        fields.at(2)->setFocus();
+        fields.at(2)->selectAll();
+        QTest::keyClicks(fields.at(2), seconds);
+        fields.at(3)->setFocus();
+        fields.at(3)->selectAll();
+        QTest::keyClicks(fields.at(3), frames);
+        QTest::keyClick(fields.at(3), Qt::Key_Return);
+    }
+
+    IM_MediaItemPtr media;
+    double firstFrame = 0;
+    std::unique_ptr<TrimWindowController> window;
+};
+
+} // namespace
+
+TEST_P(TrimLongGop, TypedTimesStepsAndACutLandOnTheirFrame)
+{
+    window = std::make_unique<TrimWindowController>();
+    window->beginRun(media, QRect(), false);
+    window->playerDidFinishInit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->playerViewCtrl()->isLoadingMedia(); }, kWait));
+    if (window->playerViewCtrl()->isPlay())
+        QTest::keyClick(window.get(), Qt::Key_Space);
+
+    typeTime(QStringLiteral("07"), QStringLiteral("12"));
+    ASSERT_TRUE(settlesOn(frameFrom(7.48), QStringLiteral("00:00:07:12")));
+    typeTime(QStringLiteral("04"), QStringLiteral("00"));
+    int frame = frameFrom(4.0);
+    ASSERT_TRUE(settlesOn(frame, QStringLiteral("00:00:04:00")));
+
+    MGHoverButton *next = nullptr;
+    MGHoverButton *back = nullptr;
+    for (MGHoverButton *button : window->playerStrip()->findChildren<MGHoverButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Next Frame"))
+            next = button;
+        else if (button->accessibleName() == QStringLiteral("Previous Frame"))
+            back = button;
+    }
+    ASSERT_TRUE(next && back);
+    // The clips' frames are the read-out's 40 ms ones.
+    const auto readOutOf = [](int n) {
+        return QStringLiteral("00:00:%1:%2").arg(n / 25, 2, 10, QLatin1Char('0')).arg(n % 25, 2, 10, QLatin1Char('0'));
+    };
+    for (const int step : {1, 1, 1, -1, -1, -1, -1, -1, 1}) {
+        QTest::mouseClick(step > 0 ? next : back, Qt::LeftButton);
+        frame += step;
+        ASSERT_TRUE(settlesOn(frame, readOutOf(frame)));
+    }
+    typeTime(QStringLiteral("04"), QStringLiteral("00"));
+    ASSERT_TRUE(settlesOn(frameFrom(4.0), QStringLiteral("00:00:04:00")));
+
+    window->splitClick();
+    const Spans sections = TrimTestItems::sectionsMs(*media);
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections.first(), (QPair<qint64, qint64>(0, 4000)));
+    EXPECT_EQ(sections.last().first, 4000);
+    window->setCancelQuestion([](const QRect &) { return 1; });
+    window->cancelClick();
+    window->endRun();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GuessedContainers, TrimLongGop,
+    ::testing::Values(LongGopClips::Clip {"H264TransportStream", LongGopClips::Kind::H264Ts},
+                      LongGopClips::Clip {"Mpeg2ProgramStream", LongGopClips::Kind::Mpeg2Ps},
+                      LongGopClips::Clip {"WrappedClockTransportStream", LongGopClips::Kind::WrappedH264Ts}),
+    [](const ::testing::TestParamInfo<LongGopClips::Clip> &info) { return std::string(info.param.name); });
