@@ -290,7 +290,7 @@ TEST_F(DownloadedLibrary, ALibraryThatCannotBeSavedIsListedAndSaysWhyOnce)
                          [&said](const QString &why) { said << why; });
         lib.loadLibrary();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
-        EXPECT_EQ(shownNames(), QStringList {u"kept.mp4"_s});
+        EXPECT_EQ(shownNames(), QStringList {u"kept"_s});
         ASSERT_EQ(said.size(), 1);
         EXPECT_EQ(said.first(),
                   u"The library cannot be saved: %1 is a folder. The downloads it holds are listed, but they do not "
