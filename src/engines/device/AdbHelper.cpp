@@ -1,5 +1,6 @@
 #include "AdbHelper.h"
 
+#include "ChildProcessLifetime.h"
 #include "IM_Logger.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,8 @@ AdbHelper::Result AdbHelper::run(const QStringList &arguments, const QString &se
     process.setProgram(adbPath());
     process.setArguments(all);
     process.setStandardInputFile(QProcess::nullDevice());
+    // A push goes on writing the phone's file for as long as it runs: it must not outlive the app.
+    endWithThisProcess(process);
     process.start();
     Result result;
     if (!process.waitForStarted(10000)) {
