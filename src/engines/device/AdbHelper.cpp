@@ -111,7 +111,7 @@ bool AdbHelper::removeRemoteFile(const QString &devicePath, const QString &seria
     return remoteCommandSaid(QStringLiteral("rm -f %1; [ ! -e %1 ]").arg(path), "gone", serial);
 }
 
-bool AdbHelper::moveRemoteFile(const QString &from, const QString &to, const QString &serial)
+bool AdbHelper::moveRemoteFile(const QString &from, const QString &to, const QString &serial, bool *taken)
 {
     const QString target = remoteShellQuote(to);
     const QString working = remoteShellQuote(from);
@@ -132,7 +132,10 @@ bool AdbHelper::moveRemoteFile(const QString &from, const QString &to, const QSt
     const Result result = run({QStringLiteral("shell"), script}, serial);
     const QStringList lines = QString::fromUtf8(result.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString said = lines.isEmpty() ? QString() : lines.last().trimmed();
-    if (said == QLatin1String("taken"))
+    const bool nameTaken = result.ok && said == QLatin1String("taken");
+    if (taken)
+        *taken = nameTaken;
+    if (nameTaken)
         IM_Logger::info(QStringLiteral("%1 is taken on the phone: the copy is not put there").arg(to));
     return result.ok && said == QLatin1String("moved");
 }
