@@ -99,7 +99,7 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
         }
         break;
     case 5:
-        look.resultColor = QStringLiteral("orangeTextColor");
+        look.resultColor = DownloadedItemRowLook::failedColor();
         look.resultSlice = QStringLiteral("mainform-462");
         look.resultMark = DownloadedItemRowLook::ResultMark::Failed;
         if (type == 3) {
@@ -197,6 +197,13 @@ DownloadedItemRowLook DownloadedItemRowLook::of(const DownloadedItem &record, in
     look.fileExists = fileExists;
     look.actionLayout = actionLayoutOf(record, displayType, fileExists);
     return look;
+}
+
+QString DownloadedItemRowLook::failedColor()
+{
+    // The orange of the older themes, which the current ones keep for failures: the theme's
+    // "orangeTextColor" is its accent now, too near the green of a success to tell them apart.
+    return QStringLiteral("color_F9745F");
 }
 
 QString DownloadedItemRowLook::shownStatus() const
