@@ -19,12 +19,7 @@ TEST(ChildProcessLifetime, AProgramStartedByAKilledProcessEndsWithIt)
         QProcess probe;
         probe.start(QStringLiteral(VANTIQA_CHILD_LIFETIME_PROBE), {QString::fromLatin1(thread)});
         qint64 sleeper = 0;
-        const auto cleanUp = qScopeGuard([&] {
-            probe.kill();
-            probe.waitForFinished(10000);
-            if (sleeper > 0 && !processHasEnded(sleeper))
-                ::kill(pid_t(sleeper), SIGKILL);
-        });
+        const auto cleanUp = qScopeGuard([&] { endBoth(probe, sleeper); });
         QElapsedTimer waited;
         waited.start();
         while (!probe.canReadLine() && probe.state() != QProcess::NotRunning && waited.elapsed() < 60000)
@@ -34,11 +29,7 @@ TEST(ChildProcessLifetime, AProgramStartedByAKilledProcessEndsWithIt)
         ASSERT_GT(sleeper, 0);
         ASSERT_FALSE(processHasEnded(sleeper));
 
-        ::kill(pid_t(probe.processId()), SIGKILL);
-        ASSERT_TRUE(probe.waitForFinished(30000));
-        waited.restart();
-        while (!processHasEnded(sleeper) && waited.elapsed() < 30000)
-            QThread::msleep(20);
-        EXPECT_TRUE(processHasEnded(sleeper)) << "the program outlived the process that started it";
+        EXPECT_TRUE(programEndsWhenItsStarterIsKilled(probe, sleeper))
+            << "the program outlived the process that started it";
     }
 }

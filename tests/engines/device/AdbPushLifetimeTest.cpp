@@ -41,12 +41,7 @@ exit 0
     app.setProcessEnvironment(environment);
     app.start(QStringLiteral(VANTIQA_ADB_PUSH_PROBE), {source});
     qint64 push = 0;
-    const auto cleanUp = qScopeGuard([&] {
-        app.kill();
-        app.waitForFinished(10000);
-        if (push > 0 && !processHasEnded(push))
-            ::kill(pid_t(push), SIGKILL);
-    });
+    const auto cleanUp = qScopeGuard([&] { endBoth(app, push); });
     QElapsedTimer waited;
     waited.start();
     while (!QFile::exists(pidFile) && app.state() != QProcess::NotRunning && waited.elapsed() < 60000)
@@ -57,10 +52,5 @@ exit 0
     ASSERT_GT(push, 0);
     ASSERT_FALSE(processHasEnded(push));
 
-    ::kill(pid_t(app.processId()), SIGKILL);
-    ASSERT_TRUE(app.waitForFinished(30000));
-    waited.restart();
-    while (!processHasEnded(push) && waited.elapsed() < 30000)
-        QThread::msleep(20);
-    EXPECT_TRUE(processHasEnded(push)) << "adb push went on after the application was killed";
+    EXPECT_TRUE(programEndsWhenItsStarterIsKilled(app, push)) << "adb push went on after the application was killed";
 }
