@@ -201,8 +201,8 @@ DownloadedItemRowLook DownloadedItemRowLook::of(const DownloadedItem &record, in
 
 QString DownloadedItemRowLook::failedColor()
 {
-    // The orange of the older themes, which the current ones keep for failures: the theme's
-    // "orangeTextColor" is its accent now, too near the green of a success to tell them apart.
+    // The themes' orange-red for failures (their error colour). Not "orangeTextColor": that names the
+    // accent now, a teal too near the green of a success to tell the two apart at a glance.
     return QStringLiteral("color_F9745F");
 }
 
