@@ -6,8 +6,9 @@
 
 // The sound "Finished" that ends a conversion run: resources/sounds/Finished.wav. It is played by the
 // desktop's sound player program (PipeWire's, PulseAudio's or ALSA's, whichever is installed) in a
-// process of its own, else through libmpv on a worker thread; nothing waits for it. Without the file
-// nothing is played; without any audio output that is logged.
+// process of its own that ends with the application, else through libmpv on a worker thread; nothing
+// waits for it. Call on the main thread. Without the file nothing is played; without any audio output
+// that is logged.
 class FinishedSound
 {
 public:

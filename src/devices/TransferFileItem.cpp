@@ -590,6 +590,12 @@ void TransferFileItem::asyncTaskFinished(IAsyncTask &, std::optional<int> result
             // going away: trying again when it comes back would fail the same way.
             if (entry && entry->writeRanOutOfSpace())
                 fail(Failed, QStringLiteral("device no space"), false, notEnoughSpace(freeSpaceOnDevice()));
+            else if (entry && entry->writeFoundNameTaken())
+                // Another file took the name while the copy went: that one stays, and sending the file
+                // again gives it a free name.
+                fail(Failed, QStringLiteral("name taken"), false,
+                     Localizer::string(QStringLiteral("A file named %1 appeared on the device meanwhile"))
+                         .arg(QFileInfo(entry->path()).fileName()));
             else
                 fail(Failed, QStringLiteral("write failed"), false,
                      Localizer::string(QStringLiteral("The device did not take the file")));

@@ -99,7 +99,7 @@ void applyInformation(DownloadedItemRowLook &look, const DownloadedItem &record,
         }
         break;
     case 5:
-        look.resultColor = QStringLiteral("orangeTextColor");
+        look.resultColor = DownloadedItemRowLook::failedColor();
         look.resultSlice = QStringLiteral("mainform-462");
         look.resultMark = DownloadedItemRowLook::ResultMark::Failed;
         if (type == 3) {
@@ -197,6 +197,13 @@ DownloadedItemRowLook DownloadedItemRowLook::of(const DownloadedItem &record, in
     look.fileExists = fileExists;
     look.actionLayout = actionLayoutOf(record, displayType, fileExists);
     return look;
+}
+
+QString DownloadedItemRowLook::failedColor()
+{
+    // The themes' orange-red for failures (their error colour). Not "orangeTextColor": that names the
+    // accent now, a teal too near the green of a success to tell the two apart at a glance.
+    return QStringLiteral("color_F9745F");
 }
 
 QString DownloadedItemRowLook::shownStatus() const

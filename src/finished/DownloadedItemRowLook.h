@@ -63,6 +63,9 @@ struct DownloadedItemRowLook
     // the row does; here that is type 1's.
     static DownloadedItemRowLook of(const DownloadedItem &record, int displayType, bool fileExists,
                                     bool isTaskNeedCancle);
+    // The theme colour of a failure's words and counts: a colour of its own, apart from a success's
+    // (color_A26EEA) and from the accent of selections and links.
+    static QString failedColor();
     // What the row says of its task, as it shows it: the running task's status, else its result when
     // shown (empty when the row says nothing of a task).
     QString shownStatus() const;

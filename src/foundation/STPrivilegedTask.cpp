@@ -1,5 +1,6 @@
 #include "STPrivilegedTask.h"
 
+#include "ChildProcessLifetime.h"
 #include "IM_Logger.h"
 #include "NotificationCenter.h"
 
@@ -86,6 +87,7 @@ int STPrivilegedTask::launch()
     m_process->setWorkingDirectory(m_currentDirectory);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setStandardInputFile(QProcess::nullDevice());
+    endWithThisProcess(*m_process);
     connect(m_process.get(), &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
         finish(exitStatus == QProcess::NormalExit ? exitCode : kKilled);
     });

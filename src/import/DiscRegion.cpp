@@ -1,5 +1,7 @@
 #include "DiscRegion.h"
 
+#include "ChildProcessLifetime.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +60,7 @@ void DiscRegion::readHelperOutput(const QString &discPath, QObject *context, std
     process->setProgram(helper);
     process->setArguments({discPath});
     process->setStandardErrorFile(QProcess::nullDevice());
+    endWithThisProcess(*process);
     QObject::connect(process, &QProcess::finished, context, [process, done](int exitCode, QProcess::ExitStatus status) {
         const QByteArray out = process->readAllStandardOutput();
         process->deleteLater();

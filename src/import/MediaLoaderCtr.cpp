@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "CameraDeviceManager.h"
+#include "ChildProcessLifetime.h"
 #include "GetCorrespondingIfoFile.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
@@ -210,6 +211,7 @@ void defaultDiscInfo(QObject *context, const QString &path, std::function<void(c
         return;
     }
     auto *process = new QProcess(context);
+    endWithThisProcess(*process);
     QObject::connect(process, &QProcess::finished, context, [process, done](int, QProcess::ExitStatus) {
         const QString output = QString::fromLatin1(process->readAllStandardOutput());
         process->deleteLater();

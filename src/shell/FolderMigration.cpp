@@ -1,5 +1,6 @@
 #include "FolderMigration.h"
 
+#include "ChildProcessLifetime.h"
 #include "IM_Logger.h"
 
 #include <QDir>
@@ -45,6 +46,7 @@ bool FolderMigration::zipFolder(const QString &folder, const QString &archive)
     const QFileInfo info(folder);
     QProcess zip;
     zip.setWorkingDirectory(info.absolutePath());
+    endWithThisProcess(zip);
     // Relative names inside the archive; links are stored as links, not followed.
     zip.start(QStringLiteral("zip"),
               {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-y"), archive, info.fileName()});

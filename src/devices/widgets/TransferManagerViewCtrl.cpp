@@ -554,6 +554,12 @@ void TransferManagerViewCtrl::transferItemToDevices(const QList<Row> &selected, 
     }
     // Rows an earlier removal of the device cut short go with the others, checked as resumed ones.
     const QList<Row> interrupted = takeInterrupted(chosen, m_deviceItem);
+    // A failed row goes again, whatever made it fail: what it said of its last transfer is over. (One
+    // still waiting for its device to come back keeps waiting.)
+    for (const auto &row : selected) {
+        if (row && row->taskStatus() == DownloadedItem::TaskFailed && !row->isInterrupted())
+            resetRow(row);
+    }
     startJob(selected, m_deviceItem, resumed ? selected : interrupted);
 }
 
@@ -765,8 +771,12 @@ QMap<QString, bool> TransferManagerViewCtrl::validateMenu() const
     if (all.isEmpty() || selected.isEmpty())
         return enabled;
     auto busy = [](const TransferDataItem &row) { return row.status() == 1 || row.status() == 2 || row.status() == 4; };
+    // What was never sent, and what failed, can be sent.
+    auto sendable = [](const TransferDataItem &row) {
+        return row.taskStatus() == DownloadedItem::TaskNone || row.taskStatus() == DownloadedItem::TaskFailed;
+    };
     if (selected.size() == 1) {
-        if (selected[0]->taskStatus() != 0)
+        if (!sendable(*selected[0]))
             enabled[QStringLiteral("Transfer")] = false;
         if (busy(*selected[0])) {
             enabled[QStringLiteral("Remove")] = false;
@@ -775,10 +785,10 @@ QMap<QString, bool> TransferManagerViewCtrl::validateMenu() const
     } else {
         enabled[QStringLiteral("Open File Location")] = false;
         for (const auto &row : selected) {
-            if (row->taskStatus() != 0) {
+            if (row->taskStatus() != 0)
                 enabled[QStringLiteral("Remove")] = false;
+            if (!sendable(*row))
                 enabled[QStringLiteral("Transfer")] = false;
-            }
         }
     }
     if (std::any_of(all.begin(), all.end(), [&](const auto &row) { return busy(*row); }))

@@ -80,8 +80,9 @@ public:
     void importFileDidEnd(MediaImportFrontEnd *loader, const IM_MediaItemList &items,
                           const QStringList &cancelledFiles) override;
     void loadMediaFromMediaBrowers(const QStringList &paths);
-    // Starts one job for the rows not already queued; rows an earlier removal of the device
-    // interrupted are taken too. resumed: the rows go on with transfers the device's going interrupted.
+    // Starts one job for the rows not already queued or sent; failed rows go again, and rows an earlier
+    // removal of the device interrupted are taken too. resumed: the rows go on with transfers the
+    // device's going interrupted.
     void transferItemToDevices(const QList<Row> &rows, bool resumed = false);
     void transferAll();
     void transferSeleteItem();

@@ -3,6 +3,7 @@
 #include "ColorRef.h"
 #include "DownloadNode.h"
 #include "DownloadedActionViewCtrl.h"
+#include "DownloadedItemRowLook.h"
 #include "DownloadedItemViewCtrl.h"
 #include "DownloadedViewCtrl.h"
 #include "FileOperations.h"
@@ -279,7 +280,7 @@ void DownloadedListView::paintBand(QPainter *painter, int row, const QRect &rowR
     int right = countBox.left() - 10;
     if (!look.failedInfo.isEmpty()) {
         const int width = plain.horizontalAdvance(look.failedInfo);
-        painter->setPen(ColorRef::theme(QStringLiteral("orangeTextColor")).resolve());
+        painter->setPen(ColorRef::theme(DownloadedItemRowLook::failedColor()).resolve());
         painter->drawText(QRect(right - width, text.top(), width, text.height()), Qt::AlignVCenter | Qt::AlignRight,
                           look.failedInfo);
         right -= width + 8;

@@ -1,5 +1,6 @@
 #include "AdbHelper.h"
 
+#include "ChildProcessLifetime.h"
 #include "IM_Logger.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,8 @@ AdbHelper::Result AdbHelper::run(const QStringList &arguments, const QString &se
     process.setProgram(adbPath());
     process.setArguments(all);
     process.setStandardInputFile(QProcess::nullDevice());
+    // A push goes on writing the phone's file for as long as it runs: it must not outlive the app.
+    endWithThisProcess(process);
     process.start();
     Result result;
     if (!process.waitForStarted(10000)) {
@@ -108,7 +111,7 @@ bool AdbHelper::removeRemoteFile(const QString &devicePath, const QString &seria
     return remoteCommandSaid(QStringLiteral("rm -f %1; [ ! -e %1 ]").arg(path), "gone", serial);
 }
 
-bool AdbHelper::moveRemoteFile(const QString &from, const QString &to, const QString &serial)
+bool AdbHelper::moveRemoteFile(const QString &from, const QString &to, const QString &serial, bool *taken)
 {
     const QString target = remoteShellQuote(to);
     const QString working = remoteShellQuote(from);
@@ -129,7 +132,10 @@ bool AdbHelper::moveRemoteFile(const QString &from, const QString &to, const QSt
     const Result result = run({QStringLiteral("shell"), script}, serial);
     const QStringList lines = QString::fromUtf8(result.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString said = lines.isEmpty() ? QString() : lines.last().trimmed();
-    if (said == QLatin1String("taken"))
+    const bool nameTaken = result.ok && said == QLatin1String("taken");
+    if (taken)
+        *taken = nameTaken;
+    if (nameTaken)
         IM_Logger::info(QStringLiteral("%1 is taken on the phone: the copy is not put there").arg(to));
     return result.ok && said == QLatin1String("moved");
 }

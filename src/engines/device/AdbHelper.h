@@ -42,8 +42,8 @@ public:
     // reached).
     static bool removeRemoteFile(const QString &devicePath, const QString &serial);
     // Renames a file on the phone to a name nothing holds; true once it was moved. An existing file
-    // (or folder) under the new name is left as it is and the move fails.
-    static bool moveRemoteFile(const QString &from, const QString &to, const QString &serial);
+    // (or folder) under the new name is left as it is and the move fails, with taken (when given) set.
+    static bool moveRemoteFile(const QString &from, const QString &to, const QString &serial, bool *taken = nullptr);
 
     // value in single quotes for a POSIX shell ('it'"'"'s' style for embedded quotes).
     static QString remoteShellQuote(const QString &value);

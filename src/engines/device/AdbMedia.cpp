@@ -40,6 +40,7 @@ IAsyncTaskPtr AdbMedia::write(const QString &sourcePath, IAsyncTaskDelegate *del
     {
         std::lock_guard lock(m_mutex);
         m_unfinished.clear();
+        m_nameTaken = false;
     }
     std::shared_ptr<AdbMedia> self = shared_from_this();
     return ThreadAsyncTask::run(
@@ -51,8 +52,13 @@ IAsyncTaskPtr AdbMedia::write(const QString &sourcePath, IAsyncTaskDelegate *del
             DeviceWorkingFiles::Copy copy(serial, working);
             const AdbHelper::Result pushed = AdbHelper::run({QStringLiteral("push"), sourcePath, working}, serial,
                                                             30 * 60 * 1000, [cancelled] { return cancelled->load(); });
-            if (!pushed.ok || !AdbHelper::moveRemoteFile(working, dest, serial)) {
+            bool taken = false;
+            if (!pushed.ok || !AdbHelper::moveRemoteFile(working, dest, serial, &taken)) {
                 IM_Logger::error(QStringLiteral("adb push of %1 failed").arg(dest));
+                if (taken) {
+                    std::lock_guard lock(self->m_mutex);
+                    self->m_nameTaken = true;
+                }
                 // What got there goes; when the phone cannot be reached any more, it is named for later.
                 if (AdbHelper::removeRemoteFile(working, serial)) {
                     copy.done();
@@ -83,6 +89,12 @@ QString AdbMedia::unfinishedCopy() const
 {
     std::lock_guard lock(m_mutex);
     return m_unfinished;
+}
+
+bool AdbMedia::writeFoundNameTaken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nameTaken;
 }
 
 QList<AdbMedia::Fields> AdbMedia::parseContentQuery(const QString &output, bool video, bool photo)

@@ -42,6 +42,7 @@ public:
     // ends the push and removes what it wrote.
     IAsyncTaskPtr write(const QString &sourcePath, IAsyncTaskDelegate *delegate) override;
     QString unfinishedCopy() const override;
+    bool writeFoundNameTaken() const override;
 
     // The media store rows of "adb shell content query" with the projection
     // _id:_data:_size:duration:title:date_modified.
@@ -53,4 +54,5 @@ private:
     mutable std::mutex m_mutex;
     qint64 m_written = -1; // the size pushed, once a write succeeded
     QString m_unfinished; // the working file the last write could not remove
+    bool m_nameTaken = false; // the last write found its name taken when it was to take it
 };

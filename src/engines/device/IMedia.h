@@ -66,6 +66,9 @@ public:
     virtual QString writeNote() const { return {}; }
     // The last write failed because the device ran out of space.
     virtual bool writeRanOutOfSpace() const { return false; }
+    // The last write failed because a file took its name on the device while it ran (the write keeps
+    // that file and leaves nothing of its own).
+    virtual bool writeFoundNameTaken() const { return false; }
     // The device path of what the last write left on the device under its working name and could not
     // remove (the device went away in the middle of it); empty when it left nothing. Only that write
     // made the file: removing it later touches nothing of anyone else's.

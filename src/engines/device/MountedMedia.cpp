@@ -150,6 +150,12 @@ bool MountedMedia::writeRanOutOfSpace() const
     return m_lastReport.noSpace;
 }
 
+bool MountedMedia::writeFoundNameTaken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastReport.nameTaken;
+}
+
 namespace {
 
 // Writes all of data to the descriptor: 0, or the errno value of the failure.
@@ -236,6 +242,7 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
                                                                QFile::encodeName(dest).toStdString())) {
         IM_Logger::error(QStringLiteral("Could not put %1 in place: %2")
                              .arg(dest, QString::fromLocal8Bit(std::strerror(renameError))));
+        said.nameTaken = renameError == EEXIST;
         QFile::remove(partial);
         return false;
     }

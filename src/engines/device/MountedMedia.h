@@ -32,11 +32,13 @@ public:
     bool setCopySource(CopySource source) override;
     QString writeNote() const override;
     bool writeRanOutOfSpace() const override;
+    bool writeFoundNameTaken() const override;
 
     // What a copy has to say beside whether it was made.
     struct CopyReport
     {
         bool noSpace = false; // the disk was full (or the file too large for it)
+        bool nameTaken = false; // a file took the name while the copy ran
         QString note; // from the copy source: what it could not do
     };
     // Copies source to dest through a temporary file, reporting whole percents. True once the copy is

@@ -1,5 +1,6 @@
 #include "FFmpegCapabilities.h"
 
+#include "ChildProcessLifetime.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 
@@ -92,6 +93,7 @@ void FFmpegCapabilities::ensureLoaded(State &s, const QString &exe)
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    endWithThisProcess(process);
     process.start(exe, {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")});
     if (!process.waitForFinished(20000)) {
         process.kill();
@@ -169,6 +171,7 @@ bool FFmpegCapabilities::hasVaapiEncoderIn(State &s, const QString &name)
     if (!device.isEmpty() && hasEncoderIn(s, name)) {
         // A device node alone does not prove the driver can encode: open it with a tiny job.
         QProcess process;
+        endWithThisProcess(process);
         process.start(programOf(s),
                       {QStringLiteral("-hide_banner"), QStringLiteral("-v"), QStringLiteral("error"),
                        QStringLiteral("-init_hw_device"), QStringLiteral("vaapi=va:") + device, QStringLiteral("-f"),

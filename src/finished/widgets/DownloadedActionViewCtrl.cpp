@@ -5,6 +5,8 @@
 #include "NotificationCenter.h"
 #include "SkinButton.h"
 
+#include <QRegion>
+
 namespace {
 
 // A press of the pause button this soon after the last one is taken as the same press.
@@ -158,6 +160,7 @@ void DownloadedActionViewCtrl::resizeEvent(QResizeEvent *event)
 void DownloadedActionViewCtrl::place()
 {
     using Button = DownloadedItemRowLook::ActionButton;
+    QRegion buttons;
     for (const auto &[button, frame] : DownloadedItemRowLook::actionButtonFrames(layout_, width(), height())) {
         SkinButton *shown = button == Button::Delete ? deleteButton_
             : button == Button::Stop                 ? stopButton_
@@ -165,5 +168,14 @@ void DownloadedActionViewCtrl::place()
             : button == Button::Transfer             ? transferButton_
                                                      : converterButton_;
         shown->setGeometry(frame.toRect());
+        buttons += frame.toRect();
     }
+    // The strip lies over the right part of its row, where the row has controls of its own beside the
+    // strip's buttons (a failed transfer's Retry): it takes the mouse only on its buttons, and a press
+    // anywhere else reaches what lies under it.
+    setAttribute(Qt::WA_TransparentForMouseEvents, buttons.isEmpty());
+    if (buttons.isEmpty())
+        clearMask();
+    else
+        setMask(buttons);
 }

@@ -1,6 +1,7 @@
 #include "GifMakerModel.h"
 
 #include "AppPaths.h"
+#include "ChildProcessLifetime.h"
 #include "CommonFunUI.h"
 #include "GifRequest.h"
 #include "IM_Logger.h"
@@ -168,6 +169,7 @@ int GifMakerModel::generateGIF(const QStringList &frames, double delayTime, cons
     gifmill.setArguments({requestPath});
     gifmill.setStandardInputFile(QProcess::nullDevice());
     gifmill.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithThisProcess(gifmill);
     gifmill.start();
     const bool ended = gifmill.waitForFinished(-1);
     const bool statusOk = ended && gifmill.exitStatus() == QProcess::NormalExit && gifmill.exitCode() == 0;

@@ -1,13 +1,16 @@
 #include "AccessibleMenuItems.h"
+#include "AdbDevice.h"
 #include "ConnectManagerViewCtrl.h"
 #include "DevicesTestSupport.h"
 #include "DownloadNode.h"
 #include "DownloadedItemRowLook.h"
 #include "DownloadedItemViewCtrl.h"
+#include "FakeAdbPhone.h"
 #include "FakeMediaLoader.h"
 #include "KeyedArchiver.h"
 #include "MediaImportFrontEnd.h"
 #include "QelDeviceHub.h"
+#include "SkinButton.h"
 #include "TestMedia.h"
 #include "ThumbnailCenter.h"
 #include "TransferDeviceMenu.h"
@@ -80,6 +83,23 @@ protected:
     FakeDeviceBackend *backend = nullptr;
     TransferFiles files;
 };
+
+// Presses a row's start button (Transfer, or Retry after a failure) as a person does: the pointer on
+// the row, then a click where the button shows, on whatever lies there.
+void pressStartButtonOfRow(TransferListView &view, int row)
+{
+    ZQCustomTableView *table = view.tableView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() > row && table->rowHeight(row) > 0; }, 5000));
+    const QRect rowRect = table->visualRect(table->model()->index(row, 0));
+    QTest::mouseMove(table->viewport(), rowRect.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.liveRow()->isVisible() && view.liveRowIndex() == row; }, 5000));
+    const QAbstractButton *start = view.liveRow()->satrtTaskButton();
+    ASSERT_TRUE(start->isVisible());
+    const QPoint at = start->mapTo(table->viewport(), start->rect().center());
+    QWidget *under = table->viewport()->childAt(at);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(table->viewport(), at));
+}
 
 } // namespace
 
@@ -312,6 +332,14 @@ TEST_F(TransferPage, ListMenuFollowsTheSelection)
     list.selectRows({0, 1});
     EXPECT_FALSE(list.validateMenu().value(QStringLiteral("Open File Location")));
     EXPECT_FALSE(list.validateMenu().value(QStringLiteral("Remove")));
+    EXPECT_FALSE(list.validateMenu().value(QStringLiteral("Transfer")));
+    // A failed row can be sent again, alone or with one never sent; a sent one cannot.
+    list.rows()[0]->setTaskStatus(DownloadedItem::TaskFailed);
+    EXPECT_TRUE(list.validateMenu().value(QStringLiteral("Transfer")));
+    list.selectRows({0});
+    EXPECT_TRUE(list.validateMenu().value(QStringLiteral("Transfer")));
+    list.rows()[0]->setTaskStatus(DownloadedItem::TaskConverted);
+    EXPECT_FALSE(list.validateMenu().value(QStringLiteral("Transfer")));
     list.selectRows({1});
     list.deleteItem();
     EXPECT_EQ(list.rows().size(), 1);
@@ -797,12 +825,21 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     storage.card->used = storage.card->total - 30'000'000; // 30 MB free
     phone->setStorage(storage);
     TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    const QString other = files.make(QStringLiteral("other.mp3"), 10);
+    QFile(other).resize(40'000'000);
     const QString big = files.make(QStringLiteral("big.mp3"), 10);
     QFile(big).resize(53'000'000); // sparse: nothing is written
+    list->loadMediaFromMediaBrowers({other});
     list->loadMediaFromMediaBrowers({big});
     list->transferAll();
     const auto row = list->rows().value(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskFailed; }, 5000));
+    const auto otherRow = list->rows().value(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return row->taskStatus() == DownloadedItem::TaskFailed
+                && otherRow->taskStatus() == DownloadedItem::TaskFailed;
+        },
+        5000));
     EXPECT_EQ(row->taskStateStr().toStdString(), "Not enough space on PHONEX: needs 53.0 MB, 30.0 MB free");
     const DownloadedItemRowLook look = DownloadedItemRowLook::of(*row, 4, true, true);
     EXPECT_EQ(look.resultText, row->taskStateStr());
@@ -835,11 +872,71 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     EXPECT_EQ(QToolTip::text(), row->taskStateStr());
     QToolTip::hideText();
 
+    // Space made on the phone: the row's Retry sends the file again, and it lands whole.
     storage.card->used = 0;
     phone->setStorage(storage);
-    list->retryTransfer(row);
+    pressStartButtonOfRow(*listView, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
     EXPECT_TRUE(row->taskStateStr().isEmpty());
+    const QString bigOnPhone = QStringLiteral("/storage/emulated/0/Music/big.mp3");
+    EXPECT_EQ(phone->writtenPaths(), QStringList {bigOnPhone});
+    {
+        std::lock_guard lock(phone->store->mutex);
+        EXPECT_EQ(phone->store->files.value(bigOnPhone), 53'000'000);
+    }
+    // The other failed row is sent by the menu's Transfer and by Transfer All alike; the one sent
+    // already is not sent twice.
+    list->selectRows({1});
+    EXPECT_TRUE(list->validateMenu().value(QStringLiteral("Transfer")));
+    list->transferAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRow->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    EXPECT_EQ(phone->writtenPaths(), (QStringList {bigOnPhone, QStringLiteral("/storage/emulated/0/Music/other.mp3")}));
+}
+
+// A copy to a phone refused because a file took its name there meanwhile: the row says so, and its
+// Retry sends the file again under a free name, where it lands whole; the other file stays as it was.
+TEST_F(TransferPage, ANameTakenOnThePhoneIsSaidAndRetryGivesTheFileAFreeName)
+{
+    // Phones over adb answer through a program: generous on a busy machine.
+    constexpr int kPhoneWait = 30000;
+    FakeAdbPhone adb;
+    // Another app writes a file of that name just before the copy takes it, once.
+    adb.replaceCommand(QStringLiteral("mv"), R"SH(#!/bin/sh
+eval "last=\${$#}"
+once="$(dirname "$0")/../name-taken"
+if [ ! -e "$once" ]; then : > "$once"; printf theirs > "$last"; fi
+exec /bin/mv "$@"
+)SH");
+    TransferViewCtrl page(nullptr, &hub);
+    page.resize(1000, 600);
+    page.show();
+    page.startShowView();
+    auto phone = std::make_shared<AdbDevice>(QString::fromLatin1(FakeAdbPhone::kSerial), QStringLiteral("device"),
+                                             QStringLiteral("Fake Phone"));
+    backend->plug(phone);
+    TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page.bodyContent() == list && list->deviceItem() && list->deviceItem()->mobileDevice() == phone; },
+        kPhoneWait));
+    const QString clip = files.make(QStringLiteral("clip.mp4"), 200000);
+    list->loadMediaFromMediaBrowers({clip});
+    const auto row = list->rows().value(0);
+    ASSERT_TRUE(row);
+    list->transferAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskFailed; }, kPhoneWait));
+    EXPECT_EQ(row->taskStateStr().toStdString(), "A file named clip.mp4 appeared on the device meanwhile");
+
+    pressStartButtonOfRow(*list->listView(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, kPhoneWait))
+        << row->taskStateStr().toStdString();
+    const QString video = QStringLiteral("/storage/emulated/0/Video/");
+    EXPECT_EQ(adb.filesBelow(video), (QStringList {QStringLiteral("clip(1).mp4"), QStringLiteral("clip.mp4")}));
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytesOf(adb.storage(video + QStringLiteral("clip(1).mp4"))), bytesOf(clip));
+    EXPECT_EQ(bytesOf(adb.storage(video + QStringLiteral("clip.mp4"))), QByteArray("theirs"));
 }
 
 TEST_F(TransferPage, CancelledRowStaysIdleAndCanStartAgain)

@@ -344,6 +344,7 @@ exec /bin/mv "$@"
     EXPECT_EQ(phone.filesBelow(folder), QStringList {QStringLiteral("clip.mp4")});
     EXPECT_EQ(bytesOf(phone.storage(dest)), QByteArray("theirs"));
     EXPECT_EQ(entry->unfinishedCopy(), QString());
+    EXPECT_TRUE(entry->writeFoundNameTaken());
     QFile::remove(phone.storage(dest));
 
     // An old phone's mv: no options at all.
@@ -355,6 +356,7 @@ exec /bin/mv "$@"
     task = entry->write(source, nullptr);
     task->waitDone();
     EXPECT_FALSE(task->result().has_value());
+    EXPECT_FALSE(entry->writeFoundNameTaken());
     EXPECT_EQ(phone.filesBelow(folder), QStringList {QStringLiteral("clip.mp4")});
     EXPECT_EQ(bytesOf(phone.storage(dest)), bytesOf(source));
 }

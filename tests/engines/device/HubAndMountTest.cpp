@@ -285,11 +285,17 @@ TEST(MountedStorage, ACopyNeverReplacesAFileThatTookItsNameMeanwhile)
     QTemporaryDir dir;
     const QString source = makeFile(dir.filePath(QStringLiteral("src/clip.mp4")), 3 * (1 << 20) + 10);
     const QString dest = dir.filePath(QStringLiteral("Video/clip.mp4"));
-    EXPECT_FALSE(MountedMedia::copyFile(source, dest, [&](int) {
-        QFile theirs(dest);
-        if (!theirs.exists() && theirs.open(QIODevice::WriteOnly))
-            theirs.write("theirs");
-    }));
+    MountedMedia::CopyReport report;
+    EXPECT_FALSE(MountedMedia::copyFile(
+        source, dest,
+        [&](int) {
+            QFile theirs(dest);
+            if (!theirs.exists() && theirs.open(QIODevice::WriteOnly))
+                theirs.write("theirs");
+        },
+        nullptr, {}, &report));
+    EXPECT_TRUE(report.nameTaken);
+    EXPECT_FALSE(report.noSpace);
     EXPECT_EQ(filesBelow(dir.path()), (QStringList {QStringLiteral("Video/clip.mp4"), QStringLiteral("src/clip.mp4")}));
     QFile written(dest);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
