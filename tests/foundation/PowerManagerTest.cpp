@@ -2,6 +2,7 @@
 
 #include "FakePowerManager.h"
 #include "PrivateDBus.h"
+#include "PumpEvents.h"
 
 #include <QCoreApplication>
 #include <QDBusContext>
@@ -16,15 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // True once every write end of the pipe is closed, which is how logind learns an inhibitor is gone.
 bool writerClosed(int readEnd)
@@ -132,7 +124,7 @@ TEST(LogindPowerManager, WithoutABusEveryRequestFailsCleanlyAndLater)
     // Answers never arrive inside the call.
     EXPECT_FALSE(inhibited.ok || poweredOff.ok || suspended.ok || canPowerOff || canSuspend);
 
-    ASSERT_TRUE(waitUntil([&] { return inhibited.ok && poweredOff.ok && suspended.ok && canPowerOff && canSuspend; }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return inhibited.ok && poweredOff.ok && suspended.ok && canPowerOff && canSuspend; }));
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_FALSE(*inhibited.ok);
     EXPECT_FALSE(inhibitor->isHeld());
@@ -151,7 +143,7 @@ TEST(LogindPowerManager, TheSystemBusOfThisMachineAnswersWithoutHanging)
     LogindPowerManager manager;
     std::optional<bool> able;
     manager.canSuspend(nullptr, [&](bool value) { able = value; });
-    EXPECT_TRUE(waitUntil([&] { return able.has_value(); }, LogindPowerManager::timeoutMs + 2000));
+    EXPECT_TRUE(pumpEventsUntil([&] { return able.has_value(); }, LogindPowerManager::timeoutMs + 2000));
 }
 
 TEST(LogindPowerManager, AnswersForADestroyedContextAreDropped)
@@ -177,7 +169,7 @@ TEST_F(LogindOnPrivateBus, AnInhibitorHoldsLogindsDescriptorUntilItIsDestroyed)
 {
     Outcome outcome;
     auto inhibitor = manager->inhibitSleep(QStringLiteral("Converting 3 files"), outcome.completion());
-    ASSERT_TRUE(waitUntil([&] { return outcome.ok.has_value(); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return outcome.ok.has_value(); }));
     ASSERT_TRUE(*outcome.ok) << qPrintable(outcome.error);
     EXPECT_TRUE(inhibitor->isHeld());
     EXPECT_EQ(logind.inhibitArguments,
@@ -189,7 +181,7 @@ TEST_F(LogindOnPrivateBus, AnInhibitorHoldsLogindsDescriptorUntilItIsDestroyed)
     EXPECT_FALSE(writerClosed(readEnd)) << "the inhibition must last while the inhibitor lives";
 
     inhibitor.reset();
-    EXPECT_TRUE(waitUntil([&] { return writerClosed(readEnd); }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return writerClosed(readEnd); }));
 }
 
 TEST_F(LogindOnPrivateBus, AnInhibitorDestroyedBeforeTheGrantReleasesIt)
@@ -197,8 +189,8 @@ TEST_F(LogindOnPrivateBus, AnInhibitorDestroyedBeforeTheGrantReleasesIt)
     bool called = false;
     auto inhibitor = manager->inhibitSleep(QStringLiteral("Short job"), [&](bool, const QString &) { called = true; });
     inhibitor.reset();
-    ASSERT_TRUE(waitUntil([&] { return !logind.readEnds.isEmpty(); }));
-    EXPECT_TRUE(waitUntil([&] { return writerClosed(logind.readEnds.first()); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return !logind.readEnds.isEmpty(); }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return writerClosed(logind.readEnds.first()); }));
     EXPECT_FALSE(called);
 }
 
@@ -207,7 +199,7 @@ TEST_F(LogindOnPrivateBus, ActionsAreRequestedWithoutInteractionAndReportRefusal
     Outcome off, sleep;
     manager->powerOff(nullptr, off.completion());
     manager->suspend(nullptr, sleep.completion());
-    ASSERT_TRUE(waitUntil([&] { return off.ok && sleep.ok; }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return off.ok && sleep.ok; }));
     EXPECT_TRUE(*off.ok);
     EXPECT_TRUE(*sleep.ok);
     EXPECT_EQ(logind.powerOffInteractive, false);
@@ -216,7 +208,7 @@ TEST_F(LogindOnPrivateBus, ActionsAreRequestedWithoutInteractionAndReportRefusal
     logind.refuseActions = true;
     Outcome refused;
     manager->powerOff(nullptr, refused.completion());
-    ASSERT_TRUE(waitUntil([&] { return refused.ok.has_value(); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return refused.ok.has_value(); }));
     EXPECT_FALSE(*refused.ok);
     EXPECT_EQ(refused.error, QStringLiteral("Not allowed."));
 }
@@ -234,7 +226,7 @@ TEST_F(LogindOnPrivateBus, OnlyAPlainYesMeansTheActionIsPossible)
         std::optional<bool> powerOff, suspend;
         manager->canPowerOff(nullptr, [&](bool able) { powerOff = able; });
         manager->canSuspend(nullptr, [&](bool able) { suspend = able; });
-        ASSERT_TRUE(waitUntil([&] { return powerOff && suspend; }));
+        ASSERT_TRUE(pumpEventsUntil([&] { return powerOff && suspend; }));
         EXPECT_EQ(*powerOff, c.able);
         EXPECT_EQ(*suspend, c.able);
     }

@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "PumpEvents.h"
 #include "TempHome.h"
 #include "ThingsInPlace.h"
 #include "Unprivileged.h"
@@ -23,15 +24,6 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 // The second instance blocks while it forwards, as a separate process would; here it runs on a thread
 // so that the first instance keeps serving on the main thread.
 bool forwardFromAnotherThread(const QString &key, const QStringList &arguments)
@@ -41,7 +33,7 @@ bool forwardFromAnotherThread(const QString &key, const QStringList &arguments)
         SingleInstance instance(key);
         result = instance.forwardArguments(arguments) ? 1 : 0;
     });
-    waitUntil([&] { return result >= 0; }, 10000);
+    pumpEventsUntil([&] { return result >= 0; }, 10000);
     second.join();
     return result == 1;
 }
@@ -242,10 +234,10 @@ TEST(SingleInstance, GarbageOnTheSocketIsDroppedAndServingGoesOn)
         SCOPED_TRACE(c.what);
         QLocalSocket client;
         client.connectToServer(SingleInstance::socketPath(QStringLiteral("Vantiqa")));
-        ASSERT_TRUE(waitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
+        ASSERT_TRUE(pumpEventsUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
         client.write(c.bytes);
         client.flush();
-        EXPECT_TRUE(waitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }))
+        EXPECT_TRUE(pumpEventsUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }))
             << "the first instance hangs up";
         EXPECT_EQ(client.readAll(), QByteArray()) << "and confirms nothing";
     }
