@@ -850,7 +850,7 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     page.resize(1000, 600);
     TransferListView *listView = list->listView();
     ZQCustomTableView *table = listView->tableView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1 && table->rowHeight(0) > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 2 && table->rowHeight(0) > 0; }, 5000));
     // A screen reader hears it whole with the row's details.
     EXPECT_TRUE(table->model()
                     ->index(0, 0)

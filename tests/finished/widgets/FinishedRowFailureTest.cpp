@@ -67,7 +67,8 @@ TEST(FinishedRowFailure, TheTransferRowsStartButtonTakesAPressUnderTheStrip)
         SCOPED_TRACE(task);
         const auto record = failedRecord();
         record->setTaskStatus(task);
-        DownloadedItemViewCtrl row(DownloadNode::create(record));
+        const auto node = DownloadNode::create(record); // the row does not keep its node alive
+        DownloadedItemViewCtrl row(node);
         row.setFileCheck([](const QString &) { return true; });
         row.setDisplayType(4);
         StartRecorder recorder;
