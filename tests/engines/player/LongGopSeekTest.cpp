@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kLandingWait = 60000;
+constexpr int kLongGopLandingWait = 60000;
 constexpr double kFrame = 1.0 / LongGopClips::kFrameRate;
 
 class LongGopSeek : public ::testing::TestWithParam<LongGopClips::Clip>
@@ -60,7 +60,7 @@ protected:
         const int n = frameFrom(t);
         const bool settled = QTest::qWaitFor(
             [&] { return shownFrame() == n && std::abs(player->virtualProgressTime() - frameTime(n)) < 0.0005; },
-            kLandingWait);
+            kLongGopLandingWait);
         if (settled)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
@@ -80,7 +80,7 @@ protected:
 TEST_P(LongGopSeek, TypedTimesAndStepsShowTheirFrame)
 {
     player->setMediaItem(item);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, kLandingWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, kLongGopLandingWait));
     for (const double t : {4.0, 7.48, 2.0, 11.0, 9.96})
         ASSERT_TRUE(seekShows(t));
     ASSERT_TRUE(seekShows(3.52));
@@ -98,14 +98,14 @@ TEST_P(LongGopSeek, ASectionStartingInsideAGroupShowsItsFirstFrame)
     const int first = frameFrom(5.0);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return shownFrame() == first && std::abs(player->realProgressTime() - frameTime(first)) < 0.0005; },
-        kLandingWait))
+        kLongGopLandingWait))
         << "shows frame " << shownFrame() << " at " << player->realProgressTime() << " s";
     // A typed time inside the section, too (virtual time: from the section's start).
     player->seekVirtualPlayTime(1.52);
     const int typed = frameFrom(6.52);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return shownFrame() == typed && std::abs(player->realProgressTime() - frameTime(typed)) < 0.0005; },
-        kLandingWait))
+        kLongGopLandingWait))
         << "shows frame " << shownFrame() << " at " << player->realProgressTime() << " s";
 }
 
@@ -118,7 +118,7 @@ TEST_P(LongGopSeek, ThumbnailsInsideAGroupShowTheirFrames)
     for (const qint64 ms : {2000, 4000, 7480, 11000, 9960}) {
         SCOPED_TRACE(ms);
         stream->thumbnailAtTime(ms, 0, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !stream->thumbnailAtTime(ms, 0, false).isNull(); }, kLandingWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stream->thumbnailAtTime(ms, 0, false).isNull(); }, kLongGopLandingWait));
         const QImage picture = stream->thumbnailAtTime(ms, 0, false).convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(TestMedia::numberedFrameInPicture(picture.constBits(), int(picture.bytesPerLine()), 0, 0,
                                                     picture.width(), picture.height()),
