@@ -4,6 +4,7 @@
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "MainThread.h"
+#include "OwnImage.h"
 #include "ThumbnailCenter.h"
 
 #include <QFileInfo>
@@ -216,8 +217,8 @@ void DeviceMediaExport::loaderEnded(const QVariantMap &userInfo)
         if (const DeviceImportCopies::Hold hold = copyHold(item->mediaPath()))
             item->setValue(DeviceImportCopies::itemKey(), QVariant::fromValue(hold));
         const QString picture = thumbnails.pickThumbnailWithMediaPath(item->mediaPath(), -1, -1);
-        if (!picture.isEmpty() && QFileInfo::exists(picture))
-            item->setImage(QImage(picture));
+        if (const QImage image = OwnImage::read(picture); !image.isNull())
+            item->setImage(image);
         m_addMediaArray << item;
     }
     IM_Logger::info(
@@ -237,9 +238,9 @@ void DeviceMediaExport::thumbnailEnded(const QString &path, double time)
         if (item->mediaPath() != path)
             continue;
         const QString picture = ThumbnailCenter::defaultThumbnailCenter().pickThumbnailWithMediaPath(path, time, -1);
-        if (!picture.isEmpty() && QFileInfo::exists(picture)) {
+        if (const QImage image = OwnImage::read(picture); !image.isNull()) {
             item->setThumbnailPath(picture);
-            item->setImage(QImage(picture));
+            item->setImage(image);
         }
         return;
     }

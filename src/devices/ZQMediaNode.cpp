@@ -2,6 +2,7 @@
 
 #include "AppPathConfiger.h"
 #include "DeviceMediaThumbnails.h"
+#include "OwnImage.h"
 #include "ResourcePaths.h"
 
 #include <QCryptographicHash>
@@ -55,8 +56,8 @@ void ZQMediaNode::generateMediaNodePath()
     if (artworkPath().isEmpty()) {
         const QString artwork = generateUniquePath(QStringLiteral("jpg"));
         setArtworkPath(artwork);
-        if (!artwork.isEmpty() && QFileInfo(artwork).isFile())
-            setArtworkImage(QImage(artwork));
+        if (const QImage image = OwnImage::read(artwork); !image.isNull())
+            setArtworkImage(image);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "CameraClipNode.h"
 #include "DeviceMediaTableModel.h"
+#include "OwnImage.h"
 #include "ThemeColor.h"
 #include "UIManager.h"
 
@@ -44,7 +45,7 @@ void DeviceImageBrowserCell::paint(QPainter *painter, const QStyleOptionViewItem
     const QRect frame = imageFrame(option.rect);
     QImage picture = node->artworkImage();
     if (picture.isNull())
-        picture = QImage(node->imageRepresentation());
+        picture = OwnImage::read(node->imageRepresentation());
     if (!picture.isNull()) {
         const QSize fitted = picture.size().scaled(frame.size(), Qt::KeepAspectRatio);
         const QRect target(frame.x() + (frame.width() - fitted.width()) / 2,
