@@ -14,6 +14,7 @@
 #include "MainWindowCtrl.h"
 #include "MainWindowURLHandler.h"
 #include "MediaPlayerWinCtrl.h"
+#include "NameHold.h"
 #include "QelDeviceHub.h"
 #include "QuitOnSignals.h"
 #include "ResourcePaths.h"
@@ -51,6 +52,9 @@ void removeLeftoversOfEarlierRuns()
         folders << defaultPath << CommonFunUI::dirForPreferencesKey(key);
     folders.removeAll(QString());
     GlobalQueue::async([folders] {
+        // The lock files first: cheap, and a run killed while the slower sweeps below are under way
+        // would otherwise leave its predecessors' locks (and those the sweeps take) for ever.
+        NameHold::removeUnheldLocks();
         TemporaryRun::removeLeftovers(folders);
         if (const int removed = DeviceImportCopies::removeUnused(false))
             IM_Logger::info(QStringLiteral("Removed %1 import copies that nothing uses").arg(removed));
