@@ -712,12 +712,16 @@ TEST(MTWebImageView, ADroppedFileThatIsNoRegularFileIsRefusedAndLeftAsItIs)
     } refusals;
     const QString fifo = QDir::homePath() + QStringLiteral("/Pictures/cover.png");
     ASSERT_TRUE(makeSpecialFile(fifo, SpecialFile::Fifo));
-    MTWebImageView view;
+    // Handed the drop as the drag's end hands it (the application delivers a drop only while a drag runs).
+    struct DropTarget : MTWebImageView
+    {
+        using MTWebImageView::dropEvent;
+    } view;
     view.setDelegate(&refusals);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(fifo)});
     QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &drop);
+    view.dropEvent(&drop);
     EXPECT_TRUE(view.image().isNull());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals.reasons.isEmpty(); }, 10000));
     EXPECT_TRUE(refusals.reasons.first().contains(QStringLiteral("FIFO"))) << refusals.reasons.first().toStdString();

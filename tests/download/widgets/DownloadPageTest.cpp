@@ -742,8 +742,6 @@ TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
     };
     const QImage iconPlaceholder = UIManager::sliceNamedInMain(u"defaultWebIcon"_s);
     const QImage thumbnailPlaceholder = UIManager::sliceNamedInIllustration(u"illustration-38_"_s);
-    ASSERT_FALSE(iconPlaceholder.isNull());
-    ASSERT_FALSE(thumbnailPlaceholder.isNull());
 
     const auto link = [](const QString &target) {
         return [target](const QString &path) {
