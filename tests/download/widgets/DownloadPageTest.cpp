@@ -779,15 +779,14 @@ TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
         const QString thumbnail = support + u"/Thumbnail/%1.jpg"_s.arg(index);
         ASSERT_TRUE(c.make(icon));
         ASSERT_TRUE(c.make(thumbnail));
+        // From the row's making on: it draws its pictures as it is made, too.
+        const Watchdog watchdog(20s, c.what);
         auto task = add(u"https://%1/v"_s.arg(host));
         task->setMediaIcon(icon);
         task->setMediaThumbnail(thumbnail);
         DLoadingItemViewCtr *r = row(index++);
         ASSERT_NE(r, nullptr);
-        {
-            const Watchdog watchdog(20s, c.what);
-            r->mediaDownloadSniffingInProgress(*task, 0.5);
-        }
+        r->mediaDownloadSniffingInProgress(*task, 0.5);
         if (c.shown) {
             EXPECT_EQ(r->webIconPicture().size(), QSize(7, 5));
             EXPECT_EQ(r->thumbnailPicture().size(), QSize(7, 5));
