@@ -266,8 +266,9 @@ void DownloadViewCtrl::theme()
     }
     for (QLabel *label : {m_lblTurboTask, m_stateInfoLable, m_libraryWarning}) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText,
-                         themeColour(label == m_libraryWarning ? "orangeTextColor" : "commonTextColor"));
+        palette.setColor(
+            QPalette::WindowText,
+            themeColour(label == m_libraryWarning ? "color_F9745F" : "commonTextColor")); // the error colour
         label->setPalette(palette);
     }
     m_pasteButton->changeShowArrow(true);
