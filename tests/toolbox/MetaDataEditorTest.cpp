@@ -22,6 +22,7 @@
 #include "ToolBoxItemView.h"
 #include "ToolBoxViewCtrl.h"
 #include "VideoMediaMetaData.h"
+#include "Watchdog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -721,7 +722,11 @@ TEST(MTWebImageView, ADroppedFileThatIsNoRegularFileIsRefusedAndLeftAsItIs)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(fifo)});
     QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    view.dropEvent(&drop);
+    {
+        // A picture opened as it is would never come back from the FIFO's open.
+        const Watchdog watchdog(std::chrono::seconds(20), "a dropped FIFO");
+        view.dropEvent(&drop);
+    }
     EXPECT_TRUE(view.image().isNull());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals.reasons.isEmpty(); }, 10000));
     EXPECT_TRUE(refusals.reasons.first().contains(QStringLiteral("FIFO"))) << refusals.reasons.first().toStdString();
