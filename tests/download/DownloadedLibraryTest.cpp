@@ -177,6 +177,21 @@ protected:
             names << DownloadedViewCtrl::recordOf(node)->fileName();
         return names;
     }
+    // Adds a finished download of clip to the list and waits until its row says the library did not
+    // record it (the library is held, read-only or otherwise refusing).
+    ::testing::AssertionResult addedUnrecorded(const QString &clip)
+    {
+        fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+        list->addDownloadedItem(record(clip));
+        if (QTest::qWaitFor(
+                [&] {
+                    const auto item = list->findDownloadedItembyVideoPath(clip);
+                    return item && item->taskFinishStr() == kUnrecordedNote;
+                },
+                20000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << qPrintable(clip) << " was not shown as unrecorded";
+    }
     QList<std::shared_ptr<DownloadedItem>> stored()
     {
         list->waitForStore();
@@ -298,14 +313,7 @@ TEST_F(DownloadedLibrary, ALibraryThatCannotBeSavedIsListedAndSaysWhyOnce)
         EXPECT_EQ(lib.libraryProblem(), said.first());
 
         const QString clip = file(u"clip.mp4"_s);
-        fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
-        lib.addDownloadedItem(record(clip));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const auto item = lib.findDownloadedItembyVideoPath(clip);
-                return item && item->taskFinishStr() == kUnrecordedNote;
-            },
-            20000));
+        ASSERT_TRUE(addedUnrecorded(clip));
         lib.loadLibrary();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
         EXPECT_EQ(said.size(), 1);
@@ -364,16 +372,9 @@ TEST_F(DownloadedLibrary, AThingInPlaceOfTheJournalIsSetAsideAndTheJournalWritte
     lib.loadLibrary();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
     const QString clip = file(u"clip.mp4"_s);
-    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
     LibraryHeldElsewhere held(dir.filePath(u"db/Library.db"_s));
     ASSERT_TRUE(held.isHeld());
-    lib.addDownloadedItem(record(clip));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const auto item = lib.findDownloadedItembyVideoPath(clip);
-            return item && item->taskFinishStr() == kUnrecordedNote;
-        },
-        20000));
+    ASSERT_TRUE(addedUnrecorded(clip));
     ASSERT_TRUE(QTest::qWaitFor([&] { return isOwnRegularFile(journal); }, 20000));
     QFile written(journal);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -393,16 +394,9 @@ TEST_F(DownloadedLibrary, ADownloadStillUnrecordedAtQuitIsRecordedAtQuitOrTheNex
         DownloadedViewCtrl &lib = makeList();
         lib.loadLibrary();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }));
-        fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
         held.emplace(library);
         EXPECT_TRUE(held->isHeld());
-        lib.addDownloadedItem(record(clip));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                const auto item = lib.findDownloadedItembyVideoPath(clip);
-                return item && item->taskFinishStr() == kUnrecordedNote;
-            },
-            20000));
+        EXPECT_TRUE(addedUnrecorded(clip));
     };
     const auto storedPaths = [&] {
         QStringList paths;
@@ -474,16 +468,9 @@ TEST_F(DownloadedLibrary, AQuitWithTheLibraryHeldWaitsAboutASecondAndSaysWhatItK
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
     ASSERT_EQ(lib.downloadedNodeArr().size(), 5);
     const QString clip = file(u"clip.mp4"_s);
-    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
     LibraryHeldElsewhere held(dir.filePath(u"db/Library.db"_s));
     ASSERT_TRUE(held.isHeld());
-    lib.addDownloadedItem(record(clip));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const auto item = lib.findDownloadedItembyVideoPath(clip);
-            return item && item->taskFinishStr() == kUnrecordedNote;
-        },
-        20000));
+    ASSERT_TRUE(addedUnrecorded(clip));
     // Each of these would wait for the library on its own.
     for (const auto &node : lib.downloadedNodeArr()) {
         const auto item = DownloadedViewCtrl::recordOf(node);
