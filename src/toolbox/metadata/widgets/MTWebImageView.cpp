@@ -59,7 +59,7 @@ void MTWebImageView::setImagePath(const QString &path)
         setImage({});
     } else if (MTImageDownloaderCenter::isLocalFile(path)) {
         m_imagePath = path;
-        show(readPictureFile(path), true);
+        show(OwnImage::readChosen(path), true);
         if (m_delegate)
             m_delegate->imageDidLoaded(m_image);
     } else {
@@ -81,13 +81,6 @@ void MTWebImageView::setImagePath(const QString &path)
     }
     if (changed && m_delegate)
         m_delegate->imagePathDidChange();
-}
-
-QImage MTWebImageView::readPictureFile(const QString &path, QString *error)
-{
-    // Not one of the app's files: whatever is there is only read, never moved. A FIFO would hold the
-    // window in its open until something writes to it, a device would have no end.
-    return OwnImage::readChosen(path, QSize(), error);
 }
 
 QString MTWebImageView::saveImage()
@@ -171,7 +164,7 @@ void MTWebImageView::dropEvent(QDropEvent *event)
     } else if (!event->mimeData()->urls().isEmpty() && event->mimeData()->urls().first().isLocalFile()) {
         const QString path = event->mimeData()->urls().first().toLocalFile();
         QString error;
-        picture = readPictureFile(path, &error);
+        picture = OwnImage::readChosen(path, QSize(), &error);
         if (picture.isNull()) {
             // Said once the drop is over: a message box must not open inside it.
             QTimer::singleShot(0, this, [self = QPointer<MTWebImageView>(this), path, error] {

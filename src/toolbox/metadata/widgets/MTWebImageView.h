@@ -44,11 +44,6 @@ public:
     // for a picture that came from elsewhere, the address while it is still downloading, or empty.
     QString saveImage();
 
-    // A picture file of the user's as a picture: read without blocking and within a bound, and only
-    // when it is a regular file (anything else is refused and left as it is). Null with *error
-    // otherwise.
-    static QImage readPictureFile(const QString &path, QString *error = nullptr);
-
     void imageDownloaderDidStartDownloadImage(const QString &address) override;
     void imageDownloaderDidSuccessDownloadImageData(const QByteArray &data, const QString &address) override;
     void imageDownloaderDidFailedDownloadImage(const QString &address) override;

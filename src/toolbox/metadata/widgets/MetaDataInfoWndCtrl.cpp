@@ -13,6 +13,7 @@
 #include "MetaDataInfoWndCtrlDelegate.h"
 #include "OnlineMetaSearcher.h"
 #include "OnlyNumberFormatter.h"
+#include "OwnImage.h"
 #include "SimpleHUDView.h"
 #include "TSTTextGrowth.h"
 #include "TSTTokenGrowth.h"
@@ -1040,8 +1041,7 @@ void MetaDataInfoWndCtrl::cancel()
     if (m_canceled || m_finished)
         return;
     excuteShowNameDidChanged(m_originName);
-    excuteID3PictureDidChange(m_originImagePath.isEmpty() ? QImage()
-                                                          : MTWebImageView::readPictureFile(m_originImagePath));
+    excuteID3PictureDidChange(OwnImage::readChosen(m_originImagePath));
     m_canceled = true;
     removeMediaFileItem();
     removeMaskEffect();
