@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -32,6 +33,8 @@
 
 #include <QThread>
 #include <QValidator>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -306,9 +309,8 @@ TEST_F(TrimWindow, FrameStepsMoveThePictureOneFrameOfTheSourceEachTime)
         player->emitProgress();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     };
-    const auto readOutOf = [](qint64 ms) {
-        return QString::asprintf("00:00:%02lld:%02lld", ms / 1000 % 60, ms % 1000 / 40);
-    };
+    const auto readOutOf
+        = [](qint64 ms) { return QString::asprintf("00:00:%02lld:%02lld", ms / 1000 % 60, ms % 1000 / 40); };
     // The picture shown is frame n, the play head at its start and the read-out on the play head.
     const auto showsFrame = [&](int n) {
         const qint64 head = timeline().curVernierTime();
@@ -494,6 +496,19 @@ TEST_F(TrimWindow, ClipsAndTimeScaleAreReachableByAssistiveTools)
     scale->valueInterface()->setCurrentValue(1500.0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == 1500; }, 2000));
     EXPECT_DOUBLE_EQ(scale->valueInterface()->maximumValue().toDouble(), 3999.0);
+
+    // The read-outs are heard with their values, not only their names.
+    for (const char *name : {"Current time", "Total time"}) {
+        const QList<QLabel *> labels = window->findChildren<QLabel *>();
+        const auto found = std::find_if(labels.begin(), labels.end(),
+                                        [&](QLabel *label) { return label->accessibleName() == QLatin1String(name); });
+        ASSERT_NE(found, labels.end()) << name;
+        QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(*found);
+        ASSERT_TRUE(readOut) << name;
+        EXPECT_EQ(readOut->text(QAccessible::Name), QLatin1String(name));
+        EXPECT_EQ(readOut->text(QAccessible::Description), (*found)->text()) << name;
+    }
+    EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:01:12"));
 }
 
 TEST_F(TrimWindow, WindowKeysWorkWhereverTheFocusIsButInATimeField)

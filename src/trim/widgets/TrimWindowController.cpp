@@ -38,6 +38,14 @@ namespace {
 
 const QString kMergeStateKey = QStringLiteral("TrimMergeCheckBtnState");
 
+// A read-out keeps its name ("Current time") for screen readers and gives its value as the
+// description, which they read after the name.
+void showReadOut(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
+}
+
 TrimWindowController::PlayerFactory &playerFactory()
 {
     static TrimWindowController::PlayerFactory factory;
@@ -305,7 +313,7 @@ void TrimWindowController::beginRun(const IM_MediaItemPtr &item, const QRect &pa
     setSliderMinimum(m_timelineViewCtrl->timelineScaleValue());
     setSliderValue(m_timelineViewCtrl->timelineScaleValue());
     resetTimeRead();
-    m_totalTime->setText(QStringLiteral("/ ") + GetTimeString(m_playerViewCtrl->length()));
+    showReadOut(m_totalTime, QStringLiteral("/ ") + GetTimeString(m_playerViewCtrl->length()));
     setWindowTitle(QStringLiteral("%1 - %2").arg(Localizer::string(QStringLiteral("Clip")), m_item->dstTitle()));
     m_timelineViewCtrl->timelineView()->setFocus();
     m_bPlayerInited = false;
@@ -335,7 +343,7 @@ void TrimWindowController::resetTimeRead()
 {
     m_shownMs = 0;
     m_frameStepTarget.reset();
-    m_currentTime->setText(QStringLiteral("00:00:00:00"));
+    showReadOut(m_currentTime, QStringLiteral("00:00:00:00"));
     for (QLineEdit *field : timeFields())
         field->setText(TrimTimeFields::twoDigits(0));
 }
@@ -532,7 +540,7 @@ void TrimWindowController::timelineUpdateSplitEnabled(bool enabled)
 
 void TrimWindowController::timelineUpdateTrimed()
 {
-    m_totalTime->setText(QStringLiteral("/ ") + GetTimeString(m_playerViewCtrl->length()));
+    showReadOut(m_totalTime, QStringLiteral("/ ") + GetTimeString(m_playerViewCtrl->length()));
     m_outputPreview->update();
 }
 
@@ -570,9 +578,10 @@ void TrimWindowController::updateTrimTimeText(double seconds)
     m_txtTrimMinute->setText(TrimTimeFields::twoDigits(f.minutes));
     m_txtTrimSecond->setText(TrimTimeFields::twoDigits(f.seconds));
     m_txtTrimMillisecond->setText(TrimTimeFields::twoDigits(f.frames));
-    m_currentTime->setText(QStringLiteral("%1:%2:%3:%4")
-                               .arg(TrimTimeFields::twoDigits(f.hours), TrimTimeFields::twoDigits(f.minutes),
-                                    TrimTimeFields::twoDigits(f.seconds), TrimTimeFields::twoDigits(f.frames)));
+    showReadOut(m_currentTime,
+                QStringLiteral("%1:%2:%3:%4")
+                    .arg(TrimTimeFields::twoDigits(f.hours), TrimTimeFields::twoDigits(f.minutes),
+                         TrimTimeFields::twoDigits(f.seconds), TrimTimeFields::twoDigits(f.frames)));
 }
 
 void TrimWindowController::acceptTrimPeriod()
