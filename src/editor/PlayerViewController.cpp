@@ -143,13 +143,12 @@ void PlayerViewController::playOrPause()
     } else {
         if (m_hasDoFrame) {
             // A frame step moved the picture without moving the play position: continue from the
-            // frame on screen.
-            m_player->setSeeking(true);
+            // frame on screen. On time, not on a key frame: with key frames seconds apart that would
+            // start the play seconds away from the picture.
             if (m_player->trimsPlayMode())
                 m_player->seekVirtualPlayTime(m_player->virtualProgressTime());
             else
                 m_player->seekRealPlayTime(m_player->realProgressTime());
-            m_player->setSeeking(false);
             m_hasDoFrame = false;
         }
         m_player->resume();
@@ -267,7 +266,6 @@ void PlayerViewController::changePosValue(qint64 position)
 
 void PlayerViewController::dragStateChanged(bool dragging, qint64 position)
 {
-    (void)position;
     if (!m_player)
         return;
     if (dragging) {
@@ -277,9 +275,12 @@ void PlayerViewController::dragStateChanged(bool dragging, qint64 position)
             m_isPauseSeek = true;
         }
     } else {
+        // The drag's seeks went to key frames, for speed: where it ends, the picture at the time let
+        // go of is shown (with key frames seconds apart the last key frame can be far from it).
+        m_player->setSeeking(false);
+        changePosValue(position);
         if (m_isPauseSeek)
             m_player->resume();
-        m_player->setSeeking(false);
         m_isPauseSeek = false;
     }
     Q_EMIT stateChanged();

@@ -118,7 +118,13 @@ TEST_F(PlayerViewControllerTest, SeeksDragsAndFrameSteps)
     controller.dragStateChanged(true, 500);
     EXPECT_TRUE(controller.isPause());
     EXPECT_TRUE(player->seeking);
-    controller.dragStateChanged(false, 500);
+    // The drag's own seeks may land on key frames; where it is let go the picture is sought on time.
+    const qsizetype exactBeforeDrag = player->exactSeeks.size();
+    controller.changePosValue(1500);
+    EXPECT_EQ(player->exactSeeks.size(), exactBeforeDrag);
+    controller.dragStateChanged(false, 1500);
+    ASSERT_EQ(player->exactSeeks.size(), exactBeforeDrag + 1);
+    EXPECT_EQ(player->exactSeeks.last(), 1.5);
     EXPECT_TRUE(controller.isPlay());
     EXPECT_FALSE(player->seeking);
     controller.playOrPause();
@@ -134,6 +140,8 @@ TEST_F(PlayerViewControllerTest, SeeksDragsAndFrameSteps)
     controller.playOrPause();
     ASSERT_EQ(player->virtualSeeks.size(), seeks + 1);
     EXPECT_EQ(player->virtualSeeks.last(), 1.2);
+    ASSERT_FALSE(player->exactSeeks.isEmpty());
+    EXPECT_EQ(player->exactSeeks.last(), 1.2) << "on time, not to a key frame";
     EXPECT_TRUE(controller.isPlay());
     // Without a frame step, no seek.
     controller.playOrPause();

@@ -24,14 +24,6 @@ using Spans = QList<QPair<qint64, qint64>>;
 
 namespace {
 
-void sendMouse(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers mods = {})
-{
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, mods);
-    QApplication::sendEvent(target, &event);
-}
-
 class TimelineMouse : public TrimWindowFixture
 {
 protected:

@@ -2,13 +2,16 @@
 // by guessing (transport and program streams): a typed time inside a group keeps its read-out and
 // shows its picture, the frame buttons move one frame from there both ways, and a cut falls on the
 // typed time. The clips show their frame numbers.
+#include "CustomSliderBar.h"
 #include "IM_MediaItem.h"
 #include "LongGopClips.h"
 #include "MGHoverButton.h"
 #include "MediaProbe.h"
 #include "MpvEffectPlayer.h"
 #include "PlayerControlStrip.h"
+#include "ScaleAndVernierView.h"
 #include "TestMedia.h"
+#include "TimelineViewController.h"
 #include "TrimTestItems.h"
 #include "TrimWindowController.h"
 #include "TrimWindowTestSupport.h"
@@ -69,6 +72,28 @@ protected:
             << readOut.toStdString() << " with frame " << frame;
     }
 
+    // Let go of a drag at ms: the picture shown is the source's frame at that time (the one showing
+    // then, or the next where the time falls between two), and the read-out names that frame.
+    ::testing::AssertionResult settlesNear(qint64 ms)
+    {
+        const int at = frameFrom(ms / 1000.0);
+        const auto readOutFrame = [&] {
+            const QStringList parts = window->currentTimeText().split(QLatin1Char(':'));
+            return parts.size() == 4 ? parts.at(2).toInt() * 25 + parts.at(3).toInt() : -1;
+        };
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                const int shown = shownFrame();
+                return (shown == at || shown == at - 1) && readOutFrame() == shown;
+            },
+            kWait);
+        if (settled)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "let go at " << ms << " ms: read-out " << window->currentTimeText().toStdString() << " with frame "
+            << shownFrame() << ", not frame " << at;
+    }
+
     void typeTime(const QString &seconds, const QString &frames)
     {
         const QList<QLineEdit *> fields = window->timeFields();
@@ -121,6 +146,21 @@ TEST_P(TrimLongGop, TypedTimesStepsAndACutLandOnTheirFrame)
         frame += step;
         ASSERT_TRUE(settlesOn(frame, readOutOf(frame)));
     }
+
+    // Drags inside the group, of the preview's bar and of the play head's knob on the time scale.
+    window->resize(900, 640);
+    CustomSliderBar *bar = window->playerStrip()->progressBar();
+    const int barY = bar->height() / 2;
+    const QPoint barTo(int(bar->pointXFromTime(6600)), barY);
+    dragMouse(bar, QPoint(int(bar->pointXFromTime(bar->pos())), barY), barTo);
+    ASSERT_TRUE(settlesNear(bar->timeFromPointX(barTo.x())));
+    TimelineViewController *timeline = window->timelineViewCtrl();
+    ScaleAndVernierView *scale = timeline->scaleAndVernierView();
+    const QPoint knob = scale->knobRect().center();
+    dragMouse(scale, knob, QPoint(knob.x() - (timeline->timeToPixel(6600) - timeline->timeToPixel(2600)), knob.y()));
+    ASSERT_TRUE(settlesNear(timeline->curVernierTime()));
+    EXPECT_NEAR(double(timeline->curVernierTime()), 2600.0, 400.0);
+
     typeTime(QStringLiteral("04"), QStringLiteral("00"));
     ASSERT_TRUE(settlesOn(frameFrom(4.0), QStringLiteral("00:00:04:00")));
 

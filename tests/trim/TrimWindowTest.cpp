@@ -657,11 +657,8 @@ TEST_F(TrimWindow, TimeScaleClicksSeekOnReleaseAndDragsZoom)
     open(item(60.0));
     window->resize(900, 640);
     ScaleAndVernierView *scale = timeline().scaleAndVernierView();
-    const auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(pos), QPointF(scale->mapToGlobal(pos)),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
-        QApplication::sendEvent(scale, &event);
-    };
+    const auto send
+        = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) { sendMouse(scale, type, pos, buttons); };
     const int y = scale->height() / 2;
     // A click beside the knob, with a small wobble, moves the play head at the release.
     const int x = timeline().timeToPixel(20000);

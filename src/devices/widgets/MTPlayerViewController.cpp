@@ -452,14 +452,17 @@ void MTPlayerViewController::playSliderBarDidStartDragging(PlaySliderBar &)
         m_player->pause();
 }
 
-void MTPlayerViewController::playSliderBarDidStopDragging(PlaySliderBar &)
+void MTPlayerViewController::playSliderBarDidStopDragging(PlaySliderBar &slider)
 {
     IM_Logger::debug(QStringLiteral("player slider Did Stop Dragging"));
     if (!m_player)
         return;
+    // The drag's seeks went to key frames, for speed: where it ends, the picture at the time let go of
+    // is shown.
+    m_player->setSeeking(false);
+    playSliderBarDidChangeValue(slider, slider.value());
     if (std::exchange(m_pauseAndSeek, false))
         m_player->resume();
-    m_player->setSeeking(false);
     syncPlayOrPauseButton();
 }
 

@@ -341,6 +341,7 @@ TEST_F(PreviewPlayer, DraggingTheSliderPausesOnlyWhatPlays)
     const int y = int(slider->trackRect().center().y());
     const QPoint middle(int(slider->trackRect().center().x()), y);
 
+    const qsizetype exactBefore = fake->exactSeeks.size();
     QTest::mousePress(slider, Qt::LeftButton, {}, middle);
     EXPECT_TRUE(fake->isPause());
     EXPECT_TRUE(fake->seeking);
@@ -349,6 +350,9 @@ TEST_F(PreviewPlayer, DraggingTheSliderPausesOnlyWhatPlays)
     QTest::mouseRelease(slider, Qt::LeftButton, {}, middle);
     EXPECT_TRUE(fake->isPlay());
     EXPECT_FALSE(fake->seeking);
+    // The drag's seeks may land on key frames; let go, the picture at the slider's time is sought on time.
+    ASSERT_EQ(fake->exactSeeks.size(), exactBefore + 1);
+    EXPECT_NEAR(fake->exactSeeks.last(), 5, 0.2);
 
     controller->playOrPauseButton()->click();
     ASSERT_TRUE(fake->isPause());

@@ -29,6 +29,8 @@ public:
     QStringList calls; // transport and audio calls by name, in order
     QList<double> virtualSeeks;
     QList<double> realSeeks;
+    // Of the seeks above, those asked on time (not while a drag's seeks may land on key frames).
+    QList<double> exactSeeks;
     int colourEdits = 0;
     int pictureEdits = 0;
     int volumeEdits = 0;
@@ -88,11 +90,15 @@ public:
     void seekVirtualPlayTime(double seconds) override
     {
         virtualSeeks.append(seconds);
+        if (!seeking)
+            exactSeeks.append(seconds);
         position = std::clamp(seconds, 0.0, virtualLength());
     }
     void seekRealPlayTime(double seconds) override
     {
         realSeeks.append(seconds);
+        if (!seeking)
+            exactSeeks.append(seconds);
         position = std::clamp(seconds, 0.0, length());
     }
     double virtualProgressTime() const override { return position; }
