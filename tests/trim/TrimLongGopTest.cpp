@@ -1,7 +1,8 @@
 // The trim window with the real preview on clips whose key frames lie 10 s apart, in containers sought
 // by guessing (transport and program streams): a typed time inside a group keeps its read-out and
-// shows its picture, the frame buttons move one frame from there both ways, and a cut falls on the
-// typed time. The clips show their frame numbers.
+// shows its picture, the frame buttons move one frame from there both ways, drags of the play head
+// and of the preview's bar end on the picture let go of, play goes on from the frame shown, and a cut
+// falls on the typed time. The clips show their frame numbers.
 #include "CustomSliderBar.h"
 #include "IM_MediaItem.h"
 #include "LongGopClips.h"
@@ -147,19 +148,38 @@ TEST_P(TrimLongGop, TypedTimesStepsAndACutLandOnTheirFrame)
         ASSERT_TRUE(settlesOn(frame, readOutOf(frame)));
     }
 
-    // Drags inside the group, of the preview's bar and of the play head's knob on the time scale.
+    // Drags inside the groups, of the play head's knob on the time scale and of the preview's bar.
     window->resize(900, 640);
-    CustomSliderBar *bar = window->playerStrip()->progressBar();
-    const int barY = bar->height() / 2;
-    const QPoint barTo(int(bar->pointXFromTime(6600)), barY);
-    dragMouse(bar, QPoint(int(bar->pointXFromTime(bar->pos())), barY), barTo);
-    ASSERT_TRUE(settlesNear(bar->timeFromPointX(barTo.x())));
     TimelineViewController *timeline = window->timelineViewCtrl();
     ScaleAndVernierView *scale = timeline->scaleAndVernierView();
     const QPoint knob = scale->knobRect().center();
-    dragMouse(scale, knob, QPoint(knob.x() - (timeline->timeToPixel(6600) - timeline->timeToPixel(2600)), knob.y()));
+    dragMouse(
+        scale, knob,
+        QPoint(knob.x() + timeline->timeToPixel(10600) - timeline->timeToPixel(timeline->curVernierTime()), knob.y()));
     ASSERT_TRUE(settlesNear(timeline->curVernierTime()));
-    EXPECT_NEAR(double(timeline->curVernierTime()), 2600.0, 400.0);
+    EXPECT_NEAR(double(timeline->curVernierTime()), 10600.0, 400.0);
+    CustomSliderBar *bar = window->playerStrip()->progressBar();
+    const int barY = bar->height() / 2;
+    const QPoint barTo(int(bar->pointXFromTime(2600)), barY);
+    dragMouse(bar, QPoint(int(bar->pointXFromTime(bar->pos())), barY), barTo);
+    ASSERT_TRUE(settlesNear(bar->timeFromPointX(barTo.x())));
+
+    // Play after a drag and steps goes on from the frame shown.
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(next, Qt::LeftButton);
+    const auto readOutMs = [&] {
+        const QStringList parts = window->currentTimeText().split(QLatin1Char(':'));
+        return parts.size() == 4 ? parts.at(2).toInt() * 1000 + parts.at(3).toInt() * 40 : -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == readOutMs() / 40 && !window->playerViewCtrl()->isPlay(); },
+                                kWait));
+    const int before = readOutMs();
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(readOutMs() - before) >= 400; }, kWait));
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    const int played = readOutMs();
+    EXPECT_GT(played, before) << "played from " << window->currentTimeText().toStdString();
+    EXPECT_LT(played, before + 4000) << "played from " << window->currentTimeText().toStdString();
 
     typeTime(QStringLiteral("04"), QStringLiteral("00"));
     ASSERT_TRUE(settlesOn(frameFrom(4.0), QStringLiteral("00:00:04:00")));
