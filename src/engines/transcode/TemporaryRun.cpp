@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <QUuid>
 
 #include <map>
@@ -55,12 +54,11 @@ bool TemporaryRun::isTemporaryName(const QString &fileName)
 
 int TemporaryRun::removeLeftovers(const QStringList &folders)
 {
-    int removed = 0;
+    // The files of each run, from every folder, so that a run is taken over, cleared and let go in
+    // one go: taking one over makes its lock file, and a sweep that held every run it took until
+    // the end would leave a lock file for each of them when it is killed midway.
+    std::map<QString, QStringList> filesOfRun;
     QStringList seen;
-    // Runs taken over by this sweep, kept until it is done (several files share a run), and those
-    // that someone holds.
-    std::map<QString, NameHold> taken;
-    QSet<QString> held;
     for (const QString &folder : folders) {
         const QString canonical = QFileInfo(folder).canonicalFilePath();
         if (canonical.isEmpty() || seen.contains(canonical))
@@ -69,21 +67,21 @@ int TemporaryRun::removeLeftovers(const QStringList &folders)
         const QDir dir(canonical);
         const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
         for (const QFileInfo &entry : entries) {
-            // A run that an instance holds (this one included) may still be writing, or paused.
             const QString tag = tagOf(entry.fileName());
-            if (tag.isEmpty() || held.contains(tag))
-                continue;
-            if (!taken.count(tag)) {
-                NameHold hold = NameHold::tryTake(holdName(tag));
-                if (!hold) {
-                    held.insert(tag);
-                    continue;
-                }
-                taken.emplace(tag, std::move(hold));
-            }
-            if (QFile::remove(entry.absoluteFilePath())) {
+            if (!tag.isEmpty())
+                filesOfRun[tag] << entry.absoluteFilePath();
+        }
+    }
+    int removed = 0;
+    for (const auto &[tag, files] : filesOfRun) {
+        // A run that an instance holds (this one included) may still be writing, or paused.
+        const NameHold hold = NameHold::tryTake(holdName(tag));
+        if (!hold)
+            continue;
+        for (const QString &path : files) {
+            if (QFile::remove(path)) {
                 ++removed;
-                IM_Logger::info(QStringLiteral("Removed the leftover temporary file %1").arg(entry.absoluteFilePath()));
+                IM_Logger::info(QStringLiteral("Removed the leftover temporary file %1").arg(path));
             }
         }
     }

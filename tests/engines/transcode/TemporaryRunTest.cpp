@@ -2,11 +2,18 @@
 // lives, and taken by the start-up sweep once nobody holds them.
 #include "TemporaryRun.h"
 #include "ConvertArgumentBuilder.h"
+#include "NameHold.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include <dirent.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +47,23 @@ QStringList filesOfRun(const QString &folder, const QString &tag)
             output + QStringLiteral(".passlog-0.log.mbtree"),
             output + QStringLiteral(".passlog-0.log.temp"),
             output + QStringLiteral(".passlog-0.log.mbtree.temp")};
+}
+
+// How many run locks ("convert-*.lock") the locks folder holds now; read directly, as it is read
+// over and over while a sweep works.
+int runLocksNow(const QByteArray &locksFolder)
+{
+    DIR *dir = ::opendir(locksFolder.constData());
+    if (!dir)
+        return 0;
+    int count = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith("convert-") && name.endsWith(".lock"))
+            ++count;
+    }
+    ::closedir(dir);
+    return count;
 }
 
 } // namespace
@@ -86,4 +110,40 @@ TEST(TemporaryRun, TheSweepTakesEveryFileOfARunNobodyHoldsAndLeavesTheRest)
     EXPECT_FALSE(live.isHeld());
     EXPECT_EQ(TemporaryRun::removeLeftovers({out.path()}), liveFiles.size());
     EXPECT_EQ(sortedNamesIn(out.path()), (QStringList {QStringLiteral(".hidden"), QStringLiteral("clip.mp4")}));
+}
+
+// Taking a run over makes its lock file, and a sweep is killed as easily as any other part of a start:
+// what the sweep holds at any moment is what a kill then leaves behind. It lets go of each run once its
+// files are gone, so that is one lock file at most, whatever the number of runs it clears.
+TEST(TemporaryRun, TheSweepHoldsOneRunAtATime)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    NameHold::removeUnheldLocks();
+    const QByteArray locks = QFile::encodeName(NameHold::locksFolder());
+    ASSERT_EQ(runLocksNow(locks), 0);
+    // Many runs, each with its output and a side file, so that the sweep takes a while.
+    const int runs = 400;
+    for (int run = 0; run < runs; ++run) {
+        const QString tag = QStringLiteral("%1").arg(run, 10, 16, QLatin1Char('0'));
+        const QString output
+            = ConvertArgumentBuilder::temporaryPathFor(out.filePath(QStringLiteral("clip%1.mp4").arg(run)), tag);
+        makeEmptyFile(output);
+        makeEmptyFile(output + QStringLiteral(".ffconcat"));
+    }
+
+    std::atomic<bool> sweeping {true};
+    int mostHeld = 0;
+    std::thread watcher([&] {
+        while (sweeping)
+            mostHeld = std::max(mostHeld, runLocksNow(locks));
+    });
+    const int removed = TemporaryRun::removeLeftovers({out.path()});
+    sweeping = false;
+    watcher.join();
+
+    EXPECT_EQ(removed, 2 * runs);
+    EXPECT_TRUE(sortedNamesIn(out.path()).isEmpty());
+    EXPECT_LE(mostHeld, 1) << "a sweep killed at that moment would have left that many lock files";
+    EXPECT_EQ(runLocksNow(locks), 0);
 }
