@@ -214,6 +214,43 @@ TEST(OwnFile, ALinkThatNamesNothingIsSetAsideBeforeAFileIsWrittenWhole)
     EXPECT_TRUE(setAsideBeside(linked).isEmpty());
 }
 
+// SQLite refuses a whole library, in every run, when it may not read the database or one of the files
+// it keeps beside it: such a file is set aside as any other thing that cannot be opened, and the library
+// is made or opened anew. A file that may be read but not written stays: what it holds is still listed.
+// Run as a user that permissions stop, as root reads any file.
+TEST(OwnFile, ADatabaseFileThatMayNotBeReadIsSetAsideAndOneThatMayBeReadStays)
+{
+    const struct
+    {
+        const char *suffix;
+        QFileDevice::Permissions permissions;
+        bool setAside;
+    } cases[] = {
+        {"", {}, true},
+        {"-journal", {}, true},
+        {"-wal", {}, true},
+        {"-shm", {}, true},
+        {"", QFileDevice::ReadOwner, false},
+        {"-wal", QFileDevice::ReadOwner, false},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "Library.db" << c.suffix << ", permissions " << int(c.permissions));
+        const QString folder = QDir::homePath() + QStringLiteral("/own-database-%1").arg(index++);
+        const QString database = folder + QStringLiteral("/Library.db");
+        const QString path = database + QLatin1String(c.suffix);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeFileAtomically(path, "kept"));
+        ASSERT_TRUE(QFile::setPermissions(path, c.permissions));
+        Unprivileged::handOver(folder.toStdString());
+        const Unprivileged::Result run
+            = Unprivileged::run([&](std::string &) { return OwnFile::clearSpecialDatabase(database) ? 1 : 0; }, 30);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(setAsideBeside(path).size(), c.setAside ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(path), !c.setAside);
+    }
+}
+
 // A file the person chose is not the app's: it is read only when it is a regular file, and anything
 // else is refused where it is, untouched (nothing set aside), at once.
 TEST(OwnFile, AChosenFileThatIsNoRegularFileIsRefusedAndLeftAsItIs)
