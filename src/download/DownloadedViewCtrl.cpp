@@ -21,6 +21,7 @@
 #include "Localizer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "OwnFile.h"
 #include "QelTranscodeKit.h"
 #include "ThumbnailCenter.h"
 #include "UserDefaults.h"
@@ -1578,7 +1579,7 @@ void DownloadedViewCtrl::requestThumbnail(const DownloadedItem &item)
 {
     if (item.filePath().isEmpty() || !libraryFileExists(item.filePath()))
         return;
-    if (!item.thumbnailPath().isEmpty() && QFileInfo::exists(item.thumbnailPath()))
+    if (!item.thumbnailPath().isEmpty() && OwnFile::present(item.thumbnailPath()))
         return;
     ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item.filePath(), this, kThumbnailSize);
 }
@@ -1630,7 +1631,9 @@ void DownloadedViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbna
     QDir().mkpath(folder);
     const QString target = folder + QLatin1Char('/') + QFileInfo(picked).fileName();
     if (picked != target) {
-        QFile::remove(target);
+        // What is there but a picture of ours is set aside, not removed; one of ours is replaced.
+        if (OwnFile::clearSpecial(target))
+            QFile::remove(target);
         QFile::rename(picked, target);
     }
     if (const Node node = findDownloadedNodebyVideoPath(mediaPath)) {

@@ -142,6 +142,15 @@ bool clearSpecial(const QString &path)
     return S_ISREG(st.st_mode) || setAside(path, st.st_mode);
 }
 
+bool present(const QString &path)
+{
+    clearSpecial(path);
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
 bool clearSpecialDatabase(const QString &path)
 {
     // SQLite refuses the whole library, for every run to come, when it may not read one of these files:
