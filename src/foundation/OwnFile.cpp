@@ -142,6 +142,19 @@ bool clearSpecial(const QString &path)
     return S_ISREG(st.st_mode) || setAside(path, st.st_mode);
 }
 
+bool setAsideWhatever(const QString &path)
+{
+    // What is no regular file is dealt with as everywhere else; a regular file (or a link to one) is
+    // what is left.
+    if (!clearSpecial(path))
+        return false;
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0
+        || setAside(path, describe(path, QStringLiteral("a regular file")), false);
+}
+
 bool present(const QString &path)
 {
     clearSpecial(path);

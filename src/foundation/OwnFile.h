@@ -27,6 +27,11 @@ namespace OwnFile {
 // folder there gives false).
 bool clearSpecial(const QString &path);
 
+// Sets aside whatever is at path, a regular file too (a folder is left, with one log line, as above).
+// For a name the app keeps something other than a file under (a socket): what else lies there is set
+// aside rather than removed. True when the name is free now.
+bool setAsideWhatever(const QString &path);
+
 // Whether something is at path for a read of a file the app keeps only when it is there: what is
 // neither a regular file nor a folder is set aside first, as the read would, so that a link that names
 // nothing (to which QFileInfo::exists() says no) is not left in place for good.
