@@ -17,8 +17,8 @@
 #include "NotificationCenter.h"
 #include "ObserverToken.h"
 #include "PlaylistHeaderLook.h"
-#include "SpecialFiles.h"
 #include "TestMedia.h"
+#include "ThingsInPlace.h"
 #include "ThumbnailCenter.h"
 #include "ThumbnailTarget.h"
 #include "UserDefaults.h"
@@ -523,6 +523,42 @@ TEST_F(DownloadedLibrary, AFinishedDownloadGetsItsThumbnailAtOnceInTheDataFolder
     EXPECT_FALSE(QDir(QDir::homePath() + u"/Library"_s).exists());
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored().first()->thumbnailPath(), item->thumbnailPath());
+}
+
+// What lies where a finished download's picture is kept, and is no picture of ours, is set aside rather
+// than passed over or removed: a link that names nothing in place of its stored picture (a new one is
+// asked for), and a FIFO under the new picture's name (the picture takes the name). Nothing is made
+// where the link points.
+TEST_F(DownloadedLibrary, ThingsInPlaceOfADownloadsPicturesAreSetAside)
+{
+    auto center = std::make_unique<RecordingThumbnails>();
+    RecordingThumbnails &thumbnails = *center;
+    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    DownloadedViewCtrl &lib = makeList();
+    const QString clip = file(u"clip.mp4"_s);
+    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+    const QString stored = DownloadedViewCtrl::thumbnailFolder() + u"/stored.jpg"_s;
+    ASSERT_TRUE(makeThing(stored, Thing::DanglingLink));
+    const auto item = record(clip);
+    item->setThumbnailPath(stored);
+    lib.addDownloadedItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1 && !lib.isMeasuring(); }));
+    EXPECT_EQ(thumbnails.requested, QStringList {clip});
+    EXPECT_TRUE(setAsideAsExpected(stored, Thing::DanglingLink));
+    EXPECT_TRUE(noLinkTargetTouched(stored));
+
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString made = dir.filePath(u"made.jpg"_s);
+    ASSERT_TRUE(picture.save(made));
+    const QString target = DownloadedViewCtrl::thumbnailFolder() + u"/made.jpg"_s;
+    ASSERT_TRUE(makeThing(target, Thing::Fifo));
+    thumbnails.pictures.insert(clip, made);
+    ASSERT_EQ(thumbnails.targets.size(), 1);
+    thumbnails.targets.first()->onThumbnailEnd(clip, 1.0, -1);
+    EXPECT_TRUE(setAsideAsExpected(target, Thing::Fifo));
+    EXPECT_TRUE(isOwnRegularFile(target));
+    EXPECT_EQ(lib.findDownloadedItembyVideoPath(clip)->thumbnailPath(), target);
 }
 
 // Loading the library looks at every record's file and picture (which records to measure, which need a
