@@ -70,7 +70,9 @@ FileCheck &fileCheckForTesting()
     return instance;
 }
 
-bool libraryFileExists(const QString &path)
+// ownFile: a file of the app's own (a record's picture), looked for through the own-file layer, which
+// sets aside what lies in its place and is no file.
+bool libraryFileExists(const QString &path, bool ownFile = false)
 {
     if (path.isEmpty())
         return false;
@@ -80,7 +82,7 @@ bool libraryFileExists(const QString &path)
         if (hook.check)
             return hook.check(path);
     }
-    return QFileInfo::exists(path);
+    return ownFile ? OwnFile::present(path) : QFileInfo::exists(path);
 }
 
 } // namespace
@@ -1600,7 +1602,7 @@ void DownloadedViewCtrl::delayGetThumbnail()
     GlobalQueue::async([self, records] {
         QStringList wanted;
         for (const auto &[file, picture] : records) {
-            if (libraryFileExists(file) && !libraryFileExists(picture))
+            if (libraryFileExists(file) && !libraryFileExists(picture, true))
                 wanted << file;
         }
         if (wanted.isEmpty())

@@ -561,6 +561,31 @@ TEST_F(DownloadedLibrary, ThingsInPlaceOfADownloadsPicturesAreSetAside)
     EXPECT_EQ(lib.findDownloadedItembyVideoPath(clip)->thumbnailPath(), target);
 }
 
+// A stored record's picture is looked for again a while after the library is read: a link that names
+// nothing in its place is set aside then, and a new picture asked for.
+TEST_F(DownloadedLibrary, AStoredRecordsPictureThatIsALinkToNothingIsSetAsideWhenLookedFor)
+{
+    auto center = std::make_unique<RecordingThumbnails>();
+    RecordingThumbnails &thumbnails = *center;
+    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    const QString clip = file(u"clip.mp4"_s);
+    const QString picture = DownloadedViewCtrl::thumbnailFolder() + u"/stored.jpg"_s;
+    ASSERT_TRUE(makeThing(picture, Thing::DanglingLink));
+    const auto item = record(clip);
+    item->setTime(3);
+    item->setStatus(5);
+    item->setThumbnailPath(picture);
+    ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
+    DownloadedViewCtrl &lib = makeList();
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary() && !lib.isMeasuring(); }));
+    lib.delayGetThumbnail();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thumbnails.requested.isEmpty(); }, 20000));
+    EXPECT_EQ(thumbnails.requested, QStringList {clip});
+    EXPECT_TRUE(setAsideAsExpected(picture, Thing::DanglingLink));
+    EXPECT_TRUE(noLinkTargetTouched(picture));
+}
+
 // Loading the library looks at every record's file and picture (which records to measure, which need a
 // picture): that is a disk check or two per record, never on the main thread. The records with a file
 // and without a picture are asked for one, the others not.
