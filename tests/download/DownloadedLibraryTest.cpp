@@ -161,6 +161,14 @@ protected:
         return item;
     }
     // A list whose loader answers from scripts; the records are added directly (already measured).
+    // The thumbnail center the list asks, in place of the real one, for the rest of the test.
+    RecordingThumbnails &recordingThumbnails()
+    {
+        auto center = std::make_unique<RecordingThumbnails>();
+        RecordingThumbnails &thumbnails = *center;
+        ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+        return thumbnails;
+    }
     DownloadedViewCtrl &makeList()
     {
         auto loader = std::make_unique<FakeMediaLoader>();
@@ -531,9 +539,7 @@ TEST_F(DownloadedLibrary, AFinishedDownloadGetsItsThumbnailAtOnceInTheDataFolder
 // where the link points.
 TEST_F(DownloadedLibrary, ThingsInPlaceOfADownloadsPicturesAreSetAside)
 {
-    auto center = std::make_unique<RecordingThumbnails>();
-    RecordingThumbnails &thumbnails = *center;
-    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    RecordingThumbnails &thumbnails = recordingThumbnails();
     DownloadedViewCtrl &lib = makeList();
     const QString clip = file(u"clip.mp4"_s);
     fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
@@ -565,9 +571,7 @@ TEST_F(DownloadedLibrary, ThingsInPlaceOfADownloadsPicturesAreSetAside)
 // nothing in its place is set aside then, and a new picture asked for.
 TEST_F(DownloadedLibrary, AStoredRecordsPictureThatIsALinkToNothingIsSetAsideWhenLookedFor)
 {
-    auto center = std::make_unique<RecordingThumbnails>();
-    RecordingThumbnails &thumbnails = *center;
-    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    RecordingThumbnails &thumbnails = recordingThumbnails();
     const QString clip = file(u"clip.mp4"_s);
     const QString picture = DownloadedViewCtrl::thumbnailFolder() + u"/stored.jpg"_s;
     ASSERT_TRUE(makeThing(picture, Thing::DanglingLink));
