@@ -150,7 +150,7 @@ void keepDamagedFile(const QString &path, const QString &reason)
 QList<std::shared_ptr<DownloadedItem>> readFinishItems(const QString &path)
 {
     QList<std::shared_ptr<DownloadedItem>> records;
-    if (!QFile::exists(path))
+    if (!OwnFile::present(path))
         return records;
     const KeyedUnarchiver::Result result = KeyedUnarchiver::unarchiveFile(path);
     if (!result.ok) {
@@ -442,7 +442,8 @@ void ConverteredViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbn
         return;
     QString target = QDir(thumbnailFolder()).filePath(QFileInfo(picture).fileName());
     if (QFileInfo(target).absoluteFilePath() != QFileInfo(picture).absoluteFilePath()) {
-        QFile::remove(target);
+        // What is there but a picture of ours is set aside, not removed; one of ours is replaced.
+        OwnFile::clearSpecial(target);
         if (!movePicture(picture, target))
             target = picture;
     }

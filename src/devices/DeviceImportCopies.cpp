@@ -4,6 +4,7 @@
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "NameHold.h"
+#include "OwnFile.h"
 #include "PropertyList.h"
 
 #include <QCryptographicHash>
@@ -50,7 +51,7 @@ QString holdName(const QString &path)
 QStringList readList()
 {
     const QString path = DeviceImportCopies::listPath();
-    if (!QFileInfo::exists(path))
+    if (!OwnFile::present(path))
         return {};
     const PropertyList::Result read = PropertyList::read(path);
     if (!read.ok || read.value.typeId() != QMetaType::QVariantList) {

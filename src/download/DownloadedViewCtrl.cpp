@@ -21,6 +21,7 @@
 #include "Localizer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "OwnFile.h"
 #include "QelTranscodeKit.h"
 #include "ThumbnailCenter.h"
 #include "UserDefaults.h"
@@ -69,7 +70,9 @@ FileCheck &fileCheckForTesting()
     return instance;
 }
 
-bool libraryFileExists(const QString &path)
+// ownFile: a file of the app's own (a record's picture), looked for through the own-file layer, which
+// sets aside what lies in its place and is no file.
+bool libraryFileExists(const QString &path, bool ownFile = false)
 {
     if (path.isEmpty())
         return false;
@@ -79,7 +82,7 @@ bool libraryFileExists(const QString &path)
         if (hook.check)
             return hook.check(path);
     }
-    return QFileInfo::exists(path);
+    return ownFile ? OwnFile::present(path) : QFileInfo::exists(path);
 }
 
 } // namespace
@@ -1578,7 +1581,7 @@ void DownloadedViewCtrl::requestThumbnail(const DownloadedItem &item)
 {
     if (item.filePath().isEmpty() || !libraryFileExists(item.filePath()))
         return;
-    if (!item.thumbnailPath().isEmpty() && QFileInfo::exists(item.thumbnailPath()))
+    if (!item.thumbnailPath().isEmpty() && OwnFile::present(item.thumbnailPath()))
         return;
     ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item.filePath(), this, kThumbnailSize);
 }
@@ -1599,7 +1602,7 @@ void DownloadedViewCtrl::delayGetThumbnail()
     GlobalQueue::async([self, records] {
         QStringList wanted;
         for (const auto &[file, picture] : records) {
-            if (libraryFileExists(file) && !libraryFileExists(picture))
+            if (libraryFileExists(file) && !libraryFileExists(picture, true))
                 wanted << file;
         }
         if (wanted.isEmpty())
@@ -1630,7 +1633,9 @@ void DownloadedViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbna
     QDir().mkpath(folder);
     const QString target = folder + QLatin1Char('/') + QFileInfo(picked).fileName();
     if (picked != target) {
-        QFile::remove(target);
+        // What is there but a picture of ours is set aside, not removed; one of ours is replaced.
+        if (OwnFile::clearSpecial(target))
+            QFile::remove(target);
         QFile::rename(picked, target);
     }
     if (const Node node = findDownloadedNodebyVideoPath(mediaPath)) {

@@ -236,7 +236,7 @@ int TemporaryFolders::removeStale()
             ++removed;
     }
     // Locks whose folders are gone (their owner removed the folder, then died).
-    for (const QString &name : root.entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
+    for (const QString &name : root.entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::System | QDir::Hidden)) {
         const QString folder = root.filePath(name.chopped(5));
         if (!isTemporaryFolderName(name.chopped(5)) || QFileInfo::exists(folder))
             continue;

@@ -1,6 +1,7 @@
 #include "KPXGaCollectManager.h"
 
 #include "AppPaths.h"
+#include "OwnFile.h"
 #include "PropertyList.h"
 
 #include <QCryptographicHash>
@@ -274,7 +275,7 @@ void KPXGaCollectManager::collectDeviceInfo(const DeviceFacts &device)
         std::lock_guard lock(deviceListMutex());
         const QString path = deviceListPath();
         QVariantList known;
-        if (QFileInfo::exists(path)) {
+        if (OwnFile::present(path)) {
             known = PropertyList::read(path).value.toList();
         }
         for (const QVariant &entry : std::as_const(known)) {

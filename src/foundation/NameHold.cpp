@@ -19,6 +19,7 @@
 namespace {
 
 const QString kLockSuffix = QStringLiteral(".lock");
+constexpr QDir::Filters kEverything = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
 
 bool isPlainName(const QString &name)
 {
@@ -131,7 +132,9 @@ int NameHold::removeUnheldLocks()
 {
     const QDir folder(locksFolder());
     int removed = 0;
-    for (const QString &name : folder.entryList({QStringLiteral("*") + kLockSuffix}, QDir::Files | QDir::Hidden)) {
+    // Whatever else lies under a lock's name (a FIFO, a link that names nothing, a folder) is met too:
+    // the hold sets it aside, or tells of a folder.
+    for (const QString &name : folder.entryList({QStringLiteral("*") + kLockSuffix}, kEverything)) {
         NameHold hold = onFile(folder.filePath(name), Kind::Exclusive, false);
         if (hold) {
             hold.release();

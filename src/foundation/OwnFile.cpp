@@ -65,7 +65,7 @@ bool setAside(const QString &path, const QString &what, bool folder)
 {
     if (folder) {
         if (!toldBefore(path))
-            IM_Logger::error(QStringLiteral("%1 is %2, not a regular file: left as it is").arg(path, what));
+            IM_Logger::error(QStringLiteral("%1 is %2: left as it is").arg(path, what));
         return false;
     }
     // A link is moved as the link: what it names stays untouched.
@@ -85,6 +85,19 @@ bool setAside(const QString &path, const QString &what, bool folder)
 bool setAside(const QString &path, mode_t mode)
 {
     return setAside(path, describe(path, kindOf(mode)) + QStringLiteral(", not a regular file"), S_ISDIR(mode));
+}
+
+// A file of ours that we may not open (error, from an open that failed) would stop every use of it for
+// good: it is set aside (kept for the person to look into) and a new one may take its place. True when
+// it was.
+bool setAsideForbidden(const QString &path, int error)
+{
+    struct stat st
+    {
+    };
+    return (error == EACCES || error == EPERM) && ::lstat(QFile::encodeName(path).constData(), &st) == 0
+        && setAside(path, describe(path, QStringLiteral("a file that cannot be opened (%1)").arg(errnoText(error))),
+                    false);
 }
 
 int openFlags(QIODevice::OpenMode mode)
@@ -129,11 +142,45 @@ bool clearSpecial(const QString &path)
     return S_ISREG(st.st_mode) || setAside(path, st.st_mode);
 }
 
+bool setAsideWhatever(const QString &path)
+{
+    // What is no regular file is dealt with as everywhere else; a regular file (or a link to one) is
+    // what is left.
+    if (!clearSpecial(path))
+        return false;
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0
+        || setAside(path, describe(path, QStringLiteral("a regular file")), false);
+}
+
+bool present(const QString &path)
+{
+    clearSpecial(path);
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
 bool clearSpecialDatabase(const QString &path)
 {
+    // SQLite refuses the whole library, for every run to come, when it may not read one of these files:
+    // such a file is set aside as well.
+    const auto clear = [](const QString &name) {
+        if (!clearSpecial(name))
+            return false;
+        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        else
+            setAsideForbidden(name, errno);
+        return true;
+    };
     for (const char *companion : {"-journal", "-wal", "-shm"})
-        clearSpecial(path + QLatin1String(companion));
-    return clearSpecial(path);
+        clear(path + QLatin1String(companion));
+    return clear(path);
 }
 
 int openDescriptor(const QString &path, int flags, unsigned mode)
@@ -157,17 +204,7 @@ int openDescriptor(const QString &path, int flags, unsigned mode)
             const int error = errno;
             // A FIFO or socket put there meanwhile refuses a non-blocking writer (ENXIO), and a link
             // or file may have come between the two opens: look again.
-            if (error == ENXIO || (create && error == EEXIST))
-                continue;
-            // A file of ours that we may not open would stop this use of it for good: it is set aside
-            // (kept for the person to look into) and a new one takes its place.
-            struct stat st
-            {
-            };
-            if ((error == EACCES || error == EPERM) && ::lstat(native.constData(), &st) == 0
-                && setAside(path,
-                            describe(path, QStringLiteral("a file that cannot be opened (%1)").arg(errnoText(error))),
-                            false))
+            if (error == ENXIO || (create && error == EEXIST) || setAsideForbidden(path, error))
                 continue;
             errno = error;
             return -1;

@@ -27,8 +27,19 @@ namespace OwnFile {
 // folder there gives false).
 bool clearSpecial(const QString &path);
 
+// Sets aside whatever is at path, a regular file too (a folder is left, with one log line, as above).
+// For a name the app keeps something other than a file under (a socket): what else lies there is set
+// aside rather than removed. True when the name is free now.
+bool setAsideWhatever(const QString &path);
+
+// Whether something is at path for a read of a file the app keeps only when it is there: what is
+// neither a regular file nor a folder is set aside first, as the read would, so that a link that names
+// nothing (to which QFileInfo::exists() says no) is not left in place for good.
+bool present(const QString &path);
+
 // As clearSpecial() for an SQLite database at path and the files SQLite keeps beside it ("-journal",
-// "-wal", "-shm"), which it opens itself, blocking. True when the database's own name is usable.
+// "-wal", "-shm"), which it opens itself, blocking; a regular file among them that may not be read is
+// set aside too. True when the database's own name is usable.
 bool clearSpecialDatabase(const QString &path);
 
 // Opens path (mode as for QFile; WriteOnly creates a missing file, private to the user) once it is a

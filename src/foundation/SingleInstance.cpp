@@ -2,9 +2,11 @@
 
 #include "AppPaths.h"
 #include "NameHold.h"
+#include "OwnFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -15,6 +17,8 @@
 #include <QtEndian>
 
 #include <optional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -174,8 +178,15 @@ bool SingleInstance::tryListen()
                 return false; // a live instance answers
             }
         }
-        // Nobody answers: the socket was left by an instance that crashed.
-        QLocalServer::removeServer(m_path);
+        // Nobody answers: the socket was left by an instance that crashed, and goes. Anything else under
+        // its name (a FIFO, a link, a file) is not for this start to delete: it is set aside.
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+            QLocalServer::removeServer(m_path);
+        else
+            OwnFile::setAsideWhatever(m_path);
         if (!server->listen(m_path)) {
             qWarning("Single instance: cannot listen on %s: %s", qUtf8Printable(m_path),
                      qUtf8Printable(server->errorString()));

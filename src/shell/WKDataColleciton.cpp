@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "GaCollectManager.h"
 #include "KPXGaCollectManager.h"
+#include "OwnFile.h"
 #include "PropertyList.h"
 #include "SerialQueue.h"
 #include "UserDefaults.h"
@@ -292,7 +293,7 @@ QString WKDataColleciton::deviceSnPath()
 
 QStringList WKDataColleciton::knownDeviceKeys() const
 {
-    if (!QFileInfo::exists(deviceSnPath()))
+    if (!OwnFile::present(deviceSnPath()))
         return {};
     return PropertyList::read(deviceSnPath()).value.toStringList();
 }

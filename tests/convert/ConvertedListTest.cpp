@@ -2,10 +2,14 @@
 #include "ConverteredViewCtrl.h"
 #include "KeyedUnarchiver.h"
 #include "SparseFile.h"
+#include "ThingsInPlace.h"
+#include "ThumbnailCenter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -205,6 +209,45 @@ TEST_F(ConvertedList, AnOversizedFileIsRenamedAsideNotCopied)
     EXPECT_TRUE(kept.first().startsWith(QStringLiteral("ConverterFinishItem.plist.corrupt-")));
     EXPECT_EQ(inodeOf(folder.filePath(kept.first())), inode) << "renamed, not copied";
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The list's own files meet things laid in their place as every own file does: a link that names
+// nothing as the list file is set aside as the list is read (nothing made where it points), and a FIFO
+// under the name an entry's new picture takes is set aside, not removed, and the picture takes the name.
+TEST_F(ConvertedList, ThingsInPlaceOfItsFilesAreSetAside)
+{
+    struct Pictures : ThumbnailCenter
+    {
+        QString picture;
+        void thumbnailWithMediaPath(const QString &, ThumbnailTarget *, const QSize &) override { }
+        void thumbnailWithMediaPathLevel(const QString &, ThumbnailTarget *, int, double) override { }
+        void thumbnailWithDVDPath(const QString &, ThumbnailTarget *, double, int, int) override { }
+        QString pickThumbnailWithMediaPath(const QString &, double, int) override { return picture; }
+    };
+    auto center = std::make_unique<Pictures>();
+    Pictures &pictures = *center;
+    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    const auto restore = qScopeGuard([] { ThumbnailCenter::setDefaultThumbnailCenter(nullptr); });
+
+    const QString listFile = ConverteredViewCtrl::finishedPlistPath();
+    ASSERT_TRUE(makeThing(listFile, Thing::DanglingLink));
+    ConverteredViewCtrl list;
+    list.loadFinishItem();
+    EXPECT_TRUE(setAsideAsExpected(listFile, Thing::DanglingLink));
+    EXPECT_TRUE(noLinkTargetTouched(listFile));
+
+    QImage made(24, 16, QImage::Format_RGB32);
+    made.fill(Qt::red);
+    pictures.picture = files.filePath(QStringLiteral("made.png"));
+    ASSERT_TRUE(made.save(pictures.picture));
+    const QString target = ConverteredViewCtrl::thumbnailFolder() + QStringLiteral("/made.png");
+    ASSERT_TRUE(makeThing(target, Thing::Fifo));
+    const QString clip = output(QStringLiteral("clip.mp4"));
+    addAndWait(list, clip);
+    list.onThumbnailEnd(clip, 1.0, -1);
+    EXPECT_TRUE(setAsideAsExpected(target, Thing::Fifo));
+    EXPECT_TRUE(isOwnRegularFile(target));
+    EXPECT_EQ(ConverteredViewCtrl::recordOf(list.mediaItemArray().first())->thumbnailPath(), target);
 }
 
 TEST_F(ConvertedList, ProbeFailuresMakeNoEntryAndTheQueueGoesOn)

@@ -5,6 +5,7 @@
 #include "FakeMediaLoader.h"
 #include "PropertyList.h"
 #include "TestHelpers.h"
+#include "ThingsInPlace.h"
 #include "ThumbnailCenter.h"
 #include "ZQMobileDeviceDataSource.h"
 
@@ -277,6 +278,17 @@ TEST_F(ExportFixture, CopiesNothingUsesGoAtQuitAndAtStartButThoseStoredRowsName)
     EXPECT_EQ(DeviceImportCopies::removeUnused(false), 1);
     EXPECT_FALSE(QFileInfo::exists(paths[0]));
     EXPECT_FALSE(QFileInfo::exists(DeviceImportCopies::listPath()));
+}
+
+// A link that names nothing in place of the list of copies is set aside by the start's sweep, as any
+// other thing that is no file; nothing is made where it points.
+TEST_F(ExportFixture, ALinkThatNamesNothingInPlaceOfTheListIsSetAsideAtStart)
+{
+    const QString list = DeviceImportCopies::listPath();
+    ASSERT_TRUE(makeThing(list, Thing::DanglingLink));
+    EXPECT_EQ(DeviceImportCopies::removeUnused(false), 0);
+    EXPECT_TRUE(setAsideAsExpected(list, Thing::DanglingLink));
+    EXPECT_TRUE(noLinkTargetTouched(list));
 }
 
 TEST_F(ExportFixture, NothingTickedEndsAtOnceWithNothing)

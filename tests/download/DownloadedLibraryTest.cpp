@@ -17,8 +17,8 @@
 #include "NotificationCenter.h"
 #include "ObserverToken.h"
 #include "PlaylistHeaderLook.h"
-#include "SpecialFiles.h"
 #include "TestMedia.h"
+#include "ThingsInPlace.h"
 #include "ThumbnailCenter.h"
 #include "ThumbnailTarget.h"
 #include "UserDefaults.h"
@@ -161,6 +161,14 @@ protected:
         return item;
     }
     // A list whose loader answers from scripts; the records are added directly (already measured).
+    // The thumbnail center the list asks, in place of the real one, for the rest of the test.
+    RecordingThumbnails &recordingThumbnails()
+    {
+        auto center = std::make_unique<RecordingThumbnails>();
+        RecordingThumbnails &thumbnails = *center;
+        ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+        return thumbnails;
+    }
     DownloadedViewCtrl &makeList()
     {
         auto loader = std::make_unique<FakeMediaLoader>();
@@ -523,6 +531,63 @@ TEST_F(DownloadedLibrary, AFinishedDownloadGetsItsThumbnailAtOnceInTheDataFolder
     EXPECT_FALSE(QDir(QDir::homePath() + u"/Library"_s).exists());
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored().first()->thumbnailPath(), item->thumbnailPath());
+}
+
+// What lies where a finished download's picture is kept, and is no picture of ours, is set aside rather
+// than passed over or removed: a link that names nothing in place of its stored picture (a new one is
+// asked for), and a FIFO under the new picture's name (the picture takes the name). Nothing is made
+// where the link points.
+TEST_F(DownloadedLibrary, ThingsInPlaceOfADownloadsPicturesAreSetAside)
+{
+    RecordingThumbnails &thumbnails = recordingThumbnails();
+    DownloadedViewCtrl &lib = makeList();
+    const QString clip = file(u"clip.mp4"_s);
+    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+    const QString stored = DownloadedViewCtrl::thumbnailFolder() + u"/stored.jpg"_s;
+    ASSERT_TRUE(makeThing(stored, Thing::DanglingLink));
+    const auto item = record(clip);
+    item->setThumbnailPath(stored);
+    lib.addDownloadedItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1 && !lib.isMeasuring(); }));
+    EXPECT_EQ(thumbnails.requested, QStringList {clip});
+    EXPECT_TRUE(setAsideAsExpected(stored, Thing::DanglingLink));
+    EXPECT_TRUE(noLinkTargetTouched(stored));
+
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString made = dir.filePath(u"made.jpg"_s);
+    ASSERT_TRUE(picture.save(made));
+    const QString target = DownloadedViewCtrl::thumbnailFolder() + u"/made.jpg"_s;
+    ASSERT_TRUE(makeThing(target, Thing::Fifo));
+    thumbnails.pictures.insert(clip, made);
+    ASSERT_EQ(thumbnails.targets.size(), 1);
+    thumbnails.targets.first()->onThumbnailEnd(clip, 1.0, -1);
+    EXPECT_TRUE(setAsideAsExpected(target, Thing::Fifo));
+    EXPECT_TRUE(isOwnRegularFile(target));
+    EXPECT_EQ(lib.findDownloadedItembyVideoPath(clip)->thumbnailPath(), target);
+}
+
+// A stored record's picture is looked for again a while after the library is read: a link that names
+// nothing in its place is set aside then, and a new picture asked for.
+TEST_F(DownloadedLibrary, AStoredRecordsPictureThatIsALinkToNothingIsSetAsideWhenLookedFor)
+{
+    RecordingThumbnails &thumbnails = recordingThumbnails();
+    const QString clip = file(u"clip.mp4"_s);
+    const QString picture = DownloadedViewCtrl::thumbnailFolder() + u"/stored.jpg"_s;
+    ASSERT_TRUE(makeThing(picture, Thing::DanglingLink));
+    const auto item = record(clip);
+    item->setTime(3);
+    item->setStatus(5);
+    item->setThumbnailPath(picture);
+    ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
+    DownloadedViewCtrl &lib = makeList();
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary() && !lib.isMeasuring(); }));
+    lib.delayGetThumbnail();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thumbnails.requested.isEmpty(); }, 20000));
+    EXPECT_EQ(thumbnails.requested, QStringList {clip});
+    EXPECT_TRUE(setAsideAsExpected(picture, Thing::DanglingLink));
+    EXPECT_TRUE(noLinkTargetTouched(picture));
 }
 
 // Loading the library looks at every record's file and picture (which records to measure, which need a

@@ -224,6 +224,9 @@ TEST(IM_Logger, AFolderInPlaceOfTheLogIsLeftAndToldOfOnce)
     const QString heads = readAll(folder + QStringLiteral("/Vantiqa-sessions.log"));
     EXPECT_TRUE(heads.contains(QStringLiteral("line 4")));
     EXPECT_EQ(heads.count(QStringLiteral("left as it is")), 1) << heads.toStdString();
+    // Said once, in plain words.
+    EXPECT_TRUE(heads.contains(folder + QStringLiteral("/Vantiqa.log is a folder, not a regular file: left as it is")))
+        << heads.toStdString();
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Vantiqa.log")).isDir());
     IM_Logger::setLogFolder({});
 }

@@ -1,9 +1,13 @@
 #include "NameHold.h"
 
+#include "ThingsInPlace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -69,6 +73,28 @@ TEST(NameHold, LockFilesGoWithTheirExclusiveHolderOrTheSweepWhenNobodyHoldsThem)
     EXPECT_EQ(lockFiles(), (QStringList {QStringLiteral("download-held.lock"), QStringLiteral("partial-x.lock")}));
     EXPECT_EQ(NameHold::removeUnheldLocks(), 1);
     EXPECT_EQ(lockFiles(), QStringList {QStringLiteral("download-held.lock")});
+}
+
+// What a killed run or someone else left under a lock's name in the locks folder is met by the sweep as
+// the hold of a lock file meets it: a FIFO or a link is set aside (nothing made where it points, nothing
+// waited for) and a folder is left; the sweep returns at once.
+TEST(NameHold, TheSweepSetsAsideWhatIsNoLockFileUnderALocksName)
+{
+    NameHold::removeUnheldLocks();
+    const Thing things[] = {Thing::Fifo, Thing::LinkToZero, Thing::DanglingLink, Thing::Folder};
+    QStringList paths;
+    for (const Thing thing : things) {
+        paths << NameHold::locksFolder() + QStringLiteral("/convert-left-%1.lock").arg(int(thing));
+        ASSERT_TRUE(makeThing(paths.last(), thing));
+    }
+    finishesWithin(std::chrono::seconds(20), "the sweep", [] { return NameHold::removeUnheldLocks(); });
+    for (int i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(describe(things[i]));
+        EXPECT_TRUE(setAsideAsExpected(paths[i], things[i])) << setAsideBeside(paths[i]).join(u' ').toStdString();
+        EXPECT_TRUE(noLinkTargetTouched(paths[i]));
+        EXPECT_EQ(QFileInfo(paths[i]).isDir(), things[i] == Thing::Folder);
+    }
+    QDir(paths.last()).removeRecursively();
 }
 
 // A take that holds nothing says whether someone else holds the name or no hold can be made at all:

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -212,6 +213,78 @@ TEST(OwnFile, ALinkThatNamesNothingIsSetAsideBeforeAFileIsWrittenWhole)
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
     EXPECT_EQ(OwnFile::read(kept, 16).value_or(QByteArray()), "new");
     EXPECT_TRUE(setAsideBeside(linked).isEmpty());
+}
+
+// A file the app reads only when it is there is looked for through the own-file layer: what is neither
+// a regular file nor a folder is set aside first and counts as nothing there, so that a link that names
+// nothing (to which an existence check says no) does not stay in place for good. Returns at once.
+TEST(OwnFile, APresentFileIsARegularFileOrAFolderAndAnythingElseIsSetAside)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &)> make; // none: nothing there
+        bool present;
+        int setAside;
+    } cases[] = {
+        {"nothing", {}, false, 0},
+        {"a regular file", [](const QString &path) { return writeFileAtomically(path, "kept"); }, true, 0},
+        {"a FIFO", [](const QString &path) { return makeThing(path, Thing::Fifo); }, false, 1},
+        {"a link to /dev/zero", [](const QString &path) { return makeThing(path, Thing::LinkToZero); }, false, 1},
+        {"a link that names nothing", [](const QString &path) { return makeThing(path, Thing::DanglingLink); }, false,
+         1},
+        {"a folder", [](const QString &path) { return makeThing(path, Thing::Folder); }, true, 0},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QDir::homePath() + QStringLiteral("/own-present-%1").arg(index++);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/List.plist");
+        if (c.make) {
+            ASSERT_TRUE(c.make(path));
+        }
+        EXPECT_EQ(finishesWithin(20s, c.name, [&] { return OwnFile::present(path); }), c.present);
+        EXPECT_EQ(setAsideBeside(path).size(), c.setAside);
+        EXPECT_TRUE(noLinkTargetTouched(path));
+    }
+}
+
+// SQLite refuses a whole library, in every run, when it may not read the database or one of the files
+// it keeps beside it: such a file is set aside as any other thing that cannot be opened, and the library
+// is made or opened anew. A file that may be read but not written stays: what it holds is still listed.
+// Run as a user that permissions stop, as root reads any file.
+TEST(OwnFile, ADatabaseFileThatMayNotBeReadIsSetAsideAndOneThatMayBeReadStays)
+{
+    const struct
+    {
+        const char *suffix;
+        QFileDevice::Permissions permissions;
+        bool setAside;
+    } cases[] = {
+        {"", {}, true},
+        {"-journal", {}, true},
+        {"-wal", {}, true},
+        {"-shm", {}, true},
+        {"", QFileDevice::ReadOwner, false},
+        {"-wal", QFileDevice::ReadOwner, false},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "Library.db" << c.suffix << ", permissions " << int(c.permissions));
+        const QString folder = QDir::homePath() + QStringLiteral("/own-database-%1").arg(index++);
+        const QString database = folder + QStringLiteral("/Library.db");
+        const QString path = database + QLatin1String(c.suffix);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeFileAtomically(path, "kept"));
+        ASSERT_TRUE(QFile::setPermissions(path, c.permissions));
+        Unprivileged::handOver(folder.toStdString());
+        const Unprivileged::Result run
+            = Unprivileged::run([&](std::string &) { return OwnFile::clearSpecialDatabase(database) ? 1 : 0; }, 30);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(setAsideBeside(path).size(), c.setAside ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(path), !c.setAside);
+    }
 }
 
 // A file the person chose is not the app's: it is read only when it is a regular file, and anything

@@ -137,6 +137,28 @@ TEST(SingleInstance, ASocketLeftByACrashedInstanceIsTakenOver)
     EXPECT_EQ(received, QStringList {QStringLiteral("drelvo://after-crash")});
 }
 
+// Under the socket's name a start finds, besides a socket left by a crash, whatever else was laid there:
+// it is not the start's to delete. It is set aside (a folder is left, and the start goes on without
+// listening), the start listens in its place, and nothing is made where a link points.
+TEST(SingleInstance, WhateverElseIsInPlaceOfTheSocketIsSetAsideNotRemoved)
+{
+    const QString path = SingleInstance::socketPath(QStringLiteral("Vantiqa"));
+    for (const Thing thing : kEveryThing) {
+        SCOPED_TRACE(describe(thing));
+        ASSERT_TRUE(makeThing(path, thing));
+        {
+            SingleInstance first(QStringLiteral("Vantiqa"));
+            EXPECT_TRUE(first.tryListen());
+            EXPECT_EQ(first.isListening(), thing != Thing::Folder);
+        }
+        EXPECT_TRUE(setAsideAsExpected(path, thing)) << setAsideBeside(path).join(u' ').toStdString();
+        EXPECT_TRUE(noLinkTargetTouched(path));
+        for (const QString &left : setAsideBeside(path))
+            QFile::remove(QFileInfo(path).dir().filePath(left));
+        QDir(path).removeRecursively();
+    }
+}
+
 // The socket's folder may lie in a place others can write to (the temporary folder): a symbolic link
 // laid there in its place is refused, and the folder it names is neither used nor tightened.
 TEST(SingleInstance, ALinkInPlaceOfTheSocketFolderIsRefused)

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "IM_Logger.h"
+#include "OwnFile.h"
 #include "PropertyList.h"
 #include "WorkingCopyName.h"
 
@@ -27,7 +28,7 @@ QString holdName(const QString &device, const QString &path)
 QVariantMap readStore()
 {
     const QString path = DeviceWorkingFiles::storePath();
-    if (!QFileInfo::exists(path))
+    if (!OwnFile::present(path))
         return {};
     const PropertyList::Result read = PropertyList::read(path);
     if (!read.ok || read.value.typeId() != QMetaType::QVariantMap) {

@@ -5,6 +5,7 @@
 #include "FFmpegCapabilities.h"
 #include "IM_Logger.h"
 #include "IM_MediaItem.h"
+#include "OwnFile.h"
 #include "PropertyList.h"
 #include "ResourcePaths.h"
 #include "UserDefaults.h"
@@ -197,7 +198,7 @@ void EncFormatMgr::loadCatalogue()
 
 void EncFormatMgr::loadCustomFormats()
 {
-    if (m_customFile.isEmpty() || !QFileInfo::exists(m_customFile))
+    if (m_customFile.isEmpty() || !OwnFile::present(m_customFile))
         return;
     const auto result = PropertyList::read(m_customFile);
     if (!result.ok) {

@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace TranscodeTestSupport;
 
 namespace {
@@ -344,6 +346,28 @@ TEST(FormatCatalogue, AnOversizedCustomFileIsRenamedAsideNotCopied)
     EXPECT_TRUE(kept.first().startsWith(QStringLiteral("CustomFormat2.pro.damaged-")));
     EXPECT_EQ(inodeOf(QDir(dir.path()).filePath(kept.first())), inode) << "renamed, not copied";
     EXPECT_FALSE(QFileInfo::exists(customFile));
+}
+
+// Something other than a file in place of the custom formats file (a FIFO, a link that names nothing) is
+// set aside as the catalogue loads, without a wait; nothing is made where the link points.
+TEST(FormatCatalogue, AThingInPlaceOfTheCustomFileIsSetAsideAtLoad)
+{
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link that names nothing");
+        QTemporaryDir dir;
+        const QString customFile = dir.filePath(QStringLiteral("CustomFormat2.pro"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.pro"));
+        ASSERT_TRUE(fifo ? ::mkfifo(QFile::encodeName(customFile).constData(), 0600) == 0
+                         : QFile::link(elsewhere, customFile));
+        auto mgr = loadCatalogue(customFile);
+        EXPECT_TRUE(mgr->isLoaded());
+        EXPECT_EQ(QDir(dir.path())
+                      .entryList({QStringLiteral("CustomFormat2.pro.not-a-file-*")}, QDir::AllEntries | QDir::System)
+                      .size(),
+                  1);
+        EXPECT_FALSE(QFileInfo::exists(customFile) || QFileInfo(customFile).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    }
 }
 
 TEST(FormatCatalogue, UnwritableCustomFileKeepsEverythingAsItWas)
