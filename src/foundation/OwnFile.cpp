@@ -166,21 +166,13 @@ bool present(const QString &path)
 
 bool clearSpecialDatabase(const QString &path)
 {
-    // SQLite refuses the whole library, for every run to come, when it may not read one of these files:
-    // such a file is set aside as well.
-    const auto clear = [](const QString &name) {
-        if (!clearSpecial(name))
-            return false;
-        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0)
-            ::close(fd);
-        else
-            setAsideForbidden(name, errno);
-        return true;
-    };
+    // A regular file among them that may not be read stays where it is: the library holds the person's
+    // records, which a file set aside would hide from them for good. The library tells on screen why it
+    // cannot be read or saved, and everything comes back once the cause (a permission, a disk mounted
+    // read-only) is mended.
     for (const char *companion : {"-journal", "-wal", "-shm"})
-        clear(path + QLatin1String(companion));
-    return clear(path);
+        clearSpecial(path + QLatin1String(companion));
+    return clearSpecial(path);
 }
 
 int openDescriptor(const QString &path, int flags, unsigned mode)

@@ -38,8 +38,8 @@ bool setAsideWhatever(const QString &path);
 bool present(const QString &path);
 
 // As clearSpecial() for an SQLite database at path and the files SQLite keeps beside it ("-journal",
-// "-wal", "-shm"), which it opens itself, blocking; a regular file among them that may not be read is
-// set aside too. True when the database's own name is usable.
+// "-wal", "-shm"), which it opens itself, blocking. A regular file among them that may not be read is
+// left for the library to report. True when the database's own name is usable.
 bool clearSpecialDatabase(const QString &path);
 
 // Opens path (mode as for QFile; WriteOnly creates a missing file, private to the user) once it is a

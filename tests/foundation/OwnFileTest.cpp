@@ -254,20 +254,22 @@ TEST(OwnFile, APresentFileIsARegularFileOrAFolderAndAnythingElseIsSetAside)
 // it keeps beside it: such a file is set aside as any other thing that cannot be opened, and the library
 // is made or opened anew. A file that may be read but not written stays: what it holds is still listed.
 // Run as a user that permissions stop, as root reads any file.
-TEST(OwnFile, ADatabaseFileThatMayNotBeReadIsSetAsideAndOneThatMayBeReadStays)
+// The library's files are the person's records: one that may not be read is left where it is (the
+// library says why on screen, and it is read again once mended), while anything that is no regular file
+// is set aside as everywhere.
+TEST(OwnFile, ADatabaseFileThatMayNotBeReadStaysWhereItIs)
 {
     const struct
     {
         const char *suffix;
         QFileDevice::Permissions permissions;
-        bool setAside;
     } cases[] = {
-        {"", {}, true},
-        {"-journal", {}, true},
-        {"-wal", {}, true},
-        {"-shm", {}, true},
-        {"", QFileDevice::ReadOwner, false},
-        {"-wal", QFileDevice::ReadOwner, false},
+        {"", {}},
+        {"-journal", {}},
+        {"-wal", {}},
+        {"-shm", {}},
+        {"", QFileDevice::ReadOwner},
+        {"-wal", QFileDevice::ReadOwner},
     };
     int index = 0;
     for (const auto &c : cases) {
@@ -282,8 +284,8 @@ TEST(OwnFile, ADatabaseFileThatMayNotBeReadIsSetAsideAndOneThatMayBeReadStays)
         const Unprivileged::Result run
             = Unprivileged::run([&](std::string &) { return OwnFile::clearSpecialDatabase(database) ? 1 : 0; }, 30);
         EXPECT_EQ(run.status, 1) << run.output;
-        EXPECT_EQ(setAsideBeside(path).size(), c.setAside ? 1 : 0);
-        EXPECT_EQ(QFileInfo::exists(path), !c.setAside);
+        EXPECT_TRUE(setAsideBeside(path).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(path));
     }
 }
 
