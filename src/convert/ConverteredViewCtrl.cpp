@@ -33,7 +33,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -128,16 +127,6 @@ namespace {
 
 // A damaged list file is set aside (renamed, never copied) before the next save replaces it, so
 // nothing of it is lost and no quit waits for it.
-// The thumbnail center's scratch folder may lie on another file system than the data folder: there the
-// picture is copied, read within the bound of a picture, as QFile's copy would read a FIFO for good.
-bool movePicture(const QString &from, const QString &to)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    const std::optional<QByteArray> bytes = OwnFile::read(from, OwnImage::kMaxBytes);
-    return bytes && writeFileAtomically(to, *bytes) && QFile::remove(from);
-}
-
 void keepDamagedFile(const QString &path, const QString &reason)
 {
     IM_Logger::info(QStringLiteral("load wait transfer Item exception:%1").arg(reason));
@@ -442,9 +431,7 @@ void ConverteredViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbn
         return;
     QString target = QDir(thumbnailFolder()).filePath(QFileInfo(picture).fileName());
     if (QFileInfo(target).absoluteFilePath() != QFileInfo(picture).absoluteFilePath()) {
-        // What is there but a picture of ours is set aside, not removed; one of ours is replaced.
-        OwnFile::clearSpecial(target);
-        if (!movePicture(picture, target))
+        if (!OwnImage::moveInto(picture, target))
             target = picture;
     }
     for (const auto &node : std::as_const(m_mediaItemArray)) {

@@ -22,6 +22,7 @@
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "OwnFile.h"
+#include "OwnImage.h"
 #include "QelTranscodeKit.h"
 #include "ThumbnailCenter.h"
 #include "UserDefaults.h"
@@ -1631,13 +1632,9 @@ void DownloadedViewCtrl::onThumbnailEnd(const QString &mediaPath, double thumbna
         return;
     const QString folder = thumbnailFolder();
     QDir().mkpath(folder);
-    const QString target = folder + QLatin1Char('/') + QFileInfo(picked).fileName();
-    if (picked != target) {
-        // What is there but a picture of ours is set aside, not removed; one of ours is replaced.
-        if (OwnFile::clearSpecial(target))
-            QFile::remove(target);
-        QFile::rename(picked, target);
-    }
+    QString target = folder + QLatin1Char('/') + QFileInfo(picked).fileName();
+    if (picked != target && !OwnImage::moveInto(picked, target))
+        target = picked;
     if (const Node node = findDownloadedNodebyVideoPath(mediaPath)) {
         const auto item = recordOf(node);
         item->setThumbnailPath(target);

@@ -48,4 +48,14 @@ QImage readChosen(const QString &path, QSize box, QString *error)
     return picture;
 }
 
+bool moveInto(const QString &from, const QString &to)
+{
+    if (!OwnFile::clearSpecial(to))
+        return false;
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    const std::optional<QByteArray> bytes = OwnFile::read(from, kMaxBytes);
+    return bytes && writeFileAtomically(to, *bytes) && QFile::remove(from);
+}
+
 } // namespace OwnImage

@@ -36,4 +36,11 @@ QImage readChosen(const QString &path, QSize box = QSize(), QString *error = nul
 // one is followed); nullopt otherwise (*error says why), without waiting on what is not a regular file.
 std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit = kMaxBytes, QString *error = nullptr);
 
+// Puts the picture file at from (a thumbnail made elsewhere) under the app's own name to, and removes
+// it from where it was. A picture already at to is replaced; anything else there is set aside first (a
+// folder stays, and the move fails). The thumbnails' scratch folder may lie on another file system than
+// the data folder: there the picture is copied, read within kMaxBytes (a FIFO in its place is never
+// waited for), and written whole. True when to holds it.
+bool moveInto(const QString &from, const QString &to);
+
 } // namespace OwnImage

@@ -2,6 +2,7 @@
 
 #include "SparseFile.h"
 #include "SpecialFiles.h"
+#include "ThingsInPlace.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -99,4 +100,41 @@ TEST(OwnImage, APictureLargerThanTheBoxIsScaledToFit)
     EXPECT_EQ(OwnImage::decode(pngBytes(QSize(400, 100)), QSize(100, 100)).size(), QSize(100, 25));
     EXPECT_EQ(OwnImage::decode(pngBytes(QSize(40, 10)), QSize(100, 100)).size(), QSize(40, 10));
     EXPECT_EQ(OwnImage::decode(pngBytes(QSize(40, 10))).size(), QSize(40, 10));
+}
+
+// A new thumbnail moved under the app's own name replaces an older picture there and sets aside anything
+// else (nothing made where a link points, no wait on a FIFO); at a folder it fails and the new picture
+// stays where it was.
+TEST(OwnImage, APictureMovedUnderAnOwnNameReplacesAPictureAndSetsAsideWhatElseIsThere)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/thumbnails");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    int index = 0;
+    const auto made = [&] {
+        const QString path = QDir::homePath() + QStringLiteral("/made-%1.png").arg(index++);
+        EXPECT_TRUE(writeBytes(path, pngBytes(QSize(6, 4))));
+        return path;
+    };
+    // Nothing there, then the picture of the first round: taken, then replaced.
+    const QString target = folder + QStringLiteral("/clip.png");
+    for (int round = 0; round < 2; ++round) {
+        const QString from = made();
+        EXPECT_TRUE(OwnImage::moveInto(from, target));
+        EXPECT_FALSE(QFileInfo::exists(from));
+        EXPECT_EQ(OwnImage::read(target).size(), QSize(6, 4));
+        EXPECT_TRUE(setAsideBeside(target).isEmpty());
+    }
+    for (const Thing thing : {Thing::Fifo, Thing::LinkToZero, Thing::DanglingLink, Thing::Folder}) {
+        SCOPED_TRACE(describe(thing));
+        const QString laid = folder + QStringLiteral("/clip-%1.png").arg(int(thing));
+        ASSERT_TRUE(makeThing(laid, thing));
+        const QString from = made();
+        const bool moved = finishesWithin(20s, describe(thing), [&] { return OwnImage::moveInto(from, laid); });
+        EXPECT_EQ(moved, thing != Thing::Folder);
+        EXPECT_EQ(QFileInfo::exists(from), !moved);
+        EXPECT_TRUE(setAsideAsExpected(laid, thing));
+        EXPECT_TRUE(noLinkTargetTouched(laid));
+        if (moved)
+            EXPECT_EQ(OwnImage::read(laid).size(), QSize(6, 4));
+    }
 }
