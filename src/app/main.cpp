@@ -52,8 +52,8 @@ void removeLeftoversOfEarlierRuns()
         folders << defaultPath << CommonFunUI::dirForPreferencesKey(key);
     folders.removeAll(QString());
     GlobalQueue::async([folders] {
-        // The lock files first: cheap, and a run killed while the slower sweeps below are under way
-        // would otherwise leave its predecessors' locks (and those the sweeps take) for ever.
+        // The holds on names that runs which ended without letting go left; first, as it is cheap and a
+        // start killed during the slower sweeps below still clears them.
         NameHold::removeUnheldLocks();
         TemporaryRun::removeLeftovers(folders);
         if (const int removed = DeviceImportCopies::removeUnused(false))

@@ -243,8 +243,6 @@ int TemporaryFolders::removeStale()
         // Taken, the lock file goes as the hold is let go.
         NameHold::onFile(root.filePath(name), NameHold::Kind::Exclusive, false).release();
     }
-    // The holds on names that runs which ended without letting go left.
-    NameHold::removeUnheldLocks();
     return removed;
 }
 
