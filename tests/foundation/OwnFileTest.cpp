@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -220,43 +219,26 @@ TEST(OwnFile, ALinkThatNamesNothingIsSetAsideBeforeAFileIsWrittenWhole)
 // nothing (to which an existence check says no) does not stay in place for good. Returns at once.
 TEST(OwnFile, APresentFileIsARegularFileOrAFolderAndAnythingElseIsSetAside)
 {
-    const struct
-    {
-        const char *name;
-        std::function<bool(const QString &)> make; // none: nothing there
-        bool present;
-        int setAside;
-    } cases[] = {
-        {"nothing", {}, false, 0},
-        {"a regular file", [](const QString &path) { return writeFileAtomically(path, "kept"); }, true, 0},
-        {"a FIFO", [](const QString &path) { return makeThing(path, Thing::Fifo); }, false, 1},
-        {"a link to /dev/zero", [](const QString &path) { return makeThing(path, Thing::LinkToZero); }, false, 1},
-        {"a link that names nothing", [](const QString &path) { return makeThing(path, Thing::DanglingLink); }, false,
-         1},
-        {"a folder", [](const QString &path) { return makeThing(path, Thing::Folder); }, true, 0},
-    };
-    int index = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString folder = QDir::homePath() + QStringLiteral("/own-present-%1").arg(index++);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString path = folder + QStringLiteral("/List.plist");
-        if (c.make) {
-            ASSERT_TRUE(c.make(path));
-        }
-        EXPECT_EQ(finishesWithin(20s, c.name, [&] { return OwnFile::present(path); }), c.present);
-        EXPECT_EQ(setAsideBeside(path).size(), c.setAside);
+    const QString folder = QDir::homePath() + QStringLiteral("/own-present");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString regular = folder + QStringLiteral("/Kept.plist");
+    EXPECT_FALSE(OwnFile::present(regular));
+    ASSERT_TRUE(writeFileAtomically(regular, "kept"));
+    EXPECT_TRUE(OwnFile::present(regular));
+    EXPECT_TRUE(setAsideBeside(regular).isEmpty());
+    for (const Thing thing : {Thing::Fifo, Thing::LinkToZero, Thing::DanglingLink, Thing::Folder}) {
+        SCOPED_TRACE(describe(thing));
+        const QString path = folder + QStringLiteral("/List-%1.plist").arg(int(thing));
+        ASSERT_TRUE(makeThing(path, thing));
+        EXPECT_EQ(finishesWithin(20s, describe(thing), [&] { return OwnFile::present(path); }), thing == Thing::Folder);
+        EXPECT_TRUE(setAsideAsExpected(path, thing));
         EXPECT_TRUE(noLinkTargetTouched(path));
     }
 }
 
-// SQLite refuses a whole library, in every run, when it may not read the database or one of the files
-// it keeps beside it: such a file is set aside as any other thing that cannot be opened, and the library
-// is made or opened anew. A file that may be read but not written stays: what it holds is still listed.
-// Run as a user that permissions stop, as root reads any file.
 // The library's files are the person's records: one that may not be read is left where it is (the
 // library says why on screen, and it is read again once mended), while anything that is no regular file
-// is set aside as everywhere.
+// is set aside as everywhere. Run as a user that permissions stop, as root reads any file.
 TEST(OwnFile, ADatabaseFileThatMayNotBeReadStaysWhereItIs)
 {
     const struct
