@@ -231,11 +231,24 @@ std::function<void(qint32)> DownloadedViewCtrl::recordingFollower(const std::sha
 
 void DownloadedViewCtrl::storeUpdate(const DownloadedItem &item)
 {
+    // The replacement's write on the queue stores the converted file's path and the finished status from
+    // a copy made when the conversion ended. A copy made now still holds the download's path and the busy
+    // status, and would land after it: it waits for the replacement instead.
+    if (isReplacingDownload(item)) {
+        m_updatesAfterReplacing.insert(&item);
+        return;
+    }
     m_store->update(item);
+}
+
+bool DownloadedViewCtrl::isReplacingDownload(const DownloadedItem &item)
+{
+    return item.status() == 1 && item.taskStatus() == DownloadedItem::TaskConverted;
 }
 
 void DownloadedViewCtrl::storeDelete(const DownloadedItem &item)
 {
+    m_updatesAfterReplacing.remove(&item);
     m_store->remove(item);
 }
 
@@ -1320,6 +1333,8 @@ void DownloadedViewCtrl::startConversion(const Node &node, const IM_MediaItemPtr
                                            if (!self || !live)
                                                return;
                                            live->applyOneModeResult(result);
+                                           if (self->m_updatesAfterReplacing.remove(live.get()))
+                                               self->storeUpdate(*live);
                                            self->endConversionAfterDownload(*live);
                                            if (const Node node = self->findNodeOfItem(*live))
                                                Q_EMIT self->entryChanged(node);
@@ -1344,7 +1359,7 @@ void DownloadedViewCtrl::startConversion(const Node &node, const IM_MediaItemPtr
             // A conversion that stopped or failed leaves a plain download, free to delete, rename or
             // convert again. A finished one stays busy while its file takes the download's place; that
             // work stores the row itself.
-            const bool replacing = record->status() == 1 && record->taskStatus() == DownloadedItem::TaskConverted;
+            const bool replacing = isReplacingDownload(*record);
             if (record->status() == 1 && !replacing)
                 record->setStatus(0);
             if (!replacing) {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -262,7 +263,11 @@ private:
     void storeInsert(const std::shared_ptr<DownloadedItem> &item);
     // What the row does with the outcome of recording item: its ID, or its note while it waits.
     std::function<void(qint32)> recordingFollower(const std::shared_ptr<DownloadedItem> &item);
+    // Writes the record's fields; while its converted file is taking the download's place, the write waits
+    // for that work's own write and is made after it.
     void storeUpdate(const DownloadedItem &item);
+    // Whether a finished conversion's file is taking the download's place (on the store's queue).
+    static bool isReplacingDownload(const DownloadedItem &item);
     void storeDelete(const DownloadedItem &item);
     void enterLibraryUnmeasured(const std::shared_ptr<DownloadedItem> &item);
     void endConversionAfterDownload(const DownloadedItem &item);
@@ -310,6 +315,8 @@ private:
 
     std::unique_ptr<IM_ConvertTaskManager> m_converterTaskManager;
     QList<std::shared_ptr<ConvertTaskLinkAdapter>> m_links; // kept while their tasks run
+    // Records changed while their download was being replaced: written again once it is.
+    QSet<const DownloadedItem *> m_updatesAfterReplacing;
     struct LoadRequest
     {
         bool forConversion = false;

@@ -1,5 +1,6 @@
 #include "OwnImage.h"
 
+#include "AtomicFile.h"
 #include "OwnFile.h"
 
 #include <QBuffer>

@@ -1197,11 +1197,14 @@ TEST_F(ConvertAfterDownload, EachFinishedDownloadIsConvertedAndReplacedByItsOutp
 }
 
 // The converted file takes the download's place on the store's queue, never on the main thread: while
-// the queue is held, the finished conversion waits with its files untouched and the row busy.
+// the queue is held, the finished conversion waits with its files untouched and the row busy. A change
+// made to the row meanwhile (its picture arrives) is stored too, after the replacement and without
+// undoing it: the stored row ends finished, at the converted file.
 TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
 {
     UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
     UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
+    RecordingThumbnails &thumbnails = recordingThumbnails();
     DownloadedViewCtrl &lib = makeRealList();
     const QString download = copyOfClip(u"held.mkv"_s);
     lib.addDownloadedItem(record(download));
@@ -1224,6 +1227,16 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
     EXPECT_TRUE(DownloadedViewCtrl::isBusyConverting(*item));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"held.mp4"_s)));
     EXPECT_FALSE(busyAtPost.contains(false)) << "asked for the end-of-tasks action while still replacing";
+    // The picture asked for when the download was listed arrives now.
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString made = dir.filePath(u"held-picture.jpg"_s);
+    ASSERT_TRUE(picture.save(made));
+    thumbnails.pictures.insert(download, made);
+    ASSERT_EQ(thumbnails.requested, QStringList {download});
+    thumbnails.targets.first()->onThumbnailEnd(download, 1.0, -1);
+    const QString thumbnail = item->thumbnailPath();
+    EXPECT_TRUE(thumbnail.endsWith(u"/held-picture.jpg"_s)) << qPrintable(thumbnail);
 
     release.set_value();
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 20000));
@@ -1236,6 +1249,7 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
     EXPECT_EQ(rows.first()->filePath(), dir.filePath(u"held.mp4"_s));
     EXPECT_EQ(rows.first()->status(), DownloadedItem::StatusFinished);
     EXPECT_GT(rows.first()->videoSize(), 0);
+    EXPECT_EQ(rows.first()->thumbnailPath(), thumbnail);
 }
 
 // A download on a disk without a Trash is kept beside its converted file, never removed for good, and
@@ -1309,14 +1323,10 @@ TEST_F(ConvertAfterDownload, TheConvertedFileTakesTheDownloadsOwnPlace)
     EXPECT_TRUE(QFileInfo::exists(download));
     EXPECT_FALSE(DownloadedViewCtrl::hasConvertedCopy(*item));
     EXPECT_EQ(QDir(dir.path()).entryList({u"*.mp4"_s}, QDir::Files), QStringList {u"beach.mp4"_s});
-    QList<std::shared_ptr<DownloadedItem>> rows;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            rows = stored();
-            return rows.size() == 1 && rows.first()->status() == DownloadedItem::StatusFinished;
-        },
-        20000));
+    // The row's writes are all asked for by now: the store is read once it has done them.
+    const auto rows = stored();
     ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->status(), DownloadedItem::StatusFinished);
     EXPECT_EQ(rows.first()->filePath(), download);
 }
 
