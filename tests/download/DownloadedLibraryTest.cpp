@@ -1233,7 +1233,9 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
     const QString made = dir.filePath(u"held-picture.jpg"_s);
     ASSERT_TRUE(picture.save(made));
     thumbnails.pictures.insert(download, made);
-    ASSERT_EQ(thumbnails.requested, QStringList {download});
+    // Asked for when listed, and perhaps again by the round for records still without a picture.
+    ASSERT_FALSE(thumbnails.requested.isEmpty());
+    EXPECT_EQ(thumbnails.requested.count(download), thumbnails.requested.size());
     thumbnails.targets.first()->onThumbnailEnd(download, 1.0, -1);
     const QString thumbnail = item->thumbnailPath();
     EXPECT_TRUE(thumbnail.endsWith(u"/held-picture.jpg"_s)) << qPrintable(thumbnail);
