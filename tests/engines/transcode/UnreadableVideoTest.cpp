@@ -1,7 +1,8 @@
-// A source that holds a picture stream giving no picture (its headers lost with the head of the file)
-// is no sound file: converted to a format with a picture, plainly, trimmed or compressed to a size, it
-// fails and says why, rather than come out as its sound alone and seem converted. Converted to a sound
-// format it gives its sound; a sound file with a cover picture stays a sound conversion.
+// A source that holds a picture stream giving no picture (its headers lost with the head of the file,
+// or a codec the app does not know) is no sound file: converted to a format with a picture, plainly,
+// trimmed or compressed to a size, it fails and says why, rather than come out as its sound alone and
+// seem converted. Converted to a sound format it gives its sound; a sound file with a cover picture
+// stays a sound conversion.
 #include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
 #include "QelTranscodeKit.h"
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,38 @@ QString damagedHeadTransportStream()
             return false;
         QFile file(QString::fromStdString(tmp));
         return file.open(QIODevice::ReadWrite) && file.write(QByteArray(1024, '\0')) == 1024;
+    }));
+}
+
+// 4 s of MPEG-4 video under a codec tag no decoder claims, with MP3 sound, in AVI: the stream has its
+// size, but no codec.
+QString unknownTagAvi()
+{
+    return generated("unreadable-video-tag.avi",
+                     {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
+                      "sine=frequency=440:sample_rate=44100:duration=4", "-c:v", "mpeg4", "-tag:v", "ABCD", "-strict",
+                      "-1", "-c:a", "libmp3lame", "-shortest", "-f", "avi"});
+}
+
+// 4 s of MPEG-4 video with AAC in Matroska, its track's codec id renamed to one no reader knows.
+QString unknownCodecIdMkv()
+{
+    return QString::fromStdString(TestMedia::cached("unreadable-video-codec-id.mkv", [](const std::string &tmp) {
+        if (!TestMedia::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=44100:duration=4", "-c:v", "mpeg4", "-c:a", "aac",
+                                "-shortest", "-f", "matroska"},
+                               tmp))
+            return false;
+        QFile file(QString::fromStdString(tmp));
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray bytes = file.readAll();
+        const QByteArray known("V_MPEG4/ISO/ASP");
+        const qsizetype at = bytes.indexOf(known);
+        if (at < 0)
+            return false;
+        bytes.replace(at, known.size(), QByteArray("V_MPEG4/ISO/XYZ"));
+        return file.seek(0) && file.write(bytes) == bytes.size();
     }));
 }
 
@@ -78,13 +113,16 @@ protected:
 
 TEST_F(UnreadableVideo, APictureStreamGivingNoPictureFailsAFormatWithAPicture)
 {
-    const QString damaged = damagedHeadTransportStream();
+    const QList<QPair<const char *, QString>> unreadable {{"damaged head", damagedHeadTransportStream()},
+                                                          {"unknown codec tag", unknownTagAvi()},
+                                                          {"unknown codec id", unknownCodecIdMkv()}};
     const QString cover = soundWithCover();
-    ASSERT_FALSE(damaged.isEmpty());
+    for (const auto &[name, path] : unreadable)
+        ASSERT_FALSE(path.isEmpty()) << name;
     ASSERT_FALSE(cover.isEmpty());
     struct Case
     {
-        const char *name;
+        std::string name;
         QString source;
         int format;
         bool sized; // compressed to a size
@@ -93,14 +131,17 @@ TEST_F(UnreadableVideo, APictureStreamGivingNoPictureFailsAFormatWithAPicture)
         const char *extension;
     };
     const QList<QPair<double, double>> three {{0.2, 0.8}, {1.5, 0.8}, {2.8, 0.8}};
-    const QList<Case> cases {
-        {"damaged, Xvid AVI", damaged, 62, false, {}, true, ".avi"},
-        {"damaged, MP4, one section", damaged, 47, false, {{0.5, 2.0}}, true, ".mp4"},
-        {"damaged, Xvid AVI, three sections", damaged, 62, false, three, true, ".avi"},
-        {"damaged, MP4 compressed to a size", damaged, 47, true, {}, true, ".mp4"},
-        {"damaged, MP3", damaged, 69, false, three, false, ".mp3"},
-        {"sound with a cover, MP4", cover, 47, false, {}, false, ".mp4"},
-    };
+    QList<Case> cases;
+    for (const auto &[name, path] : unreadable) {
+        const std::string source(name);
+        cases << Case {source + ", MP4", path, 47, false, {}, true, ".mp4"}
+              << Case {source + ", Xvid AVI", path, 62, false, {}, true, ".avi"}
+              << Case {source + ", MP4, one section", path, 47, false, {{0.5, 2.0}}, true, ".mp4"}
+              << Case {source + ", Xvid AVI, three sections", path, 62, false, three, true, ".avi"}
+              << Case {source + ", MP4 compressed to a size", path, 47, true, {}, true, ".mp4"}
+              << Case {source + ", MP3, three sections", path, 69, false, three, false, ".mp3"};
+    }
+    cases << Case {"sound with a cover, MP4", cover, 47, false, {}, false, ".mp4"};
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const Case &c = cases.at(index);
         SCOPED_TRACE(c.name);
