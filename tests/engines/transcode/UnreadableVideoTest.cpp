@@ -5,6 +5,8 @@
 // stays a sound conversion.
 #include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
+#include "FFmpegConvertTask.h"
+#include "OutputPlacer.h"
 #include "QelTranscodeKit.h"
 #include "TargetSizeConvertTask.h"
 #include "TestMedia.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -66,6 +69,61 @@ QString unknownCodecIdMkv()
             return false;
         bytes.replace(at, known.size(), QByteArray("V_MPEG4/ISO/XYZ"));
         return file.seek(0) && file.write(bytes) == bytes.size();
+    }));
+}
+
+// 4 s of H.264 with AAC in a transport stream, its keyframes' pictures taken out: no picture of it
+// can be decoded, though its stream states its size.
+QString keyframelessTransportStream()
+{
+    return QString::fromStdString(TestMedia::cached("unreadable-video-keyless.ts", [](const std::string &tmp) {
+        const std::string whole = tmp + ".whole.ts";
+        const bool made
+            = TestMedia::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=44100:duration=4", "-c:v", "libx264", "-preset",
+                                 "ultrafast", "-g", "250", "-c:a", "aac", "-shortest", "-f", "mpegts"},
+                                whole)
+            && TestMedia::ffmpeg({"-i", whole, "-c", "copy", "-bsf:v", "filter_units=remove_types=5", "-f", "mpegts"},
+                                 tmp);
+        std::remove(whole.c_str());
+        return made;
+    }));
+}
+
+// 8 s of H.264 with AAC in a transport stream with 4 kB zeroed inside its first seconds, where the
+// sound then holds a frame cut short: copied into MP4, that frame stops ffmpeg's ADTS filter. Where the
+// 4 kB go is searched for (at 4 kB steps), as the packets' places depend on the encoders.
+QString holedTransportStream()
+{
+    return QString::fromStdString(TestMedia::cached("unreadable-video-holed.ts", [](const std::string &tmp) {
+        const std::string whole = tmp + ".whole.ts";
+        const std::string probe = tmp + ".probe.mp4";
+        bool found = false;
+        if (TestMedia::ffmpeg({"-f",       "lavfi",   "-i",        "testsrc2=size=320x240:rate=25:duration=8",
+                               "-f",       "lavfi",   "-i",        "sine=frequency=440:sample_rate=44100:duration=8",
+                               "-c:v",     "libx264", "-preset",   "ultrafast",
+                               "-threads", "1",       "-g",        "50",
+                               "-c:a",     "aac",     "-shortest", "-f",
+                               "mpegts"},
+                              whole)) {
+            QFile source(QString::fromStdString(whole));
+            const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+            constexpr qsizetype kHole = 4096;
+            for (qsizetype at = kHole; !found && at + kHole < bytes.size() / 3; at += kHole) {
+                QByteArray holed = bytes;
+                holed.replace(at, kHole, QByteArray(kHole, '\0'));
+                QFile file(QString::fromStdString(tmp));
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(holed) != holed.size())
+                    break;
+                file.close();
+                // The sound of the trim below (0.5 s to 2.5 s), copied as the cut copies it.
+                found = !TestMedia::ffmpeg(
+                    {"-i", tmp, "-ss", "0.5", "-t", "2", "-map", "0:a", "-c", "copy", "-f", "mp4"}, probe);
+            }
+        }
+        std::remove(whole.c_str());
+        std::remove(probe.c_str());
+        return found;
     }));
 }
 
@@ -165,6 +223,52 @@ TEST_F(UnreadableVideo, APictureStreamGivingNoPictureFailsAFormatWithAPicture)
             const auto streams = outputStreams(output);
             EXPECT_TRUE(streams.contains(qMakePair(QStringLiteral("audio"), false)));
         }
+    }
+}
+
+// A trim cut without encoding it all (the default MP4, and MKV) reads the source itself and hands the
+// worker what it cut: when the worker fails, its lines name the hand-over, not the source. A source
+// without a keyframe fails as the trim encoded again fails on it; a sound frame cut short stops the
+// worker, and the row says so in the app's words while ffmpeg's lines go to the log.
+TEST_F(UnreadableVideo, ACutTrimThatFailsSaysWhyInTheAppsWords)
+{
+    const QString keyless = keyframelessTransportStream();
+    const QString holed = holedTransportStream();
+    ASSERT_FALSE(keyless.isEmpty());
+    ASSERT_FALSE(holed.isEmpty());
+    struct Case
+    {
+        const char *name;
+        QString source;
+        int format;
+        QString reason;
+        const char *logged; // a line of ffmpeg's the log holds
+        const char *extension;
+    };
+    const QList<Case> cases {
+        {"no keyframe, MP4", keyless, 47, OutputPlacer::noPictureReason(), nullptr, ".mp4"},
+        {"no keyframe, MKV", keyless, 57, OutputPlacer::noPictureReason(), nullptr, ".mkv"},
+        {"no keyframe, encoded to Xvid AVI", keyless, 62, OutputPlacer::noPictureReason(), nullptr, ".avi"},
+        {"a sound frame cut short, MP4", holed, 47, FFmpegConvertTask::cutSectionsFailure(holed),
+         "Error parsing ADTS frame header", ".mp4"},
+    };
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(c.source, c.format);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->hasVideo());
+        item->addTrimSection(TrimSection::create(0.5, 2.0));
+        const QString output = out.filePath(QStringLiteral("cut%1").arg(index) + QLatin1String(c.extension));
+        const IM_ConvertTaskPtr task = QelTranscodeKit::createConvertTask(item, output, &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+        EXPECT_EQ(task->failureReason(), c.reason);
+        if (c.logged)
+            EXPECT_TRUE(logText().contains(QLatin1String(c.logged)));
+        EXPECT_FALSE(QFile::exists(output));
     }
 }
 
