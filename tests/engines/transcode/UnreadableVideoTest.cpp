@@ -216,7 +216,8 @@ TEST_F(UnreadableVideo, APictureStreamGivingNoPictureFailsAFormatWithAPicture)
         ASSERT_TRUE(waitForEnd(*task, 120000));
         if (c.fails) {
             EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
-            EXPECT_EQ(task->failureReason(), ConvertArgumentBuilder::unreadableVideoReason(c.source));
+            EXPECT_EQ(task->failureReason().toStdString(),
+                      ConvertArgumentBuilder::unreadableVideoReason(c.source).toStdString());
             EXPECT_FALSE(QFile::exists(output));
         } else {
             EXPECT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
@@ -265,7 +266,7 @@ TEST_F(UnreadableVideo, ACutTrimThatFailsSaysWhyInTheAppsWords)
         task->start();
         ASSERT_TRUE(waitForEnd(*task, 120000));
         EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
-        EXPECT_EQ(task->failureReason(), c.reason);
+        EXPECT_EQ(task->failureReason().toStdString(), c.reason.toStdString());
         if (c.logged)
             EXPECT_TRUE(logText().contains(QLatin1String(c.logged)));
         EXPECT_FALSE(QFile::exists(output));
