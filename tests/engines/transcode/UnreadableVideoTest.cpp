@@ -267,8 +267,9 @@ TEST_F(UnreadableVideo, ACutTrimThatFailsSaysWhyInTheAppsWords)
         ASSERT_TRUE(waitForEnd(*task, 120000));
         EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
         EXPECT_EQ(task->failureReason().toStdString(), c.reason.toStdString());
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(logText().contains(QLatin1String(c.logged)));
+        }
         EXPECT_FALSE(QFile::exists(output));
     }
 }
