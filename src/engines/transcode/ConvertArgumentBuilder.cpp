@@ -1211,6 +1211,7 @@ private:
             }
             SubtitleCutInput input;
             input.sourcePath = inputPathOf(m_item);
+            input.fileStart = fileStartOf(m_item);
             input.streamIndex = sub.index;
             input.sections = sections;
             m_cutSubtitles.append({int(m_args.count(QStringLiteral("-i"))), &sub});

@@ -4,6 +4,7 @@
 #include "H264BitReader.h"
 #include "H264Reordering.h"
 #include "IM_Logger.h"
+#include "OutputPlacer.h"
 #include "SourceClock.h"
 
 extern "C" {
@@ -568,6 +569,10 @@ private:
         }
         if (QString why = flush(Flush::All); !why.isEmpty())
             return why;
+        // No picture of any section could be read (none follows a keyframe): the worker would fail on
+        // an input without pictures, in words about the pipe.
+        if (m_input.pictureCopied && m_feeder.m_copied.load() == 0 && m_feeder.m_encoded.load() == 0 && !stopped())
+            return OutputPlacer::noPictureReason();
         if (av_write_trailer(m_output.get()) < 0 && !m_writeGone)
             return QStringLiteral("Cannot end the picture of %1").arg(m_input.sourcePath);
         IM_Logger::info(QStringLiteral("Smart cut of %1: %2 packets copied, %3 frames encoded")
