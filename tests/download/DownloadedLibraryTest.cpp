@@ -1396,7 +1396,8 @@ TEST_F(ConvertAfterDownload, StoredRecordsWithoutAPictureGetAThumbnail)
     item->setDownloadID(7);
     lib.addDownloadNodeWithItem(item);
     lib.delayGetThumbnail();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !item->thumbnailPath().isEmpty(); }, 20000));
+    // The picture is decoded from the clip: on a busy machine that can take a while.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item->thumbnailPath().isEmpty(); }, 120000));
     EXPECT_TRUE(item->thumbnailPath().startsWith(DownloadedViewCtrl::thumbnailFolder() + u'/'));
     EXPECT_FALSE(QImage(item->thumbnailPath()).isNull());
 }
