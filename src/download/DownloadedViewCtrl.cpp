@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -134,12 +135,20 @@ void DownloadedViewCtrl::loadLibrary()
     // hold the main thread on a large library.
     const QString from = legacyThumbnailFolder(), to = thumbnailFolder();
     auto measurable = std::make_shared<QSet<const DownloadedItem *>>();
-    // Whether the library could be written, learned where it was opened.
+    // Whether the library could be written, and what of its files had to be set aside, learned where it
+    // was opened (by this queue or the download engine's).
     auto problem = std::make_shared<QString>();
-    const auto prepare = [from, to, measurable, problem](const DownloadedStore::Items &items) {
+    auto setAside = std::make_shared<QStringList>();
+    const auto prepare = [from, to, measurable, problem, setAside](const DownloadedStore::Items &items) {
         const DataBaseManager &library = DataBaseManager::defaultManager();
-        if (const LibraryDatabaseCheck::Obstacle obstacle = library.obstacle())
+        const LibraryDatabaseCheck::Obstacle obstacle = library.obstacle();
+        if (obstacle)
             *problem = DownloadingTexts::libraryCannotBeSaved(obstacle, library.isReadOnly());
+        const QString database = library.dataBasePath();
+        if (!database.isEmpty()) {
+            for (const OwnFile::SetAside &aside : OwnFile::setAsideThisRun(database))
+                *setAside << DownloadingTexts::librarySetAside(aside, database, !obstacle && library.isOpen());
+        }
         for (const auto &item : items) {
             if (item && item->time() <= 0 && libraryFileExists(item->filePath()))
                 measurable->insert(item.get());
@@ -147,12 +156,16 @@ void DownloadedViewCtrl::loadLibrary()
         return adoptLegacyThumbnails(items, from, to);
     };
     m_store->readAll(
-        [self, measurable, problem](DownloadedStore::Items items) {
+        [self, measurable, problem, setAside](DownloadedStore::Items items) {
             if (!self)
                 return;
             if (!problem->isEmpty() && self->m_libraryProblem.isEmpty()) {
                 self->m_libraryProblem = *problem;
                 Q_EMIT self->libraryCannotBeSaved(*problem);
+            }
+            if (!setAside->isEmpty() && self->m_librarySetAside.isEmpty()) {
+                self->m_librarySetAside = setAside->join(QLatin1Char('\n'));
+                Q_EMIT self->librarySetAside(self->m_librarySetAside);
             }
             // Records added meanwhile (a download that finished while the table was read) stay on top.
             for (const auto &item : std::as_const(items)) {

@@ -151,7 +151,9 @@ TEST(SingleInstance, WhateverElseIsInPlaceOfTheSocketIsSetAsideNotRemoved)
             EXPECT_TRUE(first.tryListen());
             EXPECT_EQ(first.isListening(), thing != Thing::Folder);
         }
-        EXPECT_TRUE(setAsideAsExpected(path, thing)) << setAsideBeside(path).join(u' ').toStdString();
+        // Any file is out of place under the socket's name, readable or not.
+        EXPECT_TRUE(setAsideAsExpected(path, thing, QStringLiteral("not-a-file")))
+            << setAsideBeside(path).join(u' ').toStdString();
         EXPECT_TRUE(noLinkTargetTouched(path));
         for (const QString &left : setAsideBeside(path))
             QFile::remove(QFileInfo(path).dir().filePath(left));

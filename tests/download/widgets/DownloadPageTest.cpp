@@ -32,10 +32,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +79,15 @@ protected:
         page.reset();
         QelFetchKit::setDispatcherFactoryForTesting({});
         LibraryBusyWait::liftEndOfWaits(); // a quit's end of waits
+    }
+    // A new page, shown, over the library installed now: its note on the library.
+    const QLabel *reopenedWarning()
+    {
+        page = std::make_unique<DownloadViewCtrl>();
+        list = page->downloadingViewCtr();
+        page->resize(900, 600);
+        page->show();
+        return page->libraryWarning();
     }
     void paste(const QString &text, int type = 2)
     {
@@ -818,17 +829,50 @@ TEST_F(DownloadPage, ALibraryThatCannotBeSavedIsSaidOnThePage)
     ASSERT_TRUE(QDir().mkpath(blocker));
     const auto unblock = qScopeGuard([&] { QDir(blocker).removeRecursively(); });
 
-    page = std::make_unique<DownloadViewCtrl>();
-    list = page->downloadingViewCtr();
-    page->resize(900, 600);
-    page->show();
-    const QLabel *warning = page->libraryWarning();
+    const QLabel *warning = reopenedWarning();
     ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible(); }, 20000));
     EXPECT_TRUE(warning->text().startsWith(u"The library cannot be saved: %1 is a folder."_s.arg(blocker)))
         << qPrintable(warning->text());
     EXPECT_TRUE(warning->text().contains(u"do not resume"_s));
     EXPECT_EQ(warning->accessibleName(), warning->text());
     EXPECT_EQ(page->downloadedViewCtrl()->downloadedNodeArr().size(), 1);
+}
+
+// A library kept elsewhere through a link that names nothing (its disk is not mounted) is said on the
+// page with where its file is missing, and the link stays; something set aside to make a new library (a
+// FIFO in its place) is named with where it was put.
+TEST_F(DownloadPage, ALibraryMissingOrSetAsideIsSaidOnThePage)
+{
+    const struct
+    {
+        const char *name;
+        bool fifo; // else a link to a library on a disk that is not mounted
+    } cases[] = {{"a link to a missing library", false}, {"a FIFO in place of the library", true}};
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        page.reset();
+        const QString folder = QDir::homePath() + u"/library-%1"_s.arg(index++);
+        const QString library = folder + u"/Library.db"_s;
+        const QString elsewhere = QDir::homePath() + u"/unmounted-disk/Library.db"_s;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(c.fifo ? makeSpecialFile(library, SpecialFile::Fifo) : QFile::link(elsewhere, library));
+        DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>(folder));
+
+        const QLabel *warning = reopenedWarning();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible(); }, 20000));
+        const QStringList aside = setAsideBeside(library);
+        const QString expected = c.fifo
+            ? u"%1 was a FIFO, not a regular file: it was set aside as %2, and a new library was made in its place."_s
+                  .arg(library, folder + u"/"_s + aside.value(0))
+            : u"The library cannot be saved: its file %1 is missing (%2 is a link to it: is the disk it is on "
+              "mounted?). The downloads it holds cannot be listed until this is mended."_s.arg(elsewhere, library);
+        EXPECT_EQ(warning->text(), expected);
+        EXPECT_EQ(warning->accessibleName(), expected);
+        EXPECT_EQ(aside.size(), c.fifo ? 1 : 0);
+        EXPECT_EQ(QFileInfo(library).isSymLink(), !c.fifo);
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    }
 }
 
 // While the library can be saved, the page says nothing of it.
