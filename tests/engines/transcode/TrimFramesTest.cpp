@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,18 @@ QString wrappedClockTransportStream()
                         {"-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-x264-params", "scenecut=0", "-c:a",
                          "aac", "-shortest", "-output_ts_offset", "95438.7", "-f", "mpegts"},
                         12);
+}
+
+// 6 s of 320x240 MPEG-2 at 25 fps in groups of 15 pictures with B-frames, and MPEG audio, in a
+// program stream. Its pictures are flat and small: several start in one packet of the stream, which
+// stamps only the first of them, so that many pictures come without a timestamp of their own, and
+// ffmpeg's reader gives two of them (frames 36 and 129) the stamp of the picture shown before them.
+QString unstampedPicturesProgramStream()
+{
+    return numberedClip("trim-frames-shared-packets.mpg", "s=320x240:r=25:d=6", "",
+                        {"-c:v", "mpeg2video", "-q:v", "3", "-g", "15", "-bf", "2", "-c:a", "mp2", "-shortest", "-f",
+                         "vob"},
+                        6);
 }
 
 // The numbers of a file's frames in presentation order (-1 where a frame shows no number).
@@ -272,9 +285,10 @@ protected:
         return output;
     }
 
-    // Converts each case's trim of a 12 s, 25 fps, 160x96 numbered transport stream: every section
-    // holds its own frames, with no note, and the sound lasts as long as the picture.
-    void expectSectionsKeepTheirFrames(const QString &source, const QList<TransportCase> &cases, const QString &tag)
+    // Converts each case's trim of a 25 fps numbered source of `size`: every section holds its own
+    // frames, with no note, and the sound lasts as long as the picture.
+    void expectSectionsKeepTheirFrames(const QString &source, const QList<TransportCase> &cases, const QString &tag,
+                                       QSize size = QSize(160, 96))
     {
         constexpr double rate = 25;
         const double firstFrame = firstFrameOffset(source);
@@ -286,8 +300,8 @@ protected:
             ASSERT_TRUE(item);
             // The source's own size (Xvid AVI's is 640x480): no bars, which the numbers' reading would take in.
             item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
-            item->encodeParam()->VideoParam.VideoWidth = 160;
-            item->encodeParam()->VideoParam.VideoHeight = 96;
+            item->encodeParam()->VideoParam.VideoWidth = size.width();
+            item->encodeParam()->VideoParam.VideoHeight = size.height();
             for (const Span &s : c.sections)
                 item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
             QString output;
@@ -449,6 +463,32 @@ TEST_F(TrimFrames, SectionsOfATransportStreamWhoseClockWrapsKeepTheirFrames)
     ASSERT_FALSE(output.isEmpty());
     EXPECT_EQ(note, QString());
     EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), 8.0, 0.1);
+}
+
+// A program stream whose pictures do not all carry a timestamp (B-frames, packets shared by several
+// pictures): each such picture takes its place in decoding order, and every section of a trim whose
+// picture is encoded (to any format, or to a size) holds each of its own pictures once, in order. A
+// picture without a stamp was lost, and the one after it shown twice.
+TEST_F(TrimFrames, PicturesWithoutTheirOwnTimestampKeepTheirPlace)
+{
+    const QString source = unstampedPicturesProgramStream();
+    ASSERT_FALSE(source.isEmpty());
+    const QByteArray stamps
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("packet=pts"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), source});
+    ASSERT_GT(stamps.count("N/A"), 10);
+    const QList<Span> three {{0.5, 2.5}, {3.0, 4.0}, {4.5, 5.5}};
+    const QList<Span> one {{4.0, 5.5}};
+    expectSectionsKeepTheirFrames(source,
+                                  {
+                                      {"Xvid AVI, three sections", 62, false, three},
+                                      {"Xvid AVI, one section", 62, false, one},
+                                      {"MP4, three sections", 47, false, three},
+                                      {"MP4, one section", 47, false, one},
+                                      {"MP4 compressed to a size, three sections", 47, true, three},
+                                      {"MP4 compressed to a size, one section", 47, true, one},
+                                  },
+                                  QStringLiteral("unstamped"), QSize(320, 240));
 }
 
 // A file cut short still states its full length (Matroska keeps it in its header): a section past
