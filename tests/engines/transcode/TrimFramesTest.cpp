@@ -193,6 +193,18 @@ double streamStart(const QString &path, const QString &stream)
         .toDouble();
 }
 
+// Seconds of a file's first sound stream as its frames decode one after the other, whatever their times.
+double soundSeconds(const QString &path)
+{
+    QByteArray raw;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
+                    QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                    QStringLiteral("s16le"), QStringLiteral("-")},
+                   &raw))
+        return -1;
+    return double(raw.size() / 2) / 48000.0;
+}
+
 QString pictureSize(const QString &path)
 {
     return probeValue(path,
@@ -357,6 +369,18 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
          30000.0 / 1001,
          {{0.3, 1.5}, {2.02, 3.3}, {4.1, 5.6}},
          true},
+        // ffmpeg's reader stamps the AC-3 frame at 5.82 s one frame late, and the next with the same
+        // time: neither a gap nor an overlap in the sound.
+        {"MPEG-2 at a camera's size and rate, one section over a sound frame stamped late",
+         dvdCameraClip,
+         30000.0 / 1001,
+         {{4.5, 7.0}},
+         true},
+        {"MPEG-2 at a camera's size and rate, three sections, the last over a sound frame stamped late",
+         dvdCameraClip,
+         30000.0 / 1001,
+         {{0.3, 1.5}, {2.5, 3.5}, {4.8, 6.5}},
+         true},
     };
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const TrimCase &c = cases.at(index);
@@ -402,6 +426,9 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         const double picture = streamDuration(output, QStringLiteral("v:0"));
         EXPECT_NEAR(picture, expected.size() / c.rate, 0.5 / c.rate);
         EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), picture, 1.0 / c.rate);
+        // Played one frame after the other, as a player plays an MP4's sound: a gap in its times
+        // plays as no gap.
+        EXPECT_NEAR(soundSeconds(output), picture, 1.0 / c.rate);
 
         // The picture has the size the untrimmed conversion gives.
         auto whole = itemWithFormat(source, 47);
