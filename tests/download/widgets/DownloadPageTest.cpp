@@ -303,7 +303,7 @@ TEST_F(DownloadPage, RowsShowEachStateWithItsTexts)
     ZQUrlLabel *status = r->statusField();
     const QColor failure = ColorRef::theme(DownloadedItemRowLook::failedColor()).resolve();
     ASSERT_NE(failure, ColorRef::theme(u"orangeTextColor"_s).resolve());
-    EXPECT_EQ(status->palette().color(QPalette::WindowText), failure);
+    EXPECT_EQ(status->palette().color(status->foregroundRole()), failure);
     EXPECT_EQ(status->moveOverForegroundColor().resolve(), failure);
     // "Click to record it" says where the failure was recorded.
     ASSERT_TRUE(status->enableClick());
