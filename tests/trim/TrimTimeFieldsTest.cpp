@@ -30,7 +30,8 @@ TEST(TrimTimeFields, FromSecondsNamesTheFrameTheTimelineTakesTheTimeFor)
         EXPECT_EQ(f.frames, c.frames);
         // The frame named is the one the timeline's millisecond lies in.
         const qint64 ms = TimelineTime::toMs(c.seconds);
-        if (ms >= 0)
+        if (ms >= 0) {
             EXPECT_EQ(TrimTimeFields::stepFrames(ms, 0), f.toMs());
+        }
     }
 }
