@@ -2,12 +2,14 @@
 // pasting, dropping and address events, the rows' texts per state, and the queue's commands.
 
 #include "AppPaths.h"
+#include "ColorRef.h"
 #include "DLoadingItemViewCtr.h"
 #include "DataBaseManager.h"
 #include "DownloadNode.h"
 #include "DownloadTableView.h"
 #include "DownloadViewCtrl.h"
 #include "DownloadedItem.h"
+#include "DownloadedItemRowLook.h"
 #include "DownloadedViewCtrl.h"
 #include "DownloadingActionViewCtrl.h"
 #include "DownloadingTexts.h"
@@ -308,8 +310,13 @@ TEST_F(DownloadPage, RowsShowEachStateWithItsTexts)
     EXPECT_EQ(r->statusText(), u"Failed to download. Click to record it."_s);
     EXPECT_TRUE(buttonShown(r->retryButton()));
     EXPECT_EQ(r->progressText(), QString());
-    // "Click to record it" says where the failure was recorded.
+    // A failure reads in the failure colour of the finished rows, under the pointer too.
     ZQUrlLabel *status = r->statusField();
+    const QColor failure = ColorRef::theme(DownloadedItemRowLook::failedColor()).resolve();
+    ASSERT_NE(failure, ColorRef::theme(u"orangeTextColor"_s).resolve());
+    EXPECT_EQ(status->palette().color(status->foregroundRole()), failure);
+    EXPECT_EQ(status->moveOverForegroundColor().resolve(), failure);
+    // "Click to record it" says where the failure was recorded.
     ASSERT_TRUE(status->enableClick());
     QTest::mouseClick(status, Qt::LeftButton, {}, status->textFrame().center().toPoint());
     ASSERT_EQ(notices.size(), 1);
@@ -538,6 +545,9 @@ TEST_F(DownloadPage, PlaylistsShowAHeaderAndTheirRowsWhenExpanded)
     EXPECT_FALSE(buttonShown(b->pausePlaylistButton()));
     EXPECT_FALSE(b->animationView()->isAnimating());
     EXPECT_TRUE(b->taskInfoText().contains(u"Failed: 2 tasks"_s));
+    EXPECT_TRUE(b->taskInfoText().contains(u"color:"_s
+                                           + ColorRef::theme(DownloadedItemRowLook::failedColor()).resolve().name()))
+        << qPrintable(b->taskInfoText());
 }
 
 TEST_F(DownloadPage, AFinishedDownloadGoesToTheLibrary)
