@@ -6,12 +6,12 @@
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "NumberedTitle.h"
+#include "TemporaryFolders.h"
 #include "TransferDataItem.h"
 #include "TransferFileItem.h"
 #include "TransferFun.h"
 #include "Version.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -78,7 +78,7 @@ TransferMediaTask::~TransferMediaTask()
 void TransferMediaTask::removeTempFolder()
 {
     if (!m_tempFolder.isEmpty())
-        QDir(std::exchange(m_tempFolder, QString())).removeRecursively();
+        TemporaryFolders::remove(std::exchange(m_tempFolder, QString()));
 }
 
 void TransferMediaTask::setDestDevice(const IMobileDevicePtr &device)

@@ -20,6 +20,7 @@
 #include "MediaPlayerPathList.h"
 #include "MessageBoxDialogs.h"
 #include "OwnFile.h"
+#include "TemporaryFolders.h"
 #include "ThumbnailCenter.h"
 #include "TimeSchedulerModel.h"
 #include "TransferDataItem.h"
@@ -158,8 +159,7 @@ TransferManagerViewCtrl::~TransferManagerViewCtrl()
 {
     for (const auto &row : rows())
         row->removeDelegate(this);
-    if (!m_pictureFolder.isEmpty())
-        QDir(m_pictureFolder).removeRecursively();
+    TemporaryFolders::remove(m_pictureFolder);
 }
 
 const QList<TransferManagerViewCtrl::Node> &TransferManagerViewCtrl::displayItemArray() const
