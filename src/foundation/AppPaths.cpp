@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -217,6 +218,26 @@ void TemporaryFolders::removeOwn()
         QDir(path).removeRecursively();
         hold.release(); // removes the lock file
     }
+}
+
+void TemporaryFolders::remove(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    NameHold hold;
+    {
+        auto &own = ownTemporaryFolders();
+        std::lock_guard lock(own.mutex);
+        const auto found = std::find_if(own.held.begin(), own.held.end(),
+                                        [&folder](const auto &held) { return held.first == folder; });
+        if (found != own.held.end()) {
+            hold = std::move(found->second);
+            own.held.erase(found);
+        }
+    }
+    // The folder goes before its lock, so that no sweep of another instance finds it unheld meanwhile.
+    QDir(folder).removeRecursively();
+    hold.release();
 }
 
 int TemporaryFolders::removeStale()
