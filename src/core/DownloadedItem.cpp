@@ -122,8 +122,9 @@ QImage DownloadedItem::thumbnail()
     if (!m_thumbnailLoaded && m_thumbnail.isNull()) {
         m_thumbnailLoaded = true;
         const QString path = thumbnailPath();
-        // A thumbnail of the app's own folder: a FIFO or a device left there must not hold the caller.
-        m_thumbnail = OwnImage::read(path);
+        // A thumbnail of the app's own folder, or a file of the person's that a record from elsewhere
+        // names: a FIFO or a device left there must not hold the caller.
+        m_thumbnail = OwnImage::readOwnOrChosen(path);
         if (m_thumbnail.isNull())
             m_thumbnail = GolobFun::defaultThumbnail();
     }

@@ -21,7 +21,6 @@
 #include "Localizer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
-#include "OwnFile.h"
 #include "OwnImage.h"
 #include "QelTranscodeKit.h"
 #include "ThumbnailCenter.h"
@@ -71,9 +70,9 @@ FileCheck &fileCheckForTesting()
     return instance;
 }
 
-// ownFile: a file of the app's own (a record's picture), looked for through the own-file layer, which
-// sets aside what lies in its place and is no file.
-bool libraryFileExists(const QString &path, bool ownFile = false)
+// picture: a record's picture, which is the app's own when it lies in the app's folders (what is there
+// in its place and is no file is set aside then), and the person's, left as it is, anywhere else.
+bool libraryFileExists(const QString &path, bool picture = false)
 {
     if (path.isEmpty())
         return false;
@@ -83,7 +82,7 @@ bool libraryFileExists(const QString &path, bool ownFile = false)
         if (hook.check)
             return hook.check(path);
     }
-    return ownFile ? OwnFile::present(path) : QFileInfo::exists(path);
+    return picture ? OwnImage::presentOwnOrChosen(path) : QFileInfo::exists(path);
 }
 
 } // namespace
@@ -1582,7 +1581,7 @@ void DownloadedViewCtrl::requestThumbnail(const DownloadedItem &item)
 {
     if (item.filePath().isEmpty() || !libraryFileExists(item.filePath()))
         return;
-    if (!item.thumbnailPath().isEmpty() && OwnFile::present(item.thumbnailPath()))
+    if (OwnImage::presentOwnOrChosen(item.thumbnailPath()))
         return;
     ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item.filePath(), this, kThumbnailSize);
 }
