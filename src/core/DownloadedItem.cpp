@@ -31,7 +31,7 @@ namespace {
 const QStringList &applicationAudioExtensions()
 {
     static const QStringList list = [] {
-        const PlistResult plist = PropertyList::read(resourcePath(QStringLiteral("MediaType.plist")));
+        const PlistResult plist = PropertyList::readResource(resourcePath(QStringLiteral("MediaType.plist")));
         QStringList extensions;
         if (plist.ok) {
             const QVariantList entries = plist.value.toMap().value(QStringLiteral("AudioTypeKey")).toList();
