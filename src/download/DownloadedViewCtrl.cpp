@@ -1588,32 +1588,18 @@ void DownloadedViewCtrl::requestThumbnail(const DownloadedItem &item)
 
 void DownloadedViewCtrl::delayGetThumbnail()
 {
-    // Two disk checks per record (its file, its picture): on a worker for the whole library, the
-    // pictures asked for back here.
-    QList<std::pair<QString, QString>> records;
+    ThumbnailCenter::Entries records;
     for (const auto &node : std::as_const(m_downloadedNodeArr)) {
         const auto item = recordOf(node);
         if (item && item->downloadID() != 0 && !item->filePath().isEmpty())
             records.append({item->filePath(), item->thumbnailPath()});
     }
-    if (records.isEmpty())
-        return;
-    const QPointer<DownloadedViewCtrl> self(this);
-    GlobalQueue::async([self, records] {
-        QStringList wanted;
-        for (const auto &[file, picture] : records) {
-            if (libraryFileExists(file) && !libraryFileExists(picture, true))
-                wanted << file;
-        }
-        if (wanted.isEmpty())
-            return;
-        dispatchOnMainThread([self, wanted] {
-            if (!self)
-                return;
-            for (const QString &file : wanted)
-                ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(file, self.data(), kThumbnailSize);
-        });
-    });
+    ThumbnailCenter::requestWhereWanted(
+        records,
+        [](const QString &file, const QString &picture) {
+            return libraryFileExists(file) && !libraryFileExists(picture, true);
+        },
+        this, kThumbnailSize);
 }
 
 void DownloadedViewCtrl::setFileCheckForTesting(std::function<bool(const QString &path)> check)
