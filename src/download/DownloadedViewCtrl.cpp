@@ -21,7 +21,6 @@
 #include "Localizer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
-#include "OwnFile.h"
 #include "OwnImage.h"
 #include "QelTranscodeKit.h"
 #include "ThumbnailCenter.h"
@@ -72,9 +71,9 @@ FileCheck &fileCheckForTesting()
     return instance;
 }
 
-// ownFile: a file of the app's own (a record's picture), looked for through the own-file layer, which
-// sets aside what lies in its place and is no file.
-bool libraryFileExists(const QString &path, bool ownFile = false)
+// picture: a record's picture, which is the app's own when it lies in the app's folders (what is there
+// in its place and is no file is set aside then), and the person's, left as it is, anywhere else.
+bool libraryFileExists(const QString &path, bool picture = false)
 {
     if (path.isEmpty())
         return false;
@@ -84,7 +83,7 @@ bool libraryFileExists(const QString &path, bool ownFile = false)
         if (hook.check)
             return hook.check(path);
     }
-    return ownFile ? OwnFile::present(path) : QFileInfo::exists(path);
+    return picture ? OwnImage::presentOwnOrChosen(path) : QFileInfo::exists(path);
 }
 
 } // namespace
@@ -1610,39 +1609,25 @@ void DownloadedViewCtrl::requestThumbnail(const DownloadedItem &item)
 {
     if (item.filePath().isEmpty() || !libraryFileExists(item.filePath()))
         return;
-    if (!item.thumbnailPath().isEmpty() && OwnFile::present(item.thumbnailPath()))
+    if (OwnImage::presentOwnOrChosen(item.thumbnailPath()))
         return;
     ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item.filePath(), this, kThumbnailSize);
 }
 
 void DownloadedViewCtrl::delayGetThumbnail()
 {
-    // Two disk checks per record (its file, its picture): on a worker for the whole library, the
-    // pictures asked for back here.
-    QList<std::pair<QString, QString>> records;
+    ThumbnailCenter::Entries records;
     for (const auto &node : std::as_const(m_downloadedNodeArr)) {
         const auto item = recordOf(node);
         if (item && item->downloadID() != 0 && !item->filePath().isEmpty())
             records.append({item->filePath(), item->thumbnailPath()});
     }
-    if (records.isEmpty())
-        return;
-    const QPointer<DownloadedViewCtrl> self(this);
-    GlobalQueue::async([self, records] {
-        QStringList wanted;
-        for (const auto &[file, picture] : records) {
-            if (libraryFileExists(file) && !libraryFileExists(picture, true))
-                wanted << file;
-        }
-        if (wanted.isEmpty())
-            return;
-        dispatchOnMainThread([self, wanted] {
-            if (!self)
-                return;
-            for (const QString &file : wanted)
-                ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(file, self.data(), kThumbnailSize);
-        });
-    });
+    ThumbnailCenter::requestWhereWanted(
+        records,
+        [](const QString &file, const QString &picture) {
+            return libraryFileExists(file) && !libraryFileExists(picture, true);
+        },
+        this, kThumbnailSize);
 }
 
 void DownloadedViewCtrl::setFileCheckForTesting(std::function<bool(const QString &path)> check)

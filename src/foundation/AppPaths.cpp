@@ -293,6 +293,25 @@ QString AppPaths::resourcesFolder()
     return beside;
 }
 
+bool AppPaths::isOwnPath(const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    // Cleaned first, so that "<own folder>/../elsewhere" is not taken for one of the app's own.
+    const QString clean = QDir::cleanPath(path);
+    const QString config = configFile();
+    const QString cache
+        = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + productName;
+    const QString state = stateHome() + QLatin1Char('/') + productName;
+    for (const QString &folder : {supportPath(), brandSupportPath(), state, cache}) {
+        if (clean.startsWith(folder + QLatin1Char('/')))
+            return true;
+    }
+    // The settings file and what is kept beside it under its name (its lock, its temporary copies).
+    return clean.startsWith(config)
+        && clean.section(QLatin1Char('/'), 0, -2) == config.section(QLatin1Char('/'), 0, -2);
+}
+
 bool AppPaths::ensurePrivateFolder(const QString &path, QString *error, Links links)
 {
     if (path.isEmpty()) {

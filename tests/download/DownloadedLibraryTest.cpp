@@ -11,6 +11,7 @@
 #include "EncFormatMgr.h"
 #include "FakeMediaLoader.h"
 #include "FileOperations.h"
+#include "GolobFun.h"
 #include "IM_Logger.h"
 #include "KeyedArchiver.h"
 #include "LibraryBusyWait.h"
@@ -22,6 +23,7 @@
 #include "ThumbnailCenter.h"
 #include "ThumbnailTarget.h"
 #include "UserDefaults.h"
+#include "Watchdog.h"
 #include "ZQMediaDownloadTask.h"
 #include "tagEncodeParamEx.h"
 
@@ -31,6 +33,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +53,7 @@
 #include <tuple>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -707,6 +713,65 @@ TEST_F(DownloadedLibrary, AStoredRecordsPictureThatIsALinkToNothingIsSetAsideWhe
     EXPECT_EQ(thumbnails.requested, QStringList {clip});
     EXPECT_TRUE(setAsideAsExpected(picture, Thing::DanglingLink));
     EXPECT_TRUE(noLinkTargetTouched(picture));
+}
+
+// A stored record may name a picture anywhere (a library from another machine or an older version): one
+// outside the app's own folders is the person's, in the table as in the journal of unrecorded downloads.
+// What lies there and is no picture is left as it is, under its name; the record goes on without it
+// (the row's placeholder, at once) and a new picture of its file is asked for.
+TEST_F(DownloadedLibrary, AStoredRecordsPictureOutsideTheAppsFoldersIsLeftAsItIs)
+{
+    RecordingThumbnails &thumbnails = recordingThumbnails();
+    QStringList clips;
+    QStringList pictures;
+    QJsonArray journal;
+    int index = 0;
+    for (const Thing thing : {Thing::Fifo, Thing::LinkToZero, Thing::DanglingLink}) {
+        for (const bool inJournal : {false, true}) {
+            const QString clip = file(u"clip%1.mp4"_s.arg(index));
+            const QString picture = QDir::homePath() + u"/Documents/private%1.png"_s.arg(index++);
+            ASSERT_TRUE(makeThing(picture, thing)) << describe(thing);
+            const auto item = record(clip);
+            item->setTime(3);
+            item->setStatus(5);
+            item->setThumbnailPath(picture);
+            item->setWebIconPath(picture);
+            if (inJournal) {
+                journal.append(QJsonObject {{u"filePath"_s, clip},
+                                            {u"thumbnailPath"_s, picture},
+                                            {u"webIconPath"_s, picture},
+                                            {u"time"_s, 3},
+                                            {u"status"_s, 5}});
+            } else {
+                ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
+            }
+            clips << clip;
+            pictures << picture;
+        }
+    }
+    QFile written(dir.filePath(u"db/Library.db.unrecorded"_s));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(QJsonDocument(journal).toJson());
+    written.close();
+
+    const Watchdog watchdog(60s, "a record's picture outside the app's folders");
+    DownloadedViewCtrl &lib = makeList();
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary() && !lib.isMeasuring(); }, 20000));
+    ASSERT_EQ(lib.downloadedNodeArr().size(), clips.size());
+    for (const auto &node : lib.downloadedNodeArr())
+        EXPECT_EQ(DownloadedViewCtrl::recordOf(node)->thumbnail(), GolobFun::defaultThumbnail());
+    lib.delayGetThumbnail();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnails.requested.size() >= clips.size(); }, 20000));
+    QStringList requested = thumbnails.requested;
+    requested.sort();
+    clips.sort();
+    EXPECT_EQ(requested, clips);
+    for (const QString &picture : std::as_const(pictures)) {
+        EXPECT_TRUE(setAsideBeside(picture).isEmpty()) << qPrintable(picture);
+        EXPECT_TRUE(QFileInfo(picture).isSymLink() || QFileInfo::exists(picture)) << qPrintable(picture);
+        EXPECT_TRUE(noLinkTargetTouched(picture));
+    }
 }
 
 // Loading the library looks at every record's file and picture (which records to measure, which need a

@@ -633,10 +633,11 @@ QPixmap DLoadingItemViewCtr::webIconPicture() const
 void DLoadingItemViewCtr::updateImages()
 {
     ZQMediaDownloadTask &task = *m_task;
-    // The site's icon and the thumbnail are files of the app's own folders: read through the opener, so
-    // that a FIFO or a device left at their names cannot hold the row (and the app) for good.
+    // The site's icon and the thumbnail are files of the app's own folders, unless a stored record names
+    // others: read so that a FIFO or a device left at their names cannot hold the row (and the app) for
+    // good, and so that only what lies in the app's own folders is ever set aside.
     const auto load = [](QLabel *view, const QString &path) {
-        const QImage picture = OwnImage::read(path);
+        const QImage picture = OwnImage::readOwnOrChosen(path);
         if (picture.isNull())
             return false;
         view->setPixmap(QPixmap::fromImage(picture));

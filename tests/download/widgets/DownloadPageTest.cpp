@@ -44,6 +44,7 @@
 #include <QTest>
 
 #include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -754,6 +755,8 @@ TEST_F(DownloadPage, ButtonsWearTheSkinsOfTheirState)
 // The row draws its site icon and thumbnail on the main thread, from the data folder's Favicon and
 // Thumbnail folders. Whatever is left at those names, the update returns at once: a thing that is not a
 // regular file leaves the placeholders, and is set aside (a folder is left as it is); a picture is shown.
+// A stored task may name pictures outside the app's folders (the person's own files): there the same
+// things leave the placeholders too, and nothing is set aside.
 TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
 {
     using namespace std::chrono_literals;
@@ -791,13 +794,16 @@ TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
          },
          false, true},
     };
-    const QString support = AppPaths::brandSupportFolder();
-    int index = 0;
-    for (const auto &c : cases) {
+    const int kinds = int(std::size(cases));
+    for (int index = 0; index < 2 * kinds; ++index) {
+        const auto &c = cases[index % kinds];
+        const bool own = index < kinds;
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(own ? "in the app's folders" : "in the person's folders");
+        const QString folder = own ? AppPaths::brandSupportFolder() : QDir::homePath() + u"/Documents"_s;
         const QString host = u"site%1.example"_s.arg(index);
-        const QString icon = support + u"/Favicon/%1.ico"_s.arg(host);
-        const QString thumbnail = support + u"/Thumbnail/%1.jpg"_s.arg(index);
+        const QString icon = folder + u"/Favicon/%1.ico"_s.arg(host);
+        const QString thumbnail = folder + u"/Thumbnail/%1.jpg"_s.arg(index);
         ASSERT_TRUE(c.make(icon));
         ASSERT_TRUE(c.make(thumbnail));
         // From the row's making on: it draws its pictures as it is made, too.
@@ -805,7 +811,7 @@ TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
         auto task = add(u"https://%1/v"_s.arg(host));
         task->setMediaIcon(icon);
         task->setMediaThumbnail(thumbnail);
-        DLoadingItemViewCtr *r = row(index++);
+        DLoadingItemViewCtr *r = row(index);
         ASSERT_NE(r, nullptr);
         r->mediaDownloadSniffingInProgress(*task, 0.5);
         if (c.shown) {
@@ -816,9 +822,10 @@ TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
             EXPECT_TRUE(same(r->thumbnailPicture(), thumbnailPlaceholder));
         }
         for (const QString &path : {icon, thumbnail}) {
-            if (c.setAside) {
+            if (!own)
+                EXPECT_TRUE(setAsideBeside(path).isEmpty()) << qPrintable(path);
+            else if (c.setAside)
                 EXPECT_EQ(setAsideBeside(path).size(), *c.setAside ? 1 : 0) << qPrintable(path);
-            }
         }
     }
 }
