@@ -21,6 +21,7 @@
 #include "Localizer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "OwnFile.h"
 #include "OwnImage.h"
 #include "QelTranscodeKit.h"
 #include "ThumbnailCenter.h"
