@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 
@@ -116,13 +117,28 @@ int main(int argc, char *argv[])
         firstInstance = instance.tryListen();
     }
     if (!firstInstance) {
-        if (instance.forwardArguments(commandLine.forwardedArguments()))
+        // The running one may be still starting or already on its way out: then it does not take them,
+        // and this start waits for it or takes its place. A start never ends without its arguments
+        // having been taken, or without saying why not.
+        QString why;
+        switch (instance.handOverOrListen(commandLine.forwardedArguments(), 20000, &why)) {
+        case SingleInstance::Start::HandedOver:
             return 0;
-        const QString message = QStringLiteral("Vantiqa is already running but does not answer.");
-        IM_Logger::error(message);
-        std::fprintf(stderr, "%s\n", qUtf8Printable(message));
-        return 1;
+        case SingleInstance::Start::First:
+            break;
+        case SingleInstance::Start::Unreachable:
+            IM_Logger::error(why);
+            std::fprintf(stderr, "%s\n", qUtf8Printable(why));
+            // Started from the desktop there is no terminal to read that in.
+            if (!qEnvironmentVariableIsSet("VANTIQA_EXIT_WHEN_SHOWN"))
+                QMessageBox::critical(nullptr, QStringLiteral("Vantiqa"), why);
+            return 1;
+        }
     }
+    // What is handed over is taken only while there is a window to take it (from the end of the start-up
+    // on, below); from the quit on, nothing is, and a later start takes this one's place.
+    instance.setReady([] { return false; });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     // The run's start is also kept apart from the rotated log, up to the end of start-up below, so
     // that a long job cannot push it (or the starts of the runs before) out of the log folder.
     IM_Logger::beginSession();
@@ -148,6 +164,10 @@ int main(int argc, char *argv[])
     ViewAccessibility::install();
     delegate.applicationDidFinishLaunching();
 
+    instance.setReady([&delegate] {
+        const QMainWindow *window = delegate.mainWindow();
+        return window && window->isVisible();
+    });
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      [&delegate](const QStringList &received) {
                          IM_Logger::info(QStringLiteral("Arguments from another start: %1")

@@ -112,7 +112,7 @@ const char *Obstacle::pattern() const
     case Kind::NotAFile:
         return "%1 is not a regular file";
     case Kind::DanglingLink:
-        return "%1 is a link to a file that does not exist";
+        return "its file %2 is missing (%1 is a link to it: is the disk it is on mounted?)";
     case Kind::Refused:
         return "%1 cannot be written (%2)";
     }
@@ -142,6 +142,20 @@ bool can(const std::string &path, int mode)
     return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
 }
 
+// Where the link at path points, made absolute.
+std::string linkTarget(const std::string &path)
+{
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0)
+        return path;
+    target.resize(std::size_t(length));
+    const std::size_t slash = path.rfind('/');
+    if (target.front() != '/' && slash != std::string::npos)
+        target = path.substr(0, slash + 1) + target;
+    return target;
+}
+
 // What stands at path, when it is something SQLite cannot use as its file; none when nothing is there.
 Obstacle fileObstacle(const std::string &path)
 {
@@ -151,8 +165,12 @@ Obstacle fileObstacle(const std::string &path)
     };
     if (::lstat(path.c_str(), &st) != 0)
         return {};
-    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
-        return {errno == ENOENT ? Kind::DanglingLink : Kind::NotReadable, path, {}};
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR)
+            return {Kind::NotReadable, path, {}};
+        return {Kind::DanglingLink, path, linkTarget(path)};
+    }
     if (S_ISDIR(st.st_mode))
         return {Kind::IsFolder, path, {}};
     if (!S_ISREG(st.st_mode))

@@ -37,12 +37,12 @@ struct Obstacle
         ReadOnly,
         IsFolder,
         NotAFile, // a FIFO, a socket, a device
-        DanglingLink, // a symbolic link to nothing
+        DanglingLink, // a symbolic link to nothing (detail says where it points)
         Refused, // SQLite refused to write the file for a reason not seen on disk (detail says which)
     };
     Kind kind = Kind::None;
     std::string path; // the folder or file named
-    std::string detail; // SQLite's words, for Refused
+    std::string detail; // SQLite's words, for Refused; where the link points, for DanglingLink
 
     explicit operator bool() const { return kind != Kind::None; }
     // The words, in English, with "%1" standing for the path and "%2" for the detail: the log writes

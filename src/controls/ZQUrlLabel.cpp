@@ -13,6 +13,9 @@ ZQUrlLabel::ZQUrlLabel(QWidget *parent, ControlOrigin origin)
 {
     setMouseTracking(true);
     setTextFormat(Qt::PlainText);
+    // The colours given are WindowText's. Without a role of its own a label takes its text role from its
+    // parents' background role, and inside a list's viewport (Base) draws with Text instead.
+    setForegroundRole(QPalette::WindowText);
     if (origin == ControlOrigin::FromLayout) {
         enableClick_ = true;
         normalColor_ = ThemeColor::linkColor();

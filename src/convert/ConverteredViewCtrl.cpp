@@ -232,6 +232,24 @@ void ConverteredViewCtrl::adoptFinishItems(const QList<std::shared_ptr<Downloade
         saveFinishItem();
     }
     Q_EMIT finishItemsLoaded();
+    askForMissingPictures(records);
+}
+
+void ConverteredViewCtrl::askForMissingPictures(const QList<std::shared_ptr<DownloadedItem>> &records)
+{
+    // An entry's picture is asked for once, as the file is added: one removed since, or set aside for
+    // what lay in its place, would leave the entry without one for good.
+    ThumbnailCenter::Entries entries;
+    for (const auto &record : records) {
+        if (record && !record->filePath().isEmpty())
+            entries.append({record->filePath(), record->thumbnailPath()});
+    }
+    ThumbnailCenter::requestWhereWanted(
+        entries,
+        [](const QString &file, const QString &picture) {
+            return QFileInfo(file).isFile() && !OwnImage::presentOwnOrChosen(picture);
+        },
+        this, kFinishedThumbnailSize);
 }
 
 void ConverteredViewCtrl::saveFinishItem()

@@ -165,6 +165,8 @@ private:
     void removeEntries(QList<Node> nodes, bool deleteThumbnails);
     qint32 nextFreeIdentity() const;
     void adoptFinishItems(const QList<std::shared_ptr<DownloadedItem>> &records);
+    // Asks for a new picture for each of records whose file is there and picture is not.
+    void askForMissingPictures(const QList<std::shared_ptr<DownloadedItem>> &records);
 
     ConvertDialogs *m_dialogs = nullptr;
     ConvertAnalytics::Sender m_analytics;

@@ -700,8 +700,9 @@ void MediaItemViewCtr::composeLater(const QString &path, Picture kind)
     // once that would hold the event loop, so it runs on the pool and only the result comes back.
     const QPointer<MediaItemViewCtr> self(this);
     const bool queued = GlobalQueue::async([self, path, kind] {
-        // A picture of the thumbnail cache: only a regular file is read, as a FIFO would hold the thread.
-        const QImage file = OwnImage::read(path);
+        // A picture of the thumbnail cache, or the one chosen for the tag (the person's, never set aside):
+        // only a regular file is read, as a FIFO would hold the thread.
+        const QImage file = OwnImage::readOwnOrChosen(path);
         QImage composed = file.isNull() ? QImage() : composeThumbnail(file, kThumbnailSize);
         dispatchOnMainThread([self, path, kind, composed = std::move(composed)] {
             if (self)

@@ -31,7 +31,7 @@ namespace {
 const QStringList &applicationAudioExtensions()
 {
     static const QStringList list = [] {
-        const PlistResult plist = PropertyList::read(resourcePath(QStringLiteral("MediaType.plist")));
+        const PlistResult plist = PropertyList::readResource(resourcePath(QStringLiteral("MediaType.plist")));
         QStringList extensions;
         if (plist.ok) {
             const QVariantList entries = plist.value.toMap().value(QStringLiteral("AudioTypeKey")).toList();
@@ -122,8 +122,9 @@ QImage DownloadedItem::thumbnail()
     if (!m_thumbnailLoaded && m_thumbnail.isNull()) {
         m_thumbnailLoaded = true;
         const QString path = thumbnailPath();
-        // A thumbnail of the app's own folder: a FIFO or a device left there must not hold the caller.
-        m_thumbnail = OwnImage::read(path);
+        // A thumbnail of the app's own folder, or a file of the person's that a record from elsewhere
+        // names: a FIFO or a device left there must not hold the caller.
+        m_thumbnail = OwnImage::readOwnOrChosen(path);
         if (m_thumbnail.isNull())
             m_thumbnail = GolobFun::defaultThumbnail();
     }

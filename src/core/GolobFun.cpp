@@ -214,7 +214,8 @@ QString GolobFun::convertHtml(const QString &text)
     // The table is read once; longer entities are tried first so that no entity is cut short.
     static const QList<QPair<QString, QString>> table = [] {
         QList<QPair<QString, QString>> entries;
-        const PlistResult read = PropertyList::read(AppPaths::resourcesFolder() + QStringLiteral("/htmltrans.plist"));
+        const PlistResult read
+            = PropertyList::readResource(AppPaths::resourcesFolder() + QStringLiteral("/htmltrans.plist"));
         if (!read.ok) {
             IM_Logger::error(QStringLiteral("GolobFun::convertHtml: cannot read htmltrans.plist: %1").arg(read.error));
             return entries;

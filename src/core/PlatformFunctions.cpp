@@ -24,7 +24,7 @@ const QVariantMap &infoPlist()
 {
     static const QVariantMap info = [] {
         const QString path = AppPaths::resourcesFolder() + QStringLiteral("/Info.plist");
-        const PlistResult read = PropertyList::read(path);
+        const PlistResult read = PropertyList::readResource(path);
         if (!read.ok) {
             IM_Logger::error(QStringLiteral("ValueForKeyInInfoPlist: cannot read %1: %2").arg(path, read.error));
             return QVariantMap();
@@ -70,7 +70,7 @@ QVariantList externalSubtitleLanguages()
 {
     static const QVariantList languages = [] {
         const PlistResult read
-            = PropertyList::read(AppPaths::resourcesFolder() + QStringLiteral("/SubtitleLanguagesParam.plist"));
+            = PropertyList::readResource(AppPaths::resourcesFolder() + QStringLiteral("/SubtitleLanguagesParam.plist"));
         return read.ok ? read.value.toMap().value(QStringLiteral("SupportLanguages")).toList() : QVariantList();
     }();
     return languages;

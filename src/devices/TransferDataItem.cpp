@@ -4,6 +4,8 @@
 #include "MainThread.h"
 #include "TransferFileItem.h"
 
+#include <QFileInfo>
+
 #include <mutex>
 
 namespace {
@@ -126,7 +128,8 @@ void TransferDataItem::transferItemFinished(TransferFileItem &item)
     const quint64 status = item.itemStatus();
     const QString error = item.errorText();
     const QString reason = item.failureReason();
-    applyOnMainThread([status, error, reason](TransferDataItem &row) {
+    const QString nameGot = nameGotOnTheDevice(item);
+    applyOnMainThread([status, error, reason, nameGot](TransferDataItem &row) {
         if (row.isInterrupted() && status == TransferFileItem::Written)
             row.setIsInterrupted(false); // it got there before the device went
         if (row.isInterrupted()) {
@@ -136,9 +139,12 @@ void TransferDataItem::transferItemFinished(TransferFileItem &item)
         }
         const quint64 taskStatus = taskStatusForItemStatus(status);
         row.setTaskStatus(taskStatus);
-        // The row shows why it failed, or what a finished transfer could not do (its tags not updated);
-        // what a running transfer said before is over.
-        row.setTaskStateStr(taskStatus == TaskFailed || status == TransferFileItem::Written ? reason : QString());
+        // The row shows why it failed, or of a finished transfer the name it got when another file had
+        // the file's own, and what it could not do (its tags not updated); what a running transfer said
+        // before is over.
+        row.setTaskStateStr(taskStatus == TaskFailed               ? reason
+                                : status == TransferFileItem::Written ? transferredText(nameGot, reason)
+                                                                      : QString());
         if (status == TransferFileItem::Written)
             sendTransferEvent(QStringLiteral("TransferState"), QStringLiteral("Success"));
         else if (status == TransferFileItem::CancelledOnDevice)
@@ -165,4 +171,21 @@ void TransferDataItem::transferItemStartAync()
         row.setTaskStateStr(Localizer::string(QStringLiteral("Syncing...")));
         row.notifyTaskState();
     });
+}
+
+QString TransferDataItem::nameGotOnTheDevice(const TransferFileItem &item)
+{
+    // A file the job converts first keeps its name with the converted type's extension.
+    const QFileInfo written(item.writeDestFilePath());
+    const bool renamed = !written.fileName().isEmpty()
+        && written.completeBaseName() != QFileInfo(item.filePath()).completeBaseName();
+    return renamed ? written.fileName() : QString();
+}
+
+QString TransferDataItem::transferredText(const QString &nameGot, const QString &reason)
+{
+    if (nameGot.isEmpty())
+        return reason;
+    const QString as = Localizer::string(QStringLiteral("Transferred as %1")).arg(nameGot);
+    return reason.isEmpty() ? as : as + QStringLiteral("; ") + reason;
 }

@@ -58,6 +58,12 @@ public:
 
     // The task status a finished item's status leads to.
     static quint64 taskStatusForItemStatus(quint64 itemStatus);
+    // The name a copy got on the device when it is not the file's own (a file of that name was there
+    // already, and it took a free one: "clip(1).mp4"); empty otherwise.
+    static QString nameGotOnTheDevice(const TransferFileItem &item);
+    // What a row that got there says of it: "Transferred as clip(1).mp4" under a free name, what it
+    // could not do besides (reason: its tags not updated); empty when there is nothing to say.
+    static QString transferredText(const QString &nameGot, const QString &reason);
 
 private:
     void applyOnMainThread(std::function<void(TransferDataItem &)> fn);

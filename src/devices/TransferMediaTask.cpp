@@ -6,12 +6,12 @@
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "NumberedTitle.h"
+#include "TemporaryFolders.h"
 #include "TransferDataItem.h"
 #include "TransferFileItem.h"
 #include "TransferFun.h"
 #include "Version.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -78,7 +78,7 @@ TransferMediaTask::~TransferMediaTask()
 void TransferMediaTask::removeTempFolder()
 {
     if (!m_tempFolder.isEmpty())
-        QDir(std::exchange(m_tempFolder, QString())).removeRecursively();
+        TemporaryFolders::remove(std::exchange(m_tempFolder, QString()));
 }
 
 void TransferMediaTask::setDestDevice(const IMobileDevicePtr &device)
@@ -193,10 +193,10 @@ void TransferMediaTask::addEntry(const QString &path, const std::shared_ptr<Tran
     m_records << record;
 }
 
-int TransferMediaTask::interruptUnfinished()
+QList<std::shared_ptr<TransferDataItem>> TransferMediaTask::interruptUnfinished()
 {
     std::lock_guard lock(m_itemsMutex);
-    int marked = 0;
+    QList<std::shared_ptr<TransferDataItem>> marked;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const std::shared_ptr<TransferFileItem> &item = m_items[i];
         if (item->isStop())
@@ -206,11 +206,11 @@ int TransferMediaTask::interruptUnfinished()
             continue;
         if (!item->finishSent()) {
             record->setIsInterrupted(true);
-            ++marked;
+            marked << record;
         } else if (item->failedAtTheDevice()) {
             // Its failure was the device going: the row says so and goes on when the device is back.
             record->markInterrupted();
-            ++marked;
+            marked << record;
         }
     }
     return marked;

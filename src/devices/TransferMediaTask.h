@@ -58,8 +58,8 @@ public:
     bool isStopped() const { return m_isStop.load(); }
     // Marks as interrupted the rows of the files that have not ended, and of those that failed at the
     // device (the device went away: a write cut short fails before the device is known to be gone).
-    // The number of rows marked. Any thread.
-    int interruptUnfinished();
+    // The rows marked. Any thread.
+    QList<std::shared_ptr<TransferDataItem>> interruptUnfinished();
     QList<std::shared_ptr<TransferFileItem>> items() const;
 
     // --- Storage figures and destinations ------------------------------------------------------------

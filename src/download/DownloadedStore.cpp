@@ -3,8 +3,8 @@
 #include "AtomicFile.h"
 #include "DataBaseManager.h"
 #include "IM_Logger.h"
+#include "JsonJournal.h"
 #include "MainThread.h"
-#include "OwnFile.h"
 #include "SerialQueue.h"
 
 #include <QFile>
@@ -12,13 +12,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -115,26 +115,26 @@ struct DownloadedStore::State
         journalRead = true;
         journalPath = database + QStringLiteral(".unrecorded");
         // Only a regular file of ours is read, and within a bound. Anything else there is set aside
-        // by the read, and this run's journal takes the name.
-        QString error;
-        bool missing = false;
-        const std::optional<QByteArray> read = OwnFile::read(journalPath, kMaxJournalBytes, &error, &missing);
-        if (missing)
+        // by the read, and this run's journal takes the name; so is a damaged journal, whose whole
+        // records are recorded all the same. One that cannot be read is left as it is, and nothing of
+        // this run is written over it.
+        const JsonJournal::Read read
+            = JsonJournal::read(journalPath, kMaxJournalBytes, QStringLiteral("Downloaded table"));
+        if (!read.found)
             return;
-        journalOnDisk = true;
-        if (!read) {
-            IM_Logger::error(QStringLiteral("Downloaded table: the journal %1 cannot be read (%2); left as it is")
-                                 .arg(journalPath, error));
-            journalPath.clear(); // nothing of this run is written over it either
-            return;
-        }
-        const QJsonArray entries = QJsonDocument::fromJson(*read).array();
-        for (const QJsonValue &entry : entries) {
+        journalOnDisk = read.writable;
+        if (!read.writable)
+            journalPath.clear();
+        for (const QJsonValue &entry : read.records) {
             auto copy = fromJson(entry.toObject());
             if (copy->filePath().isEmpty())
                 continue;
             waiting.push_back({0, std::move(copy), {}, true, true});
         }
+        // What was read of a damaged journal is kept at its name again at once: until it lands, it is
+        // nowhere else.
+        if (read.damaged && !waiting.empty())
+            writeJournal();
         IM_Logger::info(QStringLiteral("Downloaded table: %1 finished downloads an earlier run could not record")
                             .arg(waiting.size()));
     }

@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -71,9 +72,9 @@ FileCheck &fileCheckForTesting()
     return instance;
 }
 
-// ownFile: a file of the app's own (a record's picture), looked for through the own-file layer, which
-// sets aside what lies in its place and is no file.
-bool libraryFileExists(const QString &path, bool ownFile = false)
+// picture: a record's picture, which is the app's own when it lies in the app's folders (what is there
+// in its place and is no file is set aside then), and the person's, left as it is, anywhere else.
+bool libraryFileExists(const QString &path, bool picture = false)
 {
     if (path.isEmpty())
         return false;
@@ -83,7 +84,7 @@ bool libraryFileExists(const QString &path, bool ownFile = false)
         if (hook.check)
             return hook.check(path);
     }
-    return ownFile ? OwnFile::present(path) : QFileInfo::exists(path);
+    return picture ? OwnImage::presentOwnOrChosen(path) : QFileInfo::exists(path);
 }
 
 } // namespace
@@ -134,12 +135,20 @@ void DownloadedViewCtrl::loadLibrary()
     // hold the main thread on a large library.
     const QString from = legacyThumbnailFolder(), to = thumbnailFolder();
     auto measurable = std::make_shared<QSet<const DownloadedItem *>>();
-    // Whether the library could be written, learned where it was opened.
+    // Whether the library could be written, and what of its files had to be set aside, learned where it
+    // was opened (by this queue or the download engine's).
     auto problem = std::make_shared<QString>();
-    const auto prepare = [from, to, measurable, problem](const DownloadedStore::Items &items) {
+    auto setAside = std::make_shared<QStringList>();
+    const auto prepare = [from, to, measurable, problem, setAside](const DownloadedStore::Items &items) {
         const DataBaseManager &library = DataBaseManager::defaultManager();
-        if (const LibraryDatabaseCheck::Obstacle obstacle = library.obstacle())
+        const LibraryDatabaseCheck::Obstacle obstacle = library.obstacle();
+        if (obstacle)
             *problem = DownloadingTexts::libraryCannotBeSaved(obstacle, library.isReadOnly());
+        const QString database = library.dataBasePath();
+        if (!database.isEmpty()) {
+            for (const OwnFile::SetAside &aside : OwnFile::setAsideThisRun(database))
+                *setAside << DownloadingTexts::librarySetAside(aside, database, !obstacle && library.isOpen());
+        }
         for (const auto &item : items) {
             if (item && item->time() <= 0 && libraryFileExists(item->filePath()))
                 measurable->insert(item.get());
@@ -147,12 +156,16 @@ void DownloadedViewCtrl::loadLibrary()
         return adoptLegacyThumbnails(items, from, to);
     };
     m_store->readAll(
-        [self, measurable, problem](DownloadedStore::Items items) {
+        [self, measurable, problem, setAside](DownloadedStore::Items items) {
             if (!self)
                 return;
             if (!problem->isEmpty() && self->m_libraryProblem.isEmpty()) {
                 self->m_libraryProblem = *problem;
                 Q_EMIT self->libraryCannotBeSaved(*problem);
+            }
+            if (!setAside->isEmpty() && self->m_librarySetAside.isEmpty()) {
+                self->m_librarySetAside = setAside->join(QLatin1Char('\n'));
+                Q_EMIT self->librarySetAside(self->m_librarySetAside);
             }
             // Records added meanwhile (a download that finished while the table was read) stay on top.
             for (const auto &item : std::as_const(items)) {
@@ -1597,39 +1610,25 @@ void DownloadedViewCtrl::requestThumbnail(const DownloadedItem &item)
 {
     if (item.filePath().isEmpty() || !libraryFileExists(item.filePath()))
         return;
-    if (!item.thumbnailPath().isEmpty() && OwnFile::present(item.thumbnailPath()))
+    if (OwnImage::presentOwnOrChosen(item.thumbnailPath()))
         return;
     ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(item.filePath(), this, kThumbnailSize);
 }
 
 void DownloadedViewCtrl::delayGetThumbnail()
 {
-    // Two disk checks per record (its file, its picture): on a worker for the whole library, the
-    // pictures asked for back here.
-    QList<std::pair<QString, QString>> records;
+    ThumbnailCenter::Entries records;
     for (const auto &node : std::as_const(m_downloadedNodeArr)) {
         const auto item = recordOf(node);
         if (item && item->downloadID() != 0 && !item->filePath().isEmpty())
             records.append({item->filePath(), item->thumbnailPath()});
     }
-    if (records.isEmpty())
-        return;
-    const QPointer<DownloadedViewCtrl> self(this);
-    GlobalQueue::async([self, records] {
-        QStringList wanted;
-        for (const auto &[file, picture] : records) {
-            if (libraryFileExists(file) && !libraryFileExists(picture, true))
-                wanted << file;
-        }
-        if (wanted.isEmpty())
-            return;
-        dispatchOnMainThread([self, wanted] {
-            if (!self)
-                return;
-            for (const QString &file : wanted)
-                ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(file, self.data(), kThumbnailSize);
-        });
-    });
+    ThumbnailCenter::requestWhereWanted(
+        records,
+        [](const QString &file, const QString &picture) {
+            return libraryFileExists(file) && !libraryFileExists(picture, true);
+        },
+        this, kThumbnailSize);
 }
 
 void DownloadedViewCtrl::setFileCheckForTesting(std::function<bool(const QString &path)> check)

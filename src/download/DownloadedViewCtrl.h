@@ -103,6 +103,10 @@ public:
     // Once loaded: why the library cannot be saved, in the user's words (empty while it can). Said
     // once, by libraryCannotBeSaved, before libraryLoaded.
     QString libraryProblem() const { return m_libraryProblem; }
+    // Once loaded: what of the library's files was set aside this run (something in place of the
+    // library, a damaged journal), each with where it is kept now; empty when nothing was. Said once, by
+    // librarySetAside, before libraryLoaded.
+    QString librarySetAsideNote() const { return m_librarySetAside; }
     // Waits until every database write asked for so far is done (tests, quitting).
     void waitForStore();
     // The queue the library's database and file work runs on (tests hold it to see that work wait).
@@ -247,6 +251,7 @@ Q_SIGNALS:
     void itemCountChanged();
     void libraryLoaded();
     void libraryCannotBeSaved(const QString &why);
+    void librarySetAside(const QString &what);
     // A row's title is editable now.
     void renameRequested(const std::shared_ptr<DownloadNode> &node);
     // A download handed over by addNodeByMediaDownloadTask in download-then-convert mode: its
@@ -308,6 +313,7 @@ private:
     bool m_isNetWorkLoader = false;
     bool m_loadingLibrary = false;
     QString m_libraryProblem;
+    QString m_librarySetAside;
     QHash<QString, QString> m_thumbnailDic;
     QString m_searchText;
     int m_displayCount = 0;

@@ -4,6 +4,7 @@
 #include "HumanReadable.h"
 #include "LibraryDatabaseCheck.h"
 #include "Localizer.h"
+#include "OwnFile.h"
 #include "ZQMediaDownloadTask.h"
 
 #include <QDir>
@@ -106,4 +107,14 @@ QString DownloadingTexts::libraryCannotBeSaved(const LibraryDatabaseCheck::Obsta
                                            "downloads are not kept in it until this is mended."))
         : Localizer::string(QStringLiteral("The downloads it holds cannot be listed until this is mended."));
     return Localizer::string(QStringLiteral("The library cannot be saved: %1.")).arg(cause) + QLatin1Char(' ') + then;
+}
+
+QString DownloadingTexts::librarySetAside(const OwnFile::SetAside &setAside, const QString &database, bool replaced)
+{
+    // The names are put in in one pass: a path may itself hold "%2".
+    const QString words = setAside.path == database && replaced
+        ? Localizer::string(
+            QStringLiteral("%1 was %2: it was set aside as %3, and a new library was made in its place."))
+        : Localizer::string(QStringLiteral("%1 was %2: it was set aside as %3."));
+    return words.arg(QDir::toNativeSeparators(setAside.path), setAside.what, QDir::toNativeSeparators(setAside.keptAs));
 }

@@ -10,6 +10,9 @@ struct FetchError;
 namespace LibraryDatabaseCheck {
 struct Obstacle;
 }
+namespace OwnFile {
+struct SetAside;
+}
 
 // The texts a row of the running downloads shows.
 namespace DownloadingTexts {
@@ -34,5 +37,9 @@ QString failureRecordMessage(const QString &pageUrl, const QString &listFile, co
 // What the download page says while the library cannot be saved: why (the folder or file and what is
 // wrong with it), and what follows from it; listed says whether what it holds is shown all the same.
 QString libraryCannotBeSaved(const LibraryDatabaseCheck::Obstacle &obstacle, bool listed);
+// What the download page says of a file of the library's set aside this run: what it was and where it
+// is kept now; for the library's own file (database) set aside, that a new library took its place when
+// one did (replaced).
+QString librarySetAside(const OwnFile::SetAside &setAside, const QString &database, bool replaced);
 
 } // namespace DownloadingTexts

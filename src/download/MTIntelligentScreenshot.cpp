@@ -78,8 +78,9 @@ std::optional<MTIntelligentScreenshot::ImageRep> MTIntelligentScreenshot::imageR
 {
     if (path.isEmpty())
         return std::nullopt;
-    // A picture the app wrote itself: only a regular file is read.
-    return imageRepFromImage(OwnImage::read(path));
+    // Mostly a picture the app wrote itself: only a regular file is read, and set aside only when it lies
+    // in the app's own folders.
+    return imageRepFromImage(OwnImage::readOwnOrChosen(path));
 }
 
 int MTIntelligentScreenshot::darkSampleCount(const ImageRep &rep)

@@ -16,8 +16,10 @@ constexpr int kKeptPictures = 400;
 
 QImage readScaled(const QString &path, QSize box)
 {
-    // A picture of the app's own cache: a FIFO or device there would hold the reading thread for good.
-    QImage image = OwnImage::read(path, box);
+    // A record's picture: made in the app's own folders, but a record may name any file (the person's own
+    // too, which is then only read, never set aside). A FIFO or device there would hold the reading thread
+    // for good.
+    QImage image = OwnImage::readOwnOrChosen(path, box);
     if (!image.isNull())
         image.setDevicePixelRatio(kPixelScale);
     return image;

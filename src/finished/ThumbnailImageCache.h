@@ -24,6 +24,9 @@ public:
     QImage image(const QString &path);
     // Reads again on the next request (the file changed).
     void forget(const QString &path);
+    // Reads again on the next request when the last read found no picture: a picture made since under
+    // the same name (the one set aside, made anew) is shown, while the pictures read stay as they are.
+    void retryUnreadable(const QString &path) { unreadable_.remove(path); }
     bool isLoading(const QString &path) const { return pending_.contains(path); }
 
 Q_SIGNALS:

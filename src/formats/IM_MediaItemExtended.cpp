@@ -10,6 +10,7 @@
 #include "IM_MediaItem.h"
 #include "Localizer.h"
 #include "LosslessDecision.h"
+#include "OwnImage.h"
 #include "ParameterRules.h"
 #include "ProcessLog.h"
 #include "SubtitleIndex.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QMimeDatabase>
 #include <QPixmap>
 #include <QtGlobal>
@@ -698,9 +700,12 @@ int indexOfSelectedGeneralAudioTrack(const IM_MediaItem &item)
 QImage image(IM_MediaItem &item)
 {
     if (item.image().isNull() && item.isGroup() && !item.thumbnailPath().isEmpty()) {
-        QImage loaded(item.thumbnailPath());
+        // The thumbnail the app made, or the picture chosen for the item's tag: a FIFO or a link to a
+        // device in its place is refused at once rather than waited for or read without end.
+        QString error;
+        const QImage loaded = OwnImage::readOwnOrChosen(item.thumbnailPath(), QSize(), &error);
         if (loaded.isNull())
-            IM_Logger::info(QStringLiteral("image exception:cannot read %1").arg(item.thumbnailPath()));
+            IM_Logger::info(QStringLiteral("image exception:cannot read %1: %2").arg(item.thumbnailPath(), error));
         else
             item.setImage(loaded);
     }

@@ -121,7 +121,7 @@ ParameterRules::ParameterRules(const QVariantMap &dictionary)
 
 std::unique_ptr<ParameterRules> ParameterRules::load(const QString &path)
 {
-    const auto result = PropertyList::read(path);
+    const auto result = PropertyList::readResource(path);
     if (!result.ok || result.value.typeId() != QMetaType::QVariantMap) {
         IM_Logger::error(QStringLiteral("Can not load parameter rules %1: %2")
                              .arg(path, result.ok ? QStringLiteral("not a dictionary") : result.error));

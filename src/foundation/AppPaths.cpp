@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -219,6 +220,26 @@ void TemporaryFolders::removeOwn()
     }
 }
 
+void TemporaryFolders::remove(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    NameHold hold;
+    {
+        auto &own = ownTemporaryFolders();
+        std::lock_guard lock(own.mutex);
+        const auto found = std::find_if(own.held.begin(), own.held.end(),
+                                        [&folder](const auto &held) { return held.first == folder; });
+        if (found != own.held.end()) {
+            hold = std::move(found->second);
+            own.held.erase(found);
+        }
+    }
+    // The folder goes before its lock, so that no sweep of another instance finds it unheld meanwhile.
+    QDir(folder).removeRecursively();
+    hold.release();
+}
+
 int TemporaryFolders::removeStale()
 {
     const QDir root(temporaryPath());
@@ -270,6 +291,25 @@ QString AppPaths::resourcesFolder()
     if (QFileInfo(buildTree).isDir())
         return buildTree;
     return beside;
+}
+
+bool AppPaths::isOwnPath(const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    // Cleaned first, so that "<own folder>/../elsewhere" is not taken for one of the app's own.
+    const QString clean = QDir::cleanPath(path);
+    const QString config = configFile();
+    const QString cache
+        = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + productName;
+    const QString state = stateHome() + QLatin1Char('/') + productName;
+    for (const QString &folder : {supportPath(), brandSupportPath(), state, cache}) {
+        if (clean.startsWith(folder + QLatin1Char('/')))
+            return true;
+    }
+    // The settings file and what is kept beside it under its name (its lock, its temporary copies).
+    return clean.startsWith(config)
+        && clean.section(QLatin1Char('/'), 0, -2) == config.section(QLatin1Char('/'), 0, -2);
 }
 
 bool AppPaths::ensurePrivateFolder(const QString &path, QString *error, Links links)

@@ -33,6 +33,12 @@ public:
     // else "resources" two levels above it (the executable's folder inside a build tree).
     static QString resourcesFolder();
 
+    // Whether path names something inside the folders the application keeps for itself (its data,
+    // brand data, state and cache folders, and its settings file), judged by the name alone: nothing
+    // is created or looked at on disk. Only there may something in the way of a file be set aside; a
+    // path anywhere else (a picture a record names in the person's own folders) is theirs.
+    static bool isOwnPath(const QString &path);
+
     // Creates path and any missing parent with mode 0700. An existing folder owned by the user is
     // tightened to 0700. Fails when path is not a folder, when a folder could not be created, or when
     // the existing folder belongs to another user (it cannot be made private then). With

@@ -71,6 +71,7 @@ QString setDamagedFileAside(const QString &path, const QString &marker)
         if (!QFile::remove(path))
             return {};
         IM_Logger::info(QStringLiteral("The damaged file %1 was kept before as %2").arg(path, kept));
+        OwnFile::noteSetAside({path, kept, QStringLiteral("damaged")});
         return kept;
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -85,6 +86,7 @@ QString setDamagedFileAside(const QString &path, const QString &marker)
         if (!QFileInfo(aside).isSymLink())
             QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         IM_Logger::info(QStringLiteral("Set the damaged file %1 aside as %2").arg(path, aside));
+        OwnFile::noteSetAside({path, aside, QStringLiteral("damaged")});
         return aside;
     }
     IM_Logger::error(QStringLiteral("Could not set the damaged file %1 aside: %2")

@@ -4,12 +4,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QList>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,9 +61,23 @@ QString describe(const QString &path, const QString &kind)
     return linked ? QStringLiteral("a link to %1").arg(kind) : kind;
 }
 
-// Moves the thing at path (described by what) out of the way, or leaves it (a folder, or when it
-// cannot be moved); one log line either way. True when the name is free now.
-bool setAside(const QString &path, const QString &what, bool folder)
+std::mutex &setAsideMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Guarded by setAsideMutex(). Things set aside are few (each one was a fault): kept for the run.
+QList<SetAside> &setAsideSoFar()
+{
+    static QList<SetAside> list;
+    return list;
+}
+
+// Moves the thing at path (described by what) out of the way under "<path>.<marker>-<time>", or leaves
+// it (a folder, or when it cannot be moved); one log line either way. True when the name is free now.
+bool setAside(const QString &path, const QString &what, bool folder,
+              const QString &marker = QStringLiteral("not-a-file"))
 {
     if (folder) {
         if (!toldBefore(path))
@@ -69,10 +85,19 @@ bool setAside(const QString &path, const QString &what, bool folder)
         return false;
     }
     // A link is moved as the link: what it names stays untouched.
-    const QString aside = path + QStringLiteral(".not-a-file-")
+    const QString aside = path + QLatin1Char('.') + marker + QLatin1Char('-')
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
-        const int error = errno;
+    int error = 0;
+    {
+        // The move and its note as one step: whoever finds the name free (another thread opening the
+        // same file) finds the note too, once it asks.
+        std::lock_guard lock(setAsideMutex());
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+            error = errno;
+        else
+            setAsideSoFar().append({path, aside, what});
+    }
+    if (error != 0) {
         if (!toldBefore(path))
             IM_Logger::error(QStringLiteral("%1 is %2: left as it is, as it cannot be set aside (%3)")
                                  .arg(path, what, errnoText(error)));
@@ -97,7 +122,7 @@ bool setAsideForbidden(const QString &path, int error)
     };
     return (error == EACCES || error == EPERM) && ::lstat(QFile::encodeName(path).constData(), &st) == 0
         && setAside(path, describe(path, QStringLiteral("a file that cannot be opened (%1)").arg(errnoText(error))),
-                    false);
+                    false, QStringLiteral("no-permission"));
 }
 
 int openFlags(QIODevice::OpenMode mode)
@@ -172,6 +197,16 @@ bool clearSpecialDatabase(const QString &path)
     // read-only) is mended.
     for (const char *companion : {"-journal", "-wal", "-shm"})
         clearSpecial(path + QLatin1String(companion));
+    // So does a link to a library that cannot be reached: it is how a library kept on another disk looks
+    // while that disk is not mounted. Set aside, it would be replaced by an empty library, and the
+    // person's would not come back with the disk. Nothing is created through it either (SQLite is not
+    // let open it while the library names its file missing).
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0)
+        return false;
     return clearSpecial(path);
 }
 
@@ -282,6 +317,23 @@ std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error
         return std::nullopt;
     }
     return readWhole(fd, limit, error);
+}
+
+void noteSetAside(const SetAside &what)
+{
+    std::lock_guard lock(setAsideMutex());
+    setAsideSoFar().append(what);
+}
+
+QList<SetAside> setAsideThisRun(const QString &prefix)
+{
+    std::lock_guard lock(setAsideMutex());
+    QList<SetAside> found;
+    for (const SetAside &what : std::as_const(setAsideSoFar())) {
+        if (what.path.startsWith(prefix))
+            found.append(what);
+    }
+    return found;
 }
 
 std::optional<QByteArray> readOther(const QString &path, qint64 limit, QString *error)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -17,9 +18,10 @@ class QFile;
 // So a name is opened without blocking and used only when it is a regular file (a link to a regular
 // file is followed, as a person who keeps a file elsewhere expects). Anything else but a folder is set
 // aside under "<name>.not-a-file-<time>", with one log line, and the name is free for a new file: a
-// link that names nothing included (a file created through it would land outside the app's folders),
-// and a file the app may not open. A folder, or a thing that cannot be moved, is left alone (one log
-// line too) and the call fails. What is read is read within a bound.
+// link that names nothing included (a file created through it would land outside the app's folders).
+// A file the app may not open is set aside too, as "<name>.no-permission-<time>". A folder, or a thing
+// that cannot be moved, is left alone (one log line too) and the call fails. What is read is read
+// within a bound. What was set aside is remembered for the run, for the page that tells the person.
 namespace OwnFile {
 
 // Sets aside what is at path when it is neither a regular file nor a folder (following links; a link
@@ -39,7 +41,8 @@ bool present(const QString &path);
 
 // As clearSpecial() for an SQLite database at path and the files SQLite keeps beside it ("-journal",
 // "-wal", "-shm"), which it opens itself, blocking. A regular file among them that may not be read is
-// left for the library to report. True when the database's own name is usable.
+// left for the library to report, and so is a link at path to a database that cannot be reached (a
+// library kept on a disk that is not mounted). True when the database's own name is usable.
 bool clearSpecialDatabase(const QString &path);
 
 // Opens path (mode as for QFile; WriteOnly creates a missing file, private to the user) once it is a
@@ -59,5 +62,20 @@ std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error
 // within the bound, but anything other than a regular file is refused and left where it is and as it
 // is; *error says why.
 std::optional<QByteArray> readOther(const QString &path, qint64 limit, QString *error = nullptr);
+
+// Something set aside in place of one of the app's files: where it was, where it is kept now, and what
+// it was (in the log's words).
+struct SetAside
+{
+    QString path;
+    QString keptAs;
+    QString what;
+};
+
+// What was set aside this run from a name that starts with prefix, in the order it was set aside.
+QList<SetAside> setAsideThisRun(const QString &prefix);
+
+// Tells of a file of the app's set aside by other means (a damaged one), as this layer's own.
+void noteSetAside(const SetAside &what);
 
 } // namespace OwnFile

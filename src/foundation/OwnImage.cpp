@@ -1,10 +1,17 @@
 #include "OwnImage.h"
 
+#include "AppPaths.h"
 #include "AtomicFile.h"
 #include "OwnFile.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace OwnImage {
 
@@ -23,12 +30,25 @@ QImage decode(const QByteArray &bytes, QSize box)
     return reader.read();
 }
 
+namespace {
+
+QImage decodeRead(const std::optional<QByteArray> &bytes, QSize box, QString *error)
+{
+    if (!bytes)
+        return {};
+    QImage picture = decode(*bytes, box);
+    if (picture.isNull() && error)
+        *error = QStringLiteral("not a picture");
+    return picture;
+}
+
+} // namespace
+
 QImage read(const QString &path, QSize box)
 {
     if (path.isEmpty())
         return {};
-    const std::optional<QByteArray> bytes = OwnFile::read(path, kMaxBytes);
-    return bytes ? decode(*bytes, box) : QImage();
+    return decodeRead(OwnFile::read(path, kMaxBytes), box, nullptr);
 }
 
 std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit, QString *error)
@@ -40,13 +60,34 @@ std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit, QSt
 
 QImage readChosen(const QString &path, QSize box, QString *error)
 {
-    const std::optional<QByteArray> bytes = readChosenBytes(path, kMaxBytes, error);
-    if (!bytes)
+    return decodeRead(readChosenBytes(path, kMaxBytes, error), box, error);
+}
+
+std::optional<QByteArray> readOwnOrChosenBytes(const QString &path, qint64 limit, QString *error)
+{
+    if (!AppPaths::isOwnPath(path))
+        return readChosenBytes(path, limit, error);
+    return OwnFile::read(path, limit, error);
+}
+
+QImage readOwnOrChosen(const QString &path, QSize box, QString *error)
+{
+    if (path.isEmpty())
         return {};
-    QImage picture = decode(*bytes, box);
-    if (picture.isNull() && error)
-        *error = QStringLiteral("not a picture");
-    return picture;
+    return decodeRead(readOwnOrChosenBytes(path, kMaxBytes, error), box, error);
+}
+
+bool presentOwnOrChosen(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (AppPaths::isOwnPath(path))
+        return OwnFile::present(path);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(native.constData(), R_OK) == 0;
 }
 
 bool moveInto(const QString &from, const QString &to)

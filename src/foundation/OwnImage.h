@@ -36,6 +36,19 @@ QImage readChosen(const QString &path, QSize box = QSize(), QString *error = nul
 // one is followed); nullopt otherwise (*error says why), without waiting on what is not a regular file.
 std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit = kMaxBytes, QString *error = nullptr);
 
+// A picture at a path that a record, a tag or an item names (a stored download's thumbnail or site
+// icon, a converted entry's picture, the picture chosen for a tag): the app made most of them in its
+// own folders, but a record may come from another machine or an older version and name any file.
+// Inside the app's own folders (AppPaths::isOwnPath) it is read as read() reads; anywhere else as
+// readChosen() reads, so that nothing outside them is ever set aside.
+QImage readOwnOrChosen(const QString &path, QSize box = QSize(), QString *error = nullptr);
+std::optional<QByteArray> readOwnOrChosenBytes(const QString &path, qint64 limit = kMaxBytes, QString *error = nullptr);
+
+// Whether such a named picture is there to be read, so that no new one need be made: inside the app's
+// own folders as OwnFile::present() tells (what is no file is set aside); anywhere else, when it is a
+// regular file (a link to one is followed) that may be read, left as it is either way.
+bool presentOwnOrChosen(const QString &path);
+
 // Puts the picture file at from (a thumbnail made elsewhere) under the app's own name to, and removes
 // it from where it was. A picture already at to is replaced; anything else there is set aside first (a
 // folder stays, and the move fails). The thumbnails' scratch folder may lie on another file system than

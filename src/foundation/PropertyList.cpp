@@ -677,12 +677,10 @@ Result fromData(const QByteArray &data)
     return result;
 }
 
-Result read(const QString &path)
+namespace {
+
+Result parsed(const QString &path, const std::optional<QByteArray> &data, bool missing, const QString &error)
 {
-    // Only a regular file, and within the bound: a FIFO or a link to a device would never end.
-    QString error;
-    bool missing = false;
-    const std::optional<QByteArray> data = OwnFile::read(path, MaxFileSize, &error, &missing);
     if (!data && missing)
         return failure(QStringLiteral("Could not open %1: %2").arg(path, error), Format::Xml);
     if (!data)
@@ -691,6 +689,24 @@ Result read(const QString &path)
     if (!result.ok)
         result.error = QStringLiteral("%1: %2").arg(path, result.error);
     return result;
+}
+
+} // namespace
+
+Result read(const QString &path)
+{
+    // Only a regular file, and within the bound: a FIFO or a link to a device would never end.
+    QString error;
+    bool missing = false;
+    const std::optional<QByteArray> data = OwnFile::read(path, MaxFileSize, &error, &missing);
+    return parsed(path, data, missing, error);
+}
+
+Result readResource(const QString &path)
+{
+    QString error;
+    const std::optional<QByteArray> data = OwnFile::readOther(path, MaxFileSize, &error);
+    return parsed(path, data, false, error);
 }
 
 std::optional<QByteArray> toData(const QVariant &value, Format format, QString *error)

@@ -42,7 +42,12 @@ inline constexpr qint64 MaxFileSize = 256 * 1024 * 1024;
 
 // Parses an XML or binary property list. Corrupt, truncated or empty input gives ok == false.
 Result fromData(const QByteArray &data);
+// One of the app's own files: what is there in its place and is no regular file is set aside (OwnFile).
 Result read(const QString &path);
+// A property list the app ships with its resources (or one it was pointed at): read as read() reads,
+// within the bound and without waiting, but what is no regular file there is refused and left, as the
+// resources are no folder of the app's to rearrange.
+Result readResource(const QString &path);
 
 std::optional<QByteArray> toData(const QVariant &value, Format format, QString *error = nullptr);
 // Writes atomically: on failure the previous file stays as it was.

@@ -1,9 +1,11 @@
 #include "SingleInstance.h"
 
 #include "AppPaths.h"
+#include "IM_Logger.h"
 #include "NameHold.h"
 #include "OwnFile.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,10 @@
 #include <QtEndian>
 
 #include <optional>
+#include <utility>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,7 +122,11 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The socket before the hold, as on the way out.
+    stopListening();
+}
 
 QString SingleInstance::sessionKey(const QString &base)
 {
@@ -165,6 +175,15 @@ bool SingleInstance::tryListen()
     }
 
     const NameHold startUp = holdStartUp(m_path + QStringLiteral(".lock"));
+    // While another process holds this, the socket is that one's, whether it answers or not (it may not
+    // listen yet, or have stopped on its way out): it is never taken over then. Without a hold to be had
+    // at all, whether somebody answers on the socket is all there is to go by.
+    if (!m_running) {
+        NameHold::Failure failure = NameHold::Failure::None;
+        m_running = NameHold::onFile(m_path + QStringLiteral(".running"), NameHold::Kind::Exclusive, false, &failure);
+        if (failure == NameHold::Failure::HeldByAnother)
+            return false;
+    }
 
     auto server = std::make_unique<QLocalServer>();
     // No socket options: with them Qt binds elsewhere and renames over the path, silently replacing the
@@ -175,19 +194,33 @@ bool SingleInstance::tryListen()
             probe.connectToServer(m_path);
             if (probe.waitForConnected(1000)) {
                 probe.abort();
+                m_running.release();
                 return false; // a live instance answers
             }
         }
         // Nobody answers: the socket was left by an instance that crashed, and goes. Anything else under
-        // its name (a FIFO, a link, a file) is not for this start to delete: it is set aside.
+        // its name (a FIFO, a link, a file, a folder) is not for this start to delete: it is set aside.
+        // A folder too, unlike where the app keeps files: nothing else is ever kept under this name, and
+        // left there it would keep every later start from finding this one.
         struct stat st
         {
         };
-        if (::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+        const QByteArray native = QFile::encodeName(m_path);
+        if (::lstat(native.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
             QLocalServer::removeServer(m_path);
-        else
+        else if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            const QString aside = m_path + QStringLiteral(".not-a-file-")
+                + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+            if (::rename(native.constData(), QFile::encodeName(aside).constData()) == 0)
+                IM_Logger::error(QStringLiteral("%1 was a folder, not a socket: set aside as %2").arg(m_path, aside));
+            else
+                IM_Logger::error(QStringLiteral("%1 is a folder, not a socket, and cannot be set aside (%2)")
+                                     .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+        } else
             OwnFile::setAsideWhatever(m_path);
         if (!server->listen(m_path)) {
+            // The hold stays: a later start then knows this one runs, and says it cannot reach it
+            // instead of opening a second window.
             qWarning("Single instance: cannot listen on %s: %s", qUtf8Printable(m_path),
                      qUtf8Printable(server->errorString()));
             return true;
@@ -196,6 +229,19 @@ bool SingleInstance::tryListen()
     m_server = std::move(server);
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     return true;
+}
+
+void SingleInstance::stopListening()
+{
+    // The server takes the connections it made along, unanswered: their starts see the hang-up. Its
+    // socket goes before the hold, so that the start that takes the hold next finds the name free.
+    m_server.reset();
+    m_running.release();
+}
+
+void SingleInstance::setReady(std::function<bool()> ready)
+{
+    m_ready = std::move(ready);
 }
 
 void SingleInstance::acceptConnections()
@@ -231,7 +277,9 @@ void SingleInstance::readFrom(QLocalSocket *socket)
         return;
     socket->skip(headerSize);
     const std::optional<QStringList> arguments = decode(socket->read(length));
-    if (!arguments) {
+    // Arguments this instance cannot act on are not confirmed: the start that sent them tries again, or
+    // takes its place once this one has gone.
+    if (!arguments || (m_ready && !m_ready())) {
         drop(socket);
         return;
     }
@@ -246,23 +294,63 @@ void SingleInstance::readFrom(QLocalSocket *socket)
 
 bool SingleInstance::forwardArguments(const QStringList &arguments, int timeoutMs)
 {
+    return forward(arguments, timeoutMs) == Forwarded::Taken;
+}
+
+SingleInstance::Forwarded SingleInstance::forward(const QStringList &arguments, int timeoutMs)
+{
     const QByteArray message = encode(arguments);
     if (message.size() > headerSize + qsizetype(maximumMessageSize))
-        return false;
+        return Forwarded::NoAnswer;
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
+        return Forwarded::HungUp; // nobody listens (yet, or any more)
+    const auto failed = [&socket] {
+        return socket.state() == QLocalSocket::ConnectedState ? Forwarded::NoAnswer : Forwarded::HungUp;
+    };
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
         if (deadline.hasExpired() || !socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
+            return failed();
     }
     while (socket.bytesAvailable() < 1) {
         if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
+            return failed();
     }
     char answer = 0;
-    return socket.getChar(&answer) && answer == acknowledgement;
+    return socket.getChar(&answer) && answer == acknowledgement ? Forwarded::Taken : Forwarded::NoAnswer;
+}
+
+SingleInstance::Start SingleInstance::handOverOrListen(const QStringList &arguments, int boundMs, QString *why)
+{
+    const QDeadlineTimer deadline(boundMs);
+    for (;;) {
+        switch (forward(arguments, 5000)) {
+        case Forwarded::Taken:
+            return Start::HandedOver;
+        case Forwarded::NoAnswer:
+            if (why)
+                *why = QStringLiteral("Vantiqa is already running but does not answer.");
+            return Start::Unreachable;
+        case Forwarded::HungUp:
+            break;
+        }
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(100);
+        if (tryListen())
+            return Start::First;
+    }
+    if (why) {
+        struct stat st
+        {
+        };
+        const bool socketThere = ::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+        *why = socketThere ? QStringLiteral("Vantiqa is already running but does not take what is handed to it.")
+                           : QStringLiteral("Vantiqa is already running but cannot be reached: %1 is not its socket.")
+                                 .arg(m_path);
+    }
+    return Start::Unreachable;
 }

@@ -28,8 +28,8 @@
 // exactly as a number or as "true"/"false" becomes that number or boolean (stringForKey still gives
 // the same text). Dates, data and dictionaries are kept exactly.
 //
-// A file that cannot be parsed is copied to "<file>.corrupt-<time>" before anything is written over
-// it; what could be read is kept and the rest reads as the defaults.
+// A file that cannot be parsed is set aside, renamed to "<file>.corrupt-<date>-<time>" (never copied),
+// before anything is written in its place; what could be read is kept and the rest reads as the defaults.
 //
 // All members are safe from any thread. Observers are called on the thread that made the change,
 // outside the internal lock, so they may read and write settings themselves.

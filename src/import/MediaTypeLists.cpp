@@ -11,7 +11,7 @@ namespace {
 
 QStringList resourceList(const QString &key, const QStringList &fallback)
 {
-    const PlistResult plist = PropertyList::read(resourcePath(QStringLiteral("MediaType.plist")));
+    const PlistResult plist = PropertyList::readResource(resourcePath(QStringLiteral("MediaType.plist")));
     QStringList list;
     if (plist.ok) {
         for (const QVariant &entry : plist.value.toMap().value(key).toList()) {

@@ -152,9 +152,13 @@ MainWindowURLHandler::Outcome MainWindowURLHandler::handleGetURLEvent(const QStr
         return outcome;
     }
 
-    if (m_lastPlainURL && nowSeconds - *m_lastPlainURL < plainURLInterval)
-        return outcome;
-    m_lastPlainURL = nowSeconds;
+    // Only addresses taken within the interval can make a later one a repeat.
+    m_recentPlainURLs.removeIf([nowSeconds](const TakenURL &taken) { return nowSeconds - taken.at >= plainURLInterval; });
+    for (const TakenURL &taken : std::as_const(m_recentPlainURLs)) {
+        if (taken.url == url)
+            return outcome;
+    }
+    m_recentPlainURLs.append({url, nowSeconds});
     outcome.kind = Outcome::Kind::Download;
     return outcome;
 }

@@ -49,11 +49,12 @@ public:
     // The "Contents" values the download engine reads: audio only, a playlist.
     static constexpr int contentsAudio = 4;
     static constexpr int contentsPlaylist = 16;
-    // Plain addresses closer together than this are taken as one (the platform may repeat them).
+    // One plain address arriving again closer than this to when it was taken is the same event again
+    // (the platform may repeat one); a different address is another request, however close.
     static constexpr double plainURLInterval = 1.0;
 
     // The event's address text and the time it arrived, in seconds of a steady clock. Remembers the
-    // time of the last accepted plain address.
+    // plain addresses taken within the last interval, with when each was taken.
     Outcome handleGetURLEvent(const QString &url, double nowSeconds);
     // A playlist request: the text after the playlist marker. Without items the playlist's page goes
     // on as written, as one download of the whole list (its page may be absent: the Download page
@@ -80,5 +81,10 @@ public:
     static int intValue(const QString &text);
 
 private:
-    std::optional<double> m_lastPlainURL;
+    struct TakenURL
+    {
+        QString url;
+        double at = 0;
+    };
+    QList<TakenURL> m_recentPlainURLs;
 };

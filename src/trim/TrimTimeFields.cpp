@@ -1,5 +1,7 @@
 #include "TrimTimeFields.h"
 
+#include "TimelineTime.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,11 +10,14 @@ TrimTimeFields TrimTimeFields::fromSeconds(double t)
     TrimTimeFields f;
     if (!std::isfinite(t))
         return f;
-    const int s = int(std::trunc(std::clamp(t, -2e9, 2e9)));
+    // Read as the timeline reads a time: a frame's start that comes a hair short of its millisecond
+    // (7.28 s as 7.2799999999999994) is still that frame, as the play head and a cut take it.
+    const qint64 ms = TimelineTime::toMs(std::clamp(t, -2e9, 2e9));
+    const int s = int(ms / 1000);
     f.hours = s / 3600;
     f.minutes = (s - f.hours * 3600) / 60;
     f.seconds = s - (s / 60) * 60;
-    f.frames = int(qint64(std::trunc(t * 1000)) % 1000) / 40;
+    f.frames = int(ms % 1000) / 40;
     return f;
 }
 

@@ -8,11 +8,14 @@
 #include "SphericalVideoBoxes.h"
 #include "TestMedia.h"
 #include "TextFormatting.h"
+#include "ThingsInPlace.h"
 #include "TrimSection.h"
 #include "VRModeMenuModel.h"
 #include "tagEncodeParamEx.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -71,6 +74,15 @@ int vrSuffixFormatId()
 class RowDetails : public ConvertFixture
 {
 };
+
+// A red picture file of the size in dir, for a row's thumbnail.
+QString redPicture(const QTemporaryDir &dir, QSize size)
+{
+    const QString path = dir.filePath(QStringLiteral("thumb.png"));
+    QImage red(size, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    return red.save(path) ? path : QString();
+}
 
 } // namespace
 
@@ -415,10 +427,8 @@ TEST_F(RowDetails, ChaptersOfADVDTitle)
 TEST_F(RowDetails, ThumbnailFromFileTagAndIllustrations)
 {
     QTemporaryDir dir;
-    const QString picture = dir.filePath(QStringLiteral("thumb.png"));
-    QImage red(320, 240, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(picture));
+    const QString picture = redPicture(dir, QSize(320, 240));
+    ASSERT_FALSE(picture.isEmpty());
 
     auto item = fakeItem(QStringLiteral("/src/a.mp4"));
     MediaItemViewCtr row(item);
@@ -469,6 +479,32 @@ TEST_F(RowDetails, ThumbnailFromFileTagAndIllustrations)
     EXPECT_EQ(row.thumbnail().image, green);
     row.metaDataInfoCtrlId3PictureDidChanged(QImage());
     EXPECT_EQ(row.thumbnail().image.pixelColor(120, 67), QColor(Qt::blue));
+}
+
+// The picture chosen for the tag is the person's file: what lies there and is no picture (a FIFO, a link
+// to /dev/zero, one the person may not read) is refused where it is, untouched, and the row goes on
+// showing its own thumbnail.
+TEST_F(RowDetails, ATagPictureThatIsNoPictureIsLeftAsItIs)
+{
+    QTemporaryDir dir;
+    const QString picture = redPicture(dir, QSize(160, 120));
+    ASSERT_FALSE(picture.isEmpty());
+    int index = 0;
+    for (const Thing thing : {Thing::Fifo, Thing::LinkToZero, Thing::DanglingLink, Thing::Unreadable}) {
+        SCOPED_TRACE(describe(thing));
+        const QString cover = QDir::homePath() + QStringLiteral("/Documents/cover-%1.png").arg(index++);
+        ASSERT_TRUE(makeThing(cover, thing));
+        auto item = fakeItem(QStringLiteral("/src/a.mp4"));
+        item->id3Info().picturePath = cover;
+        MediaItemViewCtr row(item);
+        row.setThunmbnailPath(picture);
+        row.thumbnail();
+        ASSERT_TRUE(waitFor([&] { return !row.isComposingThumbnail(); }, 20000));
+        EXPECT_EQ(row.thumbnail().image.pixelColor(120, 67), QColor(Qt::red));
+        EXPECT_TRUE(setAsideBeside(cover).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(cover) || QFileInfo(cover).isSymLink());
+        EXPECT_TRUE(noLinkTargetTouched(cover));
+    }
 }
 
 // A row removed while its picture is still being read is left alone when the picture is ready; the

@@ -1,3 +1,4 @@
+#include "AppPaths.h"
 #include "ConvertTaskLink.h"
 #include "DataBaseManager.h"
 #include "DownloadNode.h"
@@ -304,14 +305,16 @@ TEST_F(FinishedRecordsTest, AudioFilesAndThumbnails)
     EXPECT_NE(fallback.size(), QSize(8, 6));
 }
 
-// A thumbnail of the Thumbnail folder that is not a regular file gives the placeholder at once (the
-// library draws on the main thread) and is set aside.
+// A thumbnail of the app's Thumbnail folder that is not a regular file gives the placeholder at once
+// (the library draws on the main thread) and is set aside.
 TEST_F(FinishedRecordsTest, AThumbnailThatIsNotARegularFileGivesThePlaceholder)
 {
     using namespace std::chrono_literals;
     for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::LinkToZero}) {
         SCOPED_TRACE(describe(kind));
-        const QString path = home() + QStringLiteral("/Thumbnail/special-%1.png").arg(int(kind));
+        const QString folder = AppPaths::supportFolder() + QStringLiteral("/Thumbnail");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/special-%1.png").arg(int(kind));
         ASSERT_TRUE(makeSpecialFile(path, kind));
         DownloadedItem item;
         item.setThumbnailPath(path);

@@ -1,5 +1,6 @@
 #include "DeviceThumbnail.h"
 #include "AdbMedia.h"
+#include "AppPaths.h"
 #include "DeviceMediaThumbnails.h"
 #include "MountedMedia.h"
 #include "StubAdb.h"
@@ -23,6 +24,15 @@
 #include <tuple>
 
 namespace {
+
+// What lies in the app's temporary folder: scratch folders and the locks that hold them.
+QStringList temporaryEntries()
+{
+    QStringList names = QDir(AppPaths::temporaryFolder())
+                            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
 
 // A picture made from a real frame of the generated clip: many colours, not a flat placeholder.
 void expectRealFrame(const QString &picture)
@@ -186,8 +196,12 @@ TEST(DeviceThumbnails, AMountedCardsVideoGivesAFrame)
     auto node = ZQMediaNode::createWithIMedia(std::make_shared<MountedMedia>(1, clip, true), QStringLiteral("CARD"));
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("clip.png"));
+    const QStringList before = temporaryEntries();
     ASSERT_TRUE(DeviceMediaThumbnails::fetch(*node, picture));
     expectRealFrame(picture);
     // Its length is the file's own, not a guess from its size.
     EXPECT_NEAR(node->duration(), 2.0, 0.2);
+    // The scratch folder the frame was taken in is gone, and its lock with it: a list of many clips does
+    // not leave a lock file per picture until the run ends.
+    EXPECT_EQ(temporaryEntries(), before);
 }

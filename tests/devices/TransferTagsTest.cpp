@@ -632,8 +632,9 @@ TEST(TransferTags, TheScratchOfACopysTagsLiesInAHeldTemporaryFolder)
     const QString folder = scratches[0].section(QLatin1Char('/'), 0, 0);
     EXPECT_EQ(scratches[0].count(QLatin1Char('/')), 1) << scratches[0].toStdString();
     EXPECT_FALSE(QUuid::fromString(folder).isNull()) << folder.toStdString();
-    // The job's folder went with the job.
+    // The job's folder went with the job, and so did its lock: nothing of it waits for the run's end.
     EXPECT_FALSE(QFileInfo::exists(QDir(temporary).filePath(folder)));
+    EXPECT_FALSE(QFileInfo::exists(QDir(temporary).filePath(folder + QStringLiteral(".lock"))));
 }
 
 namespace {

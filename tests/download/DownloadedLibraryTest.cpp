@@ -11,6 +11,7 @@
 #include "EncFormatMgr.h"
 #include "FakeMediaLoader.h"
 #include "FileOperations.h"
+#include "GolobFun.h"
 #include "IM_Logger.h"
 #include "KeyedArchiver.h"
 #include "LibraryBusyWait.h"
@@ -22,6 +23,7 @@
 #include "ThumbnailCenter.h"
 #include "ThumbnailTarget.h"
 #include "UserDefaults.h"
+#include "Watchdog.h"
 #include "ZQMediaDownloadTask.h"
 #include "tagEncodeParamEx.h"
 
@@ -31,6 +33,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +53,7 @@
 #include <tuple>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -177,6 +183,16 @@ protected:
         list = std::make_unique<DownloadedViewCtrl>();
         list->setDialogs(&dialogs);
         return *list;
+    }
+    // A new list (as at the next start) with the library loaded: the names it shows, sorted.
+    QStringList namesListedAfterLoading()
+    {
+        DownloadedViewCtrl &lib = makeList();
+        lib.loadLibrary();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
+        QStringList names = shownNames();
+        names.sort();
+        return names;
     }
     QStringList shownNames() const
     {
@@ -390,6 +406,115 @@ TEST_F(DownloadedLibrary, AThingInPlaceOfTheJournalIsSetAsideAndTheJournalWritte
     EXPECT_EQ(setAsideBeside(journal).size(), 1);
 }
 
+// A library kept on another disk, through a link, while that disk is not mounted: the link is left
+// where it is and nothing is made where it points; the list says the library's file is missing there,
+// and a download finished meanwhile waits beside the link. Once the disk is back, the next start lists
+// what the library held and the download of that run, each once, and records the download in it.
+TEST_F(DownloadedLibrary, ALibraryOnADiskThatIsNotMountedIsLeftAndComesBackWithTheDisk)
+{
+    DownloadedStore::retryMs() = 600000;
+    const auto restore = qScopeGuard([] { DownloadedStore::retryMs() = 2000; });
+    const QString disk = dir.filePath(u"disk"_s);
+    const QString away = dir.filePath(u"disk-unmounted"_s);
+    const QString elsewhere = disk + u"/Library.db"_s;
+    const QString link = dir.filePath(u"db/Library.db"_s);
+    const QString kept = file(u"kept.mp4"_s);
+    {
+        DataBaseManager onDisk(disk);
+        auto item = record(kept);
+        item->setTime(3);
+        ASSERT_GT(onDisk.insertDownloadedItem(*item), 0);
+    }
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"db"_s)));
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    ASSERT_TRUE(QDir().rename(disk, away));
+
+    DownloadedViewCtrl &lib = makeList();
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
+    EXPECT_TRUE(lib.downloadedNodeArr().isEmpty());
+    EXPECT_EQ(lib.libraryProblem(),
+              u"The library cannot be saved: its file %1 is missing (%2 is a link to it: is the disk it is on "
+              "mounted?). The downloads it holds cannot be listed until this is mended."_s.arg(elsewhere, link));
+    EXPECT_TRUE(lib.librarySetAsideNote().isEmpty());
+    const QString clip = file(u"clip.mp4"_s);
+    ASSERT_TRUE(addedUnrecorded(clip));
+    list.reset();
+    EXPECT_EQ(QFile::symLinkTarget(link), elsewhere);
+    EXPECT_FALSE(QFileInfo::exists(disk)) << "something was made where the link points";
+    EXPECT_TRUE(QFileInfo::exists(link + u".unrecorded"_s));
+
+    ASSERT_TRUE(QDir().rename(away, disk));
+    for (const char *start : {"first start with the disk back", "the start after it"}) {
+        SCOPED_TRACE(start);
+        EXPECT_EQ(namesListedAfterLoading(), (QStringList {u"clip"_s, u"kept"_s}));
+        EXPECT_TRUE(list->libraryProblem().isEmpty());
+        list.reset();
+    }
+    EXPECT_FALSE(QFileInfo::exists(link + u".unrecorded"_s));
+    EXPECT_EQ(QFile::symLinkTarget(link), elsewhere);
+    DataBaseManager onDisk(disk);
+    EXPECT_EQ(onDisk.getAllDownloadedItems().value_or(QList<std::shared_ptr<DownloadedItem>>()).size(), 2);
+}
+
+// What had to be set aside of the library's files is named where the list is, with where it was put: a
+// FIFO in place of the library (a new library takes its place) and a damaged journal of downloads an
+// earlier run could not record. The journal's whole records before the damage are listed and recorded,
+// once; the damaged file is kept whole, and the downloads that land later do not remove it.
+TEST_F(DownloadedLibrary, WhatWasSetAsideOfTheLibraryIsNamedAndADamagedJournalsRecordsAreKept)
+{
+    const QString library = dir.filePath(u"db/Library.db"_s);
+    const QString journal = library + u".unrecorded"_s;
+    const QString kept = file(u"kept.mp4"_s);
+    ASSERT_TRUE(makeSpecialFile(library, SpecialFile::Fifo));
+    // The journal as a run writes it, damaged inside its second record (the downloads after the damage
+    // cannot be read back).
+    const QByteArray damaged = R"([{"filePath":")" + kept.toUtf8()
+        + R"(","time":3,"size":"10","status":5,"addDate":"2026-01-02 03:04:05 +0000"},{"filePath":"/lost/)"
+        + QByteArray("\0\xff\xfe\x01", 4) + "garbage";
+    {
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(damaged), damaged.size());
+    }
+
+    DownloadedViewCtrl &lib = makeList();
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary(); }, 20000));
+    EXPECT_EQ(shownNames(), QStringList {u"kept"_s});
+    const auto item = lib.findDownloadedItembyVideoPath(kept);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->downloadID() > 0; }, 20000));
+    EXPECT_TRUE(isOwnRegularFile(library));
+    EXPECT_TRUE(lib.libraryProblem().isEmpty());
+    const QStringList fifo = setAsideBeside(library);
+    const QStringList journalAside = setAsideBeside(journal, u"damaged"_s);
+    ASSERT_EQ(fifo.size(), 1);
+    ASSERT_EQ(journalAside.size(), 1);
+    const QString journalKept = dir.filePath(u"db/"_s + journalAside.first());
+    EXPECT_EQ(lib.librarySetAsideNote(),
+              u"%1 was a FIFO, not a regular file: it was set aside as %2, and a new library was made in its "
+              "place.\n%3 was damaged: it was set aside as %4."_s.arg(library, dir.filePath(u"db/"_s + fifo.first()),
+                                                                      journal, journalKept));
+    IM_Logger::flush();
+    QFile log(IM_Logger::logFolder() + u"/Vantiqa.log"_s);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(u"Downloaded table: the journal %1 is damaged at byte"_s.arg(journal)));
+
+    const QString clip = file(u"clip.mp4"_s);
+    fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
+    lib.addDownloadedItem(record(clip));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().size() == 2; }, 20000));
+    QFile keptJournal(journalKept);
+    ASSERT_TRUE(keptJournal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptJournal.readAll(), damaged);
+    EXPECT_FALSE(QFileInfo::exists(journal));
+
+    list.reset();
+    EXPECT_EQ(namesListedAfterLoading(), (QStringList {u"clip"_s, u"kept"_s}));
+}
+
 // What the library has not taken by the time the program quits gets one more try then, and what still
 // does not land (the library held all along, or the program killed) waits beside the library for the
 // next start, which records and lists it once. No timed retry comes in between here.
@@ -588,6 +713,65 @@ TEST_F(DownloadedLibrary, AStoredRecordsPictureThatIsALinkToNothingIsSetAsideWhe
     EXPECT_EQ(thumbnails.requested, QStringList {clip});
     EXPECT_TRUE(setAsideAsExpected(picture, Thing::DanglingLink));
     EXPECT_TRUE(noLinkTargetTouched(picture));
+}
+
+// A stored record may name a picture anywhere (a library from another machine or an older version): one
+// outside the app's own folders is the person's, in the table as in the journal of unrecorded downloads.
+// What lies there and is no picture is left as it is, under its name; the record goes on without it
+// (the row's placeholder, at once) and a new picture of its file is asked for.
+TEST_F(DownloadedLibrary, AStoredRecordsPictureOutsideTheAppsFoldersIsLeftAsItIs)
+{
+    RecordingThumbnails &thumbnails = recordingThumbnails();
+    QStringList clips;
+    QStringList pictures;
+    QJsonArray journal;
+    int index = 0;
+    for (const Thing thing : {Thing::Fifo, Thing::LinkToZero, Thing::DanglingLink}) {
+        for (const bool inJournal : {false, true}) {
+            const QString clip = file(u"clip%1.mp4"_s.arg(index));
+            const QString picture = QDir::homePath() + u"/Documents/private%1.png"_s.arg(index++);
+            ASSERT_TRUE(makeThing(picture, thing)) << describe(thing);
+            const auto item = record(clip);
+            item->setTime(3);
+            item->setStatus(5);
+            item->setThumbnailPath(picture);
+            item->setWebIconPath(picture);
+            if (inJournal) {
+                journal.append(QJsonObject {{u"filePath"_s, clip},
+                                            {u"thumbnailPath"_s, picture},
+                                            {u"webIconPath"_s, picture},
+                                            {u"time"_s, 3},
+                                            {u"status"_s, 5}});
+            } else {
+                ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
+            }
+            clips << clip;
+            pictures << picture;
+        }
+    }
+    QFile written(dir.filePath(u"db/Library.db.unrecorded"_s));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(QJsonDocument(journal).toJson());
+    written.close();
+
+    const Watchdog watchdog(60s, "a record's picture outside the app's folders");
+    DownloadedViewCtrl &lib = makeList();
+    lib.loadLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib.isLoadingLibrary() && !lib.isMeasuring(); }, 20000));
+    ASSERT_EQ(lib.downloadedNodeArr().size(), clips.size());
+    for (const auto &node : lib.downloadedNodeArr())
+        EXPECT_EQ(DownloadedViewCtrl::recordOf(node)->thumbnail(), GolobFun::defaultThumbnail());
+    lib.delayGetThumbnail();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnails.requested.size() >= clips.size(); }, 20000));
+    QStringList requested = thumbnails.requested;
+    requested.sort();
+    clips.sort();
+    EXPECT_EQ(requested, clips);
+    for (const QString &picture : std::as_const(pictures)) {
+        EXPECT_TRUE(setAsideBeside(picture).isEmpty()) << qPrintable(picture);
+        EXPECT_TRUE(QFileInfo(picture).isSymLink() || QFileInfo::exists(picture)) << qPrintable(picture);
+        EXPECT_TRUE(noLinkTargetTouched(picture));
+    }
 }
 
 // Loading the library looks at every record's file and picture (which records to measure, which need a

@@ -3,6 +3,7 @@
 #include "FourCC.h"
 #include "IM_MediaItemExtended.h"
 #include "ParameterRules.h"
+#include "SpecialFiles.h"
 #include "Subtitle.h"
 #include "SubtitleIndex.h"
 #include "TempHome.h"
@@ -10,9 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 using namespace FormatsTestSupport;
@@ -420,4 +423,35 @@ TEST_F(MediaItemExtended, EmbeddedSubtitlesAndStreamInfo)
     // An item made from a bare record knows no streams.
     IM_MediaItem bare(item->mediaInfo());
     EXPECT_TRUE(Extended::sourceMediaStreamInfo(bare).isEmpty());
+}
+
+// A group's picture file is read as a picture, never by its name as it is: a FIFO or a link to /dev/zero
+// in its place (in the app's own folders, where it is set aside; or anywhere else, where it is left)
+// gives no picture at once, and a picture there is shown.
+TEST_F(MediaItemExtended, AGroupsPictureFileThatIsNoPictureGivesNoneAtOnce)
+{
+    int index = 0;
+    for (const bool own : {true, false}) {
+        for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::LinkToZero}) {
+            SCOPED_TRACE(describe(kind));
+            const QString folder = own ? AppPaths::temporaryFolder() : QDir::homePath() + QStringLiteral("/Pictures");
+            const QString path = folder + QStringLiteral("/group-%1.png").arg(index++);
+            ASSERT_TRUE(makeSpecialFile(path, kind));
+            const IM_MediaItemPtr group = itemFor(1);
+            group->addChild(itemFor(1));
+            group->setThumbnailPath(path);
+            const bool shown = finishesWithin(std::chrono::seconds(20), describe(kind),
+                                              [&] { return !Extended::image(*group).isNull(); });
+            EXPECT_FALSE(shown);
+            EXPECT_EQ(setAsideBeside(path).size(), own ? 1 : 0);
+        }
+    }
+    const QString picture = QDir::homePath() + QStringLiteral("/Pictures/group.png");
+    QImage red(6, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture, "PNG"));
+    const IM_MediaItemPtr group = itemFor(1);
+    group->addChild(itemFor(1));
+    group->setThumbnailPath(picture);
+    EXPECT_EQ(Extended::image(*group).size(), QSize(6, 4));
 }

@@ -236,6 +236,41 @@ TEST(AppPaths, MacStylePathsMapOntoTheXdgFolders)
     EXPECT_FALSE(QFileInfo::exists(h + QStringLiteral("/.cache/Vantiqa")));
 }
 
+// Only what lies inside the app's own folders is its own, by the name alone: a folder that merely begins
+// like one, a way out through "..", a relative name or the person's folders are not; nothing is made.
+TEST(AppPaths, OnlyAPathInsideTheAppsOwnFoldersIsItsOwn)
+{
+    const QString h = home();
+    const struct
+    {
+        QString path;
+        bool own;
+    } cases[] = {
+        {h + QStringLiteral("/.local/share/Vantiqa/Thumbnail/a.png"), true},
+        {h + QStringLiteral("/.local/share/Pelliqo/Vantiqa/Favicon/site.ico"), true},
+        {h + QStringLiteral("/.local/state/Vantiqa/Logs/run.log"), true},
+        {h + QStringLiteral("/.cache/Vantiqa/Temporary/4F2A/x.png"), true},
+        {h + QStringLiteral("/.cache/Vantiqa/VideoInfos.plist"), true},
+        {h + QStringLiteral("/.config/Pelliqo/Vantiqa.conf"), true},
+        {h + QStringLiteral("/.config/Pelliqo/Vantiqa.conf.lock"), true},
+        {h + QStringLiteral("/.local/share/Vantiqa/./Thumbnail/a.png"), true},
+        {h + QStringLiteral("/Documents/private.png"), false},
+        {h + QStringLiteral("/.local/share/Vantiqa/../../../Documents/private.png"), false},
+        {h + QStringLiteral("/.local/share/Vantiqa2/a.png"), false},
+        {h + QStringLiteral("/.local/share/Vantiqa"), false},
+        {h + QStringLiteral("/.local/share/Pelliqo/Other/a.png"), false},
+        {h + QStringLiteral("/.config/Pelliqo/Other.conf"), false},
+        {h + QStringLiteral("/.config/Pelliqo/Vantiqa.conf.d/x"), false},
+        {h + QStringLiteral("/Pictures/Vantiqa/a.png"), false},
+        {QStringLiteral(".local/share/Vantiqa/a.png"), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AppPaths::isOwnPath(c.path), c.own) << qPrintable(c.path);
+    EXPECT_FALSE(QFileInfo::exists(h + QStringLiteral("/.local/share/Vantiqa")));
+    EXPECT_FALSE(QFileInfo::exists(h + QStringLiteral("/.cache/Vantiqa")));
+}
+
 TEST(AppPaths, ResourcesFolderHonoursTheEnvironmentThenTheExecutable)
 {
     const QByteArray saved = qgetenv("VANTIQA_RESOURCE_DIR");

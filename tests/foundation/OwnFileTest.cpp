@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -183,9 +184,11 @@ TEST(OwnFile, WhateverIsInPlaceOfAnOwnFileIsSetAsideAndTheNameFreed)
 }
 
 // A file written whole replaces what is at its name, but never writes through a link that names
-// nothing (the file would be made where it points); an SQLite database and the files beside it, which
-// SQLite opens itself, are cleared the same way. A link to a regular file is followed, as a person who
-// keeps the file elsewhere expects.
+// nothing (the file would be made where it points); the files an SQLite database keeps beside it, which
+// SQLite opens itself, are cleared the same way. The database's own link is how a library kept on a disk
+// that is not mounted looks: it stays, and nothing is made where it points, so that the library comes
+// back with the disk. A link to a regular file is followed, as a person who keeps the file elsewhere
+// expects.
 TEST(OwnFile, ALinkThatNamesNothingIsSetAsideBeforeAFileIsWrittenWhole)
 {
     const QString folder = QDir::homePath() + QStringLiteral("/own-whole");
@@ -196,13 +199,19 @@ TEST(OwnFile, ALinkThatNamesNothingIsSetAsideBeforeAFileIsWrittenWhole)
         ASSERT_TRUE(makeThing(path, Thing::DanglingLink));
     EXPECT_TRUE(writeFileAtomically(written, "whole"));
     EXPECT_TRUE(isOwnRegularFile(written));
-    EXPECT_TRUE(OwnFile::clearSpecialDatabase(database));
+    EXPECT_FALSE(OwnFile::clearSpecialDatabase(database));
     for (const QString &path : {written, database, journal}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(setAsideBeside(path).size(), 1);
+        EXPECT_EQ(setAsideBeside(path).size(), path == database ? 0 : 1);
         EXPECT_TRUE(noLinkTargetTouched(path));
     }
-    EXPECT_FALSE(QFileInfo(database).isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(database), danglingTarget(database));
+    // What was set aside is told, with where it is kept; the link left in place is not.
+    const QList<OwnFile::SetAside> told = OwnFile::setAsideThisRun(database);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().path, journal);
+    EXPECT_EQ(told.first().keptAs, folder + QLatin1Char('/') + setAsideBeside(journal).value(0));
+    EXPECT_TRUE(told.first().what.contains(danglingTarget(journal))) << told.first().what.toStdString();
 
     const QString kept = folder + QStringLiteral("/kept-elsewhere.plist");
     const QString linked = folder + QStringLiteral("/Linked.plist");

@@ -1,8 +1,10 @@
 #include "OwnImage.h"
 
+#include "AppPaths.h"
 #include "SparseFile.h"
 #include "SpecialFiles.h"
 #include "ThingsInPlace.h"
+#include "Unprivileged.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -137,4 +140,49 @@ TEST(OwnImage, APictureMovedUnderAnOwnNameReplacesAPictureAndSetsAsideWhatElseIs
         if (moved)
             EXPECT_EQ(OwnImage::read(laid).size(), QSize(6, 4));
     }
+}
+
+// A picture a record or a tag names is the app's own only inside the app's own folders: what is no
+// picture there is set aside, as for every own file. Anywhere else it is the person's (a record from
+// another machine may name any file): refused where it is, untouched, and not there to show, so that a
+// new picture is made instead. Run as a user that permissions stop, so that an unreadable file stops it.
+TEST(OwnImage, ANamedPictureIsSetAsideOnlyInsideTheAppsOwnFolders)
+{
+    int index = 0;
+    for (const Thing thing : kEveryThing) {
+        SCOPED_TRACE(describe(thing));
+        const QString ownFolder = AppPaths::brandSupportFolder() + QStringLiteral("/Thumbnail-%1").arg(index);
+        const QString own = ownFolder + QStringLiteral("/named.png");
+        const QString personsFolder = QDir::homePath() + QStringLiteral("/Documents-%1").arg(index++);
+        const QString persons = personsFolder + QStringLiteral("/private.png");
+        ASSERT_TRUE(makeThing(own, thing));
+        ASSERT_TRUE(makeThing(persons, thing));
+        Unprivileged::handOver(ownFolder.toStdString());
+        Unprivileged::handOver(personsFolder.toStdString());
+        const Unprivileged::Result run = Unprivileged::run(
+            [&](std::string &out) {
+                QString error;
+                const bool ownRead = !OwnImage::readOwnOrChosen(own).isNull();
+                const bool personsRead = !OwnImage::readOwnOrChosen(persons, QSize(), &error).isNull();
+                const bool personsPresent = OwnImage::presentOwnOrChosen(persons);
+                out = error.toStdString();
+                return (ownRead ? 1 : 0) | (personsRead ? 2 : 0) | (personsPresent ? 4 : 0);
+            },
+            30);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(run.output.empty()) << "says why the person's file is not read";
+        EXPECT_TRUE(setAsideAsExpected(own, thing));
+        EXPECT_TRUE(setAsideBeside(persons).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(persons) || QFileInfo(persons).isSymLink()) << "the person's file stays";
+        EXPECT_TRUE(noLinkTargetTouched(persons));
+        if (thing == Thing::Unreadable)
+            EXPECT_EQ(QFileInfo(persons).size(), 4);
+    }
+    // A picture of the person's that may be read is shown, and is there.
+    const QString picture = QDir::homePath() + QStringLiteral("/Documents/picture.png");
+    ASSERT_TRUE(writeBytes(picture, pngBytes(QSize(6, 4))));
+    EXPECT_EQ(OwnImage::readOwnOrChosen(picture).size(), QSize(6, 4));
+    EXPECT_EQ(OwnImage::readOwnOrChosenBytes(picture), pngBytes(QSize(6, 4)));
+    EXPECT_TRUE(OwnImage::presentOwnOrChosen(picture));
+    EXPECT_FALSE(OwnImage::presentOwnOrChosen(QString()));
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -483,4 +484,26 @@ TEST(PropertyList, SomethingOtherThanAFileInPlaceOfAListIsAnErrorAndSetAside)
         EXPECT_TRUE(isOwnRegularFile(path));
         EXPECT_EQ(PropertyList::read(path).value, QVariant(QVariantList {qint64(7)}));
     }
+}
+
+// A list the app ships with its resources is read the same way, within the bound and without waiting,
+// but what is there and is no file is only refused: the resources are no folder of the app's to
+// rearrange. A list there is read.
+TEST(PropertyList, SomethingOtherThanAFileInPlaceOfAResourceIsAnErrorAndLeft)
+{
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::LinkToZero}) {
+        SCOPED_TRACE(describe(kind));
+        const QString path = QDir::homePath() + QStringLiteral("/resources-%1/MediaType.plist").arg(int(kind));
+        ASSERT_TRUE(makeSpecialFile(path, kind));
+        const PlistResult r = finishesWithin(std::chrono::seconds(20), describe(kind),
+                                             [&] { return PropertyList::readResource(path); });
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(path)) << str(r.error);
+        EXPECT_TRUE(setAsideBeside(path).isEmpty());
+        EXPECT_TRUE(QFileInfo(path).isSymLink() || QFileInfo::exists(path));
+    }
+    const QString list = QDir::homePath() + QStringLiteral("/resources/List.plist");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(list).absolutePath()));
+    ASSERT_TRUE(PropertyList::write(list, QVariantList {qint64(7)}, Format::Xml));
+    EXPECT_EQ(PropertyList::readResource(list).value, QVariant(QVariantList {qint64(7)}));
 }

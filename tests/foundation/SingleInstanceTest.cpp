@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "NameHold.h"
 #include "PumpEvents.h"
 #include "TempHome.h"
 #include "ThingsInPlace.h"
@@ -14,7 +15,9 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -36,6 +39,26 @@ bool forwardFromAnotherThread(const QString &key, const QStringList &arguments)
     pumpEventsUntil([&] { return result >= 0; }, 10000);
     second.join();
     return result == 1;
+}
+
+// A socket bound at path that nobody listens on (what a killed instance leaves behind, or one of a
+// start that has not begun to listen yet); -1 when it cannot be made.
+int boundSocket(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (fd < 0)
+        return -1;
+    std::memcpy(address.sun_path, native.constData(), std::min(size_t(native.size()), sizeof(address.sun_path) - 1));
+    if (size_t(native.size()) >= sizeof(address.sun_path)
+        || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 QByteArray header(quint32 length)
@@ -116,14 +139,8 @@ TEST(SingleInstance, ASocketLeftByACrashedInstanceIsTakenOver)
 {
     // A bound socket that nobody listens on is what a killed instance leaves behind.
     const QString path = SingleInstance::socketPath(QStringLiteral("Vantiqa"));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int fd = boundSocket(path);
     ASSERT_GE(fd, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    ASSERT_LT(size_t(native.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, native.constData(), native.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
     ::close(fd);
     ASSERT_TRUE(QFileInfo::exists(path));
 
@@ -138,25 +155,135 @@ TEST(SingleInstance, ASocketLeftByACrashedInstanceIsTakenOver)
 }
 
 // Under the socket's name a start finds, besides a socket left by a crash, whatever else was laid there:
-// it is not the start's to delete. It is set aside (a folder is left, and the start goes on without
-// listening), the start listens in its place, and nothing is made where a link points.
+// it is not the start's to delete. It is set aside (a folder too, with what it holds: left there, it
+// would keep every later start from finding this one), the start listens in its place, a later start
+// hands over to it, and nothing is made where a link points.
 TEST(SingleInstance, WhateverElseIsInPlaceOfTheSocketIsSetAsideNotRemoved)
 {
     const QString path = SingleInstance::socketPath(QStringLiteral("Vantiqa"));
     for (const Thing thing : kEveryThing) {
         SCOPED_TRACE(describe(thing));
         ASSERT_TRUE(makeThing(path, thing));
+        if (thing == Thing::Folder)
+            ASSERT_TRUE(makeThing(path + QStringLiteral("/kept"), Thing::Unreadable));
         {
             SingleInstance first(QStringLiteral("Vantiqa"));
             EXPECT_TRUE(first.tryListen());
-            EXPECT_EQ(first.isListening(), thing != Thing::Folder);
+            EXPECT_TRUE(first.isListening());
+            QStringList received;
+            QObject::connect(&first, &SingleInstance::argumentsReceived, &first,
+                             [&](const QStringList &arguments) { received = arguments; });
+            SingleInstance later(QStringLiteral("Vantiqa"));
+            EXPECT_FALSE(later.tryListen());
+            EXPECT_TRUE(forwardFromAnotherThread(QStringLiteral("Vantiqa"), {QStringLiteral("drelvo://later")}));
+            EXPECT_EQ(received, QStringList {QStringLiteral("drelvo://later")});
         }
-        EXPECT_TRUE(setAsideAsExpected(path, thing)) << setAsideBeside(path).join(u' ').toStdString();
+        // Anything is out of place under the socket's name, readable or not, a folder too.
+        const QStringList aside = setAsideBeside(path, QStringLiteral("not-a-file"));
+        ASSERT_EQ(aside.size(), 1) << setAsideBeside(path).join(u' ').toStdString();
+        EXPECT_TRUE(setAsideBeside(path, QStringLiteral("no-permission")).isEmpty());
+        if (thing == Thing::Folder)
+            EXPECT_TRUE(QFileInfo::exists(QFileInfo(path).dir().filePath(aside.first() + QStringLiteral("/kept"))));
         EXPECT_TRUE(noLinkTargetTouched(path));
-        for (const QString &left : setAsideBeside(path))
-            QFile::remove(QFileInfo(path).dir().filePath(left));
+        for (const QString &left : setAsideBeside(path)) {
+            const QString leftPath = QFileInfo(path).dir().filePath(left);
+            if (!QFile::remove(leftPath))
+                QDir(leftPath).removeRecursively();
+        }
         QDir(path).removeRecursively();
     }
+}
+
+// A running instance takes what a later start hands over only while it can act on it: not while it is
+// still starting, nor once it is on its way out. It then hangs up without confirming, and the later start
+// tries again; when the running one has gone meanwhile, the later start takes its place and opens its own
+// window; it never ends as if its arguments had been taken. Each case: how the running one answers, and
+// whether it goes away once it has refused a few times.
+TEST(SingleInstance, ALaterStartIsTakenOnlyByAnInstanceThatCanActOnIt)
+{
+    using Start = SingleInstance::Start;
+    const struct
+    {
+        const char *what;
+        int refusals; // before it is ready (-1: never)
+        bool leaves; // stops listening once it has refused that often
+        int boundMs;
+        Start expected;
+        int received;
+    } cases[] = {
+        {"ready at once", 0, false, 30000, Start::HandedOver, 1},
+        {"still starting", 3, false, 30000, Start::HandedOver, 1},
+        {"on its way out", 2, true, 30000, Start::First, 0},
+        {"never ready", -1, false, 1000, Start::Unreachable, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SingleInstance first(QStringLiteral("Vantiqa"));
+        ASSERT_TRUE(first.tryListen());
+        int asked = 0;
+        first.setReady([&] { return c.refusals >= 0 && asked++ >= c.refusals; });
+        int received = 0;
+        QObject::connect(&first, &SingleInstance::argumentsReceived, &first, [&](const QStringList &) { ++received; });
+
+        std::atomic<bool> done {false};
+        Start start = Start::Unreachable;
+        bool listening = false;
+        QString why;
+        std::thread later([&] {
+            SingleInstance instance(QStringLiteral("Vantiqa"));
+            start = instance.handOverOrListen({QStringLiteral("drelvo://later")}, c.boundMs, &why);
+            listening = instance.isListening();
+            done = true;
+        });
+        const bool finished = pumpEventsUntil(
+            [&] {
+                if (c.leaves && asked >= c.refusals && first.isListening())
+                    first.stopListening();
+                return done.load();
+            },
+            60000);
+        later.join();
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(start, c.expected);
+        EXPECT_EQ(received, c.received);
+        EXPECT_EQ(listening, c.expected == Start::First);
+        if (c.expected == Start::Unreachable)
+            EXPECT_EQ(why, QStringLiteral("Vantiqa is already running but does not take what is handed to it."));
+    }
+}
+
+// A socket nobody answers on is taken over only when no live instance holds the name: one that holds it
+// may be between taking its hold and listening, and taking its socket from it would leave it unreachable
+// (two starts at once, each finding the other's fresh socket to be one a crash left).
+TEST(SingleInstance, TheSocketOfALiveInstanceIsNeverTakenForOneACrashLeft)
+{
+    const QString path = SingleInstance::socketPath(QStringLiteral("Vantiqa"));
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = boundSocket(path);
+    ASSERT_GE(fd, 0);
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::lstat(native.constData(), &before), 0);
+    {
+        // The other start's hold, taken before it listens.
+        const NameHold other
+            = NameHold::onFile(path + QStringLiteral(".running"), NameHold::Kind::Exclusive, false);
+        ASSERT_TRUE(other);
+        SingleInstance start(QStringLiteral("Vantiqa"));
+        EXPECT_FALSE(start.tryListen());
+        EXPECT_FALSE(start.isListening());
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(native.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the other's socket is left in place";
+    }
+    ::close(fd);
+    // Once the other has gone, the socket is one left behind.
+    SingleInstance start(QStringLiteral("Vantiqa"));
+    EXPECT_TRUE(start.tryListen());
+    EXPECT_TRUE(start.isListening());
 }
 
 // The socket's folder may lie in a place others can write to (the temporary folder): a symbolic link

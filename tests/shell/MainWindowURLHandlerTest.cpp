@@ -241,10 +241,15 @@ TEST(MainWindowURLHandler, PlaylistWithoutItemsIsOnePlaylistPage)
     }
 }
 
-TEST(MainWindowURLHandler, PlainAddressesWithinOneSecondAreTakenOnce)
+// The platform may deliver one address event twice: a repeat within a second of its taking is dropped.
+// Different addresses are requests of their own, however close together they come (several given on
+// one command line, or handed over by starts within one second).
+TEST(MainWindowURLHandler, OnlyARepeatOfOneAddressWithinASecondIsDropped)
 {
     MainWindowURLHandler handler;
     const QString plain = u"https://video.test/a"_s;
+    const QString other = u"https://video.test/c"_s;
+    const QString third = u"https://video.test/d"_s;
     const QString scheme = request(u"pageUrl=https://video.test/b"_s);
     struct Step
     {
@@ -254,12 +259,17 @@ TEST(MainWindowURLHandler, PlainAddressesWithinOneSecondAreTakenOnce)
     };
     const Step steps[] = {
         {0.25, plain, Kind::Download}, // the first is taken however early the clock reads
-        {0.75, plain, Kind::NotARequest}, // within the second
+        {0.26, other, Kind::Download}, // another address at once: a request of its own
+        {0.27, third, Kind::Download}, // and a third
+        {0.75, plain, Kind::NotARequest}, // the first again within the second
+        {0.8, other, Kind::NotARequest}, // the second again, though another came between
         {0.85, scheme, Kind::Download}, // the scheme is never held back
         {0.95, scheme, Kind::Download}, // not even twice
-        {1.125, plain, Kind::NotARequest}, // still within the first second
+        {1.125, plain, Kind::NotARequest}, // still within the first one's second
         {1.25, plain, Kind::Download}, // a second later
+        {1.26, other, Kind::Download}, // the other's second is over too
         {1.75, u"short"_s, Kind::NotARequest}, // too short: does not restart the second
+        {2.0, plain, Kind::NotARequest}, // within the second of its last taking
         {2.25, plain, Kind::Download}, // a second after the last taken one
     };
     for (const Step &step : steps) {

@@ -33,11 +33,12 @@ inline bool makeSpecialFile(const QString &path, SpecialFile kind)
         == 0;
 }
 
-// What was set aside in place of path ("<name>.not-a-file-<time>").
-inline QStringList setAsideBeside(const QString &path)
+// What was set aside in place of path ("<name>.not-a-file-<time>", or under another marker: a file
+// that may not be opened is "<name>.no-permission-<time>").
+inline QStringList setAsideBeside(const QString &path, const QString &marker = QStringLiteral("not-a-file"))
 {
     const QFileInfo info(path);
-    return info.dir().entryList({info.fileName() + QStringLiteral(".not-a-file-*")},
+    return info.dir().entryList({info.fileName() + QLatin1Char('.') + marker + QStringLiteral("-*")},
                                 QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 

@@ -68,10 +68,17 @@ inline bool makeThing(const QString &path, Thing thing)
     return false;
 }
 
-// Whether what the test laid there is gone from path, moved aside (a folder is left where it is).
-inline bool setAsideAsExpected(const QString &path, Thing thing)
+// Whether what the test laid there is gone from path, moved aside under the name that says why (a
+// folder is left where it is): an unreadable file under "no-permission" when it was set aside because it
+// could not be opened, under "not-a-file" when any file there would have been.
+inline bool setAsideAsExpected(const QString &path, Thing thing,
+                               const QString &unreadableMarker = QStringLiteral("no-permission"))
 {
-    return setAsideBeside(path).size() == (thing == Thing::Folder ? 0 : 1);
+    const QString marker = thing == Thing::Unreadable ? unreadableMarker : QStringLiteral("not-a-file");
+    const QString other
+        = marker == QLatin1String("not-a-file") ? QStringLiteral("no-permission") : QStringLiteral("not-a-file");
+    return setAsideBeside(path, marker).size() == (thing == Thing::Folder ? 0 : 1)
+        && setAsideBeside(path, other).isEmpty();
 }
 
 // Whether nothing was made through the dangling link at path, nor /dev/zero replaced.

@@ -2,7 +2,8 @@
 // by guessing (transport and program streams): a typed time inside a group keeps its read-out and
 // shows its picture, the frame buttons move one frame from there both ways, drags of the play head
 // and of the preview's bar end on the picture let go of, play goes on from the frame shown, and a cut
-// falls on the typed time. The clips show their frame numbers.
+// falls on the typed time, or after a drag of the knob on the picture shown, and steps across a
+// wrapping clock move one picture each. The clips show their frame numbers.
 #include "CustomSliderBar.h"
 #include "IM_MediaItem.h"
 #include "LongGopClips.h"
@@ -107,6 +108,37 @@ protected:
         QTest::keyClick(fields.at(3), Qt::Key_Return);
     }
 
+    void openPaused()
+    {
+        window = std::make_unique<TrimWindowController>();
+        window->beginRun(media, QRect(), false);
+        window->playerDidFinishInit();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->playerViewCtrl()->isLoadingMedia(); }, kWait));
+        if (window->playerViewCtrl()->isPlay())
+            QTest::keyClick(window.get(), Qt::Key_Space);
+    }
+
+    MGHoverButton *frameButton(const QString &name) const
+    {
+        for (MGHoverButton *button : window->playerStrip()->findChildren<MGHoverButton *>())
+            if (button->accessibleName() == name)
+                return button;
+        return nullptr;
+    }
+
+    // The clips' frames are the read-out's 40 ms ones.
+    static QString readOutOf(int n)
+    {
+        return QStringLiteral("00:00:%1:%2").arg(n / 25, 2, 10, QLatin1Char('0')).arg(n % 25, 2, 10, QLatin1Char('0'));
+    }
+
+    void closeWindow()
+    {
+        window->setCancelQuestion([](const QRect &) { return 1; });
+        window->cancelClick();
+        window->endRun();
+    }
+
     IM_MediaItemPtr media;
     double firstFrame = 0;
     std::unique_ptr<TrimWindowController> window;
@@ -116,12 +148,7 @@ protected:
 
 TEST_P(TrimLongGop, TypedTimesStepsAndACutLandOnTheirFrame)
 {
-    window = std::make_unique<TrimWindowController>();
-    window->beginRun(media, QRect(), false);
-    window->playerDidFinishInit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->playerViewCtrl()->isLoadingMedia(); }, kWait));
-    if (window->playerViewCtrl()->isPlay())
-        QTest::keyClick(window.get(), Qt::Key_Space);
+    openPaused();
 
     typeTime(QStringLiteral("07"), QStringLiteral("12"));
     ASSERT_TRUE(settlesOn(frameFrom(7.48), QStringLiteral("00:00:07:12")));
@@ -129,19 +156,9 @@ TEST_P(TrimLongGop, TypedTimesStepsAndACutLandOnTheirFrame)
     int frame = frameFrom(4.0);
     ASSERT_TRUE(settlesOn(frame, QStringLiteral("00:00:04:00")));
 
-    MGHoverButton *next = nullptr;
-    MGHoverButton *back = nullptr;
-    for (MGHoverButton *button : window->playerStrip()->findChildren<MGHoverButton *>()) {
-        if (button->accessibleName() == QStringLiteral("Next Frame"))
-            next = button;
-        else if (button->accessibleName() == QStringLiteral("Previous Frame"))
-            back = button;
-    }
+    MGHoverButton *next = frameButton(QStringLiteral("Next Frame"));
+    MGHoverButton *back = frameButton(QStringLiteral("Previous Frame"));
     ASSERT_TRUE(next && back);
-    // The clips' frames are the read-out's 40 ms ones.
-    const auto readOutOf = [](int n) {
-        return QStringLiteral("00:00:%1:%2").arg(n / 25, 2, 10, QLatin1Char('0')).arg(n % 25, 2, 10, QLatin1Char('0'));
-    };
     for (const int step : {1, 1, 1, -1, -1, -1, -1, -1, 1}) {
         QTest::mouseClick(step > 0 ? next : back, Qt::LeftButton);
         frame += step;
@@ -189,9 +206,65 @@ TEST_P(TrimLongGop, TypedTimesStepsAndACutLandOnTheirFrame)
     ASSERT_EQ(sections.size(), 2);
     EXPECT_EQ(sections.first(), (QPair<qint64, qint64>(0, 4000)));
     EXPECT_EQ(sections.last().first, 4000);
-    window->setCancelQuestion([](const QRect &) { return 1; });
-    window->cancelClick();
-    window->endRun();
+    closeWindow();
+}
+
+// A person drags the knob, holds it still until the preview shows the picture there and lets go; the
+// knob's time then lies inside that picture's frame or before it. The cut starts with the picture
+// shown, which the window still shows after the cut.
+TEST_P(TrimLongGop, ACutAfterAKnobDragStartsWithThePictureShown)
+{
+    openPaused();
+    window->resize(900, 640);
+    TimelineViewController *timeline = window->timelineViewCtrl();
+    ScaleAndVernierView *scale = timeline->scaleAndVernierView();
+    const QPoint knob = scale->knobRect().center();
+    const int toX = knob.x() + timeline->timeToPixel(7300) - timeline->timeToPixel(timeline->curVernierTime());
+    sendMouse(scale, QEvent::MouseButtonPress, knob, Qt::LeftButton);
+    const int steps = 10;
+    for (int step = 1; step <= steps; ++step)
+        sendMouse(scale, QEvent::MouseMove, QPoint(knob.x() + (toX - knob.x()) * step / steps, knob.y()),
+                  Qt::LeftButton);
+    // The knob moves on a grid of pixels; it is nudged on until its time falls well inside a frame.
+    const auto intoFrame = [&] {
+        const double at = (timeline->curVernierTime() / 1000.0 - firstFrame) * LongGopClips::kFrameRate;
+        return at - std::floor(at);
+    };
+    for (int x = toX + 1; x < toX + 60 && (intoFrame() < 0.2 || intoFrame() > 0.8); ++x)
+        sendMouse(scale, QEvent::MouseMove, QPoint(x, knob.y()), Qt::LeftButton);
+    ASSERT_GE(intoFrame(), 0.2);
+    ASSERT_LE(intoFrame(), 0.8);
+    const qint64 held = timeline->curVernierTime();
+    const int shown = frameFrom(held / 1000.0);
+    ASSERT_TRUE(settlesOn(shown, readOutOf(shown))) << "knob held at " << held << " ms";
+    sendMouse(scale, QEvent::MouseButtonRelease, scale->knobRect().center(), Qt::NoButton);
+
+    window->splitClick();
+    const Spans sections = TrimTestItems::sectionsMs(*media);
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(frameFrom(sections.last().first / 1000.0), shown)
+        << "knob let go at " << held << " ms, the cut at " << sections.last().first << " ms";
+    EXPECT_TRUE(settlesOn(shown, readOutOf(shown)));
+    closeWindow();
+}
+
+// Right after the window opens, frame steps through the seconds where the wrapping clip's clock passes
+// its end (frames 90 and 91) move one picture each, both ways.
+TEST_P(TrimLongGop, StepsRightAfterOpeningMoveOnePictureEach)
+{
+    openPaused();
+    MGHoverButton *next = frameButton(QStringLiteral("Next Frame"));
+    MGHoverButton *back = frameButton(QStringLiteral("Previous Frame"));
+    ASSERT_TRUE(next && back);
+    typeTime(QStringLiteral("03"), QStringLiteral("12"));
+    int frame = frameFrom(3.48);
+    ASSERT_TRUE(settlesOn(frame, readOutOf(frame)));
+    for (const int step : {1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1}) {
+        QTest::mouseClick(step > 0 ? next : back, Qt::LeftButton);
+        frame += step;
+        ASSERT_TRUE(settlesOn(frame, readOutOf(frame)));
+    }
+    closeWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,3 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LongGopClips::Clip {"Mpeg2ProgramStream", LongGopClips::Kind::Mpeg2Ps},
                       LongGopClips::Clip {"WrappedClockTransportStream", LongGopClips::Kind::WrappedH264Ts}),
     [](const ::testing::TestParamInfo<LongGopClips::Clip> &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(IndexedContainer, TrimLongGop,
+                         ::testing::Values(LongGopClips::Clip {"H264Mp4", LongGopClips::Kind::H264Mp4}),
+                         [](const ::testing::TestParamInfo<LongGopClips::Clip> &info) {
+                             return std::string(info.param.name);
+                         });

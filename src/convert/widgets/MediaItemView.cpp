@@ -133,6 +133,10 @@ QFont systemFont(int pixelSize)
 
 void colourLabel(QLabel *label, const QString &colourName)
 {
+    // A label draws with the text role that goes with its background role, which it takes from its
+    // parents: inside a list's viewport (background Base) that is Text, not WindowText. The row's labels
+    // keep WindowText wherever the row is placed, so the colour given is the one drawn.
+    label->setForegroundRole(QPalette::WindowText);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, ThemeColor::colorWithSelector(colourName).resolvedThemeColor());
     label->setPalette(pal);

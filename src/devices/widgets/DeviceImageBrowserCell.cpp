@@ -45,7 +45,7 @@ void DeviceImageBrowserCell::paint(QPainter *painter, const QStyleOptionViewItem
     const QRect frame = imageFrame(option.rect);
     QImage picture = node->artworkImage();
     if (picture.isNull())
-        picture = OwnImage::read(node->imageRepresentation());
+        picture = OwnImage::readOwnOrChosen(node->imageRepresentation());
     if (!picture.isNull()) {
         const QSize fitted = picture.size().scaled(frame.size(), Qt::KeepAspectRatio);
         const QRect target(frame.x() + (frame.width() - fitted.width()) / 2,

@@ -10,6 +10,7 @@
 #include "MGCheckButton.h"
 #include "MainThread.h"
 #include "NSImageExtend.h"
+#include "OwnImage.h"
 #include "ThemeColor.h"
 #include "UIManager.h"
 
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -373,7 +375,9 @@ void DeviceMediaTableViewCtrl::loadThumbnails(const QList<ZQMediaNodePtr> &nodes
         const QString path = node->artworkPath();
         if (node->artworkImage().isNull() && !path.isEmpty()) {
             const bool fetched = !QFileInfo(path).isFile() && fetch && fetch(*node, path, stopped);
-            const QImage picture(path);
+            // The artwork cache's file: a FIFO or a link to a device in its place would hold this thread
+            // (and the window's close that waits for it) for good.
+            const QImage picture = OwnImage::readOwnOrChosen(path);
             if (!picture.isNull()) {
                 const QImage square = Extend::prepareSquareThumbnail(picture, kSquareThumbnailSize);
                 node->setArtworkImage(square);

@@ -20,6 +20,7 @@
 #include "MediaPlayerPathList.h"
 #include "MessageBoxDialogs.h"
 #include "OwnFile.h"
+#include "TemporaryFolders.h"
 #include "ThumbnailCenter.h"
 #include "TimeSchedulerModel.h"
 #include "TransferDataItem.h"
@@ -158,8 +159,7 @@ TransferManagerViewCtrl::~TransferManagerViewCtrl()
 {
     for (const auto &row : rows())
         row->removeDelegate(this);
-    if (!m_pictureFolder.isEmpty())
-        QDir(m_pictureFolder).removeRecursively();
+    TemporaryFolders::remove(m_pictureFolder);
 }
 
 const QList<TransferManagerViewCtrl::Node> &TransferManagerViewCtrl::displayItemArray() const
@@ -435,10 +435,10 @@ void TransferManagerViewCtrl::keepListOf(const ZQMobileDeviceItemPtr &device)
     m_keptLists.insert(deviceIdentity(*device), device->tranferArray());
 }
 
-int TransferManagerViewCtrl::onDeviceDisConnect(const IMobileDevicePtr &device)
+QList<TransferManagerViewCtrl::Row> TransferManagerViewCtrl::onDeviceDisConnect(const IMobileDevicePtr &device)
 {
     const QList<std::shared_ptr<TransferMediaTask>> jobs = m_queue->takeJobsOf(device);
-    int interrupted = 0;
+    QList<Row> interrupted;
     // Marked before they stop: a stopped file no longer counts as cut short.
     for (const auto &job : jobs)
         interrupted += job->interruptUnfinished();

@@ -60,9 +60,9 @@ public:
     // or failed with a reason) keep what they say.
     void startShowTransferView();
     // A device went away: the rows its jobs had not finished, and those its going made fail, are
-    // marked interrupted and its jobs stop; jobs to other devices go on (any thread). The number of
-    // rows marked.
-    int onDeviceDisConnect(const IMobileDevicePtr &device);
+    // marked interrupted and its jobs stop; jobs to other devices go on (any thread). The rows marked:
+    // one under way may still get there, as its write ends.
+    QList<Row> onDeviceDisConnect(const IMobileDevicePtr &device);
     // The record of a device that went away: its list is kept for the device's return (main thread).
     void keepListOf(const ZQMobileDeviceItemPtr &device);
     // Whether the device (by identity: the same phone or card plugged again) has rows its going

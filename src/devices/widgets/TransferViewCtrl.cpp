@@ -18,12 +18,14 @@
 #include "NotificationCenter.h"
 #include "QelDeviceHub.h"
 #include "TransferDataItem.h"
+#include "TransferFileItem.h"
 #include "TransferManagerViewCtrl.h"
 #include "TransferWaitListView.h"
 #include "ZQMobileDeviceDataSource.h"
 #include "ZQUrlLabel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -31,10 +33,16 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// How long the notice of a device gone waits at most for the file under way to end.
+constexpr qint64 kDisconnectSettleMs = 10000;
 
 QString waitingFilePath(const QVariant &record)
 {
@@ -617,7 +625,7 @@ void TransferViewCtrl::mobileDeviceRemoved(const IMobileDevicePtr &device)
     ZQMobileDeviceDataSource &source = ZQMobileDeviceDataSource::share();
     const ZQMobileDeviceItemPtr record = source.findDevicesItem(device.get());
     // Only the going device's transfers stop; those to other devices go on.
-    const int interrupted = m_transferManagerViewCtrl->onDeviceDisConnect(device);
+    const QList<std::shared_ptr<TransferDataItem>> interrupted = m_transferManagerViewCtrl->onDeviceDisConnect(device);
     const QString name = record ? record->deviceName() : QString();
     if (current && current->mobileDevice() == device) {
         setCurDeviceItem(nullptr);
@@ -628,8 +636,7 @@ void TransferViewCtrl::mobileDeviceRemoved(const IMobileDevicePtr &device)
             if (!alive.lock() || !self)
                 return;
             // Said whichever page shows: the files did not get there, and the rows wait for the device.
-            if (interrupted > 0)
-                self->showDisconnectNotice(name, interrupted);
+            self->noticeDisconnect(name, interrupted);
             if (!self->isInWindow())
                 return;
             self->refreshDeviceList();
@@ -643,8 +650,7 @@ void TransferViewCtrl::mobileDeviceRemoved(const IMobileDevicePtr &device)
             return;
         // Its rows wait for it out of sight, as the list on show would.
         self->m_transferManagerViewCtrl->keepListOf(record);
-        if (interrupted > 0)
-            self->showDisconnectNotice(name, interrupted);
+        self->noticeDisconnect(name, interrupted);
         self->refreshDeviceList();
     });
 }
@@ -659,15 +665,67 @@ QString TransferViewCtrl::disconnectedText(const QString &deviceName, int notTra
         .arg(notTransferred);
 }
 
-void TransferViewCtrl::showDisconnectNotice(const QString &deviceName, int notTransferred)
+void TransferViewCtrl::noticeDisconnect(const QString &deviceName,
+                                        const QList<std::shared_ptr<TransferDataItem>> &interrupted)
+{
+    if (interrupted.isEmpty())
+        return;
+    // The file under way when the device went may still get there (its write had its bytes out): the
+    // notice waits for the rows to end, so that it counts only what did not get there. A write that does
+    // not end (a device that hangs) keeps it waiting only so long: its row counts as not transferred.
+    auto *wait = new QTimer(this);
+    QElapsedTimer waited;
+    waited.start();
+    connect(wait, &QTimer::timeout, this, [this, wait, waited, deviceName, interrupted] {
+        // The items tell, on the job's thread, before their rows hear of it.
+        const auto underWay = [](const std::shared_ptr<TransferFileItem> &item) {
+            const quint64 status = item ? item->itemStatus() : TransferFileItem::Created;
+            return item && !item->finishSent()
+                && (status == TransferFileItem::Writing || status == TransferFileItem::Written);
+        };
+        if (waited.elapsed() < kDisconnectSettleMs
+            && std::any_of(interrupted.begin(), interrupted.end(),
+                           [&underWay](const auto &row) { return underWay(row->transferItem()); }))
+            return;
+        wait->stop();
+        wait->deleteLater();
+        int notTransferred = 0;
+        QStringList renamed;
+        for (const auto &row : interrupted) {
+            const std::shared_ptr<TransferFileItem> item = row->transferItem();
+            if (!item || item->itemStatus() != TransferFileItem::Written || underWay(item)) {
+                ++notTransferred;
+                continue;
+            }
+            const QString nameGot = TransferDataItem::nameGotOnTheDevice(*item);
+            if (!nameGot.isEmpty())
+                renamed << Localizer::string(QStringLiteral("%1 got there as %2"))
+                               .arg(QFileInfo(row->filePath()).fileName(), nameGot);
+        }
+        if (notTransferred > 0)
+            showDisconnectNotice(deviceName, notTransferred, renamed);
+        else
+            IM_Logger::info(QStringLiteral("%1 was disconnected after its files got there")
+                                .arg(deviceName.isEmpty() ? QStringLiteral("The device") : deviceName));
+    });
+    wait->start(50);
+}
+
+void TransferViewCtrl::showDisconnectNotice(const QString &deviceName, int notTransferred, const QStringList &renamed)
 {
     const QString text = disconnectedText(deviceName, notTransferred);
-    const QString detail
-        = Localizer::string(QStringLiteral("The transfer goes on when the device is connected again."));
-    IM_Logger::info(text);
+    QString detail = Localizer::string(QStringLiteral("The transfer goes on when the device is connected again."));
+    // A copy that got there under another name than the file's own (a file of that name was there): the
+    // person looks for it under that one.
+    for (const QString &line : renamed)
+        detail += QLatin1Char('\n') + line + QLatin1Char('.');
+    IM_Logger::info(renamed.isEmpty() ? text : text + QLatin1Char(' ') + renamed.join(QStringLiteral("; ")));
     if (m_disconnectNotice) {
         // A second device gone while the first notice shows: one notice says both.
         m_disconnectNotice->setText(m_disconnectNotice->text() + QLatin1Char('\n') + text);
+        if (!renamed.isEmpty())
+            m_disconnectNotice->setInformativeText(m_disconnectNotice->informativeText() + QLatin1Char('\n')
+                                                   + renamed.join(QStringLiteral(".\n")) + QLatin1Char('.'));
         return;
     }
     auto *notice = new QMessageBox(QMessageBox::Warning, Localizer::string(QStringLiteral("Transfer")), text,

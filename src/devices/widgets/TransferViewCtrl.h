@@ -7,12 +7,14 @@
 #include "TransferWaitListView.h"
 #include "ZQMobileDeviceItem.h"
 
+#include <QList>
 #include <QMessageBox>
 #include <QPointer>
 #include <QVariantList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -120,7 +122,10 @@ private:
     void mobileDeviceDisConnected(const void *device);
     bool isInWindow() const;
     bool isWaiting(const QVariant &record) const;
-    void showDisconnectNotice(const QString &deviceName, int notTransferred);
+    // Once the rows a device's going interrupted have ended: the notice of those that did not get there,
+    // naming any that got there under another name.
+    void noticeDisconnect(const QString &deviceName, const QList<std::shared_ptr<TransferDataItem>> &interrupted);
+    void showDisconnectNotice(const QString &deviceName, int notTransferred, const QStringList &renamed);
     // A device is back that has rows its going interrupted: connected out of sight (when it can be
     // without asking its user), and the rows go on whichever list is on show.
     void goOnWithInterrupted(const ZQMobileDeviceItemPtr &record);

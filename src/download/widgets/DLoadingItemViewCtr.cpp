@@ -3,6 +3,7 @@
 #include "ColorRef.h"
 #include "DLoadingItemViewCtrDelegate.h"
 #include "DownloadNode.h"
+#include "DownloadedItemRowLook.h"
 #include "DownloadingActionViewCtrl.h"
 #include "DownloadingTexts.h"
 #include "FetchError.h"
@@ -347,8 +348,10 @@ void DLoadingItemViewCtr::setPlainStatus(const QString &text)
 
 void DLoadingItemViewCtr::setFailedStatus(const QString &text, const FetchError *error)
 {
-    m_downloadStatusField->setNormalForegroundColor(ColorRef::theme(QStringLiteral("orangeTextColor")));
-    m_downloadStatusField->setMoveOverForegroundColor(ColorRef::theme(QStringLiteral("orangeTextColor")));
+    // Failure reads in the page's one failure colour, the finished rows' (the accent marks selection).
+    const ColorRef failure = ColorRef::theme(DownloadedItemRowLook::failedColor());
+    m_downloadStatusField->setNormalForegroundColor(failure);
+    m_downloadStatusField->setMoveOverForegroundColor(failure);
     m_downloadStatusField->setStringValue(text);
     m_downloadStatusField->resetAttributedString();
     // What went wrong in short, then as the downloader said it with its version, to pass on.
@@ -630,10 +633,11 @@ QPixmap DLoadingItemViewCtr::webIconPicture() const
 void DLoadingItemViewCtr::updateImages()
 {
     ZQMediaDownloadTask &task = *m_task;
-    // The site's icon and the thumbnail are files of the app's own folders: read through the opener, so
-    // that a FIFO or a device left at their names cannot hold the row (and the app) for good.
+    // The site's icon and the thumbnail are files of the app's own folders, unless a stored record names
+    // others: read so that a FIFO or a device left at their names cannot hold the row (and the app) for
+    // good, and so that only what lies in the app's own folders is ever set aside.
     const auto load = [](QLabel *view, const QString &path) {
-        const QImage picture = OwnImage::read(path);
+        const QImage picture = OwnImage::readOwnOrChosen(path);
         if (picture.isNull())
             return false;
         view->setPixmap(QPixmap::fromImage(picture));
@@ -758,7 +762,7 @@ void DLoadingItemViewCtr::setPlaylistInfo()
               .toHtmlEscaped();
     if (failed > 0)
         info += QStringLiteral("<span style=\"color:%1\">%2</span>")
-                    .arg(ColorRef::theme(QStringLiteral("orangeTextColor")).resolve().name(),
+                    .arg(ColorRef::theme(DownloadedItemRowLook::failedColor()).resolve().name(),
                          rowText("Failed: %dTasks")
                              .replace(QStringLiteral("%d"), QString::number(failed))
                              .toHtmlEscaped());

@@ -41,6 +41,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -215,11 +216,20 @@ DownloadViewCtrl::DownloadViewCtrl(QWidget *parent)
             [this] { m_libraryView->transferSelectionFrom(m_transferItemBtn); });
     connect(m_library, &DownloadedViewCtrl::conversionAfterDownloadChanged, m_downloading,
             &DownloadingViewCtr::conversionAfterDownloadChanged);
-    connect(m_library, &DownloadedViewCtrl::libraryCannotBeSaved, this, [this](const QString &why) {
-        m_libraryWarning->setText(why);
-        m_libraryWarning->setAccessibleName(why);
-        m_libraryWarning->show();
-    });
+    // Why the library cannot be saved, and what of its files was set aside: one note, each said once.
+    const auto tell = [this] {
+        QStringList said;
+        for (const QString &part : {m_library->libraryProblem(), m_library->librarySetAsideNote()}) {
+            if (!part.isEmpty())
+                said << part;
+        }
+        const QString text = said.join(QLatin1Char('\n'));
+        m_libraryWarning->setText(text);
+        m_libraryWarning->setAccessibleName(text);
+        m_libraryWarning->setVisible(!text.isEmpty());
+    };
+    connect(m_library, &DownloadedViewCtrl::libraryCannotBeSaved, this, tell);
+    connect(m_library, &DownloadedViewCtrl::librarySetAside, this, tell);
     connect(m_library, &DownloadedViewCtrl::libraryLoaded, this, [this] {
         // Opens on the library when nothing is downloading and there is something to show.
         if (m_downloading->tasksCount() == 0 && !m_library->downloadedNodeArr().isEmpty())

@@ -149,7 +149,7 @@ private:
     MGHoverButton *m_downloadingBtn = nullptr;
     MGHoverButton *m_downloadedBtn = nullptr;
     QLabel *m_stateInfoLable = nullptr;
-    QLabel *m_libraryWarning = nullptr; // why the library cannot be saved, while it cannot
+    QLabel *m_libraryWarning = nullptr; // why the library cannot be saved, and what of its files was set aside
     QElapsedTimer m_clock;
     std::optional<qint64> m_pasteUrlTime;
     bool m_finishedBadge = false;

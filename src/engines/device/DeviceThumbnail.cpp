@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "IM_Logger.h"
 #include "OwnFile.h"
+#include "TemporaryFolders.h"
 #include "ThreadAsyncTask.h"
 
 #include <QDir>
@@ -129,7 +130,7 @@ IAsyncTaskPtr DeviceThumbnail::start(const QString &picturePath, const QSize &si
             const bool made = !source.file.isEmpty() && !stopped()
                 && maker(source.file, picturePath, size, source.partial ? 0.0 : -1.0);
             // The copy was only read for its frame.
-            QDir(scratchFolder).removeRecursively();
+            TemporaryFolders::remove(scratchFolder);
             if (!made) {
                 IM_Logger::info(QStringLiteral("No thumbnail for %1").arg(picturePath));
                 return 0;

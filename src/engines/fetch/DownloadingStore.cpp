@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "DownloadIDs.h"
 #include "IM_Logger.h"
+#include "JsonJournal.h"
 #include "LibraryBusyWait.h"
 #include "LibraryDatabaseCheck.h"
 #include "MainThread.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QPointer>
 #include <QTimeZone>
 #include <QTimer>
@@ -367,6 +369,7 @@ struct DownloadingStore::Connection
     QString journalPath;
     bool journalStale = false;
     bool journalHoldsPending = true; // the last write of the journal held every pending change
+    bool journalLeft = false; // an earlier run's journal that could not be read is there: never written over
     QDateTime failingSince; // when the oldest pending write first failed
     std::chrono::steady_clock::time_point lastFailure; // of the latest try that left writes pending
     bool reported = false;
@@ -421,6 +424,10 @@ struct DownloadingStore::Connection
         journalStale = false;
         if (journalPath.isEmpty())
             return;
+        if (journalLeft) {
+            journalHoldsPending = pending.empty();
+            return;
+        }
         if (pending.empty()) {
             QFile::remove(journalPath);
             return;
@@ -439,12 +446,13 @@ struct DownloadingStore::Connection
 
     void readJournal()
     {
-        // A regular file only, and within a bound far beyond any queue: anything else never ends.
-        const std::optional<QByteArray> journal = OwnFile::read(journalPath, 64 * 1024 * 1024);
-        if (!journal)
-            return;
-        const QJsonArray entries = QJsonDocument::fromJson(*journal).array();
-        for (const QJsonValue &entry : entries) {
+        // A regular file only, and within a bound far beyond any queue: anything else never ends. A
+        // damaged one is set aside, and what it held whole before the damage is written again; one
+        // that cannot be read is left as it is, and this run keeps no journal over it.
+        const JsonJournal::Read journal
+            = JsonJournal::read(journalPath, 64 * 1024 * 1024, QStringLiteral("Downloading table"));
+        journalLeft = !journal.writable;
+        for (const QJsonValue &entry : journal.records) {
             const QJsonObject object = entry.toObject();
             if (object.contains(QStringLiteral("removed")))
                 enqueue(object.value(QStringLiteral("removed")).toInt(), std::nullopt);

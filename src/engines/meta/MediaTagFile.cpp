@@ -4,6 +4,7 @@
 #include "AudioMediaMetaData.h"
 #include "MediaKinds.h"
 #include "MediaMetaRating.h"
+#include "OwnImage.h"
 #include "SplicedFile.h"
 #include "VideoMediaMetaData.h"
 
@@ -240,10 +241,12 @@ std::optional<ArtworkBytes> artworkBytesOf(const QByteArray &data)
 
 std::optional<ArtworkBytes> artworkBytes(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // The picture chosen for the tag, or one the app keeps: never waited for (a FIFO), never read without
+    // end (a link to /dev/zero), and never larger than a picture.
+    const std::optional<QByteArray> data = OwnImage::readOwnOrChosenBytes(path);
+    if (!data)
         return std::nullopt;
-    return artworkBytesOf(file.readAll());
+    return artworkBytesOf(*data);
 }
 
 void setMp4Cover(TagLib::MP4::Tag &tag, const ArtworkBytes &bytes)

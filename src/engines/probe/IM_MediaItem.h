@@ -128,8 +128,8 @@ public:
     void setThumbnailPath(const QString &path) { m_thumbnailPath = path; }
 
     bool hasVideo() const { return m_info.videoIndicator > 0; }
-    // The source holds a picture stream, but none that gives a picture (a damaged one, or one whose
-    // headers are missing): it is no sound file.
+    // The source holds a picture stream, but none that gives a picture (a damaged one, one whose
+    // headers are missing, one of a codec not known): it is no sound file.
     bool hasOnlyUnreadableVideo() const;
     bool hasAudio() const;
     // Source picture size (display size, rotation applied) and frame rate.

@@ -330,7 +330,9 @@ ZQProgramInfo buildProgram(const AVFormatContext *ctx, const QList<int> &streamI
         if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
             continue;
         if (!usable(st)) {
-            if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && st->codecpar->codec_id != AV_CODEC_ID_NONE)
+            // Whatever makes it so (an unknown codec, a size its headers never gave), a picture
+            // stream that gives no picture still makes the file more than its sound.
+            if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
                 ++program.unreadableVideoStreams;
             continue;
         }

@@ -1,8 +1,11 @@
 #include "ThumbnailCenter.h"
 
+#include "GlobalQueue.h"
 #include "MainThread.h"
 
 #include "FFmpegThumbnailCenter.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -43,4 +46,30 @@ QSize ThumbnailCenter::sizeForLevel(int level)
     default:
         return {480, 270};
     }
+}
+
+void ThumbnailCenter::requestWhereWanted(const Entries &entries,
+                                         std::function<bool(const QString &file, const QString &picture)> wants,
+                                         ThumbnailTarget *target, const QSize &picSize)
+{
+    if (entries.isEmpty() || !target)
+        return;
+    const std::weak_ptr<const void> alive = target->lifetimeToken();
+    GlobalQueue::async([entries, wants = std::move(wants), target, alive, picSize] {
+        QStringList wanted;
+        for (const auto &[file, picture] : entries) {
+            if (wants(file, picture))
+                wanted << file;
+        }
+        if (wanted.isEmpty())
+            return;
+        dispatchOnMainThread([wanted, target, alive, picSize] {
+            for (const QString &file : wanted) {
+                // Checked before each request: a target gone meanwhile is not asked for.
+                if (alive.expired())
+                    return;
+                defaultThumbnailCenter().thumbnailWithMediaPath(file, target, picSize);
+            }
+        });
+    });
 }

@@ -2,10 +2,13 @@
 
 #include "ThumbnailTarget.h"
 
+#include <QList>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 // Makes thumbnail pictures of media files and DVD titles in the background and keeps them as PNG
 // files in a private temporary folder. One shared center serves the app (`defaultThumbnailCenter`);
@@ -44,4 +47,13 @@ public:
     virtual QString pickThumbnailWithMediaPath(const QString &mediaPath, double thumbnailTime, int programID) = 0;
 
     static QSize sizeForLevel(int level);
+
+    // For a list's stored entries, (media file, picture file) pairs: asks the shared center for a
+    // picture of each file that wants one. Whether one does (wants) is looked at on a worker, as it
+    // takes a disk check or two per entry; the requests are made back on the main thread, for target
+    // while it lives.
+    using Entries = QList<std::pair<QString, QString>>;
+    static void requestWhereWanted(const Entries &entries,
+                                   std::function<bool(const QString &file, const QString &picture)> wants,
+                                   ThumbnailTarget *target, const QSize &picSize);
 };

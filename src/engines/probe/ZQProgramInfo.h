@@ -28,7 +28,7 @@ struct ZQProgramInfo
     QList<ZQStreamInfo> audioStreamInfos;
     QList<ZQStreamInfo> subPicStreamInfos;
     QList<ZQChapterInfo> chapters;
-    // Picture streams of a known codec that give no picture (no size: damaged, or their headers
+    // Picture streams that give no picture (a codec not known, or no size: damaged, or their headers
     // missing); they are not listed above.
     int unreadableVideoStreams = 0;
 

@@ -1211,6 +1211,7 @@ private:
             }
             SubtitleCutInput input;
             input.sourcePath = inputPathOf(m_item);
+            input.fileStart = fileStartOf(m_item);
             input.streamIndex = sub.index;
             input.sections = sections;
             m_cutSubtitles.append({int(m_args.count(QStringLiteral("-i"))), &sub});
@@ -1379,6 +1380,25 @@ private:
                      : QStringLiteral(",trim=%1,setpts=PTS-STARTPTS").arg(range);
     }
 
+    // ffmpeg's reader of a program or transport stream now and then gives a picture the timestamp of
+    // another, or none (several pictures start in one packet of the stream, and the packet has one
+    // stamp): the picture then comes out of the decoder, in its right order, at the time of the one
+    // before it, and a frame-rate step or a cut by times loses it and shows its neighbour twice. So
+    // each picture takes the slot after the one before it where its stamp does not go forward by half
+    // a frame; a later stamp is kept (a gap stays a gap), and so is one a second or more back (a new
+    // clock).
+    static QString pictureSlots(const IM_MediaItem &source)
+    {
+        const ZQStreamInfo *video = LosslessDecision::selectedVideoStream(source);
+        const double rate = video ? video->videoSrcInfo.frameRate : 0;
+        if (!(rate > 0) || (seekLeadOf(source) <= 0 && !source.ifoFileInfo()))
+            return {};
+        const double frame = 1.0 / rate;
+        return QStringLiteral("setpts='if(isnan(PREV_OUTPTS)+gt(PTS,PREV_OUTPTS+%1/TB)+lt(PTS,PREV_OUTPTS-1/TB),"
+                              "PTS,PREV_OUTPTS+%2/TB)'")
+            .arg(QString::number(frame / 2, 'g', 12), QString::number(frame, 'g', 12));
+    }
+
     // The picture filters of one source on its way to the output: scaling to the output's size, frame
     // rate and pixel format. With `always`, every step is written (pieces that are joined must match).
     QString videoFilters(const IM_MediaItem &source, bool always, int piece = 0) const
@@ -1465,14 +1485,20 @@ private:
             = joinFilters(singleCut(false),
                           m_burn == Burn::Text ? pictureChain(m_item, m_p, m_pixelFormat, false, textBurnFilter())
                                                : videoFilters(m_item, false));
+        const QString stamps = m_stereo ? QString() : pictureSlots(m_item);
         if (m_stereo)
             chain = takeStereoChain(chain);
+        else if (m_burn != Burn::Overlay)
+            chain = joinFilters(stamps, chain);
         if (m_job.accelerated)
             chain += QStringLiteral(",hwupload");
         if (m_burn == Burn::Overlay) {
-            // Picture subtitles are drawn for the source's size: laid over it before the scaling.
+            // Picture subtitles are drawn for the source's size: laid over it before the scaling, at
+            // the picture's times.
+            const QString picture = QStringLiteral("[0:%1]").arg(videoSpecifier(m_item));
             m_args << QStringLiteral("-filter_complex")
-                   << QStringLiteral("[0:%1][%2]overlay=eof_action=pass").arg(videoSpecifier(m_item), m_burnStream)
+                   << (stamps.isEmpty() ? picture : picture + stamps + QStringLiteral("[vslots];[vslots]"))
+                    + QStringLiteral("[%1]overlay=eof_action=pass").arg(m_burnStream)
                     + (chain.isEmpty() ? QString() : QLatin1Char(',') + chain) + QStringLiteral("[vburnt]")
                    << QStringLiteral("-map") << QStringLiteral("[vburnt]");
         } else {
@@ -1637,7 +1663,9 @@ private:
                 const QString label = QStringLiteral("[v%1]").arg(k);
                 if (itemHasVideo(*s.item)) {
                     graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item))
-                            + joinFilters(pieceCut(s, false), videoFilters(*s.item, true, k)) + pieceTrim(s, false)
+                            + joinFilters(pictureSlots(*s.item),
+                                          joinFilters(pieceCut(s, false), videoFilters(*s.item, true, k)))
+                            + pieceTrim(s, false)
                             + label;
                 } else {
                     graph << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=%5")

@@ -157,7 +157,8 @@ FormatItemPtr EncFormatMgr::makeFormat(const QVariantMap &dict, const FormatCate
 
 void EncFormatMgr::loadCatalogue()
 {
-    const auto result = PropertyList::read(m_formatFile);
+    // The catalogue the app ships: read, never set aside.
+    const auto result = PropertyList::readResource(m_formatFile);
     if (!result.ok || result.value.typeId() != QMetaType::QVariantMap) {
         IM_Logger::error(
             QStringLiteral("EncFormatMgr: cannot read the format catalogue %1: %2").arg(m_formatFile, result.error));

@@ -477,6 +477,24 @@ QString FFmpegConvertTask::reasonFromErrors(const QString &fallback) const
     return lines.isEmpty() ? fallback : lines.join(QLatin1Char('\n'));
 }
 
+QString FFmpegConvertTask::cutSectionsFailure(const QString &sourcePath)
+{
+    return QStringLiteral("The trimmed sections of %1 could not be converted: ffmpeg could not read the picture or "
+                          "sound cut from them (its message is in the log)")
+        .arg(QFileInfo(sourcePath).fileName());
+}
+
+QString FFmpegConvertTask::workerFailure(const QString &fallback) const
+{
+    const QString lines = reasonFromErrors(fallback);
+    if (m_job.smartCutInputs.isEmpty())
+        return lines;
+    // The worker read the sections as this process cut them, over a pipe: its lines name the pipe and
+    // the container of the hand-over, nothing the user chose. They go to the log.
+    IM_Logger::error(QStringLiteral("ffmpeg failed on the cut sections for %1: %2").arg(outputFile(), lines));
+    return cutSectionsFailure(m_job.smartCutInputs.first().sourcePath);
+}
+
 template<typename Result, typename Work>
 void FFmpegConvertTask::runOffMainThread(std::shared_future<Result> &phase, Work work,
                                          void (FFmpegConvertTask::*then)())
@@ -568,7 +586,7 @@ void FFmpegConvertTask::concludeWork(const QString &feedFailure)
         const QString fallback = status == QProcess::CrashExit
             ? QStringLiteral("ffmpeg stopped unexpectedly")
             : QStringLiteral("ffmpeg ended with code %1").arg(exitCode);
-        endWork(Failed, reasonFromErrors(fallback));
+        endWork(Failed, workerFailure(fallback));
         return;
     }
     // ffmpeg can end with 0 although writing its output failed (a full disk while it writes the
@@ -582,7 +600,7 @@ void FFmpegConvertTask::concludeWork(const QString &feedFailure)
     const QFileInfo written(m_job.temporaryOutput);
     if (!written.exists() || written.size() == 0) {
         removeOutputs();
-        endWork(Failed, reasonFromErrors(QStringLiteral("ffmpeg wrote no output")));
+        endWork(Failed, workerFailure(QStringLiteral("ffmpeg wrote no output")));
         return;
     }
     placeOutputs();

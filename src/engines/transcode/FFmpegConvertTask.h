@@ -52,6 +52,8 @@ public:
     using Configure = std::function<void(IM_MediaItem &item)>;
 
     static std::shared_ptr<FFmpegConvertTask> create(IM_MediaItemPtr item, const QString &outputFile);
+    // Why a trim whose sections the app cut itself failed in the worker (its own lines go to the log).
+    static QString cutSectionsFailure(const QString &sourcePath);
     // A task for a file that is probed when the task starts (off the main thread); configure then
     // gives the item its format and parameters. A file that cannot be probed fails the task.
     static std::shared_ptr<FFmpegConvertTask> createForFile(const QString &sourceFile, const QString &outputFile,
@@ -113,6 +115,8 @@ private:
     void removeOutputs();
     void removeScratch();
     QString reasonFromErrors(const QString &fallback) const;
+    // Why the worker failed, for the row (see the definition).
+    QString workerFailure(const QString &fallback) const;
     QString outputWriteError() const;
     void updateClock();
     // While the worker writes, its output is written back to disk a little at a time, so that the

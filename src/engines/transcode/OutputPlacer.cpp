@@ -140,7 +140,7 @@ QString checkStreams(const OutputPlacer::Request &request, QString *note)
     const bool noPicture
         = video == 0 || (held && held->video && *held->video < kNothing && request.expectedVideoSeconds > kNothing);
     if (request.expectVideo && noPicture)
-        return QStringLiteral("The converted file holds no picture: the source's video could not be read");
+        return OutputPlacer::noPictureReason();
     if (request.expectAudio && audio == 0)
         addLine(*note, QStringLiteral("Converted; the audio could not be read"));
     const double seconds = counts ? counts->duration : 0;
@@ -349,6 +349,11 @@ qint64 OutputPlacer::addedBytes(const Request &request)
     // The boxes around them, and the kept texts.
     constexpr qint64 kTagBoxes = 2048;
     return bytes > 0 || request.tags ? bytes + kTagBoxes : 0;
+}
+
+QString OutputPlacer::noPictureReason()
+{
+    return QStringLiteral("The converted file holds no picture: the source's video could not be read");
 }
 
 QString OutputPlacer::withLateCancelNote(const QString &note, bool replaced)

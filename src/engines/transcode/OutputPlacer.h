@@ -84,6 +84,10 @@ public:
     // room for them. Blocking (it reads the source's cover).
     static qint64 addedBytes(const Request &request);
 
+    // Why a conversion with a picture failed when none of the source's pictures could be read for it
+    // (the same words whichever road found it: the placing, or a cut that found no picture to start from).
+    static QString noPictureReason();
+
     // What a finished task says when it was asked to stop after its output had taken its name: note
     // with a line saying so (once), and that the file the output replaced is gone.
     static QString withLateCancelNote(const QString &note, bool replaced);

@@ -4,6 +4,7 @@
 #include "H264BitReader.h"
 #include "H264Reordering.h"
 #include "IM_Logger.h"
+#include "OutputPlacer.h"
 #include "SourceClock.h"
 
 extern "C" {
@@ -13,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -568,6 +570,10 @@ private:
         }
         if (QString why = flush(Flush::All); !why.isEmpty())
             return why;
+        // No picture of any section could be read (none follows a keyframe): the worker would fail on
+        // an input without pictures, in words about the pipe.
+        if (m_input.pictureCopied && m_feeder.m_copied.load() == 0 && m_feeder.m_encoded.load() == 0 && !stopped())
+            return OutputPlacer::noPictureReason();
         if (av_write_trailer(m_output.get()) < 0 && !m_writeGone)
             return QStringLiteral("Cannot end the picture of %1").arg(m_input.sourcePath);
         IM_Logger::info(QStringLiteral("Smart cut of %1: %2 packets copied, %3 frames encoded")
@@ -849,6 +855,8 @@ private:
         m_place.soundDone = m_audioIndex < 0;
         m_soundTakenUp = false;
         m_waitingSound.clear();
+        m_heldSound.reset();
+        m_soundReadEnd.reset();
         m_previous = Group();
         m_previousCopied = false;
         Group group;
@@ -890,7 +898,7 @@ private:
                     }
                     soundFound = true;
                 }
-                const QString why = takeSound(*m_packet, earliestSound);
+                const QString why = holdSound(*m_packet, earliestSound);
                 av_packet_unref(m_packet.get());
                 if (!why.isEmpty())
                     return why;
@@ -932,6 +940,8 @@ private:
             if (!m_place.pictureDone)
                 group.add(std::move(packet));
         }
+        if (QString why = releaseSound(earliestSound); !why.isEmpty())
+            return why;
         if (!pictureFound && !fromTheStart && !stopped())
             return std::nullopt;
         if (!m_place.pictureDone && !group.packets.empty() && !stopped()) {
@@ -955,6 +965,55 @@ private:
         if (par->frame_size > 0 && par->sample_rate > 0)
             return av_rescale_q(par->frame_size, AVRational {1, par->sample_rate}, m_audioTimeBase);
         return 0;
+    }
+
+    // A sound packet read goes on to takeSound once the one after it has been read, its stamp mended
+    // by that one (see mendStamp); releaseSound passes on the last one read.
+    QString holdSound(AVPacket &packet, qint64 earliest)
+    {
+        FFmpeg::PacketPtr read(av_packet_alloc());
+        if (!read)
+            return QStringLiteral("Out of memory");
+        av_packet_move_ref(read.get(), &packet);
+        std::swap(read, m_heldSound);
+        if (!read)
+            return {};
+        mendStamp(*read, m_heldSound.get());
+        return takeSound(*read, earliest);
+    }
+
+    QString releaseSound(qint64 earliest)
+    {
+        FFmpeg::PacketPtr last = std::move(m_heldSound);
+        if (!last || stopped())
+            return {};
+        mendStamp(*last, nullptr);
+        return takeSound(*last, earliest);
+    }
+
+    // A program stream's packet holds several sound frames, and ffmpeg's reader then stamps one of
+    // them now and then a frame late, the one after it with the same time: that frame's stamp is off
+    // the count of the frames read before it, and the next frame's stamp goes on with that count as
+    // if nothing had happened. Such a frame goes where the count puts it: it is no gap, and the
+    // frame after it no overlap. A gap in the sound stays one (the frames after it go on from the
+    // later stamp), and a frame without a stamp takes its place in the count.
+    void mendStamp(AVPacket &packet, const AVPacket *next)
+    {
+        const qint64 length = soundLength(packet);
+        if (m_soundReadEnd && length > 0) {
+            const qint64 count = *m_soundReadEnd;
+            const bool off = packet.pts == AV_NOPTS_VALUE || std::abs(packet.pts - count) > length / 2;
+            const bool nextOnCount = next && next->pts != AV_NOPTS_VALUE
+                && std::abs(next->pts - (count + length)) <= std::max<qint64>(soundLength(*next), length) / 2;
+            if (packet.pts == AV_NOPTS_VALUE || (off && nextOnCount)) {
+                packet.pts = count;
+                packet.dts = count;
+            }
+        }
+        if (packet.pts != AV_NOPTS_VALUE && length > 0)
+            m_soundReadEnd = packet.pts + length;
+        else
+            m_soundReadEnd.reset();
     }
 
     // A sound packet read for the section waits (see placeSound) unless it ends before the earliest
@@ -1311,6 +1370,8 @@ private:
     qint64 m_soundFileEnd = 0; // where in the file the last packet written ends
     bool m_soundTakenUp = false; // the section being read has its first sound packet
     std::deque<FFmpeg::PacketPtr> m_waitingSound; // the section's sound read but not yet placed
+    FFmpeg::PacketPtr m_heldSound; // the last sound packet read, until the next one mends its stamp
+    std::optional<qint64> m_soundReadEnd; // where the sound packet read before the held one ends
     Place m_place; // the section being read
     qint64 m_nextPicture = 0; // where the next section's first frame goes on the output's time line
     AVRational m_timeBase {1, 1};

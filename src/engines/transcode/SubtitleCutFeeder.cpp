@@ -76,7 +76,7 @@ QString readCues(const SubtitleCutInput &input, std::shared_ptr<const std::atomi
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return QStringLiteral("No decoder for the subtitles of %1").arg(input.sourcePath);
 
-    const SourceClock clock = SourceClock::of(*format);
+    const SourceClock clock(input.fileStart);
     const FFmpeg::PacketPtr packet(av_packet_alloc());
     if (!packet)
         return QStringLiteral("Out of memory");

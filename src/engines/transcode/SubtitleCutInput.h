@@ -18,6 +18,10 @@ struct SubtitleCutInput
 
     int argumentIndex = -1;
     QString sourcePath;
+    // Seconds: where the file's time line (the sections') starts on its container's clock, as the
+    // file's probe found it once every stream was known. The feeder, which reads one track, never
+    // learns it from its own opening of the file, and taking 0 there would move every cue.
+    double fileStart = 0;
     int streamIndex = -1; // the subtitle stream in the file
     QList<Section> sections; // in output order
 

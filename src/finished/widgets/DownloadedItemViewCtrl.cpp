@@ -226,7 +226,8 @@ void DownloadedItemViewCtrl::displayViewCtroller()
         look_ = DownloadedItemRowLook::of(*record, displayType_, exists, isTaskNeedCancle_);
         QImage picture;
         if (!look_.thumbnailPath.isEmpty())
-            picture = thumbnailSource_ ? thumbnailSource_(look_.thumbnailPath) : OwnImage::read(look_.thumbnailPath);
+            picture = thumbnailSource_ ? thumbnailSource_(look_.thumbnailPath)
+                                       : OwnImage::readOwnOrChosen(look_.thumbnailPath);
         thumbnail_ = picture;
         isDefautThum_ = picture.isNull();
     }

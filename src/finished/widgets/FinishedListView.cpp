@@ -247,8 +247,10 @@ void FinishedListView::refreshed()
 
 void FinishedListView::entryChanged(const Node &node)
 {
-    if (const auto record = node ? node->downloadItem() : nullptr)
+    if (const auto record = node ? node->downloadItem() : nullptr) {
         fileExists_.remove(record->filePath());
+        thumbnails_->retryUnreadable(record->thumbnailPath());
+    }
     model_->entryChanged(node);
     if (liveRow_->downloadNode() == node)
         liveRow_->displayViewCtroller();

@@ -59,6 +59,8 @@ public:
     DownloadedItemViewCtrl *liveRow() const { return liveRow_; }
     DownloadedActionViewCtrl *actionView() const { return actionView_; }
     SkinButton *playButton() const { return playButton_; }
+    // The rows' pictures, read off the main thread.
+    ThumbnailImageCache *thumbnails() const { return thumbnails_; }
 
     // ZQCustomTableHoverDelegate
     void tableViewMouseEnterAtRow(ZQCustomTableView *table, int row) override;

@@ -6,6 +6,7 @@
 #include "GifRequest.h"
 #include "IM_Logger.h"
 #include "PhotoOrientationHelper.h"
+#include "TemporaryFolders.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,11 @@ std::optional<FileIdentity> fileIdentity(const QString &path)
 GifMakerModel::GifMakerModel()
     : m_workFolder(AppPaths::newTemporaryFolder())
 {
+}
+
+GifMakerModel::~GifMakerModel()
+{
+    TemporaryFolders::remove(m_workFolder);
 }
 
 QString GifMakerModel::gifMillPath()

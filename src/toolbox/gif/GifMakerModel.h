@@ -26,6 +26,10 @@ public:
     enum Result { Made = 0, RequestNotWritten = -1, NotMade = -3 };
 
     GifMakerModel();
+    // The work folder goes with the model (the window and whatever worker still uses it).
+    ~GifMakerModel();
+    GifMakerModel(const GifMakerModel &) = delete;
+    GifMakerModel &operator=(const GifMakerModel &) = delete;
     // A fresh private (0700) folder for this window's request, prepared photos and video frames.
     QString workFolder() const { return m_workFolder; }
 

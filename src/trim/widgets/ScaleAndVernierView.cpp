@@ -211,9 +211,12 @@ void ScaleAndVernierView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
+    const bool knobDragged = m_dragging && m_mouseMoveType == MoveKnob;
     m_dragging = false;
     m_pressed = false;
     const QPoint p = event->position().toPoint();
+    if (knobDragged && m_delegate)
+        m_delegate->vernierDragEnded();
     if (m_mouseMoveType == MoveRuler) {
         // A click beside the knob moves the play head there (the left margin counts as time 0).
         moveVernierToViewX(p.x());

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -367,8 +369,10 @@ void TimelineViewController::playerChangedProgressTime(double seconds)
 {
     if (!window() || window() == this)
         return; // not in a window yet
-    if (!m_scaleAndVernierView->isMouseDraggingVernier()) {
-        const qint64 ms = TimelineTime::toMs(seconds);
+    const qint64 ms = TimelineTime::toMs(seconds);
+    if (m_scaleAndVernierView->isMouseDraggingVernier()) {
+        m_landedDuringKnobDrag = ms;
+    } else {
         flushSeekPositionViewPositionWithTime(ms, timeToPixel(ms));
         m_curVernierTime = ms;
     }
@@ -684,9 +688,22 @@ qint64 TimelineViewController::maxVernierPosition() const
 
 void TimelineViewController::vernierCurrrentTime(qint64 ms, int pixel)
 {
+    m_landedDuringKnobDrag.reset();
     m_curVernierTime = ms;
     flushSeekPositionViewPositionWithTime(ms, pixel);
     seekPlayerToPosition(ms, false);
+}
+
+void TimelineViewController::vernierDragEnded()
+{
+    // The knob's time falls anywhere inside a frame, and the preview shows the frame starting at or
+    // after it; a cut, a step and the read-out count from the start of the frame shown. A landing still
+    // to come after the release moves the play head there itself.
+    const std::optional<qint64> landed = std::exchange(m_landedDuringKnobDrag, std::nullopt);
+    if (!landed)
+        return;
+    m_curVernierTime = *landed;
+    flushSeekPositionViewPositionWithTime(*landed, timeToPixel(*landed));
 }
 
 // --- Drawing of thumbnails and waveforms

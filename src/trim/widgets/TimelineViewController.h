@@ -105,6 +105,8 @@ public:
     void focusChangedToTimelineView();
     qint64 maxVernierPosition() const;
     void vernierCurrrentTime(qint64 ms, int pixel);
+    // A drag of the knob was let go: the play head takes the time of the picture the preview shows.
+    void vernierDragEnded();
     // The zoom changed: the timeline is laid out again and scrolled so that the play head keeps its
     // place on the screen, or, with leftEdgeTime, so that this time stays at the left edge.
     void scaleZoomIsChange(std::optional<qint64> leftEdgeTime = std::nullopt);
@@ -137,6 +139,9 @@ private:
     bool m_clipIsStartMoving = false;
     QPointer<PlayerViewController> m_playerCtrl;
     qint64 m_curVernierTime = 0;
+    // Where the preview landed for the knob's latest place while the knob is held: the play head
+    // stays under the pointer until it is let go.
+    std::optional<qint64> m_landedDuringKnobDrag;
     bool m_disableScroll = false;
     QTimer m_timer;
     QList<QPointer<ClipView>> m_arrNeedDisplayLaterViews;

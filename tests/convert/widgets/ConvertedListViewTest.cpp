@@ -7,16 +7,21 @@
 #include "FinishedListTestSupport.h"
 #include "NotificationCenter.h"
 #include "SkinButton.h"
+#include "SpecialFiles.h"
+#include "ThumbnailCenter.h"
+#include "ThumbnailImageCache.h"
 #include "ZQCustomTableView.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -123,6 +128,76 @@ TEST_F(ConvertedListViewTest, ShowsOneRowPerEntryWithTitleDetailsAndThumbnail)
     EXPECT_FALSE(view->actionView()->transferButton()->isVisible());
     view->showActionViewForRow(-1);
     EXPECT_FALSE(live->isVisible());
+}
+
+// An entry whose picture was set aside (a FIFO lay in its place) or is gone gets a new one, asked for
+// once the list is read, and its row shows it as it lands, under the name the old one had.
+TEST_F(ConvertedListViewTest, AnEntrysPictureSetAsideIsMadeAgainAndShown)
+{
+    struct Pictures : ThumbnailCenter
+    {
+        QStringList requested;
+        QString picture;
+        void thumbnailWithMediaPath(const QString &mediaPath, ThumbnailTarget *, const QSize &) override
+        {
+            requested << mediaPath;
+        }
+        void thumbnailWithMediaPathLevel(const QString &, ThumbnailTarget *, int, double) override { }
+        void thumbnailWithDVDPath(const QString &, ThumbnailTarget *, double, int, int) override { }
+        QString pickThumbnailWithMediaPath(const QString &, double, int) override { return picture; }
+    };
+    auto center = std::make_unique<Pictures>();
+    Pictures &pictures = *center;
+    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    const auto restore = qScopeGuard([] { ThumbnailCenter::setDefaultThumbnailCenter(nullptr); });
+
+    const QString laid = ConverteredViewCtrl::thumbnailFolder() + QStringLiteral("/alpha.png");
+    const QString gone = ConverteredViewCtrl::thumbnailFolder() + QStringLiteral("/gamma.png");
+    ASSERT_TRUE(makeSpecialFile(laid, SpecialFile::Fifo));
+    QList<std::shared_ptr<DownloadedItem>> records {record({QStringLiteral("alpha.mp4")}),
+                                                    record({QStringLiteral("gamma.mp4")}),
+                                                    record({QStringLiteral("beta.mp4"), QColor(30, 200, 30)})};
+    records[0]->setThumbnailPath(laid);
+    records[1]->setThumbnailPath(gone);
+    ASSERT_TRUE(FinishedListFiles::writeList(records));
+    list = std::make_unique<ConverteredViewCtrl>();
+    list->loadFinishItem();
+    list->setDialogs(&dialogs);
+    view = std::make_unique<ConverteredListView>(*list);
+    view->resize(900, 400);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.requested.size() >= 2; }, 20000));
+    QStringList requested = pictures.requested;
+    requested.sort();
+    EXPECT_EQ(requested, (QStringList {records[0]->filePath(), records[1]->filePath()}));
+    EXPECT_EQ(setAsideBeside(laid).size(), 1);
+    // The rows looked for their pictures and found none.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return near(thumbnailColour(2), QColor(30, 200, 30)); }, 20000));
+    for (const QString &path : {laid, gone}) {
+        EXPECT_TRUE(view->thumbnails()->image(path).isNull());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->thumbnails()->isLoading(path); }, 20000));
+    }
+
+    // The new pictures take the names the entries keep; the rows, which found no picture there, show them.
+    const QColor colours[] = {QColor(220, 30, 30), QColor(30, 30, 220)};
+    for (int i = 0; i < 2; ++i) {
+        QImage made(240, 135, QImage::Format_RGB32);
+        made.fill(colours[i]);
+        pictures.picture = files.filePath(QStringLiteral("made/") + QFileInfo(records[i]->thumbnailPath()).fileName());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pictures.picture).absolutePath()));
+        ASSERT_TRUE(made.save(pictures.picture));
+        list->onThumbnailEnd(records[i]->filePath(), 1.0, -1);
+    }
+    for (int row = 0; row < 2; ++row) {
+        const QString file = ConverteredViewCtrl::recordOf(list->mediaItemArray().at(row))->filePath();
+        const int index = file == records[0]->filePath() ? 0 : 1;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return near(thumbnailColour(row), colours[index]); }, 20000))
+            << row << " " << thumbnailColour(row).name().toStdString();
+    }
+    EXPECT_TRUE(isOwnRegularFile(laid));
+    EXPECT_TRUE(isOwnRegularFile(gone));
 }
 
 TEST_F(ConvertedListViewTest, AnEmptyListShowsTheIllustration)

@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace ConvertTestSupport;
@@ -287,6 +289,62 @@ TEST_F(MediaItemViewTest, ShowsARealFileAndFollowsItsConversion)
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Successful"));
     EXPECT_EQ(view.statusImageSlice(), QStringLiteral("Slice-picture-519_"));
     EXPECT_TRUE(view.statusLabel()->toolTip().isEmpty());
+}
+
+namespace {
+
+// Whether any pixel of the label as drawn is (nearly) the colour: the core of a glyph is drawn in it.
+bool drawsIn(QLabel &label, const QColor &colour)
+{
+    const QImage picture = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue())
+                < 24)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// Placed in a list, as the convert page places it (the list's viewport paints the Base background),
+// a finished row draws its status words in the failure and the success colour.
+TEST_F(MediaItemViewTest, TheStatusWordsAreDrawnInTheirColourInsideAList)
+{
+    QWidget viewport;
+    viewport.setBackgroundRole(QPalette::Base);
+    viewport.resize(900, MediaItemView::kRowHeight);
+    auto row = MediaItemViewCtr::create(clipItem());
+    auto *view = new MediaItemView(row, &viewport);
+    view->resize(900, MediaItemView::kRowHeight);
+    viewport.show();
+    QTemporaryDir dir;
+    const struct
+    {
+        IM_ConvertTask::State end;
+        const char *words;
+        QColor colour;
+    } ends[] = {
+        {IM_ConvertTask::Failed, "Failed", ThemeColor::color_F9745F().resolvedThemeColor()},
+        {IM_ConvertTask::Succeeded, "Successful", ThemeColor::color_A26EEA().resolvedThemeColor()},
+    };
+    for (const auto &c : ends) {
+        SCOPED_TRACE(c.words);
+        auto task = FakeConvertTask::create(row->mediaItem(), dir.filePath(QStringLiteral("out.mp4")));
+        task->addDelegate(row.get());
+        row->setConverterItem(task);
+        task->start();
+        task->fakeStart();
+        task->fakeEnd(c.end, c.end == IM_ConvertTask::Failed ? QStringLiteral("broken") : QString());
+        QApplication::processEvents();
+        QLabel &status = *view->statusLabel();
+        ASSERT_EQ(status.text(), QString::fromLatin1(c.words));
+        EXPECT_EQ(status.palette().color(status.foregroundRole()), c.colour);
+        EXPECT_TRUE(drawsIn(status, c.colour));
+    }
 }
 
 TEST_F(MediaItemViewTest, ClicksReachTheRowsOwner)

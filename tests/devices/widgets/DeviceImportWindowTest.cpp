@@ -21,6 +21,7 @@
 #include "MountedStorageDevice.h"
 #include "NotificationCenter.h"
 #include "QelDeviceHub.h"
+#include "SpecialFiles.h"
 #include "StubAdb.h"
 #include "TempHome.h"
 #include "TestMedia.h"
@@ -545,6 +546,34 @@ TEST(DeviceMediaTable, ThumbnailsAreFetchedOnceAndTheTableReloadsEveryFifthRow)
         mixed, [&](const ZQMediaNode &, const QString &, const DeviceMediaTableViewCtrl::Stopped &) { return false; },
         [&] { ++reloadsMixed; });
     EXPECT_EQ(reloadsMixed, 0);
+}
+
+// What lies in the artwork cache in place of a picture the device did not give (a FIFO, a link to
+// /dev/zero) is neither waited for nor read without end: the pass goes on without that picture, and the
+// thing is set aside, the cache being the app's own.
+TEST(DeviceMediaTable, ThingsInPlaceOfAnArtworkFileHoldNoThumbnailPass)
+{
+    auto device = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("P"), QStringLiteral("S"));
+    const QList<ZQMediaNodePtr> nodes = videoNodes(2, device);
+    const SpecialFile kinds[] = {SpecialFile::Fifo, SpecialFile::LinkToZero};
+    for (int i = 0; i < 2; ++i) {
+        QFile::remove(nodes[i]->artworkPath());
+        ASSERT_TRUE(makeSpecialFile(nodes[i]->artworkPath(), kinds[i]));
+    }
+    int reloads = 0;
+    finishesWithin(std::chrono::seconds(20), "a thing in place of an artwork file", [&] {
+        DeviceMediaTableViewCtrl::loadThumbnails(
+            nodes,
+            [](const ZQMediaNode &, const QString &, const DeviceMediaTableViewCtrl::Stopped &) { return false; },
+            [&] { ++reloads; });
+        return true;
+    });
+    EXPECT_EQ(reloads, 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(describe(kinds[i]));
+        EXPECT_TRUE(nodes[i]->artworkImage().isNull());
+        EXPECT_EQ(setAsideBeside(nodes[i]->artworkPath()).size(), 1);
+    }
 }
 
 // A list that is hidden (its window closed) stops its pass, and the device read the pass waits for;

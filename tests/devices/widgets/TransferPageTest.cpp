@@ -421,12 +421,19 @@ TEST_F(TransferPage, WaitingPopupDeletesTheFileItsButtonStandsFor)
     EXPECT_EQ(page.waitPopup(), nullptr);
 }
 
+// The notice of the device's going counts only the file that did not get there: the one under way got
+// there as its write ended, under a free name (a file of its name was on the phone), which the notice and
+// its row say.
 TEST_F(TransferPage, UnmountingMidTransferKeepsTheQueueAndGoesOnWhenTheDeviceIsBack)
 {
     TransferViewCtrl page(nullptr, &hub);
     page.show();
     page.startShowView();
     auto phone = connectPhone(page);
+    {
+        std::lock_guard lock(phone->store->mutex);
+        phone->store->files.insert(QStringLiteral("/storage/emulated/0/Music/b.mp3"), 7);
+    }
     TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
     list->loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3")), files.make(QStringLiteral("b.mp3"))});
     ASSERT_EQ(list->rows().size(), 2);
@@ -438,6 +445,11 @@ TEST_F(TransferPage, UnmountingMidTransferKeepsTheQueueAndGoesOnWhenTheDeviceIsB
     const auto rows = list->rows();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, 20000));
+    EXPECT_EQ(page.disconnectNotice()->text(), QStringLiteral("PHONEX was disconnected; 1 file was not transferred."));
+    EXPECT_EQ(page.disconnectNotice()->informativeText(),
+              QStringLiteral("The transfer goes on when the device is connected again.\nb.mp3 got there as b(1).mp3."));
+    page.disconnectNotice()->accept();
     const auto rowOf = [&](const char *name) {
         for (const auto &row : list->rows()) {
             if (QFileInfo(row->filePath()).fileName() == QLatin1String(name))
@@ -448,6 +460,7 @@ TEST_F(TransferPage, UnmountingMidTransferKeepsTheQueueAndGoesOnWhenTheDeviceIsB
     // Newest first: b.mp3 was under way and got there; a.mp3 never started.
     ASSERT_TRUE(rowOf("a.mp3"));
     EXPECT_EQ(rowOf("b.mp3")->taskStatus(), DownloadedItem::TaskConverted);
+    EXPECT_EQ(rowOf("b.mp3")->taskStateStr(), QStringLiteral("Transferred as b(1).mp3"));
     EXPECT_TRUE(rowOf("a.mp3")->isInterrupted());
     EXPECT_EQ(rowOf("a.mp3")->taskStatus(), DownloadedItem::TaskFailed);
     EXPECT_TRUE(rowOf("a.mp3")->taskStateStr().startsWith(QStringLiteral("Interrupted")));
@@ -929,6 +942,8 @@ exec /bin/mv "$@"
     pressStartButtonOfRow(*list->listView(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, kPhoneWait))
         << row->taskStateStr().toStdString();
+    // The person looks for it under the name it got.
+    EXPECT_EQ(row->taskStateStr().toStdString(), "Transferred as clip(1).mp4");
     const QString video = QStringLiteral("/storage/emulated/0/Video/");
     EXPECT_EQ(adb.filesBelow(video), (QStringList {QStringLiteral("clip(1).mp4"), QStringLiteral("clip.mp4")}));
     const auto bytesOf = [](const QString &path) {

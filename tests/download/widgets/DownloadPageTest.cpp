@@ -2,12 +2,14 @@
 // pasting, dropping and address events, the rows' texts per state, and the queue's commands.
 
 #include "AppPaths.h"
+#include "ColorRef.h"
 #include "DLoadingItemViewCtr.h"
 #include "DataBaseManager.h"
 #include "DownloadNode.h"
 #include "DownloadTableView.h"
 #include "DownloadViewCtrl.h"
 #include "DownloadedItem.h"
+#include "DownloadedItemRowLook.h"
 #include "DownloadedViewCtrl.h"
 #include "DownloadingActionViewCtrl.h"
 #include "DownloadingTexts.h"
@@ -32,14 +34,17 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,15 @@ protected:
         page.reset();
         QelFetchKit::setDispatcherFactoryForTesting({});
         LibraryBusyWait::liftEndOfWaits(); // a quit's end of waits
+    }
+    // A new page, shown, over the library installed now: its note on the library.
+    const QLabel *reopenedWarning()
+    {
+        page = std::make_unique<DownloadViewCtrl>();
+        list = page->downloadingViewCtr();
+        page->resize(900, 600);
+        page->show();
+        return page->libraryWarning();
     }
     void paste(const QString &text, int type = 2)
     {
@@ -297,8 +311,13 @@ TEST_F(DownloadPage, RowsShowEachStateWithItsTexts)
     EXPECT_EQ(r->statusText(), u"Failed to download. Click to record it."_s);
     EXPECT_TRUE(buttonShown(r->retryButton()));
     EXPECT_EQ(r->progressText(), QString());
-    // "Click to record it" says where the failure was recorded.
+    // A failure reads in the failure colour of the finished rows, under the pointer too.
     ZQUrlLabel *status = r->statusField();
+    const QColor failure = ColorRef::theme(DownloadedItemRowLook::failedColor()).resolve();
+    ASSERT_NE(failure, ColorRef::theme(u"orangeTextColor"_s).resolve());
+    EXPECT_EQ(status->palette().color(status->foregroundRole()), failure);
+    EXPECT_EQ(status->moveOverForegroundColor().resolve(), failure);
+    // "Click to record it" says where the failure was recorded.
     ASSERT_TRUE(status->enableClick());
     QTest::mouseClick(status, Qt::LeftButton, {}, status->textFrame().center().toPoint());
     ASSERT_EQ(notices.size(), 1);
@@ -527,6 +546,9 @@ TEST_F(DownloadPage, PlaylistsShowAHeaderAndTheirRowsWhenExpanded)
     EXPECT_FALSE(buttonShown(b->pausePlaylistButton()));
     EXPECT_FALSE(b->animationView()->isAnimating());
     EXPECT_TRUE(b->taskInfoText().contains(u"Failed: 2 tasks"_s));
+    EXPECT_TRUE(b->taskInfoText().contains(u"color:"_s
+                                           + ColorRef::theme(DownloadedItemRowLook::failedColor()).resolve().name()))
+        << qPrintable(b->taskInfoText());
 }
 
 TEST_F(DownloadPage, AFinishedDownloadGoesToTheLibrary)
@@ -733,6 +755,8 @@ TEST_F(DownloadPage, ButtonsWearTheSkinsOfTheirState)
 // The row draws its site icon and thumbnail on the main thread, from the data folder's Favicon and
 // Thumbnail folders. Whatever is left at those names, the update returns at once: a thing that is not a
 // regular file leaves the placeholders, and is set aside (a folder is left as it is); a picture is shown.
+// A stored task may name pictures outside the app's folders (the person's own files): there the same
+// things leave the placeholders too, and nothing is set aside.
 TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
 {
     using namespace std::chrono_literals;
@@ -770,13 +794,16 @@ TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
          },
          false, true},
     };
-    const QString support = AppPaths::brandSupportFolder();
-    int index = 0;
-    for (const auto &c : cases) {
+    const int kinds = int(std::size(cases));
+    for (int index = 0; index < 2 * kinds; ++index) {
+        const auto &c = cases[index % kinds];
+        const bool own = index < kinds;
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(own ? "in the app's folders" : "in the person's folders");
+        const QString folder = own ? AppPaths::brandSupportFolder() : QDir::homePath() + u"/Documents"_s;
         const QString host = u"site%1.example"_s.arg(index);
-        const QString icon = support + u"/Favicon/%1.ico"_s.arg(host);
-        const QString thumbnail = support + u"/Thumbnail/%1.jpg"_s.arg(index);
+        const QString icon = folder + u"/Favicon/%1.ico"_s.arg(host);
+        const QString thumbnail = folder + u"/Thumbnail/%1.jpg"_s.arg(index);
         ASSERT_TRUE(c.make(icon));
         ASSERT_TRUE(c.make(thumbnail));
         // From the row's making on: it draws its pictures as it is made, too.
@@ -784,7 +811,7 @@ TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
         auto task = add(u"https://%1/v"_s.arg(host));
         task->setMediaIcon(icon);
         task->setMediaThumbnail(thumbnail);
-        DLoadingItemViewCtr *r = row(index++);
+        DLoadingItemViewCtr *r = row(index);
         ASSERT_NE(r, nullptr);
         r->mediaDownloadSniffingInProgress(*task, 0.5);
         if (c.shown) {
@@ -795,9 +822,10 @@ TEST_F(DownloadPage, ARowsPicturesThatAreNotRegularFilesLeaveThePlaceholders)
             EXPECT_TRUE(same(r->thumbnailPicture(), thumbnailPlaceholder));
         }
         for (const QString &path : {icon, thumbnail}) {
-            if (c.setAside) {
+            if (!own)
+                EXPECT_TRUE(setAsideBeside(path).isEmpty()) << qPrintable(path);
+            else if (c.setAside)
                 EXPECT_EQ(setAsideBeside(path).size(), *c.setAside ? 1 : 0) << qPrintable(path);
-            }
         }
     }
 }
@@ -818,17 +846,50 @@ TEST_F(DownloadPage, ALibraryThatCannotBeSavedIsSaidOnThePage)
     ASSERT_TRUE(QDir().mkpath(blocker));
     const auto unblock = qScopeGuard([&] { QDir(blocker).removeRecursively(); });
 
-    page = std::make_unique<DownloadViewCtrl>();
-    list = page->downloadingViewCtr();
-    page->resize(900, 600);
-    page->show();
-    const QLabel *warning = page->libraryWarning();
+    const QLabel *warning = reopenedWarning();
     ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible(); }, 20000));
     EXPECT_TRUE(warning->text().startsWith(u"The library cannot be saved: %1 is a folder."_s.arg(blocker)))
         << qPrintable(warning->text());
     EXPECT_TRUE(warning->text().contains(u"do not resume"_s));
     EXPECT_EQ(warning->accessibleName(), warning->text());
     EXPECT_EQ(page->downloadedViewCtrl()->downloadedNodeArr().size(), 1);
+}
+
+// A library kept elsewhere through a link that names nothing (its disk is not mounted) is said on the
+// page with where its file is missing, and the link stays; something set aside to make a new library (a
+// FIFO in its place) is named with where it was put.
+TEST_F(DownloadPage, ALibraryMissingOrSetAsideIsSaidOnThePage)
+{
+    const struct
+    {
+        const char *name;
+        bool fifo; // else a link to a library on a disk that is not mounted
+    } cases[] = {{"a link to a missing library", false}, {"a FIFO in place of the library", true}};
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        page.reset();
+        const QString folder = QDir::homePath() + u"/library-%1"_s.arg(index++);
+        const QString library = folder + u"/Library.db"_s;
+        const QString elsewhere = QDir::homePath() + u"/unmounted-disk/Library.db"_s;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(c.fifo ? makeSpecialFile(library, SpecialFile::Fifo) : QFile::link(elsewhere, library));
+        DataBaseManager::installDefaultForTesting(std::make_unique<DataBaseManager>(folder));
+
+        const QLabel *warning = reopenedWarning();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible(); }, 20000));
+        const QStringList aside = setAsideBeside(library);
+        const QString expected = c.fifo
+            ? u"%1 was a FIFO, not a regular file: it was set aside as %2, and a new library was made in its place."_s
+                  .arg(library, folder + u"/"_s + aside.value(0))
+            : u"The library cannot be saved: its file %1 is missing (%2 is a link to it: is the disk it is on "
+              "mounted?). The downloads it holds cannot be listed until this is mended."_s.arg(elsewhere, library);
+        EXPECT_EQ(warning->text(), expected);
+        EXPECT_EQ(warning->accessibleName(), expected);
+        EXPECT_EQ(aside.size(), c.fifo ? 1 : 0);
+        EXPECT_EQ(QFileInfo(library).isSymLink(), !c.fifo);
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    }
 }
 
 // While the library can be saved, the page says nothing of it.

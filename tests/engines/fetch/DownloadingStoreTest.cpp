@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +147,83 @@ TEST_F(DownloadingStoreTest, WritesToALockedFileLandOnceItIsFree)
     EXPECT_EQ(rows[1].resumeData.value(u"workDir"_s).toString(), u"/dl/.vantiqa-partial/3"_s);
     store.flush();
     EXPECT_EQ(other.rows(), 2);
+    EXPECT_FALSE(QFile::exists(journal()));
+}
+
+// The library kept on another disk through a link, while the disk is not mounted: the queue is not
+// listed, the link stays and nothing is made where it points. With the disk back, the queue it holds is
+// listed again.
+TEST_F(DownloadingStoreTest, ALibraryOnADiskThatIsNotMountedIsLeftAndListedWithTheDiskBack)
+{
+    const QString disk = dir.filePath(u"disk"_s);
+    const QString away = dir.filePath(u"disk-unmounted"_s);
+    const QString elsewhere = disk + u"/Library.db"_s;
+    ASSERT_TRUE(QDir().mkpath(disk));
+    {
+        DownloadingStore onDisk;
+        std::optional<qint32> opened;
+        onDisk.open(elsewhere, [&](const QList<DownloadingRecord> &, qint32 maxID) { opened = maxID; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 20000));
+        onDisk.save(record(7));
+        onDisk.flush();
+    }
+    ASSERT_TRUE(QFile::link(elsewhere, db()));
+    ASSERT_TRUE(QDir().rename(disk, away));
+    {
+        DownloadingStore store;
+        EXPECT_TRUE(open(store).isEmpty());
+        store.save(record(8));
+    }
+    EXPECT_EQ(QFile::symLinkTarget(db()), elsewhere);
+    EXPECT_FALSE(QFileInfo::exists(disk)) << "something was made where the link points";
+
+    ASSERT_TRUE(QDir().rename(away, disk));
+    DownloadingStore store;
+    const QList<DownloadingRecord> rows = open(store);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].downloadID, 7);
+    EXPECT_EQ(rows[1].downloadID, 8);
+}
+
+// A journal damaged after its first change (a disk error, a copy cut short) is not taken for an empty
+// one: the change it holds whole is written and listed, and the file is set aside as damaged, whole,
+// rather than written over or removed.
+TEST_F(DownloadingStoreTest, ADamagedJournalIsSetAsideAndTheChangesItHoldsWholeAreWritten)
+{
+    OtherConnection other(db());
+    {
+        DownloadingStore store;
+        EXPECT_TRUE(open(store).isEmpty());
+        ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+        store.save(record(1));
+        store.save(record(2));
+    }
+    ASSERT_TRUE(other.exec("COMMIT"));
+    QByteArray bytes;
+    {
+        QFile journalFile(journal());
+        ASSERT_TRUE(journalFile.open(QIODevice::ReadWrite));
+        bytes = journalFile.readAll();
+        const qsizetype second = bytes.indexOf("page-2");
+        ASSERT_GT(second, bytes.indexOf("page-1"));
+        bytes = bytes.left(second) + QByteArray("\0\xff garbage", 10);
+        ASSERT_TRUE(journalFile.resize(0));
+        ASSERT_TRUE(journalFile.seek(0));
+        ASSERT_EQ(journalFile.write(bytes), bytes.size());
+    }
+
+    DownloadingStore store;
+    const QList<DownloadingRecord> rows = open(store);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].downloadID, 1);
+    store.flush();
+    EXPECT_EQ(other.rows(), 1);
+    const QStringList aside
+        = QDir(dir.path()).entryList({u"Library.db.unsaved.damaged-*"_s}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
     EXPECT_FALSE(QFile::exists(journal()));
 }
 

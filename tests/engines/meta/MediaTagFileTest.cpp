@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "MetaTestSupport.h"
 #include "ProcessWrites.h"
+#include "SpecialFiles.h"
 #include "SplicedFile.h"
 #include "VideoMediaMetaData.h"
 
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace MetaTestSupport;
 
@@ -134,6 +137,36 @@ TEST(MediaTagFile, WritesTheID3v2FramesOfAnMp3AndReadsThemBack)
     EXPECT_EQ(music->rating, 4);
     EXPECT_GT(music->bitrate, 0);
     EXPECT_EQ(fileBytes(music->artworkUrl), fileBytes(cover));
+}
+
+// The picture to embed is read as a picture, never by its name as it is: a FIFO or a link to /dev/zero
+// named as the artwork (the person's, left where it is) holds no save and fills no memory; the tags
+// are written without a picture.
+TEST(MediaTagFile, AnArtworkThatIsNoPictureFileHoldsNoSave)
+{
+    int index = 0;
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::LinkToZero}) {
+        SCOPED_TRACE(describe(kind));
+        const QString cover = QDir::homePath() + QStringLiteral("/Pictures/cover-%1.png").arg(index);
+        ASSERT_TRUE(makeSpecialFile(cover, kind));
+        const QString song = copyOf(TestMedia::Kind::Mp3, QStringLiteral("song-%1.mp3").arg(index));
+        const QString episode = copyOf(TestMedia::Kind::Mp4H264Aac, QStringLiteral("episode-%1.m4v").arg(index++));
+        AudioMediaMetaData music;
+        music.title = QStringLiteral("Blue Hour");
+        music.artworkPath = cover;
+        VideoMediaMetaData tv;
+        tv.mediaType = MediaMetaData::MediaTypeTVShow;
+        tv.title = QStringLiteral("The Long Night");
+        tv.artworkPath = cover;
+        const bool written = finishesWithin(std::chrono::seconds(60), describe(kind), [&] {
+            return MediaTagFile::write(song, music) && MediaTagFile::write(episode, tv);
+        });
+        EXPECT_TRUE(written);
+        EXPECT_EQ(attachedPictures(song), 0);
+        EXPECT_EQ(attachedPictures(episode), 0);
+        EXPECT_EQ(ffprobeTags(song).value(QStringLiteral("title")).toString(), music.title);
+        EXPECT_TRUE(setAsideBeside(cover).isEmpty());
+    }
 }
 
 TEST(MediaTagFile, AFailedSaveLeavesTheOriginalIntact)

@@ -26,12 +26,12 @@ std::vector<std::string> sources()
             "64k"};
 }
 
-std::vector<std::string> h264(const std::vector<std::string> &muxing)
+std::vector<std::string> h264(const char *format, const std::vector<std::string> &muxing)
 {
     std::vector<std::string> args = sources();
     // No scene cuts: the counter's jumps would otherwise start groups of their own.
     for (const char *arg : {"-c:v", "libx264", "-preset", "veryfast", "-g", "250", "-keyint_min", "250",
-                            "-sc_threshold", "0", "-bf", "2", "-f", "mpegts"})
+                            "-sc_threshold", "0", "-bf", "2", "-f", format})
         args.emplace_back(arg);
     args.insert(args.end(), muxing.begin(), muxing.end());
     return args;
@@ -43,11 +43,13 @@ QString path(Kind kind)
 {
     switch (kind) {
     case Kind::H264Ts:
-        return QString::fromStdString(TestMedia::cachedFfmpeg("long_gop_h264.ts", h264({})));
+        return QString::fromStdString(TestMedia::cachedFfmpeg("long_gop_h264.ts", h264("mpegts", {})));
     case Kind::WrappedH264Ts:
         // The clock passes 2^33 / 90 kHz = 95443.72 s 3.6 s after the first packet.
         return QString::fromStdString(
-            TestMedia::cachedFfmpeg("long_gop_h264_wrapped.ts", h264({"-output_ts_offset", "95438.7"})));
+            TestMedia::cachedFfmpeg("long_gop_h264_wrapped.ts", h264("mpegts", {"-output_ts_offset", "95438.7"})));
+    case Kind::H264Mp4:
+        return QString::fromStdString(TestMedia::cachedFfmpeg("long_gop_h264.mp4", h264("mp4", {})));
     case Kind::Mpeg2Ps: {
         std::vector<std::string> args = sources();
         for (const char *arg :

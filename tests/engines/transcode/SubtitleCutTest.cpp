@@ -3,6 +3,7 @@
 #include "EncFormatMgr.h"
 #include "QelTranscodeKit.h"
 #include "SubtitleCutFeeder.h"
+#include "TargetSizeConvertTask.h"
 #include "TestMedia.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -19,9 +22,10 @@ namespace {
 
 using Cue = SubtitleCutFeeder::Cue;
 
-// 7 s, 160x120 at 25 fps, H.264 + AAC + an SRT track with three cues: two in the first 5 s (the
-// second crossing 2.48 s) and one after; in MKV.
-QString subtitledClip()
+// 7 s, 160x120 at 25 fps, H.264 + AAC + a text track with three cues (1-2 s, 2.2-3 s, 6-6.5 s): two
+// in the first 5 s (the second crossing 2.48 s) and one after; in MKV unless told. Its container's clock starts
+// `clockStart` seconds in (the sound's priming a little before).
+QString subtitledClip(const std::string &container = "matroska", const std::string &clockStart = "0")
 {
     const std::string srt = TestMedia::cached("subtitle-cut.srt", [](const std::string &tmp) {
         FILE *f = std::fopen(tmp.c_str(), "w");
@@ -33,15 +37,42 @@ QString subtitledClip()
                    f);
         return std::fclose(f) == 0;
     });
-    return QString::fromStdString(TestMedia::cached("subtitle-cut.mkv", [&](const std::string &tmp) {
-        return TestMedia::ffmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=160x120:rate=25:duration=7",
-                                  "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=44100:duration=7",
-                                  "-i",   srt,       "-map",     "0:v",
-                                  "-map", "1:a",     "-map",     "2:s",
-                                  "-c:v", "libx264", "-preset",  "ultrafast",
-                                  "-g",   "25",      "-pix_fmt", "yuv420p",
-                                  "-c:a", "aac",     "-c:s",     "srt",
-                                  "-f",   "matroska"},
+    const bool mp4 = container == "mp4";
+    const std::string name = clockStart == "0" && !mp4 ? std::string("subtitle-cut.mkv")
+                                                       : "subtitle-cut-" + clockStart + (mp4 ? ".mp4" : ".mkv");
+    return QString::fromStdString(TestMedia::cached(name, [&](const std::string &tmp) {
+        return TestMedia::ffmpeg({"-f",
+                                  "lavfi",
+                                  "-i",
+                                  "testsrc2=size=160x120:rate=25:duration=7",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "sine=frequency=440:sample_rate=44100:duration=7",
+                                  "-i",
+                                  srt,
+                                  "-map",
+                                  "0:v",
+                                  "-map",
+                                  "1:a",
+                                  "-map",
+                                  "2:s",
+                                  "-c:v",
+                                  "libx264",
+                                  "-preset",
+                                  "ultrafast",
+                                  "-g",
+                                  "25",
+                                  "-pix_fmt",
+                                  "yuv420p",
+                                  "-c:a",
+                                  "aac",
+                                  "-c:s",
+                                  mp4 ? "mov_text" : "srt",
+                                  "-output_ts_offset",
+                                  clockStart,
+                                  "-f",
+                                  container},
                                  tmp);
     }));
 }
@@ -69,6 +100,14 @@ QList<Cue> cuesOf(const QString &path)
         cues.append({seconds(times.at(0)), seconds(times.at(1)), lines.mid(2).join(QLatin1Char('\n')).trimmed()});
     }
     return cues;
+}
+
+double formatStart(const QString &path)
+{
+    const QByteArray probed
+        = ffprobeOutput({QStringLiteral("-show_entries"), QStringLiteral("format=start_time"), QStringLiteral("-of"),
+                         QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    return probed.trimmed().toDouble();
 }
 
 double formatDuration(const QString &path)
@@ -159,6 +198,57 @@ TEST(SubtitleCut, TrimmedConversionsKeepTheCuesOfTheirSections)
         ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
         EXPECT_NEAR(formatDuration(output), c.length, 0.1);
         expectCues(cuesOf(output), c.cues);
+    }
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
+
+// Sections are set on the source's time line, which starts at the file's earliest time, wherever its
+// container's clock starts: 30 s in, 1.4 s in (as a transport stream's), or at 0. Every cue inside a
+// section reaches the output at its time there, plainly trimmed and compressed to a size.
+TEST(SubtitleCut, CuesKeepTheirPlaceWhereTheSourcesClockStartsLate)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    struct Case
+    {
+        std::string container;
+        std::string clockStart;
+        int format;
+        bool sized;
+    };
+    const QList<Case> cases {
+        {"matroska", "30", 57, false}, {"matroska", "1.4", 47, false}, {"matroska", "0", 47, true},
+        {"mp4", "30", 47, false},      {"mp4", "1.4", 57, false},      {"mp4", "30", 47, true},
+        {"mp4", "0", 57, false},
+    };
+    // Sections from a picture to a picture (0.48-3.48 s and 5.48-6.88 s of the clip's picture), each
+    // holding its cues whole: the second section follows the first 3 s in.
+    const QList<Cue> expected {{0.52, 1.52, QStringLiteral("One")},
+                               {1.72, 2.52, QStringLiteral("Two")},
+                               {3.52, 4.02, QStringLiteral("Three")}};
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        SCOPED_TRACE(c.container + " from " + c.clockStart + (c.sized ? " s, compressed" : " s"));
+        const QString source = subtitledClip(c.container, c.clockStart);
+        ASSERT_FALSE(source.isEmpty());
+        // The file starts with its sound's priming, a little before its picture.
+        const double picture = std::stod(c.clockStart) - formatStart(source);
+        auto item = itemWithFormat(source, c.format);
+        ASSERT_TRUE(item);
+        item->setIsKeepAllSubtitle(true);
+        item->addTrimSection(TrimSection::create(picture + 0.48, 3.0));
+        item->addTrimSection(TrimSection::create(picture + 5.48, 1.4));
+        const QString output
+            = out.filePath(QStringLiteral("late%1.%2").arg(index).arg(QLatin1String(c.format == 47 ? "mp4" : "mkv")));
+        TaskSpy spy;
+        const IM_ConvertTaskPtr task = c.sized ? TargetSizeConvertTask::create(item, output, 400000)
+                                               : QelTranscodeKit::createConvertTask(item, output, &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        expectCues(cuesOf(output), expected);
     }
     EncFormatMgr::installSharedManagerForTesting(nullptr);
 }

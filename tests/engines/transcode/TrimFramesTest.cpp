@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,18 @@ QString wrappedClockTransportStream()
                         12);
 }
 
+// 6 s of 320x240 MPEG-2 at 25 fps in groups of 15 pictures with B-frames, and MPEG audio, in a
+// program stream. Its pictures are flat and small: several start in one packet of the stream, which
+// stamps only the first of them, so that many pictures come without a timestamp of their own, and
+// ffmpeg's reader gives two of them (frames 36 and 129) the stamp of the picture shown before them.
+QString unstampedPicturesProgramStream()
+{
+    return numberedClip("trim-frames-shared-packets.mpg", "s=320x240:r=25:d=6", "",
+                        {"-c:v", "mpeg2video", "-q:v", "3", "-g", "15", "-bf", "2", "-c:a", "mp2", "-shortest", "-f",
+                         "vob"},
+                        6);
+}
+
 // The numbers of a file's frames in presentation order (-1 where a frame shows no number).
 QList<int> frameNumbers(const QString &path)
 {
@@ -178,6 +191,18 @@ double streamStart(const QString &path, const QString &stream)
                       {QStringLiteral("-select_streams"), stream, QStringLiteral("-show_entries"),
                        QStringLiteral("stream=start_time")})
         .toDouble();
+}
+
+// Seconds of a file's first sound stream as its frames decode one after the other, whatever their times.
+double soundSeconds(const QString &path)
+{
+    QByteArray raw;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
+                    QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                    QStringLiteral("s16le"), QStringLiteral("-")},
+                   &raw))
+        return -1;
+    return double(raw.size() / 2) / 48000.0;
 }
 
 QString pictureSize(const QString &path)
@@ -272,9 +297,10 @@ protected:
         return output;
     }
 
-    // Converts each case's trim of a 12 s, 25 fps, 160x96 numbered transport stream: every section
-    // holds its own frames, with no note, and the sound lasts as long as the picture.
-    void expectSectionsKeepTheirFrames(const QString &source, const QList<TransportCase> &cases, const QString &tag)
+    // Converts each case's trim of a 25 fps numbered source of `size`: every section holds its own
+    // frames, with no note, and the sound lasts as long as the picture.
+    void expectSectionsKeepTheirFrames(const QString &source, const QList<TransportCase> &cases, const QString &tag,
+                                       QSize size = QSize(160, 96))
     {
         constexpr double rate = 25;
         const double firstFrame = firstFrameOffset(source);
@@ -286,8 +312,8 @@ protected:
             ASSERT_TRUE(item);
             // The source's own size (Xvid AVI's is 640x480): no bars, which the numbers' reading would take in.
             item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
-            item->encodeParam()->VideoParam.VideoWidth = 160;
-            item->encodeParam()->VideoParam.VideoHeight = 96;
+            item->encodeParam()->VideoParam.VideoWidth = size.width();
+            item->encodeParam()->VideoParam.VideoHeight = size.height();
             for (const Span &s : c.sections)
                 item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
             QString output;
@@ -343,6 +369,18 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
          30000.0 / 1001,
          {{0.3, 1.5}, {2.02, 3.3}, {4.1, 5.6}},
          true},
+        // ffmpeg's reader stamps the AC-3 frame at 5.82 s one frame late, and the next with the same
+        // time: neither a gap nor an overlap in the sound.
+        {"MPEG-2 at a camera's size and rate, one section over a sound frame stamped late",
+         dvdCameraClip,
+         30000.0 / 1001,
+         {{4.5, 7.0}},
+         true},
+        {"MPEG-2 at a camera's size and rate, three sections, the last over a sound frame stamped late",
+         dvdCameraClip,
+         30000.0 / 1001,
+         {{0.3, 1.5}, {2.5, 3.5}, {4.8, 6.5}},
+         true},
     };
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const TrimCase &c = cases.at(index);
@@ -388,6 +426,9 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         const double picture = streamDuration(output, QStringLiteral("v:0"));
         EXPECT_NEAR(picture, expected.size() / c.rate, 0.5 / c.rate);
         EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), picture, 1.0 / c.rate);
+        // Played one frame after the other, as a player plays an MP4's sound: a gap in its times
+        // plays as no gap.
+        EXPECT_NEAR(soundSeconds(output), picture, 1.0 / c.rate);
 
         // The picture has the size the untrimmed conversion gives.
         auto whole = itemWithFormat(source, 47);
@@ -449,6 +490,32 @@ TEST_F(TrimFrames, SectionsOfATransportStreamWhoseClockWrapsKeepTheirFrames)
     ASSERT_FALSE(output.isEmpty());
     EXPECT_EQ(note, QString());
     EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), 8.0, 0.1);
+}
+
+// A program stream whose pictures do not all carry a timestamp (B-frames, packets shared by several
+// pictures): each such picture takes its place in decoding order, and every section of a trim whose
+// picture is encoded (to any format, or to a size) holds each of its own pictures once, in order. A
+// picture without a stamp was lost, and the one after it shown twice.
+TEST_F(TrimFrames, PicturesWithoutTheirOwnTimestampKeepTheirPlace)
+{
+    const QString source = unstampedPicturesProgramStream();
+    ASSERT_FALSE(source.isEmpty());
+    const QByteArray stamps
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("packet=pts"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), source});
+    ASSERT_GT(stamps.count("N/A"), 10);
+    const QList<Span> three {{0.5, 2.5}, {3.0, 4.0}, {4.5, 5.5}};
+    const QList<Span> one {{4.0, 5.5}};
+    expectSectionsKeepTheirFrames(source,
+                                  {
+                                      {"Xvid AVI, three sections", 62, false, three},
+                                      {"Xvid AVI, one section", 62, false, one},
+                                      {"MP4, three sections", 47, false, three},
+                                      {"MP4, one section", 47, false, one},
+                                      {"MP4 compressed to a size, three sections", 47, true, three},
+                                      {"MP4 compressed to a size, one section", 47, true, one},
+                                  },
+                                  QStringLiteral("unstamped"), QSize(320, 240));
 }
 
 // A file cut short still states its full length (Matroska keeps it in its header): a section past

@@ -435,16 +435,20 @@ TEST_F(MainWindow, AddressEventsReachTheDownloadList)
     EXPECT_EQ(waiting(main), QStringList {u"Waiting: https://example.org/a"_s});
     EXPECT_EQ(main.downloadCtrl()->downloadingViewCtr()->waitingParams().value(0).value(u"Contents"_s), 4);
 
-    // A second plain address within a second is the same event again.
+    // Addresses given together (on one command line, say) are each a download; the same address again
+    // within a second is the same event again.
     main.gotoConvertView();
-    main.handleGetURLEvent(u"https://example.org/b"_s);
-    main.handleGetURLEvent(u"https://example.org/c"_s);
-    EXPECT_EQ(waiting(main).size(), 2);
+    for (const char *address : {"https://example.org/b", "https://example.org/c", "https://example.org/d",
+                                "https://example.org/c", "https://example.org/b"})
+        main.handleGetURLEvent(QString::fromLatin1(address));
+    EXPECT_EQ(waiting(main),
+              (QStringList {u"Waiting: https://example.org/a"_s, u"Waiting: https://example.org/b"_s,
+                            u"Waiting: https://example.org/c"_s, u"Waiting: https://example.org/d"_s}));
     // An address without a page still shows the page.
     main.gotoConvertView();
     main.handleGetURLEvent(schemeRequest(u"title=nothing"_s));
     EXPECT_EQ(main.currentScene(), main.downloadCtrl());
-    EXPECT_EQ(waiting(main).size(), 2);
+    EXPECT_EQ(waiting(main).size(), 4);
 }
 
 TEST_F(MainWindow, AddressEventsWaitWhileAModalIsUp)
