@@ -7,6 +7,7 @@
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
 #include "MediaLoaderCtr.h"
+#include "RecordingThumbnailCenter.h"
 #include "ThumbnailCenter.h"
 #include "tagEncodeParamEx.h"
 
@@ -172,20 +173,6 @@ public:
     void revealInFileManager(const QStringList &paths) override { revealed << paths; }
 };
 
-// Answers thumbnail requests with nothing and records them.
-class RecordingThumbnails : public ThumbnailCenter
-{
-public:
-    QList<QPair<QString, double>> *requests = nullptr;
-    void thumbnailWithMediaPath(const QString &, ThumbnailTarget *, const QSize &) override { }
-    void thumbnailWithMediaPathLevel(const QString &path, ThumbnailTarget *, int, double time) override
-    {
-        requests->append({path, time});
-    }
-    void thumbnailWithDVDPath(const QString &, ThumbnailTarget *, double, int, int) override { }
-    QString pickThumbnailWithMediaPath(const QString &, double, int) override { return {}; }
-};
-
 class OrderRecordingPage : public RecordingPage
 {
 public:
@@ -204,9 +191,7 @@ protected:
     void SetUp() override
     {
         ConvertFixture::SetUp();
-        auto thumbnails = std::make_unique<RecordingThumbnails>();
-        thumbnails->requests = &thumbnailRequests;
-        ThumbnailCenter::setDefaultThumbnailCenter(std::move(thumbnails));
+        thumbnails = &installRecordingThumbnails();
         makeList(0);
     }
     void TearDown() override
@@ -265,7 +250,7 @@ protected:
     ScriptedDialogs dialogs;
     OrderRecordingPage page;
     RecordingOpener opener;
-    QList<QPair<QString, double>> thumbnailRequests;
+    RecordingThumbnailCenter *thumbnails = nullptr; // the default center while the test runs
     std::unique_ptr<ConvertingViewCtrl> list;
 };
 
@@ -480,7 +465,7 @@ TEST_F(ConvertListActions, TrimmingIntoSectionsMakesEditedRowsAfterTheRow)
     EXPECT_FALSE(row(3).hasEdited());
     // The new rows are free titles of their own and ask for pictures at their starts.
     EXPECT_EQ(titles(*list), strings({"a", "a(1)", "a(2)", "b"}));
-    EXPECT_EQ(thumbnailRequests, (QList<QPair<QString, double>> {{item->mediaPath(), 3}, {item->mediaPath(), 7}}));
+    EXPECT_EQ(thumbnails->levelRequests, (QList<QPair<QString, double>> {{item->mediaPath(), 3}, {item->mediaPath(), 7}}));
 
     // A plain trim keeps the row's encoding: compression is applied again only to a compressed row.
     const int bitRate = row(3).mediaItem()->encodeParam()->VideoParam.VideoBitrate;

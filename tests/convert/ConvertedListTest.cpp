@@ -3,6 +3,7 @@
 #include "KeyedUnarchiver.h"
 #include "SparseFile.h"
 #include "ThingsInPlace.h"
+#include "RecordingThumbnailCenter.h"
 #include "ThumbnailCenter.h"
 
 #include <QDir>
@@ -216,17 +217,7 @@ TEST_F(ConvertedList, AnOversizedFileIsRenamedAsideNotCopied)
 // under the name an entry's new picture takes is set aside, not removed, and the picture takes the name.
 TEST_F(ConvertedList, ThingsInPlaceOfItsFilesAreSetAside)
 {
-    struct Pictures : ThumbnailCenter
-    {
-        QString picture;
-        void thumbnailWithMediaPath(const QString &, ThumbnailTarget *, const QSize &) override { }
-        void thumbnailWithMediaPathLevel(const QString &, ThumbnailTarget *, int, double) override { }
-        void thumbnailWithDVDPath(const QString &, ThumbnailTarget *, double, int, int) override { }
-        QString pickThumbnailWithMediaPath(const QString &, double, int) override { return picture; }
-    };
-    auto center = std::make_unique<Pictures>();
-    Pictures &pictures = *center;
-    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    RecordingThumbnailCenter &pictures = installRecordingThumbnails();
     const auto restore = qScopeGuard([] { ThumbnailCenter::setDefaultThumbnailCenter(nullptr); });
 
     const QString listFile = ConverteredViewCtrl::finishedPlistPath();

@@ -18,6 +18,7 @@
 #include "NotificationCenter.h"
 #include "ObserverToken.h"
 #include "PlaylistHeaderLook.h"
+#include "RecordingThumbnailCenter.h"
 #include "TestMedia.h"
 #include "ThingsInPlace.h"
 #include "ThumbnailCenter.h"
@@ -104,25 +105,6 @@ private:
 const QString kUnrecordedNote = u"Not saved in the library yet: it will be listed after the next start"_s;
 const QString kLostNote = u"Not saved in the library: it will not be listed after a restart"_s;
 
-// A thumbnail center that notes each request; the test answers with a picture file it names.
-struct RecordingThumbnails : ThumbnailCenter
-{
-    QStringList requested;
-    QHash<QString, QString> pictures; // media path -> picture file
-    QList<ThumbnailTarget *> targets;
-    void thumbnailWithMediaPath(const QString &mediaPath, ThumbnailTarget *target, const QSize &) override
-    {
-        requested << mediaPath;
-        targets << target;
-    }
-    void thumbnailWithMediaPathLevel(const QString &, ThumbnailTarget *, int, double) override { }
-    void thumbnailWithDVDPath(const QString &, ThumbnailTarget *, double, int, int) override { }
-    QString pickThumbnailWithMediaPath(const QString &mediaPath, double, int) override
-    {
-        return pictures.value(mediaPath);
-    }
-};
-
 class DownloadedLibrary : public ::testing::Test
 {
 protected:
@@ -167,14 +149,6 @@ protected:
         return item;
     }
     // A list whose loader answers from scripts; the records are added directly (already measured).
-    // The thumbnail center the list asks, in place of the real one, for the rest of the test.
-    RecordingThumbnails &recordingThumbnails()
-    {
-        auto center = std::make_unique<RecordingThumbnails>();
-        RecordingThumbnails &thumbnails = *center;
-        ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
-        return thumbnails;
-    }
     DownloadedViewCtrl &makeList()
     {
         auto loader = std::make_unique<FakeMediaLoader>();
@@ -629,9 +603,7 @@ TEST_F(DownloadedLibrary, AQuitWithTheLibraryHeldWaitsAboutASecondAndSaysWhatItK
 // the picture is kept in the per-user data folder.
 TEST_F(DownloadedLibrary, AFinishedDownloadGetsItsThumbnailAtOnceInTheDataFolder)
 {
-    auto center = std::make_unique<RecordingThumbnails>();
-    RecordingThumbnails &thumbnails = *center;
-    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    RecordingThumbnailCenter &thumbnails = installRecordingThumbnails();
     DownloadedViewCtrl &lib = makeList();
     const QString clip = file(u"clip.mp4"_s);
     fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
@@ -664,7 +636,7 @@ TEST_F(DownloadedLibrary, AFinishedDownloadGetsItsThumbnailAtOnceInTheDataFolder
 // where the link points.
 TEST_F(DownloadedLibrary, ThingsInPlaceOfADownloadsPicturesAreSetAside)
 {
-    RecordingThumbnails &thumbnails = recordingThumbnails();
+    RecordingThumbnailCenter &thumbnails = installRecordingThumbnails();
     DownloadedViewCtrl &lib = makeList();
     const QString clip = file(u"clip.mp4"_s);
     fakeLoader->setItems(clip, {FakeMediaLoader::makeItem(clip, 4)});
@@ -696,7 +668,7 @@ TEST_F(DownloadedLibrary, ThingsInPlaceOfADownloadsPicturesAreSetAside)
 // nothing in its place is set aside then, and a new picture asked for.
 TEST_F(DownloadedLibrary, AStoredRecordsPictureThatIsALinkToNothingIsSetAsideWhenLookedFor)
 {
-    RecordingThumbnails &thumbnails = recordingThumbnails();
+    RecordingThumbnailCenter &thumbnails = installRecordingThumbnails();
     const QString clip = file(u"clip.mp4"_s);
     const QString picture = DownloadedViewCtrl::thumbnailFolder() + u"/stored.jpg"_s;
     ASSERT_TRUE(makeThing(picture, Thing::DanglingLink));
@@ -721,7 +693,7 @@ TEST_F(DownloadedLibrary, AStoredRecordsPictureThatIsALinkToNothingIsSetAsideWhe
 // (the row's placeholder, at once) and a new picture of its file is asked for.
 TEST_F(DownloadedLibrary, AStoredRecordsPictureOutsideTheAppsFoldersIsLeftAsItIs)
 {
-    RecordingThumbnails &thumbnails = recordingThumbnails();
+    RecordingThumbnailCenter &thumbnails = installRecordingThumbnails();
     QStringList clips;
     QStringList pictures;
     QJsonArray journal;
@@ -779,9 +751,7 @@ TEST_F(DownloadedLibrary, AStoredRecordsPictureOutsideTheAppsFoldersIsLeftAsItIs
 // and without a picture are asked for one, the others not.
 TEST_F(DownloadedLibrary, TheLibrarysFilesAndPicturesAreLookedAtAwayFromTheMainThread)
 {
-    auto center = std::make_unique<RecordingThumbnails>();
-    RecordingThumbnails &thumbnails = *center;
-    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    RecordingThumbnailCenter &thumbnails = installRecordingThumbnails();
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::green);
     const QString pictureFile = dir.filePath(u"has.jpg"_s);
@@ -1388,7 +1358,7 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
 {
     UserDefaults::standard().setObject(u"OneModeConvertSetingParam"_s, target(u"MP4"_s));
     UserDefaults::standard().setObject(u"values.DownAndConvertOneMode"_s, true);
-    RecordingThumbnails &thumbnails = recordingThumbnails();
+    RecordingThumbnailCenter &thumbnails = installRecordingThumbnails();
     DownloadedViewCtrl &lib = makeRealList();
     const QString download = copyOfClip(u"held.mkv"_s);
     lib.addDownloadedItem(record(download));

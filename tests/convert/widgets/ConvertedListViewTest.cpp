@@ -8,6 +8,7 @@
 #include "NotificationCenter.h"
 #include "SkinButton.h"
 #include "SpecialFiles.h"
+#include "RecordingThumbnailCenter.h"
 #include "ThumbnailCenter.h"
 #include "ThumbnailImageCache.h"
 #include "ZQCustomTableView.h"
@@ -134,21 +135,7 @@ TEST_F(ConvertedListViewTest, ShowsOneRowPerEntryWithTitleDetailsAndThumbnail)
 // once the list is read, and its row shows it as it lands, under the name the old one had.
 TEST_F(ConvertedListViewTest, AnEntrysPictureSetAsideIsMadeAgainAndShown)
 {
-    struct Pictures : ThumbnailCenter
-    {
-        QStringList requested;
-        QString picture;
-        void thumbnailWithMediaPath(const QString &mediaPath, ThumbnailTarget *, const QSize &) override
-        {
-            requested << mediaPath;
-        }
-        void thumbnailWithMediaPathLevel(const QString &, ThumbnailTarget *, int, double) override { }
-        void thumbnailWithDVDPath(const QString &, ThumbnailTarget *, double, int, int) override { }
-        QString pickThumbnailWithMediaPath(const QString &, double, int) override { return picture; }
-    };
-    auto center = std::make_unique<Pictures>();
-    Pictures &pictures = *center;
-    ThumbnailCenter::setDefaultThumbnailCenter(std::move(center));
+    RecordingThumbnailCenter &pictures = installRecordingThumbnails();
     const auto restore = qScopeGuard([] { ThumbnailCenter::setDefaultThumbnailCenter(nullptr); });
 
     const QString laid = ConverteredViewCtrl::thumbnailFolder() + QStringLiteral("/alpha.png");
