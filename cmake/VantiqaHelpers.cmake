@@ -216,6 +216,14 @@ function(vantiqa_check_model_layering)
     endforeach()
 endfunction()
 
+# A gallery draws views into a picture for a look by eye, run by hand: built by the "all" target only
+# with VANTIQA_GALLERIES (CI's build leaves them out; a gallery can still be built by its name).
+function(vantiqa_gallery name)
+    if(NOT VANTIQA_GALLERIES)
+        set_property(TARGET ${name} PROPERTY EXCLUDE_FROM_ALL ON)
+    endif()
+endfunction()
+
 # Every AUTOMOC target runs moc through cmake/moc-project-includes.in (see there why); called once every
 # target is defined.
 function(vantiqa_moc_project_includes_only)
