@@ -9,20 +9,27 @@
 #include <QImageReader>
 
 #include <cstdio>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace OwnImage {
 
+PictureReader::PictureReader(const QByteArray &bytes, const QByteArray &format)
+{
+    m_buffer.setData(bytes);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_reader.setDevice(&m_buffer);
+    m_reader.setFormat(format);
+}
+
 QImage decode(const QByteArray &bytes, QSize box)
 {
     if (bytes.isEmpty())
         return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    PictureReader picture(bytes);
+    QImageReader &reader = picture.reader();
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (box.isValid() && size.isValid() && (size.width() > box.width() || size.height() > box.height()))
@@ -56,6 +63,14 @@ std::optional<QByteArray> readChosenBytes(const QString &path, qint64 limit, QSt
     if (path.isEmpty())
         return std::nullopt;
     return OwnFile::readOther(path, limit, error);
+}
+
+std::unique_ptr<PictureReader> openChosen(const QString &path, const QByteArray &format, qint64 limit, QString *error)
+{
+    const std::optional<QByteArray> bytes = readChosenBytes(path, limit, error);
+    if (!bytes)
+        return nullptr;
+    return std::make_unique<PictureReader>(*bytes, format);
 }
 
 QImage readChosen(const QString &path, QSize box, QString *error)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Pictures are opened through here, never by a name handed to QImage, QPixmap or QImageReader: those
@@ -20,6 +23,30 @@ namespace OwnImage {
 // Larger than any picture a row, a cover or a thumbnail cache holds.
 inline constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
 
+// A photo the person hands to a tool to convert may be larger than that (an uncompressed bitmap or
+// TIFF from a camera). Qt decodes no picture beyond its allocation limit (QImageReader::allocationLimit,
+// 128 MB with Qt 6.4), and an uncompressed file is about as large as its picture: this leaves room for
+// a Qt that allows twice as much.
+inline constexpr qint64 kMaxPhotoBytes = 256 * 1024 * 1024;
+
+// A QImageReader over a picture's bytes held in memory, for a caller that needs more than the picture
+// (its format, stored size or transformation, or a decode at a size of its own). Made by openChosen(),
+// it reads nothing from the file system.
+class PictureReader
+{
+public:
+    // format as QImageReader takes it: empty to tell the format from the bytes.
+    explicit PictureReader(const QByteArray &bytes, const QByteArray &format = QByteArray());
+    PictureReader(const PictureReader &) = delete;
+    PictureReader &operator=(const PictureReader &) = delete;
+
+    QImageReader &reader() { return m_reader; }
+
+private:
+    QBuffer m_buffer;
+    QImageReader m_reader;
+};
+
 // The picture in bytes (orientation applied), scaled down to fit box when a valid box is given and
 // the picture is larger; null when it cannot be decoded.
 QImage decode(const QByteArray &bytes, QSize box = QSize());
@@ -31,6 +58,12 @@ QImage read(const QString &path, QSize box = QSize());
 // A picture the person chose at path; null when it is missing, not a regular file (left as it is),
 // larger than kMaxBytes or not a picture (*error says which). Never waits for a FIFO or a device.
 QImage readChosen(const QString &path, QSize box = QSize(), QString *error = nullptr);
+
+// A picture the person chose at path, its bytes read as readChosenBytes() reads them (within limit,
+// never waiting for a FIFO or a device), ready for a reader; null when they cannot be read (*error
+// says why). Whether they hold a picture the reader tells.
+std::unique_ptr<PictureReader> openChosen(const QString &path, const QByteArray &format = QByteArray(),
+                                          qint64 limit = kMaxBytes, QString *error = nullptr);
 
 // The bytes of a file the person chose, when it is a regular file of at most limit bytes (a link to
 // one is followed); nullopt otherwise (*error says why), without waiting on what is not a regular file.

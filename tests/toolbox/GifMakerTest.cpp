@@ -1,6 +1,8 @@
 #include "GifMakerModel.h"
 #include "PhotoOrientationHelper.h"
+#include "ThingsInPlace.h"
 #include "ToolMedia.h"
+#include "Unprivileged.h"
 #include "UserDefaults.h"
 #include "VideoMakerModel.h"
 
@@ -12,6 +14,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <string>
 
 namespace {
 
@@ -130,6 +135,51 @@ TEST_F(GifMakerTest, PhotosOfTheSameNameGetCopiesOfTheirOwn)
     EXPECT_GT(second.pixelColor(32, 24).blue(), 200);
     // The work folder is private.
     EXPECT_EQ(QFileInfo(model.workFolder()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+// A photo is read as a picture, never opened by its name: a FIFO or a link to /dev/zero named as a
+// photo holds no preparation and fills no memory, and a file that may not be read is left out like a
+// file that holds no photo. Each is left as it is; the photos among them are prepared.
+TEST_F(GifMakerTest, APhotoThatCannotBeReadIsLeftOutAtOnceAndLeftAsItIs)
+{
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString photo = writePhoto(in, QStringLiteral("photo.png"), {64, 48}, Qt::red);
+    struct Case
+    {
+        std::string what;
+        QString path;
+        bool prepared;
+    };
+    QList<Case> cases {{"a PNG photo", photo, true}};
+    for (const Thing thing : {Thing::Fifo, Thing::LinkToZero, Thing::Unreadable}) {
+        const QString path = in + QStringLiteral("/thing-%1.png").arg(int(thing));
+        ASSERT_TRUE(makeThing(path, thing));
+        cases.append({describe(thing), path, false});
+    }
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    Unprivileged::handOver(dir.path().toStdString());
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // As a user the permissions stop (root passes them), in a child ended when a read waits.
+        const QString copy = out + QStringLiteral("/copy-%1.jpg").arg(index++);
+        const Unprivileged::Result run = Unprivileged::run(
+            [&](std::string &) { return -PhotoOrientationHelper::fixPhotoOrientation(c.path, copy, false); }, 20);
+        EXPECT_EQ(run.status, c.prepared ? 0 : 1) << run.output;
+        EXPECT_EQ(QFileInfo::exists(copy), c.prepared);
+        EXPECT_TRUE(setAsideBeside(c.path).isEmpty());
+    }
+    // All of them in one list: the photo alone is prepared, without waiting for the others.
+    GifMakerModel model;
+    QStringList chosen;
+    for (const Case &c : cases)
+        chosen << c.path;
+    const QStringList prepared = finishesWithin(std::chrono::seconds(20), "photos among things",
+                                                [&] { return model.preparePhotos(chosen, 0); });
+    ASSERT_EQ(prepared.size(), 1);
+    EXPECT_GT(QImage(prepared.first()).pixelColor(32, 24).red(), 200);
+    EXPECT_TRUE(isOwnRegularFile(photo));
 }
 
 TEST_F(GifMakerTest, TheListTakesPhotosUpToTwenty)

@@ -5,19 +5,26 @@
 #include "ImageIOHelper.h"
 #include "ImageOutputNaming.h"
 #include "TempHome.h"
+#include "ThingsInPlace.h"
+#include "Unprivileged.h"
 #include "YYDispatchQueuePool.h"
 #include "ZQImageLoader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QList>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <string>
+
+#include <sys/stat.h>
 
 using namespace ImageFixtures;
 
@@ -174,6 +181,54 @@ TEST(IM_ImageItem, AFileThatIsNoImageFailsAndWritesNothing)
     EXPECT_TRUE(item->createNSImage().isNull());
     EXPECT_FALSE(item->writeImage(quarters(4, 4), folder + QStringLiteral("/x.png"), QStringLiteral("public.png"), {}));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/x.png")));
+}
+
+// The person's picture is read as a picture, never opened by its name: a FIFO or a link to /dev/zero
+// named as one holds no load and fills no memory, and a file that may not be read fails like a file
+// that holds no picture. Each is left where it is, as it is; a picture beside them loads whole. Run
+// as a user the permissions stop (root passes them), in a child that is ended when a read waits.
+TEST(IM_ImageItem, APictureThatCannotBeReadFailsAtOnceAndIsLeftAsItIs)
+{
+    const QString folder = homeFolder(QStringLiteral("chosen"));
+    const QString photo = writeImage(quarters(40, 20), folder + QStringLiteral("/photo.png"), "png");
+    ASSERT_FALSE(photo.isEmpty());
+    struct Case
+    {
+        std::string what;
+        QString path;
+        bool loads;
+    };
+    QList<Case> cases {{"a PNG picture", photo, true}};
+    for (const Thing thing : {Thing::Fifo, Thing::LinkToZero, Thing::Unreadable}) {
+        const QString path = folder + QStringLiteral("/thing-%1.png").arg(int(thing));
+        ASSERT_TRUE(makeThing(path, thing));
+        cases.append({describe(thing), path, false});
+    }
+    Unprivileged::handOver(folder.toStdString());
+    const auto kindOf = [](const QString &path) {
+        struct stat st
+        {
+        };
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & S_IFMT) : -1;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int kind = kindOf(c.path);
+        const Unprivileged::Result run = Unprivileged::run(
+            [&](std::string &out) {
+                IM_ImageItem item(c.path);
+                item.load();
+                const QImage full = item.createNSImage();
+                out = std::to_string(full.width()) + "x" + std::to_string(full.height());
+                return (item.valid() ? 1 : 0) | (item.error() ? 2 : 0);
+            },
+            20);
+        EXPECT_EQ(run.status, c.loads ? 1 : 2) << run.output;
+        EXPECT_EQ(run.output, c.loads ? "40x20" : "0x0");
+        EXPECT_EQ(kindOf(c.path), kind);
+        EXPECT_TRUE(setAsideBeside(c.path).isEmpty());
+        EXPECT_TRUE(setAsideBeside(c.path, QStringLiteral("no-permission")).isEmpty());
+    }
 }
 
 TEST(IM_ImageItem, AFailedWriteLeavesNoFileBehind)

@@ -1,8 +1,6 @@
 #include "SlowSource.h"
 
 #include <QFile>
-#include <QTest>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +25,7 @@ SlowSource::SlowSource(const QString &path, std::chrono::seconds deadline)
         }
         if (fd >= 0) {
             m_state = State::BeingRead;
+            m_opened = true;
             m_changed.wait_until(lock, until, [this] { return m_released; });
             ::close(fd);
         }
@@ -62,6 +61,12 @@ bool SlowSource::isBeingRead() const
     return m_state == State::BeingRead;
 }
 
+bool SlowSource::wasOpened() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_opened;
+}
+
 void SlowSource::release()
 {
     {
@@ -69,15 +74,4 @@ void SlowSource::release()
         m_released = true;
     }
     m_changed.notify_all();
-}
-
-bool servesEventsWhileRead(const SlowSource &source)
-{
-    if (!QTest::qWaitFor([&] { return source.isBeingRead(); }, 10000))
-        return false;
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start(10);
-    return QTest::qWaitFor([&] { return ticks >= 5; }, 10000) && source.isBeingRead();
 }

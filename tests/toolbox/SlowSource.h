@@ -24,6 +24,8 @@ public:
     // Whether a reader has opened the source and still waits for its bytes (false again once the
     // read has ended, by release or deadline).
     bool isBeingRead() const;
+    // Whether a reader has ever opened the source.
+    bool wasOpened() const;
     // Ends the read.
     void release();
 
@@ -34,11 +36,8 @@ private:
     std::condition_variable m_changed;
     enum class State { Waiting, BeingRead, Ended };
     State m_state = State::Waiting;
+    bool m_opened = false;
     bool m_released = false;
     bool m_stopping = false;
     std::thread m_writer;
 };
-
-// Whether the main thread served at least a few timer events within the bounds while a slow
-// source was being read; it also waits until the read has begun (false when it never does).
-bool servesEventsWhileRead(const SlowSource &source);

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGlyphRun>
 #include <QHash>
 #include <QImageReader>
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <tuple>
 #include <vector>
@@ -369,22 +371,23 @@ TEST(ImageConverterWndCtrl, AddTakesAFolderAndStartsWhereTheLastImportWas)
     EXPECT_EQ(UserDefaults::standard().stringForKey(startKey), in);
 }
 
-// Images on a slow disc are read while the window keeps serving events. What cannot be read, or is
-// no image under an image's name, is named in one message when the load ends; the others load.
-TEST(ImageConverterWndCtrl, ASlowImageIsReadOffTheMainThreadAndFailuresAreNamed)
+// Images are read off the main thread. A pipe named as an image (a source that would hold its reader
+// until a writer came) is refused without being opened, and left where it is. What cannot be read, or
+// is no image under an image's name, is named in one message when the load ends; the others load.
+TEST(ImageConverterWndCtrl, AnImageThatIsAPipeIsRefusedAndFailuresAreNamed)
 {
     const QString in = folderInHome(QStringLiteral("slow"));
     const QString good = savedImage(quarters(32, 24), in + QStringLiteral("/a.png"));
     ASSERT_FALSE(savedText(in + QStringLiteral("/notes.png")).isEmpty());
-    SlowSource slow(in + QStringLiteral("/late.png"));
-    ASSERT_TRUE(slow.isValid());
+    SlowSource pipe(in + QStringLiteral("/late.png"), std::chrono::seconds(60));
+    ASSERT_TRUE(pipe.isValid());
     ConverterHarness h;
-    h.chosen = {good, in + QStringLiteral("/notes.png"), slow.path()};
+    h.chosen = {good, in + QStringLiteral("/notes.png"), pipe.path()};
     h.window.loadFiles();
-    EXPECT_TRUE(h.window.isLoading());
-    EXPECT_TRUE(servesEventsWhileRead(slow)) << "the images were read on the main thread";
-    slow.release();
-    ASSERT_TRUE(waitFor([&] { return !h.window.isLoading(); }));
+    EXPECT_TRUE(h.window.isLoading()) << "the images were read on the main thread";
+    ASSERT_TRUE(waitFor([&] { return !h.window.isLoading(); }, 30000)) << "the load waited for the pipe";
+    EXPECT_FALSE(pipe.wasOpened());
+    EXPECT_TRUE(QFileInfo(pipe.path()).exists());
     ASSERT_EQ(h.window.imgItems().size(), 1);
     EXPECT_EQ(h.window.imgItems().first()->imageItem()->imagePath(), good);
     ASSERT_EQ(h.warnings.size(), 1);

@@ -1,3 +1,4 @@
+#include "AppPaths.h"
 #include "FFmpegMediaLoader.h"
 #include "FakeConvertTask.h"
 #include "GifMakerModel.h"
@@ -10,6 +11,7 @@
 #include "MediaProbe.h"
 #include "PhotoMakerViewCtrl.h"
 #include "SlowSource.h"
+#include "SpecialFiles.h"
 #include "TestMedia.h"
 #include "ThemeManager.h"
 #include "ThemePalette.h"
@@ -280,22 +282,51 @@ TEST(VideoMakerViewCtrl, TheVideoOpensOffTheMainThreadAndAPipeIsRefused)
     EXPECT_EQ(tab.tip()->text(), Localizer::string(QStringLiteral("Loading video error.")));
 }
 
-// Photos on a slow disc: the window goes on serving events while they are read and prepared, and
-// the photo that cannot be read is left out.
-TEST(GifMakerWindowCtrl, ASlowPhotoIsReadWhileTheWindowKeepsServingEvents)
+// Photos are read and prepared off the main thread. A pipe named as a photo (a source that would
+// hold its reader until a writer came) is refused without being opened: the load ends by itself, the
+// photos around it show, and the pipe is left where it is.
+TEST(GifMakerWindowCtrl, APhotoThatIsAPipeIsRefusedAndThePhotosAroundItShow)
 {
     QTemporaryDir dir;
-    const QStringList photos = photosIn(dir.filePath(QStringLiteral("in")), 1);
-    SlowSource slow(dir.filePath(QStringLiteral("in/slow.png")));
-    ASSERT_TRUE(slow.isValid());
+    const QStringList photos = photosIn(dir.filePath(QStringLiteral("in")), 2);
+    SlowSource pipe(dir.filePath(QStringLiteral("in/slow.png")), std::chrono::seconds(60));
+    ASSERT_TRUE(pipe.isValid());
     GifMakerWindowCtrl window;
     window.photoToGifAction();
-    window.addFiles({photos.first(), slow.path()});
+    window.addFiles({photos.first(), pipe.path(), photos.last()});
     EXPECT_TRUE(window.isLoading()) << "the photos were read on the main thread";
-    EXPECT_TRUE(servesEventsWhileRead(slow)) << "the photos were read on the main thread";
-    slow.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isLoading(); }, 20000));
-    EXPECT_EQ(window.photoTab()->count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isLoading(); }, 30000)) << "the load waited for the pipe";
+    EXPECT_FALSE(pipe.wasOpened());
+    EXPECT_EQ(window.photoTab()->count(), 2);
+    EXPECT_TRUE(QFileInfo(pipe.path()).exists());
+}
+
+// A prepared photo is decoded as a picture, never opened by its name: what lies in its place (in the
+// tool's own work folder, where it is set aside, or anywhere else, where it is left) gives no picture
+// at once; a photo gives its picture, brought down to the preview's size.
+TEST(PhotoMakerViewCtrl, APreparedPhotoThatIsNoPictureFileGivesNoneAtOnce)
+{
+    QTemporaryDir dir;
+    const QString own = AppPaths::newTemporaryFolder();
+    ASSERT_FALSE(own.isEmpty());
+    int index = 0;
+    for (const QString &folder : {own, dir.path()}) {
+        for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::LinkToZero}) {
+            SCOPED_TRACE(describe(kind));
+            const QString path = folder + QStringLiteral("/photo-%1.jpg").arg(index++);
+            ASSERT_TRUE(makeSpecialFile(path, kind));
+            const PhotoMakerViewCtrl::PreparedPhoto photo = finishesWithin(
+                std::chrono::seconds(20), describe(kind), [&] { return PhotoMakerViewCtrl::preparedPhoto(path); });
+            EXPECT_TRUE(photo.picture.isNull());
+            EXPECT_EQ(photo.path, path);
+            EXPECT_EQ(setAsideBeside(path).size(), folder == own ? 1 : 0);
+        }
+    }
+    QImage wide(800, 400, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const QString path = dir.filePath(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(wide.save(path));
+    EXPECT_EQ(PhotoMakerViewCtrl::preparedPhoto(path).picture.size(), QSize(320, 160));
 }
 
 TEST(VRConvertionViewCtrl, ProposesANameAndAsksBeforeReplacing)

@@ -5,7 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -14,20 +14,6 @@ namespace {
 QRectF flipped(const QRectF &frame, qreal h)
 {
     return QRectF(frame.x(), h - frame.y() - frame.height(), frame.width(), frame.height());
-}
-
-QPixmap pictureOf(const QModelIndex &index)
-{
-    const QString path = index.data(Qt::UserRole).toString();
-    if (path.isEmpty())
-        return {};
-    QPixmap picture;
-    if (!QPixmapCache::find(path, &picture)) {
-        picture.load(path);
-        if (!picture.isNull())
-            QPixmapCache::insert(path, picture);
-    }
-    return picture;
 }
 
 void drawRoundedFrame(QPainter *painter, const QRectF &frame, const QColor &fill, const QColor &border,
@@ -106,7 +92,8 @@ void ImageBrowserCell::paint(QPainter *painter, const QStyleOptionViewItem &opti
         drawRoundedFrame(painter, flipped(selectionFrame(cell), h), QColor(178, 178, 178, 51), QColor(147, 147, 144), 2,
                          6);
 
-    const QPixmap picture = pictureOf(index);
+    // Drawn only from what was read for the cell: a paint never opens a file.
+    const QPixmap picture = index.data(kPictureRole).value<QPixmap>();
     const QRectF pictureFrame = imageFrame(picture.size(), cell);
     if (picture.isNull() || pictureFrame.isEmpty()) {
         // Nothing to show yet: the picture's place as a translucent rounded box.

@@ -13,6 +13,8 @@ class ImageBrowserCell : public QStyledItemDelegate
 public:
     static constexpr QSizeF kCellSize {60, 56};
     static constexpr QSizeF kCellSpacing {10, 10};
+    // The cell's picture (a QPixmap), set by whoever read it; the placeholder is drawn without one.
+    static constexpr int kPictureRole = Qt::UserRole + 1;
 
     explicit ImageBrowserCell(QObject *parent = nullptr);
 

@@ -1,12 +1,18 @@
 #include "ImageBrowserView.h"
 
+#include "GlobalQueue.h"
 #include "ImageBrowserCell.h"
 #include "Localizer.h"
+#include "MainThread.h"
+#include "OwnImage.h"
 #include "ThemeColor.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QList>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSignalBlocker>
 
 ImageBrowserView::ImageBrowserView(QWidget *parent)
@@ -59,6 +65,23 @@ void ImageBrowserView::setThumbnails(const QStringList &paths)
         if (metrics.horizontalAdvance(title) > ImageBrowserCell::kCellSize.width())
             cell->setToolTip(title);
     }
+    // Each path is read as a picture, off the main thread: whatever lies there (a FIFO, a device, a
+    // link to /dev/zero) never holds the window, and is only refused.
+    m_thumbnailsAlive = std::make_shared<bool>(true);
+    const std::weak_ptr<bool> alive = m_thumbnailsAlive;
+    GlobalQueue::async([this, alive, paths] {
+        QList<QImage> pictures;
+        for (const QString &path : paths)
+            pictures << OwnImage::readChosen(path);
+        dispatchOnMainThread([this, alive, pictures] {
+            if (!alive.lock())
+                return;
+            for (int row = 0; row < pictures.size() && row < count(); ++row) {
+                if (!pictures[row].isNull())
+                    item(row)->setData(ImageBrowserCell::kPictureRole, QPixmap::fromImage(pictures[row]));
+            }
+        });
+    });
 }
 
 void ImageBrowserView::selectIndexQuietly(int row)

@@ -2,14 +2,16 @@
 
 #include "CommonFunUI.h"
 #include "IM_Logger.h"
+#include "OwnImage.h"
 
-#include <QImageReader>
+#include <QByteArray>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -91,9 +93,10 @@ QImage PhotoOrientationHelper::preparedImage(const QImage &source, bool keepProp
 
 int PhotoOrientationHelper::fixPhotoOrientation(const QString &srcPath, const QString &dstPath, bool keepProportion)
 {
-    QImageReader reader(srcPath);
-    reader.setAutoTransform(true); // drawn the way the camera meant it
-    const QImage source = reader.read();
+    // The person's photo: a FIFO or a device in its place is refused, never waited for. The picture is
+    // drawn the way the camera meant it.
+    const std::optional<QByteArray> bytes = OwnImage::readChosenBytes(srcPath, OwnImage::kMaxPhotoBytes);
+    const QImage source = bytes ? OwnImage::decode(*bytes) : QImage();
     if (source.isNull())
         return -1;
     const QImage prepared = preparedImage(source, keepProportion);

@@ -4,6 +4,7 @@
 #include "IM_Logger.h"
 #include "ImageDrawing.h"
 #include "ImageIOHelper.h"
+#include "OwnImage.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -14,8 +15,22 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 namespace {
+
+// A reader over the person's picture file, read whole and never waited for: a FIFO or a device in its
+// place is refused rather than opened, and a link to /dev/zero is not read without end. Null (logged)
+// when the bytes cannot be read.
+std::unique_ptr<OwnImage::PictureReader> openPicture(const QString &path, const QByteArray &format = QByteArray())
+{
+    QString whyNot;
+    std::unique_ptr<OwnImage::PictureReader> picture
+        = OwnImage::openChosen(path, format, OwnImage::kMaxPhotoBytes, &whyNot);
+    if (!picture)
+        IM_Logger::error(QStringLiteral("Cannot read %1: %2").arg(path, whyNot));
+    return picture;
+}
 
 // The file's orientation value (1 to 8) from the reader's transformation.
 int orientationOfTransformation(QImageIOHandler::Transformations t)
@@ -104,7 +119,13 @@ IM_ImageItem::IM_ImageItem(const QString &imagePath)
 
 void IM_ImageItem::load()
 {
-    QImageReader reader(m_imagePath);
+    const std::unique_ptr<OwnImage::PictureReader> picture = openPicture(m_imagePath);
+    if (!picture) {
+        m_valid = false;
+        m_error = true;
+        return;
+    }
+    QImageReader &reader = picture->reader();
     reader.setAutoTransform(false);
     const QSize stored = reader.canRead() ? reader.size() : QSize();
     if (!stored.isValid() || stored.isEmpty()) {
@@ -190,7 +211,10 @@ QImage IM_ImageItem::createNSImage(const QSize &targetSize) const
 {
     if (!m_valid)
         return {};
-    QImageReader reader(m_imagePath, m_format);
+    const std::unique_ptr<OwnImage::PictureReader> picture = openPicture(m_imagePath, m_format);
+    if (!picture)
+        return {};
+    QImageReader &reader = picture->reader();
     reader.setAutoTransform(false);
     const int turn = orientation();
     if (targetSize.isValid() && !targetSize.isEmpty() && targetSize.width() < width()

@@ -3,11 +3,12 @@
 #include "CustomizeScroller.h"
 #include "GifMakerModel.h"
 #include "Localizer.h"
+#include "OwnImage.h"
 #include "UIManager.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -38,9 +39,9 @@ QRect badgeFrame(const QRect &item, QSize icon)
 
 PhotoMakerViewCtrl::PreparedPhoto PhotoMakerViewCtrl::preparedPhoto(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage picture = reader.read();
+    // The copy made in the tool's work folder, or any photo a caller names: read as a picture, never
+    // by its name, so that a FIFO or a device in its place does not hold the thread.
+    QImage picture = OwnImage::readOwnOrChosen(path);
     if (!picture.isNull() && (picture.width() > kPreviewSide || picture.height() > kPreviewSide))
         picture = picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return {path, picture};

@@ -1,5 +1,7 @@
 #include "ImageBrowserCell.h"
 #include "ImageBrowserView.h"
+#include "SpecialFiles.h"
+#include "Watchdog.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -7,7 +9,30 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <initializer_list>
+
 namespace {
+
+constexpr QRgb kPictureColour = 0xff1478c8; // QColor(20, 120, 200)
+
+// Whether the cells of the given rows show their picture (read off the main thread) by now.
+bool picturesShown(ImageBrowserView &grid, std::initializer_list<int> rows)
+{
+    const QImage shot = grid.viewport()->grab().toImage();
+    for (const int row : rows) {
+        if (shot.pixel(grid.visualItemRect(grid.item(row)).topLeft() + QPoint(35, 14)) != kPictureColour)
+            return false;
+    }
+    return true;
+}
+
+QString savedPicture(const QString &path)
+{
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor::fromRgb(kPictureColour));
+    return picture.save(path) ? path : QString();
+}
 
 // Grid coordinates with the origin at the bottom left: a 60 x 56 cell at (5, 5) leaves the picture
 // a 54 x 50 box at (8, 8).
@@ -44,16 +69,15 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         for (const char *name : {"None", "Old Film", "A Title Far Too Long For Its Cell"}) {
-            const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
-            QImage picture(120, 90, QImage::Format_RGB32);
-            picture.fill(QColor(20, 120, 200));
-            ASSERT_TRUE(picture.save(path));
+            const QString path = savedPicture(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+            ASSERT_FALSE(path.isEmpty());
             paths << path;
         }
         grid.resize(300, 200);
         grid.setThumbnails(paths);
         grid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picturesShown(grid, {0, 1, 2}); }, 20000));
     }
 
     QPoint centreOf(int row) const { return grid.visualItemRect(grid.item(row)).center(); }
@@ -107,6 +131,37 @@ TEST_F(FilterGrid, CellsDrawThePictureAndASoftSelection)
 
     EXPECT_TRUE(grid.item(1)->toolTip().isEmpty());
     EXPECT_EQ(grid.item(2)->toolTip(), QStringLiteral("A Title Far Too Long For Its Cell"));
+}
+
+// A thumbnail is read as a picture, off the main thread and never by its name: a FIFO or a link to
+// /dev/zero named as one holds neither the window nor the reading, its cell keeps the placeholder and
+// the thing is left where it is; the pictures around it show.
+TEST(FilterGridThumbnails, ThingsNamedAsThumbnailsHoldNothingAndThePicturesAroundThemShow)
+{
+    QTemporaryDir dir;
+    QStringList paths {savedPicture(dir.filePath(QStringLiteral("first.png")))};
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::LinkToZero}) {
+        paths << dir.filePath(QStringLiteral("%1.png").arg(int(kind)));
+        ASSERT_TRUE(makeSpecialFile(paths.last(), kind));
+    }
+    paths << savedPicture(dir.filePath(QStringLiteral("last.png")));
+    ASSERT_FALSE(paths.contains(QString()));
+    ImageBrowserView grid;
+    grid.resize(400, 200);
+    // A paint that opened the FIFO by its name would never return.
+    const Watchdog watchdog(std::chrono::seconds(40), "a thing named as a filter's thumbnail");
+    grid.setThumbnails(paths);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picturesShown(grid, {0, 3}); }, 20000));
+    const QImage shot = grid.viewport()->grab().toImage();
+    for (const int row : {1, 2}) {
+        SCOPED_TRACE(paths.at(row).toStdString());
+        EXPECT_NE(shot.pixel(grid.visualItemRect(grid.item(row)).topLeft() + QPoint(35, 14)), kPictureColour);
+        EXPECT_FALSE(isOwnRegularFile(paths.at(row)));
+        EXPECT_TRUE(QFileInfo(paths.at(row)).isSymLink() || QFileInfo::exists(paths.at(row)));
+        EXPECT_TRUE(setAsideBeside(paths.at(row)).isEmpty());
+    }
 }
 
 } // namespace
