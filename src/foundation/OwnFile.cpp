@@ -183,10 +183,23 @@ bool setAsideWhatever(const QString &path)
 bool present(const QString &path)
 {
     clearSpecial(path);
+    const QByteArray native = QFile::encodeName(path);
     struct stat st
     {
     };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (::lstat(native.constData(), &st) != 0)
+        return false;
+    // A file that may not be opened is set aside by the read that follows, after the caller was told it
+    // is there: a picture made again only when one is missing would then never be made. It is set aside
+    // here instead, as the read would, and counts as nothing there.
+    if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        else if (setAsideForbidden(path, errno))
+            return false;
+    }
+    return true;
 }
 
 bool clearSpecialDatabase(const QString &path)

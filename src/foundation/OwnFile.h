@@ -36,7 +36,8 @@ bool setAsideWhatever(const QString &path);
 
 // Whether something is at path for a read of a file the app keeps only when it is there: what is
 // neither a regular file nor a folder is set aside first, as the read would, so that a link that names
-// nothing (to which QFileInfo::exists() says no) is not left in place for good.
+// nothing (to which QFileInfo::exists() says no) is not left in place for good. So is a file that may
+// not be opened, as the read would set it aside.
 bool present(const QString &path);
 
 // As clearSpecial() for an SQLite database at path and the files SQLite keeps beside it ("-journal",

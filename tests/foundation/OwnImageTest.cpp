@@ -162,14 +162,19 @@ TEST(OwnImage, ANamedPictureIsSetAsideOnlyInsideTheAppsOwnFolders)
         const Unprivileged::Result run = Unprivileged::run(
             [&](std::string &out) {
                 QString error;
+                // Asked before it is read: what the read would set aside is not there to show, so that
+                // a new picture is made in its place.
+                const bool ownPresent = OwnImage::presentOwnOrChosen(own);
                 const bool ownRead = !OwnImage::readOwnOrChosen(own).isNull();
                 const bool personsRead = !OwnImage::readOwnOrChosen(persons, QSize(), &error).isNull();
                 const bool personsPresent = OwnImage::presentOwnOrChosen(persons);
                 out = error.toStdString();
-                return (ownRead ? 1 : 0) | (personsRead ? 2 : 0) | (personsPresent ? 4 : 0);
+                return (ownRead ? 1 : 0) | (personsRead ? 2 : 0) | (personsPresent ? 4 : 0)
+                    | (ownPresent ? 8 : 0);
             },
             30);
-        EXPECT_EQ(run.status, 0) << run.output;
+        // A folder is left where it is, and counts as there.
+        EXPECT_EQ(run.status, thing == Thing::Folder ? 8 : 0) << run.output;
         EXPECT_FALSE(run.output.empty()) << "says why the person's file is not read";
         EXPECT_TRUE(setAsideAsExpected(own, thing));
         EXPECT_TRUE(setAsideBeside(persons).isEmpty());
