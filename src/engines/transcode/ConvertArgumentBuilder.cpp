@@ -1181,9 +1181,9 @@ private:
             || (m_burn == Burn::None && ConvertArgumentBuilder::keepsSourceSubtitles(m_item));
     }
 
-    // The text subtitle tracks of a trimmed source are cut like its picture (see SubtitleCutInput),
-    // each read from a pipe as an input after every other one. Picture subtitles cannot be cut so,
-    // and a trim leaves them out. A merge joins no one source's tracks.
+    // The subtitle tracks of a trimmed source are cut like its picture (see SubtitleCutInput), each
+    // read from a pipe as an input after every other one: the tracks the untrimmed conversion keeps,
+    // text ones as WebVTT, picture ones as Matroska. A merge joins no one source's tracks.
     void addSubtitleCutInputs()
     {
         const ZQProgramInfo *program = m_item.programInfo();
@@ -1203,19 +1203,15 @@ private:
         for (const auto &sub : program->subPicStreamInfos) {
             if (!carriesSubtitle(*m_container, sub))
                 continue;
-            if (!isTextSubtitle(sub.fourCC)) {
-                IM_Logger::info(QStringLiteral("Trim of %1: its picture subtitle track %2 is left out")
-                                    .arg(m_item.mediaPath())
-                                    .arg(sub.index));
-                continue;
-            }
             SubtitleCutInput input;
             input.sourcePath = inputPathOf(m_item);
             input.fileStart = fileStartOf(m_item);
             input.streamIndex = sub.index;
+            input.picture = !isTextSubtitle(sub.fourCC);
             input.sections = sections;
             m_cutSubtitles.append({int(m_args.count(QStringLiteral("-i"))), &sub});
-            m_args << QStringLiteral("-f") << QStringLiteral("webvtt") << QStringLiteral("-i");
+            m_args << QStringLiteral("-f") << (input.picture ? QStringLiteral("matroska") : QStringLiteral("webvtt"))
+                   << QStringLiteral("-i");
             input.argumentIndex = int(m_args.size());
             m_args << SubtitleCutInput::placeholder();
             m_job.subtitleCutInputs.append(input);
@@ -1229,13 +1225,17 @@ private:
             m_args << QStringLiteral("-sn");
             return;
         }
-        for (int k = 0; k < m_cutSubtitles.size(); ++k) {
-            m_args << QStringLiteral("-map") << QStringLiteral("%1:0").arg(m_cutSubtitles.at(k).input);
-            appendStreamProperties(m_args, QStringLiteral("s:%1").arg(k), m_cutSubtitles.at(k).stream, true);
-        }
-        // The cut cues are text: a container that copies subtitles as they are takes them as SubRip.
+        // Cut cues are text: a container that copies subtitles as they are takes them as SubRip. Cut
+        // subpictures are the source's packets, copied as the untrimmed conversion copies them.
         const QString encoder = m_container->textSubtitleEncoder;
-        m_args << QStringLiteral("-c:s") << (encoder == QLatin1String("copy") ? QStringLiteral("srt") : encoder);
+        const QString textEncoder = encoder == QLatin1String("copy") ? QStringLiteral("srt") : encoder;
+        for (int k = 0; k < m_cutSubtitles.size(); ++k) {
+            const ZQStreamInfo *stream = m_cutSubtitles.at(k).stream;
+            m_args << QStringLiteral("-map") << QStringLiteral("%1:0").arg(m_cutSubtitles.at(k).input);
+            appendStreamProperties(m_args, QStringLiteral("s:%1").arg(k), stream, true);
+            m_args << QStringLiteral("-c:s:%1").arg(k)
+                   << (isTextSubtitle(stream->fourCC) ? textEncoder : QStringLiteral("copy"));
+        }
     }
 
     // The cut picture reaches the worker as NUT through a pipe, an input after every other one; so

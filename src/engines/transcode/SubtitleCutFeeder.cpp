@@ -6,7 +6,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,38 +58,64 @@ QString vttTime(double seconds)
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
+// The source opened for one of its subtitle tracks, every other stream discarded, with a decoder of
+// the track when one is there; the error otherwise. A decoder is needed for `needDecoder` alone.
+struct OpenedTrack
+{
+    FFmpeg::InputPtr format;
+    FFmpeg::CodecPtr decoder;
+    const AVStream *stream = nullptr;
+};
+
+QString openTrack(const SubtitleCutInput &input, FFmpeg::Interrupt &interrupt, bool needDecoder, OpenedTrack *track)
+{
+    int code = 0;
+    track->format = FFmpeg::openInput(input.sourcePath, interrupt, nullptr, nullptr, &code);
+    AVFormatContext *format = track->format.get();
+    if (!format)
+        return QStringLiteral("The subtitles of %1 cannot be read: %2")
+            .arg(input.sourcePath, FFmpeg::errorString(code));
+    // A program stream names its streams as their first packets pass: the track is known once they
+    // are read, as the probe that numbered the streams read them.
+    if ((format->ctx_flags & AVFMTCTX_NOHEADER) && avformat_find_stream_info(format, nullptr) < 0)
+        return QStringLiteral("The subtitles of %1 cannot be read").arg(input.sourcePath);
+    if (input.streamIndex < 0 || unsigned(input.streamIndex) >= format->nb_streams)
+        return QStringLiteral("%1 has no stream %2").arg(input.sourcePath).arg(input.streamIndex);
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = int(i) == input.streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    track->stream = format->streams[input.streamIndex];
+    const AVCodec *codec = avcodec_find_decoder(track->stream->codecpar->codec_id);
+    FFmpeg::CodecPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (decoder && avcodec_parameters_to_context(decoder.get(), track->stream->codecpar) >= 0) {
+        decoder->pkt_timebase = track->stream->time_base;
+        if (avcodec_open2(decoder.get(), codec, nullptr) >= 0)
+            track->decoder = std::move(decoder);
+    }
+    if (needDecoder && !track->decoder)
+        return QStringLiteral("No decoder for the subtitles of %1").arg(input.sourcePath);
+    return {};
+}
+
 // The track's cues on the file's time line; the error otherwise.
 QString readCues(const SubtitleCutInput &input, std::shared_ptr<const std::atomic<bool>> stop,
                  QList<SubtitleCutFeeder::Cue> *cues)
 {
     FFmpeg::Interrupt interrupt(MediaProbe::Limits {std::chrono::steady_clock::time_point::max(), std::move(stop)});
-    int code = 0;
-    const FFmpeg::InputPtr format = FFmpeg::openInput(input.sourcePath, interrupt, nullptr, nullptr, &code);
-    if (!format)
-        return QStringLiteral("The subtitles of %1 cannot be read: %2")
-            .arg(input.sourcePath, FFmpeg::errorString(code));
-    if (input.streamIndex < 0 || unsigned(input.streamIndex) >= format->nb_streams)
-        return QStringLiteral("%1 has no stream %2").arg(input.sourcePath).arg(input.streamIndex);
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-        format->streams[i]->discard = int(i) == input.streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    const AVStream *stream = format->streams[input.streamIndex];
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    FFmpeg::CodecPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
-        return QStringLiteral("No decoder for the subtitles of %1").arg(input.sourcePath);
-    decoder->pkt_timebase = stream->time_base;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return QStringLiteral("No decoder for the subtitles of %1").arg(input.sourcePath);
+    OpenedTrack track;
+    if (QString why = openTrack(input, interrupt, true, &track); !why.isEmpty())
+        return why;
+    const AVStream *stream = track.stream;
+    AVCodecContext *decoder = track.decoder.get();
 
     const SourceClock clock(input.fileStart);
     const FFmpeg::PacketPtr packet(av_packet_alloc());
     if (!packet)
         return QStringLiteral("Out of memory");
-    while (av_read_frame(format.get(), packet.get()) >= 0) {
+    while (av_read_frame(track.format.get(), packet.get()) >= 0) {
         if (packet->stream_index == input.streamIndex && packet->pts != AV_NOPTS_VALUE) {
             AVSubtitle subtitle {};
             int got = 0;
-            if (avcodec_decode_subtitle2(decoder.get(), &subtitle, &got, packet.get()) >= 0 && got) {
+            if (avcodec_decode_subtitle2(decoder, &subtitle, &got, packet.get()) >= 0 && got) {
                 const double start = clock.fromStream(packet->pts, stream->time_base);
                 double length = double(packet->duration) * av_q2d(stream->time_base);
                 if (length <= 0 && subtitle.end_display_time > subtitle.start_display_time
@@ -102,6 +133,122 @@ QString readCues(const SubtitleCutInput &input, std::shared_ptr<const std::atomi
         return {};
     std::stable_sort(cues->begin(), cues->end(), [](const auto &a, const auto &b) { return a.start < b.start; });
     return {};
+}
+
+// One packet of a picture track: the subpicture it starts (or the clearing of the one shown) and
+// the stretch of the file's time line it stands for.
+struct Subpicture
+{
+    FFmpeg::PacketPtr packet;
+    double start = 0;
+    double end = 0;
+};
+
+// The packets of a picture track on the file's time line, in order; the error otherwise.
+QString readSubpictures(const SubtitleCutInput &input, std::shared_ptr<const std::atomic<bool>> stop,
+                        OpenedTrack *track, std::vector<Subpicture> *subpictures)
+{
+    FFmpeg::Interrupt interrupt(MediaProbe::Limits {std::chrono::steady_clock::time_point::max(), std::move(stop)});
+    if (QString why = openTrack(input, interrupt, false, track); !why.isEmpty())
+        return why;
+    const AVRational timeBase = track->stream->time_base;
+    constexpr double kUnknown = std::numeric_limits<double>::infinity();
+    const SourceClock clock(input.fileStart);
+    const FFmpeg::PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        return QStringLiteral("Out of memory");
+    while (av_read_frame(track->format.get(), packet.get()) >= 0) {
+        if (packet->stream_index == input.streamIndex && packet->pts != AV_NOPTS_VALUE) {
+            Subpicture s;
+            s.start = clock.fromStream(packet->pts, timeBase);
+            s.end = kUnknown;
+            if (packet->duration > 0) {
+                s.end = s.start + double(packet->duration) * av_q2d(timeBase);
+            } else if (track->decoder) {
+                // Containers without durations leave the end to the subpicture's own display times.
+                AVSubtitle subtitle {};
+                int got = 0;
+                if (avcodec_decode_subtitle2(track->decoder.get(), &subtitle, &got, packet.get()) >= 0 && got) {
+                    if (subtitle.end_display_time > subtitle.start_display_time
+                        && subtitle.end_display_time != UINT32_MAX)
+                        s.end = s.start + subtitle.end_display_time / 1000.0;
+                    avsubtitle_free(&subtitle);
+                }
+            }
+            s.packet.reset(av_packet_clone(packet.get()));
+            if (!s.packet)
+                return QStringLiteral("Out of memory");
+            subpictures->push_back(std::move(s));
+        }
+        av_packet_unref(packet.get());
+    }
+    if (interrupt.cancelled())
+        return {};
+    std::stable_sort(subpictures->begin(), subpictures->end(),
+                     [](const Subpicture &a, const Subpicture &b) { return a.start < b.start; });
+    // A subpicture shows until the track's next packet replaces or clears it, if its own end is not
+    // sooner: the time-out a DVB page states is far longer than it is shown.
+    for (std::size_t i = 0; i + 1 < subpictures->size(); ++i)
+        (*subpictures)[i].end = std::min((*subpictures)[i].end, (*subpictures)[i + 1].start);
+    return {};
+}
+
+// The packets inside the sections, each moved to the output's time line (one that starts before a
+// section and still shows at its start starts there), as a Matroska document of one stream with
+// the source's codec parameters.
+QString writeSubpictures(const AVStream &source, const std::vector<Subpicture> &subpictures,
+                         const QList<SubtitleCutInput::Section> &sections, QByteArray *document)
+{
+    AVFormatContext *raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, nullptr, "matroska", nullptr) < 0 || !raw)
+        return QStringLiteral("Cannot write the cut subtitles");
+    const FFmpeg::OutputPtr output(raw);
+    AVStream *stream = avformat_new_stream(output.get(), nullptr);
+    if (!stream || avcodec_parameters_copy(stream->codecpar, source.codecpar) < 0)
+        return QStringLiteral("Cannot write the cut subtitles");
+    stream->codecpar->codec_tag = 0;
+    stream->time_base = AVRational {1, 1000};
+    AVIOContext *memory = nullptr;
+    if (avio_open_dyn_buf(&memory) < 0)
+        return QStringLiteral("Out of memory");
+    output->pb = memory;
+    const auto write = [&]() -> bool {
+        if (avformat_write_header(output.get(), nullptr) < 0)
+            return false;
+        const double unit = av_q2d(stream->time_base);
+        const FFmpeg::PacketPtr packet(av_packet_alloc());
+        if (!packet)
+            return false;
+        for (const auto &section : sections) {
+            for (const Subpicture &s : subpictures) {
+                double from = 0;
+                double to = 0;
+                if (!section.place(s.start, s.end, &from, &to))
+                    continue;
+                if (av_packet_ref(packet.get(), s.packet.get()) < 0)
+                    return false;
+                packet->stream_index = 0;
+                packet->pts = packet->dts = std::llround(from / unit);
+                packet->duration = std::max<std::int64_t>(1, std::llround(to / unit) - packet->pts);
+                packet->pos = -1;
+                if (av_write_frame(output.get(), packet.get()) < 0) {
+                    av_packet_unref(packet.get());
+                    return false;
+                }
+                av_packet_unref(packet.get());
+            }
+        }
+        return av_write_trailer(output.get()) >= 0;
+    };
+    const bool written = write();
+    // The memory is this function's to free: the context closes no output it did not open.
+    output->pb = nullptr;
+    std::uint8_t *bytes = nullptr;
+    const int size = avio_close_dyn_buf(memory, &bytes);
+    if (written && bytes && size > 0)
+        *document = QByteArray(reinterpret_cast<const char *>(bytes), size);
+    av_free(bytes);
+    return written ? QString() : QStringLiteral("Cannot write the cut subtitles");
 }
 
 } // namespace
@@ -127,17 +274,13 @@ SubtitleCutFeeder::~SubtitleCutFeeder()
 QList<SubtitleCutFeeder::Cue> SubtitleCutFeeder::cut(const QList<Cue> &cues,
                                                      const QList<SubtitleCutInput::Section> &sections)
 {
-    // Shorter than a millisecond: nothing a viewer could read.
-    constexpr double kShortest = 1e-3;
     QList<Cue> kept;
     for (const auto &section : sections) {
         for (const Cue &cue : cues) {
-            const double from = std::max(cue.start, section.start);
-            const double to = std::min(cue.end, section.end);
-            if (to - from < kShortest)
-                continue;
-            const double shift = section.outputStart - section.start;
-            kept.append({from + shift, to + shift, cue.text});
+            double from = 0;
+            double to = 0;
+            if (section.place(cue.start, cue.end, &from, &to))
+                kept.append({from, to, cue.text});
         }
     }
     return kept;
@@ -169,6 +312,13 @@ QByteArray SubtitleCutFeeder::webVtt(const QList<Cue> &cues)
 QString SubtitleCutFeeder::cutDocument(const SubtitleCutInput &input, std::shared_ptr<const std::atomic<bool>> stop,
                                        QByteArray *document)
 {
+    if (input.picture) {
+        OpenedTrack track;
+        std::vector<Subpicture> subpictures;
+        if (QString why = readSubpictures(input, std::move(stop), &track, &subpictures); !why.isEmpty())
+            return why;
+        return writeSubpictures(*track.stream, subpictures, input.sections, document);
+    }
     QList<Cue> cues;
     if (QString why = readCues(input, std::move(stop), &cues); !why.isEmpty())
         return why;

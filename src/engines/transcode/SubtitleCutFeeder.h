@@ -9,10 +9,11 @@
 #include <atomic>
 #include <memory>
 
-// Feeds one subtitle track of a trimmed source (see SubtitleCutInput) to the worker as WebVTT. On its
-// thread it reads the track's packets, decodes them to text, keeps what lies inside the sections
-// (a cue that crosses a cut keeps its part inside) and writes the cues on the output's time line.
-// Text only: styling is not carried over, line breaks are.
+// Feeds one subtitle track of a trimmed source (see SubtitleCutInput) to the worker. On its thread it
+// reads the track's packets and keeps what lies inside the sections (a cue that crosses a cut keeps
+// its part inside), on the output's time line. A text track is decoded to text and written as WebVTT
+// (styling is not carried over, line breaks are); a picture track's packets are copied as they are
+// into a Matroska stream, each showing until its own end or the track's next packet.
 class SubtitleCutFeeder : public PipeFeeder
 {
 public:
@@ -32,8 +33,8 @@ public:
     static QList<Cue> cut(const QList<Cue> &cues, const QList<SubtitleCutInput::Section> &sections);
     // A WebVTT document of the cues.
     static QByteArray webVtt(const QList<Cue> &cues);
-    // What a feeder of the input writes: the track's cues cut to the sections, as WebVTT; the error
-    // otherwise. Blocking (the source is read to its end); `stop` ends the reading early.
+    // What a feeder of the input writes: the track cut to the sections, as WebVTT or Matroska (see
+    // above); the error otherwise. Blocking (the source is read to its end); `stop` ends the reading early.
     static QString cutDocument(const SubtitleCutInput &input, std::shared_ptr<const std::atomic<bool>> stop,
                                QByteArray *document);
 

@@ -8,10 +8,15 @@
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
 
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -129,6 +134,123 @@ void expectCues(const QList<Cue> &actual, const QList<Cue> &expected)
     }
 }
 
+// Converts a source trimmed to sections (start, length) with its subtitles kept as a row does, or
+// compressed to a size, and expects it to succeed.
+void convertTrimmed(const QString &source, int format, const QList<QPair<double, double>> &sections,
+                    const QString &output, bool sized)
+{
+    auto item = itemWithFormat(source, format);
+    ASSERT_TRUE(item);
+    item->setIsKeepAllSubtitle(true);
+    for (const auto &[start, length] : sections)
+        item->addTrimSection(TrimSection::create(start, length));
+    TaskSpy spy;
+    const IM_ConvertTaskPtr task = sized ? TargetSizeConvertTask::create(item, output, 400000)
+                                         : QelTranscodeKit::createConvertTask(item, output, &spy);
+    ASSERT_TRUE(task);
+    task->start();
+    ASSERT_TRUE(waitForEnd(*task, 120000));
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+}
+
+// A 6 s 320x240 MPEG-2/MP2 program stream with a DVD subpicture track (a white box) shown 0.5-1.0,
+// 1.6-2.4, 2.8-3.2, 3.8-4.2 and 4.6-5.0 s after its first picture; its clock starts about 0.5 s in.
+QString subpictureProgramStream()
+{
+    return QString::fromStdString(TestMedia::cached("subpicture-cut.mpg", [](const std::string &tmp) {
+        const QString base = QString::fromStdString(tmp) + QStringLiteral(".base.mpg");
+        const QString image = QString::fromStdString(tmp) + QStringLiteral(".png");
+        const QString script = QString::fromStdString(tmp) + QStringLiteral(".xml");
+        const auto cleanUp = [&] {
+            QFile::remove(base);
+            QFile::remove(image);
+            QFile::remove(script);
+        };
+        if (!TestMedia::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=6", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=6", "-c:v", "mpeg2video", "-g", "12",
+                                "-c:a", "mp2", "-f", "vob"},
+                               base.toStdString()))
+            return false;
+        QImage box(96, 32, QImage::Format_ARGB32);
+        box.fill(Qt::transparent);
+        for (int y = 4; y < 28; ++y) {
+            for (int x = 4; x < 92; ++x)
+                box.setPixelColor(x, y, Qt::white);
+        }
+        QFile xml(script);
+        if (!box.save(image, "PNG") || !xml.open(QIODevice::WriteOnly))
+            return false;
+        QByteArray spus;
+        for (const char *times : {"00:00:00.50\" end=\"00:00:01.00", "00:00:01.60\" end=\"00:00:02.40",
+                                  "00:00:02.80\" end=\"00:00:03.20", "00:00:03.80\" end=\"00:00:04.20",
+                                  "00:00:04.60\" end=\"00:00:05.00"})
+            spus += QByteArray("<spu start=\"") + times + "\" image=\"" + QFile::encodeName(image)
+                + "\" xoffset=\"16\" yoffset=\"16\"/>\n";
+        xml.write("<subpictures><stream>\n" + spus + "</stream></subpictures>\n");
+        xml.close();
+        QProcess spumux;
+        spumux.setStandardInputFile(base);
+        spumux.setStandardOutputFile(QString::fromStdString(tmp));
+        spumux.start(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), script});
+        const bool made = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit
+            && spumux.exitCode() == 0;
+        cleanUp();
+        return made;
+    }));
+}
+
+// The subpicture clip as a transport stream whose clock starts at about 1.4 s (DVB subtitles, each
+// cleared by a packet of its own), as an MKV whose clock starts at 30 s, or as it is.
+QString subpictureClip(const std::string &kind)
+{
+    const std::string source = subpictureProgramStream().toStdString();
+    if (source.empty() || kind == "program stream")
+        return QString::fromStdString(source);
+    if (kind == "transport stream")
+        return QString::fromStdString(TestMedia::cached("subpicture-cut.ts", [&](const std::string &tmp) {
+            return TestMedia::ffmpeg({"-i", source, "-map", "0", "-c:v", "copy", "-c:a", "copy", "-c:s", "dvbsub",
+                                      "-output_ts_offset", "0", "-f", "mpegts"},
+                                     tmp);
+        }));
+    return QString::fromStdString(TestMedia::cached("subpicture-cut-30.mkv", [&](const std::string &tmp) {
+        return TestMedia::ffmpeg({"-fflags", "+genpts", "-i", source, "-map", "0", "-c", "copy", "-output_ts_offset",
+                                  "30", "-f", "matroska"},
+                                 tmp);
+    }));
+}
+
+// Where a file's picture starts on its container's clock.
+double firstPicture(const QString &path)
+{
+    // A transport stream lists its streams twice, in its program and on their own.
+    return ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                          QStringLiteral("stream=start_time"), QStringLiteral("-of"),
+                          QStringLiteral("default=noprint_wrappers=1:nokey=1"), path})
+        .trimmed()
+        .split('\n')
+        .first()
+        .trimmed()
+        .toDouble();
+}
+
+// When the subpictures of a file's first subtitle track show, in seconds after its first picture
+// (packets that clear the screen left out).
+QList<double> subpicturesOf(const QString &path)
+{
+    const double picture = firstPicture(path);
+    const QByteArray shown = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("s:0"),
+                                            QStringLiteral("-show_frames"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("subtitle=pts_time,start_display_time,num_rects"),
+                                            QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    QList<double> times;
+    for (const QByteArray &line : shown.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() == 3 && fields.at(2).toInt() > 0)
+            times << fields.at(0).toDouble() + fields.at(1).toDouble() / 1000 - picture;
+    }
+    return times;
+}
+
 } // namespace
 
 // Cues against the sections: inside, crossing a cut (its part inside kept), outside; the second
@@ -234,21 +356,67 @@ TEST(SubtitleCut, CuesKeepTheirPlaceWhereTheSourcesClockStartsLate)
         ASSERT_FALSE(source.isEmpty());
         // The file starts with its sound's priming, a little before its picture.
         const double picture = std::stod(c.clockStart) - formatStart(source);
-        auto item = itemWithFormat(source, c.format);
-        ASSERT_TRUE(item);
-        item->setIsKeepAllSubtitle(true);
-        item->addTrimSection(TrimSection::create(picture + 0.48, 3.0));
-        item->addTrimSection(TrimSection::create(picture + 5.48, 1.4));
         const QString output
             = out.filePath(QStringLiteral("late%1.%2").arg(index).arg(QLatin1String(c.format == 47 ? "mp4" : "mkv")));
-        TaskSpy spy;
-        const IM_ConvertTaskPtr task = c.sized ? TargetSizeConvertTask::create(item, output, 400000)
-                                               : QelTranscodeKit::createConvertTask(item, output, &spy);
-        ASSERT_TRUE(task);
-        task->start();
-        ASSERT_TRUE(waitForEnd(*task, 120000));
-        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        ASSERT_NO_FATAL_FAILURE(
+            convertTrimmed(source, c.format, {{picture + 0.48, 3.0}, {picture + 5.48, 1.4}}, output, c.sized));
         expectCues(cuesOf(output), expected);
+    }
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
+
+// Picture subtitles (DVD subpictures, DVB pages) are cut like the picture too: their packets copied
+// into a container that holds them, each inside a section once, at its place in the output (one
+// shown across a cut from the section's start), none from outside; wherever the source's clock
+// starts, plainly trimmed and compressed to a size. An MP4 holds no picture subtitles: it is made
+// without them, as the untrimmed conversion makes it.
+TEST(SubtitleCut, PictureSubtitlesAreCutToTheSections)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    struct Case
+    {
+        std::string source;
+        int format;
+        bool sized;
+    };
+    const QList<Case> cases {{"transport stream", 57, false},
+                             {"mkv from 30 s", 57, false},
+                             {"program stream", 57, false},
+                             {"mkv from 30 s", 57, true},
+                             {"transport stream", 47, false}};
+    // Sections 2.0-3.6 s and 4.4-5.6 s after the first picture: the one shown 1.6-2.4 s starts the
+    // output, the one at 2.8 s follows 0.8 s in, the one at 4.6 s 0.2 s after the second section.
+    const QList<double> expected {0.0, 0.8, 1.8};
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        const bool mp4 = c.format == 47;
+        SCOPED_TRACE(c.source + (mp4 ? " to MP4" : " to MKV") + (c.sized ? ", compressed" : ""));
+        const QString source = subpictureClip(c.source);
+        ASSERT_FALSE(source.isEmpty());
+        const QList<double> inSource = subpicturesOf(source);
+        ASSERT_EQ(inSource.size(), 5);
+        EXPECT_NEAR(inSource.at(1), 1.6, 0.04);
+        const double picture = firstPicture(source) - formatStart(source);
+        const QString output
+            = out.filePath(QStringLiteral("pictures%1.%2").arg(index).arg(QLatin1String(mp4 ? "mp4" : "mkv")));
+        ASSERT_NO_FATAL_FAILURE(
+            convertTrimmed(source, c.format, {{picture + 2.0, 1.6}, {picture + 4.4, 1.2}}, output, c.sized));
+        EXPECT_NEAR(formatDuration(output), 2.8, 0.1);
+        const QList<double> shown = subpicturesOf(output);
+        if (mp4) {
+            EXPECT_TRUE(shown.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), expected.size()) << "shown at " << QStringList([&] {
+            QStringList t;
+            for (double s : shown)
+                t << QString::number(s);
+            return t;
+        }()).join(QLatin1Char(' ')).toStdString();
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            EXPECT_NEAR(shown.at(i), expected.at(i), 0.04) << "subpicture " << i;
     }
     EncFormatMgr::installSharedManagerForTesting(nullptr);
 }
