@@ -180,6 +180,16 @@ bool setAsideWhatever(const QString &path)
         || setAside(path, describe(path, QStringLiteral("a regular file")), false);
 }
 
+bool setAsideEvenAFolder(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return setAside(path, kindOf(st.st_mode), false);
+    return setAsideWhatever(path);
+}
+
 bool present(const QString &path)
 {
     clearSpecial(path);

@@ -34,6 +34,10 @@ bool clearSpecial(const QString &path);
 // aside rather than removed. True when the name is free now.
 bool setAsideWhatever(const QString &path);
 
+// The same, a folder too: for a name under which the app never keeps a folder and where one left would
+// stop it for good (its single-instance socket). True when the name is free now.
+bool setAsideEvenAFolder(const QString &path);
+
 // Whether something is at path for a read of a file the app keeps only when it is there: what is
 // neither a regular file nor a folder is set aside first, as the read would, so that a link that names
 // nothing (to which QFileInfo::exists() says no) is not left in place for good. So is a file that may

@@ -1,11 +1,9 @@
 #include "SingleInstance.h"
 
 #include "AppPaths.h"
-#include "IM_Logger.h"
 #include "NameHold.h"
 #include "OwnFile.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -20,9 +18,6 @@
 
 #include <optional>
 #include <utility>
-
-#include <cerrno>
-#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,19 +200,10 @@ bool SingleInstance::tryListen()
         struct stat st
         {
         };
-        const QByteArray native = QFile::encodeName(m_path);
-        if (::lstat(native.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+        if (::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
             QLocalServer::removeServer(m_path);
-        else if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            const QString aside = m_path + QStringLiteral(".not-a-file-")
-                + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-            if (::rename(native.constData(), QFile::encodeName(aside).constData()) == 0)
-                IM_Logger::error(QStringLiteral("%1 was a folder, not a socket: set aside as %2").arg(m_path, aside));
-            else
-                IM_Logger::error(QStringLiteral("%1 is a folder, not a socket, and cannot be set aside (%2)")
-                                     .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
-        } else
-            OwnFile::setAsideWhatever(m_path);
+        else
+            OwnFile::setAsideEvenAFolder(m_path);
         if (!server->listen(m_path)) {
             // The hold stays: a later start then knows this one runs, and says it cannot reach it
             // instead of opening a second window.
