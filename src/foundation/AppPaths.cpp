@@ -62,15 +62,24 @@ QString brandSupportPath()
     return dataHome() + QLatin1Char('/') + brandName + QLatin1Char('/') + productName;
 }
 
+QString statePath()
+{
+    return stateHome() + QLatin1Char('/') + productName;
+}
+
+QString cachePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + productName;
+}
+
 QString logsPath()
 {
-    return stateHome() + QLatin1Char('/') + productName + QStringLiteral("/Logs");
+    return statePath() + QStringLiteral("/Logs");
 }
 
 QString temporaryPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + productName
-        + QStringLiteral("/Temporary");
+    return cachePath() + QStringLiteral("/Temporary");
 }
 
 QString privateFolder(const QString &path)
@@ -300,10 +309,7 @@ bool AppPaths::isOwnPath(const QString &path)
     // Cleaned first, so that "<own folder>/../elsewhere" is not taken for one of the app's own.
     const QString clean = QDir::cleanPath(path);
     const QString config = configFile();
-    const QString cache
-        = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + productName;
-    const QString state = stateHome() + QLatin1Char('/') + productName;
-    for (const QString &folder : {supportPath(), brandSupportPath(), state, cache}) {
+    for (const QString &folder : {supportPath(), brandSupportPath(), statePath(), cachePath()}) {
         if (clean.startsWith(folder + QLatin1Char('/')))
             return true;
     }
