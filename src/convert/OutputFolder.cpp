@@ -1,12 +1,12 @@
 #include "OutputFolder.h"
 
 #include "EncFormatMgr.h"
+#include "VolumeSpace.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 namespace OutputFolder {
 
@@ -67,16 +67,8 @@ QString forSource(const QString &sourcePath, bool sameAsSource, const QString &p
 
 float freeSpaceMiB(const QString &path)
 {
-    const QString existing = nearestExisting(path);
-    if (existing.isEmpty())
-        return 0;
-    struct statvfs st
-    {
-    };
-    if (::statvfs(QFile::encodeName(existing).constData(), &st) != 0)
-        return 0;
-    const double bytes = double(st.f_frsize ? st.f_frsize : st.f_bsize) * double(st.f_bavail);
-    return float(bytes / 1048576.0);
+    const std::optional<VolumeSpace> volume = volumeSpace(nearestExisting(path));
+    return volume ? float(double(volume->available) / 1048576.0) : 0;
 }
 
 bool hasRoomFor(qint64 estimateBytes, float freeMiB, bool roundFirst)

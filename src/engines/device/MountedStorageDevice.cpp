@@ -3,9 +3,9 @@
 #include "IMobileDeviceDelegate.h"
 #include "MountedMedia.h"
 #include "ThreadAsyncTask.h"
+#include "VolumeSpace.h"
 
 #include <QFileInfo>
-#include <QStorageInfo>
 
 MountedStorageDevice::MountedStorageDevice(QString mountPoint, QString label)
     : m_mountPoint(std::move(mountPoint))
@@ -38,12 +38,15 @@ DeviceInfo MountedStorageDevice::deviceInfo() const
 DeviceStorageInfos MountedStorageDevice::deviceStorageInfos() const
 {
     DeviceStorageInfos infos;
-    const QStorageInfo volume(m_mountPoint);
     DeviceStorage card;
-    card.total = volume.bytesTotal();
-    card.used = volume.bytesTotal() - volume.bytesAvailable();
-    card.canWrite = !volume.isReadOnly();
     card.StoreMediumrootPath = m_mountPoint;
+    // The folder is asked itself: a mount table that does not list its volume (as in a chroot) is no
+    // reason to call the card full.
+    if (const std::optional<VolumeSpace> volume = volumeSpace(m_mountPoint)) {
+        card.total = volume->total;
+        card.used = volume->total - volume->available;
+        card.canWrite = !volume->readOnly;
+    }
     infos.card = card;
     return infos;
 }

@@ -2,13 +2,12 @@
 #include "FourCC.h"
 #include "IM_Logger.h"
 #include "MediaProbe.h"
+#include "VolumeSpace.h"
 #include "WideString.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-
-#include <sys/statvfs.h>
 
 namespace MediaProbe {
 
@@ -16,10 +15,8 @@ namespace {
 
 bool onReadOnlyVolume(const QString &path)
 {
-    struct statvfs fs
-    {
-    };
-    return ::statvfs(path.toUtf8().constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+    const std::optional<VolumeSpace> volume = volumeSpace(path);
+    return volume && volume->readOnly;
 }
 
 std::int64_t sourceSize(const DVDDisc &disc)

@@ -1,12 +1,17 @@
 #include "IMobileDeviceDelegate.h"
 #include "MountedMedia.h"
 #include "MountedStorageBackend.h"
+#include "MountedStorageDevice.h"
 #include "QelDeviceHub.h"
 #include "TestHelpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +23,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +169,57 @@ TEST(MountedStorage, CameraMountsBecomeDevices)
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("Music/song.mp3"))).size(), 3000);
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Music"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_EQ(device->getFileInfo(dir.filePath(QStringLiteral("Music/song.mp3"))), std::optional<qint64>(3000));
+}
+
+// A card's free space is asked of its own folder. Where the mount table does not list the folder's
+// volume (a chroot lists only what was mounted inside it) the card is neither full nor read-only.
+// The child run puts such a table in place of its own, in a mount namespace of its own.
+TEST(MountedStorage, ACardsSpaceIsReadFromItsFolderNotTheMountTable)
+{
+    static const char *const cardVariable = "VANTIQA_TEST_CARD_WITHOUT_MOUNT_TABLE";
+    if (const QByteArray card = qgetenv(cardVariable); !card.isEmpty()) {
+        ASSERT_EQ(::mount("none", "/proc", "tmpfs", 0, nullptr), 0) << "cannot hide /proc: " << errno;
+        // What a chroot's process sees: its own /proc, nothing for the volume of its root.
+        QDir().mkpath(QStringLiteral("/proc/self"));
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        const bool hidden = table.open(QIODevice::WriteOnly)
+            && table.write("40 39 0:5 / /proc rw,nosuid,nodev,noexec,relatime - proc proc rw\n") > 0;
+        table.close();
+        const DeviceStorageInfos infos
+            = MountedStorageDevice(QString::fromLocal8Bit(card), QStringLiteral("CARD")).deviceStorageInfos();
+        // The sanitizer reads /proc at exit.
+        ASSERT_EQ(::umount("/proc"), 0) << errno;
+        EXPECT_TRUE(hidden);
+        ASSERT_TRUE(infos.card);
+        EXPECT_GT(infos.card->total, 0);
+        EXPECT_GT(infos.card->freeSize(), 0);
+        EXPECT_LE(infos.card->freeSize(), infos.card->total);
+        EXPECT_TRUE(infos.card->canWrite);
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    ASSERT_FALSE(unshare.isEmpty()) << "unshare (util-linux) is missing";
+    // Root asks for a mount namespace only: a chroot refuses a user namespace.
+    QStringList arguments;
+    if (::geteuid() != 0)
+        arguments << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    arguments << QStringLiteral("--mount") << QCoreApplication::applicationFilePath()
+              << QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()));
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(cardVariable), dir.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare, arguments);
+    ASSERT_TRUE(child.waitForFinished(120000)) << "the child run hung";
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 namespace {
