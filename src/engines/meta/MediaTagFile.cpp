@@ -587,11 +587,13 @@ QString writtenText(const QString &text)
     return text.trimmed().isEmpty() ? QString() : text;
 }
 
-// The copy must read back with what was written.
+// The copy must read back with what was written. It is read in the shape the tags were written in: a
+// song converted to .mp4 carries music tags, a video's sound saved as .m4a the video's.
 bool verifyCopy(const QString &copy, TagKind kind, const MediaMetaData &meta)
 {
-    const MediaMetaDataPtr back
-        = kind == TagKind::Mpeg ? readMpeg(copy, QString()) : readMp4(copy, kind == TagKind::Mp4Audio, QString());
+    const bool asMusic = dynamic_cast<const AudioMediaMetaData *>(&meta)
+        || (kind == TagKind::Mp4Audio && !dynamic_cast<const VideoMediaMetaData *>(&meta));
+    const MediaMetaDataPtr back = kind == TagKind::Mpeg ? readMpeg(copy, QString()) : readMp4(copy, asMusic, QString());
     if (!back || back->title != writtenText(meta.title))
         return false;
     if (const auto *music = dynamic_cast<const AudioMediaMetaData *>(&meta)) {

@@ -139,6 +139,48 @@ TEST(MediaTagFile, WritesTheID3v2FramesOfAnMp3AndReadsThemBack)
     EXPECT_EQ(fileBytes(music->artworkUrl), fileBytes(cover));
 }
 
+// A song converted to a video container keeps the song's tags, and a video's sound saved as .m4a the
+// video's: the tags are checked in the shape they were written in, whatever the file's name says.
+TEST(MediaTagFile, TagsOfTheOtherKindOfMediaGoIntoAnMp4Too)
+{
+    const QString cover = writeFile(QDir::homePath() + QStringLiteral("/cover.png"), pictureBytes(Qt::red, "PNG"));
+    AudioMediaMetaData song;
+    song.title = QStringLiteral("Blue Hour");
+    song.artist = QStringLiteral("The Examples");
+    song.album = QStringLiteral("Colours");
+    song.artworkPath = cover;
+    VideoMediaMetaData tv;
+    tv.mediaType = MediaMetaData::MediaTypeTVShow;
+    tv.title = QStringLiteral("The Long Night");
+    tv.tvname = QStringLiteral("Northern Lights");
+    tv.artworkPath = cover;
+    const struct
+    {
+        QString name;
+        const MediaMetaData &meta;
+        const char *key;
+        QString value;
+    } cases[] = {
+        {QStringLiteral("song.mp4"), song, "artist", song.artist},
+        {QStringLiteral("song.m4v"), song, "album", song.album},
+        {QStringLiteral("song.mov"), song, "artist", song.artist},
+        {QStringLiteral("episode.m4a"), tv, "show", tv.tvname},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = copyOf(TestMedia::Kind::Mp4H264Aac, c.name);
+        QString reason;
+        if (!MediaTagFile::write(path, c.meta, &reason)) {
+            ADD_FAILURE() << reason.toStdString();
+            continue;
+        }
+        const QVariantMap tags = ffprobeTags(path);
+        EXPECT_EQ(tags.value(QStringLiteral("title")).toString(), c.meta.title);
+        EXPECT_EQ(tags.value(QString::fromLatin1(c.key)).toString(), c.value);
+        EXPECT_EQ(attachedPictures(path), 1);
+    }
+}
+
 // The picture to embed is read as a picture, never by its name as it is: a FIFO or a link to /dev/zero
 // named as the artwork (the person's, left where it is) holds no save and fills no memory; the tags
 // are written without a picture.
