@@ -33,8 +33,23 @@ QImage decode(const QByteArray &bytes, QSize box)
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (box.isValid() && size.isValid() && (size.width() > box.width() || size.height() > box.height()))
-        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
-    return reader.read();
+        return readAtSize(reader, size.scaled(box, Qt::KeepAspectRatio));
+    return readAtSize(reader, QSize());
+}
+
+QImage readAtSize(QImageReader &reader, QSize size)
+{
+    const QImage::Format stored = reader.imageFormat();
+    const bool twoColours = stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB;
+    if (size.isValid() && !twoColours)
+        reader.setScaledSize(size);
+    QImage picture = reader.read();
+    if (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB) {
+        picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (size.isValid() && !picture.isNull() && size != picture.size())
+            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return picture;
 }
 
 namespace {

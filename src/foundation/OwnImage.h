@@ -47,6 +47,11 @@ private:
     QImageReader m_reader;
 };
 
+// Reads the picture reader holds at size (as it is when size is not valid). A two-colour picture is
+// read whole and scaled in full colour: scaled as it is stored, it would come out in black and white
+// dots whatever its two colours are.
+QImage readAtSize(QImageReader &reader, QSize size);
+
 // The picture in bytes (orientation applied), scaled down to fit box when a valid box is given and
 // the picture is larger; null when it cannot be decoded.
 QImage decode(const QByteArray &bytes, QSize box = QSize());

@@ -105,6 +105,31 @@ TEST(OwnImage, APictureLargerThanTheBoxIsScaledToFit)
     EXPECT_EQ(OwnImage::decode(pngBytes(QSize(40, 10))).size(), QSize(40, 10));
 }
 
+// A picture stored in two colours (a one-bit palette) keeps them, read whole or scaled: scaled as it
+// is stored, it comes out in black and white dots.
+TEST(OwnImage, APictureOfTwoColoursKeepsThemWhenScaled)
+{
+    QImage stored(QSize(300, 200), QImage::Format_Mono);
+    stored.setColorTable({qRgb(255, 165, 0), qRgb(0, 0, 128)});
+    stored.fill(0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 200; x < 300; ++x)
+            stored.setPixel(x, y, 1);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(stored.save(&buffer, "PNG"));
+    for (const QSize box : {QSize(), QSize(150, 150), QSize(30, 30)}) {
+        SCOPED_TRACE(box.width());
+        const QImage picture = OwnImage::decode(bytes, box);
+        ASSERT_FALSE(picture.isNull());
+        const int w = picture.width(), h = picture.height();
+        EXPECT_EQ(picture.size(), box.isValid() ? QSize(300, 200).scaled(box, Qt::KeepAspectRatio) : QSize(300, 200));
+        EXPECT_EQ(picture.pixel(w / 4, h / 2), qRgb(255, 165, 0));
+        EXPECT_EQ(picture.pixel(w * 11 / 12, h / 2), qRgb(0, 0, 128));
+    }
+}
+
 // A new thumbnail moved under the app's own name replaces an older picture there and sets aside anything
 // else (nothing made where a link points, no wait on a FIFO); at a folder it fails and the new picture
 // stays where it was.

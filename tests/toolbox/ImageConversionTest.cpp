@@ -168,6 +168,29 @@ TEST(IM_ImageItem, ThumbnailsAreBoundOnBothSides)
     EXPECT_GE(ctrl.thumbnail().width(), 1);
 }
 
+// A picture stored in two colours (a one-bit palette) keeps them in its thumbnail and when it is made
+// smaller: scaled as it is stored, it would be converted in black and white dots.
+TEST(IM_ImageItem, APictureOfTwoColoursKeepsThemWhenMadeSmaller)
+{
+    QImage stored(QSize(400, 200), QImage::Format_Mono);
+    stored.setColorTable({qRgb(255, 165, 0), qRgb(0, 0, 128)});
+    stored.fill(0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 300; x < 400; ++x)
+            stored.setPixel(x, y, 1);
+    const QString path = writeImage(stored, homeFolder(QStringLiteral("in")) + QStringLiteral("/two.png"), "png");
+    const IM_ImageItemPtr item = loadedItem(path);
+    ASSERT_TRUE(item->valid());
+    const QImage thumb = item->thumbnail();
+    const QImage smaller = item->createNSImage(QSize(100, 50));
+    for (const QImage &picture : {thumb, smaller}) {
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(near(picture.pixelColor(picture.width() / 4, picture.height() / 2), QColor(255, 165, 0)));
+        EXPECT_TRUE(near(picture.pixelColor(picture.width() * 15 / 16, picture.height() / 2), QColor(0, 0, 128)));
+    }
+    EXPECT_EQ(smaller.size(), QSize(100, 50));
+}
+
 TEST(IM_ImageItem, AFileThatIsNoImageFailsAndWritesNothing)
 {
     const QString folder = homeFolder(QStringLiteral("in"));

@@ -137,8 +137,7 @@ void IM_ImageItem::load()
     m_format = reader.format();
     m_uti = ImageIOHelper::typeForFormat(m_format);
     // The thumbnail comes from a reduced decode where the format allows it (JPEG decodes at 1/8).
-    reader.setScaledSize(boundedSize(stored, kThumbnailMaxPixelSize));
-    const QImage small = reader.read();
+    const QImage small = OwnImage::readAtSize(reader, boundedSize(stored, kThumbnailMaxPixelSize));
     if (small.isNull()) {
         IM_Logger::error(QStringLiteral("Cannot decode %1: %2").arg(m_imagePath, reader.errorString()));
         m_valid = false;
@@ -217,11 +216,12 @@ QImage IM_ImageItem::createNSImage(const QSize &targetSize) const
     QImageReader &reader = picture->reader();
     reader.setAutoTransform(false);
     const int turn = orientation();
+    QSize readSize;
     if (targetSize.isValid() && !targetSize.isEmpty() && targetSize.width() < width()
         && targetSize.height() < height()) {
-        reader.setScaledSize(isTurnedOrientation(turn) ? targetSize.transposed() : targetSize);
+        readSize = isTurnedOrientation(turn) ? targetSize.transposed() : targetSize;
     }
-    const QImage image = reader.read();
+    const QImage image = OwnImage::readAtSize(reader, readSize);
     if (image.isNull()) {
         IM_Logger::error(QStringLiteral("Cannot decode %1: %2").arg(m_imagePath, reader.errorString()));
         return {};

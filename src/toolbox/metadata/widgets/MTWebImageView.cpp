@@ -121,7 +121,7 @@ void MTWebImageView::imageDownloaderDidSuccessDownloadImageData(const QByteArray
     removeOverlay();
     if (address != m_imagePath)
         return;
-    setImage(QImage::fromData(data));
+    setImage(OwnImage::decode(data));
 }
 
 void MTWebImageView::imageDownloaderDidFailedDownloadImage(const QString &)
