@@ -4,6 +4,7 @@
 #include "SparseFile.h"
 #include "SpecialFiles.h"
 #include "ThingsInPlace.h"
+#include "TwoColourPicture.h"
 #include "Unprivileged.h"
 
 #include <QBuffer>
@@ -105,20 +106,13 @@ TEST(OwnImage, APictureLargerThanTheBoxIsScaledToFit)
     EXPECT_EQ(OwnImage::decode(pngBytes(QSize(40, 10))).size(), QSize(40, 10));
 }
 
-// A picture stored in two colours (a one-bit palette) keeps them, read whole or scaled: scaled as it
-// is stored, it comes out in black and white dots.
+// A picture stored in two colours (a one-bit palette) keeps them, read whole or scaled.
 TEST(OwnImage, APictureOfTwoColoursKeepsThemWhenScaled)
 {
-    QImage stored(QSize(300, 200), QImage::Format_Mono);
-    stored.setColorTable({qRgb(255, 165, 0), qRgb(0, 0, 128)});
-    stored.fill(0);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 200; x < 300; ++x)
-            stored.setPixel(x, y, 1);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(stored.save(&buffer, "PNG"));
+    ASSERT_TRUE(twoColourPicture(QSize(300, 200)).save(&buffer, "PNG"));
     for (const QSize box : {QSize(), QSize(150, 150), QSize(30, 30)}) {
         SCOPED_TRACE(box.width());
         const QImage picture = OwnImage::decode(bytes, box);

@@ -6,6 +6,7 @@
 #include "ImageOutputNaming.h"
 #include "TempHome.h"
 #include "ThingsInPlace.h"
+#include "TwoColourPicture.h"
 #include "Unprivileged.h"
 #include "YYDispatchQueuePool.h"
 #include "ZQImageLoader.h"
@@ -169,16 +170,10 @@ TEST(IM_ImageItem, ThumbnailsAreBoundOnBothSides)
 }
 
 // A picture stored in two colours (a one-bit palette) keeps them in its thumbnail and when it is made
-// smaller: scaled as it is stored, it would be converted in black and white dots.
+// smaller.
 TEST(IM_ImageItem, APictureOfTwoColoursKeepsThemWhenMadeSmaller)
 {
-    QImage stored(QSize(400, 200), QImage::Format_Mono);
-    stored.setColorTable({qRgb(255, 165, 0), qRgb(0, 0, 128)});
-    stored.fill(0);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 300; x < 400; ++x)
-            stored.setPixel(x, y, 1);
-    const QString path = writeImage(stored, homeFolder(QStringLiteral("in")) + QStringLiteral("/two.png"), "png");
+    const QString path = writeImage(twoColourPicture(QSize(400, 200)), homeFolder(QStringLiteral("in")) + QStringLiteral("/two.png"), "png");
     const IM_ImageItemPtr item = loadedItem(path);
     ASSERT_TRUE(item->valid());
     const QImage thumb = item->thumbnail();
