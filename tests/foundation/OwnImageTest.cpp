@@ -156,8 +156,9 @@ TEST(OwnImage, APictureMovedUnderAnOwnNameReplacesAPictureAndSetsAsideWhatElseIs
         EXPECT_EQ(QFileInfo::exists(from), !moved);
         EXPECT_TRUE(setAsideAsExpected(laid, thing));
         EXPECT_TRUE(noLinkTargetTouched(laid));
-        if (moved)
+        if (moved) {
             EXPECT_EQ(OwnImage::read(laid).size(), QSize(6, 4));
+        }
     }
 }
 
@@ -199,8 +200,9 @@ TEST(OwnImage, ANamedPictureIsSetAsideOnlyInsideTheAppsOwnFolders)
         EXPECT_TRUE(setAsideBeside(persons).isEmpty());
         EXPECT_TRUE(QFileInfo::exists(persons) || QFileInfo(persons).isSymLink()) << "the person's file stays";
         EXPECT_TRUE(noLinkTargetTouched(persons));
-        if (thing == Thing::Unreadable)
+        if (thing == Thing::Unreadable) {
             EXPECT_EQ(QFileInfo(persons).size(), 4);
+        }
     }
     // A picture of the person's that may be read is shown, and is there.
     const QString picture = QDir::homePath() + QStringLiteral("/Documents/picture.png");
