@@ -178,6 +178,8 @@ TEST(MountedStorage, ACardsSpaceIsReadFromItsFolderNotTheMountTable)
 {
     static const char *const cardVariable = "VANTIQA_TEST_CARD_WITHOUT_MOUNT_TABLE";
     if (const QByteArray card = qgetenv(cardVariable); !card.isEmpty()) {
+        // Nothing mounted here may reach another namespace sharing /proc with this one.
+        ASSERT_EQ(::mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << errno;
         ASSERT_EQ(::mount("none", "/proc", "tmpfs", 0, nullptr), 0) << "cannot hide /proc: " << errno;
         // What a chroot's process sees: its own /proc, nothing for the volume of its root.
         QDir().mkpath(QStringLiteral("/proc/self"));
@@ -201,12 +203,14 @@ TEST(MountedStorage, ACardsSpaceIsReadFromItsFolderNotTheMountTable)
     ASSERT_TRUE(dir.isValid());
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     ASSERT_FALSE(unshare.isEmpty()) << "unshare (util-linux) is missing";
-    // Root asks for a mount namespace only: a chroot refuses a user namespace.
+    // Root asks for a mount namespace only: a chroot refuses a user namespace. The root folder keeps
+    // its propagation, as a chroot's root is no mount to change; the child makes /proc private itself.
     QStringList arguments;
     if (::geteuid() != 0)
         arguments << QStringLiteral("--user") << QStringLiteral("--map-root-user");
     const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    arguments << QStringLiteral("--mount") << QCoreApplication::applicationFilePath()
+    arguments << QStringLiteral("--mount") << QStringLiteral("--propagation") << QStringLiteral("unchanged")
+              << QCoreApplication::applicationFilePath()
               << QStringLiteral("--gtest_filter=%1.%2")
                      .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()));
     QProcess child;
