@@ -40,11 +40,9 @@ QRect badgeFrame(const QRect &item, QSize icon)
 PhotoMakerViewCtrl::PreparedPhoto PhotoMakerViewCtrl::preparedPhoto(const QString &path)
 {
     // The copy made in the tool's work folder, or any photo a caller names: read as a picture, never
-    // by its name, so that a FIFO or a device in its place does not hold the thread.
-    QImage picture = OwnImage::readOwnOrChosen(path);
-    if (!picture.isNull() && (picture.width() > kPreviewSide || picture.height() > kPreviewSide))
-        picture = picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return {path, picture};
+    // by its name, so that a FIFO or a device in its place does not hold the thread. A larger photo is
+    // brought down to the preview's size as it is decoded.
+    return {path, OwnImage::readOwnOrChosen(path, QSize(kPreviewSide, kPreviewSide))};
 }
 
 PhotoMakerViewCtrl::PhotoMakerViewCtrl(QWidget *parent)
