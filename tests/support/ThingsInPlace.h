@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 
 #include <initializer_list>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,4 +88,27 @@ inline bool noLinkTargetTouched(const QString &path)
 {
     return !QFileInfo::exists(danglingTarget(path)) && !QFileInfo(danglingTarget(path)).isSymLink()
         && !QFileInfo(QStringLiteral("/dev/zero")).isFile();
+}
+
+// The cases for a reader of a file the person chose: the file itself, which is read, and beside it
+// each thing in whose place a reader must neither wait nor read without end, nor set anything aside
+// (a FIFO, a link to /dev/zero, a file it may not open). Empty when a thing cannot be laid.
+struct ChosenFileCase
+{
+    std::string what;
+    QString path;
+    bool read;
+};
+
+inline QList<ChosenFileCase> chosenFileAmongThings(const QString &file, const std::string &what)
+{
+    QList<ChosenFileCase> cases {{what, file, true}};
+    const QString folder = QFileInfo(file).absolutePath();
+    for (const Thing thing : {Thing::Fifo, Thing::LinkToZero, Thing::Unreadable}) {
+        const QString path = folder + QStringLiteral("/thing-%1.%2").arg(int(thing)).arg(QFileInfo(file).suffix());
+        if (!makeThing(path, thing))
+            return {};
+        cases.append({describe(thing), path, false});
+    }
+    return cases;
 }

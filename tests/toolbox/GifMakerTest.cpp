@@ -144,36 +144,26 @@ TEST_F(GifMakerTest, APhotoThatCannotBeReadIsLeftOutAtOnceAndLeftAsItIs)
 {
     const QString in = dir.filePath(QStringLiteral("in"));
     const QString photo = writePhoto(in, QStringLiteral("photo.png"), {64, 48}, Qt::red);
-    struct Case
-    {
-        std::string what;
-        QString path;
-        bool prepared;
-    };
-    QList<Case> cases {{"a PNG photo", photo, true}};
-    for (const Thing thing : {Thing::Fifo, Thing::LinkToZero, Thing::Unreadable}) {
-        const QString path = in + QStringLiteral("/thing-%1.png").arg(int(thing));
-        ASSERT_TRUE(makeThing(path, thing));
-        cases.append({describe(thing), path, false});
-    }
+    const QList<ChosenFileCase> cases = chosenFileAmongThings(photo, "a PNG photo");
+    ASSERT_EQ(cases.size(), 4);
     const QString out = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
     Unprivileged::handOver(dir.path().toStdString());
     int index = 0;
-    for (const Case &c : cases) {
+    for (const ChosenFileCase &c : cases) {
         SCOPED_TRACE(c.what);
         // As a user the permissions stop (root passes them), in a child ended when a read waits.
         const QString copy = out + QStringLiteral("/copy-%1.jpg").arg(index++);
         const Unprivileged::Result run = Unprivileged::run(
             [&](std::string &) { return -PhotoOrientationHelper::fixPhotoOrientation(c.path, copy, false); }, 20);
-        EXPECT_EQ(run.status, c.prepared ? 0 : 1) << run.output;
-        EXPECT_EQ(QFileInfo::exists(copy), c.prepared);
+        EXPECT_EQ(run.status, c.read ? 0 : 1) << run.output;
+        EXPECT_EQ(QFileInfo::exists(copy), c.read);
         EXPECT_TRUE(setAsideBeside(c.path).isEmpty());
     }
     // All of them in one list: the photo alone is prepared, without waiting for the others.
     GifMakerModel model;
     QStringList chosen;
-    for (const Case &c : cases)
+    for (const ChosenFileCase &c : cases)
         chosen << c.path;
     const QStringList prepared = finishesWithin(std::chrono::seconds(20), "photos among things",
                                                 [&] { return model.preparePhotos(chosen, 0); });

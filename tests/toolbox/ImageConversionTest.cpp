@@ -210,18 +210,8 @@ TEST(IM_ImageItem, APictureThatCannotBeReadFailsAtOnceAndIsLeftAsItIs)
     const QString folder = homeFolder(QStringLiteral("chosen"));
     const QString photo = writeImage(quarters(40, 20), folder + QStringLiteral("/photo.png"), "png");
     ASSERT_FALSE(photo.isEmpty());
-    struct Case
-    {
-        std::string what;
-        QString path;
-        bool loads;
-    };
-    QList<Case> cases {{"a PNG picture", photo, true}};
-    for (const Thing thing : {Thing::Fifo, Thing::LinkToZero, Thing::Unreadable}) {
-        const QString path = folder + QStringLiteral("/thing-%1.png").arg(int(thing));
-        ASSERT_TRUE(makeThing(path, thing));
-        cases.append({describe(thing), path, false});
-    }
+    const QList<ChosenFileCase> cases = chosenFileAmongThings(photo, "a PNG picture");
+    ASSERT_EQ(cases.size(), 4);
     Unprivileged::handOver(folder.toStdString());
     const auto kindOf = [](const QString &path) {
         struct stat st
@@ -229,7 +219,7 @@ TEST(IM_ImageItem, APictureThatCannotBeReadFailsAtOnceAndIsLeftAsItIs)
         };
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & S_IFMT) : -1;
     };
-    for (const Case &c : cases) {
+    for (const ChosenFileCase &c : cases) {
         SCOPED_TRACE(c.what);
         const int kind = kindOf(c.path);
         const Unprivileged::Result run = Unprivileged::run(
@@ -241,8 +231,8 @@ TEST(IM_ImageItem, APictureThatCannotBeReadFailsAtOnceAndIsLeftAsItIs)
                 return (item.valid() ? 1 : 0) | (item.error() ? 2 : 0);
             },
             20);
-        EXPECT_EQ(run.status, c.loads ? 1 : 2) << run.output;
-        EXPECT_EQ(run.output, c.loads ? "40x20" : "0x0");
+        EXPECT_EQ(run.status, c.read ? 1 : 2) << run.output;
+        EXPECT_EQ(run.output, c.read ? "40x20" : "0x0");
         EXPECT_EQ(kindOf(c.path), kind);
         EXPECT_TRUE(setAsideBeside(c.path).isEmpty());
         EXPECT_TRUE(setAsideBeside(c.path, QStringLiteral("no-permission")).isEmpty());
