@@ -164,8 +164,9 @@ TEST(SingleInstance, WhateverElseIsInPlaceOfTheSocketIsSetAsideNotRemoved)
     for (const Thing thing : kEveryThing) {
         SCOPED_TRACE(describe(thing));
         ASSERT_TRUE(makeThing(path, thing));
-        if (thing == Thing::Folder)
+        if (thing == Thing::Folder) {
             ASSERT_TRUE(makeThing(path + QStringLiteral("/kept"), Thing::Unreadable));
+        }
         {
             SingleInstance first(QStringLiteral("Vantiqa"));
             EXPECT_TRUE(first.tryListen());
@@ -182,8 +183,9 @@ TEST(SingleInstance, WhateverElseIsInPlaceOfTheSocketIsSetAsideNotRemoved)
         const QStringList aside = setAsideBeside(path, QStringLiteral("not-a-file"));
         ASSERT_EQ(aside.size(), 1) << setAsideBeside(path).join(u' ').toStdString();
         EXPECT_TRUE(setAsideBeside(path, QStringLiteral("no-permission")).isEmpty());
-        if (thing == Thing::Folder)
+        if (thing == Thing::Folder) {
             EXPECT_TRUE(QFileInfo::exists(QFileInfo(path).dir().filePath(aside.first() + QStringLiteral("/kept"))));
+        }
         EXPECT_TRUE(noLinkTargetTouched(path));
         for (const QString &left : setAsideBeside(path)) {
             const QString leftPath = QFileInfo(path).dir().filePath(left);
@@ -247,8 +249,9 @@ TEST(SingleInstance, ALaterStartIsTakenOnlyByAnInstanceThatCanActOnIt)
         EXPECT_EQ(start, c.expected);
         EXPECT_EQ(received, c.received);
         EXPECT_EQ(listening, c.expected == Start::First);
-        if (c.expected == Start::Unreachable)
+        if (c.expected == Start::Unreachable) {
             EXPECT_EQ(why, QStringLiteral("Vantiqa is already running but does not take what is handed to it."));
+        }
     }
 }
 
