@@ -181,9 +181,9 @@ QString subpictureProgramStream()
         if (!box.save(image, "PNG") || !xml.open(QIODevice::WriteOnly))
             return false;
         QByteArray spus;
-        for (const char *times : {"00:00:00.50\" end=\"00:00:01.00", "00:00:01.60\" end=\"00:00:02.40",
-                                  "00:00:02.80\" end=\"00:00:03.20", "00:00:03.80\" end=\"00:00:04.20",
-                                  "00:00:04.60\" end=\"00:00:05.00"})
+        for (const char *times :
+             {"00:00:00.50\" end=\"00:00:01.00", "00:00:01.60\" end=\"00:00:02.40", "00:00:02.80\" end=\"00:00:03.20",
+              "00:00:03.80\" end=\"00:00:04.20", "00:00:04.60\" end=\"00:00:05.00"})
             spus += QByteArray("<spu start=\"") + times + "\" image=\"" + QFile::encodeName(image)
                 + "\" xoffset=\"16\" yoffset=\"16\"/>\n";
         xml.write("<subpictures><stream>\n" + spus + "</stream></subpictures>\n");
@@ -192,8 +192,8 @@ QString subpictureProgramStream()
         spumux.setStandardInputFile(base);
         spumux.setStandardOutputFile(QString::fromStdString(tmp));
         spumux.start(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), script});
-        const bool made = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit
-            && spumux.exitCode() == 0;
+        const bool made
+            = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit && spumux.exitCode() == 0;
         cleanUp();
         return made;
     }));
@@ -249,6 +249,24 @@ QList<double> subpicturesOf(const QString &path)
             times << fields.at(0).toDouble() + fields.at(1).toDouble() / 1000 - picture;
     }
     return times;
+}
+
+// The codecs of a file's subtitle streams, in order (a transport stream's listed once).
+QStringList subtitleCodecs(const QString &path)
+{
+    const QByteArray listed = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("s"),
+                                             QStringLiteral("-show_entries"), QStringLiteral("stream=index,codec_name"),
+                                             QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    QStringList seen;
+    QStringList codecs;
+    for (const QByteArray &line : listed.split('\n')) {
+        const QString entry = QString::fromUtf8(line.trimmed());
+        if (entry.isEmpty() || seen.contains(entry))
+            continue;
+        seen << entry;
+        codecs << entry.section(QLatin1Char(','), 1);
+    }
+    return codecs;
 }
 
 } // namespace
@@ -381,10 +399,9 @@ TEST(SubtitleCut, PictureSubtitlesAreCutToTheSections)
         int format;
         bool sized;
     };
-    const QList<Case> cases {{"transport stream", 57, false},
-                             {"mkv from 30 s", 57, false},
-                             {"program stream", 57, false},
-                             {"mkv from 30 s", 57, true},
+    const QList<Case> cases {{"transport stream", 57, false}, {"mkv from 30 s", 57, false},
+                             {"program stream", 57, false},   {"mkv from 30 s", 57, true},
+                             {"program stream", 58, false},   {"transport stream", 58, false},
                              {"transport stream", 47, false}};
     // Sections 2.0-3.6 s and 4.4-5.6 s after the first picture: the one shown 1.6-2.4 s starts the
     // output, the one at 2.8 s follows 0.8 s in, the one at 4.6 s 0.2 s after the second section.
@@ -392,7 +409,7 @@ TEST(SubtitleCut, PictureSubtitlesAreCutToTheSections)
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const Case &c = cases.at(index);
         const bool mp4 = c.format == 47;
-        SCOPED_TRACE(c.source + (mp4 ? " to MP4" : " to MKV") + (c.sized ? ", compressed" : ""));
+        SCOPED_TRACE(c.source + " to format " + std::to_string(c.format) + (c.sized ? ", compressed" : ""));
         const QString source = subpictureClip(c.source);
         ASSERT_FALSE(source.isEmpty());
         const QList<double> inSource = subpicturesOf(source);
@@ -409,14 +426,71 @@ TEST(SubtitleCut, PictureSubtitlesAreCutToTheSections)
             EXPECT_TRUE(shown.isEmpty());
             continue;
         }
-        ASSERT_EQ(shown.size(), expected.size()) << "shown at " << QStringList([&] {
-            QStringList t;
-            for (double s : shown)
-                t << QString::number(s);
-            return t;
-        }()).join(QLatin1Char(' ')).toStdString();
+        ASSERT_EQ(shown.size(), expected.size()) << "shown at "
+                                                 << QStringList([&] {
+                                                        QStringList t;
+                                                        for (double s : shown)
+                                                            t << QString::number(s);
+                                                        return t;
+                                                    }())
+                                                        .join(QLatin1Char(' '))
+                                                        .toStdString();
         for (qsizetype i = 0; i < shown.size(); ++i)
             EXPECT_NEAR(shown.at(i), expected.at(i), 0.04) << "subpicture " << i;
+    }
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
+
+// A section where no subpicture shows is a picture and its sound like any other: the trim keeps the
+// track (empty, or as much of it as the other sections hold) and succeeds, whatever the source
+// (DVD subpictures in a program stream or an MKV, DVB pages in a transport stream) and whether it
+// goes to MKV, to HD MKV (encoded) or to an MKV compressed to a size.
+TEST(SubtitleCut, SectionsWithoutSubpicturesConvert)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    // Sections after the first picture: before the first subpicture and in the gaps after the first
+    // two (a DVB page's clearing shows nothing); or one of them with the one at 2.8-3.2 s, which
+    // then reaches the output 0.6 s in.
+    const QList<QPair<double, double>> gaps {{0.04, 0.4}, {1.08, 0.44}, {2.48, 0.28}};
+    const QList<QPair<double, double>> gapAndOne {{0.04, 0.4}, {2.6, 0.8}};
+    struct Case
+    {
+        std::string source;
+        int format;
+        bool sized;
+        QList<QPair<double, double>> sections;
+        double length;
+        QList<double> shown;
+    };
+    const QList<Case> cases {
+        {"program stream", 57, false, gaps, 1.12, {}},       {"program stream", 58, false, gaps, 1.12, {}},
+        {"program stream", 57, true, gaps, 1.12, {}},        {"mkv from 30 s", 57, false, gaps, 1.12, {}},
+        {"mkv from 30 s", 58, false, gaps, 1.12, {}},        {"mkv from 30 s", 57, true, gaps, 1.12, {}},
+        {"transport stream", 57, false, gaps, 1.12, {}},     {"transport stream", 58, false, gaps, 1.12, {}},
+        {"transport stream", 57, true, gaps, 1.12, {}},      {"program stream", 57, false, gapAndOne, 1.2, {0.6}},
+        {"mkv from 30 s", 58, false, gapAndOne, 1.2, {0.6}}, {"transport stream", 57, true, gapAndOne, 1.2, {0.6}},
+    };
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        SCOPED_TRACE(c.source + " to format " + std::to_string(c.format) + (c.sized ? ", compressed" : "") + ", "
+                     + std::to_string(c.sections.size()) + " sections");
+        const QString source = subpictureClip(c.source);
+        ASSERT_FALSE(source.isEmpty());
+        const double picture = firstPicture(source) - formatStart(source);
+        QList<QPair<double, double>> sections;
+        for (const auto &[start, length] : c.sections)
+            sections.append({picture + start, length});
+        const QString output = out.filePath(QStringLiteral("empty%1.mkv").arg(index));
+        ASSERT_NO_FATAL_FAILURE(convertTrimmed(source, c.format, sections, output, c.sized));
+        EXPECT_NEAR(formatDuration(output), c.length, 0.1);
+        // The track is the source's own, and nothing else came along with it.
+        EXPECT_EQ(subtitleCodecs(output), subtitleCodecs(source));
+        const QList<double> shown = subpicturesOf(output);
+        ASSERT_EQ(shown.size(), c.shown.size());
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            EXPECT_NEAR(shown.at(i), c.shown.at(i), 0.04) << "subpicture " << i;
     }
     EncFormatMgr::installSharedManagerForTesting(nullptr);
 }
