@@ -1,5 +1,6 @@
 // A trimmed conversion that keeps the source's subtitle tracks cuts them like the picture: only the
 // cues (or parts of cues) inside the sections, moved to where their section lies in the output.
+#include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
 #include "QelTranscodeKit.h"
 #include "SubtitleCutFeeder.h"
@@ -491,6 +492,66 @@ TEST(SubtitleCut, SectionsWithoutSubpicturesConvert)
         ASSERT_EQ(shown.size(), c.shown.size());
         for (qsizetype i = 0; i < shown.size(); ++i)
             EXPECT_NEAR(shown.at(i), c.shown.at(i), 0.04) << "subpicture " << i;
+    }
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
+
+// A track the output was to keep (all of them when the user keeps them all, or those a format that
+// keeps the source as it is keeps unasked) and its container cannot hold is left out with a note the
+// finished row shows: picture subtitles outside MKV, any subtitle in a format that holds none. A
+// track the user dropped, or one the output holds, brings no note.
+TEST(SubtitleCut, TracksTheOutputCannotHoldAreNoted)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString pictures = QStringLiteral("Converted; the picture subtitles were left out: only MKV keeps them");
+    const QString none = QStringLiteral("Converted; the subtitle tracks were left out: this format holds none");
+    enum class Choice { None, NoSubtitle, KeepAll };
+    struct Case
+    {
+        const char *name;
+        bool pictureSource;
+        int format;
+        Choice choice;
+        bool trimmed;
+        QString note;
+        QStringList kept; // the output's subtitle codecs
+    };
+    const QList<Case> cases {
+        {"DVD subpictures to MP4", true, 47, Choice::None, false, pictures, {}},
+        {"DVD subpictures to MP4, trimmed and kept", true, 47, Choice::KeepAll, true, pictures, {}},
+        {"DVD subpictures to MP4, dropped by the user", true, 47, Choice::NoSubtitle, false, {}, {}},
+        {"DVD subpictures to MKV", true, 57, Choice::None, false, {}, {QStringLiteral("dvd_subtitle")}},
+        {"text to MP4", false, 47, Choice::None, false, {}, {QStringLiteral("mov_text")}},
+        {"text to AVI", false, 61, Choice::None, false, none, {}},
+    };
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        SCOPED_TRACE(c.name);
+        const QString source = c.pictureSource ? subpictureClip("program stream") : subtitledClip();
+        ASSERT_FALSE(source.isEmpty());
+        auto item = itemWithFormat(source, c.format);
+        ASSERT_TRUE(item);
+        if (c.choice == Choice::KeepAll)
+            item->setIsKeepAllSubtitle(true);
+        else if (c.choice == Choice::NoSubtitle)
+            item->setValue(QStringLiteral("isNoSubtitleKey"), true);
+        if (c.trimmed)
+            item->addTrimSection(TrimSection::create(1.0, 3.0));
+        EXPECT_EQ(ConvertArgumentBuilder::subtitlesLeftOutNote(*item), c.note);
+        TaskSpy spy;
+        const QString output = out.filePath(QStringLiteral("noted%1").arg(index)) + QLatin1Char('.')
+            + QLatin1String(c.format == 47       ? "mp4"
+                                : c.format == 57 ? "mkv"
+                                                 : "avi");
+        const IM_ConvertTaskPtr task = QelTranscodeKit::createConvertTask(item, output, &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        EXPECT_EQ(task->resultNote(), c.note);
+        EXPECT_EQ(subtitleCodecs(output), c.kept);
     }
     EncFormatMgr::installSharedManagerForTesting(nullptr);
 }
