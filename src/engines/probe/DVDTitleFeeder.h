@@ -2,6 +2,7 @@
 
 #include "PipeFeeder.h"
 
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -20,6 +21,10 @@ public:
                                                   QString *error = nullptr);
     ~DVDTitleFeeder() override;
 
+    // Subpicture streams (their ids, 0x20 up) the worker must know from the start, as it does when it
+    // keeps them: the data fed begins with a pack that names them. Before the feeding starts.
+    void announceSubpictures(const QList<int> &streamIds);
+
     // Feeders in existence; each one joins its thread before it goes.
     static int instanceCount();
     // Tests: makes every read from a disc take at least `delay` longer, as a slow or scratched disc
@@ -36,4 +41,5 @@ private:
     int m_title = 0;
     double m_start = 0;
     double m_length = 0;
+    QList<int> m_subpictureIds;
 };

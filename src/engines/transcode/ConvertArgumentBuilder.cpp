@@ -48,10 +48,11 @@ bool isTextSubtitle(std::uint32_t fourCC)
 }
 
 // A kept subtitle stream the container can hold: any where it copies subtitles as they are, text
-// ones where it converts them to its own text codec.
-bool carriesSubtitle(const ContainerSpec &container, const ZQStreamInfo &sub)
+// ones where it converts them to its own text codec. A file's streams are named by their index, a
+// disc title's subpictures by their id (see DVDTitleInput::subpictureIds).
+bool carriesSubtitle(const ContainerSpec &container, const ZQStreamInfo &sub, bool disc = false)
 {
-    if (sub.index < 0 || container.textSubtitleEncoder.isEmpty())
+    if ((disc ? sub.ID < 0x20 || sub.ID > 0x3f : sub.index < 0) || container.textSubtitleEncoder.isEmpty())
         return false;
     return container.textSubtitleEncoder == QLatin1String("copy") || isTextSubtitle(sub.fourCC);
 }
@@ -1592,11 +1593,21 @@ private:
             m_args << QStringLiteral("-sn");
             return;
         }
+        // A disc title's pieces are joined by filters, which subtitles cannot follow: one piece alone
+        // keeps them, the worker told of them from the start.
+        const bool disc = m_item.ifoFileInfo() != nullptr;
+        if (disc && (!m_single || m_job.dvdInputs.isEmpty())) {
+            m_args << QStringLiteral("-sn");
+            return;
+        }
         int kept = 0;
         for (const auto &sub : program->subPicStreamInfos) {
-            if (!carriesSubtitle(*m_container, sub))
+            if (!carriesSubtitle(*m_container, sub, disc))
                 continue;
-            m_args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(sub.index);
+            if (disc)
+                m_job.dvdInputs.first().subpictureIds << sub.ID;
+            m_args << QStringLiteral("-map")
+                   << (disc ? QStringLiteral("0:i:%1").arg(sub.ID) : QStringLiteral("0:%1").arg(sub.index));
             appendStreamProperties(m_args, QStringLiteral("s:%1").arg(kept), &sub, false);
             ++kept;
         }
@@ -1866,9 +1877,9 @@ const ContainerSpec *containerKeepingUnasked(const IM_MediaItem &item)
 {
     const bool chosen = item.value(QStringLiteral("isNoSubtitleKey")).toBool() || item.indexOfSelectedSubtitle() >= 0
         || item.useExternalSubtitle() || item.isKeepAllSubtitle();
-    // A disc's subpictures come through a pipe that names its streams late (see decideBurnIn); a
-    // joined output is not one source. A trimmed one keeps its tracks, cut like its picture.
-    if (chosen || item.ifoFileInfo() || joinsChildren(item) || !item.hasVideo())
+    // A joined output is not one source, nor is a disc title cut in several pieces (see addSubtitles).
+    // A trimmed file keeps its tracks, cut like its picture.
+    if (chosen || (item.ifoFileInfo() && item.trimSections().size() > 1) || joinsChildren(item) || !item.hasVideo())
         return nullptr;
     const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
     const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item.formatId()) : nullptr;
@@ -1885,8 +1896,9 @@ bool ConvertArgumentBuilder::keepsSourceSubtitles(const IM_MediaItem &item)
     const ZQProgramInfo *program = item.programInfo();
     if (!container || !program)
         return false;
+    const bool disc = item.ifoFileInfo() != nullptr;
     return std::any_of(program->subPicStreamInfos.cbegin(), program->subPicStreamInfos.cend(),
-                       [container](const ZQStreamInfo &sub) { return carriesSubtitle(*container, sub); });
+                       [container, disc](const ZQStreamInfo &sub) { return carriesSubtitle(*container, sub, disc); });
 }
 
 QString ConvertArgumentBuilder::subtitlesLeftOutNote(const IM_MediaItem &item)
@@ -1899,9 +1911,10 @@ QString ConvertArgumentBuilder::subtitlesLeftOutNote(const IM_MediaItem &item)
         = item.isKeepAllSubtitle() ? CodecTable::container(effective.FourCC) : containerKeepingUnasked(item);
     if (!container || container->isAudioOnly() || effective.VideoDisable)
         return {};
+    const bool disc = item.ifoFileInfo() != nullptr;
     const bool leftOut
         = std::any_of(program->subPicStreamInfos.cbegin(), program->subPicStreamInfos.cend(),
-                      [container](const ZQStreamInfo &sub) { return !carriesSubtitle(*container, sub); });
+                      [container, disc](const ZQStreamInfo &sub) { return !carriesSubtitle(*container, sub, disc); });
     if (!leftOut)
         return {};
     return container->textSubtitleEncoder.isEmpty()

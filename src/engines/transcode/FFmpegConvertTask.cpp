@@ -328,8 +328,10 @@ QString FFmpegConvertTask::prepareDVDInputs()
         return true;
     };
     for (const auto &input : std::as_const(m_job.dvdInputs)) {
-        if (!take(DVDTitleFeeder::create(input.discPath, input.title, input.start, input.length, &why),
-                  input.argumentIndex))
+        auto feeder = DVDTitleFeeder::create(input.discPath, input.title, input.start, input.length, &why);
+        if (feeder)
+            feeder->announceSubpictures(input.subpictureIds);
+        if (!take(std::move(feeder), input.argumentIndex))
             return why;
     }
     for (const auto &input : std::as_const(m_job.stereoInputs)) {

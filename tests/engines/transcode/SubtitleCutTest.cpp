@@ -154,48 +154,79 @@ void convertTrimmed(const QString &source, int format, const QList<QPair<double,
     ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
 }
 
+// Writes `output`: the program stream `base` with a DVD subpicture track (a white box) shown at each
+// of `times` (spumux's "start\" end=\"end" pairs, after the stream's first picture).
+bool withSubpictures(const QString &base, const QString &output, const QList<const char *> &times)
+{
+    const QString image = output + QStringLiteral(".png");
+    const QString script = output + QStringLiteral(".xml");
+    const auto cleanUp = [&] {
+        QFile::remove(image);
+        QFile::remove(script);
+    };
+    QImage box(96, 32, QImage::Format_ARGB32);
+    box.fill(Qt::transparent);
+    for (int y = 4; y < 28; ++y) {
+        for (int x = 4; x < 92; ++x)
+            box.setPixelColor(x, y, Qt::white);
+    }
+    QFile xml(script);
+    if (!box.save(image, "PNG") || !xml.open(QIODevice::WriteOnly)) {
+        cleanUp();
+        return false;
+    }
+    QByteArray spus;
+    for (const char *t : times)
+        spus += QByteArray("<spu start=\"") + t + "\" image=\"" + QFile::encodeName(image)
+            + "\" xoffset=\"16\" yoffset=\"16\"/>\n";
+    xml.write("<subpictures><stream>\n" + spus + "</stream></subpictures>\n");
+    xml.close();
+    QProcess spumux;
+    spumux.setStandardInputFile(base);
+    spumux.setStandardOutputFile(output);
+    spumux.start(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), script});
+    const bool made
+        = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit && spumux.exitCode() == 0;
+    cleanUp();
+    return made;
+}
+
 // A 6 s 320x240 MPEG-2/MP2 program stream with a DVD subpicture track (a white box) shown 0.5-1.0,
 // 1.6-2.4, 2.8-3.2, 3.8-4.2 and 4.6-5.0 s after its first picture; its clock starts about 0.5 s in.
 QString subpictureProgramStream()
 {
     return QString::fromStdString(TestMedia::cached("subpicture-cut.mpg", [](const std::string &tmp) {
         const QString base = QString::fromStdString(tmp) + QStringLiteral(".base.mpg");
-        const QString image = QString::fromStdString(tmp) + QStringLiteral(".png");
-        const QString script = QString::fromStdString(tmp) + QStringLiteral(".xml");
-        const auto cleanUp = [&] {
-            QFile::remove(base);
-            QFile::remove(image);
-            QFile::remove(script);
-        };
-        if (!TestMedia::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=6", "-f", "lavfi", "-i",
-                                "sine=frequency=440:sample_rate=48000:duration=6", "-c:v", "mpeg2video", "-g", "12",
-                                "-c:a", "mp2", "-f", "vob"},
-                               base.toStdString()))
-            return false;
-        QImage box(96, 32, QImage::Format_ARGB32);
-        box.fill(Qt::transparent);
-        for (int y = 4; y < 28; ++y) {
-            for (int x = 4; x < 92; ++x)
-                box.setPixelColor(x, y, Qt::white);
-        }
-        QFile xml(script);
-        if (!box.save(image, "PNG") || !xml.open(QIODevice::WriteOnly))
-            return false;
-        QByteArray spus;
-        for (const char *times :
-             {"00:00:00.50\" end=\"00:00:01.00", "00:00:01.60\" end=\"00:00:02.40", "00:00:02.80\" end=\"00:00:03.20",
-              "00:00:03.80\" end=\"00:00:04.20", "00:00:04.60\" end=\"00:00:05.00"})
-            spus += QByteArray("<spu start=\"") + times + "\" image=\"" + QFile::encodeName(image)
-                + "\" xoffset=\"16\" yoffset=\"16\"/>\n";
-        xml.write("<subpictures><stream>\n" + spus + "</stream></subpictures>\n");
-        xml.close();
-        QProcess spumux;
-        spumux.setStandardInputFile(base);
-        spumux.setStandardOutputFile(QString::fromStdString(tmp));
-        spumux.start(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), script});
-        const bool made
-            = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit && spumux.exitCode() == 0;
-        cleanUp();
+        const bool made = TestMedia::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=6", "-f",
+                                             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=6", "-c:v",
+                                             "mpeg2video", "-g", "12", "-c:a", "mp2", "-f", "vob"},
+                                            base.toStdString())
+            && withSubpictures(base, QString::fromStdString(tmp),
+                               {"00:00:00.50\" end=\"00:00:01.00", "00:00:01.60\" end=\"00:00:02.40",
+                                "00:00:02.80\" end=\"00:00:03.20", "00:00:03.80\" end=\"00:00:04.20",
+                                "00:00:04.60\" end=\"00:00:05.00"});
+        QFile::remove(base);
+        return made;
+    }));
+}
+
+// A DVD folder with one 8 s NTSC title (352x240) whose subpicture track shows one box, 7.0-7.6 s in:
+// after the stretch a reader of the title learns its streams from.
+QString subtitledDvdFolder()
+{
+    return QString::fromStdString(TestMedia::cached("subpicture-dvd-8s", [](const std::string &tmp) {
+        const QString base = QString::fromStdString(tmp) + QStringLiteral(".base.mpg");
+        const QString muxed = QString::fromStdString(tmp) + QStringLiteral(".mpg");
+        ::setenv("VIDEO_FORMAT", "NTSC", 1); // dvdauthor's table of contents needs it
+        const bool made = TestMedia::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=352x240:rate=30000/1001:duration=8",
+                                             "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=8", "-target",
+                                             "ntsc-dvd", "-s", "352x240", "-b:v", "1000k", "-shortest"},
+                                            base.toStdString())
+            && withSubpictures(base, muxed, {"00:00:07.00\" end=\"00:00:07.60"})
+            && TestMedia::run({"dvdauthor", "-o", tmp, "-t", muxed.toStdString()}) == 0
+            && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
+        QFile::remove(base);
+        QFile::remove(muxed);
         return made;
     }));
 }
@@ -552,6 +583,48 @@ TEST(SubtitleCut, TracksTheOutputCannotHoldAreNoted)
         ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
         EXPECT_EQ(task->resultNote(), c.note);
         EXPECT_EQ(subtitleCodecs(output), c.kept);
+    }
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
+
+// A DVD title keeps its subpicture track in MKV as the same disc's VOB file does: whole, and cut to one
+// piece of it, even though the track's first subpicture comes long after the title's start.
+TEST(SubtitleCut, DiscTitlesKeepTheirSubpictures)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString folder = subtitledDvdFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    struct Case
+    {
+        const char *name;
+        double start;
+        double length; // 0: the whole title
+        double shown; // where the subpicture shows in the output
+    };
+    const QList<Case> cases {{"the whole title", 0, 0, 7.0}, {"one piece of it", 2.0, 5.5, 5.0}};
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(folder, 57);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->ifoFileInfo());
+        if (c.length > 0)
+            item->addTrimSection(TrimSection::create(c.start, c.length));
+        EXPECT_TRUE(ConvertArgumentBuilder::keepsSourceSubtitles(*item)) << "the row shows them kept";
+        TaskSpy spy;
+        const QString output = out.filePath(QStringLiteral("title%1.mkv").arg(index));
+        const IM_ConvertTaskPtr task = QelTranscodeKit::createConvertTask(item, output, &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        EXPECT_EQ(task->resultNote(), QString());
+        EXPECT_EQ(subtitleCodecs(output), QStringList {QStringLiteral("dvd_subtitle")});
+        const QList<double> shown = subpicturesOf(output);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_NEAR(shown.first(), c.shown, 0.1);
     }
     EncFormatMgr::installSharedManagerForTesting(nullptr);
 }
