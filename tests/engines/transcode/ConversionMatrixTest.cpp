@@ -10,6 +10,7 @@
 // the kept track, or seen in the pictures it was burnt into), and the row's words.
 #include "EncFormatMgr.h"
 #include "IM_ConvertTaskManager.h"
+#include "IM_MediaItemExtended.h"
 #include "QelTranscodeKit.h"
 #include "TargetSizeConvertTask.h"
 #include "TestMedia.h"
@@ -176,10 +177,10 @@ Args picture()
     const std::string numbered = "16+6*if(lt(X,W/2),mod(N,32),floor(N/32))";
     const std::string flash = "if(eq(mod(N," + std::to_string(int(kRate)) + "),0),235,16)";
     return {"-f", "lavfi", "-i",
-            "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=25:d="
-                + std::to_string(kSeconds) + ",format=yuv420p,geq=lum='if(lt(Y," + std::to_string(kNumberRows) + "),"
-                + numbered + ",if(between(Y," + std::to_string(kFlashTop) + "," + std::to_string(kFlashBottom - 1)
-                + ")," + flash + ",16))':cb=128:cr=128"};
+            "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight)
+                + ":r=25:d=" + std::to_string(kSeconds) + ",format=yuv420p,geq=lum='if(lt(Y,"
+                + std::to_string(kNumberRows) + ")," + numbered + ",if(between(Y," + std::to_string(kFlashTop) + ","
+                + std::to_string(kFlashBottom - 1) + ")," + flash + ",16))':cb=128:cr=128"};
 }
 
 // A 1 kHz beep of 0.1 s at each whole second, silence between (10 ms blocks: the beeps start on time).
@@ -203,8 +204,9 @@ Args soundCoding(Sound sound)
         // At 448 kbit/s each AC-3 frame starts in a packet of its own and keeps its stamp: frame 40
         // one frame late (+64 ms, then a repeated stamp), frames 50-51 and 80-81 each one frame late
         // (+64 ms, one normal step, then a repeated stamp).
-        return {"-c:a", "ac3", "-b:a", "448k", "-bsf:a",
-                "setts=pts=if(eq(N\\,40)+between(N\\,50\\,51)+between(N\\,80\\,81)\\,PTS+DURATION\\,PTS)"};
+        return {"-c:a",   "ac3",
+                "-b:a",   "448k",
+                "-bsf:a", "setts=pts=if(eq(N\\,40)+between(N\\,50\\,51)+between(N\\,80\\,81)\\,PTS+DURATION\\,PTS)"};
     }
     return {};
 }
@@ -231,7 +233,10 @@ bool writeText(const std::string &path, const QByteArray &text)
 QByteArray srtTime(double t)
 {
     const int ms = int(std::lround(t * 1000));
-    return QStringLiteral("00:00:%1,%2").arg(ms / 1000, 2, 10, QLatin1Char('0')).arg(ms % 1000, 3, 10, QLatin1Char('0')).toLatin1();
+    return QStringLiteral("00:00:%1,%2")
+        .arg(ms / 1000, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'))
+        .toLatin1();
 }
 
 // The cues as DVD subpictures over a program stream of the content (MPEG-2), each a white box in the
@@ -244,9 +249,8 @@ bool dvdSubpictures(const std::string &base, const std::string &out)
     box.fill(Qt::white);
     QByteArray spus;
     for (const Cue &cue : kCues) {
-        const auto time = [](double t) {
-            return QStringLiteral("00:00:%1").arg(t, 5, 'f', 2, QLatin1Char('0')).toLatin1();
-        };
+        const auto time
+            = [](double t) { return QStringLiteral("00:00:%1").arg(t, 5, 'f', 2, QLatin1Char('0')).toLatin1(); };
         spus += "<spu start=\"" + time(cue.start) + "\" end=\"" + time(cue.end) + "\" image=\""
             + QFile::encodeName(QString::fromStdString(image)) + "\" xoffset=\"16\" yoffset=\""
             + QByteArray::number(kSubtitleTop + 12) + "\"/>\n";
@@ -260,8 +264,8 @@ bool dvdSubpictures(const std::string &base, const std::string &out)
     spumux.setStandardErrorFile(QProcess::nullDevice());
     spumux.start(QStringLiteral("spumux"),
                  {QStringLiteral("-m"), QStringLiteral("dvd"), QString::fromStdString(script)});
-    const bool made = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit
-        && spumux.exitCode() == 0;
+    const bool made
+        = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit && spumux.exitCode() == 0;
     std::remove(image.c_str());
     std::remove(script.c_str());
     return made;
@@ -281,13 +285,13 @@ QString sourceFile(const Source &s)
                                               + Args {"-f", "vob"},
                                           base)
                 && dvdSubpictures(base, withPictures);
-            const Args subtitleCoding = s.subtitles == Subtitles::DvbPictures ? Args {"-c:s", "dvbsub"}
-                                                                               : Args {"-c:s", "copy"};
+            const Args subtitleCoding
+                = s.subtitles == Subtitles::DvbPictures ? Args {"-c:s", "dvbsub"} : Args {"-c:s", "copy"};
             made = made
-                && TestMedia::ffmpeg(Args {"-fflags", "+genpts", "-i", withPictures, "-map", "0", "-c:v", "copy",
-                                           "-c:a", "copy"}
-                                         + subtitleCoding + clock,
-                                     tmp);
+                && TestMedia::ffmpeg(
+                       Args {"-fflags", "+genpts", "-i", withPictures, "-map", "0", "-c:v", "copy", "-c:a", "copy"}
+                           + subtitleCoding + clock,
+                       tmp);
             std::remove(base.c_str());
             std::remove(withPictures.c_str());
             return made;
@@ -334,7 +338,8 @@ double probeNumber(const QString &path, const QString &stream, const QString &en
     args << QStringLiteral("-show_entries") << entry << QStringLiteral("-of")
          << QStringLiteral("default=noprint_wrappers=1:nokey=1") << path;
     bool ok = false;
-    const double value = QString::fromLatin1(ffprobeOutput(args)).split(QLatin1Char('\n')).first().trimmed().toDouble(&ok);
+    const double value
+        = QString::fromLatin1(ffprobeOutput(args)).split(QLatin1Char('\n')).first().trimmed().toDouble(&ok);
     return ok ? value : std::nan("");
 }
 
@@ -342,13 +347,13 @@ Reading readOutput(const QString &path)
 {
     Reading r;
     const double start = probeNumber(path, {}, QStringLiteral("format=start_time"));
-    const QByteArray times
-        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                         QStringLiteral("frame=best_effort_timestamp_time"), QStringLiteral("-of"),
-                         QStringLiteral("csv=p=0"), path});
+    const QByteArray times = ffprobeOutput(
+        {QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+         QStringLiteral("frame=best_effort_timestamp_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
     for (const QByteArray &line : times.split('\n')) {
-        if (!line.trimmed().isEmpty())
-            r.times << line.trimmed().toDouble() - start;
+        const QByteArray time = line.split(',').first().trimmed(); // side data adds fields and lines
+        if (!time.isEmpty())
+            r.times << time.toDouble() - start;
     }
     QByteArray raw;
     if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"),
@@ -451,6 +456,25 @@ QList<double> pictureCues(const QString &path)
     return times;
 }
 
+// Where a beep does not start on its flash (within one sound frame: 32 ms for AC-3 at 48 kHz), or
+// one has no other.
+QString offBeat(const Reading &r)
+{
+    QList<double> flashes;
+    for (qsizetype k = 0; k < r.flashes.size(); ++k) {
+        if (r.flashes.at(k))
+            flashes << r.times.at(k);
+    }
+    QStringList off;
+    if (r.beeps.size() != flashes.size())
+        off << QStringLiteral("%1 beeps for %2 flashes").arg(r.beeps.size()).arg(flashes.size());
+    for (qsizetype k = 0; k < std::min(flashes.size(), r.beeps.size()); ++k) {
+        if (std::abs(r.beeps.at(k) - flashes.at(k)) > 0.034)
+            off << QStringLiteral("flash %1 s, beep %2 s").arg(flashes.at(k), 0, 'f', 3).arg(r.beeps.at(k), 0, 'f', 3);
+    }
+    return off.join(QStringLiteral("; "));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The table.
 
@@ -530,6 +554,7 @@ std::vector<Cell> cellsFor(Road road)
         {"VOB wrapping, AC-3, three sections", kPsWrap, Road::Mkv, kThree},
         {"TS from 1.4 s, AC-3, three sections", kTsLateAc3, Road::XvidAvi, kThree},
         {"TS from 1.4 s, AC-3, compressed, one section", kTsLateAc3, Road::SizedMkv, kOne},
+        {"MKV from 1.4 s, text burnt, whole", kMkvLateText, Road::XvidAvi, kWhole, Track::Burnt},
         {"AVI, MP2, three sections", kAvi, Road::SmartMp4, kThree},
         {"AVI, MP2, whole", kAvi, Road::XvidAvi, kWhole},
         {"MP4, AAC, compressed, whole", kMp4Zero, Road::SizedMkv, kWhole},
@@ -601,6 +626,18 @@ protected:
         EXPECT_TRUE(item) << cell.name;
         if (!item)
             return c;
+        if (cell.source.subtitles != Subtitles::None) {
+            if (cell.track == Track::Burnt) {
+                // "Embed subtitle(s)" with the source's track ticked.
+                item->setUseExternalSubtitle(false);
+                item->setIndexOfSelectedSubtitle(0);
+                item->setValue(QStringLiteral("isNoSubtitleKey"), false);
+            } else {
+                item->setIsKeepAllSubtitle(true);
+            }
+        }
+        // The streams the conversion list would copy, as it decides when the format is chosen.
+        Extended::isMediaItemLossless(*item, true);
         if (cell.road == Road::XvidAvi) {
             // The source's own size: no bars, which the reading of the numbers would take in.
             item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
@@ -614,16 +651,6 @@ protected:
         }
         for (const Span &s : cell.sections)
             item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
-        if (cell.source.subtitles != Subtitles::None) {
-            if (cell.track == Track::Burnt) {
-                // "Embed subtitle(s)" with the source's track ticked.
-                item->setUseExternalSubtitle(false);
-                item->setIndexOfSelectedSubtitle(0);
-                item->setValue(QStringLiteral("isNoSubtitleKey"), false);
-            } else {
-                item->setIsKeepAllSubtitle(true);
-            }
-        }
         static const char *const extensions[] = {".mp4", ".mkv", ".avi", ".mkv"};
         c.output = out.filePath(QStringLiteral("cell%1").arg(index) + QLatin1String(extensions[int(cell.road)]));
         if (cell.road == Road::SizedMkv) {
@@ -656,19 +683,7 @@ protected:
         // The pictures, each once, in order.
         EXPECT_EQ(r.numbers, keptPictures(cell.sections));
         // Each beep starts on its flash, within one sound frame (32 ms for AC-3 at 48 kHz).
-        QList<double> flashes;
-        for (qsizetype k = 0; k < r.flashes.size(); ++k) {
-            if (r.flashes.at(k))
-                flashes << r.times.at(k);
-        }
-        QStringList offBeat;
-        const qsizetype pairs = std::min(flashes.size(), r.beeps.size());
-        for (qsizetype k = 0; k < pairs; ++k) {
-            if (std::abs(r.beeps.at(k) - flashes.at(k)) > 0.034)
-                offBeat << QStringLiteral("flash %1 s, beep %2 s").arg(flashes.at(k), 0, 'f', 3).arg(r.beeps.at(k), 0, 'f', 3);
-        }
-        EXPECT_EQ(r.beeps.size(), flashes.size());
-        EXPECT_TRUE(offBeat.isEmpty()) << offBeat.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(offBeat(r).toStdString(), std::string());
 
         if (cell.source.subtitles == Subtitles::None)
             return;
@@ -685,7 +700,9 @@ protected:
                     edge = edge || std::abs(t - cue.start) < 1.5 / kRate || std::abs(t - cue.end) < 1.5 / kRate;
                 }
                 if (!edge && inside != r.captioned.at(k))
-                    wrong << QStringLiteral("picture %1 %2").arg(r.numbers.at(k)).arg(QLatin1String(inside ? "bare" : "captioned"));
+                    wrong << QStringLiteral("picture %1 %2")
+                                 .arg(r.numbers.at(k))
+                                 .arg(QLatin1String(inside ? "bare" : "captioned"));
             }
             EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
             return;
@@ -747,8 +764,8 @@ TEST(ConversionMatrixSources, TheReaderReadsEverySourceWhole)
         const Reading r = readOutput(path);
         ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
         EXPECT_EQ(r.numbers, keptPictures({}));
-        EXPECT_EQ(r.beeps.size(), kSeconds);
         EXPECT_EQ(std::count(r.flashes.begin(), r.flashes.end(), true), kSeconds);
+        EXPECT_EQ(offBeat(r).toStdString(), std::string());
     }
 }
 
