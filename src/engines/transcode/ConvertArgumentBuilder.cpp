@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -195,9 +196,10 @@ double seekLeadOf(const IM_MediaItem &item)
 }
 
 // A piece of a source holds exactly the pictures whose times lie in it (its start included, its end
-// not). Its sound runs from the time its first picture is shown to the time the picture after its
-// last would be, so that at every join the picture and sound start together and neither is padded;
-// on the source's frame grid this is within one frame of the piece's own bounds. Without pictures
+// not), a picture's time being its place on the source's frame grid: the first picture's time and one
+// frame for each after it. Its sound runs from the time its first picture is shown to the time the
+// picture after its last would be, so that at every join the picture and sound start together and
+// neither is padded; on the grid this is within one frame of the piece's own bounds. Without pictures
 // the sound takes the piece's bounds. Times are on the file's time line.
 struct PieceSpan
 {
@@ -205,18 +207,46 @@ struct PieceSpan
     double end = 0;
 };
 
+// The grid of a piece's pictures; none without pictures or a known rate.
+struct FrameGrid
+{
+    double first = 0;
+    double rate = 0;
+
+    // The first frame at or after t; a thousandth of a frame absorbs rounding of times on the grid.
+    double frameAtOrAfter(double t) const { return first + std::max(0.0, std::ceil((t - first) * rate - 1e-3)) / rate; }
+};
+
+std::optional<FrameGrid> frameGridOf(const Segment &s)
+{
+    const ZQStreamInfo *video = LosslessDecision::selectedVideoStream(*s.item);
+    const double rate = video ? video->videoSrcInfo.frameRate : 0;
+    if (!video || rate <= 0)
+        return std::nullopt;
+    return FrameGrid {video->startOffset, rate};
+}
+
 PieceSpan soundSpanOf(const Segment &s, bool withPicture)
 {
     const PieceSpan bounds {s.start, s.start + s.length};
-    const ZQStreamInfo *video = withPicture ? LosslessDecision::selectedVideoStream(*s.item) : nullptr;
-    const double rate = video ? video->videoSrcInfo.frameRate : 0;
-    if (!video || rate <= 0)
+    const std::optional<FrameGrid> grid = withPicture ? frameGridOf(s) : std::nullopt;
+    if (!grid)
         return bounds;
-    const double first = video->startOffset;
-    // The first frame at or after t; a thousandth of a frame absorbs rounding of times on the grid.
-    const auto frameAtOrAfter
-        = [&](double t) { return first + std::max(0.0, std::ceil((t - first) * rate - 1e-3)) / rate; };
-    return {frameAtOrAfter(bounds.start), frameAtOrAfter(bounds.end)};
+    return {grid->frameAtOrAfter(bounds.start), grid->frameAtOrAfter(bounds.end)};
+}
+
+// Where the filters cut a piece's picture so that it holds the frames its sound and length count
+// (see soundSpanOf): half a frame before the first frame on the grid at or after each bound. A frame
+// is thus taken or left by its place on the grid, not by its stored stamp, which a container may keep
+// rounded (to whole milliseconds in Matroska) or a little off the grid, and which may then fall on the
+// other side of a bound that lies between it and the frame's time.
+PieceSpan pictureSpanOf(const Segment &s)
+{
+    const std::optional<FrameGrid> grid = frameGridOf(s);
+    if (!grid)
+        return {s.start, s.start + s.length};
+    const double half = 0.5 / grid->rate;
+    return {grid->frameAtOrAfter(s.start) - half, grid->frameAtOrAfter(s.start + s.length) - half};
 }
 
 QString speedPreset(int speed)
@@ -826,9 +856,16 @@ private:
         const double lead = seekLeadOf(*s.item);
         if (lead > 0 && !s.whole) {
             if (const auto *found = SourceSeek::lookUp(m_options.seeks, inputPathOf(*s.item), s.start))
-                return std::clamp(found->seek, 0.0, s.start);
+                return std::clamp(found->seek, 0.0, pictureCutStart(s));
         }
-        return std::max(0.0, s.start - lead);
+        return std::max(0.0, std::min(s.start - lead, pictureCutStart(s)));
+    }
+
+    // Where a piece's picture is cut by its filters (see pictureSpanOf): the input's seek, which drops
+    // what lies before it by stored stamps, must not come after it.
+    double pictureCutStart(const Segment &s) const
+    {
+        return m_hasVideo && !s.whole ? std::min(s.start, pictureSpanOf(s).start) : s.start;
     }
 
     // Where a piece's input is sought to. A piece cut by its filters on its source's clock, or one
@@ -1002,9 +1039,13 @@ private:
         if (s.item->ifoFileInfo() || m_smartCut || m_stereo)
             return {};
         const SourceClock input(m_absoluteTimes ? fileStartOf(*s.item) : -inputSeekOf(s));
-        const PieceSpan span
-            = audio ? soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item)) : PieceSpan {s.start, s.start + s.length};
-        QString range = QStringLiteral("start=") + num(input.toContainer(span.start));
+        const PieceSpan span = audio ? soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item))
+            : s.whole                ? PieceSpan {s.start, s.start + s.length}
+                                     : pictureSpanOf(s);
+        // Counted from the seek, nothing lies before 0: a picture cut half a frame before a seek made
+        // on the piece's start takes from the seek on.
+        const double from = input.toContainer(span.start);
+        QString range = QStringLiteral("start=") + num(m_absoluteTimes ? from : std::max(0.0, from));
         if (!s.whole)
             range += QStringLiteral(":end=") + num(input.toContainer(span.end));
         return audio ? QStringLiteral("atrim=%1,asetpts=PTS-STARTPTS").arg(range)
@@ -1106,8 +1147,10 @@ private:
                     const double seek = inputSeekOf(s);
                     if (seek > 0)
                         m_args << QStringLiteral("-ss") << num(seek);
-                    // A copied sound is cut by the reading: it ends with the picture after the last.
-                    const double end = copiesTrimmedSound() ? soundSpanOf(s, true).end : s.start + s.length;
+                    // A copied sound is cut by the reading: it ends with the picture after the last. The
+                    // reading goes on to where the picture is cut (see pictureSpanOf).
+                    const double end = copiesTrimmedSound() ? soundSpanOf(s, true).end
+                                                            : std::max(s.start + s.length, pictureSpanOf(s).end);
                     m_args << QStringLiteral("-t") << num(cutByFilters ? s.start - seek + s.length + 1.0 : end - seek);
                 }
                 const QString input = inputPathOf(*s.item);
@@ -1665,8 +1708,7 @@ private:
                     graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item))
                             + joinFilters(pictureSlots(*s.item),
                                           joinFilters(pieceCut(s, false), videoFilters(*s.item, true, k)))
-                            + pieceTrim(s, false)
-                            + label;
+                            + pieceTrim(s, false) + label;
                 } else {
                     graph << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=%5")
                                  .arg(w)
