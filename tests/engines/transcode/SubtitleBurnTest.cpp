@@ -714,3 +714,73 @@ TEST_F(SubtitleBurn, BurntCuesSitOverTheirOwnPictures)
         }
     }
 }
+
+namespace {
+
+// A DVD folder with one 3 s NTSC title whose subpicture track shows a white box from 1 s to 2 s.
+QString subtitledDvdFolder()
+{
+    return QString::fromStdString(TestMedia::cached("burn-subtitled-dvd", [](const std::string &tmp) {
+        const QString base = QString::fromStdString(tmp) + QStringLiteral(".base.mpg");
+        const QString muxed = QString::fromStdString(tmp) + QStringLiteral(".mpg");
+        const QString image = QString::fromStdString(tmp) + QStringLiteral(".png");
+        const QString script = QString::fromStdString(tmp) + QStringLiteral(".xml");
+        QImage box(96, 32, QImage::Format_ARGB32);
+        box.fill(Qt::white);
+        bool made
+            = TestMedia::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=30000/1001:duration=3", "-f", "lavfi",
+                                 "-i", "sine=sample_rate=48000:duration=3", "-target", "ntsc-dvd", "-shortest"},
+                                base.toStdString())
+            && box.save(image, "PNG")
+            && writeFile(script,
+                         "<subpictures><stream>\n<spu start=\"00:00:01.00\" end=\"00:00:02.00\" image=\""
+                             + QFile::encodeName(image)
+                             + "\" xoffset=\"300\" yoffset=\"400\"/>\n</stream></subpictures>\n");
+        if (made) {
+            QProcess spumux;
+            spumux.setStandardInputFile(base);
+            spumux.setStandardOutputFile(muxed);
+            spumux.start(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), script});
+            made = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit
+                && spumux.exitCode() == 0;
+        }
+        ::setenv("VIDEO_FORMAT", "NTSC", 1); // dvdauthor's table of contents needs it
+        made = made && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-c", "0", muxed.toStdString()}) == 0
+            && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
+        for (const QString &file : {base, muxed, image, script})
+            QFile::remove(file);
+        return made;
+    }));
+}
+
+} // namespace
+
+// A disc title reaches the worker through a pipe whose subpicture streams show only once their first
+// packet has passed: its chosen subtitle is not burnt in, and the finished row says so, whole or trimmed.
+TEST_F(SubtitleBurn, DiscTitleSaysItsSubtitleIsNotBurntIn)
+{
+    const QString folder = subtitledDvdFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    for (const bool trimmed : {false, true}) {
+        SCOPED_TRACE(trimmed ? "trimmed" : "whole");
+        auto item = itemWithFormat(folder, kMkvFormat);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->programInfo());
+        ASSERT_FALSE(item->programInfo()->subPicStreamInfos.isEmpty());
+        if (trimmed)
+            item->addTrimSection(TrimSection::create(0.5, 2.0));
+        chooseEmbedded(*item, 0);
+        const QString output = out.filePath(trimmed ? QStringLiteral("trimmed.mkv") : QStringLiteral("whole.mkv"));
+        TaskSpy spy;
+        auto task = QelTranscodeKit::createConvertTask(item, output, &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        EXPECT_TRUE(task->resultNote().contains(
+            QStringLiteral("Converted; the subtitle of a disc title cannot be burnt into its picture")))
+            << task->resultNote().toStdString();
+    }
+}
