@@ -47,6 +47,24 @@ QString RowSubtitles::fittedLanguage(const QString &language)
     return language.size() >= 10 ? language.left(8) : language;
 }
 
+QString RowSubtitles::keepAllTip(const IM_MediaItem &item)
+{
+    const MediaInfo &info = item.mediaInfo();
+    bool pictures = false;
+    for (int i = 0; i < info.subtitleStreamCount() && !pictures; ++i)
+        pictures = !subtitleTrackCanExportWithFourCC(info.subtitleStream(i).fourCC);
+    for (int i = 0; i < info.externalSubtitleCount() && !pictures; ++i) {
+        const std::uint32_t fourCC = info.externalSubtitleEntry(i).fourCC;
+        pictures = fourCC != 0 && !subtitleTrackCanExportWithFourCC(fourCC);
+    }
+    if (!pictures)
+        return Localizer::string(
+            QStringLiteral("When choose mp4 or mov, all the subtitles will be saved for internal subtitles."));
+    return Localizer::string(QStringLiteral("When you choose MP4 or MOV, the text subtitles are saved as internal "
+                                            "subtitles. Picture subtitles (DVD, DVB, Blu-ray) are kept in MKV only: "
+                                            "choose one below to print it on video."));
+}
+
 bool RowSubtitles::anyExportable(const MediaInfo &info)
 {
     for (int i = 0; i < info.subtitleStreamCount(); ++i) {

@@ -36,6 +36,9 @@ public:
     static QString languageFromFileName(const QString &path);
     // Languages of 10 characters or more are cut to 8 so that they fit the record's field.
     static QString fittedLanguage(const QString &language);
+    // What the tip beside "Keep all subtitle track(s)" says for the item: picture subtitles (DVD, DVB,
+    // Blu-ray) are kept in MKV only, and the tip says so where the item has any.
+    static QString keepAllTip(const IM_MediaItem &item);
 
     // Sets up the row's subtitles for a new row. Returns the external files to read for their stream
     // information (the files beside the source), which the caller loads and hands to didEndLoad.

@@ -25,8 +25,9 @@ QToolButton *tipButton(const QString &tip, QWidget *parent)
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
-    QObject::connect(button, &QToolButton::clicked, button, [button, tip] {
-        QToolTip::showText(button->mapToGlobal(QPoint(button->width(), 0)), tip, button);
+    // The tip may change with the item shown (see showSubtitles): the click shows the current one.
+    QObject::connect(button, &QToolButton::clicked, button, [button] {
+        QToolTip::showText(button->mapToGlobal(QPoint(button->width(), 0)), button->toolTip(), button);
     });
     return button;
 }
@@ -112,6 +113,9 @@ void SubtitleTrackWindow::showSubtitles(const RowSubtitles &subtitles, const IM_
     m_export->setEnabled(subtitles.exportEnabled());
     m_export->setChecked(exportChecked);
     m_edit->setEnabled(subtitles.editEnabled());
+    const QString keepTip = RowSubtitles::keepAllTip(item);
+    m_keepTip->setToolTip(keepTip);
+    m_keepTip->setAccessibleName(keepTip);
 
     const QList<RowSubtitles::Row> rows = subtitles.rows(item);
     m_table->clearSelection();

@@ -1965,24 +1965,56 @@ private:
 
 } // namespace
 
-bool ConvertArgumentBuilder::keepsSourceSubtitles(const IM_MediaItem &item)
+namespace {
+
+// The container of a conversion that keeps the item's subtitle tracks although the user chose none
+// of them: a format that keeps the source as it is, for a single source with a picture. Null when
+// the conversion keeps no track unasked.
+const ContainerSpec *containerKeepingUnasked(const IM_MediaItem &item)
 {
     const bool chosen = item.value(QStringLiteral("isNoSubtitleKey")).toBool() || item.indexOfSelectedSubtitle() >= 0
         || item.useExternalSubtitle() || item.isKeepAllSubtitle();
     // A disc's subpictures come through a pipe that names its streams late (see decideBurnIn); a
     // joined output is not one source. A trimmed one keeps its tracks, cut like its picture.
     if (chosen || item.ifoFileInfo() || joinsChildren(item) || !item.hasVideo())
-        return false;
+        return nullptr;
     const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
     const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item.formatId()) : nullptr;
     if (!format || !format->isSameAsSource())
-        return false;
-    const ContainerSpec *container = CodecTable::container(effectiveParam(item).FourCC);
+        return nullptr;
+    return CodecTable::container(ConvertArgumentBuilder::effectiveParam(item).FourCC);
+}
+
+} // namespace
+
+bool ConvertArgumentBuilder::keepsSourceSubtitles(const IM_MediaItem &item)
+{
+    const ContainerSpec *container = containerKeepingUnasked(item);
     const ZQProgramInfo *program = item.programInfo();
     if (!container || !program)
         return false;
     return std::any_of(program->subPicStreamInfos.cbegin(), program->subPicStreamInfos.cend(),
                        [container](const ZQStreamInfo &sub) { return carriesSubtitle(*container, sub); });
+}
+
+QString ConvertArgumentBuilder::subtitlesLeftOutNote(const IM_MediaItem &item)
+{
+    const ZQProgramInfo *program = item.programInfo();
+    if (!program || program->subPicStreamInfos.isEmpty() || joinsChildren(item) || !item.hasVideo())
+        return {};
+    const tagEncodeParamEx effective = effectiveParam(item);
+    const ContainerSpec *container
+        = item.isKeepAllSubtitle() ? CodecTable::container(effective.FourCC) : containerKeepingUnasked(item);
+    if (!container || container->isAudioOnly() || effective.VideoDisable)
+        return {};
+    const bool leftOut
+        = std::any_of(program->subPicStreamInfos.cbegin(), program->subPicStreamInfos.cend(),
+                      [container](const ZQStreamInfo &sub) { return !carriesSubtitle(*container, sub); });
+    if (!leftOut)
+        return {};
+    return container->textSubtitleEncoder.isEmpty()
+        ? QStringLiteral("Converted; the subtitle tracks were left out: this format holds none")
+        : QStringLiteral("Converted; the picture subtitles were left out: only MKV keeps them");
 }
 
 bool ConvertArgumentBuilder::copiesPicture(const IM_MediaItem &item)

@@ -92,6 +92,10 @@ public:
     // carry at least one of them.
     // The row shows such tracks as kept; choosing "No Subtitle" drops them.
     static bool keepsSourceSubtitles(const IM_MediaItem &item);
+    // What a conversion of the item leaves out of the subtitle tracks it means to keep (all of them
+    // when the user keeps them all, or those kept unasked, see keepsSourceSubtitles) because its
+    // container cannot hold them, as a note for the finished row; empty when it leaves none out.
+    static QString subtitlesLeftOutNote(const IM_MediaItem &item);
 
     // True when the output's picture is the source's own, copied whole or between a trim's cuts (see
     // SmartCutFeeder): it keeps the source's size whatever the record says. Reads no file.

@@ -193,12 +193,30 @@ QString readSubpictures(const SubtitleCutInput &input, std::shared_ptr<const std
     return {};
 }
 
+// A subpicture placed in a section: the packet and its stretch of the output's time line.
+struct Placed
+{
+    const Subpicture *subpicture = nullptr;
+    double from = 0;
+    double to = 0;
+};
+
 // The packets inside the sections, each moved to the output's time line (one that starts before a
 // section and still shows at its start starts there), as a Matroska document of one stream with
-// the source's codec parameters.
+// the source's codec parameters. A Matroska document without a single block is not read back (its
+// reader wants a cluster before it takes the tracks): where no subpicture falls inside, a second
+// stream, which the worker does not map, carries one blank text cue, and the track stays empty.
 QString writeSubpictures(const AVStream &source, const std::vector<Subpicture> &subpictures,
                          const QList<SubtitleCutInput::Section> &sections, QByteArray *document)
 {
+    std::vector<Placed> placed;
+    for (const auto &section : sections) {
+        for (const Subpicture &s : subpictures) {
+            Placed p {&s};
+            if (section.place(s.start, s.end, &p.from, &p.to))
+                placed.push_back(p);
+        }
+    }
     AVFormatContext *raw = nullptr;
     if (avformat_alloc_output_context2(&raw, nullptr, "matroska", nullptr) < 0 || !raw)
         return QStringLiteral("Cannot write the cut subtitles");
@@ -208,6 +226,15 @@ QString writeSubpictures(const AVStream &source, const std::vector<Subpicture> &
         return QStringLiteral("Cannot write the cut subtitles");
     stream->codecpar->codec_tag = 0;
     stream->time_base = AVRational {1, 1000};
+    AVStream *filler = nullptr;
+    if (placed.empty()) {
+        filler = avformat_new_stream(output.get(), nullptr);
+        if (!filler)
+            return QStringLiteral("Cannot write the cut subtitles");
+        filler->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
+        filler->codecpar->codec_id = AV_CODEC_ID_SUBRIP;
+        filler->time_base = AVRational {1, 1000};
+    }
     AVIOContext *memory = nullptr;
     if (avio_open_dyn_buf(&memory) < 0)
         return QStringLiteral("Out of memory");
@@ -219,24 +246,29 @@ QString writeSubpictures(const AVStream &source, const std::vector<Subpicture> &
         const FFmpeg::PacketPtr packet(av_packet_alloc());
         if (!packet)
             return false;
-        for (const auto &section : sections) {
-            for (const Subpicture &s : subpictures) {
-                double from = 0;
-                double to = 0;
-                if (!section.place(s.start, s.end, &from, &to))
-                    continue;
-                if (av_packet_ref(packet.get(), s.packet.get()) < 0)
-                    return false;
-                packet->stream_index = 0;
-                packet->pts = packet->dts = std::llround(from / unit);
-                packet->duration = std::max<std::int64_t>(1, std::llround(to / unit) - packet->pts);
-                packet->pos = -1;
-                if (av_write_frame(output.get(), packet.get()) < 0) {
-                    av_packet_unref(packet.get());
-                    return false;
-                }
-                av_packet_unref(packet.get());
-            }
+        for (const Placed &p : placed) {
+            if (av_packet_ref(packet.get(), p.subpicture->packet.get()) < 0)
+                return false;
+            packet->stream_index = 0;
+            packet->pts = packet->dts = std::llround(p.from / unit);
+            packet->duration = std::max<std::int64_t>(1, std::llround(p.to / unit) - packet->pts);
+            packet->pos = -1;
+            const bool written = av_write_frame(output.get(), packet.get()) >= 0;
+            av_packet_unref(packet.get());
+            if (!written)
+                return false;
+        }
+        if (filler) {
+            if (av_new_packet(packet.get(), 1) < 0)
+                return false;
+            packet->data[0] = ' ';
+            packet->stream_index = filler->index;
+            packet->pts = packet->dts = 0;
+            packet->duration = 1;
+            const bool written = av_write_frame(output.get(), packet.get()) >= 0;
+            av_packet_unref(packet.get());
+            if (!written)
+                return false;
         }
         return av_write_trailer(output.get()) >= 0;
     };

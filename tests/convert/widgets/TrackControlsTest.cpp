@@ -5,10 +5,13 @@
 #include "EncFormatMgr.h"
 #include "EncodingPopUpButton.h"
 #include "FakeMediaLoader.h"
+#include "FourCC.h"
 #include "LoadSubtitleManager.h"
+#include "Localizer.h"
 #include "MGPullDownButton.h"
 #include "MediaItemTrackControls.h"
 #include "MediaItemViewCtr.h"
+#include "RowSubtitles.h"
 #include "SubtitleTrackWindow.h"
 #include "TrackTestMedia.h"
 #include "tagEncodeParamEx.h"
@@ -25,6 +28,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +200,34 @@ TEST_F(TrackControlsTest, SubtitleWindowRoutesClicksIntoTheItem)
     EXPECT_TRUE(subs->noSubtitleButton()->isChecked());
     EXPECT_EQ(item->indexOfSelectedSubtitle(), -1);
     EXPECT_TRUE(item->isNoSubtitle());
+}
+
+// The tip beside "Keep all subtitle track(s)" promises MP4 and MOV every subtitle only where the
+// source has text ones alone: a source with a picture track (here the clip's first track, told as a
+// DVD's) is told that MKV alone keeps such tracks and how one reaches another format.
+TEST_F(TrackControlsTest, KeepTipTellsWherePictureSubtitlesGo)
+{
+    const QString textTip = Localizer::string(
+        QStringLiteral("When choose mp4 or mov, all the subtitles will be saved for internal subtitles."));
+    const QString pictureTip = QStringLiteral(
+        "When you choose MP4 or MOV, the text subtitles are saved as internal subtitles. Picture subtitles (DVD, "
+        "DVB, Blu-ray) are kept in MKV only: choose one below to print it on video.");
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a picture track" : "with text tracks");
+        controls.reset();
+        makeRow(TrackTestMedia::twoSubtitleClip(), TrackTestMedia::formatWith(QStringLiteral(".mp4"), true));
+        if (picture) {
+            MediaInfo::SubtitleStream stream = item->mediaInfo().subtitleStream(0);
+            stream.fourCC = StringToFourCC(QStringLiteral("DVDS"));
+            ASSERT_TRUE(item->mediaInfo().setSubtitleStream(0, stream));
+        }
+        EXPECT_EQ(RowSubtitles::keepAllTip(*item), picture ? pictureTip : textTip);
+        controls->openSubtitleWindow();
+        SubtitleTrackWindow *subs = controls->subtitleWindow();
+        ASSERT_TRUE(subs);
+        EXPECT_EQ(subs->keepTipButton()->toolTip(), picture ? pictureTip : textTip);
+        EXPECT_EQ(subs->keepTipButton()->accessibleName(), picture ? pictureTip : textTip);
+    }
 }
 
 TEST_F(TrackControlsTest, AddButtonTakesAFileWithItsEncodingAndReadsIt)

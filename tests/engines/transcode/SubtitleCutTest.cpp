@@ -1,5 +1,6 @@
 // A trimmed conversion that keeps the source's subtitle tracks cuts them like the picture: only the
 // cues (or parts of cues) inside the sections, moved to where their section lies in the output.
+#include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
 #include "QelTranscodeKit.h"
 #include "SubtitleCutFeeder.h"
@@ -181,9 +182,9 @@ QString subpictureProgramStream()
         if (!box.save(image, "PNG") || !xml.open(QIODevice::WriteOnly))
             return false;
         QByteArray spus;
-        for (const char *times : {"00:00:00.50\" end=\"00:00:01.00", "00:00:01.60\" end=\"00:00:02.40",
-                                  "00:00:02.80\" end=\"00:00:03.20", "00:00:03.80\" end=\"00:00:04.20",
-                                  "00:00:04.60\" end=\"00:00:05.00"})
+        for (const char *times :
+             {"00:00:00.50\" end=\"00:00:01.00", "00:00:01.60\" end=\"00:00:02.40", "00:00:02.80\" end=\"00:00:03.20",
+              "00:00:03.80\" end=\"00:00:04.20", "00:00:04.60\" end=\"00:00:05.00"})
             spus += QByteArray("<spu start=\"") + times + "\" image=\"" + QFile::encodeName(image)
                 + "\" xoffset=\"16\" yoffset=\"16\"/>\n";
         xml.write("<subpictures><stream>\n" + spus + "</stream></subpictures>\n");
@@ -192,8 +193,8 @@ QString subpictureProgramStream()
         spumux.setStandardInputFile(base);
         spumux.setStandardOutputFile(QString::fromStdString(tmp));
         spumux.start(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), script});
-        const bool made = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit
-            && spumux.exitCode() == 0;
+        const bool made
+            = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit && spumux.exitCode() == 0;
         cleanUp();
         return made;
     }));
@@ -249,6 +250,24 @@ QList<double> subpicturesOf(const QString &path)
             times << fields.at(0).toDouble() + fields.at(1).toDouble() / 1000 - picture;
     }
     return times;
+}
+
+// The codecs of a file's subtitle streams, in order (a transport stream's listed once).
+QStringList subtitleCodecs(const QString &path)
+{
+    const QByteArray listed = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("s"),
+                                             QStringLiteral("-show_entries"), QStringLiteral("stream=index,codec_name"),
+                                             QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    QStringList seen;
+    QStringList codecs;
+    for (const QByteArray &line : listed.split('\n')) {
+        const QString entry = QString::fromUtf8(line.trimmed());
+        if (entry.isEmpty() || seen.contains(entry))
+            continue;
+        seen << entry;
+        codecs << entry.section(QLatin1Char(','), 1);
+    }
+    return codecs;
 }
 
 } // namespace
@@ -381,10 +400,9 @@ TEST(SubtitleCut, PictureSubtitlesAreCutToTheSections)
         int format;
         bool sized;
     };
-    const QList<Case> cases {{"transport stream", 57, false},
-                             {"mkv from 30 s", 57, false},
-                             {"program stream", 57, false},
-                             {"mkv from 30 s", 57, true},
+    const QList<Case> cases {{"transport stream", 57, false}, {"mkv from 30 s", 57, false},
+                             {"program stream", 57, false},   {"mkv from 30 s", 57, true},
+                             {"program stream", 58, false},   {"transport stream", 58, false},
                              {"transport stream", 47, false}};
     // Sections 2.0-3.6 s and 4.4-5.6 s after the first picture: the one shown 1.6-2.4 s starts the
     // output, the one at 2.8 s follows 0.8 s in, the one at 4.6 s 0.2 s after the second section.
@@ -392,7 +410,7 @@ TEST(SubtitleCut, PictureSubtitlesAreCutToTheSections)
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const Case &c = cases.at(index);
         const bool mp4 = c.format == 47;
-        SCOPED_TRACE(c.source + (mp4 ? " to MP4" : " to MKV") + (c.sized ? ", compressed" : ""));
+        SCOPED_TRACE(c.source + " to format " + std::to_string(c.format) + (c.sized ? ", compressed" : ""));
         const QString source = subpictureClip(c.source);
         ASSERT_FALSE(source.isEmpty());
         const QList<double> inSource = subpicturesOf(source);
@@ -409,14 +427,131 @@ TEST(SubtitleCut, PictureSubtitlesAreCutToTheSections)
             EXPECT_TRUE(shown.isEmpty());
             continue;
         }
-        ASSERT_EQ(shown.size(), expected.size()) << "shown at " << QStringList([&] {
-            QStringList t;
-            for (double s : shown)
-                t << QString::number(s);
-            return t;
-        }()).join(QLatin1Char(' ')).toStdString();
+        ASSERT_EQ(shown.size(), expected.size()) << "shown at "
+                                                 << QStringList([&] {
+                                                        QStringList t;
+                                                        for (double s : shown)
+                                                            t << QString::number(s);
+                                                        return t;
+                                                    }())
+                                                        .join(QLatin1Char(' '))
+                                                        .toStdString();
         for (qsizetype i = 0; i < shown.size(); ++i)
             EXPECT_NEAR(shown.at(i), expected.at(i), 0.04) << "subpicture " << i;
+    }
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
+
+// A section where no subpicture shows is a picture and its sound like any other: the trim keeps the
+// track (empty, or as much of it as the other sections hold) and succeeds, whatever the source
+// (DVD subpictures in a program stream or an MKV, DVB pages in a transport stream) and whether it
+// goes to MKV, to HD MKV (encoded) or to an MKV compressed to a size.
+TEST(SubtitleCut, SectionsWithoutSubpicturesConvert)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    // Sections after the first picture: before the first subpicture and in the gaps after the first
+    // two (a DVB page's clearing shows nothing); or one of them with the one at 2.8-3.2 s, which
+    // then reaches the output 0.6 s in.
+    const QList<QPair<double, double>> gaps {{0.04, 0.4}, {1.08, 0.44}, {2.48, 0.28}};
+    const QList<QPair<double, double>> gapAndOne {{0.04, 0.4}, {2.6, 0.8}};
+    struct Case
+    {
+        std::string source;
+        int format;
+        bool sized;
+        QList<QPair<double, double>> sections;
+        double length;
+        QList<double> shown;
+    };
+    const QList<Case> cases {
+        {"program stream", 57, false, gaps, 1.12, {}},       {"program stream", 58, false, gaps, 1.12, {}},
+        {"program stream", 57, true, gaps, 1.12, {}},        {"mkv from 30 s", 57, false, gaps, 1.12, {}},
+        {"mkv from 30 s", 58, false, gaps, 1.12, {}},        {"mkv from 30 s", 57, true, gaps, 1.12, {}},
+        {"transport stream", 57, false, gaps, 1.12, {}},     {"transport stream", 58, false, gaps, 1.12, {}},
+        {"transport stream", 57, true, gaps, 1.12, {}},      {"program stream", 57, false, gapAndOne, 1.2, {0.6}},
+        {"mkv from 30 s", 58, false, gapAndOne, 1.2, {0.6}}, {"transport stream", 57, true, gapAndOne, 1.2, {0.6}},
+    };
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        SCOPED_TRACE(c.source + " to format " + std::to_string(c.format) + (c.sized ? ", compressed" : "") + ", "
+                     + std::to_string(c.sections.size()) + " sections");
+        const QString source = subpictureClip(c.source);
+        ASSERT_FALSE(source.isEmpty());
+        const double picture = firstPicture(source) - formatStart(source);
+        QList<QPair<double, double>> sections;
+        for (const auto &[start, length] : c.sections)
+            sections.append({picture + start, length});
+        const QString output = out.filePath(QStringLiteral("empty%1.mkv").arg(index));
+        ASSERT_NO_FATAL_FAILURE(convertTrimmed(source, c.format, sections, output, c.sized));
+        EXPECT_NEAR(formatDuration(output), c.length, 0.1);
+        // The track is the source's own, and nothing else came along with it.
+        EXPECT_EQ(subtitleCodecs(output), subtitleCodecs(source));
+        const QList<double> shown = subpicturesOf(output);
+        ASSERT_EQ(shown.size(), c.shown.size());
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            EXPECT_NEAR(shown.at(i), c.shown.at(i), 0.04) << "subpicture " << i;
+    }
+    EncFormatMgr::installSharedManagerForTesting(nullptr);
+}
+
+// A track the output was to keep (all of them when the user keeps them all, or those a format that
+// keeps the source as it is keeps unasked) and its container cannot hold is left out with a note the
+// finished row shows: picture subtitles outside MKV, any subtitle in a format that holds none. A
+// track the user dropped, or one the output holds, brings no note.
+TEST(SubtitleCut, TracksTheOutputCannotHoldAreNoted)
+{
+    installCatalogue();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString pictures = QStringLiteral("Converted; the picture subtitles were left out: only MKV keeps them");
+    const QString none = QStringLiteral("Converted; the subtitle tracks were left out: this format holds none");
+    enum class Choice { None, NoSubtitle, KeepAll };
+    struct Case
+    {
+        const char *name;
+        bool pictureSource;
+        int format;
+        Choice choice;
+        bool trimmed;
+        QString note;
+        QStringList kept; // the output's subtitle codecs
+    };
+    const QList<Case> cases {
+        {"DVD subpictures to MP4", true, 47, Choice::None, false, pictures, {}},
+        {"DVD subpictures to MP4, trimmed and kept", true, 47, Choice::KeepAll, true, pictures, {}},
+        {"DVD subpictures to MP4, dropped by the user", true, 47, Choice::NoSubtitle, false, {}, {}},
+        {"DVD subpictures to MKV", true, 57, Choice::None, false, {}, {QStringLiteral("dvd_subtitle")}},
+        {"text to MP4", false, 47, Choice::None, false, {}, {QStringLiteral("mov_text")}},
+        {"text to AVI", false, 61, Choice::None, false, none, {}},
+    };
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case &c = cases.at(index);
+        SCOPED_TRACE(c.name);
+        const QString source = c.pictureSource ? subpictureClip("program stream") : subtitledClip();
+        ASSERT_FALSE(source.isEmpty());
+        auto item = itemWithFormat(source, c.format);
+        ASSERT_TRUE(item);
+        if (c.choice == Choice::KeepAll)
+            item->setIsKeepAllSubtitle(true);
+        else if (c.choice == Choice::NoSubtitle)
+            item->setValue(QStringLiteral("isNoSubtitleKey"), true);
+        if (c.trimmed)
+            item->addTrimSection(TrimSection::create(1.0, 3.0));
+        EXPECT_EQ(ConvertArgumentBuilder::subtitlesLeftOutNote(*item), c.note);
+        TaskSpy spy;
+        const QString output = out.filePath(QStringLiteral("noted%1").arg(index)) + QLatin1Char('.')
+            + QLatin1String(c.format == 47       ? "mp4"
+                                : c.format == 57 ? "mkv"
+                                                 : "avi");
+        const IM_ConvertTaskPtr task = QelTranscodeKit::createConvertTask(item, output, &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        EXPECT_EQ(task->resultNote(), c.note);
+        EXPECT_EQ(subtitleCodecs(output), c.kept);
     }
     EncFormatMgr::installSharedManagerForTesting(nullptr);
 }
