@@ -124,37 +124,6 @@ QString unstampedPicturesProgramStream()
                         6);
 }
 
-// The numbers of a file's frames in presentation order (-1 where a frame shows no number).
-QList<int> frameNumbers(const QString &path)
-{
-    constexpr int w = 16;
-    constexpr int h = 2;
-    QByteArray raw;
-    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"),
-                    QStringLiteral("-vsync"), QStringLiteral("passthrough"), QStringLiteral("-vf"),
-                    QStringLiteral("scale=%1:%2").arg(w).arg(h), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-")},
-                   &raw))
-        return {};
-    const qsizetype frameBytes = w * h * 3 / 2;
-    QList<int> numbers;
-    for (qsizetype at = 0; at + frameBytes <= raw.size(); at += frameBytes) {
-        // Columns away from the middle, where the scaling blends the halves.
-        const auto level = [&](int from) {
-            double sum = 0;
-            for (int y = 0; y < h; ++y) {
-                for (int x = from; x < from + 4; ++x)
-                    sum += std::uint8_t(raw.at(at + y * w + x));
-            }
-            return std::lround((sum / (4 * h) - 16) / 6);
-        };
-        const long low = level(2);
-        const long high = level(10);
-        numbers << (low >= 0 && low < 32 && high >= 0 ? int(high * 32 + low) : -1);
-    }
-    return numbers;
-}
-
 // The hashes of the data of a file's first sound stream's packets, in order.
 QList<QByteArray> soundPacketHashes(const QString &path)
 {
