@@ -1186,6 +1186,12 @@ private:
                 if (input.isEmpty())
                     return fail(m_single ? QStringLiteral("The item has no source file")
                                          : QStringLiteral("A source has no file"));
+                // A program or transport stream need not stamp every picture (a camera stamps only
+                // some of its packets): a copied picture takes the times its reader makes for the
+                // others, as a decoded one does, since a container such as Matroska writes no
+                // packet without one.
+                if (m_copyVideo && seekLeadOf(*s.item) > 0)
+                    m_args << QStringLiteral("-fflags") << QStringLiteral("+genpts");
                 m_args << QStringLiteral("-i") << input;
             }
         }

@@ -157,35 +157,73 @@ QString lateClockClip(const QString &extension)
                          "30"});
 }
 
-// The numbers of a file's frames in presentation order (-1 where a frame shows no number).
-QList<int> frameNumbers(const QString &path)
+// 10 s of a DVD-like clip: 720x480 MPEG-2 at 29.97 fps with stereo AC-3 at 448 kbit/s, in a program
+// stream. Its picture is dark but for a white flash on the first frame of each second, its sound
+// quiet but for a 1 kHz beep of 0.1 s from that frame's time on.
+QString beepingDvdClip()
 {
-    constexpr int w = 16;
-    constexpr int h = 2;
+    return QString::fromStdString(TestMedia::cached("trim-frames-beeps-dvd.mpg", [](const std::string &tmp) {
+        const std::string picture = "color=c=0x303030:s=720x480:r=30000/1001:d=10,"
+                                    "drawbox=c=white:t=fill:enable='lt(mod(n*1001,30000),1001)'";
+        const std::string flashFrom = "ceil(floor(t)*30000/1001)*1001/30000"; // the second's first frame
+        const std::string sound
+            = "aevalsrc='if(between(t-" + flashFrom + ",0,0.1),0.8*sin(2*PI*1000*t),0)':s=48000:d=10";
+        return TestMedia::ffmpeg({"-f",       "lavfi", "-i",        picture,      "-f",   "lavfi", "-i",       sound,
+                                  "-ac",      "2",     "-c:v",      "mpeg2video", "-b:v", "6M",    "-maxrate", "9M",
+                                  "-bufsize", "1835k", "-g",        "15",         "-bf",  "2",     "-c:a",     "ac3",
+                                  "-b:a",     "448k",  "-shortest", "-f",         "vob"},
+                                 tmp);
+    }));
+}
+
+// beepingDvdClip as a reader reads some of its AC-3 frames: stamped off and then on time again, in
+// each way it does (see TestMedia::SoundStampGlitch), each section cut below holding at least two
+// frames stamped late over two frames.
+QString glitchedBeepingDvdClip()
+{
+    const std::string clean = beepingDvdClip().toStdString();
+    return QString::fromStdString(TestMedia::cached("trim-frames-beeps-dvd-glitched.mpg", [&](const std::string &tmp) {
+        constexpr double frame = 0.032;
+        return TestMedia::glitchSoundStamps(clean, tmp,
+                                            {
+                                                {1.2, 2, frame},
+                                                {1.8, 1, frame},
+                                                {2.2, 2, frame},
+                                                {3.6, 2, frame},
+                                                {4.3, 1, -0.02},
+                                                {5.2, 2, frame},
+                                                {6.3, 2, -0.02},
+                                                {7.6, 2, frame},
+                                                {8.3, 1, frame},
+                                                {8.7, 2, frame},
+                                            });
+    }));
+}
+
+// The times of a file's flashes (pictures brighter than mid-grey) on its time line, as frameTimes
+// gives them.
+QList<double> flashTimes(const QString &path)
+{
+    constexpr int side = 8;
     QByteArray raw;
     if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"),
                     QStringLiteral("-vsync"), QStringLiteral("passthrough"), QStringLiteral("-vf"),
-                    QStringLiteral("scale=%1:%2").arg(w).arg(h), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-")},
+                    QStringLiteral("scale=%1:%1").arg(side), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                    QStringLiteral("-pix_fmt"), QStringLiteral("gray"), QStringLiteral("-")},
                    &raw))
         return {};
-    const qsizetype frameBytes = w * h * 3 / 2;
-    QList<int> numbers;
-    for (qsizetype at = 0; at + frameBytes <= raw.size(); at += frameBytes) {
-        // Columns away from the middle, where the scaling blends the halves.
-        const auto level = [&](int from) {
-            double sum = 0;
-            for (int y = 0; y < h; ++y) {
-                for (int x = from; x < from + 4; ++x)
-                    sum += std::uint8_t(raw.at(at + y * w + x));
-            }
-            return std::lround((sum / (4 * h) - 16) / 6);
-        };
-        const long low = level(2);
-        const long high = level(10);
-        numbers << (low >= 0 && low < 32 && high >= 0 ? int(high * 32 + low) : -1);
+    const QList<double> times = frameTimes(path);
+    if (times.size() != raw.size() / (side * side))
+        return {};
+    QList<double> flashes;
+    for (qsizetype k = 0; k < times.size(); ++k) {
+        double sum = 0;
+        for (int i = 0; i < side * side; ++i)
+            sum += std::uint8_t(raw.at(k * side * side + i));
+        if (sum / (side * side) > 128)
+            flashes << times.at(k);
     }
-    return numbers;
+    return flashes;
 }
 
 // The hashes of the data of a file's first sound stream's packets, in order.
@@ -683,6 +721,54 @@ TEST_F(TrimFrames, PicturesWithoutTheirOwnTimestampKeepTheirPlace)
                                       {"MP4 compressed to a size, one section", 47, true, one},
                                   },
                                   QStringLiteral("unstamped"), QSize(320, 240));
+}
+
+// A DVD-like program stream whose reader stamps some AC-3 frames off and then on time again, however
+// the jitter is spread (a frame late and the next with the same stamp; two late, the third with the
+// second's stamp; a little early): no stamp that comes back is taken for a gap, so no frame is lost
+// and no later sound moves. Trimmed to the default "MP4" and to "MKV" (the picture encoded, the
+// sound copied), in one section and in three, each beep is heard within an AC-3 frame of its flash
+// over the whole output.
+TEST_F(TrimFrames, SoundStampsThatJitterAndComeBackMoveNoSound)
+{
+    const QString source = glitchedBeepingDvdClip();
+    const QList<Span> one {{0.5, 9.5}};
+    const QList<Span> three {{0.5, 2.6}, {3.3, 6.7}, {7.3, 9.8}};
+    struct Case
+    {
+        const char *name;
+        int format;
+        const char *extension;
+        QList<Span> sections;
+        int flashes;
+    };
+    const QList<Case> cases {
+        {"MP4, one section", 47, ".mp4", one, 9},
+        {"MP4, three sections", 47, ".mp4", three, 7},
+        {"MKV, one section", 57, ".mkv", one, 9},
+        {"MKV, three sections", 57, ".mkv", three, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(source, c.format);
+        ASSERT_TRUE(item);
+        for (const Span &s : c.sections)
+            item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+        bool soundCopied = false;
+        const QString output = convert(
+            item,
+            QStringLiteral("glitched-") + QString::fromLatin1(c.name).replace(QLatin1String(", "), QLatin1String("-"))
+                + QLatin1String(c.extension),
+            &soundCopied);
+        ASSERT_FALSE(output.isEmpty());
+        EXPECT_TRUE(soundCopied);
+        const QList<double> flashes = flashTimes(output);
+        const QList<double> beeps = soundBurstTimes(output);
+        ASSERT_EQ(flashes.size(), c.flashes);
+        ASSERT_EQ(beeps.size(), flashes.size());
+        for (qsizetype k = 0; k < flashes.size(); ++k)
+            EXPECT_NEAR(beeps.at(k), flashes.at(k), 0.032) << "flash " << k;
+    }
 }
 
 // A file cut short still states its full length (Matroska keeps it in its header): a section past
