@@ -9,6 +9,7 @@
 // what its sections keep: the pictures by number, each beep against its flash, each cue (read from
 // the kept track, or seen in the pictures it was burnt into), and the row's words.
 #include "EncFormatMgr.h"
+#include "FFmpegConvertTask.h"
 #include "IM_ConvertTaskManager.h"
 #include "IM_MediaItemExtended.h"
 #include "QelTranscodeKit.h"
@@ -65,7 +66,7 @@ struct Cue
 };
 
 // The cues, on the content's time line (from its first picture).
-const QList<Cue> kCues {{0.2, 0.9, "MMMM 1"}, {1.5, 2.3, "MMMM 2"}, {3.1, 3.8, "MMMM 3"}};
+const QList<Cue> kCues {{0.2, 0.9, "MMMM WWWW 1"}, {1.5, 2.3, "MMMM WWWW 2"}, {3.1, 3.8, "MMMM WWWW 3"}};
 
 enum class Box { Mp4, Mkv, Ts, Ps, Avi };
 // Where the container's clock starts: at zero, 1.4 s or 30 s in, or 1.5 s before the 33-bit clock of
@@ -82,6 +83,9 @@ struct Source
     Clock clock;
     Sound sound;
     Subtitles subtitles = Subtitles::None;
+    // A program stream's pictures small enough that several start in one packet, which stamps only
+    // the first of them (else noise in the colour makes each picture start a stamped packet).
+    bool unstampedPictures = false;
 };
 
 std::string boxName(Box box)
@@ -165,22 +169,23 @@ std::string subtitlesName(Subtitles subtitles)
 
 std::string sourceName(const Source &s)
 {
-    return "matrix-" + clockOffset(s.clock) + "-" + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + "."
-        + boxName(s.box);
+    return "matrix-" + clockOffset(s.clock) + "-" + soundName(s.sound) + "-" + subtitlesName(s.subtitles)
+        + (s.unstampedPictures ? "-unstamped." : ".") + boxName(s.box);
 }
 
 // The numbered picture: its number in the upper rows (the left half at grey 16 + 6 (n mod 32), the
 // right half at 16 + 6 floor(n / 32): levels far enough apart to survive lossy encodings), the flash
-// band white on each whole second's picture, black below.
-Args picture()
+// band white on each whole second's picture, black below; with `noise`, noise in its colour, which
+// leaves the levels alone.
+Args picture(bool noise)
 {
     const std::string numbered = "16+6*if(lt(X,W/2),mod(N,32),floor(N/32))";
     const std::string flash = "if(eq(mod(N," + std::to_string(int(kRate)) + "),0),235,16)";
     return {"-f", "lavfi", "-i",
-            "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight)
-                + ":r=25:d=" + std::to_string(kSeconds) + ",format=yuv420p,geq=lum='if(lt(Y,"
-                + std::to_string(kNumberRows) + ")," + numbered + ",if(between(Y," + std::to_string(kFlashTop) + ","
-                + std::to_string(kFlashBottom - 1) + ")," + flash + ",16))':cb=128:cr=128"};
+            "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=25:d="
+                + std::to_string(kSeconds) + ",format=yuv420p,geq=lum='if(lt(Y," + std::to_string(kNumberRows) + "),"
+                + numbered + ",if(between(Y," + std::to_string(kFlashTop) + "," + std::to_string(kFlashBottom - 1)
+                + ")," + flash + ",16))':cb=128:cr=128" + (noise ? ",noise=c1s=40:c2s=40:c1f=t:c2f=t" : "")};
 }
 
 // A 1 kHz beep of 0.1 s at each whole second, silence between (10 ms blocks: the beeps start on time).
@@ -281,8 +286,8 @@ QString sourceFile(const Source &s)
             // Subpictures go into a program stream; its streams then move to the container asked for.
             const std::string base = tmp + ".base.vob";
             const std::string withPictures = tmp + ".spu.vob";
-            bool made = TestMedia::ffmpeg(picture() + beeps() + both + pictureCoding(Box::Ps) + soundCoding(s.sound)
-                                              + Args {"-f", "vob"},
+            bool made = TestMedia::ffmpeg(picture(!s.unstampedPictures) + beeps() + both + pictureCoding(Box::Ps)
+                                              + soundCoding(s.sound) + Args {"-f", "vob"},
                                           base)
                 && dvdSubpictures(base, withPictures);
             const Args subtitleCoding
@@ -296,7 +301,7 @@ QString sourceFile(const Source &s)
             std::remove(withPictures.c_str());
             return made;
         }
-        Args inputs = picture() + beeps();
+        Args inputs = picture(s.box == Box::Ps && !s.unstampedPictures) + beeps();
         Args streams = both;
         const std::string srt = tmp + ".srt";
         if (s.subtitles == Subtitles::Text) {
@@ -384,8 +389,9 @@ Reading readOutput(const QString &path)
         int lit = 0;
         for (int y = kSubtitleTop + 2; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                lit += pixel(x, y) > 150 ? 1 : 0;
-        r.captioned << (lit >= 12);
+                lit += pixel(x, y) > 90 ? 1 : 0;
+        // A small picture's text is a few pixels high, its strokes blended with their outline.
+        r.captioned << (lit >= 20);
     }
     if (r.numbers.size() != r.times.size())
         r.problem = QStringLiteral("%1 pictures decode, %2 have times").arg(r.numbers.size()).arg(r.times.size());
@@ -518,7 +524,7 @@ const Source kPsDvd {Box::Ps, Clock::Zero, Sound::Ac3Glitches, Subtitles::DvdPic
 const Source kPsLate30Dvd {Box::Ps, Clock::Late30, Sound::Mp2, Subtitles::DvdPictures};
 const Source kMkvDvd {Box::Mkv, Clock::Late, Sound::Ac3, Subtitles::DvdPictures};
 const Source kTsWrapDvb {Box::Ts, Clock::Wrapping, Sound::Mp2, Subtitles::DvbPictures};
-const Source kPsLateMp2 {Box::Ps, Clock::Late, Sound::Mp2};
+const Source kPsLateMp2 {Box::Ps, Clock::Late, Sound::Mp2, Subtitles::None, true};
 const Source kPsWrap {Box::Ps, Clock::Wrapping, Sound::Ac3};
 const Source kTsLateAc3 {Box::Ts, Clock::Late, Sound::Ac3};
 const Source kAvi {Box::Avi, Clock::Zero, Sound::Mp2};
@@ -636,7 +642,9 @@ protected:
                 item->setIsKeepAllSubtitle(true);
             }
         }
-        // The streams the conversion list would copy, as it decides when the format is chosen.
+        for (const Span &s : cell.sections)
+            item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+        // The streams the conversion list would copy, as it decides once the row is trimmed.
         Extended::isMediaItemLossless(*item, true);
         if (cell.road == Road::XvidAvi) {
             // The source's own size: no bars, which the reading of the numbers would take in.
@@ -649,14 +657,12 @@ protected:
             item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
             item->encodeParam()->VideoParam.VideoBitrate = 2000000;
         }
-        for (const Span &s : cell.sections)
-            item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
         static const char *const extensions[] = {".mp4", ".mkv", ".avi", ".mkv"};
         c.output = out.filePath(QStringLiteral("cell%1").arg(index) + QLatin1String(extensions[int(cell.road)]));
         if (cell.road == Road::SizedMkv) {
-            // About 1.2 Mbit/s: the numbers stay readable.
+            // About 3 Mbit/s: the numbers stay readable beside a noisy colour.
             const double seconds = cell.sections.isEmpty() ? kSeconds : item->trimLength();
-            c.task = TargetSizeConvertTask::create(item, c.output, qint64(seconds * 150000));
+            c.task = TargetSizeConvertTask::create(item, c.output, qint64(seconds * 400000));
         } else {
             c.task = QelTranscodeKit::createConvertTask(item, c.output, nullptr);
         }
@@ -668,6 +674,9 @@ protected:
     {
         const Cell &cell = c.cell;
         SCOPED_TRACE(cell.name);
+        // What the worker was asked to do, for a failure's reader.
+        const auto *worker = dynamic_cast<const FFmpegConvertTask *>(c.task.get());
+        SCOPED_TRACE(worker ? worker->job().arguments.join(QLatin1Char(' ')).toStdString() : std::string());
         const IM_ConvertTask &task = *c.task;
         // The row's words.
         if (cell.words) {
