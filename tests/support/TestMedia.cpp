@@ -1,7 +1,9 @@
 #include "TestMedia.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -208,7 +210,165 @@ bool makeCamcorderClip(const std::string &out)
                   out);
 }
 
+// A program stream read whole, and the packets (PES) in it: where each starts, its stream's id and
+// its length after the length field.
+struct Pes
+{
+    std::size_t at = 0;
+    std::uint8_t id = 0;
+    std::size_t length = 0;
+};
+
+std::uint8_t byteAt(const std::string &data, std::size_t at)
+{
+    return std::uint8_t(data[at]);
+}
+
+std::vector<Pes> pesPackets(const std::string &data)
+{
+    std::vector<Pes> found;
+    std::size_t i = 0;
+    while (i + 6 <= data.size()) {
+        if (byteAt(data, i) != 0 || byteAt(data, i + 1) != 0 || byteAt(data, i + 2) != 1) {
+            ++i;
+            continue;
+        }
+        const std::uint8_t id = byteAt(data, i + 3);
+        if (id == 0xB9) // the end code
+            break;
+        if (id == 0xBA) { // an MPEG-2 pack header and its stuffing
+            if (i + 14 > data.size())
+                break;
+            i += 14 + (byteAt(data, i + 13) & 7);
+            continue;
+        }
+        if (id < 0xBB) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = (std::size_t(byteAt(data, i + 4)) << 8) | byteAt(data, i + 5);
+        if (i + 6 + length > data.size())
+            break;
+        found.push_back({i, id, length});
+        i += 6 + length;
+    }
+    return found;
+}
+
+// An MPEG-2 packet header whose stamps start 9 bytes in.
+bool stamped(const std::string &data, const Pes &p)
+{
+    return p.length >= 8 && (byteAt(data, p.at + 6) & 0xC0) == 0x80 && (byteAt(data, p.at + 7) & 0x80);
+}
+
+std::int64_t readStamp(const std::string &data, std::size_t at)
+{
+    const auto b = [&](std::size_t k) { return std::int64_t(byteAt(data, at + k)); };
+    return ((b(0) >> 1) & 7) << 30 | b(1) << 22 | (b(2) >> 1) << 15 | b(3) << 7 | b(4) >> 1;
+}
+
+void writeStamp(std::string &data, std::size_t at, std::int64_t stamp)
+{
+    stamp &= (std::int64_t(1) << 33) - 1;
+    data[at] = char((byteAt(data, at) & 0xF1) | ((stamp >> 29) & 0x0E));
+    data[at + 1] = char(stamp >> 22);
+    data[at + 2] = char(((stamp >> 14) & 0xFE) | 1);
+    data[at + 3] = char(stamp >> 7);
+    data[at + 4] = char(((stamp << 1) & 0xFE) | 1);
+}
+
+bool readWhole(const std::string &path, std::string &data)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    data = s.str();
+    return !data.empty();
+}
+
+bool writeWhole(const std::string &path, const std::string &data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), std::streamsize(data.size()));
+    out.close();
+    return bool(out);
+}
+
 } // namespace
+
+bool glitchSoundStamps(const std::string &source, const std::string &out, const std::vector<SoundStampGlitch> &glitches)
+{
+    std::string data;
+    if (!readWhole(source, data))
+        return false;
+    // The stamped AC-3 packets: where the stamp lies, the stamp, how many frames start in the packet.
+    struct Sound
+    {
+        std::size_t stampAt;
+        std::int64_t stamp;
+        int frames;
+    };
+    std::vector<Sound> sounds;
+    for (const Pes &p : pesPackets(data)) {
+        if (p.id != 0xBD || !stamped(data, p))
+            continue;
+        const std::size_t payload = p.at + 9 + byteAt(data, p.at + 8);
+        if (payload + 4 <= p.at + 6 + p.length && (byteAt(data, payload) & 0xF8) == 0x80)
+            sounds.push_back({p.at + 9, readStamp(data, p.at + 9), byteAt(data, payload + 1)});
+    }
+    if (sounds.empty())
+        return false;
+    for (const SoundStampGlitch &g : glitches) {
+        const std::int64_t from = sounds.front().stamp + std::llround(g.at * 90000);
+        const std::int64_t shift = std::llround(g.shift * 90000);
+        // The packets from `first` on whose frames add up to the glitch's (0: none do), a stamped
+        // packet after them keeping its stamp.
+        const auto run = [&](std::size_t first) -> std::size_t {
+            int frames = 0;
+            for (std::size_t j = first; j + 1 < sounds.size() && frames < g.frames; ++j) {
+                frames += sounds[j].frames;
+                if (frames == g.frames)
+                    return j + 1 - first;
+            }
+            return 0;
+        };
+        std::size_t k = 0;
+        while (k < sounds.size() && (sounds[k].stamp < from || run(k) == 0))
+            ++k;
+        if (k == sounds.size())
+            return false;
+        const std::size_t packets = run(k);
+        for (std::size_t j = k; j < k + packets; ++j)
+            writeStamp(data, sounds[j].stampAt, sounds[j].stamp + shift);
+    }
+    return writeWhole(out, data);
+}
+
+bool unstampPictures(const std::string &source, const std::string &out, int every)
+{
+    std::string data;
+    if (every < 1 || !readWhole(source, data))
+        return false;
+    int seen = 0;
+    int taken = 0;
+    for (const Pes &p : pesPackets(data)) {
+        if (p.id < 0xE0 || p.id > 0xEF || !stamped(data, p) || ++seen % every != 0)
+            continue;
+        // The stamps go, the header's other fields move up, and stuffing fills its end.
+        const std::uint8_t flags = byteAt(data, p.at + 7);
+        const std::size_t stamps = (flags & 0x40) ? 10 : 5;
+        const std::size_t headerData = byteAt(data, p.at + 8);
+        if (headerData < stamps)
+            return false;
+        const std::size_t from = p.at + 9;
+        data.replace(from, headerData, data.substr(from + stamps, headerData - stamps) + std::string(stamps, '\xff'));
+        data[p.at + 7] = char(flags & 0x3F);
+        ++taken;
+    }
+    return taken > 0 && writeWhole(out, data);
+}
 
 int numberedFrame(double leftLuma, double rightLuma)
 {

@@ -70,4 +70,30 @@ std::string cachedFfmpeg(const std::string &name, const std::vector<std::string>
 // Runs ffmpegCommand(args, logLevel) (args name the output, "-" for standard output), capturing.
 Captured ffmpegCapturing(const std::vector<std::string> &args, const std::string &logLevel = "error");
 
+// Rewrites of an MPEG program stream as ffmpeg's "vob" muxer writes it (MPEG-2 packs), to make the
+// stamps a camera or a disc gets wrong. Each copies `source` to `out` byte for byte but for the
+// stamps it changes (nothing moves: a stamp taken away leaves stuffing in its place); false when the
+// source cannot be read, `out` cannot be written, or the source holds no place for a change asked for.
+//
+// A stamping glitch of the sound: `frames` AC-3 frames in a row have their stamps moved by `shift`
+// seconds, the frame after them keeping its own. A reader then stamps those frames off by that much
+// and the next one on time again: one frame moved by one frame's time (0.032 s) reads "one frame
+// late, then the same stamp again"; two frames "one frame late, one normal step, then the same stamp
+// again"; a shift of less than a frame the other way reads as an early frame and a longer step back.
+// The frames are those of the first stamped packets, from the first one stamped at or after `at`
+// seconds from the sound's first stamp, whose frames add up to `frames` (a packet's stamp is its
+// first frame's, and the frames after it in the packet follow it): at 448 kbit/s nearly every packet
+// starts one frame, at lower rates most start two or more.
+struct SoundStampGlitch
+{
+    double at = 0;
+    int frames = 1;
+    double shift = 0;
+};
+bool glitchSoundStamps(const std::string &source, const std::string &out,
+                       const std::vector<SoundStampGlitch> &glitches);
+// Takes the stamps (presentation and decoding times) off every `every`-th stamped picture packet
+// (from the `every`-th on: the first picture keeps its own), as some cameras write their pictures.
+bool unstampPictures(const std::string &source, const std::string &out, int every);
+
 } // namespace TestMedia

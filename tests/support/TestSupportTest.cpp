@@ -13,10 +13,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +50,21 @@ Reply fetch(const QUrl &url, const QByteArray &range = {}, int timeoutMs = 5000)
     return r;
 }
 
+// The stamps of a stream's packets as ffprobe reads them, in the stream's ticks (-1: none).
+std::vector<long long> packetStamps(const std::string &path, const std::string &stream)
+{
+    const TestMedia::Captured probed = TestMedia::runCapturing(
+        {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", "packet=pts", "-of", "csv=p=0", path});
+    std::vector<long long> stamps;
+    std::istringstream lines(probed.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty())
+            continue;
+        stamps.push_back(line.rfind("N/A", 0) == 0 ? -1 : std::stoll(line));
+    }
+    return stamps;
+}
+
 } // namespace
 
 TEST(TempHome, EveryStandardFolderLiesUnderTheTemporaryHome)
@@ -75,6 +93,70 @@ TEST(TestMedia, GeneratesPlayableFilesOnce)
     EXPECT_EQ(TestMedia::run({"ffprobe", "-v", "error", "-select_streams", "s:0", "-show_entries", "stream=index",
                               TestMedia::path(TestMedia::Kind::MkvTwoAudioSrt)}),
               0);
+}
+
+// Each glitch moves the stamps of its own frames of a program stream's AC-3 and nothing else, as a
+// reader reads them: that many frames in a row, from the time asked on, by the shift asked.
+TEST(TestMedia, SoundStampGlitchesMoveTheStampsOfTheirFramesAlone)
+{
+    const std::string clean
+        = TestMedia::cachedFfmpeg("ac3_448k.vob",
+                                  {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
+                                   "sine=frequency=1000:sample_rate=48000:duration=3", "-ac", "2", "-c:v", "mpeg2video",
+                                   "-c:a", "ac3", "-b:a", "448k", "-shortest", "-f", "vob"});
+    const std::vector<long long> before = packetStamps(clean, "a:0");
+    ASSERT_GT(before.size(), 80u);
+    const std::string glitched = TempHome::path() + "/glitched.vob";
+    const std::vector<TestMedia::SoundStampGlitch> glitches {
+        {1.0, 1, 0.032},
+        {1.0, 2, 0.032},
+        {1.0, 3, 0.032},
+        {1.5, 1, -0.02},
+    };
+    for (const TestMedia::SoundStampGlitch &g : glitches) {
+        SCOPED_TRACE(std::to_string(g.frames) + " frames by " + std::to_string(g.shift));
+        ASSERT_TRUE(TestMedia::glitchSoundStamps(clean, glitched, {g}));
+        EXPECT_EQ(std::filesystem::file_size(glitched), std::filesystem::file_size(clean));
+        const std::vector<long long> after = packetStamps(glitched, "a:0");
+        ASSERT_EQ(after.size(), before.size());
+        std::vector<std::size_t> moved;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i] != before[i]) {
+                moved.push_back(i);
+                EXPECT_EQ(after[i] - before[i], std::llround(g.shift * 90000)) << "packet " << i;
+            }
+        }
+        ASSERT_EQ(moved.size(), std::size_t(g.frames));
+        EXPECT_EQ(moved.back() - moved.front() + 1, std::size_t(g.frames));
+        EXPECT_GE(before[moved.front()] - before.front(), std::llround(g.at * 90000));
+        EXPECT_LT(before[moved.front()] - before.front(), std::llround((g.at + 0.2) * 90000));
+    }
+    // No place for it: nothing is written.
+    std::filesystem::remove(glitched);
+    EXPECT_FALSE(TestMedia::glitchSoundStamps(clean, glitched, {{10.0, 1, 0.032}}));
+    EXPECT_FALSE(std::filesystem::exists(glitched));
+}
+
+// Every other picture packet of a camera's program stream loses its stamps, the file keeping its size
+// and every picture.
+TEST(TestMedia, UnstampedPicturesLoseTheirStampsAlone)
+{
+    const std::string camera = TestMedia::path(TestMedia::Kind::CamcorderMpeg2Ps);
+    const std::string unstamped = TempHome::path() + "/unstamped.mpg";
+    ASSERT_TRUE(TestMedia::unstampPictures(camera, unstamped, 2));
+    EXPECT_EQ(std::filesystem::file_size(unstamped), std::filesystem::file_size(camera));
+    const std::vector<long long> before = packetStamps(camera, "v:0");
+    const std::vector<long long> after = packetStamps(unstamped, "v:0");
+    ASSERT_EQ(after.size(), before.size());
+    const auto missing
+        = [](const std::vector<long long> &stamps) { return std::count(stamps.cbegin(), stamps.cend(), -1); };
+    EXPECT_GE(missing(after), missing(before) + 10);
+    const auto frames = [](const std::string &path) {
+        return TestMedia::runCapturing({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                        "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path})
+            .out;
+    };
+    EXPECT_EQ(frames(unstamped), frames(camera));
 }
 
 TEST(LoopbackHttpServer, ServesWholeAndPartialContent)

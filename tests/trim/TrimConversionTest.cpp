@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,22 +149,15 @@ TEST_F(TrimConversion, CancelLeavesTheRowAsItWas)
 
 namespace {
 
-struct CamcorderClip
-{
-    const char *name;
-    TestMedia::Kind kind;
-};
-
-void PrintTo(const CamcorderClip &clip, std::ostream *out)
-{
-    *out << clip.name;
-}
-
-// The trim window with the real preview on a camcorder's clip, whose frames show their numbers.
-class TrimCamcorderClip : public TrimConversion, public ::testing::WithParamInterface<CamcorderClip>
+// The trim window with the real preview on a clip whose frames show their numbers (see
+// TestMedia::numberedFrame), lasting `frame` seconds each.
+class TrimWithPreview : public TrimConversion
 {
 protected:
-    static constexpr double kFrame = 1001.0 / 30000.0;
+    explicit TrimWithPreview(double frame)
+        : kFrame(frame)
+    {
+    }
 
     void SetUp() override
     {
@@ -177,7 +171,6 @@ protected:
         ASSERT_FALSE(item->programInfo()->videoStreamInfos.isEmpty());
         firstFrame = item->programInfo()->videoStreamInfos.first().startOffset;
     }
-    QString sourceFile() override { return QString::fromStdString(TestMedia::path(GetParam().kind)); }
 
     // The first frame at or after a time of the item (what a trim section starting there begins with).
     int frameFrom(double t) const { return std::max(0, int(std::ceil((t - firstFrame) / kFrame - 1e-6))); }
@@ -261,13 +254,16 @@ protected:
         });
     }
 
-    // Converts the one row to an MPEG-2 file of a high rate and returns its path (empty on failure).
-    QString convertToOneFile()
+    // Converts the one row to a format (by default MP4, at a high rate) and returns its path (empty on
+    // failure).
+    QString convertToOneFile(int format = 47, bool highRate = true)
     {
         const IM_MediaItemPtr item = list->getMediaNodeArray().first()->mediaItem();
-        list->formatSelectorDidSelectItem(47);
-        item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
-        item->encodeParam()->VideoParam.VideoBitrate = 8000000;
+        list->formatSelectorDidSelectItem(format);
+        if (highRate) {
+            item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
+            item->encodeParam()->VideoParam.VideoBitrate = 8000000;
+        }
         list->startConverterAll();
         if (!waitFor([&] { return !list->isConvertAllRuning() && !list->isHasTask(); }, 120000))
             return {};
@@ -275,7 +271,30 @@ protected:
         return files.size() == 1 ? QDir(out.path()).filePath(files.first()) : QString();
     }
 
+    const double kFrame;
     double firstFrame = 0;
+};
+
+struct CamcorderClip
+{
+    const char *name;
+    TestMedia::Kind kind;
+};
+
+void PrintTo(const CamcorderClip &clip, std::ostream *out)
+{
+    *out << clip.name;
+}
+
+// On a camcorder's clip.
+class TrimCamcorderClip : public TrimWithPreview, public ::testing::WithParamInterface<CamcorderClip>
+{
+protected:
+    TrimCamcorderClip()
+        : TrimWithPreview(1001.0 / 30000.0)
+    {
+    }
+    QString sourceFile() override { return QString::fromStdString(TestMedia::path(GetParam().kind)); }
 };
 
 } // namespace
@@ -446,3 +465,117 @@ INSTANTIATE_TEST_SUITE_P(Camcorder, TrimCamcorderClip,
                          [](const ::testing::TestParamInfo<CamcorderClip> &info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// A clip cut out of a longer recording keeps its clock: 4 s of H.264 at 25 fps with AAC, its clock
+// 30 s in, in an MP4 (with a text track, which runs from 0 on the movie's clock) or a Matroska file;
+// both state their duration on their own clock, 34 s. Converted to MP4 (the smart cut) or MKV.
+struct LateClockCase
+{
+    const char *name;
+    const char *extension;
+    int format;
+};
+
+void PrintTo(const LateClockCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TrimLateClock : public TrimWithPreview, public ::testing::WithParamInterface<LateClockCase>
+{
+protected:
+    TrimLateClock()
+        : TrimWithPreview(0.04)
+    {
+    }
+    QString sourceFile() override
+    {
+        const std::string extension = GetParam().extension;
+        const std::string cues = TestMedia::cached("late_clock_cues.srt", [](const std::string &tmp) {
+            QFile file(QString::fromStdString(tmp));
+            return file.open(QIODevice::WriteOnly) && file.write("1\n00:00:01,000 --> 00:00:02,000\nCUE\n\n") > 0;
+        });
+        const std::string picture = "color=c=gray:s=320x240:r=25:d=4,format=yuv420p,"
+                                    "geq=lum='16+6*if(lt(X,W/2),mod(N,32),floor(N/32))':cb=128:cr=128";
+        return QString::fromStdString(TestMedia::cachedFfmpeg("late_clock" + extension,
+                                                              {"-f",
+                                                               "lavfi",
+                                                               "-i",
+                                                               picture,
+                                                               "-f",
+                                                               "lavfi",
+                                                               "-i",
+                                                               "sine=frequency=440:sample_rate=48000:duration=4",
+                                                               "-i",
+                                                               cues,
+                                                               "-map",
+                                                               "0",
+                                                               "-map",
+                                                               "1",
+                                                               "-map",
+                                                               "2",
+                                                               "-c:v",
+                                                               "libx264",
+                                                               "-preset",
+                                                               "ultrafast",
+                                                               "-g",
+                                                               "25",
+                                                               "-qp",
+                                                               "10",
+                                                               "-c:a",
+                                                               "aac",
+                                                               "-c:s",
+                                                               extension == ".mp4" ? "mov_text" : "srt",
+                                                               "-output_ts_offset",
+                                                               "30"}));
+    }
+};
+
+} // namespace
+
+// As a person: the window's timeline is as long as the clip; typed times show the frames they name
+// on the clip's own time line; cut at two of them, the middle kept and saved, the conversion holds
+// exactly the frames from the one shown at the first cut to the one before the frame shown at the
+// second. The MP4 was laid on its clock (34 s, frame 0 at 30 s) while it was cut on its own time line.
+TEST_P(TrimLateClock, TheWindowShowsAndCutsTheClipsOwnTimeLine)
+{
+    const IM_MediaItemPtr item = list->getMediaNodeArray().first()->mediaItem();
+    EXPECT_NEAR(item->length(), 4.0, 0.1);
+    QList<int> cutFrames;
+    editRowSavingOrLeaving([&](TrimWindowController &window) {
+        pausePreview(window);
+        TimelineViewController &timeline = *window.timelineViewCtrl();
+        EXPECT_NEAR(double(timeline.timelineObj().timelineLength()), 4000, 100);
+        for (const char *seconds : {"01", "03"}) {
+            SCOPED_TRACE(seconds);
+            typeTime(window, QString::fromLatin1(seconds), QStringLiteral("00"));
+            const int frame = frameFrom(QString::fromLatin1(seconds).toDouble());
+            ASSERT_TRUE(settlesOn(window, frame, QStringLiteral("00:00:%1:00").arg(QString::fromLatin1(seconds))));
+            cutFrames.append(shownFrame(window));
+            window.splitClick();
+        }
+        ASSERT_EQ(timeline.allClipViews().size(), 3);
+        for (int segment : {2, 0}) {
+            timeline.setFocusView(*timeline.allClipViews().at(segment));
+            window.deleteClick();
+        }
+        window.mergeCheckButton()->setState(1);
+        window.OKClick();
+    });
+    ASSERT_EQ(cutFrames, (QList<int> {25, 75}));
+    ASSERT_EQ(item->trimSections().size(), 1);
+
+    const QString output = convertToOneFile(GetParam().format, false);
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_EQ(frameOfFileAt(output, 0), cutFrames.at(0));
+    EXPECT_EQ(frameOfFileAt(output, cutFrames.at(1) - cutFrames.at(0) - 1), cutFrames.at(1) - 1);
+    EXPECT_EQ(frameOfFileAt(output, cutFrames.at(1) - cutFrames.at(0)), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LateClock, TrimLateClock,
+    ::testing::Values(LateClockCase {"Mp4ToMp4", ".mp4", 47}, LateClockCase {"Mp4ToMkv", ".mp4", 57},
+                      LateClockCase {"MkvToMp4", ".mkv", 47}, LateClockCase {"MkvToMkv", ".mkv", 57}),
+    [](const ::testing::TestParamInfo<LateClockCase> &info) { return std::string(info.param.name); });

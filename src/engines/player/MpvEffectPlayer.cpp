@@ -413,6 +413,15 @@ void MpvEffectPlayer::loadCurrentItem(double realStart)
     }
     const auto file = item->mediaFileInfo();
     const double fileStart = file && !item->ifoFileInfo() ? file->startTime : 0.0;
+    // The item's time line starts at the file's start on its own clock, as the conversion reads it.
+    // mpv moves a file's start to 0 for some containers and not for others (an MP4 keeps its clock),
+    // and where it does, its start need not be the same (a Matroska file's is its first picture's):
+    // so it keeps every file's own clock, and the times are moved by the file's start here. A clock
+    // that starts below zero (a transport stream's that wraps) is left to mpv to move, as a seek to
+    // a time below zero would count from the end.
+    m_clockStart = std::max(0.0, fileStart);
+    setProperty("rebase-start-time", m_clockStart > 0 ? QStringLiteral("no") : QStringLiteral("yes"));
+    applyAudioDelay();
     const QString url = m_line == Line::EditList ? m_timeline.edlUrl(item->mediaPath(), fileStart) : item->mediaPath();
     setPaused(true);
     pushVideoFilter(true);
@@ -424,9 +433,10 @@ void MpvEffectPlayer::loadCurrentItem(double realStart)
     // An edit list's first section starts where the file was sought by guessing, too: its first
     // picture comes from an exact seek.
     const double mpvStart = m_line == Line::EditList ? virtualStart
-        : m_line == Line::Sections                   ? m_timeline.realFromVirtual(virtualStart)
-                                                     : realStart;
-    if (mpvStart > 0 || m_line != Line::File) {
+        : m_line == Line::Sections                   ? mpvFromReal(m_timeline.realFromVirtual(virtualStart))
+                                                     : mpvFromReal(realStart);
+    m_timePos = m_line == Line::EditList ? 0.0 : mpvFromReal(0);
+    if (realStart > 0 || m_line != Line::File) {
         m_pendingSeek = mpvStart;
         m_timePos = mpvStart;
     }
@@ -444,7 +454,7 @@ void MpvEffectPlayer::applySpanEnd()
     // and then tells the end's time for the frame's.
     if (m_line == Line::Sections && m_state == State::Playing) {
         const TrimTimeline::Span &s = m_timeline.spans().at(m_span);
-        setProperty("end", MpvClient::number(s.start + s.length));
+        setProperty("end", MpvClient::number(mpvFromReal(s.start + s.length)));
     } else {
         setProperty("end", QStringLiteral("none"));
     }
@@ -454,9 +464,9 @@ void MpvEffectPlayer::seekLineStart()
 {
     if (m_line == Line::Sections) {
         enterSpan(0);
-        seekMpv(m_timeline.spans().first().start);
+        seekMpv(mpvFromReal(m_timeline.spans().first().start));
     } else {
-        seekMpv(0);
+        seekMpv(m_line == Line::EditList ? 0.0 : mpvFromReal(0));
     }
 }
 
@@ -476,7 +486,7 @@ bool MpvEffectPlayer::playNextSpan()
     // plays on once the seek has landed.
     setPaused(true);
     enterSpan(next);
-    seekMpv(m_timeline.spans().at(next).start);
+    seekMpv(mpvFromReal(m_timeline.spans().at(next).start));
     return true;
 }
 
@@ -702,7 +712,7 @@ void MpvEffectPlayer::seekVirtualPlayTime(double seconds)
     }
     if (m_line == Line::Sections)
         enterSpan(m_timeline.spanAt(virtualTime));
-    seekMpv(m_timeline.realFromVirtual(virtualTime));
+    seekMpv(mpvFromReal(m_timeline.realFromVirtual(virtualTime)));
 }
 
 void MpvEffectPlayer::seekRealPlayTime(double seconds)
@@ -711,7 +721,7 @@ void MpvEffectPlayer::seekRealPlayTime(double seconds)
         return;
     const double realTime = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, std::max(0.0, length()));
     if (m_line == Line::File)
-        seekMpv(realTime);
+        seekMpv(mpvFromReal(realTime));
     else
         seekVirtualPlayTime(m_timeline.virtualFromReal(realTime));
 }
@@ -723,17 +733,17 @@ double MpvEffectPlayer::virtualProgressTime() const
         return m_timePos;
     case Line::Sections: {
         const TrimTimeline::Span &span = m_timeline.spans().at(m_span);
-        return m_timeline.virtualStartOf(m_span) + std::clamp(m_timePos - span.start, 0.0, span.length);
+        return m_timeline.virtualStartOf(m_span) + std::clamp(realFromMpv(m_timePos) - span.start, 0.0, span.length);
     }
     case Line::File:
         break;
     }
-    return m_timeline.virtualFromReal(m_timePos);
+    return m_timeline.virtualFromReal(realFromMpv(m_timePos));
 }
 
 double MpvEffectPlayer::realProgressTime() const
 {
-    return m_line == Line::EditList ? m_timeline.realFromVirtual(m_timePos) : m_timePos;
+    return m_line == Line::EditList ? m_timeline.realFromVirtual(m_timePos) : realFromMpv(m_timePos);
 }
 
 double MpvEffectPlayer::length() const
@@ -884,6 +894,14 @@ void MpvEffectPlayer::addReplacementAudio()
         m_externalAudioAdded = false;
     }
     command({QStringLiteral("audio-add"), m_audioFile, QStringLiteral("select")}, kAudioAddReply);
+    applyAudioDelay();
+}
+
+void MpvEffectPlayer::applyAudioDelay()
+{
+    // A replacement sound starts with the item's time line, where mpv keeps the file's own clock.
+    const bool replaced = !m_audioFile.isEmpty() && m_line != Line::EditList;
+    setProperty("audio-delay", MpvClient::number(replaced ? m_clockStart : 0.0));
 }
 
 void MpvEffectPlayer::finishAudioLoad(const QString &error)
@@ -899,6 +917,7 @@ void MpvEffectPlayer::finishAudioLoad(const QString &error)
 void MpvEffectPlayer::clearAudioFile()
 {
     m_audioFile.clear();
+    applyAudioDelay();
     if (m_externalAudioAdded) {
         command({QStringLiteral("audio-remove")});
         m_externalAudioAdded = false;

@@ -29,7 +29,8 @@ class MpvClient;
 // there. No call waits for mpv except the destructor, which shuts the instance down.
 //
 // Trims: in trims play mode with trim sections the item plays as an mpv edit list of its sections, so
-// mpv's time is the virtual time; otherwise mpv plays the file and its time is the real time. A file
+// mpv's time is the virtual time; otherwise mpv plays the file on the file's own clock, and its time is
+// the real time moved by the file's start. A file
 // that mpv can only seek by guessing from its timestamps (MPEG program and transport streams) cannot
 // start a section of an edit list on its first frame: the edit list reads a section from the demuxer's
 // landing at its start, past the key frame before it (when an earlier section comes before it, or when
@@ -156,6 +157,10 @@ private:
     void maybeReportStart();
     void addReplacementAudio();
     void finishAudioLoad(const QString &error);
+    void applyAudioDelay();
+    // The item's real time on mpv's clock for the file (see m_clockStart), and back.
+    double mpvFromReal(double real) const { return real + m_clockStart; }
+    double realFromMpv(double mpvTime) const { return mpvTime - m_clockStart; }
 
     QString buildGraph() const;
     void pushVideoFilter(bool force = false);
@@ -202,8 +207,11 @@ private:
     // How far before a seek's time mpv seeks the demuxer, learnt for the file m_leadPath.
     double m_demuxerLead = 0;
     QString m_leadPath;
-    double m_timePos = 0;
+    double m_timePos = 0; // mpv's time
     double m_pendingSeek = -1;
+    // Where the item's real time line starts on mpv's clock when it plays the file itself (not an
+    // edit list): the file's start, or 0 where mpv moves the start to 0 itself.
+    double m_clockStart = 0;
 
     QString m_appliedGraph;
     bool m_graphStacked = false;

@@ -16,6 +16,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace MediaProbe {
 
@@ -304,6 +306,58 @@ bool indexPointsPastEnd(const AVFormatContext *ctx, std::int64_t fileSize)
     return false;
 }
 
+// The end of a file's pictures and sound on its container's clock, from the packets at its end (read
+// from the last key frame at or before `from`, seconds on that clock); none when nothing is read.
+std::optional<double> endOfStreams(AVFormatContext *ctx, double from, const FFmpeg::Interrupt &interrupt)
+{
+    const std::int64_t target = std::llround(from * AV_TIME_BASE);
+    if (avformat_seek_file(ctx, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0) < 0)
+        return std::nullopt;
+    const FFmpeg::PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        return std::nullopt;
+    std::optional<double> end;
+    while (!interrupt.fired() && av_read_frame(ctx, packet.get()) >= 0) {
+        const AVStream *st = ctx->streams[packet->stream_index];
+        const AVMediaType type = st->codecpar->codec_type;
+        const std::int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO)
+            && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) && pts != AV_NOPTS_VALUE) {
+            const double packetEnd = double(pts + std::max<std::int64_t>(0, packet->duration)) * av_q2d(st->time_base);
+            end = std::max(end.value_or(packetEnd), packetEnd);
+        }
+        av_packet_unref(packet.get());
+    }
+    return end;
+}
+
+// The length of a file's time line, which runs from the container's earliest time to the end of its
+// last picture or sound. A container that states its duration may count it from zero on its own
+// clock (an MP4's movie, a Matroska segment): where its streams start late (a clip cut out of a
+// recording, a camera's running clock), the stated duration is that start too long, and a section
+// laid towards its end would ask for time the file does not have. Such a file's end is read from
+// the packets at its end; a file that starts at (or near) zero, or whose duration was measured from
+// its timestamps, keeps the duration as it stands.
+double timeLineLength(AVFormatContext *ctx, const FFmpeg::Interrupt &interrupt)
+{
+    constexpr double kLateStart = 0.1; // seconds: a start this late makes a difference worth reading
+    const double stated
+        = ctx->duration > 0 && ctx->duration != AV_NOPTS_VALUE ? double(ctx->duration) / AV_TIME_BASE : 0;
+    if (stated <= 0 || ctx->start_time == AV_NOPTS_VALUE || ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS)
+        return stated;
+    const double start = double(ctx->start_time) / AV_TIME_BASE;
+    if (start < kLateStart)
+        return stated;
+    // From a little before where the stated duration would end, counted from the start: a duration
+    // stated as a length ends there, one counted from zero ends earlier still and the seek lands on
+    // the last key frame.
+    const std::optional<double> end = endOfStreams(ctx, start + stated - 1.0, interrupt);
+    avformat_seek_file(ctx, -1, std::numeric_limits<std::int64_t>::min(), ctx->start_time, ctx->start_time, 0);
+    if (!end || *end <= start)
+        return stated;
+    return std::min(stated, *end - start);
+}
+
 ZQProgramInfo buildProgram(const AVFormatContext *ctx, const QList<int> &streamIndexes, int id, double length,
                            std::int64_t bitrate)
 {
@@ -499,9 +553,7 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
     info->formatLongName = QString::fromUtf8(ctx->iformat->long_name ? ctx->iformat->long_name : "");
     info->fileSize = fileSize;
 
-    double length = 0;
-    if (ctx->duration > 0 && ctx->duration != AV_NOPTS_VALUE)
-        length = double(ctx->duration) / AV_TIME_BASE;
+    double length = timeLineLength(ctx.get(), interrupt);
     if (length <= 0) {
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             const AVStream *st = ctx->streams[i];

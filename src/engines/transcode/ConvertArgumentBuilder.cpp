@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -196,9 +197,10 @@ double seekLeadOf(const IM_MediaItem &item)
 }
 
 // A piece of a source holds exactly the pictures whose times lie in it (its start included, its end
-// not). Its sound runs from the time its first picture is shown to the time the picture after its
-// last would be, so that at every join the picture and sound start together and neither is padded;
-// on the source's frame grid this is within one frame of the piece's own bounds. Without pictures
+// not), a picture's time being its place on the source's frame grid: the first picture's time and one
+// frame for each after it. Its sound runs from the time its first picture is shown to the time the
+// picture after its last would be, so that at every join the picture and sound start together and
+// neither is padded; on the grid this is within one frame of the piece's own bounds. Without pictures
 // the sound takes the piece's bounds. Times are on the file's time line.
 struct PieceSpan
 {
@@ -206,18 +208,46 @@ struct PieceSpan
     double end = 0;
 };
 
+// The grid of a piece's pictures; none without pictures or a known rate.
+struct FrameGrid
+{
+    double first = 0;
+    double rate = 0;
+
+    // The first frame at or after t; a thousandth of a frame absorbs rounding of times on the grid.
+    double frameAtOrAfter(double t) const { return first + std::max(0.0, std::ceil((t - first) * rate - 1e-3)) / rate; }
+};
+
+std::optional<FrameGrid> frameGridOf(const Segment &s)
+{
+    const ZQStreamInfo *video = LosslessDecision::selectedVideoStream(*s.item);
+    const double rate = video ? video->videoSrcInfo.frameRate : 0;
+    if (!video || rate <= 0)
+        return std::nullopt;
+    return FrameGrid {video->startOffset, rate};
+}
+
 PieceSpan soundSpanOf(const Segment &s, bool withPicture)
 {
     const PieceSpan bounds {s.start, s.start + s.length};
-    const ZQStreamInfo *video = withPicture ? LosslessDecision::selectedVideoStream(*s.item) : nullptr;
-    const double rate = video ? video->videoSrcInfo.frameRate : 0;
-    if (!video || rate <= 0)
+    const std::optional<FrameGrid> grid = withPicture ? frameGridOf(s) : std::nullopt;
+    if (!grid)
         return bounds;
-    const double first = video->startOffset;
-    // The first frame at or after t; a thousandth of a frame absorbs rounding of times on the grid.
-    const auto frameAtOrAfter
-        = [&](double t) { return first + std::max(0.0, std::ceil((t - first) * rate - 1e-3)) / rate; };
-    return {frameAtOrAfter(bounds.start), frameAtOrAfter(bounds.end)};
+    return {grid->frameAtOrAfter(bounds.start), grid->frameAtOrAfter(bounds.end)};
+}
+
+// Where the filters cut a piece's picture so that it holds the frames its sound and length count
+// (see soundSpanOf): half a frame before the first frame on the grid at or after each bound. A frame
+// is thus taken or left by its place on the grid, not by its stored stamp, which a container may keep
+// rounded (to whole milliseconds in Matroska) or a little off the grid, and which may then fall on the
+// other side of a bound that lies between it and the frame's time.
+PieceSpan pictureSpanOf(const Segment &s)
+{
+    const std::optional<FrameGrid> grid = frameGridOf(s);
+    if (!grid)
+        return {s.start, s.start + s.length};
+    const double half = 0.5 / grid->rate;
+    return {grid->frameAtOrAfter(s.start) - half, grid->frameAtOrAfter(s.start + s.length) - half};
 }
 
 QString speedPreset(int speed)
@@ -722,20 +752,20 @@ private:
     }
 
     // The one subtitle the user chose for the item (an embedded stream or an external file) is burnt
-    // into the picture of an output with video. Keeping all tracks is the muxer's business (see
-    // addSubtitles); a joined output has no single source the choice belongs to.
+    // into the picture of an output with video, whole or trimmed to any number of sections. Keeping
+    // all tracks is the muxer's business (see addSubtitles); a merge has no single source the choice
+    // belongs to.
     void decideBurnIn()
     {
-        if (!m_hasVideo || !m_single || m_item.isKeepAllSubtitle() || m_item.isNoSubtitle())
+        if (!m_hasVideo || joinsChildren(m_item) || m_item.isKeepAllSubtitle() || m_item.isNoSubtitle())
             return;
         const QString external = m_item.externalSubtitlePath();
         if (m_item.useExternalSubtitle() && !external.isEmpty()) {
             m_burnSource = external;
             if (QFileInfo(external).suffix().compare(QLatin1String("idx"), Qt::CaseInsensitive) == 0) {
-                // Picture subtitles beside the source: a second input laid over the video.
+                // Picture subtitles beside the source, laid over the video.
                 m_burn = Burn::Overlay;
-                m_burnInput = true;
-                m_burnStream = QStringLiteral("1:s:0");
+                m_burnExternal = true;
                 return;
             }
             const auto &record = m_item.externalSubtitle();
@@ -756,8 +786,13 @@ private:
         if (!stream)
             return;
         // A disc title's subpictures come through a pipe whose streams ffmpeg only knows once their
-        // first packet has passed, which may be minutes in: naming one could fail the whole job.
-        if (m_item.ifoFileInfo() || stream->index < 0)
+        // first packet has passed, which may be minutes in: naming one could fail the whole job. The
+        // title is converted without them, and the row says so.
+        if (m_item.ifoFileInfo()) {
+            m_job.notes << QStringLiteral("Converted; the subtitle of a disc title cannot be burnt into its picture");
+            return;
+        }
+        if (stream->index < 0)
             return;
         if (isTextSubtitle(stream->fourCC)) {
             m_burn = Burn::Text;
@@ -765,8 +800,27 @@ private:
             m_burnStreamPosition = subtitlePositionInFile(*stream);
         } else {
             m_burn = Burn::Overlay;
-            m_burnStream = QStringLiteral("0:%1").arg(stream->index);
+            m_burnSource = inputPathOf(m_item);
+            m_burnStreamIndex = stream->index;
         }
+    }
+
+    // The picture subtitle stream laid over the picture of the k-th piece, from the input read for it
+    // (see addBurnInputs).
+    QString burnStreamOf(int k) const
+    {
+        return m_burnExternal ? QStringLiteral("%1:s:0").arg(m_burnInputFirst + k)
+                              : QStringLiteral("%1:%2").arg(m_burnInputFirst + k).arg(m_burnStreamIndex);
+    }
+
+    // A piece's picture (`picture`, an input's stream in brackets) with the chosen picture subtitles
+    // laid over it: both come from inputs read from the same place on the same clock, so each
+    // subpicture lands on the pictures it belongs to before anything cuts or scales them.
+    QString overlaid(const QString &picture, const QString &stamps, int k) const
+    {
+        const QString slots = QStringLiteral("[vslots%1]").arg(k);
+        return (stamps.isEmpty() ? picture : picture + stamps + slots + QLatin1Char(';') + slots)
+            + QStringLiteral("[%1]overlay=eof_action=pass").arg(burnStreamOf(k));
     }
 
     // The subtitles filter counts the subtitle streams of the whole file, all programs included.
@@ -789,16 +843,21 @@ private:
         return int(std::count_if(indexes.cbegin(), indexes.cend(), [&](int i) { return i >= 0 && i < stream.index; }));
     }
 
-    // The text subtitle as a filter drawing it on frames of the source's time line: a piece that
-    // starts later in the source had its times moved to 0 by the seek, so they are moved back for
-    // the drawing and forth again afterwards.
-    QString textBurnFilter() const
+    // The text subtitle as a filter drawing it on the frames of a piece. The piece's pictures reach
+    // it counted from 0 where the piece starts (at its first picture once cut, at its start in the 3D
+    // feeder) or, untrimmed, where the file does; the subtitles filter reads its cues on the clock of
+    // the file it reads: an embedded stream's on the container's clock, which may start anywhere, an
+    // external file's from the file's start. The frames are moved onto that clock for the drawing and
+    // back afterwards.
+    QString textBurnFilter(const Segment &s) const
     {
-        QString filter
+        const QString filter
             = EditFilterBuilder::subtitlesFilter(m_burnSource, m_burnEncoding, m_burnStreamPosition, m_burnStyle);
-        if (const double start = seekedStart(); start > 0)
-            filter = QStringLiteral("setpts=PTS+%1/TB,%2,setpts=PTS-STARTPTS").arg(num(start), filter);
-        return filter;
+        const double first = s.whole ? 0.0 : m_stereo ? s.start : soundSpanOf(s, itemHasVideo(*s.item)).start;
+        const double shift = first + (m_item.useExternalSubtitle() ? 0.0 : fileStartOf(*s.item));
+        if (std::fabs(shift) < 1e-6)
+            return filter;
+        return QStringLiteral("setpts=PTS+%1/TB,%2,setpts=PTS-%1/TB").arg(num(shift), filter);
     }
 
     // Where the single source's input seeks to (0: it is read from its start or from a pipe).
@@ -827,9 +886,16 @@ private:
         const double lead = seekLeadOf(*s.item);
         if (lead > 0 && !s.whole) {
             if (const auto *found = SourceSeek::lookUp(m_options.seeks, inputPathOf(*s.item), s.start))
-                return std::clamp(found->seek, 0.0, s.start);
+                return std::clamp(found->seek, 0.0, pictureCutStart(s));
         }
-        return std::max(0.0, s.start - lead);
+        return std::max(0.0, std::min(s.start - lead, pictureCutStart(s)));
+    }
+
+    // Where a piece's picture is cut by its filters (see pictureSpanOf): the input's seek, which drops
+    // what lies before it by stored stamps, must not come after it.
+    double pictureCutStart(const Segment &s) const
+    {
+        return m_hasVideo && !s.whole ? std::min(s.start, pictureSpanOf(s).start) : s.start;
     }
 
     // Where a piece's input is sought to. A piece cut by its filters on its source's clock, or one
@@ -1003,9 +1069,13 @@ private:
         if (s.item->ifoFileInfo() || m_smartCut || m_stereo)
             return {};
         const SourceClock input(m_absoluteTimes ? fileStartOf(*s.item) : -inputSeekOf(s));
-        const PieceSpan span
-            = audio ? soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item)) : PieceSpan {s.start, s.start + s.length};
-        QString range = QStringLiteral("start=") + num(input.toContainer(span.start));
+        const PieceSpan span = audio ? soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item))
+            : s.whole                ? PieceSpan {s.start, s.start + s.length}
+                                     : pictureSpanOf(s);
+        // Counted from the seek, nothing lies before 0: a picture cut half a frame before a seek made
+        // on the piece's start takes from the seek on.
+        const double from = input.toContainer(span.start);
+        QString range = QStringLiteral("start=") + num(m_absoluteTimes ? from : std::max(0.0, from));
         if (!s.whole)
             range += QStringLiteral(":end=") + num(input.toContainer(span.end));
         return audio ? QStringLiteral("atrim=%1,asetpts=PTS-STARTPTS").arg(range)
@@ -1107,24 +1177,26 @@ private:
                     const double seek = inputSeekOf(s);
                     if (seek > 0)
                         m_args << QStringLiteral("-ss") << num(seek);
-                    // A copied sound is cut by the reading: it ends with the picture after the last.
-                    const double end = copiesTrimmedSound() ? soundSpanOf(s, true).end : s.start + s.length;
+                    // A copied sound is cut by the reading: it ends with the picture after the last. The
+                    // reading goes on to where the picture is cut (see pictureSpanOf).
+                    const double end = copiesTrimmedSound() ? soundSpanOf(s, true).end
+                                                            : std::max(s.start + s.length, pictureSpanOf(s).end);
                     m_args << QStringLiteral("-t") << num(cutByFilters ? s.start - seek + s.length + 1.0 : end - seek);
                 }
                 const QString input = inputPathOf(*s.item);
                 if (input.isEmpty())
                     return fail(m_single ? QStringLiteral("The item has no source file")
                                          : QStringLiteral("A source has no file"));
+                // A program or transport stream need not stamp every picture (a camera stamps only
+                // some of its packets): a copied picture takes the times its reader makes for the
+                // others, as a decoded one does, since a container such as Matroska writes no
+                // packet without one.
+                if (m_copyVideo && seekLeadOf(*s.item) > 0)
+                    m_args << QStringLiteral("-fflags") << QStringLiteral("+genpts");
                 m_args << QStringLiteral("-i") << input;
             }
         }
-        if (m_burnInput) {
-            // The subtitle file is read from the same place in time as the source (laid over its
-            // picture before the cut).
-            if (const double start = seekedStart() > 0 ? inputSeekOf(m_segments.first()) : 0.0; start > 0)
-                m_args << QStringLiteral("-ss") << num(start);
-            m_args << QStringLiteral("-i") << m_burnSource;
-        }
+        addBurnInputs();
         addReplacementAudioInputs();
         if (m_stereo)
             addStereoInput();
@@ -1133,6 +1205,44 @@ private:
         addDVDChapterInput();
         addSubtitleCutInputs();
         return true;
+    }
+
+    // Picture subtitles are read for each piece from an input of their own: the file beside the
+    // source, or the source opened once more for its subtitle stream alone. Read with the picture's
+    // own input, a subpicture muxed after pictures that follow it reaches the overlay once those have
+    // passed, and shows late; read alone, each shows from its start to its end. The input is read from
+    // a while before the piece, so that one shown across the piece's start shows from there, and its
+    // times are put on the piece's clock: the container's where the pieces keep it (see decideTimes),
+    // else counted from the piece's seek.
+    void addBurnInputs()
+    {
+        if (m_burn != Burn::Overlay)
+            return;
+        constexpr double kSubtitleLead = 30.0;
+        m_burnInputFirst = int(m_args.count(QStringLiteral("-i")));
+        for (const Segment &s : std::as_const(m_segments)) {
+            const double seek = m_single ? (seekedStart() > 0 ? inputSeekOf(s) : 0.0) : inputSeekOf(s);
+            const double from = std::max(0.0, seek - kSubtitleLead);
+            double offset = m_absoluteTimes ? 0.0 : from - seek;
+            if (m_burnExternal) {
+                // A file beside the source counts its times from 0 (not from its first subtitle), as the
+                // source's time line does.
+                m_args << QStringLiteral("-seek_timestamp") << QStringLiteral("1");
+                if (m_absoluteTimes)
+                    offset += fileStartOf(*s.item);
+            } else if (std::fabs(m_absoluteTimes ? offset + fileStartOf(*s.item) : offset - from) < 1e-7) {
+                // An input of a program or transport stream whose times are moved back by exactly its
+                // start has them moved back by the start of the streams it reads instead, here its first
+                // subtitle's: a microsecond off keeps them on the source's clock.
+                offset += 1e-6;
+            }
+            m_args << QStringLiteral("-noaccurate_seek");
+            if (from > 0)
+                m_args << QStringLiteral("-ss") << num(from);
+            if (std::fabs(offset) > 1e-7)
+                m_args << QStringLiteral("-itsoffset") << num(offset);
+            m_args << QStringLiteral("-i") << m_burnSource;
+        }
     }
 
     // A disc title reaches the worker through a pipe that has no chapters: they are handed over as a
@@ -1273,7 +1383,7 @@ private:
         m_replacementInputs.fill(-1, m_segments.size());
         if (!m_hasAudio)
             return;
-        int next = int(m_segments.size()) + (m_burnInput ? 1 : 0);
+        int next = int(m_args.count(QStringLiteral("-i")));
         for (int k = 0; k < m_segments.size(); ++k) {
             const Segment &s = m_segments.at(k);
             const QString sound = replacementAudioOf(*s.item);
@@ -1402,11 +1512,11 @@ private:
 
     // The picture filters of one source on its way to the output: scaling to the output's size, frame
     // rate and pixel format. With `always`, every step is written (pieces that are joined must match).
-    QString videoFilters(const IM_MediaItem &source, bool always, int piece = 0) const
+    QString videoFilters(const IM_MediaItem &source, bool always, int piece = 0, const QString &subtitles = {}) const
     {
         // Pieces cut on their sources' clocks are brought to the output's rate once joined: a rate
         // step at the end of a cut piece draws its last picture out to where its source was read up to.
-        return pictureChain(source, m_p, m_pixelFormat, always, {}, QStringLiteral("wm%1").arg(piece),
+        return pictureChain(source, m_p, m_pixelFormat, always, subtitles, QStringLiteral("wm%1").arg(piece),
                             !(always && m_absoluteTimes));
     }
 
@@ -1482,10 +1592,10 @@ private:
             return;
         }
         // Text subtitles are drawn after the scaling, so that they are as sharp as the output allows.
-        QString chain
-            = joinFilters(singleCut(false),
-                          m_burn == Burn::Text ? pictureChain(m_item, m_p, m_pixelFormat, false, textBurnFilter())
-                                               : videoFilters(m_item, false));
+        QString chain = joinFilters(
+            singleCut(false),
+            m_burn == Burn::Text ? pictureChain(m_item, m_p, m_pixelFormat, false, textBurnFilter(m_segments.first()))
+                                 : videoFilters(m_item, false));
         const QString stamps = m_stereo ? QString() : pictureSlots(m_item);
         if (m_stereo)
             chain = takeStereoChain(chain);
@@ -1496,10 +1606,8 @@ private:
         if (m_burn == Burn::Overlay) {
             // Picture subtitles are drawn for the source's size: laid over it before the scaling, at
             // the picture's times.
-            const QString picture = QStringLiteral("[0:%1]").arg(videoSpecifier(m_item));
             m_args << QStringLiteral("-filter_complex")
-                   << (stamps.isEmpty() ? picture : picture + stamps + QStringLiteral("[vslots];[vslots]"))
-                    + QStringLiteral("[%1]overlay=eof_action=pass").arg(m_burnStream)
+                   << overlaid(QStringLiteral("[0:%1]").arg(videoSpecifier(m_item)), stamps, 0)
                     + (chain.isEmpty() ? QString() : QLatin1Char(',') + chain) + QStringLiteral("[vburnt]")
                    << QStringLiteral("-map") << QStringLiteral("[vburnt]");
         } else {
@@ -1673,11 +1781,16 @@ private:
             if (joinVideo) {
                 const QString label = QStringLiteral("[v%1]").arg(k);
                 if (itemHasVideo(*s.item)) {
-                    graph << QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item))
-                            + joinFilters(pictureSlots(*s.item),
-                                          joinFilters(pieceCut(s, false), videoFilters(*s.item, true, k)))
-                            + pieceTrim(s, false)
-                            + label;
+                    // The chosen subtitle is burnt into each piece: text after its scaling, pictures
+                    // laid over it before its cut (see overlaid).
+                    const QString picture = QStringLiteral("[%1:%2]").arg(k).arg(videoSpecifier(*s.item));
+                    const QString chain = joinFilters(
+                        pieceCut(s, false),
+                        videoFilters(*s.item, true, k, m_burn == Burn::Text ? textBurnFilter(s) : QString()));
+                    graph << (m_burn == Burn::Overlay ? overlaid(picture, pictureSlots(*s.item), k)
+                                      + (chain.isEmpty() ? QString() : QLatin1Char(',') + chain)
+                                                      : picture + joinFilters(pictureSlots(*s.item), chain))
+                            + pieceTrim(s, false) + label;
                 } else {
                     graph << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=%5")
                                  .arg(w)
@@ -1855,8 +1968,9 @@ private:
     QString m_burnEncoding; // its text encoding (iconv name), empty to let the reader guess
     int m_burnStreamPosition = -1; // an embedded stream's place among the file's subtitle streams
     QString m_burnStyle; // an external subtitle's style overrides
-    QString m_burnStream; // the subtitle stream laid over the video ("0:3", "1:s:0")
-    bool m_burnInput = false; // m_burnSource is a second input
+    int m_burnStreamIndex = -1; // the source's picture subtitle stream laid over the video (see burnStreamOf)
+    bool m_burnExternal = false; // the picture subtitles are a file beside the source
+    int m_burnInputFirst = -1; // the input of the first piece's picture subtitles (see addBurnInputs)
     QList<int> m_replacementInputs; // per piece: the input its replacement sound is read from, -1 none
 
     const VideoCodecSpec *m_videoSpec = nullptr;

@@ -41,6 +41,7 @@ struct ConvertJob
     bool smartCut = false; // a trim whose video is copied but for the frames at its cuts
     TrimSectionCheck trimCheck; // a trim of one source: its sections, checked against the source afterwards
     QString error; // non-empty: no job could be built, and why
+    QStringList notes; // what the output leaves out of what was asked, said on the row once it is made
 
     bool isValid() const { return error.isEmpty() && !arguments.isEmpty(); }
 };

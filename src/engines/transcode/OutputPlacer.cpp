@@ -227,6 +227,7 @@ OutputPlacer::Request OutputPlacer::requestFor(const IM_MediaItem &item, const C
     request.expectedVideoSeconds = job.videoSeconds;
     request.expectedAudioSeconds = job.audioSeconds;
     request.trimCheck = job.trimCheck;
+    request.notes = job.notes;
     request.leftOutNote = ConvertArgumentBuilder::subtitlesLeftOutNote(item);
     request.expectVideo = !effective.VideoDisable;
     request.expectAudio = !effective.AudioDisable;
@@ -278,6 +279,8 @@ OutputPlacer::Result OutputPlacer::place(const Request &request, const std::atom
         return result;
     if (const QString why = completeFile(request, &note); !why.isEmpty())
         return fail(why);
+    for (const QString &line : request.notes)
+        addLine(note, line);
     if (const int code = OutputFlush::toDisk(request.temporary, OutputFlush::What::File))
         return fail(QStringLiteral("Cannot write %1: %2").arg(request.output, OutputFlush::errorText(code)));
     // The last moment a cancel counts: after the rename the output is the new file (a file it replaced

@@ -55,6 +55,7 @@ public:
         double expectedVideoSeconds = 0; // of each kept stream (see ConvertJob::videoSeconds)
         double expectedAudioSeconds = 0;
         TrimSectionCheck trimCheck; // a trim's sections, checked against its source (see TrimSectionCheck)
+        QStringList notes; // what the job knew it would leave out (see ConvertJob::notes)
         QString leftOutNote; // what the job was built without (tracks its container cannot hold), for the note
     };
 

@@ -5,6 +5,7 @@
 #include "H264Reordering.h"
 #include "IM_Logger.h"
 #include "OutputPlacer.h"
+#include "SoundStampMender.h"
 #include "SourceClock.h"
 
 extern "C" {
@@ -14,7 +15,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -855,8 +855,7 @@ private:
         m_place.soundDone = m_audioIndex < 0;
         m_soundTakenUp = false;
         m_waitingSound.clear();
-        m_heldSound.reset();
-        m_soundReadEnd.reset();
+        m_soundStamps.reset();
         m_previous = Group();
         m_previousCopied = false;
         Group group;
@@ -967,53 +966,31 @@ private:
         return 0;
     }
 
-    // A sound packet read goes on to takeSound once the one after it has been read, its stamp mended
-    // by that one (see mendStamp); releaseSound passes on the last one read.
+    // A sound packet read goes on to takeSound once the packets after it tell whether its stamp is
+    // right (see SoundStampMender); releaseSound passes on those still held once the reading stops.
     QString holdSound(AVPacket &packet, qint64 earliest)
     {
         FFmpeg::PacketPtr read(av_packet_alloc());
         if (!read)
             return QStringLiteral("Out of memory");
         av_packet_move_ref(read.get(), &packet);
-        std::swap(read, m_heldSound);
-        if (!read)
-            return {};
-        mendStamp(*read, m_heldSound.get());
-        return takeSound(*read, earliest);
+        const qint64 length = soundLength(*read);
+        return takeSounds(m_soundStamps.take(std::move(read), length), earliest);
     }
 
     QString releaseSound(qint64 earliest)
     {
-        FFmpeg::PacketPtr last = std::move(m_heldSound);
-        if (!last || stopped())
-            return {};
-        mendStamp(*last, nullptr);
-        return takeSound(*last, earliest);
+        std::vector<FFmpeg::PacketPtr> held = m_soundStamps.drain();
+        return stopped() ? QString() : takeSounds(std::move(held), earliest);
     }
 
-    // A program stream's packet holds several sound frames, and ffmpeg's reader then stamps one of
-    // them now and then a frame late, the one after it with the same time: that frame's stamp is off
-    // the count of the frames read before it, and the next frame's stamp goes on with that count as
-    // if nothing had happened. Such a frame goes where the count puts it: it is no gap, and the
-    // frame after it no overlap. A gap in the sound stays one (the frames after it go on from the
-    // later stamp), and a frame without a stamp takes its place in the count.
-    void mendStamp(AVPacket &packet, const AVPacket *next)
+    QString takeSounds(std::vector<FFmpeg::PacketPtr> packets, qint64 earliest)
     {
-        const qint64 length = soundLength(packet);
-        if (m_soundReadEnd && length > 0) {
-            const qint64 count = *m_soundReadEnd;
-            const bool off = packet.pts == AV_NOPTS_VALUE || std::abs(packet.pts - count) > length / 2;
-            const bool nextOnCount = next && next->pts != AV_NOPTS_VALUE
-                && std::abs(next->pts - (count + length)) <= std::max<qint64>(soundLength(*next), length) / 2;
-            if (packet.pts == AV_NOPTS_VALUE || (off && nextOnCount)) {
-                packet.pts = count;
-                packet.dts = count;
-            }
+        for (const FFmpeg::PacketPtr &packet : packets) {
+            if (QString why = takeSound(*packet, earliest); !why.isEmpty())
+                return why;
         }
-        if (packet.pts != AV_NOPTS_VALUE && length > 0)
-            m_soundReadEnd = packet.pts + length;
-        else
-            m_soundReadEnd.reset();
+        return {};
     }
 
     // A sound packet read for the section waits (see placeSound) unless it ends before the earliest
@@ -1370,8 +1347,7 @@ private:
     qint64 m_soundFileEnd = 0; // where in the file the last packet written ends
     bool m_soundTakenUp = false; // the section being read has its first sound packet
     std::deque<FFmpeg::PacketPtr> m_waitingSound; // the section's sound read but not yet placed
-    FFmpeg::PacketPtr m_heldSound; // the last sound packet read, until the next one mends its stamp
-    std::optional<qint64> m_soundReadEnd; // where the sound packet read before the held one ends
+    SoundStampMender m_soundStamps; // the sound packets read, until their stamps are decided
     Place m_place; // the section being read
     qint64 m_nextPicture = 0; // where the next section's first frame goes on the output's time line
     AVRational m_timeBase {1, 1};

@@ -212,6 +212,38 @@ TEST_F(ConvertTask, LosslessRemuxCopiesTheStreams)
     EXPECT_NEAR(info->duration, source->duration, 0.1);
 }
 
+// A camera's program stream whose picture packets are not all stamped (every other one carries no
+// time), converted whole to "MKV", which takes its MPEG-2 as it is: the copy takes the times the
+// reader makes for the unstamped pictures, and the file holds every picture of the source in order.
+TEST_F(ConvertTask, AProgramStreamWithUnstampedPicturesIsCopiedWhole)
+{
+    const std::string camera = TestMedia::path(TestMedia::Kind::CamcorderMpeg2Ps);
+    const QString source
+        = QString::fromStdString(TestMedia::cached("camcorder_mpeg2_unstamped.mpg", [&](const std::string &tmp) {
+              return TestMedia::unstampPictures(camera, tmp, 2);
+          }));
+    const QByteArray stamps
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("packet=pts"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), source});
+    ASSERT_GE(stamps.count("N/A"), 10);
+    const QList<int> pictures = frameNumbers(QString::fromStdString(camera));
+    ASSERT_EQ(pictures.size(), 60);
+
+    // Decided as the conversion list decides it: the picture goes in as it is.
+    auto item = itemWithFormat(source, 57);
+    ASSERT_TRUE(item);
+    Extended::isMediaItemLossless(*item, true);
+    ASSERT_TRUE(item->mediaInfo().videoCopied);
+    const auto task
+        = std::dynamic_pointer_cast<FFmpegConvertTask>(convert(item, output(QStringLiteral("unstamped.mkv"))));
+    ASSERT_TRUE(task);
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_TRUE(task->job().videoCopied);
+    EXPECT_EQ(task->resultNote(), QString());
+    EXPECT_EQ(frameNumbers(task->outputFile()), pictures);
+    EXPECT_EQ(decodeErrors(task->outputFile()).toStdString(), std::string());
+}
+
 // The hash of a stream's packets in start-code form (as MKV, MOV and MP4 all hold them the same).
 static QByteArray packetHash(const QString &path, const QString &stream)
 {

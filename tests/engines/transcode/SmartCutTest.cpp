@@ -203,37 +203,6 @@ QString pyramidClip()
     return generated("smartcut-pyramid.mkv", args);
 }
 
-// Where the bursts of a file's first sound start (seconds), its samples taken one after the other as
-// a player plays them.
-QList<double> clickTimes(const QString &path)
-{
-    QByteArray raw;
-    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
-                    QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
-                    QStringLiteral("s16le"), QStringLiteral("-")},
-                   &raw))
-        return {};
-    // The sound's first sample lies this far into the file's time line.
-    const QByteArray probed
-        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                         QStringLiteral("stream=start_time:format=start_time"), QStringLiteral("-of"),
-                         QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    const QList<QByteArray> starts = probed.trimmed().split('\n');
-    const double lead = starts.size() == 2 ? starts.at(0).toDouble() - starts.at(1).toDouble() : 0;
-    const auto *samples = reinterpret_cast<const std::int16_t *>(raw.constData());
-    const qsizetype count = raw.size() / 2;
-    QList<double> times;
-    qsizetype quietSince = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (std::abs(int(samples[i])) < 8000)
-            continue;
-        if (i - quietSince > 48000 / 20) // at least 50 ms of quiet before: a new burst
-            times << lead + double(i) / 48000;
-        quietSince = i;
-    }
-    return times;
-}
-
 struct Section
 {
     int first; // source frame numbers, the last one excluded
@@ -496,9 +465,9 @@ TEST_F(SmartCut, JoinsKeepTheFrameGridAndTheSoundWithItsPicture)
 
         // The source's bursts on its time line, and where each lands in the output: section k's
         // first frame is shown where the frames of the sections before it end.
-        const QList<double> bursts = clickTimes(c.source);
+        const QList<double> bursts = soundBurstTimes(c.source);
         ASSERT_GE(bursts.size(), 25);
-        const QList<double> heard = clickTimes(output);
+        const QList<double> heard = soundBurstTimes(output);
         ASSERT_FALSE(heard.isEmpty());
         double at = 0;
         int checked = 0;

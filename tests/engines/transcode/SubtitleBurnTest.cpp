@@ -3,16 +3,21 @@
 #include "FourCC.h"
 #include "IM_ConvertTask.h"
 #include "QelTranscodeKit.h"
+#include "TestMedia.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -264,17 +269,19 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
              chooseEmbedded(*item, 0);
              return item;
          },
-         {QStringLiteral("-filter_complex\n[0:0][0:2]overlay=eof_action=pass"),
+         {QStringLiteral("-noaccurate_seek\n-itsoffset\n0.000001\n-i\n%1\n").arg(media->pgsMkv),
+          QStringLiteral("-filter_complex\n[0:0][1:2]overlay=eof_action=pass"),
           QStringLiteral("[vburnt]\n-map\n[vburnt]")},
          {QStringLiteral("subtitles="), QStringLiteral("-vf")}},
-        {"external picture subtitles: a second input read from the same time",
+        {"external picture subtitles: a second input on the same time line, read from before the start",
          [] {
              auto item = itemWithFormat(media->clip, kMp4Format);
              item->addTrimSection(TrimSection::create(1.0, 1.0));
              chooseExternal(*item, media->vobSubIndex, QString());
              return item;
          },
-         {QStringLiteral("-ss\n1.000000\n-i\n%1\n").arg(media->vobSubIndex),
+         {QStringLiteral("-seek_timestamp\n1\n-noaccurate_seek\n-itsoffset\n-1.000000\n-i\n%1\n")
+              .arg(media->vobSubIndex),
           QStringLiteral("-filter_complex\n[0:0][1:s:0]overlay=eof_action=pass")},
          {QStringLiteral("subtitles=")}},
         {"a later start keeps the subtitle on the source's time line",
@@ -285,8 +292,21 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
              return item;
          },
          {QStringLiteral("setpts=PTS+1.000000/TB,subtitles=filename=%1:force_style=").arg(media->lateSrt),
-          QStringLiteral(",setpts=PTS-STARTPTS")},
+          QStringLiteral(",setpts=PTS-1.000000/TB")},
          {}},
+        {"external picture subtitles read for each of two sections",
+         [] {
+             auto item = itemWithFormat(media->clip, kMp4Format);
+             item->addTrimSection(TrimSection::create(0.2, 0.5));
+             item->addTrimSection(TrimSection::create(1.2, 0.5));
+             chooseExternal(*item, media->vobSubIndex, QString());
+             return item;
+         },
+         {QStringLiteral("-seek_timestamp\n1\n-noaccurate_seek\n-i\n%1\n-seek_timestamp\n1\n-noaccurate_seek\n-i\n%1\n")
+              .arg(media->vobSubIndex),
+          QStringLiteral("[0:0][2:s:0]overlay=eof_action=pass,trim="),
+          QStringLiteral("[1:0][3:s:0]overlay=eof_action=pass,trim=")},
+         {QStringLiteral("subtitles=")}},
         {"a copied video is encoded to take the subtitle",
          [] {
              auto item = itemWithFormat(media->clip, kMp4Format);
@@ -428,5 +448,339 @@ TEST_F(SubtitleBurn, ConvertedPictureCarriesTheSubtitle)
         const int upper = differingPixels(a, b, 0, kHeight / 2);
         EXPECT_GE(lower, 40) << "lower " << lower << ", upper " << upper;
         EXPECT_LT(upper * 4, lower) << "lower " << lower << ", upper " << upper;
+    }
+}
+
+namespace {
+
+// The cues of the numbered clips below, in seconds after their first picture.
+struct Shown
+{
+    double start;
+    double end;
+};
+const QList<Shown> kNumberedCues {{1.0, 1.6}, {2.4, 3.0}, {4.0, 4.6}, {5.4, 6.0}};
+constexpr int kRate = 25;
+
+// 7 s, 320x240 at 25 fps: the upper half of frame n shows n (see TestMedia::numberedFrame), the lower
+// half is plain grey, where a burnt subtitle shows white. Each of kNumberedCues is a text cue ("CUE k")
+// or a white DVD subpicture box in the lower half. `kind`: text in MKV or MP4 whose clock starts
+// `clock` seconds in; DVD subpictures in a program stream (its clock starts about 0.5 s in), in a
+// transport stream as DVB subtitles (about 1.4 s), or in an MKV whose clock starts 30 s in.
+QString numberedSubtitledClip(const std::string &kind, const std::string &clock = "0")
+{
+    const std::string picture = "color=c=gray:s=320x240:r=25:d=7,format=yuv420p,"
+                                "geq=lum='if(lt(Y,H/2),16+6*if(lt(X,W/2),mod(N,32),floor(N/32)),128)':cb=128:cr=128";
+    const auto stamp
+        = [](double t) { return QStringLiteral("00:00:%1").arg(t, 5, 'f', 2, QLatin1Char('0')).toStdString(); };
+    if (kind == "matroska" || kind == "mp4") {
+        const std::string srt = TestMedia::cached("burn-numbered.srt", [&](const std::string &tmp) {
+            QByteArray text;
+            for (int k = 0; k < kNumberedCues.size(); ++k) {
+                const auto time = [](double t) {
+                    return QStringLiteral("00:00:%1,%2")
+                        .arg(int(t), 2, 10, QLatin1Char('0'))
+                        .arg(qRound((t - int(t)) * 1000), 3, 10, QLatin1Char('0'))
+                        .toUtf8();
+                };
+                text += QByteArray::number(k + 1) + '\n' + time(kNumberedCues.at(k).start) + " --> "
+                    + time(kNumberedCues.at(k).end) + "\nCUE " + QByteArray::number(k + 1) + " WWWW MMMM\n\n";
+            }
+            return writeFile(QString::fromStdString(tmp), text);
+        });
+        const bool mp4 = kind == "mp4";
+        return QString::fromStdString(
+            TestMedia::cached("burn-numbered-" + clock + (mp4 ? ".mp4" : ".mkv"), [&](const std::string &tmp) {
+                return TestMedia::ffmpeg({"-f",
+                                          "lavfi",
+                                          "-i",
+                                          picture,
+                                          "-f",
+                                          "lavfi",
+                                          "-i",
+                                          "sine=frequency=440:sample_rate=44100:duration=7",
+                                          "-i",
+                                          srt,
+                                          "-map",
+                                          "0:v",
+                                          "-map",
+                                          "1:a",
+                                          "-map",
+                                          "2:s",
+                                          "-c:v",
+                                          "libx264",
+                                          "-preset",
+                                          "ultrafast",
+                                          "-g",
+                                          "12",
+                                          "-c:a",
+                                          "aac",
+                                          "-c:s",
+                                          mp4 ? "mov_text" : "srt",
+                                          "-output_ts_offset",
+                                          clock,
+                                          "-f",
+                                          kind},
+                                         tmp);
+            }));
+    }
+    const std::string vob = TestMedia::cached("burn-numbered.vob", [&](const std::string &tmp) {
+        const QString base = QString::fromStdString(tmp) + QStringLiteral(".base.mpg");
+        const QString image = QString::fromStdString(tmp) + QStringLiteral(".png");
+        const QString script = QString::fromStdString(tmp) + QStringLiteral(".xml");
+        if (!TestMedia::ffmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=7", "-c:v", "mpeg2video", "-g", "12",
+                                "-q:v", "4", "-c:a", "mp2", "-f", "vob"},
+                               base.toStdString()))
+            return false;
+        QImage box(96, 32, QImage::Format_ARGB32);
+        box.fill(Qt::transparent);
+        for (int y = 4; y < 28; ++y) {
+            for (int x = 4; x < 92; ++x)
+                box.setPixelColor(x, y, Qt::white);
+        }
+        QByteArray spus;
+        for (const Shown &cue : kNumberedCues)
+            spus += QByteArray("<spu start=\"") + stamp(cue.start).c_str() + "\" end=\"" + stamp(cue.end).c_str()
+                + "\" image=\"" + QFile::encodeName(image) + "\" xoffset=\"112\" yoffset=\"184\"/>\n";
+        bool made = box.save(image, "PNG")
+            && writeFile(script, "<subpictures><stream>\n" + spus + "</stream></subpictures>\n");
+        if (made) {
+            QProcess spumux;
+            spumux.setStandardInputFile(base);
+            spumux.setStandardOutputFile(QString::fromStdString(tmp));
+            spumux.start(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), script});
+            made = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit
+                && spumux.exitCode() == 0;
+        }
+        QFile::remove(base);
+        QFile::remove(image);
+        QFile::remove(script);
+        return made;
+    });
+    if (vob.empty() || kind == "program stream")
+        return QString::fromStdString(vob);
+    if (kind == "transport stream")
+        return QString::fromStdString(TestMedia::cached("burn-numbered.ts", [&](const std::string &tmp) {
+            return TestMedia::ffmpeg(
+                {"-i", vob, "-map", "0", "-c:v", "copy", "-c:a", "copy", "-c:s", "dvbsub", "-f", "mpegts"}, tmp);
+        }));
+    return QString::fromStdString(TestMedia::cached("burn-numbered-pictures-30.mkv", [&](const std::string &tmp) {
+        return TestMedia::ffmpeg(
+            {"-fflags", "+genpts", "-i", vob, "-map", "0", "-c", "copy", "-output_ts_offset", "30", "-f", "matroska"},
+            tmp);
+    }));
+}
+
+// Seconds from a file's earliest time to its first picture.
+double firstPictureOf(const QString &path)
+{
+    const auto value = [&](const QString &entry, const QStringList &select) {
+        return ffprobeOutput(select
+                             + QStringList {QStringLiteral("-show_entries"), entry, QStringLiteral("-of"),
+                                            QStringLiteral("default=noprint_wrappers=1:nokey=1"), path})
+            .trimmed()
+            .split('\n')
+            .first()
+            .trimmed()
+            .toDouble();
+    };
+    return value(QStringLiteral("stream=start_time"), {QStringLiteral("-select_streams"), QStringLiteral("v:0")})
+        - value(QStringLiteral("format=start_time"), {});
+}
+
+// Each picture of a converted numbered clip, brought to 320x240: the source frame it shows, and
+// whether something white (a cue's letters or a box) is drawn below its top strip.
+struct BurntFrame
+{
+    int number = -1;
+    bool marked = false;
+};
+
+QList<BurntFrame> burntFrames(const QString &path)
+{
+    QByteArray raw;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-vf"),
+                    QStringLiteral("scale=%1:%2").arg(kWidth).arg(kHeight), QStringLiteral("-f"),
+                    QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                    QStringLiteral("pipe:1")},
+                   &raw))
+        return {};
+    const qsizetype frameSize = qsizetype(kWidth) * kHeight * 3 / 2;
+    QList<BurntFrame> frames;
+    for (qsizetype at = 0; at + frameSize <= raw.size(); at += frameSize) {
+        const auto luma = [&](int x, int y) { return int(quint8(raw.at(at + qsizetype(y) * kWidth + x))); };
+        const auto level = [&](int from) {
+            double sum = 0;
+            int count = 0;
+            for (int y = 2; y < 24; y += 2)
+                for (int x = from; x < from + 100; x += 2, ++count)
+                    sum += luma(x, y);
+            return sum / count;
+        };
+        // Numbers are drawn no brighter than 202; a DVB page drawn for a bigger screen lands higher up.
+        int white = 0;
+        for (int y = 32; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                white += luma(x, y) > 222 ? 1 : 0;
+        frames.append({TestMedia::numberedFrame(level(30), level(190)), white >= 20});
+    }
+    return frames;
+}
+
+} // namespace
+
+// A burnt subtitle shows over the pictures it belongs to and no others, as the source plays them:
+// untrimmed, in one section and in three (one starting inside a cue), for text cues and DVD or DVB
+// subpictures, wherever the source's clock starts (at 0, 0.5, 1.4 or 30 s). Each output picture is
+// matched to its source frame by the number drawn into it.
+TEST_F(SubtitleBurn, BurntCuesSitOverTheirOwnPictures)
+{
+    struct Source
+    {
+        const char *name;
+        std::string kind;
+        std::string clock;
+    };
+    const QList<Source> sources {
+        {"text in MKV from 0 s", "matroska", "0"},
+        {"text in MKV from 1.4 s", "matroska", "1.4"},
+        {"text in MKV from 30 s", "matroska", "30"},
+        {"text in MP4 from 30 s", "mp4", "30"},
+        {"DVD subpictures in a VOB", "program stream", "0"},
+        {"DVB subtitles in a transport stream", "transport stream", "0"},
+        {"DVD subpictures in MKV from 30 s", "mkv pictures", "30"},
+    };
+    // Sections (start, length) in seconds after the first picture; none: untrimmed.
+    const QList<QPair<const char *, QList<QPair<double, double>>>> trims {
+        {"untrimmed", {}},
+        {"one section", {{0.8, 5.0}}},
+        {"three sections", {{0.8, 1.0}, {2.7, 1.6}, {5.2, 1.2}}},
+    };
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    int n = 0;
+    for (const Source &source : sources) {
+        const QString path = numberedSubtitledClip(source.kind, source.clock);
+        ASSERT_FALSE(path.isEmpty()) << source.name;
+        const double picture = firstPictureOf(path);
+        for (const auto &[trimName, sections] : trims) {
+            SCOPED_TRACE(std::string(source.name) + ", " + trimName);
+            auto item = itemWithFormat(path, kMkvFormat);
+            ASSERT_TRUE(item);
+            for (const auto &[start, length] : sections)
+                item->addTrimSection(TrimSection::create(picture + start, length));
+            chooseEmbedded(*item, 0);
+            const QString output = out.filePath(QStringLiteral("burnt%1.mkv").arg(++n));
+            TaskSpy spy;
+            auto task = QelTranscodeKit::createConvertTask(item, output, &spy);
+            ASSERT_TRUE(task);
+            task->start();
+            ASSERT_TRUE(waitForEnd(*task, 120000));
+            ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+            const QList<BurntFrame> frames = burntFrames(output);
+            ASSERT_GT(frames.size(), 25);
+            QSet<int> cuesSeen;
+            QStringList wrong;
+            for (const BurntFrame &frame : frames) {
+                ASSERT_GE(frame.number, 0);
+                const double t = double(frame.number) / kRate;
+                int cue = -1;
+                bool nearEdge = false;
+                for (int k = 0; k < kNumberedCues.size(); ++k) {
+                    const Shown &c = kNumberedCues.at(k);
+                    if (t >= c.start && t < c.end)
+                        cue = k;
+                    nearEdge = nearEdge || std::fabs(t - c.start) < 0.05 || std::fabs(t - c.end) < 0.05;
+                }
+                if (frame.marked && cue >= 0)
+                    cuesSeen.insert(cue);
+                if (!nearEdge && frame.marked != (cue >= 0))
+                    wrong << QStringLiteral("%1%2")
+                                 .arg(frame.number)
+                                 .arg(frame.marked ? QLatin1Char('+') : QLatin1Char('-'));
+            }
+            EXPECT_TRUE(wrong.isEmpty()) << "frames with (+) or without (-) a cue against the source: "
+                                         << wrong.join(QLatin1Char(' ')).toStdString();
+            // Every cue the sections hold shows.
+            for (int k = 0; k < kNumberedCues.size(); ++k) {
+                const Shown &c = kNumberedCues.at(k);
+                const bool held = sections.isEmpty()
+                    || std::any_of(sections.cbegin(), sections.cend(), [&](const QPair<double, double> &s) {
+                                      return std::min(c.end, s.first + s.second) - std::max(c.start, s.first) > 0.1;
+                                  });
+                EXPECT_EQ(cuesSeen.contains(k), held) << "cue " << k + 1;
+            }
+        }
+    }
+}
+
+namespace {
+
+// A DVD folder with one 3 s NTSC title whose subpicture track shows a white box from 1 s to 2 s.
+QString subtitledDvdFolder()
+{
+    return QString::fromStdString(TestMedia::cached("burn-subtitled-dvd", [](const std::string &tmp) {
+        const QString base = QString::fromStdString(tmp) + QStringLiteral(".base.mpg");
+        const QString muxed = QString::fromStdString(tmp) + QStringLiteral(".mpg");
+        const QString image = QString::fromStdString(tmp) + QStringLiteral(".png");
+        const QString script = QString::fromStdString(tmp) + QStringLiteral(".xml");
+        QImage box(96, 32, QImage::Format_ARGB32);
+        box.fill(Qt::white);
+        bool made
+            = TestMedia::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=30000/1001:duration=3", "-f", "lavfi",
+                                 "-i", "sine=sample_rate=48000:duration=3", "-target", "ntsc-dvd", "-shortest"},
+                                base.toStdString())
+            && box.save(image, "PNG")
+            && writeFile(script,
+                         "<subpictures><stream>\n<spu start=\"00:00:01.00\" end=\"00:00:02.00\" image=\""
+                             + QFile::encodeName(image)
+                             + "\" xoffset=\"300\" yoffset=\"400\"/>\n</stream></subpictures>\n");
+        if (made) {
+            QProcess spumux;
+            spumux.setStandardInputFile(base);
+            spumux.setStandardOutputFile(muxed);
+            spumux.start(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), script});
+            made = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit
+                && spumux.exitCode() == 0;
+        }
+        ::setenv("VIDEO_FORMAT", "NTSC", 1); // dvdauthor's table of contents needs it
+        made = made && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-c", "0", muxed.toStdString()}) == 0
+            && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
+        for (const QString &file : {base, muxed, image, script})
+            QFile::remove(file);
+        return made;
+    }));
+}
+
+} // namespace
+
+// A disc title reaches the worker through a pipe whose subpicture streams show only once their first
+// packet has passed: its chosen subtitle is not burnt in, and the finished row says so, whole or trimmed.
+TEST_F(SubtitleBurn, DiscTitleSaysItsSubtitleIsNotBurntIn)
+{
+    const QString folder = subtitledDvdFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    for (const bool trimmed : {false, true}) {
+        SCOPED_TRACE(trimmed ? "trimmed" : "whole");
+        auto item = itemWithFormat(folder, kMkvFormat);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->programInfo());
+        ASSERT_FALSE(item->programInfo()->subPicStreamInfos.isEmpty());
+        if (trimmed)
+            item->addTrimSection(TrimSection::create(0.5, 2.0));
+        chooseEmbedded(*item, 0);
+        const QString output = out.filePath(trimmed ? QStringLiteral("trimmed.mkv") : QStringLiteral("whole.mkv"));
+        TaskSpy spy;
+        auto task = QelTranscodeKit::createConvertTask(item, output, &spy);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task, 120000));
+        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        EXPECT_TRUE(task->resultNote().contains(
+            QStringLiteral("Converted; the subtitle of a disc title cannot be burnt into its picture")))
+            << task->resultNote().toStdString();
     }
 }

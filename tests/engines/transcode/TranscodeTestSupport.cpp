@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -388,6 +389,63 @@ QList<double> frameTimes(const QString &path)
     std::sort(times.begin(), times.end());
     for (double &t : times)
         t -= start;
+    return times;
+}
+
+QList<int> frameNumbers(const QString &path)
+{
+    constexpr int w = 16;
+    constexpr int h = 2;
+    QByteArray raw;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"),
+                    QStringLiteral("-vsync"), QStringLiteral("passthrough"), QStringLiteral("-vf"),
+                    QStringLiteral("scale=%1:%2").arg(w).arg(h), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-")},
+                   &raw))
+        return {};
+    const qsizetype frameBytes = w * h * 3 / 2;
+    QList<int> numbers;
+    for (qsizetype at = 0; at + frameBytes <= raw.size(); at += frameBytes) {
+        // Columns away from the middle, where the scaling blends the halves.
+        const auto level = [&](int from) {
+            double sum = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = from; x < from + 4; ++x)
+                    sum += std::uint8_t(raw.at(at + y * w + x));
+            }
+            return sum / (4 * h);
+        };
+        numbers << TestMedia::numberedFrame(level(2), level(10));
+    }
+    return numbers;
+}
+
+QList<double> soundBurstTimes(const QString &path)
+{
+    QByteArray raw;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
+                    QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                    QStringLiteral("s16le"), QStringLiteral("-")},
+                   &raw))
+        return {};
+    // The sound's first sample lies this far into the file's time line.
+    const QByteArray probed
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=start_time:format=start_time"), QStringLiteral("-of"),
+                         QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    const QList<QByteArray> starts = probed.trimmed().split('\n');
+    const double lead = starts.size() == 2 ? starts.at(0).toDouble() - starts.at(1).toDouble() : 0;
+    const auto *samples = reinterpret_cast<const std::int16_t *>(raw.constData());
+    const qsizetype count = raw.size() / 2;
+    QList<double> times;
+    qsizetype quietSince = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (std::abs(int(samples[i])) < 8000)
+            continue;
+        if (i - quietSince > 48000 / 20) // at least 50 ms of quiet before: a new burst
+            times << lead + double(i) / 48000;
+        quietSince = i;
+    }
     return times;
 }
 

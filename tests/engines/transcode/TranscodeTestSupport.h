@@ -103,6 +103,13 @@ QList<double> frameTimes(const QString &path);
 // The frames whose length (to the next frame) lies outside 0.5-1.5 frame times, as "frame k: ms":
 // empty when the picture keeps its frame grid throughout (the last frame is not measured).
 QStringList unevenFrames(const QString &path, double frame);
+// The numbers of a file's frames in presentation order, as a numbered clip shows them (see
+// TestMedia::numberedFrame); -1 where a frame shows no number.
+QList<int> frameNumbers(const QString &path);
+// Where the bursts of a file's first sound start (seconds on the file's time line, as frameTimes gives
+// its pictures), its samples taken one after the other as a player plays them: a burst is sound above
+// a quarter of full scale after at least 50 ms below it.
+QList<double> soundBurstTimes(const QString &path);
 // What a decoding of the file (ffmpeg -v error, to the null muxer) complains of: empty when its
 // streams decode and their times keep their order.
 QString decodeErrors(const QString &path);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace TranscodeTestSupport;
@@ -118,41 +119,111 @@ QString wrappedClockTransportStream()
 // ffmpeg's reader gives two of them (frames 36 and 129) the stamp of the picture shown before them.
 QString unstampedPicturesProgramStream()
 {
-    return numberedClip("trim-frames-shared-packets.mpg", "s=320x240:r=25:d=6", "",
-                        {"-c:v", "mpeg2video", "-q:v", "3", "-g", "15", "-bf", "2", "-c:a", "mp2", "-shortest", "-f",
-                         "vob"},
-                        6);
+    return numberedClip(
+        "trim-frames-shared-packets.mpg", "s=320x240:r=25:d=6", "",
+        {"-c:v", "mpeg2video", "-q:v", "3", "-g", "15", "-bf", "2", "-c:a", "mp2", "-shortest", "-f", "vob"}, 6);
 }
 
-// The numbers of a file's frames in presentation order (-1 where a frame shows no number).
-QList<int> frameNumbers(const QString &path)
+// 4 s of H.264 at 25 fps with AAC, written with its clock 30 s in, as a clip cut out of a longer
+// recording keeps it: an MP4 (with a text track, written from 0 on the movie's clock) or a Matroska
+// file. Both containers state their duration on their own clock, 34 s.
+QString lateClockClip(const QString &extension)
 {
-    constexpr int w = 16;
-    constexpr int h = 2;
+    const std::string cues = TestMedia::cached("late-clock-cues.srt", [](const std::string &tmp) {
+        QFile file(QString::fromStdString(tmp));
+        return file.open(QIODevice::WriteOnly) && file.write("1\n00:00:01,000 --> 00:00:02,000\nCUE 1\n\n") > 0;
+    });
+    const bool mp4 = extension == QLatin1String(".mp4");
+    return numberedClip("trim-frames-clock-at-30s" + extension.toStdString(), "s=160x96:r=25:d=4", "",
+                        {"-i",
+                         cues,
+                         "-map",
+                         "0",
+                         "-map",
+                         "1",
+                         "-map",
+                         "2",
+                         "-c:v",
+                         "libx264",
+                         "-preset",
+                         "ultrafast",
+                         "-g",
+                         "25",
+                         "-c:a",
+                         "aac",
+                         "-c:s",
+                         mp4 ? "mov_text" : "srt",
+                         "-output_ts_offset",
+                         "30"});
+}
+
+// 10 s of a DVD-like clip: 720x480 MPEG-2 at 29.97 fps with stereo AC-3 at 448 kbit/s, in a program
+// stream. Its picture is dark but for a white flash on the first frame of each second, its sound
+// quiet but for a 1 kHz beep of 0.1 s from that frame's time on.
+QString beepingDvdClip()
+{
+    return QString::fromStdString(TestMedia::cached("trim-frames-beeps-dvd.mpg", [](const std::string &tmp) {
+        const std::string picture = "color=c=0x303030:s=720x480:r=30000/1001:d=10,"
+                                    "drawbox=c=white:t=fill:enable='lt(mod(n*1001,30000),1001)'";
+        const std::string flashFrom = "ceil(floor(t)*30000/1001)*1001/30000"; // the second's first frame
+        const std::string sound
+            = "aevalsrc='if(between(t-" + flashFrom + ",0,0.1),0.8*sin(2*PI*1000*t),0)':s=48000:d=10";
+        return TestMedia::ffmpeg({"-f",       "lavfi", "-i",        picture,      "-f",   "lavfi", "-i",       sound,
+                                  "-ac",      "2",     "-c:v",      "mpeg2video", "-b:v", "6M",    "-maxrate", "9M",
+                                  "-bufsize", "1835k", "-g",        "15",         "-bf",  "2",     "-c:a",     "ac3",
+                                  "-b:a",     "448k",  "-shortest", "-f",         "vob"},
+                                 tmp);
+    }));
+}
+
+// beepingDvdClip as a reader reads some of its AC-3 frames: stamped off and then on time again, in
+// each way it does (see TestMedia::SoundStampGlitch), each section cut below holding at least two
+// frames stamped late over two frames.
+QString glitchedBeepingDvdClip()
+{
+    const std::string clean = beepingDvdClip().toStdString();
+    return QString::fromStdString(TestMedia::cached("trim-frames-beeps-dvd-glitched.mpg", [&](const std::string &tmp) {
+        constexpr double frame = 0.032;
+        return TestMedia::glitchSoundStamps(clean, tmp,
+                                            {
+                                                {1.2, 2, frame},
+                                                {1.8, 1, frame},
+                                                {2.2, 2, frame},
+                                                {3.6, 2, frame},
+                                                {4.3, 1, -0.02},
+                                                {5.2, 2, frame},
+                                                {6.3, 2, -0.02},
+                                                {7.6, 2, frame},
+                                                {8.3, 1, frame},
+                                                {8.7, 2, frame},
+                                            });
+    }));
+}
+
+// The times of a file's flashes (pictures brighter than mid-grey) on its time line, as frameTimes
+// gives them.
+QList<double> flashTimes(const QString &path)
+{
+    constexpr int side = 8;
     QByteArray raw;
     if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"),
                     QStringLiteral("-vsync"), QStringLiteral("passthrough"), QStringLiteral("-vf"),
-                    QStringLiteral("scale=%1:%2").arg(w).arg(h), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-")},
+                    QStringLiteral("scale=%1:%1").arg(side), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                    QStringLiteral("-pix_fmt"), QStringLiteral("gray"), QStringLiteral("-")},
                    &raw))
         return {};
-    const qsizetype frameBytes = w * h * 3 / 2;
-    QList<int> numbers;
-    for (qsizetype at = 0; at + frameBytes <= raw.size(); at += frameBytes) {
-        // Columns away from the middle, where the scaling blends the halves.
-        const auto level = [&](int from) {
-            double sum = 0;
-            for (int y = 0; y < h; ++y) {
-                for (int x = from; x < from + 4; ++x)
-                    sum += std::uint8_t(raw.at(at + y * w + x));
-            }
-            return std::lround((sum / (4 * h) - 16) / 6);
-        };
-        const long low = level(2);
-        const long high = level(10);
-        numbers << (low >= 0 && low < 32 && high >= 0 ? int(high * 32 + low) : -1);
+    const QList<double> times = frameTimes(path);
+    if (times.size() != raw.size() / (side * side))
+        return {};
+    QList<double> flashes;
+    for (qsizetype k = 0; k < times.size(); ++k) {
+        double sum = 0;
+        for (int i = 0; i < side * side; ++i)
+            sum += std::uint8_t(raw.at(k * side * side + i));
+        if (sum / (side * side) > 128)
+            flashes << times.at(k);
     }
-    return numbers;
+    return flashes;
 }
 
 // The hashes of the data of a file's first sound stream's packets, in order.
@@ -275,10 +346,12 @@ protected:
     // Converts the item to "MP4" (the picture always encoded: the smart cut takes only H.264), at a
     // rate that keeps the frames' numbers readable.
     QString convert(const IM_MediaItemPtr &item, const QString &name, bool *soundCopied = nullptr,
-                    QString *note = nullptr)
+                    QString *note = nullptr, bool smartCut = false)
     {
-        item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
-        item->encodeParam()->VideoParam.VideoBitrate = 4000000;
+        if (!smartCut) {
+            item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
+            item->encodeParam()->VideoParam.VideoBitrate = 4000000;
+        }
         const QString output = out.filePath(name);
         auto task = QelTranscodeKit::createConvertTask(item, output, &spy);
         EXPECT_TRUE(task);
@@ -288,7 +361,7 @@ protected:
         EXPECT_TRUE(waitForEnd(*task, 120000));
         EXPECT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
         const auto *ffmpegTask = dynamic_cast<FFmpegConvertTask *>(task.get());
-        EXPECT_TRUE(ffmpegTask && !ffmpegTask->job().smartCut);
+        EXPECT_TRUE(ffmpegTask && ffmpegTask->job().smartCut == smartCut);
         if (soundCopied)
             *soundCopied = ffmpegTask && ffmpegTask->job().audioCopied;
         if (note)
@@ -297,12 +370,11 @@ protected:
         return output;
     }
 
-    // Converts each case's trim of a 25 fps numbered source of `size`: every section holds its own
+    // Converts each case's trim of a numbered source of `size` and `rate`: every section holds its own
     // frames, with no note, and the sound lasts as long as the picture.
     void expectSectionsKeepTheirFrames(const QString &source, const QList<TransportCase> &cases, const QString &tag,
-                                       QSize size = QSize(160, 96))
+                                       QSize size = QSize(160, 96), double rate = 25)
     {
-        constexpr double rate = 25;
         const double firstFrame = firstFrameOffset(source);
         for (qsizetype index = 0; index < cases.size(); ++index) {
             const TransportCase &c = cases.at(index);
@@ -492,6 +564,139 @@ TEST_F(TrimFrames, SectionsOfATransportStreamWhoseClockWrapsKeepTheirFrames)
     EXPECT_NEAR(streamDuration(output, QStringLiteral("a:0")), 8.0, 0.1);
 }
 
+// A file whose clock starts 30 s in has a time line of its own length from its start, an MP4 as a
+// Matroska file, though both state their duration on their own clock. A section laid to the end of the
+// item ends with the file, and on every road (the smart cut of the default MP4, MKV, a picture encoded
+// again, compressed to a size) each section holds its own frames, with no note. The MP4's length was
+// its clock's, 34 s: a section to its end asked for 30 s the file does not have.
+TEST_F(TrimFrames, SectionsOfASourceWhoseClockStartsLateKeepTheirFrames)
+{
+    constexpr double rate = 25;
+    constexpr double toTheEnd = -1; // a section's end: the item's end
+    struct Case
+    {
+        const char *name;
+        int format;
+        bool sized;
+        bool smartCut;
+        QList<Span> sections;
+    };
+    const QList<Span> three {{0.5, 1.5}, {2.0, 2.6}, {3.0, toTheEnd}};
+    const QList<Span> one {{1.0, toTheEnd}};
+    const QList<Case> cases {
+        {"MP4, smart cut, three sections", 47, false, true, three},
+        {"MP4, smart cut, one section", 47, false, true, one},
+        {"MKV, three sections", 57, false, true, three},
+        {"Xvid AVI, three sections", 62, false, false, three},
+        {"Xvid AVI, one section", 62, false, false, one},
+        {"MP4 compressed to a size, three sections", 47, true, false, three},
+    };
+    for (const QString &extension : {QStringLiteral(".mp4"), QStringLiteral(".mkv")}) {
+        const QString source = lateClockClip(extension);
+        ASSERT_FALSE(source.isEmpty());
+        ASSERT_GT(probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble(),
+                  29.9);
+        const double firstFrame = firstFrameOffset(source);
+        for (qsizetype index = 0; index < cases.size(); ++index) {
+            const Case &c = cases.at(index);
+            SCOPED_TRACE(extension.toStdString() + ": " + c.name);
+            auto item = itemWithFormat(source, c.format);
+            ASSERT_TRUE(item);
+            EXPECT_NEAR(item->length(), 4.0, 0.1);
+            QList<Span> sections;
+            for (Span s : c.sections) {
+                if (s.end == toTheEnd)
+                    s.end = item->length();
+                sections << s;
+                item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+            }
+            if (c.format == 62 || c.sized) {
+                // The source's own size: no bars, which the numbers' reading would take in.
+                item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
+                item->encodeParam()->VideoParam.VideoWidth = 160;
+                item->encodeParam()->VideoParam.VideoHeight = 96;
+            }
+            const QString name = QStringLiteral("late%1-%2").arg(extension).arg(index);
+            QString output;
+            QString note;
+            if (c.sized) {
+                output = out.filePath(name + QStringLiteral(".mp4"));
+                auto sized = TargetSizeConvertTask::create(item, output, qint64(item->trimLength() * 125000));
+                ASSERT_TRUE(sized);
+                sized->start();
+                ASSERT_TRUE(waitForEnd(*sized, 240000));
+                ASSERT_EQ(sized->state(), IM_ConvertTask::Succeeded) << sized->failureReason().toStdString();
+                note = sized->resultNote();
+            } else {
+                const QString ext = c.format == 62 ? QStringLiteral(".avi")
+                    : c.format == 57               ? QStringLiteral(".mkv")
+                                                   : QStringLiteral(".mp4");
+                output = convert(item, name + ext, nullptr, &note, c.smartCut);
+                ASSERT_FALSE(output.isEmpty());
+            }
+            EXPECT_EQ(note, QString());
+            // The sound lasts a little longer than the picture: its 100 frames are all there are.
+            QList<int> expected = framesKept(sections, firstFrame, rate);
+            expected.removeIf([](int n) { return n >= 100; });
+            EXPECT_EQ(frameNumbers(output), expected);
+        }
+    }
+}
+
+// A section's bound may lie between a frame's time on the source's frame grid and its stored stamp:
+// Matroska keeps stamps in whole milliseconds, and at 23.976 fps most lie a fraction of one off the
+// grid. The frame goes with the section by its time, as its sound and the output's length count it,
+// whichever side its stamp lies on. The picture was cut by the stamps (and by the input's seek): it
+// lost such a frame while the length kept it, and a joined output showed the frame before it twice.
+TEST_F(TrimFrames, AFrameWhoseStampLiesAcrossABoundGoesByItsTime)
+{
+    constexpr double rate = 24000.0 / 1001;
+    const QString source
+        = numberedClip("trim-frames-film-rate.mkv", "s=160x96:r=24000/1001:d=6", "",
+                       {"-c:v", "libx264", "-preset", "ultrafast", "-g", "24", "-c:a", "aac", "-shortest"}, 6);
+    ASSERT_FALSE(source.isEmpty());
+    const double fileStart
+        = probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble();
+    const double firstFrame = firstFrameOffset(source);
+    QList<double> stamps;
+    for (const QByteArray &line :
+         ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                        QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), source})
+             .split('\n')) {
+        if (!line.trimmed().isEmpty())
+            stamps << line.trimmed().toDouble() - fileStart;
+    }
+    std::sort(stamps.begin(), stamps.end());
+    ASSERT_GT(stamps.size(), 140);
+    const auto timeOf = [&](int n) { return firstFrame + n / rate; };
+    // The first frame from `from` s on whose stamp lies later (or earlier) than its time.
+    const auto storedOff = [&](double from, bool later) {
+        for (int n = int(std::ceil(from * rate)); n < stamps.size(); ++n) {
+            const double off = stamps.at(n) - timeOf(n);
+            if (later ? off > 1e-4 : off < -1e-4)
+                return n;
+        }
+        return -1;
+    };
+    // A start between a frame stored early and its time, an end on the stamp of a frame stored late.
+    const auto section = [&](double from, double to) {
+        const int first = storedOff(from, false);
+        const int last = storedOff(to, true);
+        EXPECT_TRUE(first >= 0 && last > first) << from << " to " << to;
+        return Span {(stamps.value(first) + timeOf(first)) / 2, stamps.value(last)};
+    };
+    const QList<Span> three {section(0.4, 1.6), section(2.3, 3.4), section(4.1, 5.6)};
+    const Span endingAcross = section(1.0, 4.0);
+    expectSectionsKeepTheirFrames(
+        source,
+        {
+            {"Xvid AVI, three sections", 62, false, three},
+            {"Xvid AVI, one section ending across a stamp", 62, false, {{1.0, endingAcross.end}}},
+            {"MP4 compressed to a size, three sections", 47, true, three},
+        },
+        QStringLiteral("film-rate"), QSize(160, 96), rate);
+}
+
 // A program stream whose pictures do not all carry a timestamp (B-frames, packets shared by several
 // pictures): each such picture takes its place in decoding order, and every section of a trim whose
 // picture is encoded (to any format, or to a size) holds each of its own pictures once, in order. A
@@ -516,6 +721,54 @@ TEST_F(TrimFrames, PicturesWithoutTheirOwnTimestampKeepTheirPlace)
                                       {"MP4 compressed to a size, one section", 47, true, one},
                                   },
                                   QStringLiteral("unstamped"), QSize(320, 240));
+}
+
+// A DVD-like program stream whose reader stamps some AC-3 frames off and then on time again, however
+// the jitter is spread (a frame late and the next with the same stamp; two late, the third with the
+// second's stamp; a little early): no stamp that comes back is taken for a gap, so no frame is lost
+// and no later sound moves. Trimmed to the default "MP4" and to "MKV" (the picture encoded, the
+// sound copied), in one section and in three, each beep is heard within an AC-3 frame of its flash
+// over the whole output.
+TEST_F(TrimFrames, SoundStampsThatJitterAndComeBackMoveNoSound)
+{
+    const QString source = glitchedBeepingDvdClip();
+    const QList<Span> one {{0.5, 9.5}};
+    const QList<Span> three {{0.5, 2.6}, {3.3, 6.7}, {7.3, 9.8}};
+    struct Case
+    {
+        const char *name;
+        int format;
+        const char *extension;
+        QList<Span> sections;
+        int flashes;
+    };
+    const QList<Case> cases {
+        {"MP4, one section", 47, ".mp4", one, 9},
+        {"MP4, three sections", 47, ".mp4", three, 7},
+        {"MKV, one section", 57, ".mkv", one, 9},
+        {"MKV, three sections", 57, ".mkv", three, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemWithFormat(source, c.format);
+        ASSERT_TRUE(item);
+        for (const Span &s : c.sections)
+            item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+        bool soundCopied = false;
+        const QString output = convert(
+            item,
+            QStringLiteral("glitched-") + QString::fromLatin1(c.name).replace(QLatin1String(", "), QLatin1String("-"))
+                + QLatin1String(c.extension),
+            &soundCopied);
+        ASSERT_FALSE(output.isEmpty());
+        EXPECT_TRUE(soundCopied);
+        const QList<double> flashes = flashTimes(output);
+        const QList<double> beeps = soundBurstTimes(output);
+        ASSERT_EQ(flashes.size(), c.flashes);
+        ASSERT_EQ(beeps.size(), flashes.size());
+        for (qsizetype k = 0; k < flashes.size(); ++k)
+            EXPECT_NEAR(beeps.at(k), flashes.at(k), 0.032) << "flash " << k;
+    }
 }
 
 // A file cut short still states its full length (Matroska keeps it in its header): a section past

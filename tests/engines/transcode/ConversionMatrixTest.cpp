@@ -1,0 +1,790 @@
+// One table of conversions, trimmed and untrimmed, across the shapes sources come in: containers,
+// clocks that start late or wrap, sounds (AC-3 with the stamping glitches a program stream's reader
+// gives), subtitle tracks kept or burnt in, and the roads a row takes (the default MP4 with its smart
+// cut, MKV, a format whose picture is encoded again, a file compressed to a size).
+//
+// One generator makes every source from the same content: 4 s at 25 fps, 160x120, each picture
+// showing its number in its upper part, a white band on the picture of each whole second with a
+// 1 kHz beep starting on it, and three cues at known times. One reader checks every output against
+// what its sections keep: the pictures by number, each beep against its flash, each cue (read from
+// the kept track, or seen in the pictures it was burnt into), and the row's words.
+#include "EncFormatMgr.h"
+#include "FFmpegConvertTask.h"
+#include "IM_ConvertTaskManager.h"
+#include "IM_MediaItemExtended.h"
+#include "QelTranscodeKit.h"
+#include "TargetSizeConvertTask.h"
+#include "TestMedia.h"
+#include "TranscodeTestSupport.h"
+#include "TrimSection.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace TranscodeTestSupport;
+
+// Named: the test programs are built in batches of files, whose unnamed namespaces are one.
+namespace conversion_matrix {
+namespace {
+
+using Args = std::vector<std::string>;
+
+Args operator+(Args a, const Args &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The content every source carries.
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr double kRate = 25;
+constexpr int kSeconds = 4;
+constexpr int kNumberRows = 48; // the picture's number, above the flash band
+constexpr int kFlashTop = 48; // the band that flashes white on each whole second
+constexpr int kFlashBottom = 72;
+constexpr int kSubtitleTop = 78; // where subtitles are drawn: black but for them
+
+struct Cue
+{
+    double start;
+    double end;
+    const char *text;
+};
+
+// The cues, on the content's time line (from its first picture).
+const QList<Cue> kCues {{0.2, 0.9, "MMMM WWWW 1"}, {1.5, 2.3, "MMMM WWWW 2"}, {3.1, 3.8, "MMMM WWWW 3"}};
+
+enum class Box { Mp4, Mkv, Ts, Ps, Avi };
+// Where the container's clock starts: at zero, 1.4 s or 30 s in, or 1.5 s before the 33-bit clock of
+// a transport or program stream wraps (a reader gives such a file a start below zero).
+enum class Clock { Zero, Late, Late30, Wrapping };
+// The sound; AC-3 with glitches is stamped, as a program stream's reader reads it, one frame late and
+// then repeated at one place, and at two more one frame late for two frames and then repeated.
+enum class Sound { Aac, Mp2, Ac3, Ac3Glitches };
+enum class Subtitles { None, Text, DvdPictures, DvbPictures };
+
+struct Source
+{
+    Box box;
+    Clock clock;
+    Sound sound;
+    Subtitles subtitles = Subtitles::None;
+    // A program stream's pictures small enough that several start in one packet, which stamps only
+    // the first of them (else noise in the colour makes each picture start a stamped packet).
+    bool unstampedPictures = false;
+};
+
+std::string boxName(Box box)
+{
+    switch (box) {
+    case Box::Mp4:
+        return "mp4";
+    case Box::Mkv:
+        return "mkv";
+    case Box::Ts:
+        return "ts";
+    case Box::Ps:
+        return "vob";
+    case Box::Avi:
+        return "avi";
+    }
+    return {};
+}
+
+std::string muxer(Box box)
+{
+    switch (box) {
+    case Box::Mp4:
+        return "mp4";
+    case Box::Mkv:
+        return "matroska";
+    case Box::Ts:
+        return "mpegts";
+    case Box::Ps:
+        return "vob";
+    case Box::Avi:
+        return "avi";
+    }
+    return {};
+}
+
+std::string clockOffset(Clock clock)
+{
+    switch (clock) {
+    case Clock::Zero:
+        return "0";
+    case Clock::Late:
+        return "1.4";
+    case Clock::Late30:
+        return "30";
+    case Clock::Wrapping:
+        return "95442.2"; // 2^33 / 90 kHz = 95443.72 s
+    }
+    return {};
+}
+
+std::string soundName(Sound sound)
+{
+    switch (sound) {
+    case Sound::Aac:
+        return "aac";
+    case Sound::Mp2:
+        return "mp2";
+    case Sound::Ac3:
+        return "ac3";
+    case Sound::Ac3Glitches:
+        return "ac3glitch";
+    }
+    return {};
+}
+
+std::string subtitlesName(Subtitles subtitles)
+{
+    switch (subtitles) {
+    case Subtitles::None:
+        return "nosubs";
+    case Subtitles::Text:
+        return "text";
+    case Subtitles::DvdPictures:
+        return "dvd";
+    case Subtitles::DvbPictures:
+        return "dvb";
+    }
+    return {};
+}
+
+std::string sourceName(const Source &s)
+{
+    return "matrix-" + clockOffset(s.clock) + "-" + soundName(s.sound) + "-" + subtitlesName(s.subtitles)
+        + (s.unstampedPictures ? "-unstamped." : ".") + boxName(s.box);
+}
+
+// The numbered picture: its number in the upper rows (the left half at grey 16 + 6 (n mod 32), the
+// right half at 16 + 6 floor(n / 32): levels far enough apart to survive lossy encodings), the flash
+// band white on each whole second's picture, black below; with `noise`, noise in its colour, which
+// leaves the levels alone.
+Args picture(bool noise)
+{
+    const std::string numbered = "16+6*if(lt(X,W/2),mod(N,32),floor(N/32))";
+    const std::string flash = "if(eq(mod(N," + std::to_string(int(kRate)) + "),0),235,16)";
+    return {"-f", "lavfi", "-i",
+            "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=25:d="
+                + std::to_string(kSeconds) + ",format=yuv420p,geq=lum='if(lt(Y," + std::to_string(kNumberRows) + "),"
+                + numbered + ",if(between(Y," + std::to_string(kFlashTop) + "," + std::to_string(kFlashBottom - 1)
+                + ")," + flash + ",16))':cb=128:cr=128" + (noise ? ",noise=c1s=40:c2s=40:c1f=t:c2f=t" : "")};
+}
+
+// A 1 kHz beep of 0.1 s at each whole second, silence between (10 ms blocks: the beeps start on time).
+Args beeps()
+{
+    return {"-f", "lavfi", "-i",
+            "sine=frequency=1000:sample_rate=48000:samples_per_frame=480:duration=" + std::to_string(kSeconds)
+                + ",volume='if(lt(mod(t\\,1)\\,0.1)\\,4\\,0)':eval=frame,aformat=channel_layouts=stereo"};
+}
+
+Args soundCoding(Sound sound)
+{
+    switch (sound) {
+    case Sound::Aac:
+        return {"-c:a", "aac", "-b:a", "128k"};
+    case Sound::Mp2:
+        return {"-c:a", "mp2", "-b:a", "192k"};
+    case Sound::Ac3:
+        return {"-c:a", "ac3", "-b:a", "448k"};
+    case Sound::Ac3Glitches:
+        // At 448 kbit/s each AC-3 frame starts in a packet of its own and keeps its stamp: frame 40
+        // one frame late (+64 ms, then a repeated stamp), frames 50-51 and 80-81 each one frame late
+        // (+64 ms, one normal step, then a repeated stamp).
+        return {"-c:a",   "ac3",
+                "-b:a",   "448k",
+                "-bsf:a", "setts=pts=if(eq(N\\,40)+between(N\\,50\\,51)+between(N\\,80\\,81)\\,PTS+DURATION\\,PTS)"};
+    }
+    return {};
+}
+
+Args pictureCoding(Box box)
+{
+    switch (box) {
+    case Box::Ps:
+        // Small flat pictures: several start in one packet, which stamps only the first of them.
+        return {"-c:v", "mpeg2video", "-q:v", "3", "-g", "12", "-bf", "2"};
+    case Box::Avi:
+        return {"-c:v", "libxvid", "-q:v", "3", "-g", "25"};
+    default:
+        return {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p"};
+    }
+}
+
+bool writeText(const std::string &path, const QByteArray &text)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QByteArray srtTime(double t)
+{
+    const int ms = int(std::lround(t * 1000));
+    return QStringLiteral("00:00:%1,%2")
+        .arg(ms / 1000, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'))
+        .toLatin1();
+}
+
+// The cues as DVD subpictures over a program stream of the content (MPEG-2), each a white box in the
+// subtitle rows.
+bool dvdSubpictures(const std::string &base, const std::string &out)
+{
+    const std::string image = out + ".png";
+    const std::string script = out + ".xml";
+    QImage box(128, 20, QImage::Format_ARGB32);
+    box.fill(Qt::white);
+    QByteArray spus;
+    for (const Cue &cue : kCues) {
+        const auto time
+            = [](double t) { return QStringLiteral("00:00:%1").arg(t, 5, 'f', 2, QLatin1Char('0')).toLatin1(); };
+        spus += "<spu start=\"" + time(cue.start) + "\" end=\"" + time(cue.end) + "\" image=\""
+            + QFile::encodeName(QString::fromStdString(image)) + "\" xoffset=\"16\" yoffset=\""
+            + QByteArray::number(kSubtitleTop + 12) + "\"/>\n";
+    }
+    if (!box.save(QString::fromStdString(image), "PNG")
+        || !writeText(script, "<subpictures><stream>\n" + spus + "</stream></subpictures>\n"))
+        return false;
+    QProcess spumux;
+    spumux.setStandardInputFile(QString::fromStdString(base));
+    spumux.setStandardOutputFile(QString::fromStdString(out));
+    spumux.setStandardErrorFile(QProcess::nullDevice());
+    spumux.start(QStringLiteral("spumux"),
+                 {QStringLiteral("-m"), QStringLiteral("dvd"), QString::fromStdString(script)});
+    const bool made
+        = spumux.waitForFinished(60000) && spumux.exitStatus() == QProcess::NormalExit && spumux.exitCode() == 0;
+    std::remove(image.c_str());
+    std::remove(script.c_str());
+    return made;
+}
+
+// Makes a source once per build tree.
+QString sourceFile(const Source &s)
+{
+    return QString::fromStdString(TestMedia::cached(sourceName(s), [&](const std::string &tmp) {
+        const Args clock {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)};
+        const Args both {"-map", "0:v", "-map", "1:a"};
+        if (s.subtitles == Subtitles::DvdPictures || s.subtitles == Subtitles::DvbPictures) {
+            // Subpictures go into a program stream; its streams then move to the container asked for.
+            const std::string base = tmp + ".base.vob";
+            const std::string withPictures = tmp + ".spu.vob";
+            bool made = TestMedia::ffmpeg(picture(!s.unstampedPictures) + beeps() + both + pictureCoding(Box::Ps)
+                                              + soundCoding(s.sound) + Args {"-f", "vob"},
+                                          base)
+                && dvdSubpictures(base, withPictures);
+            const Args subtitleCoding
+                = s.subtitles == Subtitles::DvbPictures ? Args {"-c:s", "dvbsub"} : Args {"-c:s", "copy"};
+            made = made
+                && TestMedia::ffmpeg(
+                       Args {"-fflags", "+genpts", "-i", withPictures, "-map", "0", "-c:v", "copy", "-c:a", "copy"}
+                           + subtitleCoding + clock,
+                       tmp);
+            std::remove(base.c_str());
+            std::remove(withPictures.c_str());
+            return made;
+        }
+        Args inputs = picture(s.box == Box::Ps && !s.unstampedPictures) + beeps();
+        Args streams = both;
+        const std::string srt = tmp + ".srt";
+        if (s.subtitles == Subtitles::Text) {
+            QByteArray text;
+            int n = 0;
+            for (const Cue &cue : kCues)
+                text += QByteArray::number(++n) + "\n" + srtTime(cue.start) + " --> " + srtTime(cue.end) + "\n"
+                    + cue.text + "\n\n";
+            if (!writeText(srt, text))
+                return false;
+            inputs = inputs + Args {"-i", srt};
+            streams = streams + Args {"-map", "2:s", "-c:s", s.box == Box::Mp4 ? "mov_text" : "srt"};
+        }
+        const bool made
+            = TestMedia::ffmpeg(inputs + streams + pictureCoding(s.box) + soundCoding(s.sound) + clock, tmp);
+        std::remove(srt.c_str());
+        return made;
+    }));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The reader.
+
+struct Reading
+{
+    QList<int> numbers; // each picture's number, in presentation order (-1: none readable)
+    QList<double> times; // each picture's time from the file's start
+    QList<bool> flashes; // whether the picture's flash band is lit
+    QList<bool> captioned; // whether something is drawn in the picture's subtitle rows
+    QList<double> beeps; // when each beep starts, from the file's start, its sound played frame after frame
+    QString problem; // what could not be read
+};
+
+double probeNumber(const QString &path, const QString &stream, const QString &entry)
+{
+    QStringList args;
+    if (!stream.isEmpty())
+        args << QStringLiteral("-select_streams") << stream;
+    args << QStringLiteral("-show_entries") << entry << QStringLiteral("-of")
+         << QStringLiteral("default=noprint_wrappers=1:nokey=1") << path;
+    bool ok = false;
+    const double value
+        = QString::fromLatin1(ffprobeOutput(args)).split(QLatin1Char('\n')).first().trimmed().toDouble(&ok);
+    return ok ? value : std::nan("");
+}
+
+Reading readOutput(const QString &path)
+{
+    Reading r;
+    const double start = probeNumber(path, {}, QStringLiteral("format=start_time"));
+    const QByteArray times = ffprobeOutput(
+        {QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+         QStringLiteral("frame=best_effort_timestamp_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    for (const QByteArray &line : times.split('\n')) {
+        const QByteArray time = line.split(',').first().trimmed(); // side data adds fields and lines
+        if (!time.isEmpty())
+            r.times << time.toDouble() - start;
+    }
+    QByteArray raw;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"),
+                    QStringLiteral("-vsync"), QStringLiteral("passthrough"), QStringLiteral("-vf"),
+                    QStringLiteral("scale=%1:%2").arg(kWidth).arg(kHeight), QStringLiteral("-f"),
+                    QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                    QStringLiteral("-")},
+                   &raw)) {
+        r.problem = QStringLiteral("the picture does not decode");
+        return r;
+    }
+    // The brightness plane comes first, at the levels the numbers were drawn with.
+    constexpr qsizetype frameBytes = kWidth * kHeight * 3 / 2;
+    for (qsizetype at = 0; at + frameBytes <= raw.size(); at += frameBytes) {
+        const auto pixel = [&](int x, int y) { return int(std::uint8_t(raw.at(at + y * kWidth + x))); };
+        const auto mean = [&](int x0, int x1, int y0, int y1) {
+            double sum = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    sum += pixel(x, y);
+            return sum / ((x1 - x0) * (y1 - y0));
+        };
+        // Away from the edges and the middle, where scaling and blocks blend the levels.
+        const long low = std::lround((mean(10, 70, 8, kNumberRows - 8) - 16) / 6);
+        const long high = std::lround((mean(90, 150, 8, kNumberRows - 8) - 16) / 6);
+        r.numbers << (low >= 0 && low < 32 && high >= 0 ? int(high * 32 + low) : -1);
+        r.flashes << (mean(8, kWidth - 8, kFlashTop + 4, kFlashBottom - 4) > 128);
+        int lit = 0;
+        for (int y = kSubtitleTop + 2; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                lit += pixel(x, y) > 90 ? 1 : 0;
+        // A small picture's text is a few pixels high, its strokes blended with their outline.
+        r.captioned << (lit >= 20);
+    }
+    if (r.numbers.size() != r.times.size())
+        r.problem = QStringLiteral("%1 pictures decode, %2 have times").arg(r.numbers.size()).arg(r.times.size());
+
+    QByteArray sound;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
+                    QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                    QStringLiteral("s16le"), QStringLiteral("-")},
+                   &sound)) {
+        r.problem = QStringLiteral("the sound does not decode");
+        return r;
+    }
+    const double soundStart = probeNumber(path, QStringLiteral("a:0"), QStringLiteral("stream=start_time")) - start;
+    const auto *samples = reinterpret_cast<const qint16 *>(sound.constData());
+    const qsizetype count = sound.size() / 2;
+    qsizetype lastLoud = -48000;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (std::abs(int(samples[i])) < 6000)
+            continue;
+        if (i - lastLoud > 48000 * 3 / 10)
+            r.beeps << soundStart + double(i) / 48000;
+        lastLoud = i;
+    }
+    return r;
+}
+
+// The cues of a file's first subtitle track as text, from the file's start.
+QList<Cue> textCues(const QString &path, QList<QByteArray> &texts)
+{
+    QByteArray srt;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:s:0?"), QStringLiteral("-f"),
+                    QStringLiteral("srt"), QStringLiteral("-")},
+                   &srt))
+        return {};
+    const auto seconds = [](const QString &t) {
+        const QStringList parts = t.trimmed().split(QRegularExpression(QStringLiteral("[:,]")));
+        return parts.size() == 4
+            ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() + parts[3].toInt() / 1000.0
+            : -1.0;
+    };
+    QList<Cue> cues;
+    for (const QString &block : QString::fromUtf8(srt).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        const QStringList lines = block.trimmed().split(QLatin1Char('\n'));
+        if (lines.size() < 3 || !lines.at(1).contains(QStringLiteral("-->")))
+            continue;
+        const QStringList span = lines.at(1).split(QStringLiteral("-->"));
+        texts << lines.mid(2).join(QLatin1Char(' ')).trimmed().toUtf8();
+        cues.append({seconds(span.at(0)), seconds(span.at(1)), nullptr});
+    }
+    return cues;
+}
+
+// When the subpictures of a file's first subtitle track show, from the file's start (packets that
+// clear the screen left out).
+QList<double> pictureCues(const QString &path)
+{
+    const double start = probeNumber(path, {}, QStringLiteral("format=start_time"));
+    const QByteArray shown = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("s:0"),
+                                            QStringLiteral("-show_frames"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("subtitle=pts_time,start_display_time,num_rects"),
+                                            QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    QList<double> times;
+    for (const QByteArray &line : shown.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() == 3 && fields.at(2).toInt() > 0)
+            times << fields.at(0).toDouble() + fields.at(1).toDouble() / 1000 - start;
+    }
+    return times;
+}
+
+// Where a beep does not start on its flash (within one sound frame: 32 ms for AC-3 at 48 kHz), or
+// one has no other.
+QString offBeat(const Reading &r)
+{
+    QList<double> flashes;
+    for (qsizetype k = 0; k < r.flashes.size(); ++k) {
+        if (r.flashes.at(k))
+            flashes << r.times.at(k);
+    }
+    QStringList off;
+    if (r.beeps.size() != flashes.size())
+        off << QStringLiteral("%1 beeps for %2 flashes").arg(r.beeps.size()).arg(flashes.size());
+    for (qsizetype k = 0; k < std::min(flashes.size(), r.beeps.size()); ++k) {
+        if (std::abs(r.beeps.at(k) - flashes.at(k)) > 0.034)
+            off << QStringLiteral("flash %1 s, beep %2 s").arg(flashes.at(k), 0, 'f', 3).arg(r.beeps.at(k), 0, 'f', 3);
+    }
+    return off.join(QStringLiteral("; "));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The table.
+
+struct Span
+{
+    double start;
+    double end;
+};
+
+// Section bounds lie three quarters into a frame: the same frames are kept whether the time line
+// starts on the first picture or on a sound primed up to a frame before it. No bound lies near a
+// beep or a cue's edge.
+const QList<Span> kWhole {};
+const QList<Span> kOne {{0.63, 3.43}};
+const QList<Span> kThree {{0.23, 1.43}, {1.83, 2.43}, {2.83, 3.63}};
+const QList<Span> kBetweenCues {{0.95, 1.43}};
+
+enum class Road { SmartMp4, Mkv, XvidAvi, SizedMkv };
+enum class Track { Kept, Burnt };
+
+struct Cell
+{
+    const char *name;
+    Source source;
+    Road road;
+    QList<Span> sections;
+    Track track = Track::Kept;
+    // The row's words when the app cannot do the cell: the failure's reason or the note, in part.
+    const char *words = nullptr;
+};
+
+constexpr int kMp4 = 47; // "MP4", everything as the source (the smart cut)
+constexpr int kMkv = 57;
+constexpr int kXvidAvi = 62;
+
+const Source kMp4Late30Text {Box::Mp4, Clock::Late30, Sound::Aac, Subtitles::Text};
+const Source kMkvLate30Text {Box::Mkv, Clock::Late30, Sound::Ac3, Subtitles::Text};
+const Source kMkvLateText {Box::Mkv, Clock::Late, Sound::Aac, Subtitles::Text};
+const Source kPsGlitches {Box::Ps, Clock::Zero, Sound::Ac3Glitches};
+const Source kPsDvd {Box::Ps, Clock::Zero, Sound::Ac3Glitches, Subtitles::DvdPictures};
+const Source kPsLate30Dvd {Box::Ps, Clock::Late30, Sound::Mp2, Subtitles::DvdPictures};
+const Source kMkvDvd {Box::Mkv, Clock::Late, Sound::Ac3, Subtitles::DvdPictures};
+const Source kTsWrapDvb {Box::Ts, Clock::Wrapping, Sound::Mp2, Subtitles::DvbPictures};
+const Source kPsLateMp2 {Box::Ps, Clock::Late, Sound::Mp2, Subtitles::None, true};
+const Source kPsWrap {Box::Ps, Clock::Wrapping, Sound::Ac3};
+const Source kTsLateAc3 {Box::Ts, Clock::Late, Sound::Ac3};
+const Source kAvi {Box::Avi, Clock::Zero, Sound::Mp2};
+const Source kMp4Zero {Box::Mp4, Clock::Zero, Sound::Aac};
+
+// A covering set, not every combination: each container, clock, sound, subtitle kind and road
+// appears, each with one and with three sections or whole.
+std::vector<Cell> cellsFor(Road road)
+{
+    const std::vector<Cell> all {
+        {"MP4 from 30 s, text kept, three sections", kMp4Late30Text, Road::Mkv, kThree},
+        {"MP4 from 30 s, text kept, one section", kMp4Late30Text, Road::SmartMp4, kOne},
+        {"MP4 from 30 s, text burnt, three sections", kMp4Late30Text, Road::SmartMp4, kThree, Track::Burnt},
+        {"MKV from 30 s, text burnt, whole", kMkvLate30Text, Road::Mkv, kWhole, Track::Burnt},
+        {"MKV from 30 s, text burnt, three sections", kMkvLate30Text, Road::Mkv, kThree, Track::Burnt},
+        {"MKV from 30 s, text kept, one section", kMkvLate30Text, Road::SmartMp4, kOne},
+        {"MKV from 1.4 s, text kept, three sections", kMkvLateText, Road::SmartMp4, kThree},
+        {"MKV from 1.4 s, text kept, compressed, three sections", kMkvLateText, Road::SizedMkv, kThree},
+        {"VOB, AC-3 stamp glitches, one section", kPsGlitches, Road::SmartMp4, kOne},
+        {"VOB, AC-3 stamp glitches, to MKV, one section", kPsGlitches, Road::Mkv, kOne},
+        {"VOB, AC-3 stamp glitches, to Xvid, three sections", kPsGlitches, Road::XvidAvi, kThree},
+        {"VOB, DVD pictures burnt, three sections", kPsDvd, Road::Mkv, kThree, Track::Burnt},
+        {"VOB, DVD pictures burnt, whole", kPsDvd, Road::Mkv, kWhole, Track::Burnt},
+        {"VOB, DVD pictures kept, between the cues", kPsDvd, Road::Mkv, kBetweenCues},
+        {"VOB, DVD pictures kept, three sections", kPsDvd, Road::Mkv, kThree},
+        {"VOB from 30 s, DVD pictures burnt, one section", kPsLate30Dvd, Road::Mkv, kOne, Track::Burnt},
+        {"MKV, DVD pictures kept, compressed, between the cues", kMkvDvd, Road::SizedMkv, kBetweenCues},
+        {"TS wrapping, DVB pictures kept, between the cues", kTsWrapDvb, Road::Mkv, kBetweenCues},
+        {"TS wrapping, DVB pictures kept, compressed, three sections", kTsWrapDvb, Road::SizedMkv, kThree},
+        {"TS wrapping, DVB pictures burnt, whole", kTsWrapDvb, Road::XvidAvi, kWhole, Track::Burnt},
+        {"VOB from 1.4 s, MP2, whole", kPsLateMp2, Road::Mkv, kWhole},
+        {"VOB from 1.4 s, MP2, three sections", kPsLateMp2, Road::SmartMp4, kThree},
+        {"VOB wrapping, AC-3, three sections", kPsWrap, Road::Mkv, kThree},
+        {"TS from 1.4 s, AC-3, three sections", kTsLateAc3, Road::XvidAvi, kThree},
+        {"TS from 1.4 s, AC-3, compressed, one section", kTsLateAc3, Road::SizedMkv, kOne},
+        {"MKV from 1.4 s, text burnt, whole", kMkvLateText, Road::XvidAvi, kWhole, Track::Burnt},
+        {"AVI, MP2, three sections", kAvi, Road::SmartMp4, kThree},
+        {"AVI, MP2, whole", kAvi, Road::XvidAvi, kWhole},
+        {"MP4, AAC, compressed, whole", kMp4Zero, Road::SizedMkv, kWhole},
+    };
+    std::vector<Cell> cells;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(cells), [road](const Cell &c) { return c.road == road; });
+    return cells;
+}
+
+// The source's pictures a trim keeps, by number: those whose time lies in a section.
+QList<int> keptPictures(const QList<Span> &sections)
+{
+    QList<int> kept;
+    const int pictures = int(kSeconds * kRate);
+    for (int n = 0; n < pictures; ++n) {
+        const double t = n / kRate;
+        if (sections.isEmpty()
+            || std::any_of(sections.begin(), sections.end(), [t](const Span &s) { return t >= s.start && t < s.end; }))
+            kept << n;
+    }
+    return kept;
+}
+
+// The cues a kept track holds after the trim: each cue's part inside each section.
+QList<Cue> keptCues(const QList<Span> &sections)
+{
+    if (sections.isEmpty())
+        return kCues;
+    QList<Cue> kept;
+    double before = 0;
+    for (const Span &s : sections) {
+        const double first = std::ceil(s.start * kRate - 1e-9) / kRate;
+        const double last = std::ceil(s.end * kRate - 1e-9) / kRate;
+        for (const Cue &cue : kCues) {
+            const double from = std::max(cue.start, first);
+            const double to = std::min(cue.end, last);
+            if (from < to)
+                kept.append({before + from - first, before + to - first, cue.text});
+        }
+        before += last - first;
+    }
+    return kept;
+}
+
+struct Conversion
+{
+    Cell cell;
+    QString output;
+    IM_ConvertTaskPtr task;
+};
+
+class ConversionMatrix : public ::testing::TestWithParam<Road>
+{
+protected:
+    void SetUp() override
+    {
+        installCatalogue();
+        ASSERT_TRUE(out.isValid());
+    }
+    void TearDown() override { EncFormatMgr::installSharedManagerForTesting(nullptr); }
+
+    Conversion start(const Cell &cell, int index)
+    {
+        Conversion c {cell, {}, {}};
+        const QString source = sourceFile(cell.source);
+        EXPECT_FALSE(source.isEmpty()) << cell.name;
+        const int format = cell.road == Road::SmartMp4 ? kMp4 : cell.road == Road::XvidAvi ? kXvidAvi : kMkv;
+        auto item = itemWithFormat(source, format);
+        EXPECT_TRUE(item) << cell.name;
+        if (!item)
+            return c;
+        if (cell.source.subtitles != Subtitles::None) {
+            if (cell.track == Track::Burnt) {
+                // "Embed subtitle(s)" with the source's track ticked.
+                item->setUseExternalSubtitle(false);
+                item->setIndexOfSelectedSubtitle(0);
+                item->setValue(QStringLiteral("isNoSubtitleKey"), false);
+            } else {
+                item->setIsKeepAllSubtitle(true);
+            }
+        }
+        for (const Span &s : cell.sections)
+            item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+        // The streams the conversion list would copy, as it decides once the row is trimmed.
+        Extended::isMediaItemLossless(*item, true);
+        if (cell.road == Road::XvidAvi) {
+            // The source's own size: no bars, which the reading of the numbers would take in.
+            item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
+            item->encodeParam()->VideoParam.VideoWidth = kWidth;
+            item->encodeParam()->VideoParam.VideoHeight = kHeight;
+        }
+        if (cell.road != Road::SmartMp4 && cell.road != Road::SizedMkv) {
+            // A rate that keeps the numbers readable.
+            item->encodeParam()->EncAutoFlag &= ~EncAutoBit::VideoBitrate;
+            item->encodeParam()->VideoParam.VideoBitrate = 2000000;
+        }
+        static const char *const extensions[] = {".mp4", ".mkv", ".avi", ".mkv"};
+        c.output = out.filePath(QStringLiteral("cell%1").arg(index) + QLatin1String(extensions[int(cell.road)]));
+        if (cell.road == Road::SizedMkv) {
+            // About 3 Mbit/s: the numbers stay readable beside a noisy colour.
+            const double seconds = cell.sections.isEmpty() ? kSeconds : item->trimLength();
+            c.task = TargetSizeConvertTask::create(item, c.output, qint64(seconds * 400000));
+        } else {
+            c.task = QelTranscodeKit::createConvertTask(item, c.output, nullptr);
+        }
+        EXPECT_TRUE(c.task) << cell.name;
+        return c;
+    }
+
+    void check(const Conversion &c)
+    {
+        const Cell &cell = c.cell;
+        SCOPED_TRACE(cell.name);
+        // What the worker was asked to do, for a failure's reader.
+        const auto *worker = dynamic_cast<const FFmpegConvertTask *>(c.task.get());
+        SCOPED_TRACE(worker ? worker->job().arguments.join(QLatin1Char(' ')).toStdString() : std::string());
+        const IM_ConvertTask &task = *c.task;
+        // The row's words.
+        if (cell.words) {
+            const QString words = task.state() == IM_ConvertTask::Succeeded ? task.resultNote() : task.failureReason();
+            EXPECT_TRUE(words.contains(QLatin1String(cell.words))) << words.toStdString();
+            return;
+        }
+        ASSERT_EQ(task.state(), IM_ConvertTask::Succeeded) << "Failed: " << task.failureReason().toStdString();
+        EXPECT_EQ(task.resultNote().toStdString(), std::string()) << "the row would not say \"Successful\"";
+
+        const Reading r = readOutput(c.output);
+        ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+        // The pictures, each once, in order.
+        EXPECT_EQ(r.numbers, keptPictures(cell.sections));
+        // Each beep starts on its flash, within one sound frame (32 ms for AC-3 at 48 kHz).
+        EXPECT_EQ(offBeat(r).toStdString(), std::string());
+
+        if (cell.source.subtitles == Subtitles::None)
+            return;
+        const double zero = r.times.isEmpty() ? 0 : r.times.first();
+        if (cell.track == Track::Burnt) {
+            // Each cue over its own pictures (those within a frame of its edges left aside).
+            QStringList wrong;
+            for (qsizetype k = 0; k < r.numbers.size(); ++k) {
+                const double t = r.numbers.at(k) / kRate;
+                bool inside = false;
+                bool edge = false;
+                for (const Cue &cue : kCues) {
+                    inside = inside || (t >= cue.start && t < cue.end);
+                    edge = edge || std::abs(t - cue.start) < 1.5 / kRate || std::abs(t - cue.end) < 1.5 / kRate;
+                }
+                if (!edge && inside != r.captioned.at(k))
+                    wrong << QStringLiteral("picture %1 %2")
+                                 .arg(r.numbers.at(k))
+                                 .arg(QLatin1String(inside ? "bare" : "captioned"));
+            }
+            EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+            return;
+        }
+        const QList<Cue> expected = keptCues(cell.sections);
+        if (cell.source.subtitles == Subtitles::Text) {
+            QList<QByteArray> texts;
+            const QList<Cue> cues = textCues(c.output, texts);
+            ASSERT_EQ(cues.size(), expected.size());
+            for (qsizetype k = 0; k < cues.size(); ++k) {
+                EXPECT_EQ(texts.at(k), QByteArray(expected.at(k).text));
+                EXPECT_NEAR(cues.at(k).start, zero + expected.at(k).start, 0.05) << expected.at(k).text;
+                EXPECT_NEAR(cues.at(k).end, zero + expected.at(k).end, 0.05) << expected.at(k).text;
+            }
+            return;
+        }
+        // A picture track: each subpicture when its cue (or the part of it kept) starts; a track with
+        // no cue in the sections is empty, or left out.
+        const QList<double> shown = pictureCues(c.output);
+        ASSERT_EQ(shown.size(), expected.size());
+        for (qsizetype k = 0; k < shown.size(); ++k)
+            EXPECT_NEAR(shown.at(k), zero + expected.at(k).start, 0.05) << expected.at(k).text;
+    }
+
+    QTemporaryDir out;
+};
+
+} // namespace
+
+// The cells of a road convert side by side, up to the core count.
+TEST_P(ConversionMatrix, EveryCellKeepsItsPicturesSoundAndCues)
+{
+    const std::vector<Cell> cells = cellsFor(GetParam());
+    ASSERT_FALSE(cells.empty());
+    QueueSpy spy;
+    IM_ConvertTaskManager queue(&spy);
+    queue.setMaxNumOfConvTasks(std::clamp(QThread::idealThreadCount(), 1, IM_ConvertTaskManager::kMaxTasks));
+    QList<Conversion> conversions;
+    for (const Cell &cell : cells) {
+        Conversion c = start(cell, int(conversions.size()));
+        ASSERT_TRUE(c.task);
+        queue.addTask(c.task);
+        conversions.append(c);
+    }
+    queue.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 240000));
+    for (const Conversion &c : std::as_const(conversions))
+        check(c);
+}
+
+// Every source, read as it is: the reader finds in it what the cells expect of its conversions.
+TEST(ConversionMatrixSources, TheReaderReadsEverySourceWhole)
+{
+    for (const Source &s : {kMp4Late30Text, kMkvLate30Text, kMkvLateText, kPsGlitches, kPsDvd, kPsLate30Dvd, kMkvDvd,
+                            kTsWrapDvb, kPsLateMp2, kPsWrap, kTsLateAc3, kAvi, kMp4Zero}) {
+        const QString path = sourceFile(s);
+        SCOPED_TRACE(sourceName(s));
+        ASSERT_FALSE(path.isEmpty());
+        const Reading r = readOutput(path);
+        ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+        EXPECT_EQ(r.numbers, keptPictures({}));
+        EXPECT_EQ(std::count(r.flashes.begin(), r.flashes.end(), true), kSeconds);
+        EXPECT_EQ(offBeat(r).toStdString(), std::string());
+    }
+}
+
+std::string roadName(const ::testing::TestParamInfo<Road> &info)
+{
+    static const char *const names[] = {"SmartMp4", "Mkv", "XvidAvi", "SizedMkv"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ConversionMatrix,
+                         ::testing::Values(Road::SmartMp4, Road::Mkv, Road::XvidAvi, Road::SizedMkv), roadName);
+
+} // namespace conversion_matrix
