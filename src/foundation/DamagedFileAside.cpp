@@ -2,6 +2,7 @@
 
 #include "IM_Logger.h"
 #include "OwnFile.h"
+#include "PropertyList.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -92,4 +93,23 @@ QString setDamagedFileAside(const QString &path, const QString &marker)
     IM_Logger::error(QStringLiteral("Could not set the damaged file %1 aside: %2")
                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     return {};
+}
+
+std::optional<QVariant> readListOrSetAside(const QString &path, QMetaType::Type type, const QString &what)
+{
+    const QVariant empty {QMetaType(type)};
+    if (!OwnFile::present(path))
+        return empty;
+    const PropertyList::Result read = PropertyList::read(path);
+    if (read.ok && read.value.typeId() == type)
+        return read.value;
+    // Written over, what it names would be lost track of for good: kept for the person.
+    const QString keptAs = setDamagedFileAside(path);
+    IM_Logger::error(QStringLiteral("The %1 in %2 cannot be read (%3): %4")
+                         .arg(what, path, read.ok ? QStringLiteral("not a list of the right kind") : read.error,
+                              keptAs.isEmpty() ? QStringLiteral("left as it is, as it cannot be set aside")
+                                               : QStringLiteral("kept as %1, and it starts again empty").arg(keptAs)));
+    if (keptAs.isEmpty())
+        return std::nullopt;
+    return empty;
 }
