@@ -13,9 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace {
 
 // Versions up to this size are compared with those kept before; a larger one is always kept.
@@ -39,26 +36,6 @@ QString keptBefore(const QString &path, const QDir &folder, const QString &prefi
     return {};
 }
 
-// Renames from to to, unless something is at to already (EEXIST then).
-bool renameNew(const QString &from, const QString &to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL)
-        return false;
-    // A file system that cannot refuse to replace: looked at first instead.
-    struct stat st
-    {
-    };
-    if (::lstat(target.constData(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(source.constData(), target.constData()) == 0;
-}
-
 } // namespace
 
 QString setDamagedFileAside(const QString &path, const QString &marker)
@@ -79,7 +56,7 @@ QString setDamagedFileAside(const QString &path, const QString &marker)
     const QString base = folder.filePath(prefix + QLatin1Char('-') + stamp);
     for (int i = 1; i < 100; ++i) {
         const QString aside = i == 1 ? base : base + QLatin1Char('-') + QString::number(i);
-        if (!renameNew(path, aside)) {
+        if (!OwnFile::renameNew(path, aside)) {
             if (errno == EEXIST)
                 continue;
             break;

@@ -531,6 +531,11 @@ bool moveStoredOut(const QString &from, const QString &to, const QString &within
     };
     if (storedThingMissing(from, &st) || !mayActOn(from, within))
         return false;
+    return renameNew(from, to);
+}
+
+bool renameNew(const QString &from, const QString &to)
+{
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
@@ -538,7 +543,14 @@ bool moveStoredOut(const QString &from, const QString &to, const QString &within
     if (errno != EINVAL)
         return false;
     // A file system that cannot refuse to replace: looked at first instead.
-    return ::lstat(target.constData(), &st) != 0 && ::rename(source.constData(), target.constData()) == 0;
+    struct stat st
+    {
+    };
+    if (::lstat(target.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(source.constData(), target.constData()) == 0;
 }
 
 } // namespace OwnFile

@@ -94,6 +94,10 @@ bool removeStoredEmptyFolder(const QString &path, const QString &within = QStrin
 // True when it was moved.
 bool moveStoredOut(const QString &from, const QString &to, const QString &within = QString());
 
+// Renames from to to, unless something is at to already (false with errno EEXIST then), also on a file
+// system that cannot refuse to replace.
+bool renameNew(const QString &from, const QString &to);
+
 // Something set aside in place of one of the app's files: where it was, where it is kept now, and what
 // it was (in the log's words).
 struct SetAside
