@@ -665,8 +665,10 @@ void ConverteredViewCtrl::removeEntries(QList<Node> nodes, bool deleteThumbnails
         m_mediaItemArray.removeAll(node);
         if (deleteThumbnails) {
             const auto record = recordOf(node);
+            // The entry's picture is the app's own only where the app keeps its files: a record
+            // carried over or edited may name a picture of the person's, which stays.
             if (record && !record->thumbnailPath().isEmpty())
-                QFile::remove(record->thumbnailPath());
+                OwnFile::removeStored(record->thumbnailPath());
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "NumberedTitle.h"
+#include "OwnFile.h"
 #include "OwnImage.h"
 #include "PropertyList.h"
 #include "ResourcePaths.h"
@@ -471,5 +472,6 @@ void DownloadedItem::deleteFileToTrash(const QString &path)
     if (FileOperations::moveToTrash(path, &error))
         return;
     IM_Logger::info(QStringLiteral("move %1 to trash failed!!!").arg(path));
-    QFile::remove(path);
+    // Never away for good, where the Trash refuses it: only a file of the app's own may be removed instead.
+    OwnFile::removeStored(path);
 }

@@ -1,6 +1,8 @@
 #include "DeviceImportCopies.h"
 
+#include "AppPathConfiger.h"
 #include "AppPaths.h"
+#include "DamagedFileAside.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "NameHold.h"
@@ -15,6 +17,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -48,18 +51,20 @@ QString holdName(const QString &path)
         + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-QStringList readList()
+// The stored list; nullopt when it is damaged and could not be set aside (then it is left as it is and
+// not written over).
+std::optional<QStringList> readList()
 {
-    const QString path = DeviceImportCopies::listPath();
-    if (!OwnFile::present(path))
-        return {};
-    const PropertyList::Result read = PropertyList::read(path);
-    if (!read.ok || read.value.typeId() != QMetaType::QVariantList) {
-        IM_Logger::error(QStringLiteral("The list of import copies in %1 cannot be read (%2): it starts again empty")
-                             .arg(path, read.error));
-        return {};
-    }
-    return read.value.toStringList();
+    const std::optional<QVariant> read = readListOrSetAside(DeviceImportCopies::listPath(), QMetaType::QVariantList,
+                                                            QStringLiteral("list of import copies"));
+    return read ? std::optional<QStringList>(read->toStringList()) : std::nullopt;
+}
+
+// Whether path names a copy of the import's own: something inside the folder copies are made in, reached
+// through no link. A list damaged, carried over or edited may name anything else, which is never removed.
+bool isOwnCopy(const QString &path)
+{
+    return OwnFile::storedPathIsOwn(path, DeviceImportCopies::copiesFolder());
 }
 
 // Caller holds the mutex. The lock file keeps another instance's change from being lost.
@@ -67,13 +72,16 @@ void changeList(const std::function<void(QStringList &)> &change)
 {
     const QString path = DeviceImportCopies::listPath();
     const NameHold fileLock = NameHold::onFile(path + QStringLiteral(".lock"), NameHold::Kind::Exclusive, true);
-    QStringList list = readList();
+    const std::optional<QStringList> read = readList();
+    if (!read)
+        return;
+    QStringList list = *read;
     const QStringList before = list;
     change(list);
     if (list == before)
         return;
     if (list.isEmpty()) {
-        QFile::remove(path);
+        OwnFile::removeStored(path);
         return;
     }
     QString error;
@@ -86,8 +94,14 @@ void changeList(const std::function<void(QStringList &)> &change)
 // mutex and no hold of its own on the copy. True when it is gone and forgotten.
 bool removeCopy(const QString &path, const QSet<QString> &stored)
 {
+    if (!isOwnCopy(path)) {
+        // Left where it is (the check tells the log), and no longer named.
+        changeList([&path](QStringList &list) { list.removeAll(path); });
+        return false;
+    }
     if (stored.contains(path))
         return false;
+    const QString within = DeviceImportCopies::copiesFolder();
     const NameHold exclusive = NameHold::tryTake(holdName(path));
     if (!exclusive)
         return false;
@@ -98,17 +112,17 @@ bool removeCopy(const QString &path, const QSet<QString> &stored)
     for (const QString &entry : beside) {
         if (entry.startsWith(name + QStringLiteral(".part-"))
             || entry.startsWith(QLatin1Char('.') + name + QStringLiteral(".part-")))
-            QFile::remove(folder.filePath(entry));
+            OwnFile::removeStored(folder.filePath(entry), within);
     }
-    if (info.exists()) {
-        if (!QFile::remove(path)) {
+    if (info.exists() || info.isSymLink()) {
+        if (!OwnFile::removeStored(path, within)) {
             IM_Logger::error(QStringLiteral("Cannot remove the import copy %1").arg(path));
             return false;
         }
         IM_Logger::info(QStringLiteral("Removed the import copy %1: nothing uses it any more").arg(path));
     }
     // Its folder (one per file of the device), when nothing else is left there.
-    QDir().rmdir(folder.path());
+    OwnFile::removeStoredEmptyFolder(folder.path(), within);
     changeList([&path](QStringList &list) { list.removeAll(path); });
     return true;
 }
@@ -179,9 +193,14 @@ QString DeviceImportCopies::listPath()
     return AppPaths::supportFolder() + QStringLiteral("/DeviceImportCopies.plist");
 }
 
+QString DeviceImportCopies::copiesFolder()
+{
+    return QDir::cleanPath(AppPathConfiger::defaultArtworkDirectory());
+}
+
 DeviceImportCopies::Hold DeviceImportCopies::hold(const QString &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !isOwnCopy(path))
         return nullptr;
     Copies &c = copies();
     std::lock_guard lock(c.mutex);
@@ -202,7 +221,7 @@ int DeviceImportCopies::removeUnused(bool atQuit)
     std::lock_guard lock(c.mutex);
     if (atQuit)
         c.inUse.clear(); // lets go of this run's shared holds
-    const QStringList list = readList();
+    const QStringList list = readList().value_or(QStringList());
     if (list.isEmpty())
         return 0;
     const QSet<QString> stored = storedFiles(c);

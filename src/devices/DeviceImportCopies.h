@@ -24,8 +24,9 @@ public:
     // The key of a media item's extras under which the item holds its copy.
     static QString itemKey();
 
-    // A hold on the copy at path, recorded before it is made. Blocks on the file system: off the main
-    // thread.
+    // A hold on the copy at path, recorded before it is made; null for a path outside copiesFolder()
+    // (a file read where it is), which is no copy and never removed. Blocks on the file system: off the
+    // main thread.
     static Hold hold(const QString &path);
 
     // Removes the recorded copies that nothing holds, with what a copy cut off left beside them, and
@@ -38,7 +39,12 @@ public:
     using StoredFiles = std::function<QSet<QString>()>;
     static void setStoredFiles(StoredFiles files);
 
-    // The stored list: the app's support folder / "DeviceImportCopies.plist".
+    // The folder the copies are made in (inside the app's temporary folder). Whatever the stored list
+    // names elsewhere is left where it is, and forgotten.
+    static QString copiesFolder();
+
+    // The stored list: the app's support folder / "DeviceImportCopies.plist". A damaged one is set
+    // aside, and the list starts again empty.
     static QString listPath();
     // Tests: the removals a released hold starts have ended.
     static void waitForRemovals();

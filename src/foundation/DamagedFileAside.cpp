@@ -2,6 +2,7 @@
 
 #include "IM_Logger.h"
 #include "OwnFile.h"
+#include "PropertyList.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,9 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -38,26 +36,6 @@ QString keptBefore(const QString &path, const QDir &folder, const QString &prefi
     return {};
 }
 
-// Renames from to to, unless something is at to already (EEXIST then).
-bool renameNew(const QString &from, const QString &to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL)
-        return false;
-    // A file system that cannot refuse to replace: looked at first instead.
-    struct stat st
-    {
-    };
-    if (::lstat(target.constData(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(source.constData(), target.constData()) == 0;
-}
-
 } // namespace
 
 QString setDamagedFileAside(const QString &path, const QString &marker)
@@ -78,7 +56,7 @@ QString setDamagedFileAside(const QString &path, const QString &marker)
     const QString base = folder.filePath(prefix + QLatin1Char('-') + stamp);
     for (int i = 1; i < 100; ++i) {
         const QString aside = i == 1 ? base : base + QLatin1Char('-') + QString::number(i);
-        if (!renameNew(path, aside)) {
+        if (!OwnFile::renameNew(path, aside)) {
             if (errno == EEXIST)
                 continue;
             break;
@@ -92,4 +70,23 @@ QString setDamagedFileAside(const QString &path, const QString &marker)
     IM_Logger::error(QStringLiteral("Could not set the damaged file %1 aside: %2")
                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     return {};
+}
+
+std::optional<QVariant> readListOrSetAside(const QString &path, QMetaType::Type type, const QString &what)
+{
+    const QVariant empty {QMetaType(type)};
+    if (!OwnFile::present(path))
+        return empty;
+    const PropertyList::Result read = PropertyList::read(path);
+    if (read.ok && read.value.typeId() == type)
+        return read.value;
+    // Written over, what it names would be lost track of for good: kept for the person.
+    const QString keptAs = setDamagedFileAside(path);
+    IM_Logger::error(QStringLiteral("The %1 in %2 cannot be read (%3): %4")
+                         .arg(what, path, read.ok ? QStringLiteral("not a list of the right kind") : read.error,
+                              keptAs.isEmpty() ? QStringLiteral("left as it is, as it cannot be set aside")
+                                               : QStringLiteral("kept as %1, and it starts again empty").arg(keptAs)));
+    if (keptAs.isEmpty())
+        return std::nullopt;
+    return empty;
 }

@@ -1,8 +1,10 @@
 #include "OwnFile.h"
 
+#include "AppPaths.h"
 #include "IM_Logger.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QSet>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -385,6 +388,169 @@ std::optional<QByteArray> readOther(const QString &path, qint64 limit, QString *
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return readWhole(fd, limit, error);
+}
+
+namespace {
+
+// Whether the cleaned path lies inside the bound: the app's own folders, or the folder within.
+bool insideBound(const QString &clean, const QString &within)
+{
+    if (within.isEmpty())
+        return AppPaths::isOwnPath(clean);
+    const QString folder = QDir::cleanPath(within);
+    return QDir::isAbsolutePath(folder) && folder != QLatin1String("/") && clean.startsWith(folder + QLatin1Char('/'));
+}
+
+// Whether what a stored path names may be removed or moved (see removeStored()); one log line when not.
+bool mayActOn(const QString &path, const QString &within)
+{
+    const QString clean = QDir::cleanPath(path);
+    QString why;
+    if (!QDir::isAbsolutePath(clean) || !insideBound(clean, within)) {
+        why = QStringLiteral("it lies outside the app's own folders");
+    } else {
+        // The bound itself may be a link (a folder the person keeps on another disk); nothing below it.
+        for (QString folder = clean.section(QLatin1Char('/'), 0, -2); insideBound(folder, within);
+             folder = folder.section(QLatin1Char('/'), 0, -2)) {
+            struct stat st
+            {
+            };
+            if (::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                why = QStringLiteral("%1 on its way is a link").arg(folder);
+                break;
+            }
+        }
+    }
+    if (why.isEmpty())
+        return true;
+    if (!toldBefore(path))
+        IM_Logger::error(QStringLiteral("%1, named by the app's stored data, is left as it is: %2").arg(path, why));
+    return false;
+}
+
+// Removes everything in the folder open at fd (taken over), links and other things as themselves.
+bool emptyFolder(int fd)
+{
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool emptied = true;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            const int inner = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            emptied = inner >= 0 && emptyFolder(inner) && ::unlinkat(fd, name, AT_REMOVEDIR) == 0 && emptied;
+        } else {
+            emptied = ::unlinkat(fd, name, 0) == 0 && emptied;
+        }
+    }
+    ::closedir(dir);
+    return emptied;
+}
+
+bool storedThingMissing(const QString &path, struct stat *st)
+{
+    return path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), st) != 0;
+}
+
+void tellNotRemoved(const QString &path, int error)
+{
+    IM_Logger::error(QStringLiteral("Cannot remove %1: %2").arg(path, errnoText(error)));
+}
+
+} // namespace
+
+bool storedPathIsOwn(const QString &path, const QString &within)
+{
+    return mayActOn(path, within);
+}
+
+bool removeStored(const QString &path, const QString &within)
+{
+    struct stat st
+    {
+    };
+    if (storedThingMissing(path, &st))
+        return true;
+    if (!mayActOn(path, within))
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        if (!toldBefore(path))
+            IM_Logger::error(QStringLiteral("%1 is a folder where a file was kept: left as it is").arg(path));
+        return false;
+    }
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    tellNotRemoved(path, errno);
+    return false;
+}
+
+bool removeStoredFolder(const QString &path, const QString &within)
+{
+    struct stat st
+    {
+    };
+    if (storedThingMissing(path, &st))
+        return true;
+    if (!mayActOn(path, within))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(native.constData()) == 0 || errno == ENOENT;
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || !emptyFolder(fd) || ::rmdir(native.constData()) != 0) {
+        tellNotRemoved(path, errno);
+        return false;
+    }
+    return true;
+}
+
+bool removeStoredEmptyFolder(const QString &path, const QString &within)
+{
+    struct stat st
+    {
+    };
+    if (storedThingMissing(path, &st))
+        return true;
+    return S_ISDIR(st.st_mode) && mayActOn(path, within) && ::rmdir(QFile::encodeName(path).constData()) == 0;
+}
+
+bool moveStoredOut(const QString &from, const QString &to, const QString &within)
+{
+    struct stat st
+    {
+    };
+    if (storedThingMissing(from, &st) || !mayActOn(from, within))
+        return false;
+    return renameNew(from, to);
+}
+
+bool renameNew(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system that cannot refuse to replace: looked at first instead.
+    struct stat st
+    {
+    };
+    if (::lstat(target.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(source.constData(), target.constData()) == 0;
 }
 
 } // namespace OwnFile

@@ -68,6 +68,36 @@ std::optional<QByteArray> read(const QString &path, qint64 limit, QString *error
 // is; *error says why.
 std::optional<QByteArray> readOther(const QString &path, qint64 limit, QString *error = nullptr);
 
+// A path read back from stored data (a record, a list, a journal, a setting) is a claim: a record carried
+// over from another machine, damaged or edited may name any file of the person's. What such a path names
+// is removed or moved only here, and only inside the app's own folders (AppPaths::isOwnPath), or inside
+// within when the caller names a folder of its own it keeps elsewhere (a download's partial folder); and
+// only when no folder between that bound and the thing is a link (one laid there would lead the act out
+// of them). Anything else is left where it is and as it is, with one log line. A link is acted on as the
+// link, never through it. What the person asks to delete goes to the Trash instead (FileOperations).
+
+// Whether what path names is the app's to remove or move, as above (one log line when not).
+bool storedPathIsOwn(const QString &path, const QString &within = QString());
+
+// Removes what is at path (a file, a link, a FIFO, anything but a folder, which is left with one log
+// line). True when nothing is there now.
+bool removeStored(const QString &path, const QString &within = QString());
+
+// Removes the folder at path with everything in it (what lies in it is removed, links as links, never
+// followed). True when nothing is there now.
+bool removeStoredFolder(const QString &path, const QString &within = QString());
+
+// Removes the folder at path when it is empty. True when nothing is there now.
+bool removeStoredEmptyFolder(const QString &path, const QString &within = QString());
+
+// Moves what is at from (a stored path, bounded as above) to the name to, never over anything there.
+// True when it was moved.
+bool moveStoredOut(const QString &from, const QString &to, const QString &within = QString());
+
+// Renames from to to, unless something is at to already (false with errno EEXIST then), also on a file
+// system that cannot refuse to replace.
+bool renameNew(const QString &from, const QString &to);
+
 // Something set aside in place of one of the app's files: where it was, where it is kept now, and what
 // it was (in the log's words).
 struct SetAside

@@ -1,10 +1,12 @@
 #include "ConvertTestSupport.h"
 #include "ConverteredViewCtrl.h"
 #include "KeyedUnarchiver.h"
+#include "PersonsThings.h"
+#include "RecordingThumbnailCenter.h"
 #include "SparseFile.h"
 #include "ThingsInPlace.h"
-#include "RecordingThumbnailCenter.h"
 #include "ThumbnailCenter.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -239,6 +241,95 @@ TEST_F(ConvertedList, ThingsInPlaceOfItsFilesAreSetAside)
     EXPECT_TRUE(setAsideAsExpected(target, Thing::Fifo));
     EXPECT_TRUE(isOwnRegularFile(target));
     EXPECT_EQ(ConverteredViewCtrl::recordOf(list.mediaItemArray().first())->thumbnailPath(), target);
+}
+
+// An entry's picture is removed with the entry only when it is the app's own: a list carried over or
+// edited may name the person's files and folders, of any kind, directly or by a way through the app's
+// folder ("..", a link in it), and Delete or Delete All leaves each of them as it was, also for a user
+// that could remove them. The app's own pictures still go.
+TEST_F(ConvertedList, DeletingEntriesRemovesOnlyTheAppsOwnPictures)
+{
+    installRecordingThumbnails();
+    const auto restore = qScopeGuard([] { ThumbnailCenter::setDefaultThumbnailCenter(nullptr); });
+    const QString ownFolder = ConverteredViewCtrl::thumbnailFolder();
+    enum class Action { Delete, DeleteAll };
+    const struct
+    {
+        const char *name;
+        Action action;
+        bool unprivileged;
+    } runs[] = {
+        {"Delete", Action::Delete, false},
+        {"Delete All", Action::DeleteAll, false},
+        {"Delete, as a user that may remove them", Action::Delete, true},
+        {"Delete All, as a user that may remove them", Action::DeleteAll, true},
+    };
+    int index = 0;
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.name);
+        const QString persons = QDir::homePath() + QStringLiteral("/Pictures/run-%1").arg(index);
+        const QList<PersonsThing> things = layPersonsThings(persons);
+        ASSERT_FALSE(things.isEmpty());
+        const QString own = ownFolder + QStringLiteral("/own-%1.png").arg(index);
+        const QString linked = ownFolder + QStringLiteral("/linked-%1").arg(index);
+        ASSERT_TRUE(QFile::link(persons, linked));
+        QStringList pictures {own};
+        for (const PersonsThing &thing : things)
+            pictures << thing.path;
+        // The way up out of the app's folder, and the way through a link in it.
+        pictures << ownFolder + QLatin1Char('/') + QDir(ownFolder).relativeFilePath(things.first().path)
+                 << linked + QStringLiteral("/holiday.png");
+        // A list of its own: a user's Delete in a child of the test leaves the list file as it was.
+        QFile::remove(ConverteredViewCtrl::finishedPlistPath());
+        {
+            ConverteredViewCtrl writer;
+            writer.loadFinishItem();
+            for (int i = 0; i < pictures.size(); ++i) {
+                const QString clip = output(QStringLiteral("clip-%1-%2.mp4").arg(index).arg(i));
+                addAndWait(writer, clip);
+                ConverteredViewCtrl::recordOf(writer.mediaItemArray().first())->setThumbnailPath(pictures.at(i));
+            }
+            writer.saveFinishItem();
+            writer.waitForSaves();
+        }
+        QFile picture(own);
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write("the app's picture");
+        picture.close();
+        Unprivileged::handOver(QDir::homePath().toStdString());
+        const QStringList before = snapshot(persons);
+
+        ConverteredViewCtrl list;
+        list.setDialogs(&dialogs);
+        list.loadFinishItem();
+        ASSERT_EQ(list.mediaItemArray().size(), pictures.size());
+        const auto act = [&list, &run] {
+            if (run.action == Action::DeleteAll) {
+                list.deleteAll();
+                return;
+            }
+            QList<int> rows;
+            for (int row = 0; row < list.displayItemArray().size(); ++row)
+                rows << row;
+            list.setSelectedRows(rows);
+            list.deleteItem();
+        };
+        if (run.unprivileged) {
+            const Unprivileged::Result child = Unprivileged::run([&act](std::string &) {
+                act();
+                return 0;
+            });
+            ASSERT_EQ(child.status, 0) << child.output;
+        } else {
+            act();
+            EXPECT_TRUE(list.mediaItemArray().isEmpty());
+        }
+        EXPECT_EQ(snapshot(persons), before);
+        EXPECT_FALSE(QFileInfo::exists(own));
+        EXPECT_TRUE(QFileInfo(linked).isSymLink());
+        list.waitForSaves();
+        ++index;
+    }
 }
 
 TEST_F(ConvertedList, ProbeFailuresMakeNoEntryAndTheQueueGoesOn)

@@ -11,6 +11,7 @@
 #include "GolobFun.h"
 #include "KeyedUnarchiver.h"
 #include "NotificationCenter.h"
+#include "PersonsThings.h"
 #include "PropertyList.h"
 #include "SpecialFiles.h"
 #include "TestHelpers.h"
@@ -530,6 +531,33 @@ TEST_F(FinishedRecordsTest, OneModeKeepsTheDownloadWhenTheOutputCannotBeMoved)
     EXPECT_TRUE(QFileInfo::exists(download));
     EXPECT_TRUE(QFileInfo::exists(output));
     EXPECT_EQ(item->status(), 5);
+}
+
+// A file a record names that the Trash refuses (a disk without one) is never removed for good in its
+// place, whatever it is; only a file in the app's own folders is.
+TEST_F(FinishedRecordsTest, AFileTheTrashRefusesIsRemovedOnlyWhenItIsTheAppsOwn)
+{
+    FileOperations::setTrashMoverForTesting([](const QString &, QString *error) {
+        *error = QStringLiteral("this disk has no trash");
+        return false;
+    });
+    struct Reset
+    {
+        ~Reset() { FileOperations::setTrashMoverForTesting({}); }
+    } reset;
+    const QString persons = QDir::homePath() + QStringLiteral("/Movies");
+    const QList<PersonsThing> things = layPersonsThings(persons);
+    ASSERT_FALSE(things.isEmpty());
+    const QStringList before = snapshot(persons);
+    for (const PersonsThing &thing : things) {
+        SCOPED_TRACE(thing.what);
+        DownloadedItem::deleteFileToTrash(thing.path);
+    }
+    EXPECT_EQ(snapshot(persons), before);
+    const QString own = AppPaths::supportFolder() + QStringLiteral("/left.mp4");
+    writeFile(own, "the app's");
+    DownloadedItem::deleteFileToTrash(own);
+    EXPECT_FALSE(QFileInfo::exists(own));
 }
 
 // A disk without a Trash refuses the download. It is then kept beside its converted file, never

@@ -3,10 +3,12 @@
 #include "DeviceMediaTexts.h"
 #include "DevicesTestSupport.h"
 #include "FakeMediaLoader.h"
+#include "PersonsThings.h"
 #include "PropertyList.h"
 #include "TestHelpers.h"
 #include "ThingsInPlace.h"
 #include "ThumbnailCenter.h"
+#include "Unprivileged.h"
 #include "ZQMobileDeviceDataSource.h"
 
 namespace {
@@ -278,6 +280,102 @@ TEST_F(ExportFixture, CopiesNothingUsesGoAtQuitAndAtStartButThoseStoredRowsName)
     EXPECT_EQ(DeviceImportCopies::removeUnused(false), 1);
     EXPECT_FALSE(QFileInfo::exists(paths[0]));
     EXPECT_FALSE(QFileInfo::exists(DeviceImportCopies::listPath()));
+}
+
+// The list of copies is a claim: carried over, damaged or edited, it may name the person's files and
+// folders of any kind, directly or by a way through the copies' folder ("..", a link in it). The sweep
+// at start and at quit, also as a user that could remove them, leaves each where it is and as it was,
+// with what lies beside it and the folder around it, and forgets them; the import's own copy still goes,
+// with its cut-off part and its folder. A path outside the copies' folder is never held either.
+TEST(DeviceImportCopiesSweep, TheSweepTakesOnlyTheImportsOwnCopies)
+{
+    DeviceImportCopies::setStoredFiles({});
+    const QString copies = DeviceImportCopies::copiesFolder();
+    enum class Sweep { Start, Quit, HoldLetGo };
+    const struct
+    {
+        const char *name;
+        Sweep sweep;
+        bool unprivileged;
+    } runs[] = {
+        {"a start", Sweep::Start, false},
+        {"a quit", Sweep::Quit, false},
+        {"a hold let go", Sweep::HoldLetGo, false},
+        {"a start, as a user that may remove them", Sweep::Start, true},
+        {"a quit, as a user that may remove them", Sweep::Quit, true},
+    };
+    int index = 0;
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.name);
+        const QString persons = QDir::homePath() + QStringLiteral("/Documents/run-%1").arg(index);
+        const QList<PersonsThing> things = layPersonsThings(persons);
+        ASSERT_FALSE(things.isEmpty());
+        const QString ownFolder = copies + QStringLiteral("/SER%1/Video/key").arg(index);
+        const QString own = ownFolder + QStringLiteral("/clip.mp4");
+        const QString part = own + QStringLiteral(".part-0f8fad5b-d9cb-469f-a165-70867728950e");
+        writeFile(own, "copy");
+        writeFile(part, "half");
+        const QString linked = copies + QStringLiteral("/linked-%1").arg(index);
+        ASSERT_TRUE(QFile::link(persons, linked));
+        QStringList listed {own};
+        for (const PersonsThing &thing : things)
+            listed << thing.path;
+        listed << copies + QLatin1Char('/') + QDir(copies).relativeFilePath(things.first().path)
+               << linked + QStringLiteral("/holiday.png");
+        ASSERT_TRUE(PropertyList::write(DeviceImportCopies::listPath(), listed));
+        Unprivileged::handOver(QDir::homePath().toStdString());
+        const QStringList before = snapshot(persons);
+
+        const auto sweep = [&run, &listed] {
+            if (run.sweep == Sweep::HoldLetGo) {
+                QList<DeviceImportCopies::Hold> holds;
+                for (const QString &path : listed)
+                    holds << DeviceImportCopies::hold(path);
+                // Only the copy is held: what lies elsewhere is no copy.
+                const int held = int(std::count_if(holds.begin(), holds.end(), [](const auto &h) { return bool(h); }));
+                holds.clear();
+                DeviceImportCopies::waitForRemovals();
+                DeviceImportCopies::removeUnused(false);
+                return held == 1 ? 0 : 10 + held;
+            }
+            return DeviceImportCopies::removeUnused(run.sweep == Sweep::Quit);
+        };
+        if (run.unprivileged) {
+            const Unprivileged::Result child = Unprivileged::run([&sweep](std::string &) { return sweep(); });
+            EXPECT_EQ(child.status, 1) << child.output;
+        } else {
+            EXPECT_EQ(sweep(), run.sweep == Sweep::HoldLetGo ? 0 : 1);
+        }
+        EXPECT_EQ(snapshot(persons), before);
+        EXPECT_TRUE(QFileInfo(linked).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(own));
+        EXPECT_FALSE(QFileInfo::exists(part));
+        EXPECT_FALSE(QFileInfo::exists(ownFolder));
+        EXPECT_FALSE(QFileInfo::exists(DeviceImportCopies::listPath())) << "what lies elsewhere is forgotten";
+        ++index;
+    }
+}
+
+// A list of copies that cannot be read may name copies still in the cache: it is set aside whole, never
+// written over, and the list starts again with the copy at hand.
+TEST(DeviceImportCopiesSweep, ADamagedListIsSetAsideAndStartsAgainEmpty)
+{
+    DeviceImportCopies::setStoredFiles({});
+    const QString list = DeviceImportCopies::listPath();
+    const QByteArray damaged = QByteArrayLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>/x");
+    writeFile(list, damaged);
+    const QString copy = DeviceImportCopies::copiesFolder() + QStringLiteral("/SER/Video/key/clip.mp4");
+    DeviceImportCopies::Hold hold = DeviceImportCopies::hold(copy);
+    ASSERT_TRUE(hold);
+    const QStringList aside = QFileInfo(list).dir().entryList(
+        {QFileInfo(list).fileName() + QStringLiteral(".damaged-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(list).dir().filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_EQ(PropertyList::read(list).value.toStringList(), QStringList {copy});
+    hold.reset();
+    DeviceImportCopies::waitForRemovals();
 }
 
 // A link that names nothing in place of the list of copies is set aside by the start's sweep, as any

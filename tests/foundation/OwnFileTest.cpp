@@ -1,6 +1,8 @@
 #include "OwnFile.h"
 
+#include "AppPaths.h"
 #include "AtomicFile.h"
+#include "PersonsThings.h"
 #include "ThingsInPlace.h"
 #include "Unprivileged.h"
 
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -308,4 +311,93 @@ TEST(OwnFile, AChosenFileThatIsNoRegularFileIsRefusedAndLeftAsItIs)
     ASSERT_TRUE(writeFileAtomically(regular, "picture"));
     EXPECT_EQ(OwnFile::readOther(regular, 1024).value_or(QByteArray()), "picture");
     EXPECT_FALSE(OwnFile::readOther(regular, 3));
+}
+
+// Every removal or move of what a stored path names refuses the person's files and folders of every
+// kind, named directly or by a way through the app's folder ("..", a link in it), and leaves them as
+// they were, also for a user that could remove them. Inside the app's folders each acts on the thing
+// itself: a link goes as the link, and what a removed folder holds is never followed out of it.
+TEST(OwnFile, AStoredPathIsRemovedOrMovedOnlyInsideTheAppsOwnFolders)
+{
+    const QString persons = QDir::homePath() + QStringLiteral("/Documents");
+    const QList<PersonsThing> things = layPersonsThings(persons);
+    ASSERT_FALSE(things.isEmpty());
+    const QString own = AppPaths::supportFolder() + QStringLiteral("/Thumbnail");
+    ASSERT_TRUE(QDir().mkpath(own));
+    const QString linked = own + QStringLiteral("/linked");
+    ASSERT_TRUE(QFile::link(persons, linked));
+    QList<PersonsThing> named = things;
+    named.append({"the way up out of the app's folder",
+                  own + QLatin1Char('/') + QDir(own).relativeFilePath(persons) + QStringLiteral("/holiday.png")});
+    named.append({"the way through a link in the app's folder", linked + QStringLiteral("/holiday.png")});
+    named.append({"a link in the app's folder to the person's folder, as a folder's content",
+                  linked + QStringLiteral("/album")});
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &)> act;
+    } acts[] = {
+        {"removeStored", [](const QString &path) { return OwnFile::removeStored(path); }},
+        {"removeStoredFolder", [](const QString &path) { return OwnFile::removeStoredFolder(path); }},
+        {"removeStoredEmptyFolder", [](const QString &path) { return OwnFile::removeStoredEmptyFolder(path); }},
+        {"moveStoredOut",
+         [&own](const QString &path) { return OwnFile::moveStoredOut(path, own + QStringLiteral("/moved")); }},
+        {"removeStoredFolder within a folder of the app's elsewhere",
+         [&persons](const QString &path) {
+             return OwnFile::removeStoredFolder(path, persons + QStringLiteral("/.vantiqa-partial"));
+         }},
+    };
+    // The empty folder is the one a removal of an empty folder would take.
+    ASSERT_TRUE(QDir().mkpath(persons + QStringLiteral("/empty")));
+    named.append({"an empty folder", persons + QStringLiteral("/empty")});
+    Unprivileged::handOver(QDir::homePath().toStdString());
+    const QStringList before = snapshot(persons);
+    for (const bool unprivileged : {false, true}) {
+        for (const auto &act : acts) {
+            for (const PersonsThing &thing : named) {
+                SCOPED_TRACE(std::string(act.name) + " on " + thing.what + (unprivileged ? ", unprivileged" : ""));
+                if (unprivileged) {
+                    const Unprivileged::Result child
+                        = Unprivileged::run([&](std::string &) { return act.act(thing.path) ? 1 : 0; });
+                    EXPECT_EQ(child.status, 0) << child.output;
+                } else {
+                    EXPECT_FALSE(act.act(thing.path));
+                }
+                ASSERT_EQ(snapshot(persons), before);
+                EXPECT_FALSE(QFileInfo::exists(own + QStringLiteral("/moved")));
+            }
+        }
+    }
+
+    // Inside the app's folders: the thing itself goes, whatever it is.
+    ASSERT_TRUE(makeSpecialFile(own + QStringLiteral("/fifo.png"), SpecialFile::Fifo));
+    ASSERT_TRUE(makeSpecialFile(own + QStringLiteral("/zero.png"), SpecialFile::LinkToZero));
+    QFile picture(own + QStringLiteral("/picture.png"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    for (const char *name : {"fifo.png", "zero.png", "picture.png"}) {
+        SCOPED_TRACE(name);
+        const QString path = own + QLatin1Char('/') + QLatin1String(name);
+        EXPECT_TRUE(OwnFile::removeStored(path));
+        EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/zero")).exists());
+    // A folder of the app's holding a link to the person's folder goes, the person's folder stays.
+    const QString work = persons + QStringLiteral("/.vantiqa-partial/17");
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/inner")));
+    ASSERT_TRUE(QFile::link(persons, work + QStringLiteral("/inner/back")));
+    ASSERT_TRUE(QFile::link(persons, own + QStringLiteral("/inner-link")));
+    EXPECT_TRUE(OwnFile::removeStoredFolder(work, persons + QStringLiteral("/.vantiqa-partial")));
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_TRUE(OwnFile::removeStoredFolder(own));
+    EXPECT_FALSE(QFileInfo::exists(own) || QFileInfo(own).isSymLink());
+    QDir().rmdir(persons + QStringLiteral("/.vantiqa-partial"));
+    EXPECT_EQ(snapshot(persons), before);
+    // A move of the app's file out never goes over what is at the new name.
+    const QString kept = AppPaths::supportFolder() + QStringLiteral("/kept.txt");
+    QFile keptFile(kept);
+    ASSERT_TRUE(keptFile.open(QIODevice::WriteOnly));
+    keptFile.close();
+    EXPECT_FALSE(OwnFile::moveStoredOut(kept, things.first().path));
+    EXPECT_TRUE(OwnFile::moveStoredOut(kept, persons + QStringLiteral("/kept.txt")));
 }

@@ -1,8 +1,8 @@
 #include "DeviceWorkingFiles.h"
 
 #include "AppPaths.h"
+#include "DamagedFileAside.h"
 #include "IM_Logger.h"
-#include "OwnFile.h"
 #include "PropertyList.h"
 #include "WorkingCopyName.h"
 
@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -25,19 +26,13 @@ QString holdName(const QString &device, const QString &path)
         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
 }
 
-QVariantMap readStore()
+// The stored record; nullopt when it is damaged and could not be set aside (then it is left as it is,
+// and not written over).
+std::optional<QVariantMap> readStore()
 {
-    const QString path = DeviceWorkingFiles::storePath();
-    if (!OwnFile::present(path))
-        return {};
-    const PropertyList::Result read = PropertyList::read(path);
-    if (!read.ok || read.value.typeId() != QMetaType::QVariantMap) {
-        IM_Logger::error(QStringLiteral("The list of working files on devices in %1 cannot be read (%2): it starts "
-                                        "again empty")
-                             .arg(path, read.error));
-        return {};
-    }
-    return read.value.toMap();
+    const std::optional<QVariant> read = readListOrSetAside(DeviceWorkingFiles::storePath(), QMetaType::QVariantMap,
+                                                            QStringLiteral("list of working files on devices"));
+    return read ? std::optional<QVariantMap>(read->toMap()) : std::nullopt;
 }
 
 // Changes the device's list in the stored record; the lock file keeps another instance's change from
@@ -47,7 +42,10 @@ void changeStore(const QString &device, const std::function<void(QStringList &)>
     std::lock_guard lock(g_storeMutex);
     const QString path = DeviceWorkingFiles::storePath();
     const NameHold fileLock = NameHold::onFile(path + QStringLiteral(".lock"), NameHold::Kind::Exclusive, true);
-    QVariantMap store = readStore();
+    const std::optional<QVariantMap> read = readStore();
+    if (!read)
+        return;
+    QVariantMap store = *read;
     QStringList paths = store.value(device).toStringList();
     const QStringList before = paths;
     change(paths);
@@ -93,7 +91,7 @@ void DeviceWorkingFiles::Copy::done()
 QStringList DeviceWorkingFiles::recorded(const QString &device)
 {
     std::lock_guard lock(g_storeMutex);
-    return readStore().value(device).toStringList();
+    return readStore().value_or(QVariantMap()).value(device).toStringList();
 }
 
 void DeviceWorkingFiles::forget(const QString &device, const QString &workingPath)

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "IM_Logger.h"
 #include "NameHold.h"
+#include "OwnFile.h"
 #include "ProcessReaper.h"
 #include "ZQMediaDownloadTaskDispatcherDelegate.h"
 #include "ZQMediaDownloadTaskObserver.h"
@@ -1189,6 +1190,8 @@ void YtDlpTaskDispatcher::finishDownload(Entry &entry)
     // The media and what came with it (subtitles) move into the download folder, never over a file.
     // The videos go first: what came with one ("<name>.<language>.vtt") then takes the name the video
     // got, so it is still found beside it when that name had to be made free.
+    // The work folder is the journal's word: only one inside its partial folder is the app's to empty.
+    const QString partial = partialFolderOf(entry.workDir);
     QStringList companions;
     QDirIterator it(entry.workDir, QDir::Files);
     while (it.hasNext()) {
@@ -1202,7 +1205,7 @@ void YtDlpTaskDispatcher::finishDownload(Entry &entry)
             continue;
         }
         const QString destination = uniqueDestination(entry.destination, info.fileName());
-        if (!QFile::rename(source, destination)) {
+        if (!OwnFile::moveStoredOut(source, destination, partial)) {
             if (video == videos.begin()) {
                 fail(entry, {0, QStringLiteral("Cannot move the file into %1").arg(entry.destination), destination});
                 return;
@@ -1224,9 +1227,9 @@ void YtDlpTaskDispatcher::finishDownload(Entry &entry)
         }
         if (!renamed.isEmpty())
             fileName = renamed;
-        QFile::rename(source, uniqueDestination(entry.destination, fileName));
+        OwnFile::moveStoredOut(source, uniqueDestination(entry.destination, fileName), partial);
     }
-    QDir(entry.workDir).removeRecursively();
+    OwnFile::removeStoredFolder(entry.workDir, partial);
     removeEmptyPartialFolder(entry.workDir);
 
     // The other videos of the page become finished downloads of their own, and all of them one
@@ -1349,7 +1352,7 @@ void YtDlpTaskDispatcher::dropEntry(Entry &entry, bool deletePartialFiles)
     std::function<void()> removeFiles
         = [workDir = entry.workDir, removeWork, hold = std::make_shared<NameHold>(std::move(entry.hold))] {
               if (removeWork) {
-                  QDir(workDir).removeRecursively();
+                  OwnFile::removeStoredFolder(workDir, partialFolderOf(workDir));
                   removeEmptyPartialFolder(workDir);
               }
           };

@@ -3,6 +3,7 @@
 #include "FakeYtDlp.h"
 #include "FetchRecorder.h"
 #include "NameHold.h"
+#include "PersonsThings.h"
 #include "YtDlpTaskDispatcher.h"
 
 #include <QDir>
@@ -258,6 +259,32 @@ TEST_F(FetchEngine, TheQueueOutlivesTheProgram)
     const QByteArray all = args.readAll();
     EXPECT_TRUE(all.contains("--cookies"));
     EXPECT_FALSE(all.contains("k=v"));
+}
+
+// The work folder a stored download names is the journal's word: a link in its place (to a folder of the
+// person's) goes as the link when the download is removed, and what it points to stays as it was.
+TEST_F(FetchEngine, ARemovedDownloadsWorkFolderIsRemovedAsItselfNeverThroughALink)
+{
+    QString workDir;
+    {
+        auto engine = makeEngine(1);
+        auto a = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a->downloadStatus() == 5; }, 10000));
+        workDir = QDir(downloads()).filePath(u".vantiqa-partial/"_s + a->logFileID());
+        engine->cancelAllTasks(); // quitting
+    }
+    const QString persons = root.filePath(u"persons"_s);
+    ASSERT_FALSE(layPersonsThings(persons).isEmpty());
+    const QStringList before = snapshot(persons);
+    ASSERT_TRUE(QDir(workDir).removeRecursively());
+    ASSERT_TRUE(QFile::link(persons, workDir));
+
+    auto engine = makeEngine(1, false);
+    const auto tasks = engine->tasks();
+    ASSERT_EQ(tasks.size(), 1);
+    engine->removeTasks(tasks);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo(workDir).isSymLink(); }, 10000));
+    EXPECT_EQ(snapshot(persons), before);
 }
 
 // A library that cannot be written (a folder stands where SQLite keeps its write-ahead log) still
