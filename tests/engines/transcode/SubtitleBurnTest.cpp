@@ -572,6 +572,17 @@ QString numberedSubtitledClip(const std::string &kind, const std::string &clock 
     }));
 }
 
+// Converts the item to `output` as a row does and expects it to succeed; `task` is the finished task,
+// which reported to `spy`.
+void convertWell(const IM_MediaItemPtr &item, const QString &output, TaskSpy &spy, IM_ConvertTaskPtr *task)
+{
+    *task = QelTranscodeKit::createConvertTask(item, output, &spy);
+    ASSERT_TRUE(*task);
+    (*task)->start();
+    ASSERT_TRUE(waitForEnd(**task, 120000));
+    ASSERT_EQ((*task)->state(), IM_ConvertTask::Succeeded) << (*task)->failureReason().toStdString();
+}
+
 // Seconds from a file's earliest time to its first picture.
 double firstPictureOf(const QString &path)
 {
@@ -673,11 +684,8 @@ TEST_F(SubtitleBurn, BurntCuesSitOverTheirOwnPictures)
             chooseEmbedded(*item, 0);
             const QString output = out.filePath(QStringLiteral("burnt%1.mkv").arg(++n));
             TaskSpy spy;
-            auto task = QelTranscodeKit::createConvertTask(item, output, &spy);
-            ASSERT_TRUE(task);
-            task->start();
-            ASSERT_TRUE(waitForEnd(*task, 120000));
-            ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+            IM_ConvertTaskPtr task;
+            ASSERT_NO_FATAL_FAILURE(convertWell(item, output, spy, &task));
             const QList<BurntFrame> frames = burntFrames(output);
             ASSERT_GT(frames.size(), 25);
             QSet<int> cuesSeen;
@@ -774,11 +782,8 @@ TEST_F(SubtitleBurn, DiscTitleSaysItsSubtitleIsNotBurntIn)
         chooseEmbedded(*item, 0);
         const QString output = out.filePath(trimmed ? QStringLiteral("trimmed.mkv") : QStringLiteral("whole.mkv"));
         TaskSpy spy;
-        auto task = QelTranscodeKit::createConvertTask(item, output, &spy);
-        ASSERT_TRUE(task);
-        task->start();
-        ASSERT_TRUE(waitForEnd(*task, 120000));
-        ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+        IM_ConvertTaskPtr task;
+        ASSERT_NO_FATAL_FAILURE(convertWell(item, output, spy, &task));
         EXPECT_TRUE(task->resultNote().contains(
             QStringLiteral("Converted; the subtitle of a disc title cannot be burnt into its picture")))
             << task->resultNote().toStdString();
