@@ -228,7 +228,8 @@ OutputPlacer::Request OutputPlacer::requestFor(const IM_MediaItem &item, const C
     request.expectedAudioSeconds = job.audioSeconds;
     request.trimCheck = job.trimCheck;
     request.notes = job.notes;
-    request.leftOutNote = ConvertArgumentBuilder::subtitlesLeftOutNote(item);
+    if (const QString leftOut = ConvertArgumentBuilder::subtitlesLeftOutNote(item); !leftOut.isEmpty())
+        request.notes << leftOut;
     request.expectVideo = !effective.VideoDisable;
     request.expectAudio = !effective.AudioDisable;
     // A VR video carries its projection and stereo layout as boxes the worker cannot write.
@@ -308,7 +309,6 @@ OutputPlacer::Result OutputPlacer::place(const Request &request, const std::atom
         sideNote = QStringLiteral("Converted; the subtitle was not written");
     }
     addLine(note, sideNote);
-    addLine(note, request.leftOutNote);
     // The renames themselves reach the disk with the folder. The files are in place by now: a failed
     // folder flush keeps them and says so.
     if (const int code = OutputFlush::toDisk(request.output, OutputFlush::What::Folder)) {

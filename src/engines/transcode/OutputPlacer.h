@@ -56,7 +56,6 @@ public:
         double expectedAudioSeconds = 0;
         TrimSectionCheck trimCheck; // a trim's sections, checked against its source (see TrimSectionCheck)
         QStringList notes; // what the job knew it would leave out (see ConvertJob::notes)
-        QString leftOutNote; // what the job was built without (tracks its container cannot hold), for the note
     };
 
     struct Result
