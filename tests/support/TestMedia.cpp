@@ -139,6 +139,24 @@ std::string cachedFfmpeg(const std::string &name, const std::vector<std::string>
     return cached(name, [&args](const std::string &tmp) { return ffmpeg(args, tmp); });
 }
 
+std::string numberedClipWithClockAt(const std::string &extension, double clockStart, int seconds)
+{
+    const std::string cues = cached("numbered_clip_cue.srt", [](const std::string &tmp) {
+        std::ofstream file(tmp);
+        file << "1\n00:00:01,000 --> 00:00:02,000\nCUE 1\n\n";
+        return bool(file.flush());
+    });
+    const std::string length = std::to_string(seconds);
+    const std::string clock = std::to_string(clockStart);
+    const std::string picture = "color=c=gray:s=320x240:r=25:d=" + length
+        + ",format=yuv420p,geq=lum='16+6*if(lt(X,W/2),mod(N,32),floor(N/32))':cb=128:cr=128";
+    return cachedFfmpeg("numbered_" + length + "s_clock_at_" + clock + extension,
+                        {"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i",
+                         "sine=frequency=440:sample_rate=48000:duration=" + length, "-i", cues, "-map", "0", "-map", "1",
+                         "-map", "2", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-qp", "10", "-c:a", "aac",
+                         "-c:s", extension == ".mp4" ? "mov_text" : "srt", "-output_ts_offset", clock});
+}
+
 Captured ffmpegCapturing(const std::vector<std::string> &args, const std::string &logLevel)
 {
     return runCapturing(ffmpegCommand(args, logLevel));

@@ -67,6 +67,12 @@ bool ffmpeg(const std::vector<std::string> &args, const std::string &out);
 // cached(name) made by ffmpeg from args (its inputs and output options; the output comes last).
 std::string cachedFfmpeg(const std::string &name, const std::vector<std::string> &args);
 
+// A numbered clip (see numberedFrame) whose clock starts `clockStart` seconds in, as a clip cut out of
+// a longer recording keeps it: `seconds` of 320x240 H.264 at 25 fps (a key frame each second) with AAC
+// and a text track (one cue, 1 s to 2 s), in the container of `extension` (".mp4", ".mkv"). An MP4
+// and a Matroska file state their duration on their own clock, which runs from 0.
+std::string numberedClipWithClockAt(const std::string &extension, double clockStart, int seconds = 4);
+
 // Runs ffmpegCommand(args, logLevel) (args name the output, "-" for standard output), capturing.
 Captured ffmpegCapturing(const std::vector<std::string> &args, const std::string &logLevel = "error");
 

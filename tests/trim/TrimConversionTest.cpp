@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -492,44 +491,7 @@ protected:
     }
     QString sourceFile() override
     {
-        const std::string extension = GetParam().extension;
-        const std::string cues = TestMedia::cached("late_clock_cues.srt", [](const std::string &tmp) {
-            QFile file(QString::fromStdString(tmp));
-            return file.open(QIODevice::WriteOnly) && file.write("1\n00:00:01,000 --> 00:00:02,000\nCUE\n\n") > 0;
-        });
-        const std::string picture = "color=c=gray:s=320x240:r=25:d=4,format=yuv420p,"
-                                    "geq=lum='16+6*if(lt(X,W/2),mod(N,32),floor(N/32))':cb=128:cr=128";
-        return QString::fromStdString(TestMedia::cachedFfmpeg("late_clock" + extension,
-                                                              {"-f",
-                                                               "lavfi",
-                                                               "-i",
-                                                               picture,
-                                                               "-f",
-                                                               "lavfi",
-                                                               "-i",
-                                                               "sine=frequency=440:sample_rate=48000:duration=4",
-                                                               "-i",
-                                                               cues,
-                                                               "-map",
-                                                               "0",
-                                                               "-map",
-                                                               "1",
-                                                               "-map",
-                                                               "2",
-                                                               "-c:v",
-                                                               "libx264",
-                                                               "-preset",
-                                                               "ultrafast",
-                                                               "-g",
-                                                               "25",
-                                                               "-qp",
-                                                               "10",
-                                                               "-c:a",
-                                                               "aac",
-                                                               "-c:s",
-                                                               extension == ".mp4" ? "mov_text" : "srt",
-                                                               "-output_ts_offset",
-                                                               "30"}));
+        return QString::fromStdString(TestMedia::numberedClipWithClockAt(GetParam().extension, 30));
     }
 };
 

@@ -30,13 +30,13 @@ class MpvClient;
 //
 // Trims: in trims play mode with trim sections the item plays as an mpv edit list of its sections, so
 // mpv's time is the virtual time; otherwise mpv plays the file on the file's own clock, and its time is
-// the real time moved by the file's start. A file
-// that mpv can only seek by guessing from its timestamps (MPEG program and transport streams) cannot
-// start a section of an edit list on its first frame: the edit list reads a section from the demuxer's
-// landing at its start, past the key frame before it (when an earlier section comes before it, or when
-// key frames lie further apart than a few frames, the section then shows nothing up to the next key
-// frame). Such a file plays as itself, one section at a time, ending each where its section ends (see
-// Line), so that each section's first picture comes from an exact seek.
+// the real time moved by the file's start. A file that mpv can only seek by guessing from its
+// timestamps (MPEG program and transport streams) cannot start a section of an edit list on its first
+// frame: the edit list reads a section from the demuxer's landing at its start, past the key frame
+// before it (when an earlier section comes before it, or when key frames lie further apart than a few
+// frames, the section then shows nothing up to the next key frame). Such a file plays as itself, one
+// section at a time, ending each where its section ends (see Line), so that each section's first
+// picture comes from an exact seek.
 //
 // Seeks: an exact seek shows the first frame at or after the time asked for, the frame a trim section
 // starting there begins with. mpv seeks the demuxer first and decodes on to the time; a demuxer that

@@ -124,39 +124,6 @@ QString unstampedPicturesProgramStream()
         {"-c:v", "mpeg2video", "-q:v", "3", "-g", "15", "-bf", "2", "-c:a", "mp2", "-shortest", "-f", "vob"}, 6);
 }
 
-// 4 s of H.264 at 25 fps with AAC, written with its clock 30 s in, as a clip cut out of a longer
-// recording keeps it: an MP4 (with a text track, written from 0 on the movie's clock) or a Matroska
-// file. Both containers state their duration on their own clock, 34 s.
-QString lateClockClip(const QString &extension)
-{
-    const std::string cues = TestMedia::cached("late-clock-cues.srt", [](const std::string &tmp) {
-        QFile file(QString::fromStdString(tmp));
-        return file.open(QIODevice::WriteOnly) && file.write("1\n00:00:01,000 --> 00:00:02,000\nCUE 1\n\n") > 0;
-    });
-    const bool mp4 = extension == QLatin1String(".mp4");
-    return numberedClip("trim-frames-clock-at-30s" + extension.toStdString(), "s=160x96:r=25:d=4", "",
-                        {"-i",
-                         cues,
-                         "-map",
-                         "0",
-                         "-map",
-                         "1",
-                         "-map",
-                         "2",
-                         "-c:v",
-                         "libx264",
-                         "-preset",
-                         "ultrafast",
-                         "-g",
-                         "25",
-                         "-c:a",
-                         "aac",
-                         "-c:s",
-                         mp4 ? "mov_text" : "srt",
-                         "-output_ts_offset",
-                         "30"});
-}
-
 // 10 s of a DVD-like clip: 720x480 MPEG-2 at 29.97 fps with stereo AC-3 at 448 kbit/s, in a program
 // stream. Its picture is dark but for a white flash on the first frame of each second, its sound
 // quiet but for a 1 kHz beep of 0.1 s from that frame's time on.
@@ -592,7 +559,7 @@ TEST_F(TrimFrames, SectionsOfASourceWhoseClockStartsLateKeepTheirFrames)
         {"MP4 compressed to a size, three sections", 47, true, false, three},
     };
     for (const QString &extension : {QStringLiteral(".mp4"), QStringLiteral(".mkv")}) {
-        const QString source = lateClockClip(extension);
+        const QString source = QString::fromStdString(TestMedia::numberedClipWithClockAt(extension.toStdString(), 30));
         ASSERT_FALSE(source.isEmpty());
         ASSERT_GT(probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble(),
                   29.9);
@@ -613,8 +580,8 @@ TEST_F(TrimFrames, SectionsOfASourceWhoseClockStartsLateKeepTheirFrames)
             if (c.format == 62 || c.sized) {
                 // The source's own size: no bars, which the numbers' reading would take in.
                 item->encodeParam()->EncAutoFlag &= ~EncAutoBit::Resolution;
-                item->encodeParam()->VideoParam.VideoWidth = 160;
-                item->encodeParam()->VideoParam.VideoHeight = 96;
+                item->encodeParam()->VideoParam.VideoWidth = 320;
+                item->encodeParam()->VideoParam.VideoHeight = 240;
             }
             const QString name = QStringLiteral("late%1-%2").arg(extension).arg(index);
             QString output;
