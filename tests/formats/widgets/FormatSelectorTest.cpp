@@ -19,6 +19,7 @@
 #include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGSearchField.h"
+#include "NoFollow.h"
 #include "NotificationCenter.h"
 #include "PickerCatalogue.h"
 #include "ZQWarningBox.h"
@@ -515,7 +516,7 @@ TEST_F(Picker, ARepairThatFailsShowsTheFolderAndTheReason)
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(folder)) << notices.first().toStdString();
     EXPECT_TRUE(notices.first().contains(QString::fromLocal8Bit(std::strerror(EACCES))));
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    NoFollow::setMode(QFile::encodeName(folder).toStdString(), 0700);
 }
 
 TEST_F(Picker, AFolderOfAnotherAccountIsGivenBackOnlyWithTheUsersConsentAndRights)
