@@ -87,6 +87,7 @@ private:
     std::atomic<bool> m_isCancelLoad {false};
     std::atomic<int> m_loadedCount {0};
     std::atomic<float> m_deltaProgress {0};
+    // The current file's base on the bar and the file itself: switched together on the main thread.
     std::atomic<float> m_curProgress {0};
     std::atomic<ZQMediaNode *> m_curExportNode {nullptr};
     std::atomic<bool> m_loadEnded {false};
