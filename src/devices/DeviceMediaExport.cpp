@@ -87,7 +87,12 @@ std::optional<double> DeviceMediaExport::barProgressFor(int percent, double curr
 {
     if (percent <= 0 && currentBar <= percent)
         return std::nullopt;
-    return double(m_curProgress.load()) + double(m_deltaProgress.load()) * percent / 100.0;
+    const double bar = double(m_curProgress.load()) + double(m_deltaProgress.load()) * percent / 100.0;
+    // The wait for the loader counts 90 + n of the last file's share, after a tick may have shown its
+    // copy's 100 %: the bar stays rather than going back.
+    if (bar < currentBar)
+        return std::nullopt;
+    return bar;
 }
 
 std::optional<int> DeviceMediaExport::tickExportProgress()

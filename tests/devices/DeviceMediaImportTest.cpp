@@ -192,6 +192,8 @@ TEST_F(ExportFixture, CopiesTheTickedFilesAndHandsTheLoadedItemsOver)
     EXPECT_EQ(fake->requests[0].files.size(), 2);
     // The last file's share ends at 90 % of the bar.
     EXPECT_DOUBLE_EQ(*work->barProgressFor(100, 0.5), 0.9f);
+    // The wait for the loader (90 + n) after a tick showed the last copy's 100 % leaves the bar there.
+    EXPECT_FALSE(work->barProgressFor(91, 0.9));
 }
 
 // The progress timer may fire while the worker moves on to the next file; whenever it does, the bar
