@@ -232,7 +232,8 @@ TEST_F(Picker, TheFadeOutEndsWithTheWindowClosed)
     selector->dismiss();
     EXPECT_EQ(owner.willDismiss, 1);
     EXPECT_EQ(owner.didClose, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.didClose == 1; }, 3000));
+    // The fade's steps are timer events: on a loaded machine the main thread may wait seconds for each.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.didClose == 1; }, 30000));
     EXPECT_FALSE(selector->isShown());
 }
 
