@@ -87,7 +87,12 @@ std::optional<double> DeviceMediaExport::barProgressFor(int percent, double curr
 {
     if (percent <= 0 && currentBar <= percent)
         return std::nullopt;
-    return double(m_curProgress.load()) + double(m_deltaProgress.load()) * percent / 100.0;
+    const double bar = double(m_curProgress.load()) + double(m_deltaProgress.load()) * percent / 100.0;
+    // The wait for the loader counts 90 + n of the last file's share, after a tick may have shown its
+    // copy's 100 %: the bar stays rather than going back.
+    if (bar < currentBar)
+        return std::nullopt;
+    return bar;
 }
 
 std::optional<int> DeviceMediaExport::tickExportProgress()
@@ -119,13 +124,19 @@ void DeviceMediaExport::run()
     QStringList toLoad;
     for (int i = 0; i < count && !m_isCancelLoad; ++i) {
         ZQMediaNode &node = *files.at(i);
-        m_curProgress = float(i) * m_deltaProgress.load();
         const QString devicePath = node.devicePath();
-        dispatchOnMainThreadBlocking([weak, i, count, devicePath] {
-            if (auto self = weak.lock(); self && self->m_listener.fileStarted)
+        // The file's base on the bar and the file whose percent the timer reads change together, on the
+        // main thread where the timer reads them: switched apart, a tick in between would put the last
+        // file's 100 % on the next file's base and the bar would jump ahead, then back.
+        dispatchOnMainThreadBlocking([weak, &node, i, count, devicePath] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->m_curProgress = float(i) * self->m_deltaProgress.load();
+            self->m_curExportNode = &node;
+            if (self->m_listener.fileStarted)
                 self->m_listener.fileStarted(i, count, devicePath);
         });
-        m_curExportNode = &node;
         const QString local = node.localPath();
         // Held before it is made: the copy lives while the import or an item loaded from it uses it.
         if (DeviceImportCopies::Hold hold = DeviceImportCopies::hold(local)) {

@@ -55,7 +55,7 @@ public:
     bool isCancelLoad() const { return m_isCancelLoad.load(); }
 
     // The bar position for a percent of the current file, or nullopt when it stays as it is (a percent
-    // of 0 or less while the bar is not above it).
+    // of 0 or less while the bar is not above it, or a place below the bar: the bar never goes back).
     std::optional<double> barProgressFor(int percent, double currentBar) const;
     // The timer's step while copying: the percent to show for the file being copied, or nullopt when
     // no file is being copied. An Android copy reports no progress, so its percent creeps by 1 up to 90.
@@ -87,6 +87,7 @@ private:
     std::atomic<bool> m_isCancelLoad {false};
     std::atomic<int> m_loadedCount {0};
     std::atomic<float> m_deltaProgress {0};
+    // The current file's base on the bar and the file itself: switched together on the main thread.
     std::atomic<float> m_curProgress {0};
     std::atomic<ZQMediaNode *> m_curExportNode {nullptr};
     std::atomic<bool> m_loadEnded {false};

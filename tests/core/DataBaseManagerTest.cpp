@@ -3,6 +3,7 @@
 #include "DownloadedItem.h"
 #include "IM_Logger.h"
 #include "LibraryBusyWait.h"
+#include "NoFollow.h"
 #include "SpecialFiles.h"
 #include "TestHelpers.h"
 #include "Unprivileged.h"
@@ -696,7 +697,6 @@ TEST_F(DataBaseManagerTest, ALibraryThatCannotBeWrittenIsListedReadOnlyWithItsCa
 // passes every permission check, so the library is looked at as another user here.
 TEST_F(DataBaseManagerTest, PermissionsThatStopWritingAreNamedAndWhatCanBeReadIsListed)
 {
-    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const struct
     {
         const char *name;
@@ -714,8 +714,7 @@ TEST_F(DataBaseManagerTest, PermissionsThatStopWritingAreNamedAndWhatCanBeReadIs
         // A folder of another user needs one; without root the case cannot be made.
         if (!c.folderHandedOver && ::geteuid() != 0)
             continue;
-        QFile::setPermissions(workSpace(), owner);
-        QDir(workSpace()).removeRecursively();
+        NoFollow::remove(QFile::encodeName(workSpace()).toStdString());
         QFile::remove(DownloadIDs::counterPath(dbPath()));
         {
             DataBaseManager db;

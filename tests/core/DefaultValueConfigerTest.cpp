@@ -1,5 +1,6 @@
 #include "DefaultValueConfiger.h"
 #include "IM_Logger.h"
+#include "NoFollow.h"
 #include "TestHelpers.h"
 #include "UserDefaults.h"
 
@@ -207,7 +208,7 @@ TEST_F(DefaultValueConfigerTest, RememberedFoldersThatCannotBeUsedFallBackToTheD
             EXPECT_TRUE(logText().contains(QString::fromLatin1(c.log))) << str(logText());
         }
     }
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    NoFollow::setMode(QFile::encodeName(locked).toStdString(), 0700);
 }
 
 TEST_F(DefaultValueConfigerTest, TheOldConvertedFolderKeyMovesOver)

@@ -194,6 +194,42 @@ TEST_F(ExportFixture, CopiesTheTickedFilesAndHandsTheLoadedItemsOver)
     EXPECT_EQ(fake->requests[0].files.size(), 2);
     // The last file's share ends at 90 % of the bar.
     EXPECT_DOUBLE_EQ(*work->barProgressFor(100, 0.5), 0.9f);
+    // The wait for the loader (90 + n) after a tick showed the last copy's 100 % leaves the bar there.
+    EXPECT_FALSE(work->barProgressFor(91, 0.9));
+}
+
+// The progress timer may fire while the worker moves on to the next file; whenever it does, the bar
+// shows a percent of the file being copied on that file's own base, never the last file's 100 % on the
+// next file's base (the bar would jump ahead, then back). The listener's call for a file's start stands
+// for a tick at that moment.
+TEST_F(ExportFixture, TheBarReadAsAFileStartsLiesInThatFilesShare)
+{
+    ZQMediaLoader::setDefaultMediaLoader(std::make_unique<SilentLoader>());
+    const ZQMobileDeviceItemPtr record = phone(3, 3);
+    auto holder = std::make_shared<std::weak_ptr<DeviceMediaExport>>();
+    auto bars = std::make_shared<QList<std::pair<int, std::optional<double>>>>();
+    DeviceMediaExport::Listener listener;
+    listener.fileStarted = [holder, bars](int index, int, const QString &) {
+        const auto work = holder->lock();
+        const std::optional<int> percent = work ? work->tickExportProgress() : std::nullopt;
+        bars->append({index, percent ? work->barProgressFor(*percent, 0.0) : std::nullopt});
+    };
+    auto work = DeviceMediaExport::create(record, std::move(listener));
+    *holder = work;
+    work->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bars->size() == 3; }, 10000));
+    work->cancel();
+    const double share = 0.9 / 3;
+    int read = 0;
+    for (const auto &[index, bar] : *bars) {
+        SCOPED_TRACE(index);
+        if (!bar)
+            continue; // no file read: the bar stays as it is
+        ++read;
+        EXPECT_GE(*bar, index * share - 1e-6);
+        EXPECT_LT(*bar, (index + 1) * share - 1e-6);
+    }
+    EXPECT_GE(read, 2);
 }
 
 // The copies an import makes live while something uses them: a copy whose file did not load goes with

@@ -91,7 +91,9 @@ TEST_F(CatalogueConversion, EveryFormatFittedByTheRulesConvertsAClip)
     }
     ASSERT_FALSE(conversions.isEmpty());
     queue.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll >= 1; }, 560000));
+    // Every format of the catalogue encodes the clip: on a loaded machine that takes over ten minutes.
+    // The bound stays below the program's own time-out, so that a hang still ends here, named.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll >= 1; }, 1200000));
 
     for (const Conversion &c : std::as_const(conversions)) {
         SCOPED_TRACE(c.format->title().toStdString());

@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "FileSizeLimit.h"
+#include "NoFollow.h"
 #include "Unprivileged.h"
 
 #include <QColor>
@@ -97,7 +98,7 @@ TEST(AtomicFile, AReadOnlyFolderKeepsItsOldFile)
         out = error.toStdString();
         return written ? 1 : 0;
     });
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    NoFollow::setMode(QFile::encodeName(dir.path()).toStdString(), 0700);
     EXPECT_EQ(run.status, 0) << "the write must fail: " << run.output;
     EXPECT_NE(run.output.find(path.toStdString()), std::string::npos) << run.output;
     EXPECT_EQ(contents(path), QByteArray("old"));

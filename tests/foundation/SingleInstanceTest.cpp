@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "NameHold.h"
+#include "NoFollow.h"
 #include "PumpEvents.h"
 #include "TempHome.h"
 #include "ThingsInPlace.h"
@@ -187,12 +188,9 @@ TEST(SingleInstance, WhateverElseIsInPlaceOfTheSocketIsSetAsideNotRemoved)
             EXPECT_TRUE(QFileInfo::exists(QFileInfo(path).dir().filePath(aside.first() + QStringLiteral("/kept"))));
         }
         EXPECT_TRUE(noLinkTargetTouched(path));
-        for (const QString &left : setAsideBeside(path)) {
-            const QString leftPath = QFileInfo(path).dir().filePath(left);
-            if (!QFile::remove(leftPath))
-                QDir(leftPath).removeRecursively();
-        }
-        QDir(path).removeRecursively();
+        for (const QString &left : setAsideBeside(path))
+            NoFollow::remove(QFile::encodeName(QFileInfo(path).dir().filePath(left)).toStdString());
+        NoFollow::remove(QFile::encodeName(path).toStdString());
     }
 }
 
@@ -270,8 +268,7 @@ TEST(SingleInstance, TheSocketOfALiveInstanceIsNeverTakenForOneACrashLeft)
     ASSERT_EQ(::lstat(native.constData(), &before), 0);
     {
         // The other start's hold, taken before it listens.
-        const NameHold other
-            = NameHold::onFile(path + QStringLiteral(".running"), NameHold::Kind::Exclusive, false);
+        const NameHold other = NameHold::onFile(path + QStringLiteral(".running"), NameHold::Kind::Exclusive, false);
         ASSERT_TRUE(other);
         SingleInstance start(QStringLiteral("Vantiqa"));
         EXPECT_FALSE(start.tryListen());
@@ -353,14 +350,8 @@ TEST(SingleInstance, WhateverIsInPlaceOfTheLockFileDoesNotStopAStart)
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_TRUE(setAsideAsExpected(lock, thing)) << setAsideBeside(lock).join(u' ').toStdString();
         EXPECT_TRUE(noLinkTargetTouched(lock));
-        // Ready for the next kind: what the case left goes.
-        for (const QString &name :
-             QDir(runtime).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            const QString left = runtime + QLatin1Char('/') + name;
-            ::chmod(QFile::encodeName(left).constData(), 0700);
-            if (!QFile::remove(left))
-                QDir(left).removeRecursively();
-        }
+        // Ready for the next kind: what the case left goes (a link itself, never what it names).
+        NoFollow::empty(QFile::encodeName(runtime).toStdString());
     }
 }
 

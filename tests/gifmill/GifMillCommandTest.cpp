@@ -3,6 +3,7 @@
 #include "GifMill.h"
 #include "GifMillTestMedia.h"
 #include "GifRequest.h"
+#include "NoFollow.h"
 #include "TempHome.h"
 #include "TestMedia.h"
 #include "Unprivileged.h"
@@ -304,7 +305,7 @@ TEST_F(GifMillCommand, UnwritableFolderFailsCleanly)
         lastMessage = outcome.messages.empty() ? std::string() : outcome.messages.back();
         return outcome.status;
     });
-    ::chmod(out.c_str(), 0700);
+    NoFollow::setMode(out, 0700);
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.output, "the destination create failed.");
     expectOutputFolderHolds({});

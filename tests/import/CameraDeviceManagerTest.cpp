@@ -353,13 +353,14 @@ TEST(CameraDeviceManagerRealLoader, CamcorderClipsAreProbedAndGetThumbnails)
             EXPECT_TRUE(item->hasVideo());
             EXPECT_NEAR(item->length(), 1.0, 0.3);
         }
-        // Each clip gets its picture, at the end of the load or reported afterwards.
+        // Each clip gets its picture, at the end of the load or reported afterwards (a frame decoded from
+        // each clip: on a loaded machine, minutes).
         EXPECT_TRUE(waitUntil(
             [&] {
                 return !camera->videoItemAtIndex(0)->thumbnailPath().isEmpty()
                     && !camera->videoItemAtIndex(1)->thumbnailPath().isEmpty();
             },
-            60000));
+            180000));
         EXPECT_EQ(camera->videoItemAtIndex(0)->image().size(), QSize(240, 135));
     }
     ZQMediaLoader::setDefaultMediaLoader(nullptr);

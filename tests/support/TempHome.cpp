@@ -1,5 +1,7 @@
 #include "TempHome.h"
 
+#include "NoFollow.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -23,29 +25,14 @@ std::vector<std::string> g_made;
 void setFolder(const char *var, const std::string &dir, mode_t mode)
 {
     fs::create_directories(dir);
-    ::chmod(dir.c_str(), mode);
+    NoFollow::setMode(dir, mode);
     ::setenv(var, dir.c_str(), 1);
-}
-
-// Removes a tree even where a test took away the owner's rights on a folder inside it.
-void removeTree(const std::string &path)
-{
-    std::error_code ec;
-    if (fs::remove_all(path, ec) != static_cast<std::uintmax_t>(-1) && !fs::exists(path, ec))
-        return;
-    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            ::chmod(it->path().c_str(), 0700);
-    }
-    ::chmod(path.c_str(), 0700);
-    fs::remove_all(path, ec);
 }
 
 void removeEveryHomeMade()
 {
     for (const std::string &home : g_made)
-        removeTree(home);
+        NoFollow::remove(home);
 }
 
 // The pid in a home's name "vantiqa-test-<pid>-XXXXXX", or 0.
@@ -67,7 +54,7 @@ void removeAbandonedHomes(const std::string &temporaryFolder)
     for (const auto &entry : fs::directory_iterator(temporaryFolder, ec)) {
         const pid_t owner = ownerOf(entry.path().filename().string());
         if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
-            removeTree(entry.path().string());
+            NoFollow::remove(entry.path().string());
     }
 }
 
@@ -108,7 +95,7 @@ void TempHome::leave()
 {
     if (g_home.empty())
         return;
-    removeTree(g_home);
+    NoFollow::remove(g_home);
     g_home.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "LoopbackHttpServer.h"
+#include "NoFollow.h"
 #include "TempHome.h"
 #include "TestMedia.h"
 #include "Unprivileged.h"
@@ -211,7 +212,7 @@ TEST(Unprivileged, FolderPermissionsStopTheBodyWhoeverRunsTheTest)
             ::close(fd);
         return fd < 0 && errno == EACCES ? 7 : 0;
     });
-    ::chmod(locked.c_str(), 0700);
+    NoFollow::setMode(locked, 0700);
     EXPECT_EQ(run.status, 7) << run.output;
     EXPECT_NE(run.output, "0") << "the body must not run as root";
     EXPECT_FALSE(std::filesystem::exists(locked + "/x"));
@@ -230,6 +231,60 @@ TEST(Unprivileged, ABodyThatDiesOrThrowsIsReported)
         },
         1);
     EXPECT_EQ(hung.status, -1);
+}
+
+namespace {
+
+unsigned modeOf(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
+}
+
+} // namespace
+
+// What a clean-up finds may be a link to something outside the test's folder (a device node, another
+// user's file): it removes the link and changes nothing where the link points, folders whose rights were
+// taken away included.
+TEST(NoFollow, ACleanUpRemovesLinksAndLeavesWhatTheyNameAsItWas)
+{
+    namespace fs = std::filesystem;
+    const std::string outside = TempHome::path() + "/outside";
+    const std::string area = TempHome::path() + "/area";
+    fs::create_directories(outside + "/shelf");
+    std::ofstream(outside + "/kept") << "kept";
+    std::ofstream(outside + "/shelf/book") << "book";
+    ASSERT_EQ(::chmod((outside + "/kept").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod((outside + "/shelf/book").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((outside + "/shelf").c_str(), 0750), 0);
+    fs::create_directories(area + "/locked/inner");
+    std::ofstream(area + "/locked/inner/sealed") << "sealed";
+    ASSERT_EQ(::chmod((area + "/locked/inner/sealed").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((area + "/locked/inner").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((area + "/locked").c_str(), 0500), 0);
+    fs::create_symlink(outside + "/kept", area + "/to-file");
+    fs::create_symlink(outside + "/shelf", area + "/to-folder");
+    fs::create_symlink(outside + "/missing", area + "/dangling");
+    fs::create_symlink(area, TempHome::path() + "/to-area");
+
+    EXPECT_FALSE(NoFollow::setMode(area + "/to-file", 0700));
+    NoFollow::empty(TempHome::path() + "/to-area"); // a link to a folder is not a folder to empty
+    EXPECT_TRUE(fs::exists(area + "/to-file"));
+    NoFollow::empty(area);
+
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(area)));
+    EXPECT_TRUE(fs::is_empty(area));
+    EXPECT_EQ(modeOf(outside + "/kept"), 0640u);
+    EXPECT_EQ(modeOf(outside + "/shelf"), 0750u);
+    EXPECT_EQ(modeOf(outside + "/shelf/book"), 0600u);
+    EXPECT_EQ(fs::file_size(outside + "/kept"), 4u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside + "/missing")));
+    EXPECT_TRUE(NoFollow::remove(TempHome::path() + "/to-area"));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(area)));
+    EXPECT_TRUE(NoFollow::remove(area));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(area)));
 }
 
 TEST(FileSizeLimit, WritesPastTheLimitFailInThisProcessAndItsChildrenUntilItEnds)

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,8 +64,13 @@ inline bool makeThing(const QString &path, Thing thing)
     case Thing::Folder:
         return QDir().mkpath(path);
     case Thing::Unreadable: {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write("kept") == 4 && ::chmod(native.constData(), 0) == 0;
+        // A new file of its own: whatever already lies there (a link too) makes it fail, not written through.
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const bool made = ::write(fd, "kept", 4) == 4 && ::fchmod(fd, 0) == 0;
+        ::close(fd);
+        return made;
     }
     }
     return false;

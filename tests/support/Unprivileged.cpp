@@ -1,5 +1,7 @@
 #include "Unprivileged.h"
 
+#include "NoFollow.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -163,7 +165,7 @@ void Unprivileged::handOver(const std::string &path)
         struct stat st
         {
         };
-        if (::stat(above.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH))
-            ::chmod(above.c_str(), (st.st_mode & 07777) | S_IXOTH);
+        if (::lstat(above.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !(st.st_mode & S_IXOTH))
+            NoFollow::setMode(above.string(), (st.st_mode & 07777) | S_IXOTH);
     }
 }

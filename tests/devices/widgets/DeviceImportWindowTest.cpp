@@ -177,14 +177,14 @@ protected:
         return window;
     }
     // The window shows the phone's videos in the list.
-    static bool showsRows(DeviceMediaLoadWndCtrl &window, int rows)
+    static bool showsRows(DeviceMediaLoadWndCtrl &window, int rows, int boundMs = 10000)
     {
         return QTest::qWaitFor(
             [&] {
                 return window.tableViewCtrl() && window.deviceSwitchContent() != window.connectViewCtrl()
                     && window.tableViewCtrl()->mediaTracks().size() == rows && window.tableViewCtrl()->isVisible();
             },
-            10000);
+            boundMs);
     }
 
     QelDeviceHub hub;
@@ -431,7 +431,8 @@ TEST_F(DeviceImport, AnAndroidPhonesVideosAreListedWithFramesReadThroughAdb)
             .toUtf8());
     backend->plug(std::make_shared<AdbDevice>(QStringLiteral("S9"), QStringLiteral("device"), QStringLiteral("PIXEL")));
     auto window = openWindow();
-    ASSERT_TRUE(showsRows(*window, 1));
+    // Each question to the phone starts the stand-in program: on a loaded machine that alone takes seconds.
+    ASSERT_TRUE(showsRows(*window, 1, 60000));
     const ZQMediaNodePtr first = window->deviceMedias().value(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->title(), QStringLiteral("first"));

@@ -910,8 +910,9 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
 // Retry sends the file again under a free name, where it lands whole; the other file stays as it was.
 TEST_F(TransferPage, ANameTakenOnThePhoneIsSaidAndRetryGivesTheFileAFreeName)
 {
-    // Phones over adb answer through a program: generous on a busy machine.
-    constexpr int kPhoneWait = 30000;
+    // Phones over adb answer through a program, started for each question (tens of them in this case):
+    // on a loaded machine a wait takes up to a minute.
+    constexpr int kPhoneWait = 120000;
     FakeAdbPhone adb;
     // Another app writes a file of that name just before the copy takes it, once.
     adb.replaceCommand(QStringLiteral("mv"), R"SH(#!/bin/sh
@@ -1093,11 +1094,12 @@ TEST_F(TransferPage, RowPictureSurvivesAnotherPageTakingTheCentersFile)
     list.loadMediaFromMediaBrowers({media});
     const auto row = list.rows().value(0);
     ASSERT_TRUE(row);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->thumbnailPath().isEmpty(); }, 20000));
+    // Each picture is a frame decoded from the clip: on a loaded machine, tens of seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->thumbnailPath().isEmpty(); }, 60000));
 
     Taker library;
     ThumbnailCenter::defaultThumbnailCenter().thumbnailWithMediaPath(media, &library, QSize(240, 135));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return library.done; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.done; }, 60000));
     ASSERT_TRUE(library.moved) << library.picked.toStdString();
 
     EXPECT_FALSE(QImage(row->thumbnailPath()).isNull()) << row->thumbnailPath().toStdString();

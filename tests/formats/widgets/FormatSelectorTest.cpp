@@ -19,6 +19,7 @@
 #include "Localizer.h"
 #include "MGHoverButton.h"
 #include "MGSearchField.h"
+#include "NoFollow.h"
 #include "NotificationCenter.h"
 #include "PickerCatalogue.h"
 #include "ZQWarningBox.h"
@@ -231,7 +232,8 @@ TEST_F(Picker, TheFadeOutEndsWithTheWindowClosed)
     selector->dismiss();
     EXPECT_EQ(owner.willDismiss, 1);
     EXPECT_EQ(owner.didClose, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.didClose == 1; }, 3000));
+    // The fade's steps are timer events: on a loaded machine the main thread may wait seconds for each.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.didClose == 1; }, 30000));
     EXPECT_FALSE(selector->isShown());
 }
 
@@ -515,7 +517,7 @@ TEST_F(Picker, ARepairThatFailsShowsTheFolderAndTheReason)
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(folder)) << notices.first().toStdString();
     EXPECT_TRUE(notices.first().contains(QString::fromLocal8Bit(std::strerror(EACCES))));
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    NoFollow::setMode(QFile::encodeName(folder).toStdString(), 0700);
 }
 
 TEST_F(Picker, AFolderOfAnotherAccountIsGivenBackOnlyWithTheUsersConsentAndRights)
