@@ -1,6 +1,7 @@
 #include "TransferFileItem.h"
 
 #include "AppPaths.h"
+#include "ConvertFailureText.h"
 #include "DeviceNotifications.h"
 #include "DownloadedItem.h"
 #include "IM_ConvertTask.h"
@@ -33,16 +34,6 @@ qint64 transferClockMs()
         return t;
     }();
     return clock.elapsed();
-}
-
-// The words of the system's errors for a full disk, a quota reached or a file larger than the process
-// may write, as the converter reports them (its messages are not translated).
-bool ranOutOfLocalSpace(const QString &conversionFailure)
-{
-    static const QLatin1String kFull[] = {QLatin1String("No space left on device"),
-                                          QLatin1String("Disk quota exceeded"), QLatin1String("File too large")};
-    return std::any_of(std::begin(kFull), std::end(kFull),
-                       [&](QLatin1String words) { return conversionFailure.contains(words); });
 }
 
 } // namespace
@@ -403,7 +394,7 @@ void TransferFileItem::writeStep()
             // A conversion that failed for want of room on this computer's own disk says so: clearing
             // space helps there, not anything about the file or the device.
             fail(ConversionFailed, QStringLiteral("fileSize<1"), true,
-                 ranOutOfLocalSpace(why)
+                 ConvertFailureText::isOutOfSpace(why)
                      ? Localizer::string(
                          QStringLiteral("The file could not be converted for the device: this computer's disk is full"))
                      : Localizer::string(QStringLiteral("The file could not be converted for the device")));
