@@ -1,6 +1,7 @@
 #include "TransferFileItem.h"
 
 #include "AppPaths.h"
+#include "ConvertFailureText.h"
 #include "DeviceNotifications.h"
 #include "DownloadedItem.h"
 #include "IM_ConvertTask.h"
@@ -33,16 +34,6 @@ qint64 transferClockMs()
         return t;
     }();
     return clock.elapsed();
-}
-
-// The words of the system's errors for a full disk, a quota reached or a file larger than the process
-// may write, as the converter reports them (its messages are not translated).
-bool ranOutOfLocalSpace(const QString &conversionFailure)
-{
-    static const QLatin1String kFull[] = {QLatin1String("No space left on device"),
-                                          QLatin1String("Disk quota exceeded"), QLatin1String("File too large")};
-    return std::any_of(std::begin(kFull), std::end(kFull),
-                       [&](QLatin1String words) { return conversionFailure.contains(words); });
 }
 
 } // namespace
@@ -206,14 +197,24 @@ void TransferFileItem::fail(quint64 status, const QString &error, bool notify, c
         sendItemFinished();
 }
 
-QString TransferFileItem::notEnoughSpace(qint64 freeSpace)
+void TransferFileItem::failAndLog(const QString &error, const QString &reason)
+{
+    IM_Logger::error(QStringLiteral("%1 was not written to the device: %2").arg(filePath(), reason));
+    fail(Failed, error, false, reason);
+}
+
+QString TransferFileItem::destinationName() const
 {
     const IMobileDevicePtr device = destMobileDevice();
-    QString name = device ? device->deviceInfo().displayName : QString();
-    if (name.isEmpty())
-        name = Localizer::string(QStringLiteral("the device"));
+    const QString name = device ? device->deviceInfo().displayName : QString();
+    return name.isEmpty() ? Localizer::string(QStringLiteral("the device")) : name;
+}
+
+QString TransferFileItem::notEnoughSpace(qint64 freeSpace)
+{
     return Localizer::string(QStringLiteral("Not enough space on %1: needs %2, %3 free"))
-        .arg(name, convertSizeToMacOSString(fileSize()), convertSizeToMacOSString(std::max<qint64>(freeSpace, 0)));
+        .arg(destinationName(), convertSizeToMacOSString(fileSize()),
+             convertSizeToMacOSString(std::max<qint64>(freeSpace, 0)));
 }
 
 qint64 TransferFileItem::freeSpaceOnDevice() const
@@ -233,8 +234,17 @@ void TransferFileItem::markWritten()
         std::lock_guard lock(m_mutex);
         entry = m_destMedia;
     }
-    // Written all the same; what the write could not do (update the copy's tags) is said on the row.
-    const QString note = entry ? entry->writeNote() : QString();
+    // Written all the same; what the write could not do (update the copy's tags, keep the file's name
+    // on a device that cannot hold it) is said on the row.
+    QStringList notes;
+    if (entry && !entry->writeSavedAs().isEmpty())
+        notes << Localizer::string(QStringLiteral("The device cannot hold the name \"%1\": it was saved as \"%2\""))
+                     .arg(QFileInfo(entry->writeRefusedName()).fileName(), QFileInfo(entry->writeSavedAs()).fileName());
+    if (entry && !entry->writeNote().isEmpty())
+        notes << entry->writeNote();
+    const QString note = notes.join(QLatin1Char('\n'));
+    if (!note.isEmpty())
+        IM_Logger::info(QStringLiteral("%1 went to the device with a note: %2").arg(filePath(), note));
     if (!note.isEmpty()) {
         std::lock_guard lock(m_mutex);
         m_failureReason = note;
@@ -403,7 +413,7 @@ void TransferFileItem::writeStep()
             // A conversion that failed for want of room on this computer's own disk says so: clearing
             // space helps there, not anything about the file or the device.
             fail(ConversionFailed, QStringLiteral("fileSize<1"), true,
-                 ranOutOfLocalSpace(why)
+                 ConvertFailureText::isOutOfSpace(why)
                      ? Localizer::string(
                          QStringLiteral("The file could not be converted for the device: this computer's disk is full"))
                      : Localizer::string(QStringLiteral("The file could not be converted for the device")));
@@ -590,6 +600,17 @@ void TransferFileItem::asyncTaskFinished(IAsyncTask &, std::optional<int> result
             // going away: trying again when it comes back would fail the same way.
             if (entry && entry->writeRanOutOfSpace())
                 fail(Failed, QStringLiteral("device no space"), false, notEnoughSpace(freeSpaceOnDevice()));
+            else if (entry && entry->writeFoundReadOnly())
+                // Trying again changes nothing until the card is mounted for writing (or its lock
+                // switch moved): the row says so.
+                failAndLog(QStringLiteral("read-only"),
+                           Localizer::string(QStringLiteral("%1 is read-only: nothing can be written to it"))
+                               .arg(destinationName()));
+            else if (entry && !entry->writeRefusedName().isEmpty())
+                failAndLog(
+                    QStringLiteral("name refused"),
+                    Localizer::string(QStringLiteral("The device cannot hold the name \"%1\": the file was not saved"))
+                        .arg(QFileInfo(entry->writeRefusedName()).fileName()));
             else if (entry && entry->writeFoundNameTaken())
                 // Another file took the name while the copy went: that one stays, and sending the file
                 // again gives it a free name.

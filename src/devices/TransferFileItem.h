@@ -138,6 +138,10 @@ private:
     void putTagsOnCopy(IMedia &entry);
     // The words of a device too full for this file, with what is free on it.
     QString notEnoughSpace(qint64 freeSpace);
+    // A write the device refused: the row's reason, also in the log.
+    void failAndLog(const QString &error, const QString &reason);
+    // The device's name as the person knows it, or "the device".
+    QString destinationName() const;
     qint64 freeSpaceOnDevice() const;
     // The write ended well; a note it left (tags not updated) becomes the row's words.
     void markWritten();

@@ -746,6 +746,15 @@ bool DownloadedViewCtrl::checkSelectedFilesExist(const Node &node)
         return true;
     if (selectedRows().size() > 1)
         return false;
+    askAboutMissingFile(node);
+    return false;
+}
+
+void DownloadedViewCtrl::askAboutMissingFile(const Node &node)
+{
+    const auto item = recordOf(node);
+    if (!item)
+        return;
     const auto answer = dialogs().askAboutMissingFile(item->fileName());
     if (answer == ConvertDialogs::MissingFileChoice::Remove) {
         storeDelete(*item);
@@ -758,7 +767,6 @@ bool DownloadedViewCtrl::checkSelectedFilesExist(const Node &node)
         else
             FileOperations::revealInFileManager({folder});
     }
-    return false;
 }
 
 void DownloadedViewCtrl::showInFinder()
@@ -1035,38 +1043,56 @@ void DownloadedViewCtrl::postItems(const QString &name, const QList<std::shared_
 
 void DownloadedViewCtrl::addToConverterItem()
 {
-    QList<std::shared_ptr<DownloadedItem>> items;
-    for (const auto &node : selectedNodes()) {
-        for (const auto &item : collectItems(node)) {
-            if (!items.contains(item))
-                items << item;
-        }
-    }
-    postItems(QStringLiteral("AddToConverterNotification"), items, std::nullopt);
+    sendItems(QStringLiteral("AddToConverterNotification"), selectedNodes(), std::nullopt);
 }
 
 void DownloadedViewCtrl::transferItem()
 {
-    QList<std::shared_ptr<DownloadedItem>> items;
-    for (const auto &node : selectedNodes()) {
-        for (const auto &item : collectItems(node)) {
-            if (!items.contains(item))
-                items << item;
-        }
-    }
-    postItems(QStringLiteral("AddToTransferNotification"), items, std::nullopt);
+    sendItems(QStringLiteral("AddToTransferNotification"), selectedNodes(), std::nullopt);
 }
 
 void DownloadedViewCtrl::downloadedItemAddToConverter(const Node &node, const QRectF &animationStart)
 {
     if (node)
-        postItems(QStringLiteral("AddToConverterNotification"), collectItems(node), animationStart);
+        sendItems(QStringLiteral("AddToConverterNotification"), {node}, animationStart);
 }
 
 void DownloadedViewCtrl::downloadedItemAddToTransfer(const Node &node, const QRectF &animationStart)
 {
     if (node)
-        postItems(QStringLiteral("AddToTransferNotification"), collectItems(node), animationStart);
+        sendItems(QStringLiteral("AddToTransferNotification"), {node}, animationStart);
+}
+
+// Only records whose files are there go to the other page: a record whose file was removed would be
+// announced as added and then dropped there. When none is left to go, the person hears why: of one
+// row, the missing-file question (find it, or take the row off the list); of several, that the videos
+// could not be found.
+void DownloadedViewCtrl::sendItems(const QString &name, const QList<Node> &rows,
+                                   const std::optional<QRectF> &animationStart)
+{
+    QList<std::shared_ptr<DownloadedItem>> present;
+    std::shared_ptr<DownloadedItem> missing;
+    for (const auto &row : rows) {
+        for (const auto &item : collectItems(row)) {
+            if (libraryFileExists(item->filePath())) {
+                if (!present.contains(item))
+                    present << item;
+            } else if (!missing) {
+                missing = item;
+            }
+        }
+    }
+    if (!present.isEmpty()) {
+        postItems(name, present, animationStart);
+        return;
+    }
+    if (!missing)
+        return;
+    IM_Logger::info(QStringLiteral("Not sent to another page: the file %1 is missing").arg(missing->filePath()));
+    if (rows.size() == 1)
+        askAboutMissingFile(findNodeOfItem(*missing));
+    else
+        dialogs().showMessage(Localizer::string(QStringLiteral("The video could not be found.")));
 }
 
 void DownloadedViewCtrl::transferDownloadedFile()

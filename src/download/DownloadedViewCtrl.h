@@ -282,6 +282,10 @@ private:
     QList<std::shared_ptr<DownloadedItem>> collectItems(const Node &node) const;
     void postItems(const QString &name, const QList<std::shared_ptr<DownloadedItem>> &items,
                    const std::optional<QRectF> &animationStart);
+    // Posts the records of the rows whose files exist; says so when none does.
+    void sendItems(const QString &name, const QList<Node> &rows, const std::optional<QRectF> &animationStart);
+    // The Locate / Remove / Cancel question about a row whose file is gone, and what its answer asks.
+    void askAboutMissingFile(const Node &node);
     void startConversion(const Node &node, const IM_MediaItemPtr &mediaItem, const QVariantMap &settings);
     void conversionRefused(const Node &node, const QString &reason);
     void finishSortAction(const QStringList &selectedPaths);

@@ -2,6 +2,7 @@
 #include "DamagedMp4.h"
 #include "DevicesTestSupport.h"
 #include "FileSizeLimit.h"
+#include "IM_Logger.h"
 #include "MountedMedia.h"
 #include "MountedStorageDevice.h"
 #include "ProcessWrites.h"
@@ -28,8 +29,13 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tpropertymap.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
+#include <optional>
+
+#include <sys/mount.h>
 
 // Tagged media sent to a card (a folder standing in for a mounted storage device): the copy on the card
 // carries the source's tags, with the kind of media chosen from them, and the source stays as it was.
@@ -571,6 +577,122 @@ TEST(TransferTags, ACardThatFillsUpDuringTheCopyIsSaidToBeFull)
     // Not a device that went away: nothing to take up again when it comes back.
     EXPECT_FALSE(run.row->transferItem()->failedAtTheDevice());
     EXPECT_EQ(filesBelow(mount.path()), QStringList());
+}
+
+namespace {
+
+// The app's log as written so far.
+QString logText()
+{
+    IM_Logger::flush();
+    QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+// While this lives, files the card creates are refused as its file system would refuse them.
+class CardRefuses
+{
+public:
+    explicit CardRefuses(MountedMedia::CreateFunction refuse) { MountedMedia::setCreateFunctionForTesting(refuse); }
+    ~CardRefuses() { MountedMedia::setCreateFunctionForTesting({}); }
+    CardRefuses(const CardRefuses &) = delete;
+    CardRefuses &operator=(const CardRefuses &) = delete;
+};
+
+// The card mounted read-only: a read-only file system of its own where the test may mount one (root),
+// else the card's file system refuses every file it is asked to create as read-only.
+class ReadOnlyCard
+{
+public:
+    explicit ReadOnlyCard(const QString &path)
+        : m_path(path)
+    {
+        m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+        if (!m_mounted)
+            MountedMedia::setCreateFunctionForTesting([](const QString &) { return EROFS; });
+    }
+    ~ReadOnlyCard()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+        else
+            MountedMedia::setCreateFunctionForTesting({});
+    }
+    ReadOnlyCard(const ReadOnlyCard &) = delete;
+    ReadOnlyCard &operator=(const ReadOnlyCard &) = delete;
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+// A card that refuses the file says why on the row and in the log: a card mounted read-only; a name its
+// FAT file system cannot hold (":" in it), and what the file was saved as instead, or that it was not.
+TEST(TransferTags, ACardThatRefusesAFileSaysWhy)
+{
+    // What a FAT file system refuses in a name.
+    const auto fatRefuses = [](const QString &path) {
+        const QString name = QFileInfo(path).fileName();
+        return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return QStringLiteral("\"*:<>?\\|").contains(c); })
+            ? EINVAL
+            : 0;
+    };
+    struct Case
+    {
+        const char *what;
+        QString fileName;
+        bool readOnly;
+        MountedMedia::CreateFunction refuse;
+        quint64 status;
+        QString text;
+        QStringList onCard;
+    };
+    const QList<Case> cases {
+        {"read-only",
+         QStringLiteral("lesson.m4a"),
+         true,
+         {},
+         DownloadedItem::TaskFailed,
+         QStringLiteral("CARD is read-only: nothing can be written to it"),
+         {}},
+        {"a colon on a FAT card",
+         QStringLiteral("lesson: part 1.m4a"),
+         false,
+         fatRefuses,
+         DownloadedItem::TaskConverted,
+         QStringLiteral(
+             "The device cannot hold the name \"lesson: part 1.m4a\": it was saved as \"lesson_ part 1.m4a\""),
+         {QStringLiteral("Music/lesson_ part 1.m4a")}},
+        {"no name the card takes",
+         QStringLiteral("lesson: part 2.m4a"),
+         false,
+         [](const QString &) { return EINVAL; },
+         DownloadedItem::TaskFailed,
+         QStringLiteral("The device cannot hold the name \"lesson: part 2.m4a\": the file was not saved"),
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir sources;
+        QTemporaryDir mount;
+        const QString source = podcastSource(sources, c.fileName,
+                                             joined(kAudio, {"-c:a", "aac", "-metadata", "title=Talk", "-f", "ipod"}));
+        auto card = std::make_shared<MountedStorageDevice>(mount.path(), QStringLiteral("CARD"));
+        card->connect();
+        CardRun run;
+        {
+            const std::optional<ReadOnlyCard> readOnly
+                = c.readOnly ? std::make_optional<ReadOnlyCard>(mount.path()) : std::nullopt;
+            const CardRefuses refusing(c.refuse);
+            run = transferToCard(card, source);
+            EXPECT_EQ(filesBelow(mount.path()), c.onCard);
+        }
+        EXPECT_EQ(run.row->taskStatus(), c.status);
+        EXPECT_EQ(run.row->taskStateStr().toStdString(), c.text.toStdString());
+        EXPECT_TRUE(logText().contains(c.text)) << logText().right(6000).toStdString();
+    }
 }
 
 // A damaged MP4 (its chunk offset table claims more entries than its box holds) sent to a card: the

@@ -65,10 +65,12 @@ struct ScriptedDialogs : ConvertDialogs
     int question3Answer = 3;
     QStringList warnings;
     QStringList messages;
+    QStringList questions3; // the note of each three-button question (the missing file's name)
     int deleteItemsChoice() override { return deleteAnswer; }
     int question(const QString &, const QString &, const QString &) override { return questionAnswer; }
-    int question3(const QString &, const QString &, const QString &, const QString &, const QString &) override
+    int question3(const QString &, const QString &note, const QString &, const QString &, const QString &) override
     {
+        questions3 << note;
         return question3Answer;
     }
     void showWarning(const QString &text, const QString &) override { warnings << text; }
@@ -1240,6 +1242,89 @@ TEST_F(DownloadedLibrary, RowActionsReachTheirTargets)
     lib.locateFile();
     EXPECT_EQ(revealed.size(), 2);
     EXPECT_EQ(dialogs.messages, QStringList {u"The video could not be found."_s});
+}
+
+// A record whose file the person removed is never sent to the Convert or Transfer page (where it would
+// be announced as added and then dropped): from one row the missing-file question asks to locate it or
+// take the row off; from several rows that are all missing, a message says the videos could not be
+// found; the files that are there still go.
+TEST_F(DownloadedLibrary, RecordsWhoseFilesAreGoneAreNotSentAndThePersonIsTold)
+{
+    enum class Way { PageTransfer, PageConvert, RowTransfer, RowConvert };
+    struct Case
+    {
+        const char *name;
+        Way way;
+        QList<int> selected; // rows of gone.mp4 (0), kept.mp4 (1), lost.mp4 (2)
+        int answer; // to the missing-file question: 1 locate, 2 remove, 3 cancel
+        QStringList sent;
+        bool askedAboutGone; // the missing-file question, naming gone.mp4
+        QStringList told;
+        QStringList listed;
+    };
+    const QStringList all {u"gone.mp4"_s, u"kept.mp4"_s, u"lost.mp4"_s};
+    const QList<Case> cases {
+        {"transfer button, gone row", Way::PageTransfer, {0}, 3, {}, true, {}, all},
+        {"convert button, gone row", Way::PageConvert, {0}, 3, {}, true, {}, all},
+        {"row transfer, gone row, removed", Way::RowTransfer, {0}, 2, {}, true, {}, {u"kept.mp4"_s, u"lost.mp4"_s}},
+        {"row convert, gone row", Way::RowConvert, {0}, 3, {}, true, {}, all},
+        {"two gone rows", Way::PageConvert, {0, 2}, 3, {}, false, {u"The video could not be found."_s}, all},
+        {"a gone row and a kept row", Way::PageTransfer, {0, 1}, 3, {u"kept.mp4"_s}, false, {}, all},
+        {"kept row", Way::RowConvert, {1}, 3, {u"kept.mp4"_s}, false, {}, all},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadedViewCtrl &lib = makeList();
+        dialogs.questions3.clear();
+        dialogs.messages.clear();
+        dialogs.question3Answer = c.answer;
+        for (const QString &name : all) {
+            lib.addDownloadNodeWithItem(record(file(name)));
+        }
+        lib.refreshDownloadedTableView();
+        QFile::remove(dir.filePath(u"gone.mp4"_s));
+        QFile::remove(dir.filePath(u"lost.mp4"_s));
+        QList<int> rows;
+        for (const int index : c.selected)
+            rows << int(lib.displayNodeArr().indexOf(lib.findDownloadedNodebyVideoPath(dir.filePath(all.at(index)))));
+        lib.setSelectedRows(rows);
+        QStringList sent;
+        const auto collect = [&sent](const Notification &n) {
+            for (const QVariant &v : n.userInfo.value(u"Items"_s).toList())
+                sent << QFileInfo(keyedObjectCast<DownloadedItem>(v)->filePath()).fileName();
+        };
+        const ObserverToken toConvert
+            = NotificationCenter::defaultCenter().addObserver(u"AddToConverterNotification"_s, nullptr, collect);
+        const ObserverToken toTransfer
+            = NotificationCenter::defaultCenter().addObserver(u"AddToTransferNotification"_s, nullptr, collect);
+        const auto node = lib.findDownloadedNodebyVideoPath(dir.filePath(all.at(c.selected.first())));
+        switch (c.way) {
+        case Way::PageTransfer:
+            lib.transferItem();
+            break;
+        case Way::PageConvert:
+            lib.addToConverterItem();
+            break;
+        case Way::RowTransfer:
+            lib.downloadedItemAddToTransfer(node, QRectF(1, 2, 3, 4));
+            break;
+        case Way::RowConvert:
+            lib.downloadedItemAddToConverter(node, QRectF(1, 2, 3, 4));
+            break;
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(dialogs.questions3,
+                  c.askedAboutGone ? QStringList {record(dir.filePath(u"gone.mp4"_s))->fileName()} : QStringList());
+        EXPECT_EQ(dialogs.messages, c.told);
+        QStringList listed;
+        for (const auto &n : lib.downloadedNodeArr())
+            listed << QFileInfo(DownloadedViewCtrl::recordOf(n)->filePath()).fileName();
+        listed.sort();
+        EXPECT_EQ(listed, c.listed);
+        list.reset();
+        for (const QString &name : all)
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 // --- Download then convert, with the real engine ------------------------------------------------------

@@ -811,17 +811,24 @@ void MediaItemView::applyLook()
         statusImage = kNotedSlice;
         statusWidth = kStatusAreaWidth - kStatusImageWidth - kStatusSpacing;
     }
+    // A failed conversion keeps its word; why it failed, in the app's words, reads under the pointer
+    // and for assistive tools.
+    const QString failure = m_row->converterStatus() == ConverterStatus::Failed && task
+        ? Localizer::string(task->failureReason())
+        : QString();
     // A text longer than its room ends in an ellipsis and reads whole in the tip.
     const QString shownStatus = QFontMetrics(m_statusLabel->font()).elidedText(statusText, Qt::ElideRight, statusWidth);
     m_statusLabel->setText(shownStatus);
-    m_statusLabel->setToolTip(shownStatus == wholeText ? QString() : wholeText);
+    m_statusLabel->setToolTip(!failure.isEmpty() ? failure : shownStatus == wholeText ? QString() : wholeText);
     m_statusLabel->setAccessibleName(wholeText);
+    m_statusLabel->setAccessibleDescription(failure);
     colourLabel(m_statusLabel, look.statusTextColor);
     showSlice(m_statusImage, statusImage);
     m_statusImageSlice = statusImage;
     // The running side puts the text where the image would be.
     m_statusImage->setVisible(!statusImage.isEmpty() && look.side != MediaItemRowLook::Side::Running);
     m_statusImage->setAccessibleName(wholeText);
+    m_statusImage->setAccessibleDescription(failure);
     m_statusImage->setToolTip(m_statusLabel->toolTip());
     m_statusLabel->setFixedWidth(statusWidth);
     m_displayBox->setCurrentWidget(look.side == MediaItemRowLook::Side::Running ? m_progressPage : m_subTitleView);

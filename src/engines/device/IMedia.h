@@ -69,6 +69,12 @@ public:
     // The last write failed because a file took its name on the device while it ran (the write keeps
     // that file and leaves nothing of its own).
     virtual bool writeFoundNameTaken() const { return false; }
+    // The last write found the device mounted read-only.
+    virtual bool writeFoundReadOnly() const { return false; }
+    // The device path whose name the device's file system could not hold in the last write (empty for
+    // none), and the device path the file went under in its place (empty when it was not saved).
+    virtual QString writeRefusedName() const { return {}; }
+    virtual QString writeSavedAs() const { return {}; }
     // The device path of what the last write left on the device under its working name and could not
     // remove (the device went away in the middle of it); empty when it left nothing. Only that write
     // made the file: removing it later touches nothing of anyone else's.

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +25,7 @@ struct Copies
 {
     std::mutex mutex;
     MountedMedia::SyncFunction sync;
+    MountedMedia::CreateFunction create;
     QSet<QString> underWay; // temporary files being written now
 };
 
@@ -43,6 +46,39 @@ int syncToDisk(const QString &path, bool folder)
         return sync(path, folder);
     const std::string native = QFile::encodeName(path).toStdString();
     return folder ? DurableRename::syncFolderOf(native) : DurableRename::syncFile(native);
+}
+
+// Creates the file for writing, never over an existing one: its descriptor, or -1 with errno set.
+int createNew(const QString &path)
+{
+    MountedMedia::CreateFunction create;
+    {
+        std::lock_guard lock(copies().mutex);
+        create = copies().create;
+    }
+    if (create) {
+        if (const int refused = create(path)) {
+            errno = refused;
+            return -1;
+        }
+    }
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Whether the file system that holds path (or its nearest existing folder) is mounted read-only.
+bool onReadOnlyMount(const QString &path)
+{
+    QFileInfo at(path);
+    while (!at.exists() && !at.isRoot() && at.absolutePath() != at.absoluteFilePath())
+        at = QFileInfo(at.absolutePath());
+    struct statvfs volume
+    {
+    };
+    return ::statvfs(QFile::encodeName(at.absoluteFilePath()).constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
 }
 
 QString canonicalName(const QString &path)
@@ -83,25 +119,25 @@ MountedMedia::MountedMedia(qint64 id, QString path, bool video)
 
 QString MountedMedia::title() const
 {
-    return QFileInfo(m_path).completeBaseName();
+    return QFileInfo(path()).completeBaseName();
 }
 
 qint64 MountedMedia::filesize() const
 {
-    return QFileInfo(m_path).size();
+    return QFileInfo(path()).size();
 }
 
 double MountedMedia::duration() const
 {
     if (!m_video)
         return 0;
-    std::call_once(m_durationOnce, [this] { m_duration = DeviceThumbnail::lengthOf(m_path); });
+    std::call_once(m_durationOnce, [this] { m_duration = DeviceThumbnail::lengthOf(path()); });
     return m_duration;
 }
 
 QDateTime MountedMedia::modifiedTime() const
 {
-    return QFileInfo(m_path).lastModified();
+    return QFileInfo(path()).lastModified();
 }
 
 IAsyncTaskPtr MountedMedia::write(const QString &sourcePath, IAsyncTaskDelegate *delegate)
@@ -119,16 +155,65 @@ IAsyncTaskPtr MountedMedia::write(const QString &sourcePath, IAsyncTaskDelegate 
     return ThreadAsyncTask::run(
         [self, sourcePath, cancelled, copySource](const ThreadAsyncTask::Progress &progress) -> std::optional<int> {
             CopyReport report;
-            const bool copied = copyFile(sourcePath, self->m_path, progress, cancelled.get(), copySource, &report);
+            const QString wanted = self->path();
+            bool copied = copyFile(sourcePath, wanted, progress, cancelled.get(), copySource, &report);
+            if (!copied && report.refusedName && !*cancelled) {
+                // A name the card's file system cannot hold (a FAT card and a ":" in it): the file goes
+                // under the nearest name it can hold, and the entry takes that name.
+                report.refusedPath = wanted;
+                const QString fitting = fittingPath(wanted);
+                if (fitting != wanted) {
+                    CopyReport second;
+                    copied = copyFile(sourcePath, fitting, progress, cancelled.get(), copySource, &second);
+                    second.refusedName = true;
+                    second.refusedPath = wanted;
+                    if (copied) {
+                        second.savedAs = fitting;
+                        IM_Logger::info(
+                            QStringLiteral("%1 was saved as %2: the device cannot hold its name").arg(wanted, fitting));
+                    }
+                    report = second;
+                }
+            }
             {
                 std::lock_guard lock(self->m_mutex);
                 self->m_lastReport = report;
+                if (!report.savedAs.isEmpty())
+                    self->m_path = report.savedAs;
             }
             if (!copied)
                 return *cancelled ? 4 : 0;
             return std::nullopt;
         },
         delegate, cancelled);
+}
+
+QString MountedMedia::path() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_path;
+}
+
+QString MountedMedia::fittingPath(const QString &path)
+{
+    const QFileInfo info(path);
+    // What FAT file systems refuse in a name: these characters, control characters, and dots or blanks
+    // at its end.
+    static const QString kRefused = QStringLiteral("\"*/:<>?\\|");
+    QString base = info.completeBaseName();
+    for (QChar &c : base) {
+        if (kRefused.contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    }
+    while (base.endsWith(QLatin1Char('.')) || base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    if (base.isEmpty())
+        base = QStringLiteral("_");
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString fitting = info.dir().filePath(base + suffix);
+    for (int n = 1; QFileInfo::exists(fitting) && fitting != path; ++n)
+        fitting = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+    return fitting;
 }
 
 bool MountedMedia::setCopySource(CopySource source)
@@ -138,22 +223,40 @@ bool MountedMedia::setCopySource(CopySource source)
     return true;
 }
 
-QString MountedMedia::writeNote() const
+MountedMedia::CopyReport MountedMedia::lastReport() const
 {
     std::lock_guard lock(m_mutex);
-    return m_lastReport.note;
+    return m_lastReport;
+}
+
+QString MountedMedia::writeNote() const
+{
+    return lastReport().note;
 }
 
 bool MountedMedia::writeRanOutOfSpace() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_lastReport.noSpace;
+    return lastReport().noSpace;
 }
 
 bool MountedMedia::writeFoundNameTaken() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_lastReport.nameTaken;
+    return lastReport().nameTaken;
+}
+
+bool MountedMedia::writeFoundReadOnly() const
+{
+    return lastReport().readOnly;
+}
+
+QString MountedMedia::writeRefusedName() const
+{
+    return lastReport().refusedPath;
+}
+
+QString MountedMedia::writeSavedAs() const
+{
+    return lastReport().savedAs;
 }
 
 namespace {
@@ -194,13 +297,29 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
         in = std::make_unique<QFile>(source);
     if (!in->isOpen() && !in->open(QIODevice::ReadOnly))
         return false;
-    if (!QDir().mkpath(QFileInfo(dest).path()))
+    if (!QDir().mkpath(QFileInfo(dest).path())) {
+        said.readOnly = onReadOnlyMount(dest);
+        IM_Logger::error(QStringLiteral("Could not make the folder of %1%2")
+                             .arg(dest, said.readOnly ? QStringLiteral(": it is on a read-only mount") : QString()));
         return false;
+    }
     const QString partial = WorkingCopyName::forPath(dest);
     const UnderWay underWay(partial);
-    QFile out(partial);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+    QFile out;
+    const int fd = createNew(partial);
+    if (fd < 0) {
+        const int error = errno;
+        IM_Logger::error(
+            QStringLiteral("Could not create %1: %2").arg(partial, QString::fromLocal8Bit(std::strerror(error))));
+        said.readOnly = error == EROFS || onReadOnlyMount(partial);
+        said.refusedName = error == EINVAL;
         return false;
+    }
+    if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        QFile::remove(partial);
+        return false;
+    }
     const auto abandon = [&out, &partial, &said](int error) {
         said.noSpace = isOutOfSpace(error);
         out.close();
@@ -288,11 +407,17 @@ void MountedMedia::setSyncFunctionForTesting(SyncFunction sync)
     copies().sync = std::move(sync);
 }
 
+void MountedMedia::setCreateFunctionForTesting(CreateFunction create)
+{
+    std::lock_guard lock(copies().mutex);
+    copies().create = std::move(create);
+}
+
 IAsyncTaskPtr MountedMedia::downloadThumbnail(const QString &picturePath, const QSize &size,
                                               IAsyncTaskDelegate *delegate)
 {
     // The device's file is readable where it is mounted.
-    const QString path = m_path;
+    const QString path = this->path();
     return DeviceThumbnail::start(
         picturePath, size,
         [path](const QString &, const DeviceThumbnail::Stopped &) {

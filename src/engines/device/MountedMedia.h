@@ -17,7 +17,8 @@ public:
 
     qint64 Id() const override { return m_id; }
     QString title() const override;
-    QString path() const override { return m_path; }
+    // The name the last write gave the file, when the device could not hold the name asked for.
+    QString path() const override;
     qint64 filesize() const override;
     QDateTime modifiedTime() const override;
     int category() const override { return m_video ? 0x2 : 0x1; }
@@ -33,12 +34,19 @@ public:
     QString writeNote() const override;
     bool writeRanOutOfSpace() const override;
     bool writeFoundNameTaken() const override;
+    bool writeFoundReadOnly() const override;
+    QString writeRefusedName() const override;
+    QString writeSavedAs() const override;
 
     // What a copy has to say beside whether it was made.
     struct CopyReport
     {
         bool noSpace = false; // the disk was full (or the file too large for it)
         bool nameTaken = false; // a file took the name while the copy ran
+        bool readOnly = false; // the device is mounted read-only
+        bool refusedName = false; // the device's file system cannot hold the name
+        QString refusedPath; // in a write: the path whose name the device refused
+        QString savedAs; // the path the file went under in place of a name the device refused
         QString note; // from the copy source: what it could not do
     };
     // Copies source to dest through a temporary file, reporting whole percents. True once the copy is
@@ -61,14 +69,23 @@ public:
     // Empty restores the real one.
     using SyncFunction = std::function<int(const QString &path, bool folder)>;
     static void setSyncFunctionForTesting(SyncFunction sync);
+    // Tests: asked before a copy creates its file on the device; an errno value refuses the creation as
+    // the device's file system would (EROFS, EINVAL...), 0 lets it go on. Empty restores the real one.
+    using CreateFunction = std::function<int(const QString &path)>;
+    static void setCreateFunctionForTesting(CreateFunction create);
+    // The path the file goes under on a device that cannot hold the name of path (a FAT card): the
+    // characters such cards refuse become "_", and a number keeps the name free.
+    static QString fittingPath(const QString &path);
 
 private:
+    CopyReport lastReport() const;
+
     const qint64 m_id;
-    const QString m_path;
+    QString m_path; // guarded by m_mutex
     const bool m_video;
     mutable std::once_flag m_durationOnce;
     mutable double m_duration = 0;
-    mutable std::mutex m_mutex; // guards the copy source and the last report
+    mutable std::mutex m_mutex; // guards the path, the copy source and the last report
     CopySource m_copySource;
     CopyReport m_lastReport;
 };

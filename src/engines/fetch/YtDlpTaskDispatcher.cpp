@@ -96,6 +96,15 @@ QString partialHoldName(const QString &partialFolder)
     return QStringLiteral("partial-") + QString::fromLatin1(digest.toHex().left(16));
 }
 
+// The work folder of a download that has none yet: its own folder in the partial folder of directory,
+// named after the download (its GUID, else its ID).
+QString freshWorkFolder(const QString &directory, const ZQMediaDownloadTask &task)
+{
+    const QString name
+        = task.logFileID().isEmpty() ? QStringLiteral("download-%1").arg(task.downloadID()) : task.logFileID();
+    return QDir(directory).filePath(kPartialFolder + QLatin1Char('/') + name);
+}
+
 // Makes workDir (and its partial folder). A partial folder removed while its work folder is being made
 // is made again.
 bool makeWorkFolder(const QString &workDir)
@@ -347,6 +356,16 @@ void YtDlpTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString
             task->setMatchSubtitle(extra.value(QStringLiteral("matchSubtitle")).toBool());
             entry->workDir = extra.value(QStringLiteral("workDir")).toString();
             entry->destination = extra.value(QStringLiteral("destination")).toString();
+            // Stored data without its folders (written by an older version, or damaged) still resumes:
+            // the download gets the folders a new one gets. The partial file, if any, is not found again.
+            if (entry->destination.isEmpty())
+                entry->destination = self->m_directory;
+            if (entry->workDir.isEmpty()) {
+                entry->workDir = freshWorkFolder(entry->destination, *task);
+                IM_Logger::info(QStringLiteral("Download %1 had no work folder stored: it resumes in %2")
+                                    .arg(task->downloadID())
+                                    .arg(entry->workDir));
+            }
             entry->analysed = extra.value(QStringLiteral("analysed")).toBool();
             entry->playlistProbed = extra.value(QStringLiteral("playlistProbed")).toBool();
             entry->cookies = record.cookie;
@@ -417,7 +436,7 @@ std::unique_ptr<YtDlpTaskDispatcher::Entry> YtDlpTaskDispatcher::makeEntry(const
     task->setAddDate(QDateTime::currentDateTimeUtc());
     entry->task = task;
     entry->destination = m_directory;
-    entry->workDir = QDir(m_directory).filePath(kPartialFolder + QLatin1Char('/') + task->logFileID());
+    entry->workDir = freshWorkFolder(m_directory, *task);
     entry->hold = NameHold::tryTake(downloadHoldName(task->logFileID(), task->downloadID()));
     entry->cookies = params.value(QStringLiteral("Cookies")).toString();
     entry->order = m_nextOrder++;

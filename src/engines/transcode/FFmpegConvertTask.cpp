@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "CodecTable.h"
+#include "ConvertFailureText.h"
 #include "DVDTitleFeeder.h"
 #include "FFmpegCapabilities.h"
 #include "GlobalQueue.h"
@@ -486,11 +487,15 @@ QString FFmpegConvertTask::cutSectionsFailure(const QString &sourcePath)
         .arg(QFileInfo(sourcePath).fileName());
 }
 
-QString FFmpegConvertTask::workerFailure(const QString &fallback) const
+QString FFmpegConvertTask::workerFailure(const QString &fallback, bool crashed) const
 {
     const QString lines = reasonFromErrors(fallback);
-    if (m_job.smartCutInputs.isEmpty())
-        return lines;
+    if (m_job.smartCutInputs.isEmpty()) {
+        // ffmpeg's lines name its own parts and options: they go to the log, and the row says what
+        // failed in the app's words.
+        IM_Logger::error(QStringLiteral("ffmpeg failed on %1: %2").arg(outputFile(), lines));
+        return ConvertFailureText::ofWorker(lines, crashed);
+    }
     // The worker read the sections as this process cut them, over a pipe: its lines name the pipe and
     // the container of the hand-over, nothing the user chose. They go to the log.
     IM_Logger::error(QStringLiteral("ffmpeg failed on the cut sections for %1: %2").arg(outputFile(), lines));
@@ -588,7 +593,7 @@ void FFmpegConvertTask::concludeWork(const QString &feedFailure)
         const QString fallback = status == QProcess::CrashExit
             ? QStringLiteral("ffmpeg stopped unexpectedly")
             : QStringLiteral("ffmpeg ended with code %1").arg(exitCode);
-        endWork(Failed, workerFailure(fallback));
+        endWork(Failed, workerFailure(fallback, status == QProcess::CrashExit));
         return;
     }
     // ffmpeg can end with 0 although writing its output failed (a full disk while it writes the
@@ -596,7 +601,8 @@ void FFmpegConvertTask::concludeWork(const QString &feedFailure)
     const QString writeError = outputWriteError();
     if (!writeError.isEmpty()) {
         removeOutputs();
-        endWork(Failed, writeError);
+        IM_Logger::error(QStringLiteral("ffmpeg could not write %1: %2").arg(outputFile(), writeError));
+        endWork(Failed, ConvertFailureText::ofOutputWrite(writeError));
         return;
     }
     const QFileInfo written(m_job.temporaryOutput);

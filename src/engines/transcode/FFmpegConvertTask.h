@@ -116,7 +116,7 @@ private:
     void removeScratch();
     QString reasonFromErrors(const QString &fallback) const;
     // Why the worker failed, for the row (see the definition).
-    QString workerFailure(const QString &fallback) const;
+    QString workerFailure(const QString &fallback, bool crashed = false) const;
     QString outputWriteError() const;
     void updateClock();
     // While the worker writes, its output is written back to disk a little at a time, so that the

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ConvertArgumentBuilder.h"
+#include "ConvertFailureText.h"
 #include "FFmpegCapabilities.h"
 #include "GlobalQueue.h"
 #include "IM_Logger.h"
@@ -458,7 +459,7 @@ QString TargetSizeConvertTask::runFailure(int exitCode, QProcess::ExitStatus sta
                          .arg(outputFile())
                          .arg(exitCode)
                          .arg(status == QProcess::CrashExit ? QStringLiteral(" (crashed)") : QString(), lines));
-    if (lines.contains(QLatin1String("No space left on device")))
+    if (ConvertFailureText::isOutOfSpace(lines))
         return QStringLiteral("The video could not be compressed: the disk is full");
     if (m_stage == Stage::SecondPass && !firstPassLeftStatistics())
         return noPictureReason();

@@ -2,6 +2,8 @@
 #include "BXEditTitle.h"
 #include "BXEditTitleDelegate.h"
 #include "CMMenu.h"
+#include "ConvertArgumentBuilder.h"
+#include "ConvertFailureText.h"
 #include "ConvertTestSupport.h"
 #include "ConverterStatus.h"
 #include "CustomPopUpButton.h"
@@ -345,6 +347,51 @@ TEST_F(MediaItemViewTest, TheStatusWordsAreDrawnInTheirColourInsideAList)
         EXPECT_EQ(status.palette().color(status.foregroundRole()), c.colour);
         EXPECT_TRUE(drawsIn(status, c.colour));
     }
+}
+
+// A failed row keeps its word "Failed"; why it failed, in the app's words, reads in the tip of the word
+// and of its mark and as their accessible description. A later success says nothing of the failure.
+TEST_F(MediaItemViewTest, AFailedRowSaysWhyUnderThePointerAndToAssistiveTools)
+{
+    auto row = MediaItemViewCtr::create(clipItem());
+    row->setDisplayName(QStringLiteral("clip"));
+    MediaItemView view(row);
+    view.resize(900, MediaItemView::kRowHeight);
+    view.show();
+    QTemporaryDir dir;
+    const QLabel &status = *view.statusLabel();
+    const QLabel &mark = *view.findChild<QLabel *>(QStringLiteral("statusImage"));
+    const QString reasons[] = {
+        ConvertFailureText::diskFull(),
+        ConvertArgumentBuilder::unreadableVideoReason(clip()),
+        QStringLiteral("The source file %1 no longer exists").arg(clip()),
+    };
+    for (const QString &reason : reasons) {
+        SCOPED_TRACE(reason.toStdString());
+        auto task = FakeConvertTask::create(row->mediaItem(), dir.filePath(QStringLiteral("failed.mp4")));
+        task->addDelegate(row.get());
+        row->setConverterItem(task);
+        task->start();
+        task->fakeStart();
+        task->fakeEnd(IM_ConvertTask::Failed, reason);
+        ASSERT_EQ(row->converterStatus(), Failed);
+        EXPECT_EQ(status.text(), QStringLiteral("Failed"));
+        EXPECT_EQ(status.accessibleName(), QStringLiteral("Failed"));
+        EXPECT_EQ(status.toolTip(), reason);
+        EXPECT_EQ(status.accessibleDescription(), reason);
+        EXPECT_EQ(mark.toolTip(), reason);
+        EXPECT_EQ(mark.accessibleDescription(), reason);
+    }
+    auto again = FakeConvertTask::create(row->mediaItem(), dir.filePath(QStringLiteral("again.mp4")));
+    again->addDelegate(row.get());
+    row->setConverterItem(again);
+    again->start();
+    again->fakeStart();
+    again->fakeEnd(IM_ConvertTask::Succeeded);
+    EXPECT_EQ(status.text(), QStringLiteral("Successful"));
+    EXPECT_TRUE(status.toolTip().isEmpty());
+    EXPECT_TRUE(status.accessibleDescription().isEmpty());
+    EXPECT_TRUE(mark.accessibleDescription().isEmpty());
 }
 
 TEST_F(MediaItemViewTest, ClicksReachTheRowsOwner)

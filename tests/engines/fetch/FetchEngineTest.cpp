@@ -287,6 +287,48 @@ TEST_F(FetchEngine, ARemovedDownloadsWorkFolderIsRemovedAsItselfNeverThroughALin
     EXPECT_EQ(snapshot(persons), before);
 }
 
+// A paused download whose stored data lost its work folder (and, worse, its destination) resumes in a
+// fresh work folder, as a new download would, and lands in the download folder.
+TEST_F(FetchEngine, APausedDownloadStoredWithoutItsFoldersResumesInFreshOnes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray removed; // the keys taken out of the stored data
+    };
+    const QList<Case> cases {
+        {"no work folder", "'$.workDir'"},
+        {"no work folder and no destination", "'$.workDir', '$.destination'"},
+    };
+    int done = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto engine = makeEngine(1);
+            auto a = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, {});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return a->downloadStatus() == 5; }, 10000));
+            a->pause();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return a->downloadStatus() == 6; }, 5000));
+            engine->cancelAllTasks(); // quitting
+        }
+        runSql("UPDATE Downloading SET ResumeData = json_remove(CAST(ResumeData AS TEXT), " + c.removed + ")");
+        rec = FetchRecorder();
+        auto engine = makeEngine(1);
+        const auto tasks = engine->tasks();
+        ASSERT_EQ(tasks.size(), 1);
+        EXPECT_EQ(tasks[0]->downloadStatus(), ZQMediaDownloadTask::Paused);
+        tasks[0]->resume();
+        fake.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.finished.isEmpty() || tasks[0]->downloadStatus() == 7; }, 20000));
+        QFile::remove(root.filePath(u"bin/release"_s)); // the next case's download waits again
+        EXPECT_EQ(tasks[0]->downloadStatus(), 9)
+            << qPrintable(tasks[0]->lastError() ? tasks[0]->lastError()->message : QString());
+        ++done;
+        EXPECT_EQ(QDir(downloads()).entryList({u"slow_a*.mp4"_s}, QDir::Files).size(), done);
+        EXPECT_FALSE(QFileInfo::exists(QDir(downloads()).filePath(u".vantiqa-partial"_s)));
+    }
+}
+
 // A library that cannot be written (a folder stands where SQLite keeps its write-ahead log) still
 // lists the stored queue, but nothing in it resumes by itself: none of its progress could be kept.
 TEST_F(FetchEngine, AStoredQueueThatCannotBeSavedIsListedButDoesNotResume)

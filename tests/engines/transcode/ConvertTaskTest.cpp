@@ -1,3 +1,4 @@
+#include "ConvertFailureText.h"
 #include "EncFormatMgr.h"
 #include "FFmpegCapabilities.h"
 #include "FFmpegConvertTask.h"
@@ -549,8 +550,47 @@ TEST_F(ConvertTask, FullDiskFailsCleanly)
         ASSERT_TRUE(waitForEnd(*task));
     }
     EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
-    EXPECT_FALSE(task->failureReason().isEmpty());
+    // The row says so in the app's words; the worker's own line is in the log.
+    EXPECT_EQ(task->failureReason().toStdString(), ConvertFailureText::diskFull().toStdString());
+    EXPECT_TRUE(logText().contains(QStringLiteral("File too large")));
     EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
+}
+
+// A worker that fails in its own words (its parts, its options) or crashes: the reason the row gives
+// is a sentence of the app's, the worker's lines go to the log.
+TEST_F(ConvertTask, AWorkersFailureIsToldInTheAppsWordsAndItsLinesAreLogged)
+{
+    struct Case
+    {
+        const char *name;
+        const char *script;
+        QString reason;
+        const char *logged;
+    };
+    const QList<Case> cases {
+        {"an encoder's complaint",
+         "#!/bin/sh\necho '[libx264 @ 0x5581] broken ffmpeg default settings detected' >&2\nexit 1\n",
+         QStringLiteral("The video could not be converted: ffmpeg could not convert the source (its message is in "
+                        "the log)"),
+         "[libx264 @ 0x5581] broken ffmpeg default settings detected"},
+        {"a crash", "#!/bin/sh\necho 'Segmentation fault ahead' >&2\nkill -SEGV $$\n",
+         QStringLiteral("The video could not be converted: ffmpeg stopped unexpectedly"), "Segmentation fault ahead"},
+        {"a full disk", "#!/bin/sh\necho 'av_interleaved_write_frame(): No space left on device' >&2\nexit 1\n",
+         ConvertFailureText::diskFull(), "av_interleaved_write_frame(): No space left on device"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StandInFFmpeg fake(c.script);
+        ASSERT_TRUE(fake.isReady());
+        auto task
+            = QelTranscodeKit::createConvertTask(itemWithFormat(clip(), 47), output(QStringLiteral("w.mp4")), &spy);
+        task->start();
+        ASSERT_TRUE(waitForEnd(*task));
+        EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+        EXPECT_EQ(task->failureReason().toStdString(), c.reason.toStdString());
+        EXPECT_TRUE(logText().contains(QLatin1String(c.logged)));
+        EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
+    }
 }
 
 TEST_F(ConvertTask, KeptAndExportedSubtitles)
