@@ -726,7 +726,7 @@ TEST_F(SubtitleBurn, BurntCuesSitOverTheirOwnPictures)
 namespace {
 
 // A DVD folder with one 3 s NTSC title whose subpicture track shows a white box from 1 s to 2 s.
-QString subtitledDvdFolder()
+QString boxedSubpictureDvdFolder()
 {
     return QString::fromStdString(TestMedia::cached("burn-subtitled-dvd", [](const std::string &tmp) {
         const QString base = QString::fromStdString(tmp) + QStringLiteral(".base.mpg");
@@ -767,7 +767,7 @@ QString subtitledDvdFolder()
 // packet has passed: its chosen subtitle is not burnt in, and the finished row says so, whole or trimmed.
 TEST_F(SubtitleBurn, DiscTitleSaysItsSubtitleIsNotBurntIn)
 {
-    const QString folder = subtitledDvdFolder();
+    const QString folder = boxedSubpictureDvdFolder();
     ASSERT_FALSE(folder.isEmpty());
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
