@@ -26,30 +26,13 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # the shared helpers leave no cache in the source tree
+from desktop_waits import free_display, wait_for  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_APP = os.path.join(HERE, "..", "..", "build", "dev", "src", "app", "vantiqa")
 INNER = "VANTIQA_FAILURE_ROWS_INNER"
 OUTPUT = "Videos/Pelliqo Vantiqa"
-
-
-def free_display():
-    for n in range(140, 200):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return f":{n}"
-    raise RuntimeError("no free X display number")
-
-
-def wait_for(what, probe, seconds=30.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            found = probe()
-        except Exception:  # a node that went away while it was read
-            found = None
-        if found:
-            return found
-        time.sleep(0.2)
-    raise RuntimeError(f"timed out waiting for {what}")
 
 
 def ffmpeg(args, out):
@@ -73,7 +56,7 @@ def outer(app, shots):
         shutil.copy(os.path.join(media, "clip.mp4"), os.path.join(media, "talk: part 1.mp4"))
         subprocess.run(["mkfs.fat", "-C", "-n", "FATCARD", os.path.join(root, "card.img"), "16384"], check=True,
                        stdout=subprocess.DEVNULL)
-        display = free_display()
+        display = free_display(140)
         started.append(subprocess.Popen(["Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         wait_for("the display", lambda: os.path.exists(f"/tmp/.X11-unix/X{display[1:]}"), 10)
