@@ -630,14 +630,19 @@ private:
 
 // A card that refuses the file says why on the row and in the log: a card mounted read-only; a name its
 // FAT file system cannot hold (":" in it), and what the file was saved as instead, or that it was not.
+// The kernel's FAT driver refuses such a name with EINVAL, a FAT driver running as a user program with
+// EPERM; EPERM for every file is a card closed to the app, whatever the name.
 TEST(TransferTags, ACardThatRefusesAFileSaysWhy)
 {
-    // What a FAT file system refuses in a name.
-    const auto fatRefuses = [](const QString &path) {
-        const QString name = QFileInfo(path).fileName();
-        return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return QStringLiteral("\"*:<>?\\|").contains(c); })
-            ? EINVAL
-            : 0;
+    // What a FAT file system refuses in a name, answered with error.
+    const auto fatRefuses = [](int error) {
+        return [error](const QString &path) {
+            const QString name = QFileInfo(path).fileName();
+            return std::any_of(name.cbegin(), name.cend(),
+                               [](QChar c) { return QStringLiteral("\"*:<>?\\|").contains(c); })
+                ? error
+                : 0;
+        };
     };
     struct Case
     {
@@ -648,6 +653,7 @@ TEST(TransferTags, ACardThatRefusesAFileSaysWhy)
         quint64 status;
         QString text;
         QStringList onCard;
+        QString logged = {}; // what the log says, when not the row's text
     };
     const QList<Case> cases {
         {"read-only",
@@ -660,7 +666,7 @@ TEST(TransferTags, ACardThatRefusesAFileSaysWhy)
         {"a colon on a FAT card",
          QStringLiteral("lesson: part 1.m4a"),
          false,
-         fatRefuses,
+         fatRefuses(EINVAL),
          DownloadedItem::TaskConverted,
          QStringLiteral(
              "The device cannot hold the name \"lesson: part 1.m4a\": it was saved as \"lesson_ part 1.m4a\""),
@@ -672,6 +678,22 @@ TEST(TransferTags, ACardThatRefusesAFileSaysWhy)
          DownloadedItem::TaskFailed,
          QStringLiteral("The device cannot hold the name \"lesson: part 2.m4a\": the file was not saved"),
          {}},
+        {"a colon on a FAT card mounted through a user-space driver",
+         QStringLiteral("lesson: part 3.m4a"),
+         false,
+         fatRefuses(EPERM),
+         DownloadedItem::TaskConverted,
+         QStringLiteral(
+             "The device cannot hold the name \"lesson: part 3.m4a\": it was saved as \"lesson_ part 3.m4a\""),
+         {QStringLiteral("Music/lesson_ part 3.m4a")}},
+        {"a card that permits no file, a colon in the name",
+         QStringLiteral("lesson: part 4.m4a"),
+         false,
+         [](const QString &) { return EPERM; },
+         DownloadedItem::TaskFailed,
+         QStringLiteral("The device did not take the file"),
+         {},
+         QStringLiteral("Operation not permitted")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -691,7 +713,7 @@ TEST(TransferTags, ACardThatRefusesAFileSaysWhy)
         }
         EXPECT_EQ(run.row->taskStatus(), c.status);
         EXPECT_EQ(run.row->taskStateStr().toStdString(), c.text.toStdString());
-        EXPECT_TRUE(logText().contains(c.text)) << logText().right(6000).toStdString();
+        EXPECT_TRUE(logText().contains(c.logged.isEmpty() ? c.text : c.logged)) << logText().right(6000).toStdString();
     }
 }
 

@@ -16,16 +16,12 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # the shared helpers leave no cache in the source tree
+from desktop_waits import free_display, wait_for  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_GALLERY = os.path.join(HERE, "..", "..", "build", "dev", "tests", "controls", "controls_gallery")
 INNER = "VANTIQA_ATSPI_SMOKE_INNER"
-
-
-def free_display():
-    for n in range(90, 140):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return f":{n}"
-    raise RuntimeError("no free X display number")
 
 
 def outer(gallery):
@@ -48,16 +44,6 @@ def outer(gallery):
         for p in started:
             p.terminate()
             p.wait(timeout=10)
-
-
-def wait_for(what, probe, seconds=10.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        found = probe()
-        if found:
-            return found
-        time.sleep(0.1)
-    raise RuntimeError(f"timed out waiting for {what}")
 
 
 class Checks:

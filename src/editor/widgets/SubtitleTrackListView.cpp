@@ -18,14 +18,20 @@ using EditTabParts::localized;
 
 namespace {
 
-// A small "?" button that shows its tip under itself when pressed.
+void setTip(MGHoverButton *button, const QString &tip)
+{
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+}
+
+// A small "?" button that shows its tip under itself when pressed (the tip it holds at that moment).
 MGHoverButton *subtitleTipButton(const QString &tip, QWidget *parent)
 {
     MGHoverButton *button = EditTabParts::textButton(QStringLiteral("?"), 1, parent);
     button->setFixedSize(20, 20);
-    button->setAccessibleName(tip);
-    QObject::connect(button, &QAbstractButton::clicked, button, [button, tip] {
-        QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), tip, button);
+    setTip(button, tip);
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+        QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), button->toolTip(), button);
     });
     return button;
 }
@@ -51,8 +57,8 @@ SubtitleTrackListView::SubtitleTrackListView(QWidget *parent)
     auto *keepRow = new QHBoxLayout;
     m_keepAll = EditTabParts::radioButton(localized("Keep all subtitle track(s)"), this);
     connect(m_keepAll, &QAbstractButton::clicked, this, &SubtitleTrackListView::keepAllClicked);
-    m_keepTip = subtitleTipButton(
-        localized("When choose mp4 or mov, all the subtitles will be saved for internal subtitles."), this);
+    // The tip depends on the item's tracks: showTracks sets it.
+    m_keepTip = subtitleTipButton(QString(), this);
     keepRow->addWidget(m_keepAll);
     keepRow->addWidget(m_keepTip);
     keepRow->addStretch();
@@ -108,9 +114,9 @@ SubtitleTrackListView::SubtitleTrackListView(QWidget *parent)
     column->addLayout(bottom);
 }
 
-void SubtitleTrackListView::showTracks(const QList<RowSubtitles::Row> &rows, bool noSubtitleOn, bool keepAllOn,
-                                       bool keepAllEnabled)
+void SubtitleTrackListView::showTracks(const RowSubtitles &tracks, const IM_MediaItem &item)
 {
+    const QList<RowSubtitles::Row> rows = tracks.rows(item);
     m_filling = true;
     m_model->removeRows(0, m_model->rowCount());
     const QColor text = ThemeColor::commonTextColor().resolvedThemeColor();
@@ -130,9 +136,10 @@ void SubtitleTrackListView::showTracks(const QList<RowSubtitles::Row> &rows, boo
     m_table->setCurrentIndex(QModelIndex());
     m_filling = false;
     (void)checkedRow;
-    m_noSubtitle->setState(noSubtitleOn ? 1 : 0);
-    m_keepAll->setState(keepAllOn ? 1 : 0);
-    m_keepAll->setEnabled(keepAllEnabled);
+    m_noSubtitle->setState(tracks.noSubtitleOn() ? 1 : 0);
+    m_keepAll->setState(tracks.keepAllOn() ? 1 : 0);
+    m_keepAll->setEnabled(tracks.keepAllEnabled());
+    setTip(m_keepTip, RowSubtitles::keepAllTip(item));
     // An item without any subtitle keeps the short window: nothing to list or keep.
     m_hasRows = !rows.isEmpty();
     for (QWidget *part :

@@ -19,13 +19,15 @@ class SubtitleTrackListView : public QWidget
 public:
     explicit SubtitleTrackListView(QWidget *parent = nullptr);
 
-    // The rows and the state of the two boxes. Without any subtitle only "No Subtitle" and "Add" show.
-    void showTracks(const QList<RowSubtitles::Row> &rows, bool noSubtitleOn, bool keepAllOn, bool keepAllEnabled);
+    // The item's rows, the state of the two boxes and the keep tip that fits the item's tracks. Without
+    // any subtitle only "No Subtitle" and "Add" show.
+    void showTracks(const RowSubtitles &tracks, const IM_MediaItem &item);
     void selectRow(int row);
 
     CustomHighLightTableView *table() const { return m_table; }
     MGCheckButton *noSubtitleButton() const { return m_noSubtitle; }
     MGCheckButton *keepAllButton() const { return m_keepAll; }
+    MGHoverButton *keepTipButton() const { return m_keepTip; }
     MGHoverButton *addButton() const { return m_add; }
     // The list part is shown (the item has subtitles).
     bool showsList() const { return m_hasRows; }

@@ -241,8 +241,7 @@ void SubtitleViewController::refreshChoice()
     m_tracks.refresh(*shown, shown->formatSupportMultiTrack(), false);
     m_popBtnSubtitle->setTitle(m_tracks.title());
     if (m_trackView)
-        m_trackView->showTracks(m_tracks.rows(*shown), m_tracks.noSubtitleOn(), m_tracks.keepAllOn(),
-                                m_tracks.keepAllEnabled());
+        m_trackView->showTracks(m_tracks, *shown);
     if (m_trackWindow && m_trackWindow->isVisible())
         m_trackWindow->redisplay();
 }
@@ -429,8 +428,7 @@ void SubtitleViewController::clickSubtitleTrackBtn()
         connect(m_trackView, &SubtitleTrackListView::keepAllClicked, this,
                 &SubtitleViewController::selectKeepAllSubtitle);
         connect(m_trackView, &SubtitleTrackListView::addClicked, this, &SubtitleViewController::clickAddSubtitle);
-        m_trackView->showTracks(m_tracks.rows(*shown), m_tracks.noSubtitleOn(), m_tracks.keepAllOn(),
-                                m_tracks.keepAllEnabled());
+        m_trackView->showTracks(m_tracks, *shown);
         QWidget *host = window();
         m_trackWindow = MAAttachedWindow::create(m_trackView, trackWindowPoint(), host, 11, 0);
         const QColor background = ThemeColor::popWinBackgroundColor().resolvedThemeColor();

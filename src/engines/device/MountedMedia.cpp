@@ -165,8 +165,9 @@ IAsyncTaskPtr MountedMedia::write(const QString &sourcePath, IAsyncTaskDelegate 
                 if (fitting != wanted) {
                     CopyReport second;
                     copied = copyFile(sourcePath, fitting, progress, cancelled.get(), copySource, &second);
-                    second.refusedName = true;
-                    second.refusedPath = wanted;
+                    // A suspected refusal is the name's only when the fitting name goes through.
+                    second.refusedName = copied || !report.refusedNameSuspected;
+                    second.refusedPath = second.refusedName ? wanted : QString();
                     if (copied) {
                         second.savedAs = fitting;
                         IM_Logger::info(
@@ -312,7 +313,11 @@ bool MountedMedia::copyFile(const QString &source, const QString &dest, const st
         IM_Logger::error(
             QStringLiteral("Could not create %1: %2").arg(partial, QString::fromLocal8Bit(std::strerror(error))));
         said.readOnly = error == EROFS || onReadOnlyMount(partial);
-        said.refusedName = error == EINVAL;
+        // The kernel's FAT driver refuses a name it cannot hold with EINVAL; drivers that run as a user
+        // program (a FAT card mounted through FUSE) answer EPERM, which may as well mean the folder is
+        // closed: the name is then only suspected, when it holds what such cards refuse.
+        said.refusedNameSuspected = error == EPERM && !said.readOnly && fittingPath(dest) != dest;
+        said.refusedName = error == EINVAL || said.refusedNameSuspected;
         return false;
     }
     if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {

@@ -45,6 +45,9 @@ public:
         bool nameTaken = false; // a file took the name while the copy ran
         bool readOnly = false; // the device is mounted read-only
         bool refusedName = false; // the device's file system cannot hold the name
+        // refusedName rests on an answer that may also mean "not permitted": the name counts as the
+        // reason only once the file goes under a name the device can hold.
+        bool refusedNameSuspected = false;
         QString refusedPath; // in a write: the path whose name the device refused
         QString savedAs; // the path the file went under in place of a name the device refused
         QString note; // from the copy source: what it could not do

@@ -45,6 +45,15 @@ QColor named(const char *name)
     return ThemeColor::colorWithSelector(QString::fromLatin1(name)).resolvedThemeColor();
 }
 
+// The words of the transfer row's start button, also what its tip and assistive tools say (not the tip
+// of the convert button it was before).
+void titleStartButton(SkinButton *button, const QString &title)
+{
+    button->setTitle(title);
+    button->setAccessibleName(title);
+    button->setToolTip(title);
+}
+
 void skinStates(SkinButton *button, const QString &normal, const QString &hover, const QString &down)
 {
     button->setNormalSliceName(normal);
@@ -177,8 +186,7 @@ void DownloadedItemViewCtrl::setDisplayType(int type)
     displayType_ = type;
     if (type == 4) {
         startBtn_->setButtonDisplayType(2);
-        startBtn_->setTitle(Localizer::string(QStringLiteral("Transfer")));
-        startBtn_->setAccessibleName(startBtn_->text());
+        titleStartButton(startBtn_, Localizer::string(QStringLiteral("Transfer")));
     } else {
         startBtn_->setButtonDisplayType(0);
         startBtn_->setImageName(kMain);
@@ -354,8 +362,7 @@ void DownloadedItemViewCtrl::layoutChildren()
     startBtn_->setGeometry(startButtonFrame());
     startBtn_->setVisible(startButtonShown());
     if (displayType_ == 4 && !look_.startTitle.isEmpty() && startBtn_->text() != look_.startTitle) {
-        startBtn_->setTitle(look_.startTitle); // "Transfer", or "Retry" after a failure
-        startBtn_->setAccessibleName(look_.startTitle);
+        titleStartButton(startBtn_, look_.startTitle); // "Transfer", or "Retry" after a failure
     }
     // The whole reason of a failure, also where the row has no room to show it all.
     const QString tip

@@ -10,6 +10,7 @@
 #include "EffectViewController.h"
 #include "EffectWindowController.h"
 #include "FakeEffectPlayer.h"
+#include "FourCC.h"
 #include "ImageBrowserView.h"
 #include "LinkOpener.h"
 #include "Localizer.h"
@@ -845,6 +846,40 @@ TEST_F(EditWindow, SubtitleTrackWindowChoosesKeepsAndAddsTracks)
     EXPECT_EQ(item->externalSubtitlePathArray(), QStringList {dir.filePath(QStringLiteral("film.fr.srt"))});
     EXPECT_EQ(item->mediaInfo().externalSubtitleCount(), 1);
     IM_MediaItem::setMultiTrackFormatTest({});
+}
+
+// The tip beside "Keep all subtitle track(s)" promises MP4 and MOV every subtitle only where the clip
+// has text tracks alone; a clip with a picture track (its first track, told as a DVD's) is told that
+// MKV alone keeps such tracks and how to get it onto the video instead.
+TEST_F(EditWindow, SubtitleKeepTipTellsWherePictureSubtitlesGo)
+{
+    IM_MediaItem::setMultiTrackFormatTest([](int) { return true; });
+    const auto restore = qScopeGuard([] { IM_MediaItem::setMultiTrackFormatTest({}); });
+    const QString textTip = Localizer::string(
+        QStringLiteral("When choose mp4 or mov, all the subtitles will be saved for internal subtitles."));
+    const QString pictureTip = QStringLiteral(
+        "When you choose MP4 or MOV, the text subtitles are saved as internal subtitles. Picture subtitles (DVD, "
+        "DVB, Blu-ray) are kept in MKV only: choose one below to print it on video.");
+    const QString film = EditorTestMedia::filmWithSubtitles(dir);
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a picture track" : "with text tracks");
+        auto item = TranscodeTestSupport::itemFor(film);
+        ASSERT_TRUE(item);
+        if (picture) {
+            MediaInfo::SubtitleStream stream = item->mediaInfo().subtitleStream(0);
+            stream.fourCC = StringToFourCC(QStringLiteral("DVDS"));
+            ASSERT_TRUE(item->mediaInfo().setSubtitleStream(0, stream));
+        }
+        auto window = open({item}, EffectWindowController::SubtitleType);
+        SubtitleViewController *tab = window->subtitleViewCtrl();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 3; }, 10000));
+        tab->clickSubtitleTrackBtn();
+        ASSERT_TRUE(tab->isTrackWindowVisible());
+        const MGHoverButton *tip = tab->trackView()->keepTipButton();
+        EXPECT_TRUE(tip->isVisible());
+        EXPECT_EQ(tip->toolTip().toStdString(), (picture ? pictureTip : textTip).toStdString());
+        EXPECT_EQ(tip->accessibleName().toStdString(), (picture ? pictureTip : textTip).toStdString());
+    }
 }
 
 // An item without any subtitle shows the short track window: nothing to list or keep.

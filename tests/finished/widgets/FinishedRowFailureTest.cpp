@@ -81,6 +81,11 @@ TEST(FinishedRowFailure, TheTransferRowsStartButtonTakesAPressUnderTheStrip)
         row.displayViewCtroller();
         SkinButton *start = row.satrtTaskButton();
         ASSERT_TRUE(start->isVisible());
+        // Its tip and its name for assistive tools say what it does, as its words do.
+        const QString words = task == DownloadedItem::TaskFailed ? QStringLiteral("Retry") : QStringLiteral("Transfer");
+        EXPECT_EQ(start->text().toStdString(), words.toStdString());
+        EXPECT_EQ(start->accessibleName().toStdString(), words.toStdString());
+        EXPECT_EQ(start->toolTip().toStdString(), words.toStdString());
         ASSERT_TRUE(strip.isVisible());
         ASSERT_TRUE(strip.geometry().intersects(start->geometry())) << "the case the test is about";
 
