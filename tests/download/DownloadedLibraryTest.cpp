@@ -1371,18 +1371,32 @@ protected:
         list->setDialogs(&dialogs);
         return *list;
     }
+    // The bound on a conversion and the replacement after it. Alone, a conversion of the test clip
+    // and the probes around it take a few seconds; with the machine loaded several times over its
+    // cores, the conversions of one test (external processes, one after the other, and the sanitized
+    // probes between them) have taken over two minutes. Only a conversion that never ends reaches it.
+    static constexpr int kConversionMs = 300000;
+
     // Waits until the library lists count records, each with its conversion finished.
-    static bool allConverted(const DownloadedViewCtrl &lib, qsizetype count)
+    static ::testing::AssertionResult allConverted(const DownloadedViewCtrl &lib, qsizetype count)
     {
-        return QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == count; }, 20000)
-            && QTest::qWaitFor(
-                   [&] {
-                       const auto &nodes = lib.downloadedNodeArr();
-                       return std::all_of(nodes.cbegin(), nodes.cend(), [](const auto &node) {
-                           return DownloadedViewCtrl::recordOf(node)->status() == DownloadedItem::StatusFinished;
-                       });
-                   },
-                   60000);
+        if (!QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == count; }, 20000))
+            return ::testing::AssertionFailure() << lib.downloadedNodeArr().size() << " records listed";
+        const auto finished = [&] {
+            const auto &nodes = lib.downloadedNodeArr();
+            return std::all_of(nodes.cbegin(), nodes.cend(), [](const auto &node) {
+                return DownloadedViewCtrl::recordOf(node)->status() == DownloadedItem::StatusFinished;
+            });
+        };
+        if (QTest::qWaitFor(finished, kConversionMs))
+            return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << "not all converted:";
+        for (const auto &node : lib.downloadedNodeArr()) {
+            const auto item = DownloadedViewCtrl::recordOf(node);
+            failure << " " << qPrintable(QFileInfo(item->filePath()).fileName()) << " status " << item->status()
+                    << " task " << item->taskStatus() << ";";
+        }
+        return failure;
     }
     QString copyOfClip(const QString &name)
     {
@@ -1458,7 +1472,7 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     lib.store().perform([released] { released.wait_for(std::chrono::minutes(2)); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->taskStatus() == DownloadedItem::TaskConverted; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->taskStatus() == DownloadedItem::TaskConverted; }, kConversionMs));
     // Converted, but the files wait for the queue: the download is there, the output beside it.
     QCoreApplication::processEvents();
     EXPECT_EQ(item->filePath(), download);
@@ -1480,7 +1494,7 @@ TEST_F(ConvertAfterDownload, TheOneModeReplacementRunsOnTheStoresQueue)
     EXPECT_TRUE(thumbnail.endsWith(u"/held-picture.jpg"_s)) << qPrintable(thumbnail);
 
     release.set_value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, kConversionMs));
     // Once the converted file has taken the download's place, the action is asked for.
     EXPECT_TRUE(QTest::qWaitFor([&] { return busyAtPost.contains(false); }, 20000));
     EXPECT_EQ(item->filePath(), dir.filePath(u"held.mp4"_s));
@@ -1552,7 +1566,7 @@ TEST_F(ConvertAfterDownload, TheConvertedFileTakesTheDownloadsOwnPlace)
     lib.addNodeByMediaDownloadTask(task);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }, 20000));
     const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, kConversionMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty() && std::get<2>(reports.last()); }, 20000));
     EXPECT_EQ(std::count_if(reports.cbegin(), reports.cend(), [](const auto &r) { return std::get<2>(r); }), 1);
     EXPECT_TRUE(std::any_of(reports.cbegin(), reports.cend(),
@@ -1597,7 +1611,7 @@ TEST_F(ConvertAfterDownload, TheChosenFormatReachesTheConversionAsOnAConversionR
         lib.addDownloadedItem(record(download));
         ASSERT_TRUE(QTest::qWaitFor([&] { return lib.downloadedNodeArr().size() == 1; }, 20000));
         const auto item = DownloadedViewCtrl::recordOf(lib.downloadedNodeArr().first());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 120000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, kConversionMs));
         EXPECT_EQ(item->filePath(), download);
         const std::string probe
             = TestMedia::runCapturing({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
@@ -1619,7 +1633,7 @@ TEST_F(ConvertAfterDownload, ARowConversionKeepsTheDownloadAndNamesTheOutputsRea
     const auto node = lib.addDownloadNodeWithItem(record(clip));
     const auto item = DownloadedViewCtrl::recordOf(node);
     lib.downloadedItemStartConverter(node);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->status() == DownloadedItem::StatusFinished; }, kConversionMs));
     EXPECT_EQ(item->filePath(), clip);
     EXPECT_TRUE(QFileInfo::exists(clip));
     EXPECT_EQ(QFileInfo(item->covertedFilePath()).fileName(), u"clip_320x240_MP4.mp4"_s);

@@ -149,7 +149,12 @@ struct EndSpy : IM_ConvertTaskManagerDelegate
     void mediaConvertMgrEndAllTasks(IM_ConvertTaskManager &) override { ++endAll; }
 };
 
-class StreamCopySweep : public FormatsTestSupport::Fixture
+// The catalogue is swept in groups (every fourth format), each a case of its own, so that the sweep
+// can be shared among processes: alone it takes a few minutes, but on a machine loaded several times
+// over its cores the whole came near the program's timeout.
+constexpr int kGroups = 4;
+
+class StreamCopySweep : public FormatsTestSupport::Fixture, public ::testing::WithParamInterface<int>
 {
 protected:
     void SetUp() override
@@ -197,7 +202,7 @@ void checkStream(const Conversion &c, bool video)
 
 } // namespace
 
-TEST_F(StreamCopySweep, CopiedStreamsKeepTheirPacketsAndTheOthersGetTheFormatsCodecs)
+TEST_P(StreamCopySweep, CopiedStreamsKeepTheirPacketsAndTheOthersGetTheFormatsCodecs)
 {
     const QList<Source> video = videoSources();
     const QList<Source> sound = soundSources();
@@ -210,7 +215,9 @@ TEST_F(StreamCopySweep, CopiedStreamsKeepTheirPacketsAndTheOthersGetTheFormatsCo
     queue.setMaxNumOfConvTasks(std::clamp(QThread::idealThreadCount(), 1, IM_ConvertTaskManager::kMaxTasks));
 
     std::vector<Conversion> conversions;
-    for (const auto &format : EncFormatMgr::sharedManager()->formatItems()) {
+    const auto formats = EncFormatMgr::sharedManager()->formatItems();
+    for (qsizetype at = GetParam(); at < formats.size(); at += kGroups) {
+        const auto &format = formats.at(at);
         if (format->checkCodec() != 0)
             continue; // no encoder on this machine: the picker refuses the format
         // Every picture source for a format whose lists decide; the common H.264 one for a format named
@@ -302,5 +309,7 @@ TEST_F(StreamCopySweep, CopiedStreamsKeepTheirPacketsAndTheOthersGetTheFormatsCo
         copies += (c.videoCopied ? 1 : 0) + (c.audioCopied ? 1 : 0);
     }
     // The sweep means something only when both sides of the rule were met many times.
-    EXPECT_GT(copies, 40);
+    EXPECT_GT(copies, 40 / kGroups);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFourthFormat, StreamCopySweep, ::testing::Range(0, kGroups));

@@ -952,7 +952,7 @@ void MainWindowCtrl::startAddAmintion(const QRectF &rectYUp, int tag)
 
 void MainWindowCtrl::handleGetURLEvent(const QString &url)
 {
-    const double now = double(m_clock.elapsed()) / 1000.0;
+    const double now = m_urlEventClock ? m_urlEventClock() : double(m_clock.elapsed()) / 1000.0;
     // Behind the ones already waiting, so that they run in the order they came.
     if (!m_pendingURLs.empty() || isModalUp()) {
         m_pendingURLs.push_back({url, now});

@@ -82,6 +82,9 @@ public:
     // a sheet is up on the main window it waits, and runs in order once none is up any more.
     void handleGetURLEvent(const QString &url);
     int pendingURLEventCount() const { return int(m_pendingURLs.size()); }
+    // The clock address events are stamped with on arrival, in seconds (default: since this object
+    // was made). A repeat of an address within a second of its taking is dropped by that clock.
+    void setURLEventClock(std::function<double()> seconds) { m_urlEventClock = std::move(seconds); }
     // Files from the command line or a second start: queued on the Convert page, which is shown.
     void openFiles(const QStringList &absolutePaths);
     // Shows the window, un-minimised, raised and active.
@@ -226,6 +229,7 @@ private:
     bool m_serverSwitchOn = false;
     MainWindowURLHandler m_urlHandler;
     QElapsedTimer m_clock;
+    std::function<double()> m_urlEventClock;
     struct PendingURL
     {
         QString url;

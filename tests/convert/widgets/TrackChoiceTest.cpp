@@ -344,7 +344,9 @@ TEST_F(TrackChoiceTest, FilesBesideANewRowAreReadAndCappedWithANotice)
     ASSERT_EQ(loader->requests.size(), 1);
     EXPECT_EQ(loader->requests.first().fastLoadType, ZQMediaLoader::LoadSubtitleFiles);
     EXPECT_EQ(loader->requests.first().files.size(), 12);
-    ASSERT_TRUE(waitFor([&] { return capacity.size() == 1; }, 10000));
+    // The loader answers over a turn of the event loop per file, which a loaded machine can make take
+    // seconds: the helper's full bound.
+    ASSERT_TRUE(waitFor([&] { return capacity.size() == 1; }));
     EXPECT_EQ(capacity.first().at(0).toInt(), 2);
     EXPECT_EQ(capacity.first().at(1).toInt(), 10);
     EXPECT_EQ(item->mediaInfo().externalSubtitleCount(), 10);

@@ -257,7 +257,9 @@ TEST_F(TrackControlsTest, AddButtonTakesAFileWithItsEncodingAndReadsIt)
     EXPECT_TRUE(row->hasEdited());
     ASSERT_FALSE(loader->requests.isEmpty());
     EXPECT_EQ(loader->requests.last().files, QVariantList({file}));
-    ASSERT_TRUE(waitFor([&] { return item->mediaInfo().externalSubtitleCount() == 1; }, 10000));
+    // The loader answers over several turns of the event loop, after the panel has closed: on a machine
+    // loaded several times over its cores these turns have taken seconds, hence the helper's full bound.
+    ASSERT_TRUE(waitFor([&] { return item->mediaInfo().externalSubtitleCount() == 1; }));
     EXPECT_EQ(item->mediaInfo().externalSubtitleEntry(0).language, QStringLiteral("fr"));
     EXPECT_EQ(subtitleButton->title(), QStringLiteral("Other.fr"));
     EXPECT_EQ(subs->table()->rowCount(), 2);
@@ -275,7 +277,8 @@ TEST_F(TrackControlsTest, FilesBeyondTheRecordAreRefusedWithAMessage)
         loader->setItems(srt, {FakeMediaLoader::makeItem(srt, 1, false, false)});
     }
     makeRow(movie, TrackTestMedia::formatWith(QStringLiteral(".mkv"), true));
-    ASSERT_TRUE(waitFor([&] { return controls->capacityMessage() != nullptr; }, 10000));
+    // The loader answers over a turn of the event loop per file (the helper's full bound, as above).
+    ASSERT_TRUE(waitFor([&] { return controls->capacityMessage() != nullptr; }));
     EXPECT_TRUE(controls->capacityMessage()->isVisible());
     EXPECT_TRUE(controls->capacityMessage()->text().contains(QStringLiteral("10")));
     EXPECT_EQ(item->mediaInfo().externalSubtitleCount(), 10);

@@ -429,6 +429,10 @@ TEST_F(MainWindow, AddressEventsReachTheDownloadList)
 {
     MainWindowCtrl &main = make(false);
     shown(main);
+    // The events are stamped by a clock the test moves: each is handled before the next is given, and
+    // on a busy machine handling one can take longer than the second a repeat is measured in.
+    double now = 10.0;
+    main.setURLEventClock([&now] { return now; });
     main.handleGetURLEvent(schemeRequest(u"pageUrl=https://example.org/a-ZQ-GUES-resolution=MP3"_s));
     EXPECT_EQ(main.currentScene(), main.downloadCtrl());
     EXPECT_TRUE(main.downloadCtrl()->isShowingDownloadingView());
@@ -449,6 +453,11 @@ TEST_F(MainWindow, AddressEventsReachTheDownloadList)
     main.handleGetURLEvent(schemeRequest(u"title=nothing"_s));
     EXPECT_EQ(main.currentScene(), main.downloadCtrl());
     EXPECT_EQ(waiting(main).size(), 4);
+    // A second after its taking, the same address is a download of its own.
+    now += 1.0;
+    main.handleGetURLEvent(u"https://example.org/b"_s);
+    EXPECT_EQ(waiting(main).size(), 5);
+    EXPECT_EQ(waiting(main).value(4), u"Waiting: https://example.org/b"_s);
 }
 
 TEST_F(MainWindow, AddressEventsWaitWhileAModalIsUp)
