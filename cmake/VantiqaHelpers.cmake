@@ -161,9 +161,12 @@ function(vantiqa_test name)
                 set(test_name ${name}_${shard_number}of${ARG_SHARDS})
             endif()
             add_test(NAME ${test_name} COMMAND ${name} ${args})
+            # The timeout is there to end a program that hangs, not to time it: the longest programs
+            # take six to eight minutes on an idle machine and five times that with every core busy
+            # several times over (the test command is also run side by side with other work).
             set_tests_properties(${test_name} PROPERTIES
                 LABELS "${labels}"
-                TIMEOUT 1500
+                TIMEOUT 3600
                 COST ${ARG_TIMEOUT}
                 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
             if(ARG_SHARDS GREATER 1)

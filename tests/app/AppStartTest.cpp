@@ -23,6 +23,10 @@
 
 namespace {
 
+// A start (or a quit) of the sanitized app and the first things it does take a few seconds on an idle
+// machine and minutes on a loaded one: every wait for the app is bounded by this, not by its idle time.
+constexpr int kAppBound = 300000;
+
 // The app looks for Android phones through adb as soon as it runs, and adb's first call starts adb's
 // server, which stays after the app (for good when the app is killed). The app started here finds a
 // stand-in first on its PATH, which answers that no phone is attached and notes each call in adb.log
@@ -92,7 +96,7 @@ TEST(AppStart, ShowsTheMainWindow)
     environment.insert(QStringLiteral("VANTIQA_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
     app.setProcessEnvironment(environment);
     app.start(QStringLiteral(VANTIQA_EXECUTABLE), {});
-    ASSERT_TRUE(app.waitForFinished(30000)) << qPrintable(app.errorString());
+    ASSERT_TRUE(app.waitForFinished(kAppBound)) << qPrintable(app.errorString());
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();
     EXPECT_EQ(app.readAllStandardOutput().trimmed(), QByteArray("shown: visible Vantiqa"));
@@ -109,9 +113,9 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     RunningApp first;
     first.process.setProcessEnvironment(appEnvironment());
     first.process.start(QStringLiteral(VANTIQA_EXECUTABLE), {firstRequest});
-    ASSERT_TRUE(first.process.waitForStarted(10000));
+    ASSERT_TRUE(first.process.waitForStarted(kAppBound));
     const QString socket = SingleInstance::socketPath(SingleInstance::sessionKey(QStringLiteral("Vantiqa")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000)) << "the first start listens";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kAppBound)) << "the first start listens";
 
     // The first start's head (its version and arguments, up to the end of its start-up) is kept apart
     // from the rotated log.
@@ -125,7 +129,7 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
                 && heads.contains(QStringLiteral(") Vantiqa %1\n").arg(appVersion()))
                 && heads.contains(QStringLiteral("load format items cost"));
         },
-        30000))
+        kAppBound))
         << qPrintable(sessionsText());
     EXPECT_TRUE(
         sessionsText().contains(QStringLiteral("--- Session of process %1, started ").arg(first.process.processId())));
@@ -135,13 +139,13 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     QProcess second;
     second.setProcessEnvironment(appEnvironment());
     second.start(QStringLiteral(VANTIQA_EXECUTABLE), {url});
-    ASSERT_TRUE(second.waitForFinished(30000));
+    ASSERT_TRUE(second.waitForFinished(kAppBound));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
 
     const QString received = QStringLiteral(
         "Arguments from another start: drelvo://(pageUrl=y-ZQ-GUES-cookies=(hidden)-ZQ-GUES-title=Clip One)");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(received); }, 10000)) << qPrintable(logText());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(received); }, kAppBound)) << qPrintable(logText());
     EXPECT_TRUE(
         logText().contains(QStringLiteral("started with arguments: drelvo://(pageUrl=x-ZQ-GUES-cookies=(hidden))")))
         << qPrintable(logText());
@@ -157,11 +161,11 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     third.setProcessEnvironment(appEnvironment());
     third.setWorkingDirectory(elsewhere.path());
     third.start(QStringLiteral(VANTIQA_EXECUTABLE), {QStringLiteral("clip one.mp4")});
-    ASSERT_TRUE(third.waitForFinished(30000));
+    ASSERT_TRUE(third.waitForFinished(kAppBound));
     EXPECT_EQ(third.exitCode(), 0) << third.readAllStandardError().constData();
     const QString absolute = QStringLiteral("Arguments from another start: -- ")
         + QDir(elsewhere.path()).canonicalPath() + QStringLiteral("/clip one.mp4");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(absolute); }, 10000)) << qPrintable(logText());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(absolute); }, kAppBound)) << qPrintable(logText());
 
     // Starts that only handed their arguments over are no sessions of their own; what the running one
     // logs after its start-up stays out of its head.
@@ -174,7 +178,7 @@ TEST(AppStart, ASecondStartHandsItsUrlToTheFirstAndExits)
     QProcess help;
     help.setProcessEnvironment(appEnvironment());
     help.start(QStringLiteral(VANTIQA_EXECUTABLE), {QStringLiteral("--version")});
-    ASSERT_TRUE(help.waitForFinished(30000));
+    ASSERT_TRUE(help.waitForFinished(kAppBound));
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_TRUE(help.readAllStandardOutput().startsWith("Vantiqa "));
 }
@@ -202,7 +206,7 @@ TEST(AppStart, ThingsInPlaceOfItsOwnFilesDoNotStopTheStart)
     environment.insert(QStringLiteral("VANTIQA_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
     app.process.setProcessEnvironment(environment);
     app.process.start(QStringLiteral(VANTIQA_EXECUTABLE), {});
-    ASSERT_TRUE(app.process.waitForFinished(60000)) << "the start is held";
+    ASSERT_TRUE(app.process.waitForFinished(kAppBound)) << "the start is held";
     EXPECT_EQ(app.process.exitCode(), 0) << app.process.readAllStandardError().constData();
     EXPECT_EQ(app.process.readAllStandardOutput().trimmed(), QByteArray("shown: visible Vantiqa"));
     for (const auto &t : things) {
@@ -236,7 +240,7 @@ TEST(AppStart, HelpAndVersionNeedNoDisplay)
         QProcess app;
         app.setProcessEnvironment(environment);
         app.start(QStringLiteral(VANTIQA_EXECUTABLE), {c.argument});
-        ASSERT_TRUE(app.waitForFinished(30000));
+        ASSERT_TRUE(app.waitForFinished(kAppBound));
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app.exitCode(), c.exitCode);
         EXPECT_TRUE(app.readAllStandardOutput().startsWith(c.out));
@@ -247,7 +251,7 @@ TEST(AppStart, HelpAndVersionNeedNoDisplay)
     offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     wrong.setProcessEnvironment(offscreen);
     wrong.start(QStringLiteral(VANTIQA_EXECUTABLE), {QStringLiteral("--frobnicate")});
-    ASSERT_TRUE(wrong.waitForFinished(30000));
+    ASSERT_TRUE(wrong.waitForFinished(kAppBound));
     EXPECT_EQ(wrong.exitCode(), 2);
     EXPECT_TRUE(wrong.readAllStandardError().contains("unknown option: --frobnicate"));
 }
@@ -292,30 +296,30 @@ TEST(AppStart, ClearsWhatEarlierRunsLeftAndQuitsOnSigterm)
     RunningApp app;
     app.process.setProcessEnvironment(appEnvironment());
     app.process.start(QStringLiteral(VANTIQA_EXECUTABLE), {});
-    ASSERT_TRUE(app.process.waitForStarted(10000));
+    ASSERT_TRUE(app.process.waitForStarted(kAppBound));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return std::none_of(leftovers.begin(), leftovers.end(),
                                 [](const QString &p) { return QFileInfo::exists(p); });
         },
-        30000));
+        kAppBound));
     for (const auto &path : kept)
         EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(crashed); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(crashed); }, kAppBound));
     EXPECT_TRUE(QFileInfo::exists(held));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return std::none_of(unheldLocks.begin(), unheldLocks.end(),
                                 [](const QString &p) { return QFileInfo::exists(p); });
         },
-        30000));
+        kAppBound));
     EXPECT_TRUE(QFileInfo::exists(locks + QStringLiteral("/convert-fedcba9876.lock")));
     // Its look for phones went to the stand-in adb, not to a real one whose server would outlive it.
     EXPECT_TRUE(
-        QTest::qWaitFor([] { return QFileInfo::exists(standInAdbFolder() + QStringLiteral("/adb.log")); }, 30000));
+        QTest::qWaitFor([] { return QFileInfo::exists(standInAdbFolder() + QStringLiteral("/adb.log")); }, kAppBound));
 
     ::kill(pid_t(app.process.processId()), SIGTERM);
-    ASSERT_TRUE(app.process.waitForFinished(15000));
+    ASSERT_TRUE(app.process.waitForFinished(kAppBound));
     EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process.exitCode(), 0) << app.process.readAllStandardError().constData();
     EXPECT_EQ(QDir(temporary).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList {QFileInfo(held).fileName()});

@@ -21,7 +21,7 @@ public:
 
     // Plays the file to its end and answers how it went. It waits for the sound (at most
     // timeoutMs): call it on a worker thread. options are extra mpv options ("ao" and the like).
-    static Outcome playNow(const QString &path, const Options &options = {}, int timeoutMs = 15000);
+    static Outcome playNow(const QString &path, const Options &options = {}, int timeoutMs = 60000);
 
     // Plays the file on a worker thread of the global pool and returns at once; the outcome is
     // logged (a missing audio output too) and then handed to done, on that worker thread. False when

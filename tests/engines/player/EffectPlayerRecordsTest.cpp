@@ -179,13 +179,13 @@ TEST(EffectPlayerDelegates, ReportsComeLaterOnTheMainThreadToLiveDelegatesOnly)
 
     player.emitStartPlay();
     EXPECT_EQ(delegate.starts, 0); // never inside the call
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.starts == 1; }, kPlayerWait));
     EXPECT_EQ(effectDelegate->starts, 1);
 
     // The same object as both delegates is told once.
     player.setEffectDelegate(&delegate);
     player.emitStop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.stops == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.stops == 1; }, kPlayerWait));
     QCoreApplication::processEvents();
     EXPECT_EQ(delegate.stops, 1);
 
@@ -212,6 +212,6 @@ TEST(EffectPlayerDelegates, ReportsComeLaterOnTheMainThreadToLiveDelegatesOnly)
     RecordingLoadDelegate loads;
     player.setLoadDelegate(&loads);
     player.emitLoad(QStringLiteral("broken"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.errors.size() == 1; }, kPlayerWait));
     EXPECT_EQ(loads.errors.first(), QStringLiteral("broken"));
 }

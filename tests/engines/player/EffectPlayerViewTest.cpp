@@ -37,7 +37,7 @@ TEST(EffectPlayerViews, EachViewShowsItsPictureInItsDisplayRegion)
     EXPECT_EQ(region.left, 40);
     EXPECT_EQ(region.right, 280);
     for (QWidget *view : {host.effectPlayerView(), host.sourcePlayerView()}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return greenAt(view, 160, 40) > 230; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return greenAt(view, 160, 40) > 230; }, kPlayerWait));
         EXPECT_LT(greenAt(view, 160, 140), 25);
         EXPECT_LT(greenAt(view, 10, 90), 10);
         EXPECT_LT(greenAt(view, 310, 90), 10);

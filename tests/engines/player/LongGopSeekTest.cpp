@@ -9,6 +9,7 @@
 #include "LongGopClips.h"
 #include "MediaProbe.h"
 #include "MpvEffectPlayer.h"
+#include "PlayerTestSupport.h"
 #include "TestMedia.h"
 #include "TrimSection.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kLongGopLandingWait = 60000;
+constexpr int kLongGopLandingWait = PlayerTestSupport::kPlayerWait;
 constexpr double kFrame = 1.0 / LongGopClips::kFrameRate;
 
 class LongGopSeek : public ::testing::TestWithParam<LongGopClips::Clip>
@@ -118,7 +119,8 @@ TEST_P(LongGopSeek, ThumbnailsInsideAGroupShowTheirFrames)
     for (const qint64 ms : {2000, 4000, 7480, 11000, 9960}) {
         SCOPED_TRACE(ms);
         stream->thumbnailAtTime(ms, 0, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !stream->thumbnailAtTime(ms, 0, false).isNull(); }, kLongGopLandingWait));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !stream->thumbnailAtTime(ms, 0, false).isNull(); }, kLongGopLandingWait));
         const QImage picture = stream->thumbnailAtTime(ms, 0, false).convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(TestMedia::numberedFrameInPicture(picture.constBits(), int(picture.bytesPerLine()), 0, 0,
                                                     picture.width(), picture.height()),

@@ -25,7 +25,7 @@ using namespace PlayerTestSupport;
 
 namespace {
 
-constexpr int kLandingWait = 30000;
+constexpr int kLandingWait = PlayerTestSupport::kPlayerWait;
 constexpr double kCamcorderFrame = 1001.0 / 30000.0;
 
 struct Clip

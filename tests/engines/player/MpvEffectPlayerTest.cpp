@@ -23,7 +23,7 @@ using namespace PlayerTestSupport;
 namespace {
 
 // Generous: the player decodes on its own threads, which a busy machine (or a sanitized build) slows.
-constexpr int kWait = 30000;
+constexpr int kWait = PlayerTestSupport::kPlayerWait;
 
 std::unique_ptr<MpvEffectPlayer> makePlayer(bool withSource = true)
 {

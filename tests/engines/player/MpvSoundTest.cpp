@@ -2,6 +2,7 @@
 // card), a missing output told apart from a file that cannot be played, and the asynchronous start.
 
 #include "MpvSound.h"
+#include "PlayerTestSupport.h"
 
 #include "IM_Logger.h"
 #include "ResourcePaths.h"
@@ -67,7 +68,7 @@ TEST(MpvSound, PlayReturnsAtOnceAndLogsThatNothingWasHeard)
     std::atomic<int> outcome {-1};
     ASSERT_TRUE(MpvSound::play(
         sound, [&](MpvSound::Outcome o) { outcome = int(o); }, fileOutput(dir.filePath(u"missing/heard.wav"_s))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.load() >= 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.load() >= 0; }, PlayerTestSupport::kPlayerWait));
     IM_Logger::flush();
     QFile log(QDir(IM_Logger::logFolder()).filePath(u"Vantiqa.log"_s));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();

@@ -1,4 +1,5 @@
 #include "MpvUltraPlayer.h"
+#include "PlayerTestSupport.h"
 #include "TestMedia.h"
 #include "ZQUltraPlayerDelegate.h"
 
@@ -64,7 +65,7 @@ TEST(MpvUltraPlayer, OpensPlaysSeeksAndEndsWithTheFilesTracks)
         player->setVolume(50);
         player->play();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, PlayerTestSupport::kPlayerWait));
     EXPECT_TRUE(opened);
     EXPECT_EQ(recorder.infos, 1);
     EXPECT_NEAR(player->duration(), 2.0, 0.1);
@@ -75,7 +76,7 @@ TEST(MpvUltraPlayer, OpensPlaysSeeksAndEndsWithTheFilesTracks)
 
     // The picture is drawn in software at the size asked for.
     QSignalSpy frames(player.get(), &MpvUltraPlayer::frameReady);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, PlayerTestSupport::kPlayerWait));
     const QImage frame = player->renderFrame(QSize(320, 240));
     EXPECT_EQ(frame.size(), QSize(320, 240));
 
@@ -83,15 +84,16 @@ TEST(MpvUltraPlayer, OpensPlaysSeeksAndEndsWithTheFilesTracks)
     player->setAudioStreamID(1);
     player->setSubtitleStream(0, {});
     const int progressBefore = recorder.progress;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.progress > progressBefore + 2; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return recorder.progress > progressBefore + 2; }, PlayerTestSupport::kPlayerWait));
     player->pause();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.paused == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.paused == 1; }, PlayerTestSupport::kPlayerWait));
     EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusPaused);
     player->seek(1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.finishedSeeks.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.finishedSeeks.isEmpty(); }, PlayerTestSupport::kPlayerWait));
     EXPECT_NEAR(recorder.finishedSeeks.first(), 1.0, 0.05);
     player->resume();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, PlayerTestSupport::kPlayerWait));
     EXPECT_EQ(recorder.resumed, 1);
     EXPECT_GT(recorder.progress, 0);
     EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusStopped);
@@ -106,17 +108,17 @@ TEST(MpvUltraPlayer, AViewThatComesUpLateTakesTheFileUpWhereTheUserAskedIt)
     auto player = makeUltraPlayer(recorder);
     player->addView(); // there, but drawing nothing yet
     player->open(twoAudioClip(), -1, ZQUltraPlayer::PlayLocal, 1, [&] { player->play(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, PlayerTestSupport::kPlayerWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.3; }, PlayerTestSupport::kPlayerWait));
     EXPECT_DOUBLE_EQ(player->reopenPosition(), 0.0);
 
     player->pause();
     player->seek(1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.finishedSeeks.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.finishedSeeks.isEmpty(); }, PlayerTestSupport::kPlayerWait));
     EXPECT_DOUBLE_EQ(player->reopenPosition(), 1.0);
 
     player->resume();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 1.2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 1.2; }, PlayerTestSupport::kPlayerWait));
     ASSERT_FALSE(player->renderFrame(QSize(64, 48)).isNull());
     EXPECT_DOUBLE_EQ(player->reopenPosition(), player->position());
     player->removeView();
@@ -127,9 +129,9 @@ TEST(MpvUltraPlayer, StopIsNotTheEndOfTheMedia)
     UltraRecorder recorder;
     auto player = makeUltraPlayer(recorder);
     player->open(twoAudioClip(), -1, ZQUltraPlayer::PlayLocal, 1, [&] { player->play(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, PlayerTestSupport::kPlayerWait));
     player->stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.stopped == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.stopped == 1; }, PlayerTestSupport::kPlayerWait));
     QTest::qWait(300);
     EXPECT_EQ(recorder.ended, 0);
     EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusStopped);
@@ -143,7 +145,7 @@ TEST(MpvUltraPlayer, ALateOpenResultIsDropped)
     player->open(twoAudioClip(), -1, ZQUltraPlayer::PlayLocal, 1, [&] { ++firstHandler; });
     player->open(QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), -1, ZQUltraPlayer::PlayLocal, 1,
                  [&] { ++secondHandler; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return secondHandler == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondHandler == 1; }, PlayerTestSupport::kPlayerWait));
     EXPECT_EQ(firstHandler, 0);
     EXPECT_EQ(recorder.infos, 1);
     // The second file has no subtitle track: the information is the second file's.
@@ -162,7 +164,7 @@ TEST(MpvUltraPlayer, AnUnreadableFileIsAnError)
     auto player = makeUltraPlayer(recorder);
     bool opened = false;
     player->open(bad, -1, ZQUltraPlayer::PlayLocal, 1, [&] { opened = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, PlayerTestSupport::kPlayerWait));
     EXPECT_FALSE(opened);
     EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusIdle);
 }
@@ -180,7 +182,8 @@ TEST(MpvUltraPlayer, ADiscTitleOpensThatTitleOfTheDisc)
             auto player = makeUltraPlayer(recorder);
             bool opened = false;
             player->open(disc, title, ZQUltraPlayer::PlayLocal, 3, [&] { opened = true; });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return opened || !recorder.errors.isEmpty(); }, 15000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return opened || !recorder.errors.isEmpty(); }, PlayerTestSupport::kPlayerWait));
             EXPECT_EQ(opened, exists) << recorder.errors.join(QLatin1Char(' ')).toStdString();
             if (exists) {
                 EXPECT_TRUE(player->videoEnabled());
@@ -204,12 +207,12 @@ TEST(MpvUltraPlayer, SnapshotsAndTheExternalSubtitleWhilePlaying)
         player->setSubtitleStream(-1, srt);
         player->play();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, PlayerTestSupport::kPlayerWait));
     player->pause();
     QSignalSpy written(player.get(), &MpvUltraPlayer::snapshotWritten);
     const QString shot = dir.filePath(QStringLiteral("clip_00000.jpg"));
     ASSERT_TRUE(player->captureImage2File(shot));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !written.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !written.isEmpty(); }, PlayerTestSupport::kPlayerWait));
     EXPECT_TRUE(written.first().at(1).toBool());
     QImageReader reader(shot);
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
@@ -236,11 +239,11 @@ TEST(MpvUltraPlayer, TheVRViewPlays)
         player->setVRShowMode(1);
         player->play();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1; }, PlayerTestSupport::kPlayerWait));
     player->setVRRotateAngle(0, 20, 5);
     player->setVRShowScale(1.2f);
     EXPECT_FLOAT_EQ(player->getVRShowScale(), 1.2f);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, PlayerTestSupport::kPlayerWait));
     EXPECT_TRUE(recorder.errors.isEmpty());
 }
 
@@ -280,9 +283,10 @@ TEST(MpvUltraPlayer, SubtitlesChangeWhilePaused)
     auto player = makeUltraPlayer(recorder);
     QSignalSpy frames(player.get(), &MpvUltraPlayer::frameReady);
     player->open(clip, -1, ZQUltraPlayer::PlayLocal, 1, [&] { player->play(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.started == 1 && !frames.isEmpty(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return recorder.started == 1 && !frames.isEmpty(); }, PlayerTestSupport::kPlayerWait));
     player->pause();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.paused == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.paused == 1; }, PlayerTestSupport::kPlayerWait));
     const QSize size(320, 240);
     // The paused picture, once no frame of playback is still on its way.
     QImage shown;
@@ -306,7 +310,8 @@ TEST(MpvUltraPlayer, SubtitlesChangeWhilePaused)
         << "turning the subtitle off was not drawn while paused";
 
     player->setSubtitleStream(0, {});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lowerThirdDifference(player->renderFrame(size), without) > 0.5; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lowerThirdDifference(player->renderFrame(size), without) > 0.5; },
+                                PlayerTestSupport::kPlayerWait))
         << "a subtitle chosen while paused was not drawn";
     EXPECT_EQ(player->playStatus(), ZQUltraPlayer::StatusPaused);
     EXPECT_TRUE(recorder.finishedSeeks.isEmpty());

@@ -11,6 +11,12 @@
 
 namespace PlayerTestSupport {
 
+// The longest wait for the player: an engine's start, a decode and a picture's way to a view take a
+// fraction of a second on an idle machine and up to a minute or more with every core busy several
+// times over (sanitized builds, the test command run beside other work). A wait ends as soon as its
+// state is reached, so the bound costs a passing run nothing.
+constexpr int kPlayerWait = 180000;
+
 // Counts the reports a player sends and notes any that arrive off the main thread.
 struct RecordingDelegate : IM_EffectPlayerDelegate
 {

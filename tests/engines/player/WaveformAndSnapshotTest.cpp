@@ -4,6 +4,7 @@
 #include "IM_SnapshotStreamMgr.h"
 #include "IM_WaveformPlot.h"
 #include "NotificationCenter.h"
+#include "PlayerTestSupport.h"
 #include "TestMedia.h"
 
 #include <QTest>
@@ -27,7 +28,7 @@ TEST(WaveformPlot, PeaksArriveOnTheMainThreadAndCoverTheMedia)
     QThread *readyThread = nullptr;
     QObject::connect(&plot, &IM_WaveformPlot::ready, &plot, [&] { readyThread = QThread::currentThread(); });
     plot.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plot.isFinished(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plot.isFinished(); }, PlayerTestSupport::kPlayerWait));
     EXPECT_EQ(readyThread, QThread::currentThread());
     const QByteArray all = plot.getAudioSampleData(0, 2);
     EXPECT_NEAR(all.size(), 2 * IM_WaveformPlot::kStepsPerSecond, 2);
@@ -48,7 +49,8 @@ TEST(WaveformPlot, ItemWithoutAudioOrFileFinishesEmpty)
     IM_WaveformPlot missing(FakeMediaLoader::makeItem(QStringLiteral("/no/such/file.wav"), 2.0, false, true));
     silent.start();
     missing.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.isFinished() && missing.isFinished(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return silent.isFinished() && missing.isFinished(); }, PlayerTestSupport::kPlayerWait));
     EXPECT_TRUE(silent.getAudioSampleData(0, 2).isEmpty());
     EXPECT_TRUE(missing.getAudioSampleData(0, 2).isEmpty());
 
@@ -78,7 +80,7 @@ TEST(SnapshotStream, ThumbnailIsDecodedOnRequestAndAnnounced)
     EXPECT_FALSE(stream->isDecoding());
     EXPECT_TRUE(stream->thumbnailAtTime(1000, 2000, true).isNull());
     EXPECT_TRUE(stream->isDecoding());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return announced == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announced == 1; }, PlayerTestSupport::kPlayerWait));
     const QImage picture = stream->thumbnailAtTime(1000, 2000, false);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(79, 49));
