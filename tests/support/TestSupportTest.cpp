@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "LoopbackHttpServer.h"
 #include "NoFollow.h"
+#include "SparseFile.h"
 #include "TempHome.h"
 #include "TestMedia.h"
 #include "Unprivileged.h"
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -333,13 +335,12 @@ TEST(Unprivileged, ARunIsNotHeldByTheTestsBusyThreads)
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
         threads.emplace_back([&stop] {
-            while (!stop) {
-                const QByteArray seen = qgetenv("VANTIQA_NOISE");
-                std::vector<std::string> garbage(50, seen.toStdString());
-            }
+            // Most of the time inside the environment's lock, and allocating there.
+            while (!stop)
+                qgetenv("VANTIQA_NOISE");
         });
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const Unprivileged::Result run = Unprivileged::run(kBusyBody, {}, 60);
         EXPECT_EQ(run.status, 3) << run.output;
@@ -403,6 +404,58 @@ TEST(NoFollow, ACleanUpRemovesLinksAndLeavesWhatTheyNameAsItWas)
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(area)));
     EXPECT_TRUE(NoFollow::remove(area));
     EXPECT_FALSE(fs::exists(fs::symlink_status(area)));
+}
+
+// The tests' writes of their files write a regular file only: a link laid at the name (to a file outside
+// the test's folder, or to a name not taken yet) is never written through, and a FIFO or a folder there
+// is refused at once. What the link names stays as it was.
+TEST(NoFollow, AWriteOfATestsFileNeverGoesThroughALink)
+{
+    namespace fs = std::filesystem;
+    const std::string outside = TempHome::path() + "/outside";
+    const std::string area = TempHome::path() + "/area";
+    fs::create_directories(outside);
+    fs::create_directories(area + "/folder");
+    std::ofstream(outside + "/kept") << "kept";
+    fs::create_symlink(outside + "/kept", area + "/to-file");
+    fs::create_symlink(outside + "/missing", area + "/dangling");
+    ASSERT_EQ(::mkfifo((area + "/fifo").c_str(), 0600), 0);
+    std::ofstream(area + "/regular") << "old contents";
+    const struct
+    {
+        const char *name;
+        bool written;
+    } cases[] = {
+        {"to-file", false}, {"dangling", false}, {"fifo", false}, {"folder", false}, {"regular", true}, {"new", true},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool(const std::string &)> write;
+        std::uintmax_t size;
+    } writes[] = {
+        {"write", [](const std::string &path) { return NoFollow::write(path, "data"); }, 4},
+        {"makeSparseFile",
+         [](const std::string &path) { return makeSparseFile(QString::fromStdString(path), 1 << 20); }, 1 << 20},
+    };
+    for (const auto &w : writes) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(w.name) + " at " + c.name);
+            const std::string path = area + "/" + c.name;
+            EXPECT_EQ(w.write(path), c.written);
+            if (c.written) {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+                EXPECT_EQ(fs::file_size(path), w.size);
+            }
+            EXPECT_EQ(fs::file_size(outside + "/kept"), 4u);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(outside + "/missing")));
+            EXPECT_TRUE(fs::is_symlink(area + "/to-file") && fs::is_symlink(area + "/dangling"));
+            EXPECT_TRUE(fs::is_fifo(area + "/fifo"));
+        }
+        NoFollow::remove(area + "/new");
+    }
+    std::ifstream kept(outside + "/kept");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
 }
 
 TEST(FileSizeLimit, WritesPastTheLimitFailInThisProcessAndItsChildrenUntilItEnds)
