@@ -290,8 +290,8 @@ TEST_F(ConvertedList, DeletingEntriesRemovesOnlyTheAppsOwnPictures)
         const char *action;
         bool unprivileged;
     } runs[] = {
-        // As root the app could remove any of them, so these runs hold the check; as another user, the
-        // permissions may stop what the app would do.
+        // In the test, as root, the app could remove any of them; in a child, as the user they were
+        // handed over to, it could too, as their owner: either way only its own rule keeps them.
         {"Delete", false},
         {"Delete All", false},
         {"Delete", true},

@@ -177,6 +177,7 @@ Unprivileged::Result Unprivileged::run(const Body &body, const Arguments &args, 
     std::vector<std::string> argStrings {ec ? std::string("test") : self.string(), kChildMarker, body.name(),
                                          std::to_string(fds[1])};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
+    // The test's environment as it is now (the tests change it on their main thread only).
     std::vector<std::string> envStrings = folder.entries();
     for (char **e = environ; e && *e; ++e) {
         const std::string entry = *e;
@@ -284,6 +285,8 @@ void Unprivileged::runChild(const Call &call)
     const auto found = bodies().find(call.body);
     if (found == bodies().end())
         ::_exit(kNoSuchBody);
+    // Programs the body starts do not hold the report open: the test would wait for them too.
+    ::fcntl(call.reportTo, F_SETFD, FD_CLOEXEC);
     std::string out;
     std::int32_t status = kBodyThrew;
     try {
