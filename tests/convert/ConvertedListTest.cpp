@@ -62,6 +62,39 @@ protected:
     ScriptedDialogs dialogs;
 };
 
+// Loads the converted list and deletes every entry (args: "Delete" or "Delete All", then how many
+// entries the list holds); 0 when the list is then empty.
+int deleteEveryEntry(const Unprivileged::Arguments &args, std::string &out)
+{
+    ScriptedDialogs dialogs;
+    ConverteredViewCtrl list;
+    list.setDialogs(&dialogs);
+    list.loadFinishItem();
+    if (list.mediaItemArray().size() != std::stoi(args.at(1))) {
+        out = "the list holds " + std::to_string(list.mediaItemArray().size()) + " entries";
+        return 2;
+    }
+    if (args.at(0) == "Delete All") {
+        list.deleteAll();
+    } else {
+        QList<int> rows;
+        for (int row = 0; row < list.displayItemArray().size(); ++row)
+            rows << row;
+        list.setSelectedRows(rows);
+        list.deleteItem();
+    }
+    list.waitForSaves();
+    return list.mediaItemArray().isEmpty() ? 0 : 1;
+}
+
+// The same in a child, with the settings and thumbnails the test has.
+const Unprivileged::Body
+    kDeleteEveryEntry("ConvertedList.deleteEveryEntry", [](const Unprivileged::Arguments &args, std::string &out) {
+        UserDefaults::installStandardForTesting(std::make_unique<UserDefaults>(AppPaths::configFile()));
+        installRecordingThumbnails();
+        return deleteEveryEntry(args, out);
+    });
+
 } // namespace
 
 TEST_F(ConvertedList, KeepsItsEntriesAcrossARestartNewestFirst)
@@ -252,22 +285,21 @@ TEST_F(ConvertedList, DeletingEntriesRemovesOnlyTheAppsOwnPictures)
     installRecordingThumbnails();
     const auto restore = qScopeGuard([] { ThumbnailCenter::setDefaultThumbnailCenter(nullptr); });
     const QString ownFolder = ConverteredViewCtrl::thumbnailFolder();
-    enum class Action { Delete, DeleteAll };
     const struct
     {
-        const char *name;
-        Action action;
+        const char *action;
         bool unprivileged;
     } runs[] = {
-        {"Delete", Action::Delete, false},
-        {"Delete All", Action::DeleteAll, false},
-        // As root the app could remove any of them, so these runs hold the check. Runs as another user
-        // are left out for now: the child is a fork of this process, taken while the list's and the
-        // log's threads may be inside the allocator, and it then waits for good now and then.
+        // In the test, as root, the app could remove any of them; in a child, as the user they were
+        // handed over to, it could too, as their owner: either way only its own rule keeps them.
+        {"Delete", false},
+        {"Delete All", false},
+        {"Delete", true},
+        {"Delete All", true},
     };
     int index = 0;
     for (const auto &run : runs) {
-        SCOPED_TRACE(run.name);
+        SCOPED_TRACE(std::string(run.action) + (run.unprivileged ? ", as a user that may remove them" : ""));
         const QString persons = QDir::homePath() + QStringLiteral("/Pictures/run-%1").arg(index);
         const QList<PersonsThing> things = layPersonsThings(persons);
         ASSERT_FALSE(things.isEmpty());
@@ -300,35 +332,17 @@ TEST_F(ConvertedList, DeletingEntriesRemovesOnlyTheAppsOwnPictures)
         Unprivileged::handOver(QDir::homePath().toStdString());
         const QStringList before = snapshot(persons);
 
-        ConverteredViewCtrl list;
-        list.setDialogs(&dialogs);
-        list.loadFinishItem();
-        ASSERT_EQ(list.mediaItemArray().size(), pictures.size());
-        const auto act = [&list, &run] {
-            if (run.action == Action::DeleteAll) {
-                list.deleteAll();
-                return;
-            }
-            QList<int> rows;
-            for (int row = 0; row < list.displayItemArray().size(); ++row)
-                rows << row;
-            list.setSelectedRows(rows);
-            list.deleteItem();
-        };
+        const Unprivileged::Arguments args {run.action, std::to_string(pictures.size())};
         if (run.unprivileged) {
-            const Unprivileged::Result child = Unprivileged::run([&act](std::string &) {
-                act();
-                return 0;
-            });
+            const Unprivileged::Result child = Unprivileged::run(kDeleteEveryEntry, args);
             ASSERT_EQ(child.status, 0) << child.output;
         } else {
-            act();
-            EXPECT_TRUE(list.mediaItemArray().isEmpty());
+            std::string out;
+            EXPECT_EQ(deleteEveryEntry(args, out), 0) << out;
         }
         EXPECT_EQ(snapshot(persons), before);
         EXPECT_FALSE(QFileInfo::exists(own));
         EXPECT_TRUE(QFileInfo(linked).isSymLink());
-        list.waitForSaves();
         ++index;
     }
 }

@@ -58,6 +58,12 @@ void expectSafeName(const QString &name)
     EXPECT_FALSE(name.startsWith(QLatin1Char('-')) || name.startsWith(QLatin1Char('.')));
 }
 
+// The status of the folder args names.
+const Unprivileged::Body kFolderStatus("OutputFolder.folderStatus",
+                                       [](const Unprivileged::Arguments &args, std::string &) {
+                                           return int(OutputFolder::folderStatus(QString::fromStdString(args.at(0))));
+                                       });
+
 } // namespace
 
 TEST(OutputNames, FittedToTheByteLimitAtCharacterBoundaries)
@@ -234,8 +240,7 @@ TEST(OutputFolderRules, StatusOfFoldersTheUserMayNotWriteOrRead)
         QFile::setPermissions(dir.filePath(QLatin1String(c.name)), c.permissions);
     for (const auto &c : cases) {
         const QString folder = dir.filePath(QLatin1String(c.name));
-        const Unprivileged::Result run
-            = Unprivileged::run([&](std::string &) { return OutputFolder::folderStatus(folder); });
+        const Unprivileged::Result run = Unprivileged::run(kFolderStatus, {folder.toStdString()});
         EXPECT_EQ(run.status, c.status) << c.name << run.output;
     }
 }

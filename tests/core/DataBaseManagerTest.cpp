@@ -692,6 +692,27 @@ TEST_F(DataBaseManagerTest, ALibraryThatCannotBeWrittenIsListedReadOnlyWithItsCa
     }
 }
 
+// What the library decides on for the database args names: the obstacle it names (said), 1 when its row
+// is listed, 2 when a change is refused.
+const Unprivileged::Body
+    kLookAtLibrary("DataBaseManager.lookAtLibrary", [](const Unprivileged::Arguments &args, std::string &out) {
+        const std::string &native = args.at(0);
+        out = LibraryDatabaseCheck::findObstacle(native).text();
+        LibraryBusyWait wait(2000);
+        sqlite3 *db = nullptr;
+        if (!LibraryDatabaseCheck::openReadOnly(native, &db, wait).ok)
+            return 0;
+        sqlite3_stmt *rows = nullptr;
+        int listed = -1;
+        if (sqlite3_prepare_v2(db, "SELECT DownloadID FROM Downloaded", -1, &rows, nullptr) == SQLITE_OK
+            && sqlite3_step(rows) == SQLITE_ROW)
+            listed = sqlite3_column_int(rows, 0);
+        sqlite3_finalize(rows);
+        const bool refused = sqlite3_exec(db, "DELETE FROM Downloaded", nullptr, nullptr, nullptr) != SQLITE_OK;
+        sqlite3_close_v2(db);
+        return (listed == 1 ? 1 : 0) + (refused ? 2 : 0);
+    });
+
 // A folder the user cannot write in (another user's, or on a disk mounted read-only), a read-only
 // file, an unreadable file: the cause is named, and what can be read is read, without a change. Root
 // passes every permission check, so the library is looked at as another user here.
@@ -724,24 +745,7 @@ TEST_F(DataBaseManagerTest, PermissionsThatStopWritingAreNamedAndWhatCanBeReadIs
         ASSERT_TRUE(QFile::setPermissions(dbPath(), c.file));
         const std::string expected
             = c.folderHandedOver ? str(dbPath()) + c.cause : "the folder " + str(workSpace()) + " is read-only";
-        // What the library decides on (a small body: the child is a copy of a threaded process).
-        const std::string native = QFile::encodeName(dbPath()).toStdString();
-        const Unprivileged::Result run = Unprivileged::run([&](std::string &out) {
-            out = LibraryDatabaseCheck::findObstacle(native).text();
-            LibraryBusyWait wait(2000);
-            sqlite3 *db = nullptr;
-            if (!LibraryDatabaseCheck::openReadOnly(native, &db, wait).ok)
-                return 0;
-            sqlite3_stmt *rows = nullptr;
-            int listed = -1;
-            if (sqlite3_prepare_v2(db, "SELECT DownloadID FROM Downloaded", -1, &rows, nullptr) == SQLITE_OK
-                && sqlite3_step(rows) == SQLITE_ROW)
-                listed = sqlite3_column_int(rows, 0);
-            sqlite3_finalize(rows);
-            const bool refused = sqlite3_exec(db, "DELETE FROM Downloaded", nullptr, nullptr, nullptr) != SQLITE_OK;
-            sqlite3_close_v2(db);
-            return (listed == 1 ? 1 : 0) + (refused ? 2 : 0);
-        });
+        const Unprivileged::Result run = Unprivileged::run(kLookAtLibrary, {QFile::encodeName(dbPath()).toStdString()});
         EXPECT_EQ(run.output, expected);
         EXPECT_EQ(run.status, c.listed ? 1 + 2 : 0);
         ASSERT_TRUE(QFile::setPermissions(dbPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));

@@ -111,6 +111,12 @@ DeviceMediaExport::Listener listenerFor(const std::shared_ptr<Seen> &seen)
     return listener;
 }
 
+// The sweep of the import's copies at a start, or at a quit when args says "quit"; what it returns.
+const Unprivileged::Body kSweepCopies("DeviceImportCopies.removeUnused",
+                                      [](const Unprivileged::Arguments &args, std::string &) {
+                                          return DeviceImportCopies::removeUnused(args.at(0) == "quit");
+                                      });
+
 } // namespace
 
 TEST(DeviceMediaTexts, StatusLineCountsAndSizesTheSelection)
@@ -377,7 +383,8 @@ TEST(DeviceImportCopiesSweep, TheSweepTakesOnlyTheImportsOwnCopies)
             return DeviceImportCopies::removeUnused(run.sweep == Sweep::Quit);
         };
         if (run.unprivileged) {
-            const Unprivileged::Result child = Unprivileged::run([&sweep](std::string &) { return sweep(); });
+            const Unprivileged::Result child
+                = Unprivileged::run(kSweepCopies, {run.sweep == Sweep::Quit ? "quit" : "start"});
             EXPECT_EQ(child.status, 1) << child.output;
         } else {
             EXPECT_EQ(sweep(), run.sweep == Sweep::HoldLetGo ? 0 : 1);

@@ -27,6 +27,16 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Writes the file args names with the text args gives next; 1 when written, and the error said.
+const Unprivileged::Body
+    kWriteAtomically("AtomicFile.write", [](const Unprivileged::Arguments &args, std::string &out) {
+        QString error;
+        const bool written
+            = writeFileAtomically(QString::fromStdString(args.at(0)), QByteArray::fromStdString(args.at(1)), &error);
+        out = error.toStdString();
+        return written ? 1 : 0;
+    });
+
 } // namespace
 
 TEST(AtomicFile, CreatesAndReplacesFilesLeavingNothingElseBehind)
@@ -92,12 +102,7 @@ TEST(AtomicFile, AReadOnlyFolderKeepsItsOldFile)
     ASSERT_TRUE(writeFileAtomically(path, "old"));
     Unprivileged::handOver(dir.path().toStdString());
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const Unprivileged::Result run = Unprivileged::run([&](std::string &out) {
-        QString error;
-        const bool written = writeFileAtomically(path, "new", &error);
-        out = error.toStdString();
-        return written ? 1 : 0;
-    });
+    const Unprivileged::Result run = Unprivileged::run(kWriteAtomically, {path.toStdString(), "new"});
     NoFollow::setMode(QFile::encodeName(dir.path()).toStdString(), 0700);
     EXPECT_EQ(run.status, 0) << "the write must fail: " << run.output;
     EXPECT_NE(run.output.find(path.toStdString()), std::string::npos) << run.output;

@@ -23,6 +23,93 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+enum class OwnFileUse { Append, Hold, Read };
+
+// Uses the app's file args names next the way args names first (an OwnFileUse): 1 when the use went as
+// it should, and the error said.
+const Unprivileged::Body kUseOwnFile("OwnFile.use", [](const Unprivileged::Arguments &args, std::string &out) {
+    const auto use = OwnFileUse(std::stoi(args.at(0)));
+    const QString path = QString::fromStdString(args.at(1));
+    QString error;
+    bool done = false;
+    switch (use) {
+    case OwnFileUse::Append: {
+        const auto file = OwnFile::open(path, QIODevice::WriteOnly | QIODevice::Append, &error);
+        done = file && file->write("line\n") == 5;
+        break;
+    }
+    case OwnFileUse::Hold: {
+        const int fd = OwnFile::openDescriptor(path, O_RDWR | O_CREAT);
+        done = fd >= 0 && ::write(fd, "line\n", 5) == 5;
+        if (fd >= 0)
+            ::close(fd);
+        break;
+    }
+    case OwnFileUse::Read: {
+        bool missing = false;
+        done = !OwnFile::read(path, 1024, &error, &missing) && missing;
+        break;
+    }
+    }
+    out = error.toStdString();
+    return done ? 1 : 0;
+});
+
+// Clears what is no regular file among the library's files of the database args names: 1 when done.
+const Unprivileged::Body
+    kClearDatabase("OwnFile.clearSpecialDatabase", [](const Unprivileged::Arguments &args, std::string &) {
+        return OwnFile::clearSpecialDatabase(QString::fromStdString(args.at(0))) ? 1 : 0;
+    });
+
+// Reads the chosen file args names: 1 when read, 0 when refused with a reason, 2 when refused silently.
+const Unprivileged::Body kReadChosen("OwnFile.readOther", [](const Unprivileged::Arguments &args, std::string &out) {
+    QString error;
+    const bool read = OwnFile::readOther(QString::fromStdString(args.at(0)), 1024, &error).has_value();
+    out = error.toStdString();
+    return read ? 1 : error.isEmpty() ? 2 : 0;
+});
+
+// The removals and moves of a stored path, each given the path, the app's folder the test uses and
+// the person's.
+const struct
+{
+    const char *name;
+    bool (*act)(const QString &path, const QString &own, const QString &persons);
+} kStoredActs[] = {
+    {"removeStored", [](const QString &path, const QString &, const QString &) { return OwnFile::removeStored(path); }},
+    {"removeStoredFolder",
+     [](const QString &path, const QString &, const QString &) { return OwnFile::removeStoredFolder(path); }},
+    {"removeStoredEmptyFolder",
+     [](const QString &path, const QString &, const QString &) { return OwnFile::removeStoredEmptyFolder(path); }},
+    {"moveStoredOut",
+     [](const QString &path, const QString &own, const QString &) {
+         return OwnFile::moveStoredOut(path, own + QStringLiteral("/moved"));
+     }},
+    {"removeStoredFolder within a folder of the app's elsewhere",
+     [](const QString &path, const QString &, const QString &persons) {
+         return OwnFile::removeStoredFolder(path, persons + QStringLiteral("/.vantiqa-partial"));
+     }},
+};
+
+// Runs the act of kStoredActs args names first on the path, the app's folder and the person's folder
+// args names next: 1 when it acted.
+const Unprivileged::Body kStoredAct("OwnFile.storedAct", [](const Unprivileged::Arguments &args, std::string &out) {
+    for (const auto &act : kStoredActs) {
+        if (args.at(0) == act.name) {
+            return act.act(QString::fromStdString(args.at(1)), QString::fromStdString(args.at(2)),
+                           QString::fromStdString(args.at(3)))
+                ? 1
+                : 0;
+        }
+    }
+    out = "no act named " + args.at(0);
+    return 2;
+});
+
+} // namespace
+
 // What a read of one of the app's files meets, and what is left: a regular file (or a link to one) is
 // read; a FIFO or a link to a device is set aside, never read as it is, and the name is free again; a
 // folder is left alone. Each returns at once.
@@ -138,45 +225,19 @@ TEST(OwnFile, AReadStopsAtItsBound)
 // the tests run as root.
 TEST(OwnFile, WhateverIsInPlaceOfAnOwnFileIsSetAsideAndTheNameFreed)
 {
-    enum class Use { Append, Hold, Read };
     int index = 0;
-    for (const Use use : {Use::Append, Use::Hold, Use::Read}) {
+    for (const OwnFileUse use : {OwnFileUse::Append, OwnFileUse::Hold, OwnFileUse::Read}) {
         for (const Thing thing : kEveryThing) {
             SCOPED_TRACE(testing::Message() << describe(thing) << ", use " << int(use));
             const QString folder = QDir::homePath() + QStringLiteral("/own-%1").arg(index++);
             const QString path = folder + QStringLiteral("/Own.log");
             ASSERT_TRUE(makeThing(path, thing));
             Unprivileged::handOver(folder.toStdString());
-            const Unprivileged::Result run = Unprivileged::run(
-                [&](std::string &out) {
-                    QString error;
-                    bool done = false;
-                    switch (use) {
-                    case Use::Append: {
-                        const auto file = OwnFile::open(path, QIODevice::WriteOnly | QIODevice::Append, &error);
-                        done = file && file->write("line\n") == 5;
-                        break;
-                    }
-                    case Use::Hold: {
-                        const int fd = OwnFile::openDescriptor(path, O_RDWR | O_CREAT);
-                        done = fd >= 0 && ::write(fd, "line\n", 5) == 5;
-                        if (fd >= 0)
-                            ::close(fd);
-                        break;
-                    }
-                    case Use::Read: {
-                        bool missing = false;
-                        done = !OwnFile::read(path, 1024, &error, &missing) && missing;
-                        break;
-                    }
-                    }
-                    out = error.toStdString();
-                    return done ? 1 : 0;
-                },
-                30);
+            const Unprivileged::Result run
+                = Unprivileged::run(kUseOwnFile, {std::to_string(int(use)), path.toStdString()}, 30);
             const bool folderThere = thing == Thing::Folder;
             EXPECT_EQ(run.status, folderThere ? 0 : 1) << run.output;
-            if (!folderThere && use != Use::Read) {
+            if (!folderThere && use != OwnFileUse::Read) {
                 EXPECT_TRUE(isOwnRegularFile(path));
                 EXPECT_EQ(QFileInfo(path).size(), 5);
             }
@@ -275,8 +336,7 @@ TEST(OwnFile, ADatabaseFileThatMayNotBeReadStaysWhereItIs)
         ASSERT_TRUE(writeFileAtomically(path, "kept"));
         ASSERT_TRUE(QFile::setPermissions(path, c.permissions));
         Unprivileged::handOver(folder.toStdString());
-        const Unprivileged::Result run
-            = Unprivileged::run([&](std::string &) { return OwnFile::clearSpecialDatabase(database) ? 1 : 0; }, 30);
+        const Unprivileged::Result run = Unprivileged::run(kClearDatabase, {database.toStdString()}, 30);
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_TRUE(setAsideBeside(path).isEmpty());
         EXPECT_TRUE(QFileInfo::exists(path));
@@ -294,14 +354,7 @@ TEST(OwnFile, AChosenFileThatIsNoRegularFileIsRefusedAndLeftAsItIs)
         const QString path = folder + QStringLiteral("/picture.png");
         ASSERT_TRUE(makeThing(path, thing));
         Unprivileged::handOver(folder.toStdString());
-        const Unprivileged::Result run = Unprivileged::run(
-            [&](std::string &out) {
-                QString error;
-                const bool read = OwnFile::readOther(path, 1024, &error).has_value();
-                out = error.toStdString();
-                return read ? 1 : error.isEmpty() ? 2 : 0;
-            },
-            30);
+        const Unprivileged::Result run = Unprivileged::run(kReadChosen, {path.toStdString()}, 30);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(setAsideBeside(path).isEmpty());
         EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
@@ -332,36 +385,21 @@ TEST(OwnFile, AStoredPathIsRemovedOrMovedOnlyInsideTheAppsOwnFolders)
     named.append({"the way through a link in the app's folder", linked + QStringLiteral("/holiday.png")});
     named.append({"a link in the app's folder to the person's folder, as a folder's content",
                   linked + QStringLiteral("/album")});
-    const struct
-    {
-        const char *name;
-        std::function<bool(const QString &)> act;
-    } acts[] = {
-        {"removeStored", [](const QString &path) { return OwnFile::removeStored(path); }},
-        {"removeStoredFolder", [](const QString &path) { return OwnFile::removeStoredFolder(path); }},
-        {"removeStoredEmptyFolder", [](const QString &path) { return OwnFile::removeStoredEmptyFolder(path); }},
-        {"moveStoredOut",
-         [&own](const QString &path) { return OwnFile::moveStoredOut(path, own + QStringLiteral("/moved")); }},
-        {"removeStoredFolder within a folder of the app's elsewhere",
-         [&persons](const QString &path) {
-             return OwnFile::removeStoredFolder(path, persons + QStringLiteral("/.vantiqa-partial"));
-         }},
-    };
     // The empty folder is the one a removal of an empty folder would take.
     ASSERT_TRUE(QDir().mkpath(persons + QStringLiteral("/empty")));
     named.append({"an empty folder", persons + QStringLiteral("/empty")});
     Unprivileged::handOver(QDir::homePath().toStdString());
     const QStringList before = snapshot(persons);
     for (const bool unprivileged : {false, true}) {
-        for (const auto &act : acts) {
+        for (const auto &act : kStoredActs) {
             for (const PersonsThing &thing : named) {
                 SCOPED_TRACE(std::string(act.name) + " on " + thing.what + (unprivileged ? ", unprivileged" : ""));
                 if (unprivileged) {
-                    const Unprivileged::Result child
-                        = Unprivileged::run([&](std::string &) { return act.act(thing.path) ? 1 : 0; });
+                    const Unprivileged::Result child = Unprivileged::run(
+                        kStoredAct, {act.name, thing.path.toStdString(), own.toStdString(), persons.toStdString()});
                     EXPECT_EQ(child.status, 0) << child.output;
                 } else {
-                    EXPECT_FALSE(act.act(thing.path));
+                    EXPECT_FALSE(act.act(thing.path, own, persons));
                 }
                 ASSERT_EQ(snapshot(persons), before);
                 EXPECT_FALSE(QFileInfo::exists(own + QStringLiteral("/moved")));

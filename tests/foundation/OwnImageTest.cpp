@@ -40,6 +40,23 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Reads the picture args names as the app's own and the one it names next as the person's: 1 when the
+// own is read, 2 when the person's is, 4 when the person's is there to show, 8 when the own is.
+const Unprivileged::Body
+    kReadNamedPictures("OwnImage.readOwnOrChosen", [](const Unprivileged::Arguments &args, std::string &out) {
+        const QString own = QString::fromStdString(args.at(0));
+        const QString persons = QString::fromStdString(args.at(1));
+        QString error;
+        // Asked before it is read: what the read would set aside is not there to show, so that a new
+        // picture is made in its place.
+        const bool ownPresent = OwnImage::presentOwnOrChosen(own);
+        const bool ownRead = !OwnImage::readOwnOrChosen(own).isNull();
+        const bool personsRead = !OwnImage::readOwnOrChosen(persons, QSize(), &error).isNull();
+        const bool personsPresent = OwnImage::presentOwnOrChosen(persons);
+        out = error.toStdString();
+        return (ownRead ? 1 : 0) | (personsRead ? 2 : 0) | (personsPresent ? 4 : 0) | (ownPresent ? 8 : 0);
+    });
+
 } // namespace
 
 // What a picture read meets at a name, for one of the app's own pictures and for one the person chose:
@@ -179,20 +196,8 @@ TEST(OwnImage, ANamedPictureIsSetAsideOnlyInsideTheAppsOwnFolders)
         ASSERT_TRUE(makeThing(persons, thing));
         Unprivileged::handOver(ownFolder.toStdString());
         Unprivileged::handOver(personsFolder.toStdString());
-        const Unprivileged::Result run = Unprivileged::run(
-            [&](std::string &out) {
-                QString error;
-                // Asked before it is read: what the read would set aside is not there to show, so that
-                // a new picture is made in its place.
-                const bool ownPresent = OwnImage::presentOwnOrChosen(own);
-                const bool ownRead = !OwnImage::readOwnOrChosen(own).isNull();
-                const bool personsRead = !OwnImage::readOwnOrChosen(persons, QSize(), &error).isNull();
-                const bool personsPresent = OwnImage::presentOwnOrChosen(persons);
-                out = error.toStdString();
-                return (ownRead ? 1 : 0) | (personsRead ? 2 : 0) | (personsPresent ? 4 : 0)
-                    | (ownPresent ? 8 : 0);
-            },
-            30);
+        const Unprivileged::Result run
+            = Unprivileged::run(kReadNamedPictures, {own.toStdString(), persons.toStdString()}, 30);
         // A folder is left where it is, and counts as there.
         EXPECT_EQ(run.status, thing == Thing::Folder ? 8 : 0) << run.output;
         EXPECT_FALSE(run.output.empty()) << "says why the person's file is not read";

@@ -69,6 +69,23 @@ QByteArray header(quint32 length)
     return QByteArrayLiteral("VQSI") + QByteArray(bytes, 4);
 }
 
+// Starts twice under the key args names: 1 when the first start listens and the second finds it.
+const Unprivileged::Body kStartTwice("SingleInstance.startTwice",
+                                     [](const Unprivileged::Arguments &args, std::string &out) {
+                                         const QString key = QString::fromStdString(args.at(0));
+                                         SingleInstance first(key);
+                                         if (!first.tryListen() || !first.isListening()) {
+                                             out = "the first start does not listen";
+                                             return 0;
+                                         }
+                                         SingleInstance second(key);
+                                         if (second.tryListen()) {
+                                             out = "a second start does not find the first";
+                                             return 0;
+                                         }
+                                         return 1;
+                                     });
+
 } // namespace
 
 TEST(SingleInstance, ASecondStartForwardsItsArgumentsToTheFirst)
@@ -332,21 +349,7 @@ TEST(SingleInstance, WhateverIsInPlaceOfTheLockFileDoesNotStopAStart)
         SCOPED_TRACE(describe(thing));
         ASSERT_TRUE(makeThing(lock, thing));
         Unprivileged::handOver(runtime.toStdString());
-        const Unprivileged::Result run = Unprivileged::run(
-            [&](std::string &out) {
-                SingleInstance first(key);
-                if (!first.tryListen() || !first.isListening()) {
-                    out = "the first start does not listen";
-                    return 0;
-                }
-                SingleInstance second(key);
-                if (second.tryListen()) {
-                    out = "a second start does not find the first";
-                    return 0;
-                }
-                return 1;
-            },
-            30);
+        const Unprivileged::Result run = Unprivileged::run(kStartTwice, {key.toStdString()}, 30);
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_TRUE(setAsideAsExpected(lock, thing)) << setAsideBeside(lock).join(u' ').toStdString();
         EXPECT_TRUE(noLinkTargetTouched(lock));

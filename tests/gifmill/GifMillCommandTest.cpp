@@ -38,23 +38,14 @@ Outcome gifmill(const std::vector<std::string> &args)
     return {r.status, r.errLines()};
 }
 
-// The leak checker's options with its suppressions file copied into folder: a sanitized program reads
-// that file when it starts and stops at once when it cannot. Empty when no file is named.
-std::string reachableLeakOptions(const std::string &folder)
-{
-    const char *set = std::getenv("LSAN_OPTIONS");
-    std::string options = set ? set : "";
-    const std::string key = "suppressions=";
-    const std::size_t at = options.find(key);
-    if (at == std::string::npos)
-        return {};
-    const std::size_t begin = at + key.size();
-    const std::size_t end = std::min(options.find(':', begin), options.size());
-    const std::string copy = folder + "/leaks.supp";
-    std::filesystem::copy_file(options.substr(begin, end - begin), copy,
-                               std::filesystem::copy_options::overwrite_existing);
-    return options.replace(begin, end - begin, copy);
-}
+// Runs the program (args: the program, then its arguments) and gives its last message.
+const Unprivileged::Body kRunProgram("GifMillCommand.run",
+                                     [](const Unprivileged::Arguments &args, std::string &lastMessage) {
+                                         const ProcessResult r = runProcess(args);
+                                         const std::vector<std::string> messages = r.errLines();
+                                         lastMessage = messages.empty() ? std::string() : messages.back();
+                                         return r.status;
+                                     });
 
 class GifMillCommand : public ::testing::Test
 {
@@ -294,17 +285,9 @@ TEST_F(GifMillCommand, UnwritableFolderFailsCleanly)
     const std::string program = TempHome::path() + "/bin/gifmill";
     std::filesystem::create_directories(TempHome::path() + "/bin");
     std::filesystem::copy_file(GIFMILL_PROGRAM, program);
-    const std::string leakOptions = reachableLeakOptions(TempHome::path() + "/bin");
     Unprivileged::handOver(TempHome::path());
     ::chmod(out.c_str(), 0500);
-    const Unprivileged::Result run = Unprivileged::run([&](std::string &lastMessage) {
-        if (!leakOptions.empty())
-            ::setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
-        const ProcessResult r = runProcess({program, video, out + "/x.gif"});
-        const Outcome outcome {r.status, r.errLines()};
-        lastMessage = outcome.messages.empty() ? std::string() : outcome.messages.back();
-        return outcome.status;
-    });
+    const Unprivileged::Result run = Unprivileged::run(kRunProgram, {program, video, out + "/x.gif"});
     NoFollow::setMode(out, 0700);
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.output, "the destination create failed.");

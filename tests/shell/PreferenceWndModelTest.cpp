@@ -56,6 +56,12 @@ struct Row
     QVariant edited; // what the user then chooses, and what OK writes
 };
 
+// 1 when the folder args names is accepted as an output folder.
+const Unprivileged::Body kAcceptsFolder("PreferenceWndModel.isWritableFolder",
+                                        [](const Unprivileged::Arguments &args, std::string &) {
+                                            return Model::isWritableFolder(QString::fromStdString(args.at(0))) ? 1 : 0;
+                                        });
+
 } // namespace
 
 TEST(PreferenceWndModel, EachKeyShowsItsStoredValueAndOkWritesAnEdit)
@@ -325,8 +331,7 @@ TEST(PreferenceWndModel, OnlyFoldersTheUserMayWriteIntoAreAccepted)
         bool accepted;
     } cases[] = {{readOnly, false}, {writable, true}, {dir.filePath(u"missing"_s), false}, {QString(), false}};
     for (const auto &c : cases) {
-        const Unprivileged::Result run
-            = Unprivileged::run([&](std::string &) { return Model::isWritableFolder(c.path) ? 1 : 0; });
+        const Unprivileged::Result run = Unprivileged::run(kAcceptsFolder, {c.path.toStdString()});
         EXPECT_EQ(run.status, c.accepted ? 1 : 0) << str(c.path) << run.output;
     }
 }

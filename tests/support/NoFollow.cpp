@@ -78,6 +78,41 @@ bool remove(const std::string &path)
     return removeAt(AT_FDCWD, path.c_str());
 }
 
+int openForWriting(const std::string &path, mode_t mode)
+{
+    // Not emptied before it is known to be a regular file; without waiting for a reader of a FIFO.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, O_WRONLY) != 0
+        || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool write(const std::string &path, const std::string &data, mode_t mode)
+{
+    const int fd = openForWriting(path, mode);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    return ::close(fd) == 0 && done == data.size();
+}
+
 void empty(const std::string &path)
 {
     const int fd = openFolder(AT_FDCWD, path.c_str());

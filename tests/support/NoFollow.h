@@ -17,6 +17,16 @@ bool setMode(const std::string &path, mode_t mode);
 // rights were taken away are opened first). True when nothing is left there.
 bool remove(const std::string &path);
 
+// Opens the regular file at path for writing, emptied, or makes it (with mode, less the umask); never
+// through a link,
+// and never anything but a regular file (a FIFO would hold the open, a device take what is written).
+// The descriptor, or -1 when refused.
+int openForWriting(const std::string &path, mode_t mode = 0600);
+
+// Writes data as the whole of the regular file at path, as openForWriting opens it. False when refused
+// or cut short.
+bool write(const std::string &path, const std::string &data, mode_t mode = 0600);
+
 // Removes everything in the folder at path and leaves the folder; nothing when path is not a folder
 // of its own (a link to one included).
 void empty(const std::string &path);

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "NoFollow.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // A file of size bytes that holds no data (a hole throughout): large to whoever reads or copies it,
-// free on the disk. Its folder is made first; false when it cannot be made.
+// free on the disk. Its folder is made first; false when it cannot be made, or when something else than
+// a regular file lies at path (a link is never written through).
 inline bool makeSparseFile(const QString &path, off_t size)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = NoFollow::openForWriting(QFile::encodeName(path).toStdString());
     if (fd < 0)
         return false;
     const bool made = ::ftruncate(fd, size) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NoFollow.h"
 #include "TempHome.h"
 
 #include <QByteArray>
@@ -27,13 +28,12 @@ inline QString home()
     return QString::fromStdString(TempHome::path());
 }
 
-// Writes a file, making its folder first.
+// Writes a file, making its folder first. What lies at path must be a regular file if anything: a link
+// is never written through.
 inline void writeFile(const QString &path, const QByteArray &data = "data")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << str(path);
-    file.write(data);
+    ASSERT_TRUE(NoFollow::write(QFile::encodeName(path).toStdString(), data.toStdString(), 0666)) << str(path);
 }
 
 // The files below a folder, hidden ones included, as sorted paths relative to it.

@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "LoopbackHttpServer.h"
 #include "NoFollow.h"
+#include "SparseFile.h"
 #include "TempHome.h"
 #include "TestMedia.h"
 #include "Unprivileged.h"
@@ -15,14 +16,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -199,38 +204,152 @@ TEST(LoopbackHttpServer, FailsUnknownAndFailedPathsAndCanStall)
     EXPECT_EQ(stalled.error, QNetworkReply::TimeoutError);
 }
 
-TEST(Unprivileged, FolderPermissionsStopTheBodyWhoeverRunsTheTest)
-{
-    const std::string locked = TempHome::path() + "/locked";
-    std::filesystem::create_directories(locked);
-    Unprivileged::handOver(locked);
-    ::chmod(locked.c_str(), 0500);
-    const Unprivileged::Result run = Unprivileged::run([&](std::string &out) {
+namespace {
+
+// Tries one change (args: "create", "write" or "remove", and a path) and says whether the
+// permissions stopped it (7) or it was done (0); out names the user it ran as.
+const Unprivileged::Body
+    kTryAChange("TestSupport.tryAChange", [](const Unprivileged::Arguments &args, std::string &out) {
         out = std::to_string(::geteuid());
-        const int fd = ::open((locked + "/x").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            ::close(fd);
-        return fd < 0 && errno == EACCES ? 7 : 0;
+        const std::string &what = args.at(0);
+        const char *path = args.at(1).c_str();
+        int result = -1;
+        if (what == "remove") {
+            result = ::unlink(path);
+        } else {
+            const int flags = what == "create" ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY;
+            result = ::open(path, flags | O_CLOEXEC, 0600);
+            if (result >= 0)
+                ::close(result);
+        }
+        return result < 0 && (errno == EACCES || errno == EPERM) ? 7 : result < 0 ? 1 : 0;
     });
+
+const Unprivileged::Body kAbort("TestSupport.abort",
+                                [](const Unprivileged::Arguments &, std::string &) -> int { std::abort(); });
+
+const Unprivileged::Body kThrow("TestSupport.throw", [](const Unprivileged::Arguments &, std::string &) -> int {
+    throw std::runtime_error("no");
+});
+
+const Unprivileged::Body kHang("TestSupport.hang", [](const Unprivileged::Arguments &, std::string &) {
+    ::pause();
+    return 0;
+});
+
+// Its arguments, each in brackets, then the home it sees.
+const Unprivileged::Body kEcho("TestSupport.echo", [](const Unprivileged::Arguments &args, std::string &out) {
+    for (const std::string &arg : args)
+        out += "[" + arg + "]";
+    const char *home = std::getenv("HOME");
+    out += home ? home : "(no home)";
+    return int(args.size());
+});
+
+// What a body does that a copy of a busy process could not: reads the environment, allocates.
+const Unprivileged::Body kBusyBody("TestSupport.busyBody", [](const Unprivileged::Arguments &, std::string &out) {
+    out = qgetenv("VANTIQA_NOISE").toStdString();
+    std::vector<std::string> garbage(1000, std::string(100, 'x'));
+    return garbage.size() == 1000 ? 3 : 0;
+});
+
+} // namespace
+
+// The body is stopped by what stops a user who is not root, whoever runs the test, and does what such a
+// user may do; what it was refused is left as it was.
+TEST(Unprivileged, PermissionsStopTheBodyWhoeverRunsTheTest)
+{
+    namespace fs = std::filesystem;
+    const std::string locked = TempHome::path() + "/locked";
+    const std::string open = TempHome::path() + "/open";
+    const std::string rootOnly = TempHome::path() + "/root-only";
+    fs::create_directories(locked);
+    fs::create_directories(open);
+    fs::create_directories(rootOnly + "/passage");
+    std::ofstream(locked + "/kept") << "kept";
+    std::ofstream(rootOnly + "/secret") << "secret";
+    Unprivileged::handOver(locked);
+    Unprivileged::handOver(open);
+    // The user passes through the folder of the test's user, and may neither change it nor what it holds.
+    Unprivileged::handOver(rootOnly + "/passage");
+    ASSERT_TRUE(NoFollow::setMode(locked, 0500));
+    ASSERT_TRUE(NoFollow::setMode(rootOnly + "/secret", 0400));
+    ASSERT_TRUE(NoFollow::setMode(rootOnly, 0555));
+    const struct
+    {
+        const char *what;
+        std::string path;
+        int status;
+    } cases[] = {
+        {"create", locked + "/x", 7},       {"remove", locked + "/kept", 7}, {"remove", rootOnly + "/secret", 7},
+        {"write", rootOnly + "/secret", 7}, {"create", rootOnly + "/x", 7},  {"create", open + "/x", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.path);
+        const Unprivileged::Result run = Unprivileged::run(kTryAChange, {c.what, c.path});
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output, "0") << "the body must not run as root";
+    }
     NoFollow::setMode(locked, 0700);
-    EXPECT_EQ(run.status, 7) << run.output;
-    EXPECT_NE(run.output, "0") << "the body must not run as root";
-    EXPECT_FALSE(std::filesystem::exists(locked + "/x"));
+    NoFollow::setMode(rootOnly, 0700);
+    EXPECT_FALSE(fs::exists(locked + "/x"));
+    EXPECT_FALSE(fs::exists(rootOnly + "/x"));
+    EXPECT_TRUE(fs::exists(open + "/x"));
+    std::ifstream kept(locked + "/kept"), secret(rootOnly + "/secret");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secret), {}), "secret");
 }
 
-TEST(Unprivileged, ABodyThatDiesOrThrowsIsReported)
+TEST(Unprivileged, ABodyThatDiesThrowsOrHangsIsReported)
 {
-    EXPECT_EQ(Unprivileged::run([](std::string &) -> int { std::abort(); }).status, -1);
-    const Unprivileged::Result threw = Unprivileged::run([](std::string &) -> int { throw std::runtime_error("no"); });
+    const Unprivileged::Result died = Unprivileged::run(kAbort);
+    EXPECT_EQ(died.status, -1);
+    EXPECT_NE(died.output.find("signal"), std::string::npos) << died.output;
+    const Unprivileged::Result threw = Unprivileged::run(kThrow);
     EXPECT_EQ(threw.status, -1);
-    EXPECT_NE(threw.output.find("no"), std::string::npos) << threw.output;
-    const Unprivileged::Result hung = Unprivileged::run(
-        [](std::string &) {
-            ::pause();
-            return 0;
-        },
-        1);
+    EXPECT_NE(threw.output.find("threw: no"), std::string::npos) << threw.output;
+    const Unprivileged::Result hung = Unprivileged::run(kHang, {}, 1);
     EXPECT_EQ(hung.status, -1);
+    EXPECT_NE(hung.output.find("in time"), std::string::npos) << hung.output;
+}
+
+// The child is a start of the program of its own: it takes its arguments as they are (none of them
+// read as an option of the program's), lives in the test's home and leaves it in place.
+TEST(Unprivileged, TheChildTakesItsArgumentsAsTheyAreAndKeepsTheTestsHome)
+{
+    const std::string marker = TempHome::path() + "/marker";
+    std::ofstream(marker) << "here";
+    const Unprivileged::Arguments args {"", "two words", "-platform", "--gtest_list_tests", "\u00fcn\u00efcode \"q\""};
+    const Unprivileged::Result run = Unprivileged::run(kEcho, args);
+    EXPECT_EQ(run.status, int(args.size())) << run.output;
+    EXPECT_EQ(run.output, "[][two words][-platform][--gtest_list_tests][\u00fcn\u00efcode \"q\"]" + TempHome::path());
+    EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+// Other threads of the test may hold the environment's lock or the allocator's at any time: a child
+// started meanwhile is never held by them.
+TEST(Unprivileged, ARunIsNotHeldByTheTestsBusyThreads)
+{
+    qputenv("VANTIQA_NOISE", "noise");
+    std::atomic<bool> stop {false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&stop] {
+            // Most of the time inside the environment's lock, and allocating there.
+            while (!stop)
+                qgetenv("VANTIQA_NOISE");
+        });
+    }
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const Unprivileged::Result run = Unprivileged::run(kBusyBody, {}, 60);
+        EXPECT_EQ(run.status, 3) << run.output;
+        EXPECT_EQ(run.output, "noise");
+    }
+    stop = true;
+    for (std::thread &thread : threads)
+        thread.join();
+    qunsetenv("VANTIQA_NOISE");
 }
 
 namespace {
@@ -285,6 +404,58 @@ TEST(NoFollow, ACleanUpRemovesLinksAndLeavesWhatTheyNameAsItWas)
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(area)));
     EXPECT_TRUE(NoFollow::remove(area));
     EXPECT_FALSE(fs::exists(fs::symlink_status(area)));
+}
+
+// The tests' writes of their files write a regular file only: a link laid at the name (to a file outside
+// the test's folder, or to a name not taken yet) is never written through, and a FIFO or a folder there
+// is refused at once. What the link names stays as it was.
+TEST(NoFollow, AWriteOfATestsFileNeverGoesThroughALink)
+{
+    namespace fs = std::filesystem;
+    const std::string outside = TempHome::path() + "/outside";
+    const std::string area = TempHome::path() + "/area";
+    fs::create_directories(outside);
+    fs::create_directories(area + "/folder");
+    std::ofstream(outside + "/kept") << "kept";
+    fs::create_symlink(outside + "/kept", area + "/to-file");
+    fs::create_symlink(outside + "/missing", area + "/dangling");
+    ASSERT_EQ(::mkfifo((area + "/fifo").c_str(), 0600), 0);
+    std::ofstream(area + "/regular") << "old contents";
+    const struct
+    {
+        const char *name;
+        bool written;
+    } cases[] = {
+        {"to-file", false}, {"dangling", false}, {"fifo", false}, {"folder", false}, {"regular", true}, {"new", true},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool(const std::string &)> write;
+        std::uintmax_t size;
+    } writes[] = {
+        {"write", [](const std::string &path) { return NoFollow::write(path, "data"); }, 4},
+        {"makeSparseFile",
+         [](const std::string &path) { return makeSparseFile(QString::fromStdString(path), 1 << 20); }, 1 << 20},
+    };
+    for (const auto &w : writes) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(w.name) + " at " + c.name);
+            const std::string path = area + "/" + c.name;
+            EXPECT_EQ(w.write(path), c.written);
+            if (c.written) {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+                EXPECT_EQ(fs::file_size(path), w.size);
+            }
+            EXPECT_EQ(fs::file_size(outside + "/kept"), 4u);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(outside + "/missing")));
+            EXPECT_TRUE(fs::is_symlink(area + "/to-file") && fs::is_symlink(area + "/dangling"));
+            EXPECT_TRUE(fs::is_fifo(area + "/fifo"));
+        }
+        NoFollow::remove(area + "/new");
+    }
+    std::ifstream kept(outside + "/kept");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
 }
 
 TEST(FileSizeLimit, WritesPastTheLimitFailInThisProcessAndItsChildrenUntilItEnds)

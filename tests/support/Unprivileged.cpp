@@ -2,25 +2,49 @@
 
 #include "NoFollow.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
+#include <map>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char **environ;
+
 namespace {
 
-// Exit statuses of the child that are not the body's.
-constexpr int kCouldNotDrop = 125;
-constexpr int kBodyThrew = 126;
+// The first argument of a start of the program as a child; the body's name, the descriptor to report
+// to and the body's arguments follow.
+constexpr const char *kChildMarker = "--vantiqa-unprivileged-body";
 
+// Exit statuses of a child that ended before its body could run. A child whose body ran writes its
+// report and exits 0; the body's own status travels in the report.
+constexpr int kNoSuchBody = 124;
+constexpr int kCouldNotDrop = 125;
+constexpr int kCouldNotStart = 127;
+
+// The status in a report when the body threw.
+constexpr std::int32_t kBodyThrew = -1;
+
+std::map<std::string, Unprivileged::Function> &bodies()
+{
+    static std::map<std::string, Unprivileged::Function> registered;
+    return registered;
+}
+
+// Only calls that are safe between fork and exec: the parent may have had other threads.
 bool dropToUnprivilegedUser()
 {
     if (::geteuid() != 0)
@@ -33,11 +57,11 @@ bool dropToUnprivilegedUser()
     return ::geteuid() == uid && ::getegid() == gid && ::setuid(0) != 0;
 }
 
-void writeAll(int fd, const std::string &text)
+void writeAll(int fd, const char *data, std::size_t size)
 {
     std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -46,42 +70,126 @@ void writeAll(int fd, const std::string &text)
     }
 }
 
-[[noreturn]] void runChild(int fd, const std::function<int(std::string &)> &body)
-{
-    std::string out;
-    int status = kCouldNotDrop;
-    if (dropToUnprivilegedUser()) {
-        try {
-            status = body(out);
-        } catch (const std::exception &e) {
-            out += std::string("the body threw: ") + e.what();
-            status = kBodyThrew;
-        } catch (...) {
-            out += "the body threw";
-            status = kBodyThrew;
-        }
-    } else {
-        out = "could not drop to an unprivileged user";
-    }
-    writeAll(fd, out);
-    ::close(fd);
-    // No exit handlers, no destructors of the test's objects: they belong to the parent.
-    ::_exit(status);
-}
-
 std::filesystem::path temporaryRoot()
 {
     const char *tmp = std::getenv("TMPDIR");
     return std::filesystem::weakly_canonical(tmp && *tmp ? tmp : "/tmp");
 }
 
+// A folder of the child's user for one run, made when the child drops to that user, and what of the
+// environment the child needs changed to go with it:
+// - the runtime folder, when the test's is not the user's: the platform code of an application refuses
+//   a runtime folder of another user's and makes one of its own in the shared temporary folder instead,
+//   where nothing of a test may be left;
+// - the sanitizers' suppressions files, copied where the user may read them: a sanitized program reads
+//   them when it starts (the child, and the programs it starts) and stops at once when it cannot.
+// It is named like a temporary home of this process, so that a later test program removes it when this
+// one dies before it could.
+class ChildFolder
+{
+public:
+    ChildFolder()
+    {
+        if (::geteuid() != 0)
+            return;
+        std::string pattern
+            = temporaryRoot().string() + "/vantiqa-test-" + std::to_string(::getpid()) + "-child-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a folder under " + pattern);
+        m_path = pattern;
+        if (::lchown(m_path.c_str(), Unprivileged::kUserId, Unprivileged::kUserId) != 0)
+            throw std::runtime_error("cannot hand " + m_path + " over");
+        const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+        struct stat st
+        {
+        };
+        if (!runtime || ::lstat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != Unprivileged::kUserId)
+            m_entries.push_back("XDG_RUNTIME_DIR=" + m_path);
+        for (const char *sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            reachSuppressions(sanitizer);
+    }
+    ~ChildFolder()
+    {
+        if (!m_path.empty())
+            NoFollow::remove(m_path);
+    }
+    ChildFolder(const ChildFolder &) = delete;
+    ChildFolder &operator=(const ChildFolder &) = delete;
+
+    // "NAME=value" for each variable of the environment the child takes in place of the test's.
+    const std::vector<std::string> &entries() const { return m_entries; }
+
+private:
+    void reachSuppressions(const std::string &variable)
+    {
+        const char *set = std::getenv(variable.c_str());
+        std::string options = set ? set : "";
+        const std::string key = "suppressions=";
+        const std::size_t at = options.find(key);
+        if (at == std::string::npos)
+            return;
+        const std::size_t begin = at + key.size();
+        const std::size_t end = std::min(options.find(':', begin), options.size());
+        const std::string copy = m_path + "/" + variable + ".supp";
+        std::error_code ec;
+        std::filesystem::copy_file(options.substr(begin, end - begin), copy, ec);
+        if (ec)
+            return;
+        m_entries.push_back(variable + "=" + options.replace(begin, end - begin, copy));
+    }
+
+    std::string m_path;
+    std::vector<std::string> m_entries;
+};
+
+// A list of strings as execve takes it, ending with a null pointer; it points into strings.
+std::vector<char *> pointersTo(std::vector<std::string> &strings)
+{
+    std::vector<char *> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string &s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 } // namespace
 
-Unprivileged::Result Unprivileged::run(const std::function<int(std::string &out)> &body, int timeoutSeconds)
+Unprivileged::Body::Body(std::string name, Function function)
+    : m_name(std::move(name))
 {
+    if (!bodies().emplace(m_name, std::move(function)).second) {
+        std::fprintf(stderr, "two unprivileged bodies are named %s\n", m_name.c_str());
+        std::abort();
+    }
+}
+
+Unprivileged::Result Unprivileged::run(const Body &body, const Arguments &args, int timeoutSeconds)
+{
+    // Everything the child needs is made before the fork: between fork and exec it may only make
+    // calls that take no lock.
+    const ChildFolder folder;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe");
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::vector<std::string> argStrings {ec ? std::string("test") : self.string(), kChildMarker, body.name(),
+                                         std::to_string(fds[1])};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    // The test's environment as it is now (the tests change it on their main thread only).
+    std::vector<std::string> envStrings = folder.entries();
+    for (char **e = environ; e && *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::none_of(folder.entries().begin(), folder.entries().end(),
+                         [&name](const std::string &own) { return own.compare(0, name.size() + 1, name + "=") == 0; }))
+            envStrings.push_back(entry);
+    }
+    const std::vector<char *> argv = pointersTo(argStrings);
+    const std::vector<char *> envp = pointersTo(envStrings);
+    const pid_t parent = ::getpid();
+
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -90,11 +198,22 @@ Unprivileged::Result Unprivileged::run(const std::function<int(std::string &out)
     }
     if (pid == 0) {
         ::close(fds[0]);
-        runChild(fds[1], body);
+        // The report's end stays open across the exec; nothing else of the parent's is needed.
+        ::fcntl(fds[1], F_SETFD, 0);
+        // A group of its own, so that a child ended on time-out takes what it started with it.
+        ::setpgid(0, 0);
+        if (!dropToUnprivilegedUser())
+            ::_exit(kCouldNotDrop);
+        // Set after the drop, which clears it: a child outlives no test.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(kCouldNotStart);
+        ::execve("/proc/self/exe", argv.data(), envp.data());
+        ::_exit(kCouldNotStart);
     }
     ::close(fds[1]);
 
-    Result result;
+    std::string report;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     bool timedOut = false;
     for (;;) {
@@ -106,8 +225,6 @@ Unprivileged::Result Unprivileged::run(const std::function<int(std::string &out)
         }
         pollfd p {fds[0], POLLIN, 0};
         const int ready = ::poll(&p, 1, int(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
         if (ready <= 0)
             continue;
         char buffer[4096];
@@ -116,23 +233,77 @@ Unprivileged::Result Unprivileged::run(const std::function<int(std::string &out)
             continue;
         if (n <= 0)
             break;
-        result.output.append(buffer, std::size_t(n));
+        report.append(buffer, std::size_t(n));
     }
     ::close(fds[0]);
-    if (timedOut)
+    if (timedOut) {
+        ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
+    }
 
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) { }
+
+    Result result;
+    std::int32_t status = kBodyThrew;
+    const bool reported = report.size() >= sizeof status;
+    if (reported) {
+        std::memcpy(&status, report.data(), sizeof status);
+        result.output = report.substr(sizeof status);
+    }
     if (timedOut)
         result.output += "\n(the unprivileged child did not finish in time)";
-    else if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kCouldNotDrop)
-        result.output += "\n(the child could not drop its privileges)";
-    else if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != kBodyThrew)
-        result.status = WEXITSTATUS(wstatus);
     else if (WIFSIGNALED(wstatus))
         result.output += "\n(the unprivileged child died of signal " + std::to_string(WTERMSIG(wstatus)) + ")";
+    else if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kCouldNotDrop)
+        result.output += "\n(the child could not drop its privileges)";
+    else if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kCouldNotStart)
+        result.output += "\n(the child could not be started)";
+    else if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kNoSuchBody)
+        result.output += "\n(the program has no body named " + body.name() + ")";
+    else if (!reported || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)
+        result.output += "\n(the unprivileged child ended with status " + std::to_string(WEXITSTATUS(wstatus))
+            + " before its body finished)";
+    else if (status != kBodyThrew)
+        result.status = status;
     return result;
+}
+
+std::optional<Unprivileged::Call> Unprivileged::childCall(int argc, char **argv)
+{
+    if (argc < 4 || std::strcmp(argv[1], kChildMarker) != 0)
+        return std::nullopt;
+    Call call;
+    call.body = argv[2];
+    call.reportTo = std::atoi(argv[3]);
+    call.args.assign(argv + 4, argv + argc);
+    return call;
+}
+
+void Unprivileged::runChild(const Call &call)
+{
+    const auto found = bodies().find(call.body);
+    if (found == bodies().end())
+        ::_exit(kNoSuchBody);
+    // Programs the body starts do not hold the report open: the test would wait for them too.
+    ::fcntl(call.reportTo, F_SETFD, FD_CLOEXEC);
+    std::string out;
+    std::int32_t status = kBodyThrew;
+    try {
+        status = found->second(call.args, out);
+    } catch (const std::exception &e) {
+        out += std::string("the body threw: ") + e.what();
+        status = kBodyThrew;
+    } catch (...) {
+        out += "the body threw";
+        status = kBodyThrew;
+    }
+    writeAll(call.reportTo, reinterpret_cast<const char *>(&status), sizeof status);
+    writeAll(call.reportTo, out.data(), out.size());
+    ::close(call.reportTo);
+    // The child owns nothing that needs an orderly end: the test's files are the parent's, and the
+    // objects the body left (an application's threads among them) need not be taken down.
+    ::_exit(0);
 }
 
 void Unprivileged::handOver(const std::string &path)

@@ -63,6 +63,14 @@ protected:
     QTemporaryDir dir;
 };
 
+// Prepares the photo args names into the copy it names next; 0 when prepared, else the failure.
+const Unprivileged::Body
+    kFixPhoto("GifMaker.fixPhotoOrientation", [](const Unprivileged::Arguments &args, std::string &) {
+        PhotoOrientationHelper::clearSpecifySize();
+        return -PhotoOrientationHelper::fixPhotoOrientation(QString::fromStdString(args.at(0)),
+                                                            QString::fromStdString(args.at(1)), false);
+    });
+
 } // namespace
 
 TEST_F(GifMakerTest, PhotosArePreparedToTheFirstPhotosSize)
@@ -154,8 +162,7 @@ TEST_F(GifMakerTest, APhotoThatCannotBeReadIsLeftOutAtOnceAndLeftAsItIs)
         SCOPED_TRACE(c.what);
         // As a user the permissions stop (root passes them), in a child ended when a read waits.
         const QString copy = out + QStringLiteral("/copy-%1.jpg").arg(index++);
-        const Unprivileged::Result run = Unprivileged::run(
-            [&](std::string &) { return -PhotoOrientationHelper::fixPhotoOrientation(c.path, copy, false); }, 20);
+        const Unprivileged::Result run = Unprivileged::run(kFixPhoto, {c.path.toStdString(), copy.toStdString()}, 20);
         EXPECT_EQ(run.status, c.read ? 0 : 1) << run.output;
         EXPECT_EQ(QFileInfo::exists(copy), c.read);
         EXPECT_TRUE(setAsideBeside(c.path).isEmpty());

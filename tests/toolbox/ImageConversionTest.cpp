@@ -113,6 +113,15 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
+// Loads the picture args names; says its size, and returns 1 when valid, 2 when failed.
+const Unprivileged::Body kLoadPicture("IM_ImageItem.load", [](const Unprivileged::Arguments &args, std::string &out) {
+    IM_ImageItem item(QString::fromStdString(args.at(0)));
+    item.load();
+    const QImage full = item.createNSImage();
+    out = std::to_string(full.width()) + "x" + std::to_string(full.height());
+    return (item.valid() ? 1 : 0) | (item.error() ? 2 : 0);
+});
+
 } // namespace
 
 // --- Types ---------------------------------------------------------------------------------------------
@@ -173,7 +182,8 @@ TEST(IM_ImageItem, ThumbnailsAreBoundOnBothSides)
 // smaller.
 TEST(IM_ImageItem, APictureOfTwoColoursKeepsThemWhenMadeSmaller)
 {
-    const QString path = writeImage(twoColourPicture(QSize(400, 200)), homeFolder(QStringLiteral("in")) + QStringLiteral("/two.png"), "png");
+    const QString path = writeImage(twoColourPicture(QSize(400, 200)),
+                                    homeFolder(QStringLiteral("in")) + QStringLiteral("/two.png"), "png");
     const IM_ImageItemPtr item = loadedItem(path);
     ASSERT_TRUE(item->valid());
     const QImage thumb = item->thumbnail();
@@ -222,15 +232,7 @@ TEST(IM_ImageItem, APictureThatCannotBeReadFailsAtOnceAndIsLeftAsItIs)
     for (const ChosenFileCase &c : cases) {
         SCOPED_TRACE(c.what);
         const int kind = kindOf(c.path);
-        const Unprivileged::Result run = Unprivileged::run(
-            [&](std::string &out) {
-                IM_ImageItem item(c.path);
-                item.load();
-                const QImage full = item.createNSImage();
-                out = std::to_string(full.width()) + "x" + std::to_string(full.height());
-                return (item.valid() ? 1 : 0) | (item.error() ? 2 : 0);
-            },
-            20);
+        const Unprivileged::Result run = Unprivileged::run(kLoadPicture, {c.path.toStdString()}, 20);
         EXPECT_EQ(run.status, c.read ? 1 : 2) << run.output;
         EXPECT_EQ(run.output, c.read ? "40x20" : "0x0");
         EXPECT_EQ(kindOf(c.path), kind);
