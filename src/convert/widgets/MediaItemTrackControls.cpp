@@ -10,7 +10,9 @@
 #include "SubtitleTrackWindow.h"
 #include "ThemeColor.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 MediaItemTrackControls::MediaItemTrackControls(MediaItemViewCtr &row, MGPullDownButton &audioButton,
                                                MGPullDownButton &subtitleButton, QObject *parent)
@@ -112,7 +114,7 @@ std::unique_ptr<MAAttachedWindow> MediaItemTrackControls::attach(QWidget *conten
     QWidget *window = button.window();
     const QPoint origin = button.mapTo(window, QPoint(0, button.height()));
     content->adjustSize();
-    auto bubble = MAAttachedWindow::create(content, origin, window, 11, 0);
+    auto bubble = MAAttachedWindow::create(content, origin, window, AttachedWindowGeometry::BelowRightward, 0);
     const QColor background = ThemeColor::popWinBackgroundColor().resolvedThemeColor();
     bubble->setBackgroundColor(background);
     bubble->setBorderColor(background);
@@ -120,6 +122,25 @@ std::unique_ptr<MAAttachedWindow> MediaItemTrackControls::attach(QWidget *conten
     bubble->setCornerRadius(0);
     bubble->setHasArrow(false);
     return bubble;
+}
+
+void MediaItemTrackControls::placeAt(MAAttachedWindow &bubble, QWidget &content, MGPullDownButton &button)
+{
+    // The row may have scrolled or the window changed since the bubble was made: it opens at the
+    // button's place now, below it, or above it where the screen has no room below.
+    QWidget *window = button.window();
+    const QRect screen = [&] {
+        const QScreen *s = button.screen() ? button.screen() : QGuiApplication::primaryScreen();
+        return s ? s->availableGeometry() : QRect();
+    }();
+    const int bottom = button.mapToGlobal(QPoint(0, button.height())).y();
+    const int top = button.mapToGlobal(QPoint(0, 0)).y();
+    const int height = content.sizeHint().height();
+    const bool above = !screen.isEmpty() && bottom + height > screen.bottom() && top - height >= screen.top();
+    if (above)
+        bubble.setPointSide(button.mapTo(window, QPoint(0, 0)), AttachedWindowGeometry::AboveRightward);
+    else
+        bubble.setPointSide(button.mapTo(window, QPoint(0, button.height())), AttachedWindowGeometry::BelowRightward);
 }
 
 void MediaItemTrackControls::openAudioWindow()
@@ -138,7 +159,7 @@ void MediaItemTrackControls::openAudioWindow()
                 &MediaItemTrackControls::hideAudioTrackWindow);
     }
     m_audioContent->showTracks(m_row.audioTracks());
-    m_audioWindow->redisplay();
+    placeAt(*m_audioWindow, *m_audioContent, *m_audioButton);
     m_audioWindow->show();
     m_audioWindow->raise();
     m_audioWindow->activateWindow();
@@ -178,7 +199,7 @@ void MediaItemTrackControls::openSubtitleWindow()
         });
     }
     m_subtitleContent->showSubtitles(m_row.subtitleTracks(), *item, m_row.isExportSubtitle());
-    m_subtitleWindow->redisplay();
+    placeAt(*m_subtitleWindow, *m_subtitleContent, *m_subtitleButton);
     m_subtitleWindow->show();
     m_subtitleWindow->raise();
     m_subtitleWindow->activateWindow();

@@ -17,8 +17,9 @@ class QMessageBox;
 class SubtitleTrackWindow;
 
 // The audio and subtitle controls of one conversion row: the row's two pull-down buttons open the
-// audio-track window and the subtitle window (attached bubbles below the button), whose clicks go to
-// the row's logic (MediaItemViewCtr); the pull-downs show the row's current choice. The subtitle
+// audio-track window and the subtitle window (attached bubbles below the button, or above it where
+// the screen has no room below), whose clicks go to the row's logic (MediaItemViewCtr); the
+// pull-downs show the row's current choice. The subtitle
 // window's Add button offers the subtitle file panel of the row's LoadSubtitleManager.
 //
 // In the burn list the pull-downs show menus instead: one entry per audio track, and the subtitle
@@ -59,6 +60,7 @@ private:
     void rebuildBurnAudioMenu();
     void showCapacityMessage(int notTaken, int capacity);
     std::unique_ptr<MAAttachedWindow> attach(QWidget *content, MGPullDownButton &button);
+    static void placeAt(MAAttachedWindow &bubble, QWidget &content, MGPullDownButton &button);
 
     MediaItemViewCtr &m_row;
     QPointer<MGPullDownButton> m_audioButton;

@@ -202,6 +202,41 @@ TEST_F(TrackControlsTest, SubtitleWindowRoutesClicksIntoTheItem)
     EXPECT_TRUE(item->isNoSubtitle());
 }
 
+// The subtitle window opens at the button wherever the button is now: after the row moved inside the
+// window, and above the button where the screen has no room below it.
+TEST_F(TrackControlsTest, SubtitleWindowOpensAtTheButtonWhereverItIs)
+{
+    makeRow(TrackTestMedia::twoSubtitleClip(), TrackTestMedia::formatWith(QStringLiteral(".mkv"), true));
+    const QRect screen = window->screen()->availableGeometry();
+    const auto openedAt = [&] {
+        subtitleButton->click();
+        EXPECT_TRUE(controls->isSubtitleWindowVisible());
+        const QRect bubble = controls->subtitleWindow()->window()->geometry();
+        controls->hideSubtitleTrackWindow();
+        return bubble;
+    };
+    const auto buttonTop = [&] { return subtitleButton->mapToGlobal(QPoint(0, 0)).y(); };
+    const auto buttonBottom = [&] { return buttonTop() + subtitleButton->height(); };
+
+    window->move(screen.topLeft());
+    QRect bubble = openedAt();
+    EXPECT_NEAR(bubble.top(), buttonBottom(), 4) << "below the button when there is room";
+
+    // The button moves down inside the window, as a row does when the list scrolls.
+    window->layout()->setContentsMargins(0, 150, 0, 0);
+    window->resize(400, 220);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonTop() >= screen.top() + 150; }, 5000));
+    bubble = openedAt();
+    EXPECT_NEAR(bubble.top(), buttonBottom(), 4) << "the bubble follows the button, not its first place";
+
+    // Near the screen's bottom the bubble goes above the button and stays on the screen.
+    window->move(screen.left(), screen.bottom() - window->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonBottom() > screen.bottom() - 80; }, 5000));
+    bubble = openedAt();
+    EXPECT_NEAR(bubble.bottom() + 1, buttonTop(), 4) << "above the button";
+    EXPECT_TRUE(screen.contains(bubble)) << "on the screen";
+}
+
 // The tip beside "Keep all subtitle track(s)" promises MP4 and MOV every subtitle only where the
 // source has text ones alone: a source with a picture track (here the clip's first track, told as a
 // DVD's) is told that MKV alone keeps such tracks and how one reaches another format.
