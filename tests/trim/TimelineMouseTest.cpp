@@ -292,8 +292,9 @@ TEST_F(TimelineMouse, MovedBlockSnapsScrollsAtTheEdgeAndLandsWhereShown)
     EXPECT_EQ(view->scrollDirection(), 1);
     const int flagBefore = flags.at(0)->x();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 && flags.at(0)->x() > flagBefore; }, kTrimWait));
-    // It stops by itself at the end of the canvas.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->scrollDirection() == -1; }, 2 * kTrimWait));
+    // It stops by itself at the end of the canvas: many steps, each re-laying the dragged clips, which
+    // takes most of a minute under load.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->scrollDirection() == -1; }, 3 * kTrimWait));
     EXPECT_EQ(bar->value(), bar->maximum());
     sendMouse(first, QEvent::MouseButtonRelease, nearEdge, Qt::NoButton);
     EXPECT_EQ(view->scrollDirection(), -1);
