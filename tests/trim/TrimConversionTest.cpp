@@ -209,7 +209,8 @@ protected:
     // Waits until the preview is loaded and paused.
     static void pausePreview(TrimWindowController &window)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, 30000));
+        // Generous: the engine starts and decodes the first picture, a minute or more under load.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, 180000));
         if (window.playerViewCtrl()->isPlay())
             QTest::keyClick(&window, Qt::Key_Space);
     }
@@ -233,7 +234,7 @@ protected:
     {
         const bool settled = QTest::qWaitFor(
             [&] { return (readOut.isEmpty() || window.currentTimeText() == readOut) && shownFrame(window) == frame; },
-            30000);
+            120000); // a seek and a decode by the engine, slow under load
         return settled ? ::testing::AssertionSuccess()
                        : ::testing::AssertionFailure()
                 << "read-out " << window.currentTimeText().toStdString() << " with frame " << shownFrame(window)

@@ -12,6 +12,11 @@
 
 class QWidget;
 
+// Generous: the window starts its preview on a timer, scrolls by a timer's steps and reads pictures
+// off the main thread; a timer fires late and a thread gets little time with the sanitizers on a busy
+// machine.
+constexpr int kTrimWait = 60000;
+
 // One mouse event to target at pos (in target's coordinates), as a person's press, move or release
 // of the left button makes it: buttons are those held after the event.
 void sendMouse(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,

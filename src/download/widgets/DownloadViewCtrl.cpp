@@ -365,7 +365,7 @@ void DownloadViewCtrl::updateButtons()
 
 void DownloadViewCtrl::pasteUrl(int type)
 {
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_pasteClock ? m_pasteClock() : m_clock.elapsed();
     if (m_pasteUrlTime && now - *m_pasteUrlTime < 800)
         return;
     m_pasteUrlTime = now;

@@ -75,6 +75,8 @@ public:
     void setPasteDialogForTesting(std::function<std::optional<QString>()> dialog) { m_pasteDialog = std::move(dialog); }
     // What asks before turbo mode goes on (1: go on); the explanation window by default.
     void setTurboWindowForTesting(std::function<int()> window) { m_turboWindow = std::move(window); }
+    // The milliseconds the paste button's guard against a double click reads; the page's own clock by default.
+    void setPasteClockForTesting(std::function<qint64()> now) { m_pasteClock = std::move(now); }
 
     MGPopupButton *pasteButton() const { return m_pasteButton; }
     MGHoverButton *resumeAllButton() const { return m_startAllTaskBtn; }
@@ -152,6 +154,7 @@ private:
     QLabel *m_libraryWarning = nullptr; // why the library cannot be saved, and what of its files was set aside
     QElapsedTimer m_clock;
     std::optional<qint64> m_pasteUrlTime;
+    std::function<qint64()> m_pasteClock;
     bool m_finishedBadge = false;
     std::function<std::optional<QString>()> m_pasteDialog;
     std::function<int()> m_turboWindow;

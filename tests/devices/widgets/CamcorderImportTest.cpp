@@ -103,7 +103,9 @@ TEST_F(CamcorderImport, TickedClipsOfACamcorderFolderBecomeRowsOfTheConversionLi
     march->playButton()->click();
     MTPlayerViewController *player = sheet.playerViewController();
     ASSERT_NE(player, nullptr);
-    EXPECT_TRUE(waitFor([&] { return !player->isLoadingMedia(); }, 20000));
+    // Generous: the engine starts, opens its outputs and decodes the first picture, which takes a minute
+    // or more with the sanitizers on a busy machine.
+    EXPECT_TRUE(waitFor([&] { return !player->isLoadingMedia(); }, 180000));
     EXPECT_FALSE(player->playerView()->isLoadingShown());
     EXPECT_TRUE(player->playOrPauseButton()->isEnabled());
     player->closeButton()->click();

@@ -11,6 +11,10 @@
 
 namespace {
 
+// Generous: connecting, loading and plugging hop between threads, which takes many seconds with the
+// sanitizers on a busy machine.
+constexpr int kDeviceWait = 60000;
+
 class ConnectPages : public ::testing::Test
 {
 protected:
@@ -56,7 +60,7 @@ TEST_F(ConnectPages, PagesFollowTheConnectionStates)
         ctrl.startConnectDevice(record);
         if (c.page == Failed) {
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return ctrl.currentPage() == ctrl.connectFailedViewCtrl() && ctrl.currentPage(); }, 5000));
+                [&] { return ctrl.currentPage() == ctrl.connectFailedViewCtrl() && ctrl.currentPage(); }, kDeviceWait));
             EXPECT_EQ(ctrl.connectFailedViewCtrl()->currentType(), c.failureType);
             EXPECT_FALSE(ctrl.connectingViewCtrl()->isAnimating());
         } else {
@@ -87,13 +91,13 @@ TEST_F(ConnectPages, AuthorisingAndroidRetriesByItselfAndRetryButtonReconnects)
     ConnectManagerViewCtrl ctrl;
     ctrl.startConnectDevice(record);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ctrl.currentPage() && ctrl.currentPage() == ctrl.connectFailedViewCtrl(); }, 5000));
+        [&] { return ctrl.currentPage() && ctrl.currentPage() == ctrl.connectFailedViewCtrl(); }, kDeviceWait));
     device->becomeReady();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectCount.load() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectCount.load() == 2; }, kDeviceWait));
     // The failure page's button connects again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ctrl.currentPage() == ctrl.connectFailedViewCtrl(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctrl.currentPage() == ctrl.connectFailedViewCtrl(); }, kDeviceWait));
     ctrl.connectFailedViewCtrl()->clickReconnect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectCount.load() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectCount.load() == 3; }, kDeviceWait));
 }
 
 // Only the device the pages follow reports to them: one they left no longer points at them, so the
@@ -127,7 +131,7 @@ TEST_F(ConnectPages, SuccessLoadsTheDeviceAndAnnouncesItsRecord)
                                                           [&](const Notification &n) { announced = n.object; });
     ConnectManagerViewCtrl ctrl;
     ctrl.startConnectDevice(record);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return announced != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announced != nullptr; }, kDeviceWait));
     EXPECT_EQ(announced, record.get());
     EXPECT_TRUE(record->isLoaded());
     EXPECT_EQ(ctrl.curDeviceItem(), record);

@@ -49,6 +49,10 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
+// Generous: connecting, loading and plugging hop between threads, which takes many seconds with the
+// sanitizers on a busy machine.
+constexpr int kDeviceWait = 60000;
+
 class ScriptedVolumes : public VolumeSource
 {
 public:
@@ -164,7 +168,7 @@ protected:
         volume.vendor = vendor;
         volume.model = QStringLiteral("HD-1");
         volumes->set({volume});
-        if (!QTest::qWaitFor([&] { return cameras->cameraMediaItemCount() == 1; }, 10000))
+        if (!QTest::qWaitFor([&] { return cameras->cameraMediaItemCount() == 1; }, kDeviceWait))
             return nullptr;
         return cameras->cameraMediaItemAtIndex(0);
     }
@@ -177,7 +181,7 @@ protected:
         return window;
     }
     // The window shows the phone's videos in the list.
-    static bool showsRows(DeviceMediaLoadWndCtrl &window, int rows, int boundMs = 10000)
+    static bool showsRows(DeviceMediaLoadWndCtrl &window, int rows, int boundMs = kDeviceWait)
     {
         return QTest::qWaitFor(
             [&] {
@@ -227,7 +231,7 @@ TEST_F(DeviceImport, TickedPhoneVideosAreCopiedLoadedAndHandedOver)
     QTest::mouseClick(window->addButton(), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.calls == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.calls == 1; }, kDeviceWait));
     ASSERT_EQ(receiver.items.size(), 2);
     EXPECT_EQ(receiver.items[0]->mediaPath(), nodes[0]->localPath());
     EXPECT_EQ(receiver.items[1]->mediaPath(), nodes[2]->localPath());
@@ -252,7 +256,7 @@ TEST_F(DeviceImport, FailedFilesAreListedAndOKHandsOverWhatLoaded)
     window->clickAddToConvertBtn();
     QPointer<DeviceMediaAddCtrl> dialog = window->addCtrl();
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isFailureShown(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isFailureShown(); }, kDeviceWait));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->buttonTitle(), QStringLiteral("OK"));
     EXPECT_TRUE(dialog->failureText().endsWith(QFileInfo(nodes[1]->localPath()).fileName()))
@@ -261,7 +265,7 @@ TEST_F(DeviceImport, FailedFilesAreListedAndOKHandsOverWhatLoaded)
     dialog->clickCancel();
     EXPECT_EQ(receiver.calls, 1);
     ASSERT_EQ(receiver.items.size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, kDeviceWait));
 }
 
 TEST_F(DeviceImport, AddingWithNothingTickedHandsAnEmptyListAndCancelHandsNothing)
@@ -271,7 +275,7 @@ TEST_F(DeviceImport, AddingWithNothingTickedHandsAnEmptyListAndCancelHandsNothin
     auto window = openWindow();
     ASSERT_TRUE(showsRows(*window, 2));
     window->clickAddToConvertBtn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.calls == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.calls == 1; }, kDeviceWait));
     EXPECT_TRUE(receiver.items.isEmpty());
     EXPECT_TRUE(loader->requests.isEmpty());
 
@@ -325,7 +329,7 @@ TEST_F(DeviceImport, OnlyPhoneHasNoMenuAndLosingItSwitchesToTheCamcorder)
 
     ASSERT_TRUE(plugCamcorder(3));
     backend->unplug(phone);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->curCameraDevice() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->curCameraDevice() != nullptr; }, kDeviceWait));
     EXPECT_EQ(window->curDeviceItem(), nullptr);
     EXPECT_TRUE(showsRows(*window, 3));
     EXPECT_EQ(window->deviceListButton()->text(), QStringLiteral("Camco HD-1"));
@@ -341,7 +345,7 @@ TEST_F(DeviceImport, PreviewPlaysACamcorderClipWithItsNeighboursAsPlayList)
     ASSERT_TRUE(player);
     EXPECT_EQ(window->bodyContent(), player->view());
     const IM_MediaItemPtr clip = CameraClipNode::clipOf(window->deviceMedias()[1]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentMediaItem() == clip; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentMediaItem() == clip; }, kDeviceWait));
     EXPECT_EQ(player->mediaItems().size(), 2);
     player->close();
     EXPECT_EQ(window->bodyContent(), window->viewLoadDevice());
@@ -355,7 +359,8 @@ TEST_F(DeviceImport, APhoneFileThatIsNoMediaStopsTheSpinnerAndReturnsToTheList)
     ASSERT_TRUE(showsRows(*phoneWindow, 1));
     phoneWindow->controlDidClickAtIndex(phoneWindow->tableViewCtrl(), 0);
     EXPECT_EQ(phoneWindow->bodyContent(), phoneWindow->playerViewCtrl()->view());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return phoneWindow->bodyContent() == phoneWindow->viewLoadDevice(); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return phoneWindow->bodyContent() == phoneWindow->viewLoadDevice(); }, kDeviceWait));
     EXPECT_TRUE(QFileInfo::exists(phoneWindow->deviceMedias()[0]->localPath())); // copied for the preview
 }
 
@@ -455,7 +460,7 @@ TEST_F(DeviceImport, APhoneIsReadOnceOnConnectAndOnceMoreEachTimeTheWindowOpensA
     const auto readsEnded = [](const ZQMobileDeviceItemPtr &record) {
         auto done = std::make_shared<std::atomic<bool>>(false);
         record->asyncLoadDeviceItemData([done] { *done = true; });
-        return QTest::qWaitFor([&] { return done->load(); }, 10000);
+        return QTest::qWaitFor([&] { return done->load(); }, kDeviceWait);
     };
     ZQMobileDeviceItemPtr record;
     {
@@ -748,7 +753,7 @@ TEST_F(DeviceImport, TheWindowIsNamedAndCtrlQQuitsWhileItIsOpen)
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
-    bound.start(10000);
+    bound.start(kDeviceWait);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(window->isVisible());
 }

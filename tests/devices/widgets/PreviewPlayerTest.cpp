@@ -383,7 +383,9 @@ TEST(PreviewPlayerFiles, PlaysAGeneratedClipWithTheRealEngine)
     ASSERT_NE(item, nullptr);
     controller.setMediaItems({item});
     controller.playMediaItem(item);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.isLoadingMedia(); }, 15000));
+    // Generous: the engine starts, opens its outputs and decodes the first picture, which takes a minute
+    // or more with the sanitizers on a busy machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.isLoadingMedia(); }, 180000));
     EXPECT_TRUE(controller.playOrPauseButton()->isEnabled());
     EXPECT_FALSE(controller.playerView()->isLoadingShown());
     controller.close();

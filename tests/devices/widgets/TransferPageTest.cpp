@@ -43,6 +43,10 @@
 
 namespace {
 
+// Generous: plugging, connecting and writing hop between the job's thread and the main thread, which
+// takes many seconds with the sanitizers on a busy machine.
+constexpr int kDeviceWait = 60000;
+
 class TransferPage : public ::testing::Test
 {
 protected:
@@ -89,10 +93,12 @@ protected:
 void pressStartButtonOfRow(TransferListView &view, int row)
 {
     ZQCustomTableView *table = view.tableView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() > row && table->rowHeight(row) > 0; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return table->model()->rowCount() > row && table->rowHeight(row) > 0; }, kDeviceWait));
     const QRect rowRect = table->visualRect(table->model()->index(row, 0));
     QTest::mouseMove(table->viewport(), rowRect.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.liveRow()->isVisible() && view.liveRowIndex() == row; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.liveRow()->isVisible() && view.liveRowIndex() == row; }, kDeviceWait));
     const QAbstractButton *start = view.liveRow()->satrtTaskButton();
     ASSERT_TRUE(start->isVisible());
     const QPoint at = start->mapTo(table->viewport(), start->rect().center());
@@ -122,20 +128,21 @@ TEST_F(TransferPage, FilesWaitForAPhoneAndGoToItsListOnceItConnects)
                                                     QStringLiteral("S1"));
     backend->plug(phone);
     // Connected and loaded: the body becomes the device's transfer list with the waiting file in it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.transferManagerViewCtrl(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.transferManagerViewCtrl(); }, kDeviceWait));
     EXPECT_TRUE(page.waitingItems().isEmpty());
     EXPECT_EQ(page.deviceListButton()->text(), QStringLiteral("galaxy Samsung"));
     TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
     ASSERT_EQ(list->rows().size(), 1);
 
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rows()[0]->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list->rows()[0]->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
     EXPECT_EQ(phone->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/song.mp3")}));
     EXPECT_FALSE(list->hasTransferTask());
 
     // Unplugged: back to the connection pages.
     backend->unplug(phone);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, kDeviceWait));
     EXPECT_EQ(page.curDeviceItem(), nullptr);
     EXPECT_EQ(ZQMobileDeviceDataSource::share().count(), 0);
 }
@@ -147,7 +154,7 @@ TEST_F(TransferPage, UnpluggingDuringATransferEndsTheRows)
     page.startShowView();
     auto phone = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("P"), QStringLiteral("S1"));
     backend->plug(phone);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.transferManagerViewCtrl(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.transferManagerViewCtrl(); }, kDeviceWait));
     TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
     list->loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3")), files.make(QStringLiteral("b.mp3")),
                                      files.make(QStringLiteral("c.txt"))});
@@ -155,11 +162,11 @@ TEST_F(TransferPage, UnpluggingDuringATransferEndsTheRows)
     phone->holdWrites();
     list->transferAll();
     EXPECT_TRUE(list->hasTransferTask());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kDeviceWait));
     backend->unplug(phone);
     phone->releaseWrites();
     const auto rows = list->rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, kDeviceWait));
     EXPECT_FALSE(list->hasTransferTask());
 }
 
@@ -174,7 +181,7 @@ TEST_F(TransferPage, EachRowTellsHowItsTransferStandsToAScreenReader)
     TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
     list->loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3")), files.make(QStringLiteral("b.mp3"))});
     QAbstractItemModel *model = list->listView()->tableView()->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, kDeviceWait));
     // Each row's name and what it says, read as a screen reader reads them.
     const auto heard = [&] {
         QMap<QString, QString> said;
@@ -191,19 +198,19 @@ TEST_F(TransferPage, EachRowTellsHowItsTransferStandsToAScreenReader)
             return std::all_of(said.cbegin(), said.cend(), [&](const QString &d) { return d.endsWith(text); });
         };
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard().size() == 2; }, kDeviceWait));
     const QString idle = heard().first();
     EXPECT_FALSE(idle.isEmpty());
     EXPECT_FALSE(idle.contains(QStringLiteral("successfully")));
 
     phone->holdWrites();
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kDeviceWait));
     // The first write has not yet said how far it is: the row still shows, and says, that it waits.
     EXPECT_TRUE(says(QStringLiteral(", Waiting for transfer..."))()) << heard().values().join(u'|').toStdString();
 
     phone->releaseWrites();
-    ASSERT_TRUE(QTest::qWaitFor(says(QStringLiteral(", Transferred successfully")), 5000))
+    ASSERT_TRUE(QTest::qWaitFor(says(QStringLiteral(", Transferred successfully")), kDeviceWait))
         << heard().values().join(u'|').toStdString();
 }
 
@@ -215,14 +222,14 @@ TEST_F(TransferPage, DeviceMenuListsDevicesOnlyWhenThereIsAChoice)
     auto first = std::make_shared<FakeMobileDevice>(IMobileDevice::iOS, QString(), QStringLiteral("S1"));
     first->connectOutcome = IMobileDevice::Locked;
     backend->plug(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.curDeviceItem() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.curDeviceItem() != nullptr; }, kDeviceWait));
     EXPECT_EQ(page.deviceListButton()->menu(), nullptr);
     EXPECT_EQ(page.deviceListButton()->text(), QStringLiteral("Mobile device"));
     auto second
         = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("Two"), QStringLiteral("S2"));
     second->connectOutcome = IMobileDevice::Locked;
     backend->plug(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.deviceListButton()->menu() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.deviceListButton()->menu() != nullptr; }, kDeviceWait));
     EXPECT_EQ(page.deviceListButton()->menu()->actions().size(), 2);
     // A second device does not take the place of the first.
     EXPECT_EQ(page.curDeviceItem()->mobileDevice(), first);
@@ -257,7 +264,7 @@ TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
     auto second
         = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("Tab & Co"), QStringLiteral("S2"));
     backend->plug(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItems().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItems().size() == 2; }, kDeviceWait));
     EXPECT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
     EXPECT_TRUE(button->state().hasPopup);
     QStringList names;
@@ -274,8 +281,8 @@ TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
 
     // Pressing the second device's item switches the page to it.
     menuItems().at(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return page.curDeviceItem() && page.curDeviceItem()->mobileDevice() == second; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.curDeviceItem() && page.curDeviceItem()->mobileDevice() == second; },
+                                kDeviceWait));
     EXPECT_NE(page.curDeviceItem()->mobileDevice(), phone);
     // Named by the device it now shows.
     EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Tab & Co"));
@@ -439,13 +446,13 @@ TEST_F(TransferPage, UnmountingMidTransferKeepsTheQueueAndGoesOnWhenTheDeviceIsB
     ASSERT_EQ(list->rows().size(), 2);
     phone->holdWrites();
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kDeviceWait));
     backend->unplug(phone);
     phone->releaseWrites(); // the file under way got there; the other never started
     const auto rows = list->rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, kDeviceWait));
     EXPECT_EQ(page.disconnectNotice()->text(), QStringLiteral("PHONEX was disconnected; 1 file was not transferred."));
     EXPECT_EQ(page.disconnectNotice()->informativeText(),
               QStringLiteral("The transfer goes on when the device is connected again.\nb.mp3 got there as b(1).mp3."));
@@ -468,12 +475,13 @@ TEST_F(TransferPage, UnmountingMidTransferKeepsTheQueueAndGoesOnWhenTheDeviceIsB
     // The same phone again (a new connection of it): its list is back and a.mp3 goes on.
     auto again = connectPhone(page);
     ASSERT_EQ(list->rows().size(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
     EXPECT_FALSE(rowOf("a.mp3")->isInterrupted());
     EXPECT_EQ(again->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/a.mp3")}));
     // Another phone does not get that list.
     backend->unplug(again);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, kDeviceWait));
     connectPhone(page, QStringLiteral("S2"));
     EXPECT_TRUE(list->rows().isEmpty());
 }
@@ -500,8 +508,8 @@ TEST_F(TransferPage, ADeviceGoneMidTransferIsSaidAndItsRowsGoOnWhenItIsBack)
         }
         return std::shared_ptr<TransferDataItem>();
     };
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return rowOf("first.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("first.mp3")->taskStatus() == DownloadedItem::TaskConverted; },
+                                kDeviceWait));
 
     // The card goes while these two are written: its writes fail before the device is known to be gone.
     {
@@ -518,11 +526,11 @@ TEST_F(TransferPage, ADeviceGoneMidTransferIsSaidAndItsRowsGoOnWhenItIsBack)
         },
         5000));
     backend->unplug(phone);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, kDeviceWait));
     EXPECT_EQ(page.disconnectNotice()->text(),
               QStringLiteral("PHONEX was disconnected; 2 files were not transferred."));
     const auto rows = list->rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, kDeviceWait));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return rowOf("cut.mp3")->taskStateStr().startsWith(QStringLiteral("Interrupted"))
@@ -564,8 +572,6 @@ TEST_F(TransferPage, ADeviceGoneMidTransferIsSaidAndItsRowsGoOnWhenItIsBack)
 // Transfer All then transfers what waits.
 TEST_F(TransferPage, AnInterruptedCardGoesOnWhenItIsBackWhateverOtherDevicesDo)
 {
-    // Generous: plugging, connecting out of sight and writing hop between threads, slow on a busy machine.
-    constexpr int kDeviceWait = 30000;
     TransferViewCtrl page(nullptr, &hub);
     page.resize(800, 500);
     page.show();
@@ -678,7 +684,7 @@ TEST_F(TransferPage, SentFilesGoToTheDeviceTheUserIsToldOrPicks)
     auto second
         = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("Two"), QStringLiteral("S2"));
     backend->plug(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, kDeviceWait));
     ZQMobileDeviceItemPtr secondRecord;
     for (const auto &record : ZQMobileDeviceDataSource::share().allItems()) {
         if (record->mobileDevice() == second)
@@ -687,7 +693,7 @@ TEST_F(TransferPage, SentFilesGoToTheDeviceTheUserIsToldOrPicks)
     ASSERT_TRUE(secondRecord);
     page.deviceItemSelected(secondRecord);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return list->deviceItem() == secondRecord && page.connectedDeviceItems().size() == 2; }, 5000));
+        [&] { return list->deviceItem() == secondRecord && page.connectedDeviceItems().size() == 2; }, kDeviceWait));
 
     told.clear();
     QStringList offered;
@@ -724,7 +730,7 @@ TEST_F(TransferPage, CardsPresentAreOfferedBeforeThePageConnectsThem)
     auto late = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("LATE"),
                                                    QStringLiteral("/media/user/LATE"));
     backend->plug(late);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 1; }, kDeviceWait));
     EXPECT_FALSE(page.transferManagerViewCtrl()->deviceItem());
 
     QStringList offered, told;
@@ -779,7 +785,7 @@ TEST_F(TransferPage, TheMenuOfDevicesIsFoundAndPickedOverTheBus)
     auto card = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("CARD & CO"),
                                                    QStringLiteral("/media/user/CARD"));
     backend->plug(card);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, kDeviceWait));
     page.hide();
 
     QPointer<TransferDeviceMenu> menu;
@@ -792,7 +798,7 @@ TEST_F(TransferPage, TheMenuOfDevicesIsFoundAndPickedOverTheBus)
         },
         {});
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kDeviceWait));
 
     QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
     ASSERT_TRUE(app);
@@ -823,7 +829,7 @@ TEST_F(TransferPage, TheMenuOfDevicesIsFoundAndPickedOverTheBus)
         [&] { return list->deviceItem() && list->deviceItem()->mobileDevice() == card && list->rows().size() == 1; },
         5000));
     EXPECT_EQ(list->rows().first()->filePath(), path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu; }, 5000)) << "the menu closes once picked";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu; }, kDeviceWait)) << "the menu closes once picked";
     for (int i = 0; i < app->childCount(); ++i)
         EXPECT_NE(app->child(i)->role(), QAccessible::PopupMenu);
 }
@@ -863,7 +869,8 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     page.resize(1000, 600);
     TransferListView *listView = list->listView();
     ZQCustomTableView *table = listView->tableView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 2 && table->rowHeight(0) > 0; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return table->model()->rowCount() == 2 && table->rowHeight(0) > 0; }, kDeviceWait));
     // A screen reader hears it whole with the row's details.
     EXPECT_TRUE(table->model()
                     ->index(0, 0)
@@ -872,7 +879,7 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
                     .endsWith(QStringLiteral(", ") + row->taskStateStr()));
     const QRect rowRect = table->visualRect(table->model()->index(0, 0));
     QTest::mouseMove(table->viewport(), rowRect.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listView->liveRow()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listView->liveRow()->isVisible(); }, kDeviceWait));
     DownloadedItemViewCtrl *live = listView->liveRow();
     const QRectF reasonRect = live->resultTextRect();
     ASSERT_GT(reasonRect.width(), 0);
@@ -889,7 +896,7 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     storage.card->used = 0;
     phone->setStorage(storage);
     pressStartButtonOfRow(*listView, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
     EXPECT_TRUE(row->taskStateStr().isEmpty());
     const QString bigOnPhone = QStringLiteral("/storage/emulated/0/Music/big.mp3");
     EXPECT_EQ(phone->writtenPaths(), QStringList {bigOnPhone});
@@ -902,7 +909,7 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     list->selectRows({1});
     EXPECT_TRUE(list->validateMenu().value(QStringLiteral("Transfer")));
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRow->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRow->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
     EXPECT_EQ(phone->writtenPaths(), (QStringList {bigOnPhone, QStringLiteral("/storage/emulated/0/Music/other.mp3")}));
 }
 
@@ -966,19 +973,19 @@ TEST_F(TransferPage, CancelledRowStaysIdleAndCanStartAgain)
     const auto row = list->rows().value(0);
     phone->holdWrites();
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kDeviceWait));
     EXPECT_TRUE(DownloadedItemRowLook::of(*row, 4, true, true).cancelVisible);
     const auto item = row->transferItem();
     ASSERT_TRUE(item);
     list->cancelTransfer(row);
     EXPECT_EQ(row->taskStatus(), DownloadedItem::TaskNone);
     phone->releaseWrites(); // this device's writes cannot stop: the item still ends
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->finishSent() && !list->queue().haveRuningTask(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->finishSent() && !list->queue().haveRuningTask(); }, kDeviceWait));
     QCoreApplication::processEvents(); // notices on their way to the main thread arrive
     EXPECT_EQ(row->taskStatus(), DownloadedItem::TaskNone);
     EXPECT_FALSE(row->transferItem());
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
 }
 
 TEST_F(TransferPage, PlayStepsThroughTheRowsAndDropsTakeMediaOnly)

@@ -121,14 +121,18 @@ TEST_F(DownloadPage, PastingRequestsTheCleanedAddress)
     EXPECT_TRUE(engine->preferences.contains(u"download-max-tasks"_s)); // every preference before any request
     EXPECT_TRUE(engine->preferences.contains(u"download-auto-resume"_s));
 
+    // The guard against a double click goes by a clock of the test's, not by how fast the machine is.
+    qint64 now = 100000;
+    page->setPasteClockForTesting([&now] { return now; });
     paste(u"  www.example.org/v?id=1\nsecond line "_s);
     ASSERT_EQ(engine->requests.size(), 1);
     EXPECT_EQ(engine->requests[0].first, u"http://www.example.org/v?id=1"_s);
     EXPECT_EQ(engine->requests[0].second, (QVariantMap {{u"Contents"_s, 2}}));
     // A second click right after is the same click.
+    now += 799;
     paste(u"https://example.org/other"_s);
     EXPECT_EQ(engine->requests.size(), 1);
-    QTest::qWait(850);
+    now += 1; // 800 ms after the click that counted
     paste(u"HTTPS://example.org/a%20b c"_s, 4);
     ASSERT_EQ(engine->requests.size(), 2);
     EXPECT_EQ(engine->requests[1].first, u"HTTPS://example.org/a%20b%20c"_s);

@@ -19,6 +19,10 @@
 using namespace TranscodeTestSupport;
 
 namespace {
+
+// Generous: the window starts its player on a timer and reads files off the main thread; a timer
+// fires late and a thread gets little time with the sanitizers on a busy machine.
+constexpr int kRealWindowWait = 60000;
 constexpr int kSameAsSourceMp4 = 47;
 
 // The frame at one second of a file, as a picture.
@@ -96,10 +100,11 @@ TEST(EditedConversion, TheConvertedOutputShowsTheEdits)
     EffectWindowController &window = *owned;
     window.resetMediaItemArray({item});
     window.beginWithMediaItem(item, EffectWindowController::CropType, QRect());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isPlayerInited(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isPlayerInited(); }, kRealWindowWait));
     IM_EffectPlayer *player = window.playerViewCtrl()->effectPlayer();
     ASSERT_TRUE(player);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, 5000));
+    // Generous: the engine starts and decodes the first picture, a minute or more under load.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, 180000));
 
     // The 320 x 240 picture fills 360 x 270 of the 480 x 270 preview, 60 points in from the left.
     CropWindow *editor = window.cropWindow();
@@ -120,7 +125,7 @@ TEST(EditedConversion, TheConvertedOutputShowsTheEdits)
     window.watermarkViewCtrl()->clickWatermarkTransparencySlider(0);
 
     window.clickOKBtn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kRealWindowWait));
     ASSERT_EQ(window.changedMediaItemArray(), IM_MediaItemList {item});
     EditorQuestion::setAsker({});
 
@@ -145,13 +150,14 @@ TEST(EditedConversion, TheConvertedOutputShowsTheChosenSubtitle)
     auto window = realPlayerWindow(EffectWindowController::SubtitleType);
     window->resetMediaItemArray({item});
     window->beginWithMediaItem(item, EffectWindowController::SubtitleType, QRect());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kRealWindowWait));
     SubtitleViewController *tab = window->subtitleViewCtrl();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 3; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 3; }, kRealWindowWait));
     tab->selectTrackRow(2); // the clip's first (English) track
     ASSERT_EQ(item->indexOfSelectedSubtitle(), 0);
     window->clickOKBtn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kRealWindowWait));
     ASSERT_EQ(window->changedMediaItemArray(), IM_MediaItemList {item});
     EditorQuestion::setAsker({});
 
