@@ -19,7 +19,7 @@ constexpr int kPages = 100;
 constexpr int kRunning = 3;
 // Three downloads at once, each starting the real downloader (a Python program, 5 s or more to start on
 // a loaded machine) for its analysis and again for its download: the bounds are for a hang.
-constexpr int kRunBound = 300000;
+constexpr int kQueueBound = 300000;
 
 QStringList partialFiles(const QString &folder)
 {
@@ -86,7 +86,7 @@ TEST(QueueKill, SigkillLosesNoEntryAndResumesThePartialFiles)
             const QList<int> s = lastState(first, out);
             return s.size() == 3 && s[0] == kPages && s[1] == kRunning && partialFiles(downloads).size() == kRunning;
         },
-        kRunBound))
+        kQueueBound))
         << out.constData();
     ::kill(pid_t(first.processId()), SIGKILL);
     ASSERT_TRUE(first.waitForFinished(30000));
@@ -104,7 +104,7 @@ TEST(QueueKill, SigkillLosesNoEntryAndResumesThePartialFiles)
             const QList<int> s = lastState(second, out2);
             return s.size() == 3 && s[2] == kRunning;
         },
-        kRunBound))
+        kQueueBound))
         << out2.constData();
     // A sanitized program's end (its leak check) takes seconds on a loaded machine.
     ASSERT_TRUE(second.waitForFinished(60000));
