@@ -30,7 +30,8 @@ ProbeRun runProbe(const std::string &program, const std::string &tmp, const std:
     const TestMedia::Captured run
         = TestMedia::runCapturing({"env", "TMPDIR=" + tmp, "VANTIQA_CLEANUP_PROBE=" + mode, program});
     // The end of each is enough: gtest's summary, a sanitizer's report.
-    const auto tail = [](const std::string &text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; };
+    const auto tail
+        = [](const std::string &text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; };
     return {run.status, "--- out:\n" + tail(run.out) + "--- err:\n" + tail(run.err)};
 }
 

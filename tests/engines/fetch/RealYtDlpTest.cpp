@@ -62,7 +62,8 @@ protected:
     // Waits until the download stands still at the stall with part of the file written.
     void waitForStalledDownload(const ZQMediaDownloadTaskPtr &task)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return task->downloadStatus() == 5 && task->downloadedSize() > 0; }, kRunBound));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return task->downloadStatus() == 5 && task->downloadedSize() > 0; }, kRunBound));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partialFile()).size() > 0; }, 60000));
     }
 
@@ -264,7 +265,8 @@ TEST_F(RealYtDlp, FailuresSayWhyInShort)
         tasks << engine->addMediaDownloadTask(server.url(QString::fromLatin1(c.path)).toString(), {});
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         SCOPED_TRACE(cases[i].path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMediaDownloadTask::isFailed(tasks[i]->downloadStatus()); }, kRunBound));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ZQMediaDownloadTask::isFailed(tasks[i]->downloadStatus()); }, kRunBound));
         ASSERT_TRUE(tasks[i]->lastError());
         EXPECT_EQ(tasks[i]->lastError()->reason, cases[i].reason) << qPrintable(tasks[i]->lastError()->message);
     }
