@@ -51,10 +51,16 @@ grep -q 'id="troubleshooting"' "$usr/libexec/vantiqa/resources/guide/index.html"
 mkdir -p "$root/bin"
 printf '#!/bin/sh\n[ "$1" = devices ] && echo "List of devices attached"\nexit 0\n' >"$root/bin/adb"
 chmod +x "$root/bin/adb"
-# Started as a menu would, through the link: a missing resource shows as an error in the log.
-shown=$(PATH="$root/bin:$PATH" QT_QPA_PLATFORM=offscreen VANTIQA_EXIT_WHEN_SHOWN=1 timeout 60 "$usr/bin/vantiqa" \
-    2>"$root/app.err") ||
-    fail "the installed app failed: $(cat "$root/app.err")"
+# Started as a menu would, through the link: a missing resource shows as an error in the log. The
+# bound is for a hang only: a sanitized build on a loaded machine takes over a minute to show its window.
+status=0
+shown=$(PATH="$root/bin:$PATH" QT_QPA_PLATFORM=offscreen VANTIQA_EXIT_WHEN_SHOWN=1 timeout 600 "$usr/bin/vantiqa" \
+    2>"$root/app.err") || status=$?
+if [ "$status" -eq 124 ]; then
+    fail "the installed app did not end within 600 s: $(cat "$root/app.err")"
+elif [ "$status" -ne 0 ]; then
+    fail "the installed app failed (exit $status): $(cat "$root/app.err")"
+fi
 [ "$shown" == "shown: visible Vantiqa" ] || fail "the installed app did not show its window: $shown"
 errors=$(grep -h '\[ERROR\]' "$XDG_STATE_HOME"/Vantiqa/Logs/*.log 2>/dev/null || true)
 [ -z "$errors" ] || fail "the installed app logged errors: $errors"

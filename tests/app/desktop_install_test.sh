@@ -70,7 +70,8 @@ for name in "${odd_names[@]}"; do
     "$script" --quiet "$tree/src/app/vantiqa" >/dev/null || { fail "[$name] install failed"; continue; }
     desktop-file-validate "$entry" || fail "[$name] the entry does not validate"
     gio launch "$entry" "$root/clip one.mp4" "drelvo://open?id=7" || fail "[$name] the launcher refused the entry"
-    for _ in $(seq 50); do
+    # The launcher may return before the program has written its arguments: a minute for a loaded machine.
+    for _ in $(seq 600); do
         [ -s "$ARGS_OUT" ] && break
         sleep 0.1
     done

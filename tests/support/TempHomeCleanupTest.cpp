@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -17,9 +18,21 @@ int homesIn(const std::string &folder)
     return count;
 }
 
-int runProbe(const std::string &program, const std::string &tmp, const std::string &mode)
+// The probe's end, with what it printed: a status nobody expected says why.
+struct ProbeRun
 {
-    return TestMedia::run({"env", "TMPDIR=" + tmp, "VANTIQA_CLEANUP_PROBE=" + mode, program});
+    int status = -1;
+    std::string said;
+};
+
+ProbeRun runProbe(const std::string &program, const std::string &tmp, const std::string &mode)
+{
+    const TestMedia::Captured run
+        = TestMedia::runCapturing({"env", "TMPDIR=" + tmp, "VANTIQA_CLEANUP_PROBE=" + mode, program});
+    // The end of each is enough: gtest's summary, a sanitizer's report.
+    const auto tail
+        = [](const std::string &text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; };
+    return {run.status, "--- out:\n" + tail(run.out) + "--- err:\n" + tail(run.err)};
 }
 
 } // namespace
@@ -41,10 +54,12 @@ TEST(TempHomeCleanup, NoHomeIsLeftHoweverTheProgramEnds)
             const std::string tmp
                 = TempHome::path() + "/tmp-" + std::filesystem::path(program).filename().string() + "-" + c.mode;
             std::filesystem::create_directories(tmp);
-            EXPECT_EQ(runProbe(program, tmp, c.mode), c.status);
+            const ProbeRun run = runProbe(program, tmp, c.mode);
+            EXPECT_EQ(run.status, c.status) << run.said;
             EXPECT_EQ(homesIn(tmp), c.homesLeft);
             // The next run removes what a crashed one left.
-            EXPECT_EQ(runProbe(program, tmp, "pass"), 0);
+            const ProbeRun next = runProbe(program, tmp, "pass");
+            EXPECT_EQ(next.status, 0) << next.said;
             EXPECT_EQ(homesIn(tmp), 0);
         }
     }

@@ -161,8 +161,9 @@ TEST(VRConverterTest, SphericalBoxesReachFfprobeAndTheProbe)
 TEST(VRConverterTest, EachHeadsetGetsAVRFile)
 {
     QTemporaryDir dir;
+    // Ten frames: every one is made at a headset's full size, and that is what costs.
     const QString input
-        = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
+        = ToolMedia::clip(QStringLiteral("vr-src-0.4s.mp4"), QStringLiteral("testsrc2=s=320x160"), 0.4, true);
     struct Row
     {
         int format;
@@ -182,7 +183,8 @@ TEST(VRConverterTest, EachHeadsetGetsAVRFile)
         const QString output = dir.filePath(QStringLiteral("headset%1_VR.mp4").arg(row.format));
         ASSERT_EQ(model.convertWithMode(row.mode, row.format, input, output), VRConvertionModel::Started);
         EXPECT_EQ(model.statu(), 2);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model.statu() >= 5; }, 120000));
+        // A few seconds on an idle machine; minutes for a sanitized build on a loaded one.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.statu() >= 5; }, 600000));
         ASSERT_EQ(model.statu(), 7) << model.failureReason().toStdString();
         EXPECT_EQ(revealed, output);
         EXPECT_EQ(ToolMedia::videoSize(output), row.size);

@@ -88,11 +88,15 @@ void FFmpegThumbnailCenter::request(const QString &mediaPath, ThumbnailTarget *t
                     .toHex())
             + QStringLiteral(".png"));
     const std::weak_ptr<const void> alive = target ? target->lifetimeToken() : std::weak_ptr<const void>();
-    const auto limits = MediaProbe::Limits::within(m_timeLimit, m_stop);
+    const std::chrono::milliseconds timeLimit = m_timeLimit;
+    const std::shared_ptr<const std::atomic<bool>> stop = m_stop;
     const bool reportedByTarget = target && target->reportsMissingPictures();
     QPointer<FFmpegThumbnailCenter> self(this);
 
     m_worker->post([=, this] {
+        // The limit runs from here, not from the request: a picture queued behind many others (a card
+        // of a hundred clips, a machine under load) keeps all of its time.
+        const auto limits = MediaProbe::Limits::within(timeLimit, stop);
         // Made before: answered from the file, read as one of the app's own.
         QImage image = file.isEmpty() ? QImage() : OwnImage::read(file);
         bool written = false;

@@ -50,7 +50,8 @@ protected:
         engine->setObjectForPreferenceKey(maxTasks, u"download-max-tasks"_s);
         engine->setObjectForPreferenceKey(autoResume, u"download-auto-resume"_s);
         engine->loadMediaDownloadTasksCompatibleDatabase(db());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isLoaded(); }, 5000));
+        // The library is read on a worker: seconds on a loaded machine.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isLoaded(); }, 60000));
         return engine;
     }
     // Every task has an ID of its own, reserved (above zero) and at least lowest.
@@ -131,7 +132,8 @@ TEST_F(FetchEngine, ADownloadGoesThroughItsStatesAndLandsInTheFolder)
 TEST_F(FetchEngine, FailuresSayWhatWentWrongAndWhichProgramVersion)
 {
     auto engine = makeEngine();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->ytDlpVersion().isEmpty(); }, 5000));
+    // The version is asked of the program itself: a process start, seconds on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->ytDlpVersion().isEmpty(); }, 60000));
     auto analysis = engine->addMediaDownloadTask(u"http://127.0.0.1:9/bad"_s, {});
     auto download = engine->addMediaDownloadTask(u"http://127.0.0.1:9/dlfail"_s, {});
     ASSERT_TRUE(
@@ -574,7 +576,8 @@ TEST_F(FetchEngine, NoDownloadTakesAnIDItDidNotReserve)
 TEST_F(FetchEngine, AProgramReplacedByAnotherVersionIsReportedOnce)
 {
     auto engine = makeEngine();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->ytDlpVersion() == u"2099.01.01-fake"_s; }, 5000));
+    // Each version is asked of the program itself: a process start, seconds on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->ytDlpVersion() == u"2099.01.01-fake"_s; }, 60000));
     // Something else changing in the program's folder is no update.
     QFile other(root.filePath(u"bin/notes.txt"_s));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
@@ -584,7 +587,7 @@ TEST_F(FetchEngine, AProgramReplacedByAnotherVersionIsReportedOnce)
     EXPECT_TRUE(rec.updates.isEmpty());
 
     fake.replaceWithVersion(u"2099.02.02-fake"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.updates.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.updates.isEmpty(); }, 60000));
     EXPECT_EQ(rec.updates.first().value(u"oldVersion"_s).toString(), u"2099.01.01-fake"_s);
     EXPECT_EQ(rec.updates.first().value(u"version"_s).toString(), u"2099.02.02-fake"_s);
     EXPECT_EQ(engine->ytDlpVersion(), u"2099.02.02-fake"_s);
@@ -593,7 +596,7 @@ TEST_F(FetchEngine, AProgramReplacedByAnotherVersionIsReportedOnce)
     QTest::qWait(1500);
     EXPECT_EQ(rec.updates.size(), 1);
     fake.replaceWithVersion(u"2099.03.03-fake"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.updates.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.updates.size() == 2; }, 60000));
     EXPECT_EQ(rec.updates.last().value(u"version"_s).toString(), u"2099.03.03-fake"_s);
 }
 

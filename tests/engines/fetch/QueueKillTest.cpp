@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kPages = 100;
 constexpr int kRunning = 3;
+// Three downloads at once, each starting the real downloader (a Python program, 5 s or more to start on
+// a loaded machine) for its analysis and again for its download: the bounds are for a hang.
+constexpr int kQueueBound = 300000;
 
 QStringList partialFiles(const QString &folder)
 {
@@ -83,10 +86,10 @@ TEST(QueueKill, SigkillLosesNoEntryAndResumesThePartialFiles)
             const QList<int> s = lastState(first, out);
             return s.size() == 3 && s[0] == kPages && s[1] == kRunning && partialFiles(downloads).size() == kRunning;
         },
-        60000))
+        kQueueBound))
         << out.constData();
     ::kill(pid_t(first.processId()), SIGKILL);
-    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(first.waitForFinished(30000));
     const QStringList partials = partialFiles(downloads);
 
     for (int i = 0; i < kPages; ++i)
@@ -101,9 +104,10 @@ TEST(QueueKill, SigkillLosesNoEntryAndResumesThePartialFiles)
             const QList<int> s = lastState(second, out2);
             return s.size() == 3 && s[2] == kRunning;
         },
-        90000))
+        kQueueBound))
         << out2.constData();
-    ASSERT_TRUE(second.waitForFinished(20000));
+    // A sanitized program's end (its leak check) takes seconds on a loaded machine.
+    ASSERT_TRUE(second.waitForFinished(60000));
     // Every entry came back: the three finished ones left the queue, the rest are still in it.
     EXPECT_TRUE(out2.contains("STATE 100 ")) << out2.constData();
     const QList<int> end = lastState(second, out2);

@@ -17,6 +17,11 @@ using namespace Qt::StringLiterals;
 // Debian's yt-dlp against a server on this machine: no internet needed.
 namespace {
 
+// The downloader is a Python program that loads all of its site readers on every start: 1 s on an
+// idle machine, 5 s or more on a loaded one before it even reads the address, and every analysis and
+// every download starts it again (with the media tool after it for some). The bounds are for a hang.
+constexpr int kRunBound = 300000;
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -44,7 +49,8 @@ protected:
         engine->setDelegate(&rec);
         engine->setObjectForPreferenceKey(root.filePath(u"dl"_s), u"download-directory"_s);
         engine->loadMediaDownloadTasksCompatibleDatabase(root.filePath(u"Library.db"_s));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isLoaded(); }, 5000));
+        // The library is read on a worker: seconds on a loaded machine.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isLoaded(); }, 60000));
         return engine;
     }
     QString partialFile() const
@@ -56,8 +62,9 @@ protected:
     // Waits until the download stands still at the stall with part of the file written.
     void waitForStalledDownload(const ZQMediaDownloadTaskPtr &task)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return task->downloadStatus() == 5 && task->downloadedSize() > 0; }, 30000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partialFile()).size() > 0; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return task->downloadStatus() == 5 && task->downloadedSize() > 0; }, kRunBound));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partialFile()).size() > 0; }, 60000));
     }
 
     QTemporaryDir root;
@@ -73,7 +80,7 @@ TEST_F(RealYtDlp, MediaAndPagesWithAVideoAreAnalysedAndDownloaded)
     auto engine = makeEngine();
     auto direct = engine->addMediaDownloadTask(server.url(u"/media.mp4"_s).toString(), {});
     auto page = engine->addMediaDownloadTask(server.url(u"/page.html"_s).toString(), {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 2; }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 2; }, kRunBound))
         << qPrintable(direct->lastError()     ? direct->lastError()->details
                           : page->lastError() ? page->lastError()->details
                                               : QString());
@@ -97,13 +104,13 @@ TEST_F(RealYtDlp, PauseThenResumeContinuesThePartialFile)
     auto task = engine->addMediaDownloadTask(server.url(u"/page.html"_s).toString(), {});
     waitForStalledDownload(task);
     task->pause();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return task->downloadStatus() == 6; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task->downloadStatus() == 6; }, 60000));
     const qint64 kept = QFileInfo(partialFile()).size();
     EXPECT_GT(kept, 0);
 
     server.serveFile(u"/media.mp4"_s, media, "video/mp4");
     task->resume();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return task->downloadStatus() == 9; }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task->downloadStatus() == 9; }, kRunBound))
         << qPrintable(task->lastError() ? task->lastError()->details : QString());
     EXPECT_EQ(fileBytes(task->targetFileName()), fileBytes(media));
     EXPECT_EQ(server.lastRequestHeader(u"/media.mp4"_s, "range"), "bytes=" + QByteArray::number(kept) + "-");
@@ -125,7 +132,7 @@ TEST_F(RealYtDlp, QuitAndRestartResumeFromThePartialFile)
     rec = FetchRecorder();
     auto engine = makeEngine();
     ASSERT_EQ(engine->tasks().size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, kRunBound));
     EXPECT_EQ(fileBytes(rec.finished[0]->targetFileName()), fileBytes(media));
     EXPECT_EQ(server.lastRequestHeader(u"/media.mp4"_s, "range"), "bytes=" + QByteArray::number(kept) + "-");
 }
@@ -142,7 +149,7 @@ TEST_F(RealYtDlp, AudioOnlyIsTheMp3ThatWasOffered)
     auto engine = makeEngine();
     auto task = engine->addMediaDownloadTask(server.url(u"/tone.m4a"_s).toString(),
                                              {{u"Contents"_s, int(ZQMediaDownloadTask::ContentAudio)}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, kRunBound))
         << qPrintable(task->lastError() ? task->lastError()->details : QString());
     const QString file = task->targetFileName();
     EXPECT_EQ(QFileInfo(file).suffix(), u"mp3"_s);
@@ -170,7 +177,7 @@ TEST_F(RealYtDlp, TheChosenSubtitleVariantIsTheOneDownloaded)
         server.url(u"/subs.html"_s).toString(),
         {{u"Contents"_s, int(ZQMediaDownloadTask::ContentVideo | ZQMediaDownloadTask::ContentSubtitle)},
          {u"SubtitleCode"_s, u"en-GB"_s}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == 1; }, kRunBound))
         << qPrintable(task->lastError() ? task->lastError()->details : QString());
     ASSERT_TRUE(task->sniffingResult());
     EXPECT_EQ(task->sniffingResult()->candidateSubtitles, (QStringList {u"en"_s, u"en-GB"_s}));
@@ -195,7 +202,7 @@ TEST_F(RealYtDlp, ASubtitleFollowsItsVideosFreeName)
     QStringList videos;
     for (int run = 1; run <= 2; ++run) {
         auto task = engine->addMediaDownloadTask(server.url(u"/again.html"_s).toString(), params);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == run; }, 60000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rec.finished.size() == run; }, kRunBound))
             << qPrintable(task->lastError() ? task->lastError()->details : QString());
         videos << task->targetFileName();
     }
@@ -218,7 +225,7 @@ TEST_F(RealYtDlp, APageWithTwoVideosFinishesBothAsOnePlaylist)
                      "text/html");
     auto engine = makeEngine();
     auto task = engine->addMediaDownloadTask(server.url(u"/two.html"_s).toString(), {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.finished.isEmpty(); }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.finished.isEmpty(); }, kRunBound))
         << qPrintable(task->lastError() ? task->lastError()->details : QString());
     ASSERT_EQ(rec.finished.size(), 2);
     QStringList files;
@@ -258,7 +265,8 @@ TEST_F(RealYtDlp, FailuresSayWhyInShort)
         tasks << engine->addMediaDownloadTask(server.url(QString::fromLatin1(c.path)).toString(), {});
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         SCOPED_TRACE(cases[i].path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMediaDownloadTask::isFailed(tasks[i]->downloadStatus()); }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ZQMediaDownloadTask::isFailed(tasks[i]->downloadStatus()); }, kRunBound));
         ASSERT_TRUE(tasks[i]->lastError());
         EXPECT_EQ(tasks[i]->lastError()->reason, cases[i].reason) << qPrintable(tasks[i]->lastError()->message);
     }

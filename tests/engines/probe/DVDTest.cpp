@@ -137,14 +137,16 @@ TEST(DVD, DeclinedAnalysisLoadsTheMainTitleOnly)
     EXPECT_EQ(spy.items().first()->programInfo()->ID, 1);
 }
 
+// Probed directly with its time already over: through a loader, the loader's own end of a file at its
+// limit would race the reading of the IFO files on a busy machine.
 TEST(DVD, OutOfTimeTheDiscStillLoadsFromItsIfoFiles)
 {
-    FFmpegMediaLoader loader;
-    loader.setPerFileTimeLimit(std::chrono::milliseconds(1));
-    LoaderSpy spy;
-    loader.loadDVD(ProbeTestMedia::dvdFolder(), &spy);
-    ASSERT_TRUE(waitForEnd(spy));
-    const auto titles = spy.items();
+    MediaProbe::ProbeError error = MediaProbe::ProbeError::NotMedia;
+    const auto info = MediaProbe::probeDVD(ProbeTestMedia::dvdFolder(),
+                                           MediaProbe::Limits::within(std::chrono::milliseconds(0)), &error);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(error, MediaProbe::ProbeError::None);
+    const auto titles = MediaProbe::itemsForFile(info);
     ASSERT_EQ(titles.size(), 2);
     EXPECT_NEAR(titles[1]->length(), 1.5, 0.1);
     EXPECT_EQ(titles[1]->children().size(), 3);

@@ -458,10 +458,7 @@ TEST(MediaLoader, BadInputFailsAloneAndNothingHangs)
     QStringList bad = {zero, noise, truncated, cutAfterIndex, folder, missing};
     if (canLock)
         bad << unreadable;
-    QElapsedTimer timer;
-    timer.start();
     const auto items = loadAll(loader, bad + QStringList {oddName, ProbeTestMedia::wav()}, spy);
-    EXPECT_LT(timer.elapsed(), 20000);
 
     QStringList failed;
     for (const auto &entry : spy.failed())
@@ -486,6 +483,10 @@ TEST(MediaLoader, BadInputFailsAloneAndNothingHangs)
     if (canLock) {
         EXPECT_EQ(Error(reasons.value(unreadable).toInt()), Error::NotReadable);
     }
+    // Nothing hangs: a file stuck in a read would end at its time limit, not for a reason of its own
+    // (counted, not timed, so that a busy machine does not fail it).
+    for (const QString &path : bad)
+        EXPECT_NE(Error(reasons.value(path).toInt()), Error::TimedOut) << path.toStdString();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->mediaPath(), oddName);
     EXPECT_EQ(items[0]->displayName(), QStringLiteral("it's a \"quoted\" clip – ünïcødé 視頻"));

@@ -3,11 +3,17 @@
 #include "TempHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ostream>
 
 namespace {
@@ -212,6 +218,75 @@ TEST(ThumbnailCenter, ATargetGoneBeforeItsAnswerIsNotCalled)
     ThumbSpy after;
     center.thumbnailWithMediaPath(ProbeTestMedia::wav(), &after, QSize(240, 135));
     ASSERT_TRUE(after.wait()); // the first answer has been delivered (or dropped) by now
+}
+
+// A media path that holds the center's worker for as long as the test likes: opening a named pipe
+// for reading waits for a writer. Released (also when a test fails half-way, so that the center's
+// end never waits on it) by giving it a writer that writes nothing, and removing it for a reader
+// that has not come to it yet.
+class HeldPipe
+{
+public:
+    HeldPipe()
+        : m_path(QDir(QString::fromStdString(TempHome::path())).filePath(QStringLiteral("held.mp4")))
+    {
+        m_made = ::mkfifo(m_path.toLocal8Bit().constData(), 0600) == 0;
+    }
+    ~HeldPipe() { release(); }
+    HeldPipe(const HeldPipe &) = delete;
+    HeldPipe &operator=(const HeldPipe &) = delete;
+
+    bool made() const { return m_made; }
+    const QString &path() const { return m_path; }
+    void release()
+    {
+        if (!m_made)
+            return;
+        m_made = false;
+        const int writer = ::open(m_path.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ::unlink(m_path.toLocal8Bit().constData());
+        if (writer >= 0)
+            ::close(writer);
+    }
+
+private:
+    QString m_path;
+    bool m_made = false;
+};
+
+// A picture waiting behind another one's work is not charged for the wait: its time limit runs from
+// when its own work starts. The first picture holds the worker for longer than the whole limit, so
+// a limit counted from the request would be over before the second picture's work began.
+TEST(ThumbnailCenter, APictureQueuedBehindAnotherKeepsItsWholeTimeLimit)
+{
+    const auto limit = std::chrono::seconds(5);
+    FFmpegThumbnailCenter center;
+    center.setTimeLimit(limit);
+    HeldPipe held;
+    ASSERT_TRUE(held.made());
+    ThumbSpy first;
+    ThumbSpy queued;
+    center.thumbnailWithMediaPath(held.path(), &first, QSize(240, 135));
+    center.thumbnailWithMediaPath(ProbeTestMedia::mp4(), &queued, QSize(240, 135));
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    // Holds the worker until the queued picture has waited its whole limit (and a little more).
+    QTest::qWait(int(std::chrono::milliseconds(limit).count()) + 500);
+    ASSERT_EQ(queued.endCalls, 0) << "the queued picture was answered while the worker was held";
+    ASSERT_GT(sinceAsked.elapsed(), std::chrono::milliseconds(limit).count());
+    QElapsedTimer sinceReleased;
+    held.release();
+    sinceReleased.start();
+    ASSERT_TRUE(first.wait());
+    EXPECT_TRUE(first.image.isNull()) << "an empty pipe holds no picture";
+    ASSERT_TRUE(queued.wait());
+    // A machine too busy to make even this picture within the limit gives it up only after the whole
+    // limit of its own; anything sooner was the wait counted against it.
+    if (queued.image.isNull())
+        EXPECT_GE(sinceReleased.elapsed(), std::chrono::milliseconds(limit).count())
+            << "the queued picture was given up before its own time had run";
+    else
+        EXPECT_EQ(queued.image.size(), QSize(240, 135));
 }
 
 } // namespace
