@@ -86,6 +86,11 @@ struct Source
     // A program stream's pictures small enough that several start in one packet, which stamps only
     // the first of them (else noise in the colour makes each picture start a stamped packet).
     bool unstampedPictures = false;
+    // A transport stream near its clock's wrap whose first subpicture is sent ahead of the pictures, as
+    // broadcasts send them: its muxer's delay, kept, stamps that subpicture 0.5 s before the first
+    // picture, so the first cue shows from the start (the cells that keep its track read cue starts
+    // only where a section has begun). Else the muxer adds no delay and the clock wraps where set.
+    bool subtitleAhead = false;
 };
 
 std::string boxName(Box box)
@@ -170,7 +175,8 @@ std::string subtitlesName(Subtitles subtitles)
 std::string sourceName(const Source &s)
 {
     return "matrix-" + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-"
-        + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped." : ".")
+        + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "")
+        + (s.subtitleAhead ? "-ahead." : ".")
         + boxName(s.box);
 }
 
@@ -282,7 +288,7 @@ QString sourceFile(const Source &s)
 {
     return QString::fromStdString(TestMedia::cached(sourceName(s), [&](const std::string &tmp) {
         // A muxer's delay would move every stamp later, and the clock's wrap too near the start.
-        const Args clock = (s.clock == Clock::Wrapping ? Args {"-muxdelay", "0"} : Args {})
+        const Args clock = (s.clock == Clock::Wrapping && !s.subtitleAhead ? Args {"-muxdelay", "0"} : Args {})
             + Args {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)};
         const Args both {"-map", "0:v", "-map", "1:a"};
         if (s.subtitles == Subtitles::DvdPictures || s.subtitles == Subtitles::DvbPictures) {
@@ -530,6 +536,7 @@ const Source kPsDvd {Box::Ps, Clock::Zero, Sound::Ac3Glitches, Subtitles::DvdPic
 const Source kPsLate30Dvd {Box::Ps, Clock::Late30, Sound::Mp2, Subtitles::DvdPictures};
 const Source kMkvDvd {Box::Mkv, Clock::Late, Sound::Ac3, Subtitles::DvdPictures};
 const Source kTsWrapDvb {Box::Ts, Clock::Wrapping, Sound::Mp2, Subtitles::DvbPictures};
+const Source kTsWrapDvbAhead {Box::Ts, Clock::Wrapping, Sound::Mp2, Subtitles::DvbPictures, false, true};
 const Source kPsLateMp2 {Box::Ps, Clock::Late, Sound::Mp2, Subtitles::None, true};
 const Source kPsWrap {Box::Ps, Clock::Wrapping, Sound::Ac3};
 const Source kTsLateAc3 {Box::Ts, Clock::Late, Sound::Ac3};
@@ -559,8 +566,8 @@ std::vector<Cell> cellsFor(Road road)
         {"VOB, DVD pictures kept, three sections", kPsDvd, Road::Mkv, kThree},
         {"VOB from 30 s, DVD pictures burnt, one section", kPsLate30Dvd, Road::Mkv, kOne, Track::Burnt},
         {"MKV, DVD pictures kept, compressed, between the cues", kMkvDvd, Road::SizedMkv, kBetweenCues},
-        {"TS wrapping, DVB pictures kept, between the cues", kTsWrapDvb, Road::Mkv, kBetweenCues},
-        {"TS wrapping, DVB pictures kept, compressed, three sections", kTsWrapDvb, Road::SizedMkv, kThree},
+        {"TS wrapping, DVB sent ahead, kept, between the cues", kTsWrapDvbAhead, Road::Mkv, kBetweenCues},
+        {"TS wrapping, DVB sent ahead, kept, compressed, three sections", kTsWrapDvbAhead, Road::SizedMkv, kThree},
         {"TS wrapping, DVB pictures burnt, whole", kTsWrapDvb, Road::XvidAvi, kWhole, Track::Burnt},
         {"VOB from 1.4 s, MP2, whole", kPsLateMp2, Road::Mkv, kWhole},
         {"VOB from 1.4 s, MP2, three sections", kPsLateMp2, Road::SmartMp4, kThree},
@@ -772,7 +779,7 @@ TEST_P(ConversionMatrix, EveryCellKeepsItsPicturesSoundAndCues)
 TEST(ConversionMatrixSources, TheReaderReadsEverySourceWhole)
 {
     for (const Source &s : {kMp4Late30Text, kMkvLate30Text, kMkvLateText, kPsGlitches, kPsDvd, kPsLate30Dvd, kMkvDvd,
-                            kTsWrapDvb, kPsLateMp2, kPsWrap, kTsLateAc3, kAvi, kMp4Zero}) {
+                            kTsWrapDvb, kTsWrapDvbAhead, kPsLateMp2, kPsWrap, kTsLateAc3, kAvi, kMp4Zero}) {
         const QString path = sourceFile(s);
         SCOPED_TRACE(sourceName(s));
         ASSERT_FALSE(path.isEmpty());
