@@ -1174,6 +1174,11 @@ private:
                 = ConvertArgumentBuilder::temporaryPathFor(m_outputFile, m_tag) + QStringLiteral(".ffconcat");
             m_job.scratchFiles << listFile;
             m_job.scratchContents.append({listFile, list});
+            // Program streams joined as they are take the times their reader makes for pictures stamped
+            // without one, as one such file copied alone does (see below).
+            if (std::any_of(m_item.children().cbegin(), m_item.children().cend(),
+                            [](const auto &child) { return child && seekLeadOf(*child) > 0; }))
+                m_args << QStringLiteral("-fflags") << QStringLiteral("+genpts");
             m_args << QStringLiteral("-f") << QStringLiteral("concat") << QStringLiteral("-safe") << QStringLiteral("0")
                    << QStringLiteral("-i") << listFile;
             return true;
