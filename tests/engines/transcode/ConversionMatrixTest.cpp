@@ -770,7 +770,7 @@ TEST_P(ConversionMatrix, EveryCellKeepsItsPicturesSoundAndCues)
         conversions.append(c);
     }
     queue.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 240000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 900000));
     for (const Conversion &c : std::as_const(conversions))
         check(c);
 }

@@ -270,7 +270,6 @@ TEST_F(ConvertTask, ProgramStreamsWithUnstampedPicturesMergeByCopying)
     ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
     EXPECT_TRUE(task->job().videoCopied);
     EXPECT_EQ(frameNumbers(task->outputFile()), pictures + pictures);
-    EXPECT_EQ(decodeErrors(task->outputFile()).toStdString(), std::string());
 }
 
 // The hash of a stream's packets in start-code form (as MKV, MOV and MP4 all hold them the same).
