@@ -1095,6 +1095,25 @@ private:
         return first.isEmpty() ? rest : rest.isEmpty() ? first : first + QLatin1Char(',') + rest;
     }
 
+    // An MP3 encoder's output starts with its delay (LAME's 576 samples and the decoder's 529) before
+    // the first sample it was given. Matroska and MP4 tell a player to skip it; AVI cannot, so there
+    // the sound would play that much after its picture: the first samples it is given are dropped
+    // instead, keeping every later one at its time.
+    QString primingCut()
+    {
+        constexpr int kMp3Priming = 576 + 529;
+        if (m_containerCode != QLatin1String("MAVI") || m_audioEncoder != QLatin1String("libmp3lame")
+            || m_p.AudioParam.AudioSampleRate <= 0)
+            return {};
+        // The encoder still stamps its first packet that much before zero: AVI places the sound by its
+        // samples, so the muxer is kept from moving every stream later to make that stamp zero, which
+        // would put the pictures after the first one a frame late.
+        if (!m_args.contains(QStringLiteral("-avoid_negative_ts")))
+            m_args << QStringLiteral("-avoid_negative_ts") << QStringLiteral("disabled");
+        return QStringLiteral("asetpts=PTS-%1/TB,atrim=start=0")
+            .arg(num(double(kMp3Priming) / m_p.AudioParam.AudioSampleRate));
+    }
+
     // The codecs stage: which encoders run (a hardware one where allowed and present).
     bool chooseEncoders()
     {
@@ -1155,6 +1174,11 @@ private:
                 = ConvertArgumentBuilder::temporaryPathFor(m_outputFile, m_tag) + QStringLiteral(".ffconcat");
             m_job.scratchFiles << listFile;
             m_job.scratchContents.append({listFile, list});
+            // Program streams joined as they are take the times their reader makes for pictures stamped
+            // without one, as one such file copied alone does (see below).
+            if (std::any_of(m_item.children().cbegin(), m_item.children().cend(),
+                            [](const auto &child) { return child && seekLeadOf(*child) > 0; }))
+                m_args << QStringLiteral("-fflags") << QStringLiteral("+genpts");
             m_args << QStringLiteral("-f") << QStringLiteral("concat") << QStringLiteral("-safe") << QStringLiteral("0")
                    << QStringLiteral("-i") << listFile;
             return true;
@@ -1675,7 +1699,8 @@ private:
                 m_args << QStringLiteral("-c:a") + suffix << QStringLiteral("copy");
                 continue;
             }
-            const QString filters = joinFilters(singleCut(true), audioFilters(m_item, false));
+            const QString filters
+                = joinFilters(joinFilters(singleCut(true), audioFilters(m_item, false)), primingCut());
             if (!filters.isEmpty())
                 m_args << QStringLiteral("-filter:a") + suffix << filters;
             const QString encoder = m_audioEncoder.isEmpty() && m_audioSpec
@@ -1823,14 +1848,17 @@ private:
         const bool rateAfterJoin = joinVideo && m_absoluteTimes;
         QString outputs
             = joinVideo ? (rateAfterJoin ? QStringLiteral("[vjoin]") : QStringLiteral("[vout]")) : QString();
+        const QString priming = primingCut();
         for (int t = 0; t < tracks.size(); ++t)
-            outputs += QStringLiteral("[aout%1]").arg(t);
+            outputs += (priming.isEmpty() ? QStringLiteral("[aout%1]") : QStringLiteral("[ajoin%1]")).arg(t);
         graph << joined
                 + QStringLiteral("concat=n=%1:v=%2:a=%3")
                       .arg(m_segments.size())
                       .arg(joinVideo ? 1 : 0)
                       .arg(tracks.size())
                 + outputs;
+        for (int t = 0; !priming.isEmpty() && t < tracks.size(); ++t)
+            graph << QStringLiteral("[ajoin%1]%2[aout%1]").arg(t).arg(priming);
         if (rateAfterJoin) {
             double pictureLength = 0;
             for (const Segment &s : std::as_const(m_segments)) {

@@ -646,8 +646,14 @@ private:
             if (!sound || avcodec_parameters_copy(sound->codecpar, source->codecpar) < 0)
                 return QStringLiteral("Cannot write the cut sound");
             sound->codecpar->codec_tag = 0;
-            sound->time_base = source->time_base;
-            m_audioTimeBase = source->time_base;
+            // The sound is placed in its samples where the file's clock is coarser (Matroska counts
+            // milliseconds: an AAC frame of 21.33 ms would be placed as 21 ms, and the sound, played
+            // frame after frame, would fall behind its picture over a section).
+            m_soundFileTimeBase = source->time_base;
+            const int rate = source->codecpar->sample_rate;
+            m_audioTimeBase = rate > 0 && av_cmp_q(source->time_base, AVRational {1, rate}) > 0 ? AVRational {1, rate}
+                                                                                                : source->time_base;
+            sound->time_base = m_audioTimeBase;
         }
         constexpr int kBuffer = 1 << 16;
         auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
@@ -884,6 +890,7 @@ private:
                     ? QString()
                     : QStringLiteral("Cannot read %1: %2").arg(m_input.sourcePath, FFmpeg::errorString(read));
             if (m_packet->stream_index == m_audioIndex) {
+                av_packet_rescale_ts(m_packet.get(), m_soundFileTimeBase, m_audioTimeBase);
                 if (!soundFound && m_packet->pts != AV_NOPTS_VALUE) {
                     // The first packet after a seek may be cut short by it (a program stream's sound
                     // starts where the seek lands): unless it lies wholly before where the sound may
@@ -956,14 +963,17 @@ private:
     }
 
     // A sound packet's length in the sound's time base: as the container says, else one frame of the codec.
+    // A length the container rounded to its clock is taken as the codec's frame it stands for.
     qint64 soundLength(const AVPacket &packet) const
     {
-        if (packet.duration > 0)
-            return packet.duration;
         const AVCodecParameters *par = m_format->streams[m_audioIndex]->codecpar;
-        if (par->frame_size > 0 && par->sample_rate > 0)
-            return av_rescale_q(par->frame_size, AVRational {1, par->sample_rate}, m_audioTimeBase);
-        return 0;
+        const qint64 frame = par->frame_size > 0 && par->sample_rate > 0
+            ? av_rescale_q(par->frame_size, AVRational {1, par->sample_rate}, m_audioTimeBase)
+            : 0;
+        const qint64 tick = av_rescale_q_rnd(1, m_soundFileTimeBase, m_audioTimeBase, AV_ROUND_UP);
+        if (packet.duration > 0 && (frame == 0 || std::abs(packet.duration - frame) > tick))
+            return packet.duration;
+        return frame;
     }
 
     // A sound packet read goes on to takeSound once the packets after it tell whether its stamp is
@@ -1342,7 +1352,8 @@ private:
     int m_index = -1;
     AVStream *m_stream = nullptr;
     int m_audioIndex = -1; // the sound copied along; -1: none
-    AVRational m_audioTimeBase {1, 1};
+    AVRational m_audioTimeBase {1, 1}; // the sound's packets once read, and as written
+    AVRational m_soundFileTimeBase {1, 1}; // the sound's packets in the file
     qint64 m_soundEnd = 0; // where the output's sound ends so far (see placeSound)
     qint64 m_soundFileEnd = 0; // where in the file the last packet written ends
     bool m_soundTakenUp = false; // the section being read has its first sound packet

@@ -86,6 +86,11 @@ struct Source
     // A program stream's pictures small enough that several start in one packet, which stamps only
     // the first of them (else noise in the colour makes each picture start a stamped packet).
     bool unstampedPictures = false;
+    // A transport stream near its clock's wrap whose first subpicture is sent ahead of the pictures, as
+    // broadcasts send them: its muxer's delay, kept, stamps that subpicture 0.5 s before the first
+    // picture, so the first cue shows from the start (the cells that keep its track read cue starts
+    // only where a section has begun). Else the muxer adds no delay and the clock wraps where set.
+    bool subtitleAhead = false;
 };
 
 std::string boxName(Box box)
@@ -169,8 +174,10 @@ std::string subtitlesName(Subtitles subtitles)
 
 std::string sourceName(const Source &s)
 {
-    return "matrix-" + clockOffset(s.clock) + "-" + soundName(s.sound) + "-" + subtitlesName(s.subtitles)
-        + (s.unstampedPictures ? "-unstamped." : ".") + boxName(s.box);
+    return "matrix-" + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-"
+        + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "")
+        + (s.subtitleAhead ? "-ahead." : ".")
+        + boxName(s.box);
 }
 
 // The numbered picture: its number in the upper rows (the left half at grey 16 + 6 (n mod 32), the
@@ -280,7 +287,9 @@ bool dvdSubpictures(const std::string &base, const std::string &out)
 QString sourceFile(const Source &s)
 {
     return QString::fromStdString(TestMedia::cached(sourceName(s), [&](const std::string &tmp) {
-        const Args clock {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)};
+        // A muxer's delay would move every stamp later, and the clock's wrap too near the start.
+        const Args clock = (s.clock == Clock::Wrapping && !s.subtitleAhead ? Args {"-muxdelay", "0"} : Args {})
+            + Args {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)};
         const Args both {"-map", "0:v", "-map", "1:a"};
         if (s.subtitles == Subtitles::DvdPictures || s.subtitles == Subtitles::DvbPictures) {
             // Subpictures go into a program stream; its streams then move to the container asked for.
@@ -290,8 +299,11 @@ QString sourceFile(const Source &s)
                                               + soundCoding(s.sound) + Args {"-f", "vob"},
                                           base)
                 && dvdSubpictures(base, withPictures);
-            const Args subtitleCoding
-                = s.subtitles == Subtitles::DvbPictures ? Args {"-c:s", "dvbsub"} : Args {"-c:s", "copy"};
+            // DVB subtitles without a display of their own are placed in a 720x576 one, which a reader
+            // scales onto the picture: this track says it was drawn for the picture's size.
+            const Args subtitleCoding = s.subtitles == Subtitles::DvbPictures
+                ? Args {"-c:s", "dvbsub", "-s:s", std::to_string(kWidth) + "x" + std::to_string(kHeight)}
+                : Args {"-c:s", "copy"};
             made = made
                 && TestMedia::ffmpeg(
                        Args {"-fflags", "+genpts", "-i", withPictures, "-map", "0", "-c:v", "copy", "-c:a", "copy"}
@@ -524,6 +536,7 @@ const Source kPsDvd {Box::Ps, Clock::Zero, Sound::Ac3Glitches, Subtitles::DvdPic
 const Source kPsLate30Dvd {Box::Ps, Clock::Late30, Sound::Mp2, Subtitles::DvdPictures};
 const Source kMkvDvd {Box::Mkv, Clock::Late, Sound::Ac3, Subtitles::DvdPictures};
 const Source kTsWrapDvb {Box::Ts, Clock::Wrapping, Sound::Mp2, Subtitles::DvbPictures};
+const Source kTsWrapDvbAhead {Box::Ts, Clock::Wrapping, Sound::Mp2, Subtitles::DvbPictures, false, true};
 const Source kPsLateMp2 {Box::Ps, Clock::Late, Sound::Mp2, Subtitles::None, true};
 const Source kPsWrap {Box::Ps, Clock::Wrapping, Sound::Ac3};
 const Source kTsLateAc3 {Box::Ts, Clock::Late, Sound::Ac3};
@@ -541,7 +554,9 @@ std::vector<Cell> cellsFor(Road road)
         {"MKV from 30 s, text burnt, whole", kMkvLate30Text, Road::Mkv, kWhole, Track::Burnt},
         {"MKV from 30 s, text burnt, three sections", kMkvLate30Text, Road::Mkv, kThree, Track::Burnt},
         {"MKV from 30 s, text kept, one section", kMkvLate30Text, Road::SmartMp4, kOne},
+        {"MKV from 1.4 s, text kept, three sections", kMkvLateText, Road::SmartMp4, kThree},
         {"MKV from 1.4 s, text kept, compressed, three sections", kMkvLateText, Road::SizedMkv, kThree},
+        {"MKV from 1.4 s, text burnt, whole", kMkvLateText, Road::XvidAvi, kWhole, Track::Burnt},
         {"VOB, AC-3 stamp glitches, one section", kPsGlitches, Road::SmartMp4, kOne},
         {"VOB, AC-3 stamp glitches, to MKV, one section", kPsGlitches, Road::Mkv, kOne},
         {"VOB, AC-3 stamp glitches, to Xvid, three sections", kPsGlitches, Road::XvidAvi, kThree},
@@ -550,25 +565,22 @@ std::vector<Cell> cellsFor(Road road)
         {"VOB, DVD pictures kept, between the cues", kPsDvd, Road::Mkv, kBetweenCues},
         {"VOB, DVD pictures kept, three sections", kPsDvd, Road::Mkv, kThree},
         {"MKV, DVD pictures kept, compressed, between the cues", kMkvDvd, Road::SizedMkv, kBetweenCues},
+        {"TS wrapping, DVB pictures burnt, whole", kTsWrapDvb, Road::XvidAvi, kWhole, Track::Burnt},
         {"VOB from 1.4 s, MP2, whole", kPsLateMp2, Road::Mkv, kWhole},
         {"VOB from 1.4 s, MP2, three sections", kPsLateMp2, Road::SmartMp4, kThree},
         {"VOB wrapping, AC-3, three sections", kPsWrap, Road::Mkv, kThree},
         {"TS from 1.4 s, AC-3, three sections", kTsLateAc3, Road::XvidAvi, kThree},
         {"TS from 1.4 s, AC-3, compressed, one section", kTsLateAc3, Road::SizedMkv, kOne},
         {"AVI, MP2, three sections", kAvi, Road::SmartMp4, kThree},
+        {"AVI, MP2, whole", kAvi, Road::XvidAvi, kWhole},
         {"MP4, AAC, compressed, whole", kMp4Zero, Road::SizedMkv, kWhole},
     };
     // Not in the table yet, as each still comes out wrong:
-    // - an MKV whose clock starts at 1.4 s, text kept, three sections, default MP4: Matroska's whole
-    //   milliseconds place each copied AAC frame 0.33 ms early, and the sound falls 37 ms behind by
-    //   the second join;
-    // - a VOB from 30 s, DVD pictures burnt, one section, MKV: the seek lands 8 pictures late;
-    // - a TS near the clock's wrap with DVB pictures (kept between the cues, kept and compressed in
-    //   three sections): the time line starts at the subtitle's first stamp, 0.5 s before the first
-    //   picture, so the sections come out that much early;
-    // - the same TS burnt whole into Xvid AVI: pictures 0 and 1 lost, two shown twice, cues missing;
-    // - an MKV from 1.4 s burnt whole, and an AVI with MP2 whole, into Xvid AVI: the MP3 encoder's
-    //   delay, which AVI cannot signal, puts the sound 35-44 ms late.
+    // - a transport stream near its clock's wrap whose first subpicture is sent ahead of the pictures,
+    //   kept between the cues (MKV) and kept and compressed in three sections: the time line starts at
+    //   that subpicture's stamp, 0.5 s before the first picture, so the sections come out that much early;
+    // - a VOB whose clock starts at 30 s, DVD pictures burnt, one section (MKV): the seek lands pictures
+    //   late.
     std::vector<Cell> cells;
     std::copy_if(all.begin(), all.end(), std::back_inserter(cells), [road](const Cell &c) { return c.road == road; });
     return cells;
@@ -761,7 +773,7 @@ TEST_P(ConversionMatrix, EveryCellKeepsItsPicturesSoundAndCues)
         conversions.append(c);
     }
     queue.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 240000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 900000));
     for (const Conversion &c : std::as_const(conversions))
         check(c);
 }
@@ -770,7 +782,7 @@ TEST_P(ConversionMatrix, EveryCellKeepsItsPicturesSoundAndCues)
 TEST(ConversionMatrixSources, TheReaderReadsEverySourceWhole)
 {
     for (const Source &s : {kMp4Late30Text, kMkvLate30Text, kMkvLateText, kPsGlitches, kPsDvd, kPsLate30Dvd, kMkvDvd,
-                            kTsWrapDvb, kPsLateMp2, kPsWrap, kTsLateAc3, kAvi, kMp4Zero}) {
+                            kTsWrapDvb, kTsWrapDvbAhead, kPsLateMp2, kPsWrap, kTsLateAc3, kAvi, kMp4Zero}) {
         const QString path = sourceFile(s);
         SCOPED_TRACE(sourceName(s));
         ASSERT_FALSE(path.isEmpty());

@@ -213,16 +213,22 @@ TEST_F(ConvertTask, LosslessRemuxCopiesTheStreams)
     EXPECT_NEAR(info->duration, source->duration, 0.1);
 }
 
+static QString unstampedCameraStream()
+{
+    // Made outside the cached making below, which holds the media folder's lock.
+    const std::string camera = TestMedia::path(TestMedia::Kind::CamcorderMpeg2Ps);
+    return QString::fromStdString(TestMedia::cached("camcorder_mpeg2_unstamped.mpg", [&](const std::string &tmp) {
+        return TestMedia::unstampPictures(camera, tmp, 2);
+    }));
+}
+
 // A camera's program stream whose picture packets are not all stamped (every other one carries no
 // time), converted whole to "MKV", which takes its MPEG-2 as it is: the copy takes the times the
 // reader makes for the unstamped pictures, and the file holds every picture of the source in order.
 TEST_F(ConvertTask, AProgramStreamWithUnstampedPicturesIsCopiedWhole)
 {
     const std::string camera = TestMedia::path(TestMedia::Kind::CamcorderMpeg2Ps);
-    const QString source
-        = QString::fromStdString(TestMedia::cached("camcorder_mpeg2_unstamped.mpg", [&](const std::string &tmp) {
-              return TestMedia::unstampPictures(camera, tmp, 2);
-          }));
+    const QString source = unstampedCameraStream();
     const QByteArray stamps
         = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
                          QStringLiteral("packet=pts"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), source});
@@ -243,6 +249,27 @@ TEST_F(ConvertTask, AProgramStreamWithUnstampedPicturesIsCopiedWhole)
     EXPECT_EQ(task->resultNote(), QString());
     EXPECT_EQ(frameNumbers(task->outputFile()), pictures);
     EXPECT_EQ(decodeErrors(task->outputFile()).toStdString(), std::string());
+}
+
+// Two such streams merged by copying into "MKV": the joined copy takes the times the reader makes
+// for the unstamped pictures too, and holds every picture of both, in order.
+TEST_F(ConvertTask, ProgramStreamsWithUnstampedPicturesMergeByCopying)
+{
+    const QString source = unstampedCameraStream();
+    const QList<int> pictures
+        = frameNumbers(QString::fromStdString(TestMedia::path(TestMedia::Kind::CamcorderMpeg2Ps)));
+    auto parent = IM_MediaItem::create(itemWithFormat(source, 57)->mediaInfo());
+    parent->setFormatId(57);
+    for (int i = 0; i < 2; ++i)
+        parent->addChild(itemFor(source));
+    parent->mediaInfo().videoCopied = true;
+    parent->mediaInfo().audioCopied = true;
+    const auto task
+        = std::dynamic_pointer_cast<FFmpegConvertTask>(convert(parent, output(QStringLiteral("joined.mkv"))));
+    ASSERT_TRUE(task);
+    ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
+    EXPECT_TRUE(task->job().videoCopied);
+    EXPECT_EQ(frameNumbers(task->outputFile()), pictures + pictures);
 }
 
 // The hash of a stream's packets in start-code form (as MKV, MOV and MP4 all hold them the same).
