@@ -249,6 +249,31 @@ void MAAttachedWindow::setPointSide(const QPoint &point, int side)
     redisplay();
 }
 
+void MAAttachedWindow::placeOnScreen(const QList<Placement> &placements)
+{
+    if (placements.isEmpty())
+        return;
+    const QPoint first = inWindow_ ? inWindow_->mapToGlobal(placements.first().point) : placements.first().point;
+    const QScreen *screen = QGuiApplication::screenAt(first);
+    if (!screen)
+        screen = inWindow_ ? inWindow_->screen() : QGuiApplication::primaryScreen();
+    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    Placement best = placements.first();
+    qint64 bestShown = -1;
+    for (const Placement &p : placements) {
+        setPointSide(p.point, p.side);
+        const QRect frame = geometry();
+        if (!screen || visible.contains(frame))
+            return;
+        const QRect part = visible.intersected(frame);
+        if (const qint64 shown = qint64(part.width()) * part.height(); shown > bestShown) {
+            best = p;
+            bestShown = shown;
+        }
+    }
+    setPointSide(best.point, best.side);
+}
+
 void MAAttachedWindow::setTipView(QWidget *view)
 {
     if (tipView_ == view)

@@ -5,6 +5,7 @@
 #include <QBitmap>
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -55,6 +56,15 @@ public:
 
     // Moves the bubble so that its arrow points at the point from that side.
     void setPointSide(const QPoint &point, int side);
+    // One place the bubble may open: its arrow at point (as for setPointSide), from side.
+    struct Placement
+    {
+        QPoint point;
+        int side = AttachedWindowGeometry::Below;
+    };
+    // Opens at the first placement that keeps the whole bubble on the visible screen; where none does,
+    // at the one that shows most of it. For a bubble that opens from a button near the screen's edge.
+    void placeOnScreen(const QList<Placement> &placements);
     QPoint point() const { return point_; }
     // Stores the point only; the bubble moves at the next relayout.
     void setPoint(const QPoint &point) { point_ = point; }

@@ -10,9 +10,7 @@
 #include "SubtitleTrackWindow.h"
 #include "ThemeColor.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QScreen>
 
 MediaItemTrackControls::MediaItemTrackControls(MediaItemViewCtr &row, MGPullDownButton &audioButton,
                                                MGPullDownButton &subtitleButton, QObject *parent)
@@ -124,23 +122,13 @@ std::unique_ptr<MAAttachedWindow> MediaItemTrackControls::attach(QWidget *conten
     return bubble;
 }
 
-void MediaItemTrackControls::placeAt(MAAttachedWindow &bubble, QWidget &content, MGPullDownButton &button)
+void MediaItemTrackControls::placeAt(MAAttachedWindow &bubble, MGPullDownButton &button)
 {
     // The row may have scrolled or the window changed since the bubble was made: it opens at the
     // button's place now, below it, or above it where the screen has no room below.
     QWidget *window = button.window();
-    const QRect screen = [&] {
-        const QScreen *s = button.screen() ? button.screen() : QGuiApplication::primaryScreen();
-        return s ? s->availableGeometry() : QRect();
-    }();
-    const int bottom = button.mapToGlobal(QPoint(0, button.height())).y();
-    const int top = button.mapToGlobal(QPoint(0, 0)).y();
-    const int height = content.sizeHint().height();
-    const bool above = !screen.isEmpty() && bottom + height > screen.bottom() && top - height >= screen.top();
-    if (above)
-        bubble.setPointSide(button.mapTo(window, QPoint(0, 0)), AttachedWindowGeometry::AboveRightward);
-    else
-        bubble.setPointSide(button.mapTo(window, QPoint(0, button.height())), AttachedWindowGeometry::BelowRightward);
+    bubble.placeOnScreen({{button.mapTo(window, QPoint(0, button.height())), AttachedWindowGeometry::BelowRightward},
+                          {button.mapTo(window, QPoint(0, 0)), AttachedWindowGeometry::AboveRightward}});
 }
 
 void MediaItemTrackControls::openAudioWindow()
@@ -159,7 +147,7 @@ void MediaItemTrackControls::openAudioWindow()
                 &MediaItemTrackControls::hideAudioTrackWindow);
     }
     m_audioContent->showTracks(m_row.audioTracks());
-    placeAt(*m_audioWindow, *m_audioContent, *m_audioButton);
+    placeAt(*m_audioWindow, *m_audioButton);
     m_audioWindow->show();
     m_audioWindow->raise();
     m_audioWindow->activateWindow();
@@ -199,7 +187,7 @@ void MediaItemTrackControls::openSubtitleWindow()
         });
     }
     m_subtitleContent->showSubtitles(m_row.subtitleTracks(), *item, m_row.isExportSubtitle());
-    placeAt(*m_subtitleWindow, *m_subtitleContent, *m_subtitleButton);
+    placeAt(*m_subtitleWindow, *m_subtitleButton);
     m_subtitleWindow->show();
     m_subtitleWindow->raise();
     m_subtitleWindow->activateWindow();

@@ -60,7 +60,7 @@ private:
     void rebuildBurnAudioMenu();
     void showCapacityMessage(int notTaken, int capacity);
     std::unique_ptr<MAAttachedWindow> attach(QWidget *content, MGPullDownButton &button);
-    static void placeAt(MAAttachedWindow &bubble, QWidget &content, MGPullDownButton &button);
+    static void placeAt(MAAttachedWindow &bubble, MGPullDownButton &button);
 
     MediaItemViewCtr &m_row;
     QPointer<MGPullDownButton> m_audioButton;

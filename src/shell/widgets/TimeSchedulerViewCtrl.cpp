@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -123,24 +122,10 @@ void TimeSchedulerViewCtrl::placeOnScreen(const QPoint &pointInMainWindow)
 {
     // A window that spans the screen puts its button near the screen's edge: the menu then opens the
     // other way, so that all of it is on the screen; where no side fits, the side that shows most.
-    const QScreen *screen = QGuiApplication::screenAt(m_mainWindow->mapToGlobal(pointInMainWindow));
-    if (!screen)
-        screen = m_mainWindow->screen();
-    const QRect visible = screen ? screen->availableGeometry() : QRect();
-    int bestSide = kSides[0];
-    qint64 bestShown = -1;
-    for (const int side : kSides) {
-        m_window->setPointSide(pointInMainWindow, side);
-        const QRect frame = m_window->geometry();
-        if (!screen || visible.contains(frame))
-            return;
-        const QRect part = visible.intersected(frame);
-        if (const qint64 shown = qint64(part.width()) * part.height(); shown > bestShown) {
-            bestSide = side;
-            bestShown = shown;
-        }
-    }
-    m_window->setPointSide(pointInMainWindow, bestSide);
+    QList<MAAttachedWindow::Placement> placements;
+    for (const int side : kSides)
+        placements.append({pointInMainWindow, side});
+    m_window->placeOnScreen(placements);
 }
 
 void TimeSchedulerViewCtrl::hiddenTimeSchedulerWindow()
