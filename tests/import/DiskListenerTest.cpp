@@ -226,8 +226,11 @@ TEST(AVCHDDiskFilter, AVolumeWhoseCameraFoldersComeAfterMountingIsAddedThen)
     EXPECT_EQ(cameras.events(), QStringList {QStringLiteral("add sdb1")});
     EXPECT_TRUE(cameras.allOffMainThread());
 
-    // Unplugged while it waits: it is never reported.
+    // Unplugged while it waits: it is never reported. The folder comes only once the listener has taken
+    // the unplugging in, as a volume gone from the machine gains no folder (on a busy machine the
+    // listener's thread may take a while to see it go).
     source.set({volume(QStringLiteral("sdb1"), late)});
+    ASSERT_TRUE(waitUntil([&] { return listener.diskItems().size() == 1; }));
     makeTree(stick, {QStringLiteral("DCIM/")});
     waitUntil([] { return false; }, 1200);
     EXPECT_EQ(cameras.events(), QStringList {QStringLiteral("add sdb1")});
