@@ -103,11 +103,11 @@ TEST_F(TimelineMouse, DraggingAClipMovesItWhereTheMarkerShows)
         // stops the drop place shows after B (now at 0 .. 2000 ms) and C slides right to make room.
         EXPECT_FALSE(flag->markDstView()->isVisible());
         EXPECT_TRUE(view->isMarkerPending());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return flag->markDstView()->isVisible(); }, kTrimWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return flag->markDstView()->isVisible(); }, kBusyMachineWait));
         EXPECT_EQ(flag->markDstView()->x(), timeline().timeToPixel(2000));
         ClipView *c = clipView(2);
         ASSERT_TRUE(c);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return c->x() == c->orignRect().x() + flag->width(); }, kTrimWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c->x() == c->orignRect().x() + flag->width(); }, kBusyMachineWait));
     });
     EXPECT_TRUE(timeline().timelineView()->dragFlagViews().isEmpty());
     EXPECT_EQ(sectionsMs(*media_), (Spans {{3000, 2000}, {0, 2000}, {6000, 2000}}));
@@ -291,10 +291,10 @@ TEST_F(TimelineMouse, MovedBlockSnapsScrollsAtTheEdgeAndLandsWhereShown)
     sendMouse(first, QEvent::MouseMove, nearEdge, Qt::LeftButton);
     EXPECT_EQ(view->scrollDirection(), 1);
     const int flagBefore = flags.at(0)->x();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 && flags.at(0)->x() > flagBefore; }, kTrimWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 && flags.at(0)->x() > flagBefore; }, kBusyMachineWait));
     // It stops by itself at the end of the canvas: many steps, each re-laying the dragged clips, which
     // takes most of a minute under load.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->scrollDirection() == -1; }, 3 * kTrimWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->scrollDirection() == -1; }, 3 * kBusyMachineWait));
     EXPECT_EQ(bar->value(), bar->maximum());
     sendMouse(first, QEvent::MouseButtonRelease, nearEdge, Qt::NoButton);
     EXPECT_EQ(view->scrollDirection(), -1);

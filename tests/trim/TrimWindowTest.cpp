@@ -275,7 +275,7 @@ TEST_F(TrimWindow, NothingAnswersBeforeThePreviewStarted)
     EXPECT_TRUE(player->calls.isEmpty());
     EXPECT_TRUE(window->isVisible());
     // A second later the preview starts and the keys work.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kTrimWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kBusyMachineWait));
     EXPECT_TRUE(player->isPlay());
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_FALSE(player->isPlay());
@@ -370,7 +370,8 @@ TEST_F(TrimWindow, FrameStepsMoveThePictureOneFrameOfTheSourceEachTime)
     player->play();
     player->position = 20.0;
     player->emitProgress();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->currentTimeText() == QStringLiteral("00:00:20:00"); }, kTrimWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->currentTimeText() == QStringLiteral("00:00:20:00"); }, kBusyMachineWait));
     player->position = 20.3; // the picture has moved on; the read-out not yet
     QTest::keyClick(window.get(), Qt::Key_Right);
     answer();
@@ -443,7 +444,7 @@ TEST_F(TrimWindow, PlayHeadFollowsThePreviewAndTheTimeScaleSeeks)
     // The preview reports its position: the play head and the read-out follow.
     player->position = 12.34;
     player->emitProgress();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == 12340; }, kTrimWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == 12340; }, kBusyMachineWait));
     EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:12:08"));
     EXPECT_EQ(timeline().timelineView()->seekView()->x() + SeekTimePositionView::kHeadOffset,
               timeline().timeToPixel(12340));
@@ -487,14 +488,14 @@ TEST_F(TrimWindow, ClipsAndTimeScaleAreReachableByAssistiveTools)
     EXPECT_FALSE(clip->state().selected);
     ASSERT_TRUE(clip->actionInterface());
     clip->actionInterface()->doAction(clip->actionInterface()->actionNames().value(0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second->focus(); }, kTrimWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->focus(); }, kBusyMachineWait));
     EXPECT_EQ(timeline().curVernierTime(), 2000); // the play head went to the selected clip
 
     QAccessibleInterface *scale = QAccessible::queryAccessibleInterface(timeline().scaleAndVernierView());
     ASSERT_TRUE(scale && scale->valueInterface());
     EXPECT_EQ(scale->role(), QAccessible::Slider);
     scale->valueInterface()->setCurrentValue(1500.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == 1500; }, kTrimWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == 1500; }, kBusyMachineWait));
     EXPECT_DOUBLE_EQ(scale->valueInterface()->maximumValue().toDouble(), 3999.0);
 
     // The read-outs are heard with their values, not only their names.
@@ -558,7 +559,7 @@ TEST_F(TrimWindow, CutFallsOnTheFrameTheReadOutShows)
     // A paused preview reports a time a few milliseconds into the frame it shows.
     player->position = 10.023;
     player->emitProgress();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == 10023; }, kTrimWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == 10023; }, kBusyMachineWait));
     EXPECT_EQ(window->currentTimeText(), QStringLiteral("00:00:10:00"));
     window->splitClick();
     EXPECT_EQ(sectionsMs(*media_), (Spans {{0, 10000}, {10000, 50000}}));
@@ -577,7 +578,8 @@ TEST_F(TrimWindow, TypedTimesAreSoughtAndReadBackAsTyped)
     // Paused on the picture that starts at 5.0103 s: the read-out shows 05:00.
     player->position = 5.0103;
     player->emitProgress();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->currentTimeText() == QStringLiteral("00:00:05:00"); }, kTrimWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->currentTimeText() == QStringLiteral("00:00:05:00"); }, kBusyMachineWait));
 
     const QList<QLineEdit *> fields = window->timeFields();
     fields.at(3)->setText(QStringLiteral("01"));
@@ -620,8 +622,8 @@ TEST_F(TrimWindow, CutAfterPlayingKeepsThePictureShownFirst)
             QTest::keyClick(window.get(), Qt::Key_Space);
         player->position = c.reported;
         player->emitProgress();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return timeline().curVernierTime() == qint64(c.reported * 1000); }, kTrimWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return timeline().curVernierTime() == qint64(c.reported * 1000); },
+                                    kBusyMachineWait));
         window->splitClick();
         EXPECT_EQ(sectionsMs(*media_), (Spans {{0, c.cutMs}, {c.cutMs, 60000 - c.cutMs}}));
     }
@@ -650,7 +652,7 @@ TEST_F(TrimWindow, PreviewIsTheEditorsPlayerInTrimMode)
     // A seek from the timeline reaches the one preview and its bar.
     movePlayHead(4000);
     EXPECT_NEAR(player->virtualSeeks.last(), 4.0, 1e-9);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->progressBar()->pos() == 4000; }, kTrimWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->progressBar()->pos() == 4000; }, kBusyMachineWait));
 }
 
 TEST_F(TrimWindow, TimeScaleClicksSeekOnReleaseAndDragsZoom)
@@ -750,7 +752,7 @@ TEST_F(TrimWindow, ClipsOfACutKeepTheirThumbnailsWhenTheCutFallsDuringADecode)
     HeldPool pool;
     ASSERT_TRUE(pool.held);
     timeline().setTimelineScaleValue(timeline().timelineScaleValue() + 20);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream()->isDecoding(); }, kTrimWait)) << "no decode pending";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream()->isDecoding(); }, kBusyMachineWait)) << "no decode pending";
 
     movePlayHead(1000);
     window->splitClick();

@@ -41,5 +41,5 @@ void TrimWindowFixture::TearDown()
 void TrimWindowFixture::startPreview(TrimWindowController &window)
 {
     player->emitStartPlay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, kTrimWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.playerViewCtrl()->isLoadingMedia(); }, kBusyMachineWait));
 }

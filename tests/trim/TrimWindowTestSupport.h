@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyMachine.h"
 #include "FakeEffectPlayer.h"
 #include "IM_MediaItem.h"
 #include "TrimWindowController.h"
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 
 class QWidget;
-
-// Generous: the window starts its preview on a timer, scrolls by a timer's steps and reads pictures
-// off the main thread; a timer fires late and a thread gets little time with the sanitizers on a busy
-// machine.
-constexpr int kTrimWait = 60000;
 
 // One mouse event to target at pos (in target's coordinates), as a person's press, move or release
 // of the left button makes it: buttons are those held after the event.

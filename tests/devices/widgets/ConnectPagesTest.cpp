@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "ConnectFailedViewCtrl.h"
 #include "ConnectManagerViewCtrl.h"
 #include "ConnectingViewCtrl.h"
@@ -10,10 +11,6 @@
 #include "ZQMobileDeviceDataSource.h"
 
 namespace {
-
-// Generous: connecting, loading and plugging hop between threads, which takes many seconds with the
-// sanitizers on a busy machine.
-constexpr int kDeviceWait = 60000;
 
 class ConnectPages : public ::testing::Test
 {
@@ -60,7 +57,8 @@ TEST_F(ConnectPages, PagesFollowTheConnectionStates)
         ctrl.startConnectDevice(record);
         if (c.page == Failed) {
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return ctrl.currentPage() == ctrl.connectFailedViewCtrl() && ctrl.currentPage(); }, kDeviceWait));
+                [&] { return ctrl.currentPage() == ctrl.connectFailedViewCtrl() && ctrl.currentPage(); },
+                kBusyMachineWait));
             EXPECT_EQ(ctrl.connectFailedViewCtrl()->currentType(), c.failureType);
             EXPECT_FALSE(ctrl.connectingViewCtrl()->isAnimating());
         } else {
@@ -91,13 +89,13 @@ TEST_F(ConnectPages, AuthorisingAndroidRetriesByItselfAndRetryButtonReconnects)
     ConnectManagerViewCtrl ctrl;
     ctrl.startConnectDevice(record);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ctrl.currentPage() && ctrl.currentPage() == ctrl.connectFailedViewCtrl(); }, kDeviceWait));
+        [&] { return ctrl.currentPage() && ctrl.currentPage() == ctrl.connectFailedViewCtrl(); }, kBusyMachineWait));
     device->becomeReady();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectCount.load() == 2; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectCount.load() == 2; }, kBusyMachineWait));
     // The failure page's button connects again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ctrl.currentPage() == ctrl.connectFailedViewCtrl(); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctrl.currentPage() == ctrl.connectFailedViewCtrl(); }, kBusyMachineWait));
     ctrl.connectFailedViewCtrl()->clickReconnect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectCount.load() == 3; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectCount.load() == 3; }, kBusyMachineWait));
 }
 
 // Only the device the pages follow reports to them: one they left no longer points at them, so the
@@ -131,7 +129,7 @@ TEST_F(ConnectPages, SuccessLoadsTheDeviceAndAnnouncesItsRecord)
                                                           [&](const Notification &n) { announced = n.object; });
     ConnectManagerViewCtrl ctrl;
     ctrl.startConnectDevice(record);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return announced != nullptr; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announced != nullptr; }, kBusyMachineWait));
     EXPECT_EQ(announced, record.get());
     EXPECT_TRUE(record->isLoaded());
     EXPECT_EQ(ctrl.curDeviceItem(), record);

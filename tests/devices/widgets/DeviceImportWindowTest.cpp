@@ -1,4 +1,5 @@
 #include "AdbDevice.h"
+#include "BusyMachine.h"
 #include "CameraClipNode.h"
 #include "CameraDeviceManager.h"
 #include "ConnectManagerViewCtrl.h"
@@ -48,10 +49,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 }
 
 namespace {
-
-// Generous: connecting, loading and plugging hop between threads, which takes many seconds with the
-// sanitizers on a busy machine.
-constexpr int kDeviceWait = 60000;
 
 class ScriptedVolumes : public VolumeSource
 {
@@ -168,7 +165,7 @@ protected:
         volume.vendor = vendor;
         volume.model = QStringLiteral("HD-1");
         volumes->set({volume});
-        if (!QTest::qWaitFor([&] { return cameras->cameraMediaItemCount() == 1; }, kDeviceWait))
+        if (!QTest::qWaitFor([&] { return cameras->cameraMediaItemCount() == 1; }, kBusyMachineWait))
             return nullptr;
         return cameras->cameraMediaItemAtIndex(0);
     }
@@ -181,7 +178,7 @@ protected:
         return window;
     }
     // The window shows the phone's videos in the list.
-    static bool showsRows(DeviceMediaLoadWndCtrl &window, int rows, int boundMs = kDeviceWait)
+    static bool showsRows(DeviceMediaLoadWndCtrl &window, int rows, int boundMs = kBusyMachineWait)
     {
         return QTest::qWaitFor(
             [&] {
@@ -231,7 +228,7 @@ TEST_F(DeviceImport, TickedPhoneVideosAreCopiedLoadedAndHandedOver)
     QTest::mouseClick(window->addButton(), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.calls == 1; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.calls == 1; }, kBusyMachineWait));
     ASSERT_EQ(receiver.items.size(), 2);
     EXPECT_EQ(receiver.items[0]->mediaPath(), nodes[0]->localPath());
     EXPECT_EQ(receiver.items[1]->mediaPath(), nodes[2]->localPath());
@@ -256,7 +253,7 @@ TEST_F(DeviceImport, FailedFilesAreListedAndOKHandsOverWhatLoaded)
     window->clickAddToConvertBtn();
     QPointer<DeviceMediaAddCtrl> dialog = window->addCtrl();
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isFailureShown(); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isFailureShown(); }, kBusyMachineWait));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->buttonTitle(), QStringLiteral("OK"));
     EXPECT_TRUE(dialog->failureText().endsWith(QFileInfo(nodes[1]->localPath()).fileName()))
@@ -265,7 +262,7 @@ TEST_F(DeviceImport, FailedFilesAreListedAndOKHandsOverWhatLoaded)
     dialog->clickCancel();
     EXPECT_EQ(receiver.calls, 1);
     ASSERT_EQ(receiver.items.size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, kDeviceWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, kBusyMachineWait));
 }
 
 TEST_F(DeviceImport, AddingWithNothingTickedHandsAnEmptyListAndCancelHandsNothing)
@@ -275,7 +272,7 @@ TEST_F(DeviceImport, AddingWithNothingTickedHandsAnEmptyListAndCancelHandsNothin
     auto window = openWindow();
     ASSERT_TRUE(showsRows(*window, 2));
     window->clickAddToConvertBtn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.calls == 1; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.calls == 1; }, kBusyMachineWait));
     EXPECT_TRUE(receiver.items.isEmpty());
     EXPECT_TRUE(loader->requests.isEmpty());
 
@@ -329,7 +326,7 @@ TEST_F(DeviceImport, OnlyPhoneHasNoMenuAndLosingItSwitchesToTheCamcorder)
 
     ASSERT_TRUE(plugCamcorder(3));
     backend->unplug(phone);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->curCameraDevice() != nullptr; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->curCameraDevice() != nullptr; }, kBusyMachineWait));
     EXPECT_EQ(window->curDeviceItem(), nullptr);
     EXPECT_TRUE(showsRows(*window, 3));
     EXPECT_EQ(window->deviceListButton()->text(), QStringLiteral("Camco HD-1"));
@@ -345,7 +342,7 @@ TEST_F(DeviceImport, PreviewPlaysACamcorderClipWithItsNeighboursAsPlayList)
     ASSERT_TRUE(player);
     EXPECT_EQ(window->bodyContent(), player->view());
     const IM_MediaItemPtr clip = CameraClipNode::clipOf(window->deviceMedias()[1]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentMediaItem() == clip; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentMediaItem() == clip; }, kBusyMachineWait));
     EXPECT_EQ(player->mediaItems().size(), 2);
     player->close();
     EXPECT_EQ(window->bodyContent(), window->viewLoadDevice());
@@ -360,7 +357,7 @@ TEST_F(DeviceImport, APhoneFileThatIsNoMediaStopsTheSpinnerAndReturnsToTheList)
     phoneWindow->controlDidClickAtIndex(phoneWindow->tableViewCtrl(), 0);
     EXPECT_EQ(phoneWindow->bodyContent(), phoneWindow->playerViewCtrl()->view());
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return phoneWindow->bodyContent() == phoneWindow->viewLoadDevice(); }, kDeviceWait));
+        QTest::qWaitFor([&] { return phoneWindow->bodyContent() == phoneWindow->viewLoadDevice(); }, kBusyMachineWait));
     EXPECT_TRUE(QFileInfo::exists(phoneWindow->deviceMedias()[0]->localPath())); // copied for the preview
 }
 
@@ -460,7 +457,7 @@ TEST_F(DeviceImport, APhoneIsReadOnceOnConnectAndOnceMoreEachTimeTheWindowOpensA
     const auto readsEnded = [](const ZQMobileDeviceItemPtr &record) {
         auto done = std::make_shared<std::atomic<bool>>(false);
         record->asyncLoadDeviceItemData([done] { *done = true; });
-        return QTest::qWaitFor([&] { return done->load(); }, kDeviceWait);
+        return QTest::qWaitFor([&] { return done->load(); }, kBusyMachineWait);
     };
     ZQMobileDeviceItemPtr record;
     {
@@ -753,7 +750,7 @@ TEST_F(DeviceImport, TheWindowIsNamedAndCtrlQQuitsWhileItIsOpen)
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
-    bound.start(kDeviceWait);
+    bound.start(kBusyMachineWait);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(window->isVisible());
 }

@@ -1,5 +1,6 @@
 #include "AccessibleMenuItems.h"
 #include "AdbDevice.h"
+#include "BusyMachine.h"
 #include "ConnectManagerViewCtrl.h"
 #include "DevicesTestSupport.h"
 #include "DownloadNode.h"
@@ -42,10 +43,6 @@
 #include <QUrl>
 
 namespace {
-
-// Generous: plugging, connecting and writing hop between the job's thread and the main thread, which
-// takes many seconds with the sanitizers on a busy machine.
-constexpr int kDeviceWait = 60000;
 
 class TransferPage : public ::testing::Test
 {
@@ -93,12 +90,12 @@ protected:
 void pressStartButtonOfRow(TransferListView &view, int row)
 {
     ZQCustomTableView *table = view.tableView();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return table->model()->rowCount() > row && table->rowHeight(row) > 0; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() > row && table->rowHeight(row) > 0; },
+                                kBusyMachineWait));
     const QRect rowRect = table->visualRect(table->model()->index(row, 0));
     QTest::mouseMove(table->viewport(), rowRect.center());
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view.liveRow()->isVisible() && view.liveRowIndex() == row; }, kDeviceWait));
+        QTest::qWaitFor([&] { return view.liveRow()->isVisible() && view.liveRowIndex() == row; }, kBusyMachineWait));
     const QAbstractButton *start = view.liveRow()->satrtTaskButton();
     ASSERT_TRUE(start->isVisible());
     const QPoint at = start->mapTo(table->viewport(), start->rect().center());
@@ -128,21 +125,22 @@ TEST_F(TransferPage, FilesWaitForAPhoneAndGoToItsListOnceItConnects)
                                                     QStringLiteral("S1"));
     backend->plug(phone);
     // Connected and loaded: the body becomes the device's transfer list with the waiting file in it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.transferManagerViewCtrl(); }, kDeviceWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page.bodyContent() == page.transferManagerViewCtrl(); }, kBusyMachineWait));
     EXPECT_TRUE(page.waitingItems().isEmpty());
     EXPECT_EQ(page.deviceListButton()->text(), QStringLiteral("galaxy Samsung"));
     TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
     ASSERT_EQ(list->rows().size(), 1);
 
     list->transferAll();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return list->rows()[0]->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rows()[0]->taskStatus() == DownloadedItem::TaskConverted; },
+                                kBusyMachineWait));
     EXPECT_EQ(phone->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/song.mp3")}));
     EXPECT_FALSE(list->hasTransferTask());
 
     // Unplugged: back to the connection pages.
     backend->unplug(phone);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, kBusyMachineWait));
     EXPECT_EQ(page.curDeviceItem(), nullptr);
     EXPECT_EQ(ZQMobileDeviceDataSource::share().count(), 0);
 }
@@ -154,7 +152,8 @@ TEST_F(TransferPage, UnpluggingDuringATransferEndsTheRows)
     page.startShowView();
     auto phone = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("P"), QStringLiteral("S1"));
     backend->plug(phone);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.transferManagerViewCtrl(); }, kDeviceWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page.bodyContent() == page.transferManagerViewCtrl(); }, kBusyMachineWait));
     TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
     list->loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3")), files.make(QStringLiteral("b.mp3")),
                                      files.make(QStringLiteral("c.txt"))});
@@ -162,11 +161,11 @@ TEST_F(TransferPage, UnpluggingDuringATransferEndsTheRows)
     phone->holdWrites();
     list->transferAll();
     EXPECT_TRUE(list->hasTransferTask());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kBusyMachineWait));
     backend->unplug(phone);
     phone->releaseWrites();
     const auto rows = list->rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, kBusyMachineWait));
     EXPECT_FALSE(list->hasTransferTask());
 }
 
@@ -181,7 +180,7 @@ TEST_F(TransferPage, EachRowTellsHowItsTransferStandsToAScreenReader)
     TransferManagerViewCtrl *list = page.transferManagerViewCtrl();
     list->loadMediaFromMediaBrowers({files.make(QStringLiteral("a.mp3")), files.make(QStringLiteral("b.mp3"))});
     QAbstractItemModel *model = list->listView()->tableView()->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, kBusyMachineWait));
     // Each row's name and what it says, read as a screen reader reads them.
     const auto heard = [&] {
         QMap<QString, QString> said;
@@ -198,19 +197,19 @@ TEST_F(TransferPage, EachRowTellsHowItsTransferStandsToAScreenReader)
             return std::all_of(said.cbegin(), said.cend(), [&](const QString &d) { return d.endsWith(text); });
         };
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard().size() == 2; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard().size() == 2; }, kBusyMachineWait));
     const QString idle = heard().first();
     EXPECT_FALSE(idle.isEmpty());
     EXPECT_FALSE(idle.contains(QStringLiteral("successfully")));
 
     phone->holdWrites();
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kBusyMachineWait));
     // The first write has not yet said how far it is: the row still shows, and says, that it waits.
     EXPECT_TRUE(says(QStringLiteral(", Waiting for transfer..."))()) << heard().values().join(u'|').toStdString();
 
     phone->releaseWrites();
-    ASSERT_TRUE(QTest::qWaitFor(says(QStringLiteral(", Transferred successfully")), kDeviceWait))
+    ASSERT_TRUE(QTest::qWaitFor(says(QStringLiteral(", Transferred successfully")), kBusyMachineWait))
         << heard().values().join(u'|').toStdString();
 }
 
@@ -222,14 +221,14 @@ TEST_F(TransferPage, DeviceMenuListsDevicesOnlyWhenThereIsAChoice)
     auto first = std::make_shared<FakeMobileDevice>(IMobileDevice::iOS, QString(), QStringLiteral("S1"));
     first->connectOutcome = IMobileDevice::Locked;
     backend->plug(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.curDeviceItem() != nullptr; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.curDeviceItem() != nullptr; }, kBusyMachineWait));
     EXPECT_EQ(page.deviceListButton()->menu(), nullptr);
     EXPECT_EQ(page.deviceListButton()->text(), QStringLiteral("Mobile device"));
     auto second
         = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("Two"), QStringLiteral("S2"));
     second->connectOutcome = IMobileDevice::Locked;
     backend->plug(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.deviceListButton()->menu() != nullptr; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.deviceListButton()->menu() != nullptr; }, kBusyMachineWait));
     EXPECT_EQ(page.deviceListButton()->menu()->actions().size(), 2);
     // A second device does not take the place of the first.
     EXPECT_EQ(page.curDeviceItem()->mobileDevice(), first);
@@ -264,7 +263,7 @@ TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
     auto second
         = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("Tab & Co"), QStringLiteral("S2"));
     backend->plug(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItems().size() == 2; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItems().size() == 2; }, kBusyMachineWait));
     EXPECT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
     EXPECT_TRUE(button->state().hasPopup);
     QStringList names;
@@ -282,7 +281,7 @@ TEST_F(TransferPage, AssistiveToolsReadAndPressTheDeviceSwitcher)
     // Pressing the second device's item switches the page to it.
     menuItems().at(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.curDeviceItem() && page.curDeviceItem()->mobileDevice() == second; },
-                                kDeviceWait));
+                                kBusyMachineWait));
     EXPECT_NE(page.curDeviceItem()->mobileDevice(), phone);
     // Named by the device it now shows.
     EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Tab & Co"));
@@ -446,13 +445,13 @@ TEST_F(TransferPage, UnmountingMidTransferKeepsTheQueueAndGoesOnWhenTheDeviceIsB
     ASSERT_EQ(list->rows().size(), 2);
     phone->holdWrites();
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kBusyMachineWait));
     backend->unplug(phone);
     phone->releaseWrites(); // the file under way got there; the other never started
     const auto rows = list->rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, kDeviceWait));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, kDeviceWait));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, kBusyMachineWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, kBusyMachineWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, kBusyMachineWait));
     EXPECT_EQ(page.disconnectNotice()->text(), QStringLiteral("PHONEX was disconnected; 1 file was not transferred."));
     EXPECT_EQ(page.disconnectNotice()->informativeText(),
               QStringLiteral("The transfer goes on when the device is connected again.\nb.mp3 got there as b(1).mp3."));
@@ -475,13 +474,13 @@ TEST_F(TransferPage, UnmountingMidTransferKeepsTheQueueAndGoesOnWhenTheDeviceIsB
     // The same phone again (a new connection of it): its list is back and a.mp3 goes on.
     auto again = connectPhone(page);
     ASSERT_EQ(list->rows().size(), 2);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; },
+                                kBusyMachineWait));
     EXPECT_FALSE(rowOf("a.mp3")->isInterrupted());
     EXPECT_EQ(again->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/a.mp3")}));
     // Another phone does not get that list.
     backend->unplug(again);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.bodyContent() == page.connectManagerViewCtrl(); }, kBusyMachineWait));
     connectPhone(page, QStringLiteral("S2"));
     EXPECT_TRUE(list->rows().isEmpty());
 }
@@ -509,7 +508,7 @@ TEST_F(TransferPage, ADeviceGoneMidTransferIsSaidAndItsRowsGoOnWhenItIsBack)
         return std::shared_ptr<TransferDataItem>();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("first.mp3")->taskStatus() == DownloadedItem::TaskConverted; },
-                                kDeviceWait));
+                                kBusyMachineWait));
 
     // The card goes while these two are written: its writes fail before the device is known to be gone.
     {
@@ -526,11 +525,11 @@ TEST_F(TransferPage, ADeviceGoneMidTransferIsSaidAndItsRowsGoOnWhenItIsBack)
         },
         5000));
     backend->unplug(phone);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, kBusyMachineWait));
     EXPECT_EQ(page.disconnectNotice()->text(),
               QStringLiteral("PHONEX was disconnected; 2 files were not transferred."));
     const auto rows = list->rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(rows); }, kBusyMachineWait));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return rowOf("cut.mp3")->taskStateStr().startsWith(QStringLiteral("Interrupted"))
@@ -589,7 +588,7 @@ TEST_F(TransferPage, AnInterruptedCardGoesOnWhenItIsBackWhateverOtherDevicesDo)
             [&] {
                 return page.bodyContent() == list && list->deviceItem() && list->deviceItem()->mobileDevice() == device;
             },
-            kDeviceWait);
+            kBusyMachineWait);
     };
     ASSERT_TRUE(showList(phone));
     ASSERT_TRUE(showList(card));
@@ -605,15 +604,15 @@ TEST_F(TransferPage, AnInterruptedCardGoesOnWhenItIsBackWhateverOtherDevicesDo)
     };
     card->holdWrites();
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->heldWrites() == 1; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->heldWrites() == 1; }, kBusyMachineWait));
     backend->unplug(card);
     card->releaseWrites(); // b.mp3 was under way and got there; a.mp3 never started
 
     // The page turns to the phone; the card's row waits for the card.
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->deviceItem() && list->deviceItem()->mobileDevice() == phone; },
-                                kDeviceWait));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(cardRows); }, kDeviceWait));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, kDeviceWait));
+                                kBusyMachineWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsSettled(cardRows); }, kBusyMachineWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.disconnectNotice() != nullptr; }, kBusyMachineWait));
     page.disconnectNotice()->accept();
     EXPECT_EQ(rowOf("b.mp3")->taskStatus(), DownloadedItem::TaskConverted);
     EXPECT_TRUE(rowOf("a.mp3")->isInterrupted());
@@ -624,28 +623,28 @@ TEST_F(TransferPage, AnInterruptedCardGoesOnWhenItIsBackWhateverOtherDevicesDo)
     auto again = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("PHONEX"), cardSerial);
     again->holdWrites();
     backend->plug(again);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again->heldWrites() == 1; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->heldWrites() == 1; }, kBusyMachineWait));
     EXPECT_EQ(list->deviceItem()->mobileDevice(), phone);
     EXPECT_FALSE(rowOf("a.mp3")->isInterrupted());
 
     // The phone goes while the card is written: the card's transfer is not its to stop.
     backend->unplug(phone);
     again->releaseWrites();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("a.mp3")->taskStatus() == DownloadedItem::TaskConverted; },
+                                kBusyMachineWait));
     EXPECT_EQ(again->writtenPaths(), QStringList({QStringLiteral("/storage/emulated/0/Music/a.mp3")}));
     EXPECT_TRUE(phone->writtenPaths().isEmpty());
 
     // The card's list is on show again, and Transfer All sends what waits there.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return page.bodyContent() == list && list->deviceItem() && list->deviceItem()->mobileDevice() == again; },
-        kDeviceWait));
+        kBusyMachineWait));
     ASSERT_EQ(list->rows().size(), 2);
     list->loadMediaFromMediaBrowers({files.make(QStringLiteral("c.mp3"))});
     ASSERT_EQ(list->rows().size(), 3);
     list->transferAll();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return list->rows()[0]->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rows()[0]->taskStatus() == DownloadedItem::TaskConverted; },
+                                kBusyMachineWait));
     EXPECT_EQ(again->writtenPaths(),
               QStringList({QStringLiteral("/storage/emulated/0/Music/a.mp3"),
                            QStringLiteral("/storage/emulated/0/Music/c.mp3")}));
@@ -684,7 +683,7 @@ TEST_F(TransferPage, SentFilesGoToTheDeviceTheUserIsToldOrPicks)
     auto second
         = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("Two"), QStringLiteral("S2"));
     backend->plug(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, kBusyMachineWait));
     ZQMobileDeviceItemPtr secondRecord;
     for (const auto &record : ZQMobileDeviceDataSource::share().allItems()) {
         if (record->mobileDevice() == second)
@@ -692,8 +691,9 @@ TEST_F(TransferPage, SentFilesGoToTheDeviceTheUserIsToldOrPicks)
     }
     ASSERT_TRUE(secondRecord);
     page.deviceItemSelected(secondRecord);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return list->deviceItem() == secondRecord && page.connectedDeviceItems().size() == 2; }, kDeviceWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list->deviceItem() == secondRecord && page.connectedDeviceItems().size() == 2; },
+                        kBusyMachineWait));
 
     told.clear();
     QStringList offered;
@@ -730,7 +730,7 @@ TEST_F(TransferPage, CardsPresentAreOfferedBeforeThePageConnectsThem)
     auto late = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("LATE"),
                                                    QStringLiteral("/media/user/LATE"));
     backend->plug(late);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 1; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 1; }, kBusyMachineWait));
     EXPECT_FALSE(page.transferManagerViewCtrl()->deviceItem());
 
     QStringList offered, told;
@@ -785,7 +785,7 @@ TEST_F(TransferPage, TheMenuOfDevicesIsFoundAndPickedOverTheBus)
     auto card = std::make_shared<FakeMobileDevice>(IMobileDevice::Android, QStringLiteral("CARD & CO"),
                                                    QStringLiteral("/media/user/CARD"));
     backend->plug(card);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZQMobileDeviceDataSource::share().count() == 2; }, kBusyMachineWait));
     page.hide();
 
     QPointer<TransferDeviceMenu> menu;
@@ -798,7 +798,7 @@ TEST_F(TransferPage, TheMenuOfDevicesIsFoundAndPickedOverTheBus)
         },
         {});
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kBusyMachineWait));
 
     QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
     ASSERT_TRUE(app);
@@ -829,7 +829,7 @@ TEST_F(TransferPage, TheMenuOfDevicesIsFoundAndPickedOverTheBus)
         [&] { return list->deviceItem() && list->deviceItem()->mobileDevice() == card && list->rows().size() == 1; },
         5000));
     EXPECT_EQ(list->rows().first()->filePath(), path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu; }, kDeviceWait)) << "the menu closes once picked";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu; }, kBusyMachineWait)) << "the menu closes once picked";
     for (int i = 0; i < app->childCount(); ++i)
         EXPECT_NE(app->child(i)->role(), QAccessible::PopupMenu);
 }
@@ -870,7 +870,7 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     TransferListView *listView = list->listView();
     ZQCustomTableView *table = listView->tableView();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return table->model()->rowCount() == 2 && table->rowHeight(0) > 0; }, kDeviceWait));
+        QTest::qWaitFor([&] { return table->model()->rowCount() == 2 && table->rowHeight(0) > 0; }, kBusyMachineWait));
     // A screen reader hears it whole with the row's details.
     EXPECT_TRUE(table->model()
                     ->index(0, 0)
@@ -879,7 +879,7 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
                     .endsWith(QStringLiteral(", ") + row->taskStateStr()));
     const QRect rowRect = table->visualRect(table->model()->index(0, 0));
     QTest::mouseMove(table->viewport(), rowRect.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listView->liveRow()->isVisible(); }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listView->liveRow()->isVisible(); }, kBusyMachineWait));
     DownloadedItemViewCtrl *live = listView->liveRow();
     const QRectF reasonRect = live->resultTextRect();
     ASSERT_GT(reasonRect.width(), 0);
@@ -896,7 +896,7 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     storage.card->used = 0;
     phone->setStorage(storage);
     pressStartButtonOfRow(*listView, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, kBusyMachineWait));
     EXPECT_TRUE(row->taskStateStr().isEmpty());
     const QString bigOnPhone = QStringLiteral("/storage/emulated/0/Music/big.mp3");
     EXPECT_EQ(phone->writtenPaths(), QStringList {bigOnPhone});
@@ -909,7 +909,8 @@ TEST_F(TransferPage, FailedTransferSaysWhyAndCanBeRetried)
     list->selectRows({1});
     EXPECT_TRUE(list->validateMenu().value(QStringLiteral("Transfer")));
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRow->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return otherRow->taskStatus() == DownloadedItem::TaskConverted; }, kBusyMachineWait));
     EXPECT_EQ(phone->writtenPaths(), (QStringList {bigOnPhone, QStringLiteral("/storage/emulated/0/Music/other.mp3")}));
 }
 
@@ -973,19 +974,20 @@ TEST_F(TransferPage, CancelledRowStaysIdleAndCanStartAgain)
     const auto row = list->rows().value(0);
     phone->holdWrites();
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->heldWrites() == 1; }, kBusyMachineWait));
     EXPECT_TRUE(DownloadedItemRowLook::of(*row, 4, true, true).cancelVisible);
     const auto item = row->transferItem();
     ASSERT_TRUE(item);
     list->cancelTransfer(row);
     EXPECT_EQ(row->taskStatus(), DownloadedItem::TaskNone);
     phone->releaseWrites(); // this device's writes cannot stop: the item still ends
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->finishSent() && !list->queue().haveRuningTask(); }, kDeviceWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return item->finishSent() && !list->queue().haveRuningTask(); }, kBusyMachineWait));
     QCoreApplication::processEvents(); // notices on their way to the main thread arrive
     EXPECT_EQ(row->taskStatus(), DownloadedItem::TaskNone);
     EXPECT_FALSE(row->transferItem());
     list->transferAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, kDeviceWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->taskStatus() == DownloadedItem::TaskConverted; }, kBusyMachineWait));
 }
 
 TEST_F(TransferPage, PlayStepsThroughTheRowsAndDropsTakeMediaOnly)

@@ -1,4 +1,5 @@
 #include "AudioViewController.h"
+#include "BusyMachine.h"
 #include "ColorWell.h"
 #include "CropRectGeometry.h"
 #include "CropViewController.h"
@@ -46,10 +47,6 @@
 #include <functional>
 
 namespace {
-
-// Generous: the window starts its player on a timer and reads files off the main thread; a timer
-// fires late and a thread gets little time with the sanitizers on a busy machine.
-constexpr int kWindowWait = 60000;
 
 IM_MediaItemPtr videoItem(int width = 1920, int height = 1080, const QString &title = QStringLiteral("clip"))
 {
@@ -128,10 +125,10 @@ protected:
         });
         window->resetMediaItemArray(items);
         window->beginWithMediaItem(item ? item : items.first(), type, QRect());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kWindowWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kBusyMachineWait));
         // The fake plays at once; its start report ends the loading like the real player's.
         player->emitStartPlay();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->playerViewCtrl()->isLoadingMedia(); }, kWindowWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->playerViewCtrl()->isLoadingMedia(); }, kBusyMachineWait));
         return window;
     }
 
@@ -338,7 +335,7 @@ TEST_F(EditWindow, ClosingRightAfterSaveKeepsWhatWasSaved)
         item->mediaInfo().setReplacementAudioPath(sound);
         auto window = open({item}, EffectWindowController::AudioType);
         player->emitLoad();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->audioViewCtrl()->isAsyncPlay(); }, kWindowWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->audioViewCtrl()->isAsyncPlay(); }, kBusyMachineWait));
         // The original sound is chosen back, and the picture turned: two tabs changed.
         window->audioViewCtrl()->clickCheckAudio(false);
         window->cropViewCtrl()->rotate(CropViewController::RotateLeft);
@@ -348,7 +345,7 @@ TEST_F(EditWindow, ClosingRightAfterSaveKeepsWhatWasSaved)
         ASSERT_TRUE(window->isVisible()); // still in its closing second
         closeNow(*window);
         EXPECT_TRUE(questions.isEmpty()) << questions.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWindowWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kBusyMachineWait));
         EXPECT_TRUE(item->mediaInfo().keepOriginalAudio);
         EXPECT_EQ(item->rotation().rotateAngle, 1u);
         EXPECT_EQ(window->changedMediaItemArray(), IM_MediaItemList {item});
@@ -458,7 +455,7 @@ TEST_F(EditWindow, SaveListsTheChangedItems)
         window->effectViewCtrl()->initEffectFromMediaItem();
         window->audioViewCtrl()->initAudioParam();
         window->clickOKBtn();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWindowWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kBusyMachineWait));
         EXPECT_EQ(window->changedMediaItemArray(), (IM_MediaItemList {second, third}));
     }
     {
@@ -472,10 +469,10 @@ TEST_F(EditWindow, SaveListsTheChangedItems)
         EXPECT_EQ(window->selectedTab(), EffectWindowController::EffectTab);
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit - second"));
         player->emitStartPlay();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kWindowWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kBusyMachineWait));
         window->effectViewCtrl()->clickSlider(EffectViewController::Brightness, 5);
         window->clickOKBtn();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWindowWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kBusyMachineWait));
         EXPECT_EQ(window->changedMediaItemArray(), (IM_MediaItemList {first, second}));
         EXPECT_EQ(first->rotation().rotateAngle, 1u);
     }
@@ -577,12 +574,12 @@ TEST_F(EditWindow, ReplacementSoundIsKeptOnSaveAndRestoredOnCancel)
         });
     window->resetMediaItemArray({item});
     window->beginWithMediaItem(item, EffectWindowController::AudioType, QRect());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kWindowWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kBusyMachineWait));
     EXPECT_TRUE(window->audioViewCtrl()->isAsyncPlay());
     EXPECT_FALSE(player->isPlay());
     EXPECT_EQ(player->audioFile, sound);
     player->emitLoad();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->isPlay(); }, kWindowWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->isPlay(); }, kBusyMachineWait));
     EXPECT_FALSE(window->audioViewCtrl()->isAsyncPlay());
 
     // Turning the replacement off drops it from the player; choosing another file, then Save, keeps
@@ -596,7 +593,7 @@ TEST_F(EditWindow, ReplacementSoundIsKeptOnSaveAndRestoredOnCancel)
     tab->chooseAudioFile(other);
     ASSERT_TRUE(tab->isAsyncPlay()); // the fake never reports this load
     window->clickOKBtn();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWindowWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kBusyMachineWait));
     EXPECT_FALSE(item->mediaInfo().keepOriginalAudio);
     EXPECT_EQ(item->mediaInfo().replacementAudioPath(), other);
     EXPECT_EQ(window->changedMediaItemArray(), IM_MediaItemList {item});
@@ -604,7 +601,7 @@ TEST_F(EditWindow, ReplacementSoundIsKeptOnSaveAndRestoredOnCancel)
     // Another run: unticked and cancelled with "No", the item keeps its sound.
     auto again = open({item}, EffectWindowController::AudioType);
     player->emitLoad();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->audioViewCtrl()->isAsyncPlay(); }, kWindowWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->audioViewCtrl()->isAsyncPlay(); }, kBusyMachineWait));
     again->audioViewCtrl()->clickCheckAudio(false);
     answer = 1;
     again->clickCancelBtn();
@@ -745,7 +742,7 @@ TEST_F(EditWindow, AddingASubtitleFileClosesTheTrackWindow)
             panel->reject();
         }
         EXPECT_FALSE(tab->isTrackWindowVisible());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QFileDialog *>(); }, kWindowWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QFileDialog *>(); }, kBusyMachineWait));
     }
     EXPECT_TRUE(item->externalSubtitlePathArray().contains(srt));
 }
@@ -779,7 +776,8 @@ TEST_F(EditWindow, SubtitleTrackWindowChoosesKeepsAndAddsTracks)
     SubtitleViewController *tab = window->subtitleViewCtrl();
 
     // The file beside the source is read when the item is shown, without changing the choice.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 3; }, kWindowWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 3; }, kBusyMachineWait));
     EXPECT_EQ(item->indexOfSelectedSubtitle(), 1);
     EXPECT_FALSE(item->useExternalSubtitle());
     const Records before(*item);
@@ -829,7 +827,8 @@ TEST_F(EditWindow, SubtitleTrackWindowChoosesKeepsAndAddsTracks)
     file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
     file.close();
     ASSERT_TRUE(tab->addExternalSubtitle(talk));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 4; }, kWindowWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 4; }, kBusyMachineWait));
     EXPECT_EQ(rowTitles(tab->trackRows()).first(), QStringLiteral("talk.en *"));
     EXPECT_EQ(item->mediaInfo().externalSubtitleEntry(1).language, QStringLiteral("en"));
     EXPECT_TRUE(item->useExternalSubtitle());

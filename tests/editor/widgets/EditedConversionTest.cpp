@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "CropWindow.h"
 #include "EditorQuestion.h"
 #include "EditorTestMedia.h"
@@ -20,9 +21,6 @@ using namespace TranscodeTestSupport;
 
 namespace {
 
-// Generous: the window starts its player on a timer and reads files off the main thread; a timer
-// fires late and a thread gets little time with the sanitizers on a busy machine.
-constexpr int kRealWindowWait = 60000;
 constexpr int kSameAsSourceMp4 = 47;
 
 // The frame at one second of a file, as a picture.
@@ -100,7 +98,7 @@ TEST(EditedConversion, TheConvertedOutputShowsTheEdits)
     EffectWindowController &window = *owned;
     window.resetMediaItemArray({item});
     window.beginWithMediaItem(item, EffectWindowController::CropType, QRect());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isPlayerInited(); }, kRealWindowWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isPlayerInited(); }, kBusyMachineWait));
     IM_EffectPlayer *player = window.playerViewCtrl()->effectPlayer();
     ASSERT_TRUE(player);
     // Generous: the engine starts and decodes the first picture, a minute or more under load.
@@ -125,7 +123,7 @@ TEST(EditedConversion, TheConvertedOutputShowsTheEdits)
     window.watermarkViewCtrl()->clickWatermarkTransparencySlider(0);
 
     window.clickOKBtn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kRealWindowWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kBusyMachineWait));
     ASSERT_EQ(window.changedMediaItemArray(), IM_MediaItemList {item});
     EditorQuestion::setAsker({});
 
@@ -150,14 +148,14 @@ TEST(EditedConversion, TheConvertedOutputShowsTheChosenSubtitle)
     auto window = realPlayerWindow(EffectWindowController::SubtitleType);
     window->resetMediaItemArray({item});
     window->beginWithMediaItem(item, EffectWindowController::SubtitleType, QRect());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kRealWindowWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPlayerInited(); }, kBusyMachineWait));
     SubtitleViewController *tab = window->subtitleViewCtrl();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 3; }, kRealWindowWait));
+        QTest::qWaitFor([&] { return !tab->isReadingFiles() && tab->trackRows().size() == 3; }, kBusyMachineWait));
     tab->selectTrackRow(2); // the clip's first (English) track
     ASSERT_EQ(item->indexOfSelectedSubtitle(), 0);
     window->clickOKBtn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kRealWindowWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kBusyMachineWait));
     ASSERT_EQ(window->changedMediaItemArray(), IM_MediaItemList {item});
     EditorQuestion::setAsker({});
 
