@@ -816,11 +816,20 @@ private:
     // A piece's picture (`picture`, an input's stream in brackets) with the chosen picture subtitles
     // laid over it: both come from inputs read from the same place on the same clock, so each
     // subpicture lands on the pictures it belongs to before anything cuts or scales them.
+    // ffmpeg starts a subtitle stream laid over pictures with an empty frame, stamped when the stream's
+    // input gives its first packet once the graph is set up. The subtitle's input reads no other stream,
+    // so that frame may carry the first subpicture's own time and come just before it: the overlay then
+    // lays it over the picture of that time, and the subpicture only from the next picture on. The
+    // stream's first frame is moved a tick earlier, so that the picture of that time gets the
+    // subpicture; where no empty frame came first, the subpicture starts a tick early, on the same
+    // pictures.
     QString overlaid(const QString &picture, const QString &stamps, int k) const
     {
         const QString slots = QStringLiteral("[vslots%1]").arg(k);
-        return (stamps.isEmpty() ? picture : picture + stamps + slots + QLatin1Char(';') + slots)
-            + QStringLiteral("[%1]overlay=eof_action=pass").arg(burnStreamOf(k));
+        const QString subpictures = QStringLiteral("[vsubpictures%1]").arg(k);
+        return QStringLiteral("[%1]setpts='if(eq(N,0),PTS-1,PTS)'%2;").arg(burnStreamOf(k), subpictures)
+            + (stamps.isEmpty() ? picture : picture + stamps + slots + QLatin1Char(';') + slots) + subpictures
+            + QStringLiteral("overlay=eof_action=pass");
     }
 
     // The subtitles filter counts the subtitle streams of the whole file, all programs included.

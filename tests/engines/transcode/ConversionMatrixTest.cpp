@@ -176,8 +176,7 @@ std::string sourceName(const Source &s)
 {
     return "matrix-" + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-"
         + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "")
-        + (s.subtitleAhead ? "-ahead." : ".")
-        + boxName(s.box);
+        + (s.subtitleAhead ? "-ahead." : ".") + boxName(s.box);
 }
 
 // The numbered picture: its number in the upper rows (the left half at grey 16 + 6 (n mod 32), the
@@ -562,6 +561,7 @@ std::vector<Cell> cellsFor(Road road)
         {"VOB, AC-3 stamp glitches, to Xvid, three sections", kPsGlitches, Road::XvidAvi, kThree},
         {"VOB, DVD pictures burnt, three sections", kPsDvd, Road::Mkv, kThree, Track::Burnt},
         {"VOB, DVD pictures burnt, whole", kPsDvd, Road::Mkv, kWhole, Track::Burnt},
+        {"VOB from 30 s, DVD pictures burnt, whole", kPsLate30Dvd, Road::XvidAvi, kWhole, Track::Burnt},
         {"VOB, DVD pictures kept, between the cues", kPsDvd, Road::Mkv, kBetweenCues},
         {"VOB, DVD pictures kept, three sections", kPsDvd, Road::Mkv, kThree},
         {"MKV, DVD pictures kept, compressed, between the cues", kMkvDvd, Road::SizedMkv, kBetweenCues},
@@ -714,7 +714,9 @@ protected:
             return;
         const double zero = r.times.isEmpty() ? 0 : r.times.first();
         if (cell.track == Track::Burnt) {
-            // Each cue over its own pictures (those within a frame of its edges left aside).
+            // Each cue over its own pictures, from the picture of its start on (the first cue's start
+            // lies on a picture). A DVD subpicture's end is stored as a delay in steps of 1024/90000 s,
+            // so the picture lying on a cue's end is left aside.
             QStringList wrong;
             for (qsizetype k = 0; k < r.numbers.size(); ++k) {
                 const double t = r.numbers.at(k) / kRate;
@@ -722,7 +724,7 @@ protected:
                 bool edge = false;
                 for (const Cue &cue : kCues) {
                     inside = inside || (t >= cue.start && t < cue.end);
-                    edge = edge || std::abs(t - cue.start) < 1.5 / kRate || std::abs(t - cue.end) < 1.5 / kRate;
+                    edge = edge || std::abs(t - cue.end) < 0.5 / kRate;
                 }
                 if (!edge && inside != r.captioned.at(k))
                     wrong << QStringLiteral("picture %1 %2")

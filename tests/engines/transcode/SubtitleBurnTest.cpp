@@ -270,7 +270,8 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
              return item;
          },
          {QStringLiteral("-noaccurate_seek\n-itsoffset\n0.000001\n-i\n%1\n").arg(media->pgsMkv),
-          QStringLiteral("-filter_complex\n[0:0][1:2]overlay=eof_action=pass"),
+          QStringLiteral("-filter_complex\n[1:2]setpts='if(eq(N,0),PTS-1,PTS)'[vsubpictures0];[0:0][vsubpictures0]"
+                         "overlay=eof_action=pass"),
           QStringLiteral("[vburnt]\n-map\n[vburnt]")},
          {QStringLiteral("subtitles="), QStringLiteral("-vf")}},
         {"external picture subtitles: a second input on the same time line, read from before the start",
@@ -282,7 +283,8 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
          },
          {QStringLiteral("-seek_timestamp\n1\n-noaccurate_seek\n-itsoffset\n-1.000000\n-i\n%1\n")
               .arg(media->vobSubIndex),
-          QStringLiteral("-filter_complex\n[0:0][1:s:0]overlay=eof_action=pass")},
+          QStringLiteral("-filter_complex\n[1:s:0]setpts='if(eq(N,0),PTS-1,PTS)'[vsubpictures0];[0:0][vsubpictures0]"
+                         "overlay=eof_action=pass")},
          {QStringLiteral("subtitles=")}},
         {"a later start keeps the subtitle on the source's time line",
          [] {
@@ -304,8 +306,10 @@ TEST_F(SubtitleBurn, ArgumentsForEachChoice)
          },
          {QStringLiteral("-seek_timestamp\n1\n-noaccurate_seek\n-i\n%1\n-seek_timestamp\n1\n-noaccurate_seek\n-i\n%1\n")
               .arg(media->vobSubIndex),
-          QStringLiteral("[0:0][2:s:0]overlay=eof_action=pass,trim="),
-          QStringLiteral("[1:0][3:s:0]overlay=eof_action=pass,trim=")},
+          QStringLiteral("[2:s:0]setpts='if(eq(N,0),PTS-1,PTS)'[vsubpictures0];[0:0][vsubpictures0]"
+                         "overlay=eof_action=pass,trim="),
+          QStringLiteral("[3:s:0]setpts='if(eq(N,0),PTS-1,PTS)'[vsubpictures1];[1:0][vsubpictures1]"
+                         "overlay=eof_action=pass,trim=")},
          {QStringLiteral("subtitles=")}},
         {"a copied video is encoded to take the subtitle",
          [] {
