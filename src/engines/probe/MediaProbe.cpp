@@ -331,6 +331,19 @@ std::optional<double> endOfStreams(AVFormatContext *ctx, double from, const FFmp
     return end;
 }
 
+// The end of a file's pictures and sound in seconds from its start, read from its packets from a
+// little before where `length`, counted from the start, would end (the seek lands on the last key
+// frame before that); none when nothing is read. The file is sought back to its start.
+std::optional<double> readEnd(AVFormatContext *ctx, double length, const FFmpeg::Interrupt &interrupt)
+{
+    const double start = double(ctx->start_time) / AV_TIME_BASE;
+    const std::optional<double> end = endOfStreams(ctx, start + length - 1.0, interrupt);
+    avformat_seek_file(ctx, -1, std::numeric_limits<std::int64_t>::min(), ctx->start_time, ctx->start_time, 0);
+    if (!end || *end <= start)
+        return std::nullopt;
+    return *end - start;
+}
+
 // The length of a file's time line, which runs from the container's earliest time to the end of its
 // last picture or sound. A container that states its duration may count it from zero on its own
 // clock (an MP4's movie, a Matroska segment): where its streams start late (a clip cut out of a
@@ -348,14 +361,9 @@ double timeLineLength(AVFormatContext *ctx, const FFmpeg::Interrupt &interrupt)
     const double start = double(ctx->start_time) / AV_TIME_BASE;
     if (start < kLateStart)
         return stated;
-    // From a little before where the stated duration would end, counted from the start: a duration
-    // stated as a length ends there, one counted from zero ends earlier still and the seek lands on
-    // the last key frame.
-    const std::optional<double> end = endOfStreams(ctx, start + stated - 1.0, interrupt);
-    avformat_seek_file(ctx, -1, std::numeric_limits<std::int64_t>::min(), ctx->start_time, ctx->start_time, 0);
-    if (!end || *end <= start)
-        return stated;
-    return std::min(stated, *end - start);
+    // A duration stated as a length ends where the read ends, one counted from zero earlier still.
+    const std::optional<double> end = readEnd(ctx, stated, interrupt);
+    return end ? std::min(stated, *end) : stated;
 }
 
 ZQProgramInfo buildProgram(const AVFormatContext *ctx, const QList<int> &streamIndexes, int id, double length,
@@ -562,8 +570,12 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
         }
     }
     info->duration = length;
-    if (ctx->start_time != AV_NOPTS_VALUE)
+    if (ctx->start_time != AV_NOPTS_VALUE) {
         info->startTime = double(ctx->start_time) / AV_TIME_BASE;
+        // A length estimated from the timestamps stops short of the end (see packetsEnd).
+        if (ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS && length > 0)
+            info->packetsEnd = readEnd(ctx.get(), length, interrupt).value_or(0.0);
+    }
     info->bitrate = ctx->bit_rate > 0 ? ctx->bit_rate : (length > 0 ? std::int64_t(fileSize * 8 / length) : 0);
 
     const AVDictionaryEntry *entry = nullptr;

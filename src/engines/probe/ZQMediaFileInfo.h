@@ -26,6 +26,11 @@ public:
     // The container's earliest timestamp in seconds (an MPEG stream cut from a recording starts late):
     // a time on the file's time line is this far into its streams' clocks.
     double startTime = 0;
+    // Where the last picture or sound ends, in seconds from the start, read from the last packets of a
+    // file whose length was estimated from its timestamps (a program or transport stream); 0 when not
+    // read. The estimate may leave out the length of the last sound frame (it counts to where that
+    // frame starts): the sound then runs on up to a frame past `duration`.
+    double packetsEnd = 0;
     QDateTime createAt; // recording time from the container's tags, else the file's birth or change time
     QVariantMap tags; // the container's metadata tags, keys lower-case
     QList<ZQProgramInfo> programInfos;

@@ -1176,8 +1176,16 @@ private:
         if (m_copyMerge) {
             QByteArray list = "ffconcat version 1.0\n";
             for (const auto &child : m_item.children()) {
-                if (child)
-                    list += "file " + escapeConcatPath(child->mediaPath()).toUtf8() + '\n';
+                if (!child)
+                    continue;
+                list += "file " + escapeConcatPath(child->mediaPath()).toUtf8() + '\n';
+                // Each file is laid after the one before it by that one's length, which the reader
+                // takes from the duration it estimated; where the pictures or sound run on past it
+                // (a program stream's last sound frame), the next file's sound would start inside
+                // the last frame of this one's and play over it. The file takes its whole length.
+                const auto file = child->mediaFileInfo();
+                if (file && file->packetsEnd > file->duration)
+                    list += "duration " + num(file->packetsEnd).toUtf8() + '\n';
             }
             const QString listFile
                 = ConvertArgumentBuilder::temporaryPathFor(m_outputFile, m_tag) + QStringLiteral(".ffconcat");

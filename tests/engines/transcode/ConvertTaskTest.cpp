@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -251,8 +252,32 @@ TEST_F(ConvertTask, AProgramStreamWithUnstampedPicturesIsCopiedWhole)
     EXPECT_EQ(decodeErrors(task->outputFile()).toStdString(), std::string());
 }
 
+// Where a file's first sound stream plays over itself or leaves a hole: each packet should start
+// where the one before it ends, within a millisecond (Matroska's clock). Empty when it runs as one.
+static QString soundBreaks(const QString &path)
+{
+    QStringList breaks;
+    std::optional<double> end;
+    for (const QByteArray &line :
+         ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                        QStringLiteral("packet=pts_time,duration_time"), QStringLiteral("-of"),
+                        QStringLiteral("csv=p=0"), path})
+             .split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() < 2)
+            continue;
+        const double pts = fields.at(0).toDouble();
+        if (end && std::fabs(pts - *end) > 0.001)
+            breaks << QStringLiteral("%1 s after a frame ending at %2 s").arg(pts, 0, 'f', 3).arg(*end, 0, 'f', 3);
+        end = pts + fields.at(1).toDouble();
+    }
+    return end ? breaks.join(QStringLiteral(", ")) : QStringLiteral("no sound");
+}
+
 // Two such streams merged by copying into "MKV": the joined copy takes the times the reader makes
-// for the unstamped pictures too, and holds every picture of both, in order.
+// for the unstamped pictures too, and holds every picture of both, in order. The second file's sound
+// follows the first's last frame: the reader's estimate of a program stream's length ends where that
+// frame starts, and laid by it the second file played its first frame over that one.
 TEST_F(ConvertTask, ProgramStreamsWithUnstampedPicturesMergeByCopying)
 {
     const QString source = unstampedCameraStream();
@@ -270,6 +295,8 @@ TEST_F(ConvertTask, ProgramStreamsWithUnstampedPicturesMergeByCopying)
     ASSERT_EQ(task->state(), IM_ConvertTask::Succeeded) << task->failureReason().toStdString();
     EXPECT_TRUE(task->job().videoCopied);
     EXPECT_EQ(frameNumbers(task->outputFile()), pictures + pictures);
+    EXPECT_EQ(soundBreaks(source).toStdString(), std::string());
+    EXPECT_EQ(soundBreaks(task->outputFile()).toStdString(), std::string());
 }
 
 // The hash of a stream's packets in start-code form (as MKV, MOV and MP4 all hold them the same).
