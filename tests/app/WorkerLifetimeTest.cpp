@@ -1,3 +1,5 @@
+#include "BusyMachine.h"
+#include "ProcessesNaming.h"
 #include "TemporaryRun.h"
 #include "TestMedia.h"
 
@@ -17,28 +19,15 @@
 
 namespace {
 
-// The processes (not yet reaped zombies aside) whose command line names folder: the workers.
-QList<int> workersWritingTo(const QString &folder)
-{
-    QList<int> pids;
-    const QByteArray needle = QFile::encodeName(folder) + '/';
-    const auto entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        const int pid = entry.toInt(&isPid);
-        if (!isPid || pid == QCoreApplication::applicationPid())
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(needle))
-            pids << pid;
-    }
-    return pids;
-}
+// The bound of a wait for the host's real work: its start, a probe and the conversions' first
+// pictures (a first pass to a size). Under a minute on an idle machine; with the sanitizers on a
+// machine busy several times over, minutes.
+constexpr int kHostWorkWait = 300000;
 
 // Whether a worker writing to folder runs a second pass.
 bool secondPassRunsIn(const QString &folder)
 {
-    for (const int pid : workersWritingTo(folder)) {
+    for (const int pid : processesNaming(folder)) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         if (!cmdline.open(QIODevice::ReadOnly))
             continue;
@@ -70,14 +59,14 @@ protected:
         host.setArguments({QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac)), out.path()});
         host.setProcessChannelMode(QProcess::SeparateChannels);
         host.start();
-        ASSERT_TRUE(host.waitForStarted(10000));
+        ASSERT_TRUE(host.waitForStarted(kBusyMachineWait));
         // Both workers run and write their temporary files.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return host.state() != QProcess::Running
-                    || (workersWritingTo(out.path()).size() == 2 && temporariesIn(out.path()).size() == 2);
+                    || (processesNaming(out.path()).size() == 2 && temporariesIn(out.path()).size() == 2);
             },
-            60000));
+            kHostWorkWait));
         ASSERT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().constData();
     }
     void TearDown() override
@@ -86,7 +75,7 @@ protected:
             host.kill();
             host.waitForFinished(5000);
         }
-        for (const int pid : workersWritingTo(out.path()))
+        for (const int pid : processesNaming(out.path()))
             ::kill(pid, SIGKILL);
     }
 
@@ -99,9 +88,9 @@ protected:
 TEST_F(WorkerLifetime, KilledHostTakesItsWorkersAlongAndTheNextStartClearsWhatTheyLeft)
 {
     ::kill(pid_t(host.processId()), SIGKILL);
-    ASSERT_TRUE(host.waitForFinished(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return workersWritingTo(out.path()).isEmpty(); }, 1000))
-        << "workers still running: " << workersWritingTo(out.path()).size();
+    ASSERT_TRUE(host.waitForFinished(kBusyMachineWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(out.path()).isEmpty(); }, kBusyMachineWait))
+        << "workers still running: " << processesNaming(out.path()).size();
 
     // A killed app cannot clean up: its partial outputs stay until the next start removes them.
     const QStringList left = temporariesIn(out.path());
@@ -116,11 +105,11 @@ TEST_F(WorkerLifetime, KilledHostTakesItsWorkersAlongAndTheNextStartClearsWhatTh
 TEST_F(WorkerLifetime, TerminatedHostCancelsItsWorkAndLeavesNothing)
 {
     ::kill(pid_t(host.processId()), SIGTERM);
-    ASSERT_TRUE(host.waitForFinished(15000));
+    ASSERT_TRUE(host.waitForFinished(kHostWorkWait));
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().constData();
     EXPECT_EQ(host.readAllStandardOutput().count("ended 5"), 2) << "both tasks end cancelled";
-    EXPECT_TRUE(workersWritingTo(out.path()).isEmpty());
+    EXPECT_TRUE(processesNaming(out.path()).isEmpty());
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
@@ -141,18 +130,18 @@ TEST(WorkerLifetimeOfASizedRun, KilledInItsSecondPassItsStatisticsGoWithTheNextS
             host.kill();
             host.waitForFinished(5000);
         }
-        for (const int pid : workersWritingTo(out.path()))
+        for (const int pid : processesNaming(out.path()))
             ::kill(pid, SIGKILL);
     });
     host.start();
-    ASSERT_TRUE(host.waitForStarted(10000));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return host.state() != QProcess::Running || secondPassRunsIn(out.path()); }, 120000));
+    ASSERT_TRUE(host.waitForStarted(kBusyMachineWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.state() != QProcess::Running || secondPassRunsIn(out.path()); },
+                                kHostWorkWait));
     ASSERT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().constData();
 
     ::kill(pid_t(host.processId()), SIGKILL);
-    ASSERT_TRUE(host.waitForFinished(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return workersWritingTo(out.path()).isEmpty(); }, 1000));
+    ASSERT_TRUE(host.waitForFinished(kBusyMachineWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(out.path()).isEmpty(); }, kBusyMachineWait));
     const QStringList left = temporariesIn(out.path());
     EXPECT_FALSE(left.filter(QStringLiteral(".passlog-0.log")).isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(TemporaryRun::removeLeftovers({out.path()}), left.size());

@@ -313,6 +313,18 @@ TEST(Unprivileged, ABodyThatDiesThrowsOrHangsIsReported)
     EXPECT_NE(hung.output.find("in time"), std::string::npos) << hung.output;
 }
 
+// A body's time counts from its beginning: a program that is slow to start, as on a busy machine,
+// does not use it up.
+TEST(Unprivileged, ASlowStartLeavesTheBodyItsWholeTime)
+{
+    qputenv("VANTIQA_UNPRIVILEGED_START_PAUSE_MS", "3000");
+    const Unprivileged::Result slow = Unprivileged::run(kEcho, {"a"}, 1);
+    qunsetenv("VANTIQA_UNPRIVILEGED_START_PAUSE_MS");
+    EXPECT_EQ(slow.status, 1) << slow.output;
+    const Unprivileged::Result hung = Unprivileged::run(kHang, {}, 1);
+    EXPECT_NE(hung.output.find("did not finish in time"), std::string::npos) << hung.output;
+}
+
 // The child is a start of the program of its own: it takes its arguments as they are (none of them
 // read as an option of the program's), lives in the test's home and leaves it in place.
 TEST(Unprivileged, TheChildTakesItsArgumentsAsTheyAreAndKeepsTheTestsHome)

@@ -19,6 +19,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -37,6 +38,15 @@ constexpr int kCouldNotStart = 127;
 
 // The status in a report when the body threw.
 constexpr std::int32_t kBodyThrew = -1;
+
+// The first byte of a report, written when the body begins: the time a body is given counts from
+// then. A new start of a sanitized program takes many seconds on a busy machine, and that start is no
+// part of what a test times (a read that waits, a lock that holds).
+constexpr char kBodyBegins = 'B';
+// How long the child may take to get to its body.
+constexpr auto kStartBound = std::chrono::seconds(300);
+// Milliseconds a child waits before its body begins, when set (for the test of a slow start).
+constexpr const char *kStartPauseVariable = "VANTIQA_UNPRIVILEGED_START_PAUSE_MS";
 
 std::map<std::string, Unprivileged::Function> &bodies()
 {
@@ -214,7 +224,8 @@ Unprivileged::Result Unprivileged::run(const Body &body, const Arguments &args, 
     ::close(fds[1]);
 
     std::string report;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    auto deadline = std::chrono::steady_clock::now() + kStartBound;
+    bool begun = false;
     bool timedOut = false;
     for (;;) {
         const auto left
@@ -234,6 +245,11 @@ Unprivileged::Result Unprivileged::run(const Body &body, const Arguments &args, 
         if (n <= 0)
             break;
         report.append(buffer, std::size_t(n));
+        if (!begun && report.front() == kBodyBegins) {
+            begun = true;
+            report.erase(0, 1);
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        }
     }
     ::close(fds[0]);
     if (timedOut) {
@@ -246,12 +262,14 @@ Unprivileged::Result Unprivileged::run(const Body &body, const Arguments &args, 
 
     Result result;
     std::int32_t status = kBodyThrew;
-    const bool reported = report.size() >= sizeof status;
+    const bool reported = begun && report.size() >= sizeof status;
     if (reported) {
         std::memcpy(&status, report.data(), sizeof status);
         result.output = report.substr(sizeof status);
     }
-    if (timedOut)
+    if (timedOut && !begun)
+        result.output += "\n(the unprivileged child did not get to its body in time)";
+    else if (timedOut)
         result.output += "\n(the unprivileged child did not finish in time)";
     else if (WIFSIGNALED(wstatus))
         result.output += "\n(the unprivileged child died of signal " + std::to_string(WTERMSIG(wstatus)) + ")";
@@ -287,6 +305,10 @@ void Unprivileged::runChild(const Call &call)
         ::_exit(kNoSuchBody);
     // Programs the body starts do not hold the report open: the test would wait for them too.
     ::fcntl(call.reportTo, F_SETFD, FD_CLOEXEC);
+    // A test of the time a start may take holds the child here, as a slow start on a busy machine would.
+    if (const char *pause = std::getenv(kStartPauseVariable))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pause)));
+    writeAll(call.reportTo, &kBodyBegins, 1);
     std::string out;
     std::int32_t status = kBodyThrew;
     try {

@@ -49,7 +49,9 @@ public:
         std::string output;
     };
 
-    // Runs body in a child given args, and ends the child when it takes longer than timeoutSeconds.
+    // Runs body in a child given args, and ends the child when its body takes longer than
+    // timeoutSeconds. The time counts from the body's beginning: the start of the program before it
+    // (many seconds on a busy machine) has a bound of its own, of minutes.
     static Result run(const Body &body, const Arguments &args = {}, int timeoutSeconds = 60);
 
     // Makes path (a file or a folder, with everything below it) belong to the user the body runs as,

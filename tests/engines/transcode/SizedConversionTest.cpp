@@ -2,11 +2,13 @@
 // place by the same code, so each case here runs both kinds of task on the same item and expects
 // the same outcome. And a cancel that comes while an output is being put in place either keeps the
 // file the output replaces or lets the task finish, never loses both.
+#include "BusyMachine.h"
 #include "EncFormatMgr.h"
 #include "FFmpegConvertTask.h"
 #include "IM_MediaItemExtended.h"
 #include "MediaTagFile.h"
 #include "OutputFlush.h"
+#include "ProcessesNaming.h"
 #include "TargetSizeConvertTask.h"
 #include "TemporaryRun.h"
 #include "TranscodeTestSupport.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -347,6 +350,14 @@ TEST_F(SizedConversion, AnotherInstancesStartLeavesARunningConversionsFilesAlone
             120000));
         task->pause();
         ASSERT_FALSE(task->isStop()) << "the run ended before the sweep: " << task->failureReason().toStdString();
+        // The pause is a stop signal, which each of the worker's threads takes in its own time: on a
+        // busy machine one may still end a rename of its statistics after the pause returned.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QList<int> workers = processesNaming(out.path());
+                return std::all_of(workers.begin(), workers.end(), everyThreadStopped);
+            },
+            kBusyMachineWait));
         const std::string before = runFiles();
         EXPECT_EQ(TemporaryRun::removeLeftovers({out.path()}), 0) << before;
         EXPECT_EQ(runFiles(), before);
