@@ -33,6 +33,8 @@ enum ObservedProperty : std::uint64_t { TimePos = 1, PauseFlag, EofReached };
 // to kLandingReplyBase and kLandingPictureReplyBase.
 constexpr std::uint64_t kAudioAddReply = 10;
 constexpr std::uint64_t kSeekReply = 11;
+// A read whose answer nobody waits for: it only wakes mpv's core.
+constexpr std::uint64_t kWakeReply = 12;
 constexpr std::uint64_t kSnapshotReplyBase = 1000;
 constexpr std::uint64_t kLandingReplyBase = std::uint64_t(1) << 32;
 constexpr std::uint64_t kLandingPictureReplyBase = std::uint64_t(2) << 32;
@@ -622,6 +624,7 @@ void MpvEffectPlayer::sendSeek(double mpvTime)
     m_seekStarted = false;
     m_seekInFlight = true;
     m_seekTime = mpvTime;
+    m_seekWoken = false;
     m_seekWatch.start(kFirstSeekWatchMs);
     if (m_seeking)
         command({QStringLiteral("seek"), MpvClient::number(mpvTime), QStringLiteral("absolute+keyframes")}, kSeekReply);
@@ -654,7 +657,18 @@ void MpvEffectPlayer::seekStalled()
     if (!m_seekInFlight)
         return;
     const int wait = std::min(m_seekWatch.interval() * 2, kLongestSeekWatchMs);
-    sendSeek(m_seekTime);
+    // First only a wake: a seek that is merely slow lands once, with nothing shown twice. A seek
+    // still not landed after that is sent again.
+    IM_Logger::info(QStringLiteral("MpvEffectPlayer: a seek to %1 had not landed after %2 ms: %3")
+                        .arg(m_seekTime)
+                        .arg(m_seekWatch.interval())
+                        .arg(m_seekWoken ? QStringLiteral("sent again") : QStringLiteral("waking the player")));
+    if (!m_seekWoken) {
+        m_seekWoken = true;
+        m_client->getProperty(kWakeReply, "time-pos", MPV_FORMAT_DOUBLE);
+    } else {
+        sendSeek(m_seekTime);
+    }
     m_seekWatch.start(wait);
 }
 

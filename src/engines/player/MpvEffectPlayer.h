@@ -202,8 +202,10 @@ private:
     // started: when a sound packet it cannot decode comes just before the end of the file (a section
     // near the end of a program stream, sought on a busy machine), it shows the picture and then
     // sleeps without taking the sound's end, and the playback never restarts. The next request wakes
-    // it, so a seek that has not landed within the wait is sent again (the wait doubling each time).
+    // it: a seek that has not landed within the wait first gets a read that wakes mpv, then is sent
+    // again (the wait doubling each time).
     double m_seekTime = 0;
+    bool m_seekWoken = false;
     QTimer m_seekWatch;
     // The exact seek whose landing is checked (-1: none), the landing of its try before and of its
     // first try, the lead the file had before it, and the kind of picture its try landed on ("I",
