@@ -33,6 +33,8 @@ enum ObservedProperty : std::uint64_t { TimePos = 1, PauseFlag, EofReached };
 // to kLandingReplyBase and kLandingPictureReplyBase.
 constexpr std::uint64_t kAudioAddReply = 10;
 constexpr std::uint64_t kSeekReply = 11;
+// A read whose answer nobody waits for: it only wakes mpv's core.
+constexpr std::uint64_t kWakeReply = 12;
 constexpr std::uint64_t kSnapshotReplyBase = 1000;
 constexpr std::uint64_t kLandingReplyBase = std::uint64_t(1) << 32;
 constexpr std::uint64_t kLandingPictureReplyBase = std::uint64_t(2) << 32;
@@ -46,6 +48,11 @@ constexpr double kSeekPastAllowance = 0.004999;
 // last value, which reaches back over the longest groups of pictures encoders make (10 s by default).
 constexpr double kFirstDemuxerLead = 1.0;
 constexpr double kLongestDemuxerLead = 32.0;
+
+// How long a seek may take before it is sent again, doubled on each further try up to the last value:
+// seconds on a busy machine, far more than an idle one needs.
+constexpr int kFirstSeekWatchMs = 5000;
+constexpr int kLongestSeekWatchMs = 60000;
 
 // Containers without an index, which ffmpeg seeks by guessing from their timestamps.
 bool seeksByGuessing(const IM_MediaItem &item)
@@ -98,6 +105,8 @@ MpvEffectPlayer::MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourc
     m_client->observe(EofReached, "eof-reached", MPV_FORMAT_FLAG);
     m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
     m_client->setFrameHandler([this](bool newFrame) { onRenderUpdate(newFrame); });
+    m_seekWatch.setSingleShot(true);
+    connect(&m_seekWatch, &QTimer::timeout, this, &MpvEffectPlayer::seekStalled);
     connect(&HighLevelSubWindow::window(), &HighLevelSubWindow::refreshRequested, this, &MpvEffectPlayer::frameChanged);
 }
 
@@ -387,6 +396,7 @@ void MpvEffectPlayer::loadCurrentItem(double realStart)
     m_eof = false;
     m_startPending = false;
     m_seekInFlight = false;
+    m_seekWatch.stop();
     m_stepsAfterSeek.clear();
     m_seeksUnanswered = 0;
     m_landingTarget = -1;
@@ -613,6 +623,9 @@ void MpvEffectPlayer::sendSeek(double mpvTime)
     ++m_seeksUnanswered;
     m_seekStarted = false;
     m_seekInFlight = true;
+    m_seekTime = mpvTime;
+    m_seekWoken = false;
+    m_seekWatch.start(kFirstSeekWatchMs);
     if (m_seeking)
         command({QStringLiteral("seek"), MpvClient::number(mpvTime), QStringLiteral("absolute+keyframes")}, kSeekReply);
     else
@@ -628,6 +641,7 @@ void MpvEffectPlayer::seekRestarted()
     // The end of an earlier seek: the newest one is still to come.
     if (m_seeksUnanswered > 0 || !m_seekStarted)
         return;
+    m_seekWatch.stop();
     if (m_landingTarget >= 0) {
         m_landingPicture.clear();
         m_client->getProperty(kLandingPictureReplyBase + m_seekSerial, "video-frame-info/picture-type",
@@ -636,6 +650,26 @@ void MpvEffectPlayer::seekRestarted()
     } else {
         finishSeek(std::nan(""));
     }
+}
+
+void MpvEffectPlayer::seekStalled()
+{
+    if (!m_seekInFlight)
+        return;
+    const int wait = std::min(m_seekWatch.interval() * 2, kLongestSeekWatchMs);
+    // First only a wake: a seek that is merely slow lands once, with nothing shown twice. A seek
+    // still not landed after that is sent again.
+    IM_Logger::info(QStringLiteral("MpvEffectPlayer: a seek to %1 had not landed after %2 ms: %3")
+                        .arg(m_seekTime)
+                        .arg(m_seekWatch.interval())
+                        .arg(m_seekWoken ? QStringLiteral("sent again") : QStringLiteral("waking the player")));
+    if (!m_seekWoken) {
+        m_seekWoken = true;
+        m_client->getProperty(kWakeReply, "time-pos", MPV_FORMAT_DOUBLE);
+    } else {
+        sendSeek(m_seekTime);
+    }
+    m_seekWatch.start(wait);
 }
 
 void MpvEffectPlayer::checkLanding(double landed)
@@ -673,6 +707,7 @@ void MpvEffectPlayer::checkLanding(double landed)
 void MpvEffectPlayer::finishSeek(double landed)
 {
     m_seekInFlight = false;
+    m_seekWatch.stop();
     m_landingTarget = -1;
     m_previousLanding = -1;
     m_firstLanding = -1;

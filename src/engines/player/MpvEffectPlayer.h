@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRect>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -148,6 +149,7 @@ private:
     void seekMpv(double mpvTime);
     void sendSeek(double mpvTime);
     void seekRestarted();
+    void seekStalled();
     void checkLanding(double landed);
     void finishSeek(double landed);
     void setDemuxerLead(double seconds);
@@ -196,6 +198,15 @@ private:
     std::uint64_t m_seekSerial = 0;
     int m_seeksUnanswered = 0;
     bool m_seekStarted = false;
+    // The time of the newest seek sent, and the wait for its landing. mpv can stall in a seek it has
+    // started: when a sound packet it cannot decode comes just before the end of the file (a section
+    // near the end of a program stream, sought on a busy machine), it shows the picture and then
+    // sleeps without taking the sound's end, and the playback never restarts. The next request wakes
+    // it: a seek that has not landed within the wait first gets a read that wakes mpv, then is sent
+    // again (the wait doubling each time).
+    double m_seekTime = 0;
+    bool m_seekWoken = false;
+    QTimer m_seekWatch;
     // The exact seek whose landing is checked (-1: none), the landing of its try before and of its
     // first try, the lead the file had before it, and the kind of picture its try landed on ("I",
     // "P", "B"; empty when mpv did not tell).
