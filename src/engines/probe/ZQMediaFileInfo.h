@@ -23,8 +23,8 @@ public:
     std::int64_t fileSize = 0; // bytes
     std::int64_t bitrate = 0; // overall bits per second, 0 when unknown
     double duration = 0; // seconds
-    // The container's earliest timestamp in seconds (an MPEG stream cut from a recording starts late):
-    // a time on the file's time line is this far into its streams' clocks.
+    // Where the file's time line starts on its streams' clocks, in seconds: its first picture where it
+    // has one, else its earliest timestamp (an MPEG stream cut from a recording starts late).
     double startTime = 0;
     QDateTime createAt; // recording time from the container's tags, else the file's birth or change time
     QVariantMap tags; // the container's metadata tags, keys lower-case

@@ -7,7 +7,7 @@ extern "C" {
 #include <cstdint>
 
 // A source's time line and its container's clock. Sections, seeks and cues are given in seconds on
-// the source's time line, which starts at the file's earliest timestamp; its streams' timestamps are
+// the source's time line, which starts at the file's first picture (see FFmpeg::timeLineStart); its streams' timestamps are
 // on the container's clock, where that earliest time may lie anywhere: hours in, or below zero for a
 // transport stream whose 33-bit clock wraps inside the file (the demuxer then gives the times before
 // the wrap as negative ones, so that the clock runs on). A time moves from one to the other by the
