@@ -1056,7 +1056,8 @@ private:
     // (-copyts): the timestamps ffmpeg shifts after a seek are off by parts of a frame in some
     // containers (MPEG program streams), and their seek may land past the point asked for. So is
     // the one section of a source in such a container, when nothing else is read from the source's
-    // input on shifted times (a subtitle written beside the output or burnt in, a replacement sound).
+    // input on shifted times (a subtitle written beside the output, a replacement sound); subtitles
+    // burnt in are read on the pieces' clock either way (see addBurnInputs, textBurnFilter).
     // A disc's pieces are cut from pipes on shifted times (see pieceTrim), and a smart cut or a 3D
     // picture comes through this process.
     void decideTimes()
@@ -1072,7 +1073,7 @@ private:
             return;
         }
         const Segment &s = m_segments.first();
-        m_absoluteTimes = !s.whole && !m_copyVideo && !m_copyAudio && seekLeadOf(*s.item) > 0 && m_burn == Burn::None
+        m_absoluteTimes = !s.whole && !m_copyVideo && !m_copyAudio && seekLeadOf(*s.item) > 0
             && !m_options.exportSubtitle && replacementAudioOf(m_item).isEmpty();
     }
 
