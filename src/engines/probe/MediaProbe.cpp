@@ -562,8 +562,11 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
         }
     }
     info->duration = length;
-    if (const std::int64_t start = FFmpeg::timeLineStart(*ctx); start != AV_NOPTS_VALUE)
+    if (const std::int64_t start = FFmpeg::timeLineStart(*ctx); start != AV_NOPTS_VALUE) {
         info->startTime = double(start) / AV_TIME_BASE;
+        if (ctx->start_time != AV_NOPTS_VALUE)
+            info->leadIn = std::max(0.0, double(start - ctx->start_time) / AV_TIME_BASE);
+    }
     info->bitrate = ctx->bit_rate > 0 ? ctx->bit_rate : (length > 0 ? std::int64_t(fileSize * 8 / length) : 0);
 
     const AVDictionaryEntry *entry = nullptr;

@@ -26,6 +26,11 @@ public:
     // Where the file's time line starts on its streams' clocks, in seconds: its first picture where it
     // has one, else its earliest timestamp (an MPEG stream cut from a recording starts late).
     double startTime = 0;
+    // How far that start lies after the file's earliest timestamp, in seconds: a subtitle or a sound
+    // stamped ahead of the first picture. Readers that count from the earliest timestamp (ffmpeg's
+    // seek and the times it gives without -copyts, a player that moves the file's start to 0) count
+    // this much more to reach a time on the time line.
+    double leadIn = 0;
     QDateTime createAt; // recording time from the container's tags, else the file's birth or change time
     QVariantMap tags; // the container's metadata tags, keys lower-case
     QList<ZQProgramInfo> programInfos;

@@ -59,7 +59,7 @@ struct ZQStreamInfo
     double duration = 0; // seconds, 0 when unknown
     // Seconds from the file's earliest timestamp to the stream's first one: a sound or subtitle that
     // starts before the picture puts the picture this far in (the file's time line starts at its first
-    // picture, see ZQMediaFileInfo::startTime).
+    // picture, see ZQMediaFileInfo::startTime and leadIn).
     double startOffset = 0;
     bool isDefault = false; // the container marks it as the default of its kind
     ZQVideoSrcInfo videoSrcInfo; // video streams only

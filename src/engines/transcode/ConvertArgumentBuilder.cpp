@@ -178,10 +178,8 @@ double fileStartOf(const IM_MediaItem &item)
 // first picture.
 double leadInOf(const IM_MediaItem &item)
 {
-    if (item.ifoFileInfo())
-        return 0;
-    const ZQStreamInfo *video = LosslessDecision::selectedVideoStream(item);
-    return video ? video->startOffset : 0.0;
+    const auto file = item.mediaFileInfo();
+    return file && !item.ifoFileInfo() ? file->leadIn : 0.0;
 }
 
 // Seconds of a piece that a source's stream covers, by the times the source states; the whole piece
@@ -867,8 +865,8 @@ private:
             = EditFilterBuilder::subtitlesFilter(m_burnSource, m_burnEncoding, m_burnStreamPosition, m_burnStyle);
         // A whole file's frames count from its earliest timestamp, a piece's from its seek on the time line.
         const double first = s.whole ? -leadInOf(*s.item)
-            : m_stereo              ? s.start
-                                    : soundSpanOf(s, itemHasVideo(*s.item)).start;
+            : m_stereo               ? s.start
+                                     : soundSpanOf(s, itemHasVideo(*s.item)).start;
         const double shift = first + (m_item.useExternalSubtitle() ? 0.0 : fileStartOf(*s.item));
         if (std::fabs(shift) < 1e-6)
             return filter;
