@@ -256,16 +256,6 @@ struct Span
     double end;
 };
 
-// Where the source's first picture lies on its container's clock, as ffprobe reads the file: the
-// source's time line starts there, however far its sound's priming starts before it.
-double firstPictureStart(const QString &source)
-{
-    return probeValue(source,
-                      {QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                       QStringLiteral("stream=start_time")})
-        .toDouble();
-}
-
 // The numbers of the source's frames that the sections keep: each frame that starts inside one.
 QList<int> framesKept(const QList<Span> &sections, double rate)
 {
@@ -619,7 +609,7 @@ TEST_F(TrimFrames, AFrameWhoseStampLiesAcrossABoundGoesByItsTime)
                        {"-c:v", "libx264", "-preset", "ultrafast", "-g", "24", "-c:a", "aac", "-shortest"}, 6);
     ASSERT_FALSE(source.isEmpty());
     // The stamps on the source's time line, which starts at its first picture.
-    const double firstPicture = firstPictureStart(source);
+    const double firstPicture = timeLineStart(source);
     QList<double> stamps;
     for (const QByteArray &line :
          ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
