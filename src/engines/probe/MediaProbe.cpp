@@ -570,12 +570,14 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
         }
     }
     info->duration = length;
-    if (ctx->start_time != AV_NOPTS_VALUE) {
-        info->startTime = double(ctx->start_time) / AV_TIME_BASE;
-        // A length estimated from the timestamps stops short of the end (see packetsEnd).
-        if (ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS && length > 0)
-            info->packetsEnd = readEnd(ctx.get(), length, interrupt).value_or(0.0);
+    if (const std::int64_t start = FFmpeg::timeLineStart(*ctx); start != AV_NOPTS_VALUE) {
+        info->startTime = double(start) / AV_TIME_BASE;
+        if (ctx->start_time != AV_NOPTS_VALUE)
+            info->leadIn = std::max(0.0, double(start - ctx->start_time) / AV_TIME_BASE);
     }
+    // A length estimated from the timestamps stops short of the end (see packetsEnd).
+    if (ctx->start_time != AV_NOPTS_VALUE && ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS && length > 0)
+        info->packetsEnd = readEnd(ctx.get(), length, interrupt).value_or(0.0);
     info->bitrate = ctx->bit_rate > 0 ? ctx->bit_rate : (length > 0 ? std::int64_t(fileSize * 8 / length) : 0);
 
     const AVDictionaryEntry *entry = nullptr;
