@@ -733,10 +733,12 @@ void MpvEffectPlayer::setDemuxerLead(double seconds)
 
 double MpvEffectPlayer::landingAllowance() const
 {
-    // A seek on time shows a frame that starts less than one frame after the time asked for.
+    // A seek on time shows a frame that starts less than one frame after the time asked for: one that
+    // starts a whole frame after it (give or take a millisecond of a stamp kept rounded) comes after a
+    // frame on the time, which the decoder dropped. A time typed on the time line lies on a frame.
     const double rate = mediaItem() ? mediaItem()->mediaInfo().frameRate : 0;
     const double frame = rate > 1 ? 1.0 / rate : 0.1;
-    return frame + 0.002;
+    return frame - 0.001;
 }
 
 void MpvEffectPlayer::seekVirtualPlayTime(double seconds)
