@@ -593,13 +593,16 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
         info->createAt = file.lastModified().isValid() ? file.lastModified() : file.birthTime();
     }
 
+    // An item's time line runs from the first picture: what lies before it (a sound or a subtitle
+    // stamped ahead) is no part of the item's length.
+    const double lineLength = std::max(0.0, length - info->leadIn);
     if (ctx->nb_programs > 1) {
         for (unsigned p = 0; p < ctx->nb_programs; ++p) {
             const AVProgram *program = ctx->programs[p];
             QList<int> indexes;
             for (unsigned i = 0; i < program->nb_stream_indexes; ++i)
                 indexes << int(program->stream_index[i]);
-            ZQProgramInfo built = buildProgram(ctx.get(), indexes, program->id, length, info->bitrate);
+            ZQProgramInfo built = buildProgram(ctx.get(), indexes, program->id, lineLength, info->bitrate);
             if (built.hasStreams())
                 info->programInfos << built;
         }
@@ -608,7 +611,7 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
         for (unsigned i = 0; i < ctx->nb_streams; ++i)
             indexes << int(i);
         const int id = ctx->nb_programs == 1 ? ctx->programs[0]->id : 0;
-        ZQProgramInfo built = buildProgram(ctx.get(), indexes, id, length, info->bitrate);
+        ZQProgramInfo built = buildProgram(ctx.get(), indexes, id, lineLength, info->bitrate);
         if (built.hasStreams())
             info->programInfos << built;
     }

@@ -209,6 +209,8 @@ TEST(MpvEffectPlayer, AClockThatWrapsWithTheSoundAheadCountsFromTheFirstPicture)
     ASSERT_TRUE(info && !info->programInfos.isEmpty());
     ASSERT_LT(info->startTime, 0.0);
     ASSERT_NEAR(info->leadIn, 0.5, 0.05);
+    // The sound ahead is no part of the item: it runs from the first picture to the last.
+    EXPECT_NEAR(info->programInfos.first().mediaLength, 3.0, 0.05);
     auto player = makePlayer(false);
     player->setTrimsPlayMode(true);
     player->setMediaItem(IM_MediaItem::create(info->programInfos.first(), info));
