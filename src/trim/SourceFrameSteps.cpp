@@ -29,13 +29,12 @@ std::optional<FrameGrid> gridOf(const IM_MediaItem &item)
 {
     if (!item.hasVideo())
         return std::nullopt;
-    // The rate the rest of the window counts with (the chosen picture stream's), and where that
-    // stream's first frame lies after the file's start.
+    // The rate the rest of the window counts with (the chosen picture stream's), from the file's time
+    // line's start, which is its first picture.
     const double rate = item.mediaInfo().frameRate;
     if (!(rate >= 1 && rate <= 1000)) // no picture has such a rate: a prober's guess, not a grid
         return std::nullopt;
-    const ZQStreamInfo *video = item.selectedVideoStreamInfo();
-    return FrameGrid {video ? video->startOffset : 0.0, 1.0 / rate};
+    return FrameGrid {0.0, 1.0 / rate};
 }
 
 qint64 step(const QList<Piece> &pieces, const FrameGrid &grid, qint64 ms, int direction, bool afterSeek)

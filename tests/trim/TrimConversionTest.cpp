@@ -168,11 +168,11 @@ protected:
         });
         const IM_MediaItemPtr item = list->getMediaNodeArray().first()->mediaItem();
         ASSERT_FALSE(item->programInfo()->videoStreamInfos.isEmpty());
-        firstFrame = item->programInfo()->videoStreamInfos.first().startOffset;
     }
 
-    // The first frame at or after a time of the item (what a trim section starting there begins with).
-    int frameFrom(double t) const { return std::max(0, int(std::ceil((t - firstFrame) / kFrame - 1e-6))); }
+    // The first frame at or after a time of the item (what a trim section starting there begins with),
+    // on its time line, which starts at the first picture.
+    int frameFrom(double t) const { return std::max(0, int(std::ceil(t / kFrame - 1e-6))); }
 
     // The number the preview's picture shows (-1: none).
     static int shownFrame(TrimWindowController &window)
@@ -272,7 +272,6 @@ protected:
     }
 
     const double kFrame;
-    double firstFrame = 0;
 };
 
 struct CamcorderClip
@@ -324,7 +323,7 @@ TEST_P(TrimCamcorderClip, StepsShowTheirFramesAndTheOutputStartsWithTheOneShown)
             return QString::asprintf("%02lld:%02lld:%02lld:%02lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
                                      ms % 1000 / 40);
         };
-        const auto stepTimeOf = [&](int n) { return qint64(std::floor((firstFrame + n * kFrame) * 1000)); };
+        const auto stepTimeOf = [&](int n) { return qint64(std::floor(n * kFrame * 1000)); };
 
         // Typed into the seconds and frames fields and entered: the read-out stays as typed, the
         // picture is the first frame from there.

@@ -44,13 +44,10 @@ protected:
         ASSERT_TRUE(info && !info->programInfos.isEmpty());
         ASSERT_FALSE(info->programInfos.first().videoStreamInfos.isEmpty());
         media = IM_MediaItem::create(info->programInfos.first(), info);
-        firstFrame = info->programInfos.first().videoStreamInfos.first().startOffset;
     }
 
-    int frameFrom(double t) const
-    {
-        return std::max(0, int(std::ceil((t - firstFrame) * LongGopClips::kFrameRate - 1e-6)));
-    }
+    // The first frame at or after a time on the item's time line, which starts at the first picture.
+    int frameFrom(double t) const { return std::max(0, int(std::ceil(t * LongGopClips::kFrameRate - 1e-6))); }
 
     int shownFrame() const
     {
@@ -140,7 +137,6 @@ protected:
     }
 
     IM_MediaItemPtr media;
-    double firstFrame = 0;
     std::unique_ptr<TrimWindowController> window;
 };
 
@@ -227,7 +223,7 @@ TEST_P(TrimLongGop, ACutAfterAKnobDragStartsWithThePictureShown)
                   Qt::LeftButton);
     // The knob moves on a grid of pixels; it is nudged on until its time falls well inside a frame.
     const auto intoFrame = [&] {
-        const double at = (timeline->curVernierTime() / 1000.0 - firstFrame) * LongGopClips::kFrameRate;
+        const double at = timeline->curVernierTime() / 1000.0 * LongGopClips::kFrameRate;
         return at - std::floor(at);
     };
     for (int x = toX + 1; x < toX + 60 && (intoFrame() < 0.2 || intoFrame() > 0.8); ++x)

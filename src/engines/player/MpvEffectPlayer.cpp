@@ -422,15 +422,18 @@ void MpvEffectPlayer::loadCurrentItem(double realStart)
         setDemuxerLead(0);
     }
     const auto file = item->mediaFileInfo();
-    const double fileStart = file && !item->ifoFileInfo() ? file->startTime : 0.0;
-    // The item's time line starts at the file's start on its own clock, as the conversion reads it.
-    // mpv moves a file's start to 0 for some containers and not for others (an MP4 keeps its clock),
-    // and where it does, its start need not be the same (a Matroska file's is its first picture's):
-    // so it keeps every file's own clock, and the times are moved by the file's start here. A clock
-    // that starts below zero (a transport stream's that wraps) is left to mpv to move, as a seek to
-    // a time below zero would count from the end.
-    m_clockStart = std::max(0.0, fileStart);
-    setProperty("rebase-start-time", m_clockStart > 0 ? QStringLiteral("no") : QStringLiteral("yes"));
+    const bool disc = item->ifoFileInfo() != nullptr;
+    const double fileStart = file && !disc ? file->startTime : 0.0;
+    // The item's time line starts at the file's first picture on its own clock, as the conversion
+    // reads it. mpv moves a file's start to 0 for some containers and not for others (an MP4 keeps its
+    // clock), and where it does, its start need not be the same (a Matroska file's is its first
+    // picture's): so it keeps every file's own clock, and the times are moved by the time line's start
+    // here. A clock that starts below zero (a transport stream's that wraps) is left to mpv to move, as
+    // a seek to a time below zero would count from the end: mpv then counts from the file's earliest
+    // timestamp, which a subtitle or sound stamped ahead of the first picture puts before it.
+    const bool rebased = !(fileStart > 0);
+    m_clockStart = rebased ? (file && !disc ? file->leadIn : 0.0) : fileStart;
+    setProperty("rebase-start-time", rebased ? QStringLiteral("yes") : QStringLiteral("no"));
     applyAudioDelay();
     const QString url = m_line == Line::EditList ? m_timeline.edlUrl(item->mediaPath(), fileStart) : item->mediaPath();
     setPaused(true);
@@ -730,10 +733,12 @@ void MpvEffectPlayer::setDemuxerLead(double seconds)
 
 double MpvEffectPlayer::landingAllowance() const
 {
-    // A seek on time shows a frame that starts less than one frame after the time asked for.
+    // A seek on time shows a frame that starts less than one frame after the time asked for: one that
+    // starts a whole frame after it (give or take a millisecond of a stamp kept rounded) comes after a
+    // frame on the time, which the decoder dropped. A time typed on the time line lies on a frame.
     const double rate = mediaItem() ? mediaItem()->mediaInfo().frameRate : 0;
     const double frame = rate > 1 ? 1.0 / rate : 0.1;
-    return frame + 0.002;
+    return frame - 0.001;
 }
 
 void MpvEffectPlayer::seekVirtualPlayTime(double seconds)

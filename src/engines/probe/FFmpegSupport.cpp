@@ -335,4 +335,19 @@ QString errorString(int code)
     return QString::fromUtf8(text);
 }
 
+std::int64_t timeLineStart(const AVFormatContext &format)
+{
+    std::int64_t first = AV_NOPTS_VALUE;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream *st = format.streams[i];
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            || st->start_time == AV_NOPTS_VALUE)
+            continue;
+        const std::int64_t start = av_rescale_q(st->start_time, st->time_base, AV_TIME_BASE_Q);
+        if (first == AV_NOPTS_VALUE || start < first)
+            first = start;
+    }
+    return first != AV_NOPTS_VALUE ? first : format.start_time;
+}
+
 } // namespace FFmpeg

@@ -101,6 +101,12 @@ InputPtr openInput(const QString &path, Interrupt &interrupt, const AVInputForma
 // codecs the table does not know).
 std::uint32_t fourCCForCodec(AVCodecID id, std::uint32_t tag);
 
+// Where a file's time line starts on its container's clock, in AV_TIME_BASE units (AV_NOPTS_VALUE:
+// unknown): at its first picture where it has one, else at its earliest timestamp. A subtitle or a
+// sound stamped ahead of the picture (a transport stream sends subtitles early, an encoder primes
+// its sound) would otherwise move every section, seek and cue by that lead.
+std::int64_t timeLineStart(const AVFormatContext &format);
+
 // Clockwise degrees (0, 90, 180, 270) a stream's pictures must turn for display.
 int streamRotation(const AVStream *stream);
 

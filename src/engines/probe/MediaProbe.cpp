@@ -570,12 +570,14 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
         }
     }
     info->duration = length;
-    if (ctx->start_time != AV_NOPTS_VALUE) {
-        info->startTime = double(ctx->start_time) / AV_TIME_BASE;
-        // A length estimated from the timestamps stops short of the end (see packetsEnd).
-        if (ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS && length > 0)
-            info->packetsEnd = readEnd(ctx.get(), length, interrupt).value_or(0.0);
+    if (const std::int64_t start = FFmpeg::timeLineStart(*ctx); start != AV_NOPTS_VALUE) {
+        info->startTime = double(start) / AV_TIME_BASE;
+        if (ctx->start_time != AV_NOPTS_VALUE)
+            info->leadIn = std::max(0.0, double(start - ctx->start_time) / AV_TIME_BASE);
     }
+    // A length estimated from the timestamps stops short of the end (see packetsEnd).
+    if (ctx->start_time != AV_NOPTS_VALUE && ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS && length > 0)
+        info->packetsEnd = readEnd(ctx.get(), length, interrupt).value_or(0.0);
     info->bitrate = ctx->bit_rate > 0 ? ctx->bit_rate : (length > 0 ? std::int64_t(fileSize * 8 / length) : 0);
 
     const AVDictionaryEntry *entry = nullptr;
@@ -591,13 +593,16 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
         info->createAt = file.lastModified().isValid() ? file.lastModified() : file.birthTime();
     }
 
+    // An item's time line runs from the first picture: what lies before it (a sound or a subtitle
+    // stamped ahead) is no part of the item's length.
+    const double lineLength = std::max(0.0, length - info->leadIn);
     if (ctx->nb_programs > 1) {
         for (unsigned p = 0; p < ctx->nb_programs; ++p) {
             const AVProgram *program = ctx->programs[p];
             QList<int> indexes;
             for (unsigned i = 0; i < program->nb_stream_indexes; ++i)
                 indexes << int(program->stream_index[i]);
-            ZQProgramInfo built = buildProgram(ctx.get(), indexes, program->id, length, info->bitrate);
+            ZQProgramInfo built = buildProgram(ctx.get(), indexes, program->id, lineLength, info->bitrate);
             if (built.hasStreams())
                 info->programInfos << built;
         }
@@ -606,7 +611,7 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
         for (unsigned i = 0; i < ctx->nb_streams; ++i)
             indexes << int(i);
         const int id = ctx->nb_programs == 1 ? ctx->programs[0]->id : 0;
-        ZQProgramInfo built = buildProgram(ctx.get(), indexes, id, length, info->bitrate);
+        ZQProgramInfo built = buildProgram(ctx.get(), indexes, id, lineLength, info->bitrate);
         if (built.hasStreams())
             info->programInfos << built;
     }

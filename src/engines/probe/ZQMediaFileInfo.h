@@ -23,13 +23,19 @@ public:
     std::int64_t fileSize = 0; // bytes
     std::int64_t bitrate = 0; // overall bits per second, 0 when unknown
     double duration = 0; // seconds
-    // The container's earliest timestamp in seconds (an MPEG stream cut from a recording starts late):
-    // a time on the file's time line is this far into its streams' clocks.
+    // Where the file's time line starts on its streams' clocks, in seconds: its first picture where it
+    // has one, else its earliest timestamp (an MPEG stream cut from a recording starts late).
     double startTime = 0;
-    // Where the last picture or sound ends, in seconds from the start, read from the last packets of a
-    // file whose length was estimated from its timestamps (a program or transport stream); 0 when not
-    // read. The estimate may leave out the length of the last sound frame (it counts to where that
-    // frame starts): the sound then runs on up to a frame past `duration`.
+    // How far that start lies after the file's earliest timestamp, in seconds: a subtitle or a sound
+    // stamped ahead of the first picture. Readers that count from the earliest timestamp (ffmpeg's
+    // seek and the times it gives without -copyts, a player that moves the file's start to 0) count
+    // this much more to reach a time on the time line.
+    double leadIn = 0;
+    // Where the last picture or sound ends, in seconds from the earliest timestamp (not from
+    // `startTime`: the concat reader lays files out from there), read from the last packets of a file
+    // whose length was estimated from its timestamps (a program or transport stream); 0 when not read.
+    // The estimate may leave out the length of the last sound frame (it counts to where that frame
+    // starts): the sound then runs on up to a frame past `duration`.
     double packetsEnd = 0;
     QDateTime createAt; // recording time from the container's tags, else the file's birth or change time
     QVariantMap tags; // the container's metadata tags, keys lower-case

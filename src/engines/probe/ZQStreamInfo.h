@@ -57,8 +57,9 @@ struct ZQStreamInfo
     QString languageDesc; // language code as stored ("eng", "fre", "en"); empty when unknown
     QString streamDescription; // one line for menus: "1: English - AAC 2ch"
     double duration = 0; // seconds, 0 when unknown
-    // Seconds from the file's start (its earliest timestamp) to the stream's first one: where the first
-    // picture of a stream whose sound starts earlier is shown, for instance.
+    // Seconds from the file's earliest timestamp to the stream's first one: a sound or subtitle that
+    // starts before the picture puts the picture this far in (the file's time line starts at its first
+    // picture, see ZQMediaFileInfo::startTime and leadIn).
     double startOffset = 0;
     bool isDefault = false; // the container marks it as the default of its kind
     ZQVideoSrcInfo videoSrcInfo; // video streams only

@@ -166,11 +166,20 @@ QList<Segment> segmentsOf(const IM_MediaItem &item)
     return list;
 }
 
-// The container's earliest timestamp: a time on a file's time line is this far into its streams' clocks.
+// Where a file's time line starts (its first picture): a time on it is this far into its streams' clocks.
 double fileStartOf(const IM_MediaItem &item)
 {
     const auto file = item.mediaFileInfo();
     return file ? file->startTime : 0.0;
+}
+
+// How far a file's time line starts after its earliest timestamp, from which ffmpeg counts a seek and
+// the times it reads without -copyts: a transport stream's subtitles or a primed sound may lead the
+// first picture.
+double leadInOf(const IM_MediaItem &item)
+{
+    const auto file = item.mediaFileInfo();
+    return file && !item.ifoFileInfo() ? file->leadIn : 0.0;
 }
 
 // Seconds of a piece that a source's stream covers, by the times the source states; the whole piece
@@ -179,8 +188,9 @@ double coveredOf(const Segment &s, const ZQStreamInfo *stream)
 {
     if (!stream || !(stream->duration > 0) || s.item->ifoFileInfo())
         return s.length;
-    const double from = std::max(s.start, stream->startOffset);
-    const double to = std::min(s.start + s.length, stream->startOffset + stream->duration);
+    const double offset = stream->startOffset - leadInOf(*s.item);
+    const double from = std::max(s.start, offset);
+    const double to = std::min(s.start + s.length, offset + stream->duration);
     return std::max(0.0, to - from);
 }
 
@@ -224,7 +234,7 @@ std::optional<FrameGrid> frameGridOf(const Segment &s)
     const double rate = video ? video->videoSrcInfo.frameRate : 0;
     if (!video || rate <= 0)
         return std::nullopt;
-    return FrameGrid {video->startOffset, rate};
+    return FrameGrid {video->startOffset - leadInOf(*s.item), rate};
 }
 
 PieceSpan soundSpanOf(const Segment &s, bool withPicture)
@@ -862,7 +872,10 @@ private:
     {
         const QString filter
             = EditFilterBuilder::subtitlesFilter(m_burnSource, m_burnEncoding, m_burnStreamPosition, m_burnStyle);
-        const double first = s.whole ? 0.0 : m_stereo ? s.start : soundSpanOf(s, itemHasVideo(*s.item)).start;
+        // A whole file's frames count from its earliest timestamp, a piece's from its seek on the time line.
+        const double first = s.whole ? -leadInOf(*s.item)
+            : m_stereo               ? s.start
+                                     : soundSpanOf(s, itemHasVideo(*s.item)).start;
         const double shift = first + (m_item.useExternalSubtitle() ? 0.0 : fileStartOf(*s.item));
         if (std::fabs(shift) < 1e-6)
             return filter;
@@ -1050,7 +1063,8 @@ private:
     // (-copyts): the timestamps ffmpeg shifts after a seek are off by parts of a frame in some
     // containers (MPEG program streams), and their seek may land past the point asked for. So is
     // the one section of a source in such a container, when nothing else is read from the source's
-    // input on shifted times (a subtitle written beside the output or burnt in, a replacement sound).
+    // input on shifted times (a subtitle written beside the output, a replacement sound); subtitles
+    // burnt in are read on the pieces' clock either way (see addBurnInputs, textBurnFilter).
     // A disc's pieces are cut from pipes on shifted times (see pieceTrim), and a smart cut or a 3D
     // picture comes through this process.
     void decideTimes()
@@ -1066,7 +1080,7 @@ private:
             return;
         }
         const Segment &s = m_segments.first();
-        m_absoluteTimes = !s.whole && !m_copyVideo && !m_copyAudio && seekLeadOf(*s.item) > 0 && m_burn == Burn::None
+        m_absoluteTimes = !s.whole && !m_copyVideo && !m_copyAudio && seekLeadOf(*s.item) > 0
             && !m_options.exportSubtitle && replacementAudioOf(m_item).isEmpty();
     }
 
@@ -1216,8 +1230,8 @@ private:
                     // the picture's.
                     const bool cutByFilters = (!m_single || m_absoluteTimes) && !pieceCut(s, false).isEmpty();
                     const double seek = inputSeekOf(s);
-                    if (seek > 0)
-                        m_args << QStringLiteral("-ss") << num(seek);
+                    if (seek + leadInOf(*s.item) > 0)
+                        m_args << QStringLiteral("-ss") << num(seek + leadInOf(*s.item));
                     // A copied sound is cut by the reading: it ends with the picture after the last. The
                     // reading goes on to where the picture is cut (see pictureSpanOf).
                     const double end = copiesTrimmedSound() ? soundSpanOf(s, true).end
@@ -1278,8 +1292,9 @@ private:
                 offset += 1e-6;
             }
             m_args << QStringLiteral("-noaccurate_seek");
-            if (from > 0)
-                m_args << QStringLiteral("-ss") << num(from);
+            const double lead = m_burnExternal || s.whole ? 0.0 : leadInOf(*s.item);
+            if (from + lead > 0)
+                m_args << QStringLiteral("-ss") << num(from + lead);
             if (std::fabs(offset) > 1e-7)
                 m_args << QStringLiteral("-itsoffset") << num(offset);
             m_args << QStringLiteral("-i") << m_burnSource;

@@ -1,5 +1,7 @@
 #include "SourceClock.h"
 
+#include "FFmpegSupport.h"
+
 #include <cmath>
 
 SourceClock::SourceClock(double fileStart)
@@ -15,9 +17,10 @@ SourceClock::SourceClock(double fileStart, std::int64_t startTicks)
 
 SourceClock SourceClock::of(const AVFormatContext &format)
 {
-    if (format.start_time == AV_NOPTS_VALUE)
+    const std::int64_t start = FFmpeg::timeLineStart(format);
+    if (start == AV_NOPTS_VALUE)
         return SourceClock();
-    return SourceClock(double(format.start_time) / AV_TIME_BASE, format.start_time);
+    return SourceClock(double(start) / AV_TIME_BASE, start);
 }
 
 std::int64_t SourceClock::toContainerTicks(double seconds) const

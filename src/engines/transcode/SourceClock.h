@@ -7,12 +7,13 @@ extern "C" {
 #include <cstdint>
 
 // A source's time line and its container's clock. Sections, seeks and cues are given in seconds on
-// the source's time line, which starts at the file's earliest timestamp; its streams' timestamps are
-// on the container's clock, where that earliest time may lie anywhere: hours in, or below zero for a
-// transport stream whose 33-bit clock wraps inside the file (the demuxer then gives the times before
-// the wrap as negative ones, so that the clock runs on). A time moves from one to the other by the
-// file's start alone and is never clamped: a negative time on the container's clock is a real one,
-// and clamping it to zero would move a section onto pictures it does not hold.
+// the source's time line, which starts at the file's first picture (see FFmpeg::timeLineStart), not
+// at a subtitle or sound stamped ahead of it; its streams' timestamps are on the container's clock,
+// where that start may lie anywhere: hours in, or below zero for a transport stream whose 33-bit
+// clock wraps inside the file (the demuxer then gives the times before the wrap as negative ones, so
+// that the clock runs on). A time moves from one to the other by the file's start alone and is never
+// clamped: a negative time on the container's clock is a real one, and clamping it to zero would move
+// a section onto pictures it does not hold.
 class SourceClock
 {
 public:

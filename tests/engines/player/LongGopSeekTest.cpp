@@ -34,7 +34,6 @@ protected:
         ASSERT_TRUE(info && !info->programInfos.isEmpty());
         ASSERT_FALSE(info->programInfos.first().videoStreamInfos.isEmpty());
         item = IM_MediaItem::create(info->programInfos.first(), info);
-        firstFrame = info->programInfos.first().videoStreamInfos.first().startOffset;
         MpvEffectPlayer::Settings settings;
         settings.audioOutput = QStringLiteral("null");
         player = std::make_unique<MpvEffectPlayer>(QSize(160, 120), QSize(), settings);
@@ -42,8 +41,9 @@ protected:
         player->setTrimsPlayMode(true);
     }
 
-    double frameTime(int n) const { return firstFrame + n * kFrame; }
-    int frameFrom(double t) const { return std::max(0, int(std::ceil((t - firstFrame) / kFrame - 1e-6))); }
+    // On the item's time line, which starts at the first picture.
+    double frameTime(int n) const { return n * kFrame; }
+    int frameFrom(double t) const { return std::max(0, int(std::ceil(t / kFrame - 1e-6))); }
 
     int shownFrame() const
     {
@@ -70,7 +70,6 @@ protected:
     }
 
     IM_MediaItemPtr item;
-    double firstFrame = 0;
     std::unique_ptr<MpvEffectPlayer> player;
 };
 

@@ -81,16 +81,16 @@ protected:
         ASSERT_TRUE(info && !info->programInfos.isEmpty());
         ASSERT_FALSE(info->programInfos.first().videoStreamInfos.isEmpty());
         item = IM_MediaItem::create(info->programInfos.first(), info);
-        firstFrame = info->programInfos.first().videoStreamInfos.first().startOffset;
         MpvEffectPlayer::Settings settings;
         settings.audioOutput = QStringLiteral("null");
         player = std::make_unique<MpvEffectPlayer>(QSize(360, 240), QSize(), settings);
         ASSERT_TRUE(player->isValid());
     }
 
-    // The time of frame n on the item's time line, and the first frame at or after a time.
-    double frameTime(int n) const { return firstFrame + n * kCamcorderFrame; }
-    int frameFrom(double t) const { return std::max(0, int(std::ceil((t - firstFrame) / kCamcorderFrame - 1e-6))); }
+    // The time of frame n on the item's time line, which starts at the first picture, and the first
+    // frame at or after a time.
+    double frameTime(int n) const { return n * kCamcorderFrame; }
+    int frameFrom(double t) const { return std::max(0, int(std::ceil(t / kCamcorderFrame - 1e-6))); }
 
     // The number the shown picture carries (-1: none yet).
     int shownFrame() const
@@ -115,7 +115,6 @@ protected:
     }
 
     IM_MediaItemPtr item;
-    double firstFrame = 0;
     std::unique_ptr<MpvEffectPlayer> player;
 };
 

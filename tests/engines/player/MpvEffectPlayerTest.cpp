@@ -2,6 +2,8 @@
 #include "HighLevelSubWindow.h"
 #include "IM_EffectPlayerDelegate.h"
 #include "IM_EffectPlayerLoadDelegate.h"
+#include "IM_MediaItem.h"
+#include "MediaProbe.h"
 #include "PlayerTestSupport.h"
 #include "TestMedia.h"
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace PlayerTestSupport;
@@ -165,6 +168,67 @@ TEST(MpvEffectPlayer, TrimsPlayTheSectionsEndToEnd)
     EXPECT_NEAR(player->virtualLength(), 0.5, 1e-9);
     player->seekVirtualPlayTime(0.2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(sourceLevel(*player) - rampLevelAt(1.2)) < 6; }, kWait));
+}
+
+// A transport stream whose clock wraps, so that it starts below zero, and whose sound starts 0.5 s
+// before its picture: its time line starts at its first picture, as the conversion cuts it, and a
+// time shows the frame at that time from there, before the wrap and after it. mpv counts such a
+// file from its earliest timestamp, the sound's: the window showed frames half a second early.
+TEST(MpvEffectPlayer, AClockThatWrapsWithTheSoundAheadCountsFromTheFirstPicture)
+{
+    const std::string path = TestMedia::cachedFfmpeg(
+        "player-wrap-sound-ahead.ts",
+        {"-itsoffset",
+         "0.5",
+         "-f",
+         "lavfi",
+         "-i",
+         "color=c=gray:s=160x120:r=25:d=3,format=yuv420p,geq=lum='16+6*if(lt(X,W/2),mod(N,32),floor(N/32))'"
+         ":cb=128:cr=128",
+         "-f",
+         "lavfi",
+         "-i",
+         "sine=frequency=440:sample_rate=48000:duration=3.5",
+         "-c:v",
+         "libx264",
+         "-preset",
+         "ultrafast",
+         "-qp",
+         "10",
+         "-g",
+         "25",
+         "-c:a",
+         "mp2",
+         "-muxdelay",
+         "0",
+         "-output_ts_offset",
+         "95442.2",
+         "-f",
+         "mpegts"});
+    const ZQMediaFileInfoPtr info = MediaProbe::probeFile(QString::fromStdString(path));
+    ASSERT_TRUE(info && !info->programInfos.isEmpty());
+    ASSERT_LT(info->startTime, 0.0);
+    ASSERT_NEAR(info->leadIn, 0.5, 0.05);
+    // The sound ahead is no part of the item: it runs from the first picture to the last.
+    EXPECT_NEAR(info->programInfos.first().mediaLength, 3.0, 0.05);
+    auto player = makePlayer(false);
+    player->setTrimsPlayMode(true);
+    player->setMediaItem(IM_MediaItem::create(info->programInfos.first(), info));
+    const auto shownFrame = [&] {
+        const QImage image = player->currentFrame();
+        const QRect part = player->frameLayout().outputPart.intersected(image.rect());
+        return TestMedia::numberedFrameInPicture(image.constBits(), int(image.bytesPerLine()), part.x(), part.y(),
+                                                 part.width(), part.height());
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, kWait)) << "shows frame " << shownFrame();
+    // The clock wraps 1.02 s into the time line.
+    for (const double t : {1.0, 0.2, 2.0}) {
+        player->seekRealPlayTime(t);
+        const int n = int(std::lround(t * 25));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return shownFrame() == n && std::abs(player->realProgressTime() - t) < 0.0005; }, kWait))
+            << "at " << t << " s shows frame " << shownFrame() << " at " << player->realProgressTime() << " s";
+    }
 }
 
 TEST(MpvEffectPlayer, BrightnessChangesTheOutputPictureOnly)

@@ -564,7 +564,10 @@ std::vector<Cell> cellsFor(Road road)
         {"VOB from 30 s, DVD pictures burnt, whole", kPsLate30Dvd, Road::XvidAvi, kWhole, Track::Burnt},
         {"VOB, DVD pictures kept, between the cues", kPsDvd, Road::Mkv, kBetweenCues},
         {"VOB, DVD pictures kept, three sections", kPsDvd, Road::Mkv, kThree},
+        {"VOB from 30 s, DVD pictures burnt, one section", kPsLate30Dvd, Road::Mkv, kOne, Track::Burnt},
         {"MKV, DVD pictures kept, compressed, between the cues", kMkvDvd, Road::SizedMkv, kBetweenCues},
+        {"TS wrapping, DVB sent ahead, kept, between the cues", kTsWrapDvbAhead, Road::Mkv, kBetweenCues},
+        {"TS wrapping, DVB sent ahead, kept, compressed, three sections", kTsWrapDvbAhead, Road::SizedMkv, kThree},
         {"TS wrapping, DVB pictures burnt, whole", kTsWrapDvb, Road::XvidAvi, kWhole, Track::Burnt},
         {"VOB from 1.4 s, MP2, whole", kPsLateMp2, Road::Mkv, kWhole},
         {"VOB from 1.4 s, MP2, three sections", kPsLateMp2, Road::SmartMp4, kThree},
@@ -575,12 +578,6 @@ std::vector<Cell> cellsFor(Road road)
         {"AVI, MP2, whole", kAvi, Road::XvidAvi, kWhole},
         {"MP4, AAC, compressed, whole", kMp4Zero, Road::SizedMkv, kWhole},
     };
-    // Not in the table yet, as each still comes out wrong:
-    // - a transport stream near its clock's wrap whose first subpicture is sent ahead of the pictures,
-    //   kept between the cues (MKV) and kept and compressed in three sections: the time line starts at
-    //   that subpicture's stamp, 0.5 s before the first picture, so the sections come out that much early;
-    // - a VOB whose clock starts at 30 s, DVD pictures burnt, one section (MKV): the seek lands pictures
-    //   late.
     std::vector<Cell> cells;
     std::copy_if(all.begin(), all.end(), std::back_inserter(cells), [road](const Cell &c) { return c.road == road; });
     return cells;

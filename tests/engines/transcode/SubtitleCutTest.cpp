@@ -108,14 +108,6 @@ QList<Cue> cuesOf(const QString &path)
     return cues;
 }
 
-double formatStart(const QString &path)
-{
-    const QByteArray probed
-        = ffprobeOutput({QStringLiteral("-show_entries"), QStringLiteral("format=start_time"), QStringLiteral("-of"),
-                         QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    return probed.trimmed().toDouble();
-}
-
 double formatDuration(const QString &path)
 {
     const QByteArray probed
@@ -404,12 +396,10 @@ TEST(SubtitleCut, CuesKeepTheirPlaceWhereTheSourcesClockStartsLate)
         SCOPED_TRACE(c.container + " from " + c.clockStart + (c.sized ? " s, compressed" : " s"));
         const QString source = subtitledClip(c.container, c.clockStart);
         ASSERT_FALSE(source.isEmpty());
-        // The file starts with its sound's priming, a little before its picture.
-        const double picture = std::stod(c.clockStart) - formatStart(source);
+        // The file's time line starts at its picture, though its sound's priming starts a little before.
         const QString output
             = out.filePath(QStringLiteral("late%1.%2").arg(index).arg(QLatin1String(c.format == 47 ? "mp4" : "mkv")));
-        ASSERT_NO_FATAL_FAILURE(
-            convertTrimmed(source, c.format, {{picture + 0.48, 3.0}, {picture + 5.48, 1.4}}, output, c.sized));
+        ASSERT_NO_FATAL_FAILURE(convertTrimmed(source, c.format, {{0.48, 3.0}, {5.48, 1.4}}, output, c.sized));
         expectCues(cuesOf(output), expected);
     }
     EncFormatMgr::installSharedManagerForTesting(nullptr);
@@ -447,11 +437,9 @@ TEST(SubtitleCut, PictureSubtitlesAreCutToTheSections)
         const QList<double> inSource = subpicturesOf(source);
         ASSERT_EQ(inSource.size(), 5);
         EXPECT_NEAR(inSource.at(1), 1.6, 0.04);
-        const double picture = firstPicture(source) - formatStart(source);
         const QString output
             = out.filePath(QStringLiteral("pictures%1.%2").arg(index).arg(QLatin1String(mp4 ? "mp4" : "mkv")));
-        ASSERT_NO_FATAL_FAILURE(
-            convertTrimmed(source, c.format, {{picture + 2.0, 1.6}, {picture + 4.4, 1.2}}, output, c.sized));
+        ASSERT_NO_FATAL_FAILURE(convertTrimmed(source, c.format, {{2.0, 1.6}, {4.4, 1.2}}, output, c.sized));
         EXPECT_NEAR(formatDuration(output), 2.8, 0.1);
         const QList<double> shown = subpicturesOf(output);
         if (mp4) {
@@ -510,12 +498,8 @@ TEST(SubtitleCut, SectionsWithoutSubpicturesConvert)
                      + std::to_string(c.sections.size()) + " sections");
         const QString source = subpictureClip(c.source);
         ASSERT_FALSE(source.isEmpty());
-        const double picture = firstPicture(source) - formatStart(source);
-        QList<QPair<double, double>> sections;
-        for (const auto &[start, length] : c.sections)
-            sections.append({picture + start, length});
         const QString output = out.filePath(QStringLiteral("empty%1.mkv").arg(index));
-        ASSERT_NO_FATAL_FAILURE(convertTrimmed(source, c.format, sections, output, c.sized));
+        ASSERT_NO_FATAL_FAILURE(convertTrimmed(source, c.format, c.sections, output, c.sized));
         EXPECT_NEAR(formatDuration(output), c.length, 0.1);
         // The track is the source's own, and nothing else came along with it.
         EXPECT_EQ(subtitleCodecs(output), subtitleCodecs(source));

@@ -366,27 +366,38 @@ QByteArray ffprobeOutput(const QStringList &args)
     return ffprobe.readAllStandardOutput();
 }
 
+double timeLineStart(const QString &path)
+{
+    // A transport stream lists its streams twice, in its program and on their own: the first line.
+    for (const QString &entry : {QStringLiteral("stream=start_time"), QStringLiteral("format=start_time")}) {
+        QStringList args;
+        if (entry.startsWith(QLatin1String("stream")))
+            args << QStringLiteral("-select_streams") << QStringLiteral("v:0");
+        args << QStringLiteral("-show_entries") << entry << QStringLiteral("-of")
+             << QStringLiteral("default=noprint_wrappers=1:nokey=1") << path;
+        bool ok = false;
+        const double start = ffprobeOutput(args).trimmed().split('\n').first().trimmed().toDouble(&ok);
+        if (ok)
+            return start;
+    }
+    return 0;
+}
+
 QList<double> frameTimes(const QString &path)
 {
-    const QByteArray probed
-        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                         QStringLiteral("frame=best_effort_timestamp_time:format=start_time"), QStringLiteral("-of"),
-                         QStringLiteral("flat"), path});
+    const QByteArray probed = ffprobeOutput(
+        {QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+         QStringLiteral("frame=best_effort_timestamp_time"), QStringLiteral("-of"), QStringLiteral("flat"), path});
     if (probed.isEmpty())
         return {};
     QList<double> times;
-    double start = 0;
     for (const QByteArray &line : probed.split('\n')) {
         const QList<QByteArray> pair = line.split('=');
-        if (pair.size() != 2)
-            continue;
-        const double value = QByteArray(pair.at(1)).replace('"', "").toDouble();
-        if (pair.at(0).endsWith("timestamp_time"))
-            times << value;
-        else if (pair.at(0) == "format.start_time")
-            start = value;
+        if (pair.size() == 2 && pair.at(0).endsWith("timestamp_time"))
+            times << QByteArray(pair.at(1)).replace('"', "").toDouble();
     }
     std::sort(times.begin(), times.end());
+    const double start = timeLineStart(path);
     for (double &t : times)
         t -= start;
     return times;
@@ -428,13 +439,15 @@ QList<double> soundBurstTimes(const QString &path)
                     QStringLiteral("s16le"), QStringLiteral("-")},
                    &raw))
         return {};
-    // The sound's first sample lies this far into the file's time line.
+    // The sound's first sample lies this far into the file's time line (before its start where the
+    // sound starts ahead of the picture).
     const QByteArray probed
         = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                         QStringLiteral("stream=start_time:format=start_time"), QStringLiteral("-of"),
+                         QStringLiteral("stream=start_time"), QStringLiteral("-of"),
                          QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    const QList<QByteArray> starts = probed.trimmed().split('\n');
-    const double lead = starts.size() == 2 ? starts.at(0).toDouble() - starts.at(1).toDouble() : 0;
+    bool known = false;
+    const double soundStart = probed.trimmed().split('\n').first().trimmed().toDouble(&known);
+    const double lead = known ? soundStart - timeLineStart(path) : 0;
     const auto *samples = reinterpret_cast<const std::int16_t *>(raw.constData());
     const qsizetype count = raw.size() / 2;
     QList<double> times;

@@ -98,7 +98,10 @@ QStringList chapterTitles(const QString &path, QString *warnings = nullptr);
 // run or does not end within 30 s.
 QByteArray ffprobeOutput(const QStringList &args);
 
-// The presentation times of a file's picture frames in order, from the file's start time.
+// Where a file's time line starts on its container's clock: at its first picture, however far a
+// sound or subtitle stamped ahead of it starts before; at its earliest timestamp without a picture.
+double timeLineStart(const QString &path);
+// The presentation times of a file's picture frames in order, on its time line.
 QList<double> frameTimes(const QString &path);
 // The frames whose length (to the next frame) lies outside 0.5-1.5 frame times, as "frame k: ms":
 // empty when the picture keeps its frame grid throughout (the last frame is not measured).

@@ -1,5 +1,5 @@
 // Trims whose picture is encoded again (any codec the smart cut does not copy): every section holds
-// exactly the source's frames whose times lie in it, counted from the file's start, each lasting one
+// exactly the source's frames whose times lie in it, counted from the file's first picture, each lasting one
 // frame time, and its sound lasts as long as its picture; a sound the output's container takes is
 // kept as it is. The sources number their frames in their picture, so every output
 // frame is traced to the source frame it shows.
@@ -256,25 +256,13 @@ struct Span
     double end;
 };
 
-// Where the source's first picture lies from the file's start, as ffprobe reads the file.
-double firstFrameOffset(const QString &source)
-{
-    const double fileStart
-        = probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble();
-    return probeValue(source,
-                      {QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                       QStringLiteral("stream=start_time")})
-               .toDouble()
-        - fileStart;
-}
-
 // The numbers of the source's frames that the sections keep: each frame that starts inside one.
-QList<int> framesKept(const QList<Span> &sections, double firstFrame, double rate)
+QList<int> framesKept(const QList<Span> &sections, double rate)
 {
     QList<int> kept;
     for (const Span &s : sections) {
-        for (int n = 0; n < int(std::ceil((s.end - firstFrame) * rate)); ++n) {
-            const double t = firstFrame + n / rate;
+        for (int n = 0; n < int(std::ceil(s.end * rate)); ++n) {
+            const double t = n / rate;
             if (t >= s.start - 1e-6 && t < s.end - 1e-6)
                 kept << n;
         }
@@ -296,7 +284,7 @@ struct TrimCase
     const char *name;
     QString (*source)();
     double rate;
-    QList<Span> sections; // seconds from the file's start
+    QList<Span> sections; // seconds from the file's first picture
     bool soundCopied = false; // the sound goes in as it is (a container that takes it)
 };
 
@@ -342,11 +330,10 @@ protected:
     void expectSectionsKeepTheirFrames(const QString &source, const QList<TransportCase> &cases, const QString &tag,
                                        QSize size = QSize(160, 96), double rate = 25)
     {
-        const double firstFrame = firstFrameOffset(source);
         for (qsizetype index = 0; index < cases.size(); ++index) {
             const TransportCase &c = cases.at(index);
             SCOPED_TRACE(c.name);
-            const QList<int> expected = framesKept(c.sections, firstFrame, rate);
+            const QList<int> expected = framesKept(c.sections, rate);
             auto item = itemWithFormat(source, c.format);
             ASSERT_TRUE(item);
             // The source's own size (Xvid AVI's is 640x480): no bars, which the numbers' reading would take in.
@@ -393,8 +380,8 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         {"HEVC, three sections", hevcClip, 30, {{0.3, 1.3}, {1.55, 2.5}, {3.0, 3.9}}, true},
         // MP4 takes the source's AAC: one section keeps it as it is.
         {"HEVC, one section starting between frames", hevcClip, 30, {{0.51, 1.5}}, true},
-        // Times count from the file's start (its sound's first timestamp), not from its picture's. MP4
-        // does not take MPEG audio, but takes AC-3: that is kept as it is.
+        // Times count from the file's first picture, not from its sound's first timestamp a little
+        // before. MP4 does not take MPEG audio, but takes AC-3: that is kept as it is.
         {"MPEG-2 program stream starting at 0.54 s", cameraClip, 25, {{1.0, 2.0}, {2.5, 3.5}}},
         // One section is sought like the sections of a join: a program stream's seek lands late.
         {"MPEG-2 program stream, one section", cameraClip, 25, {{1.13, 3.3}}},
@@ -426,7 +413,7 @@ TEST_F(TrimFrames, EachSectionHoldsExactlyItsOwnFramesAndSound)
         SCOPED_TRACE(c.name);
         const QString source = c.source();
         ASSERT_FALSE(source.isEmpty());
-        const QList<int> expected = framesKept(c.sections, firstFrameOffset(source), c.rate);
+        const QList<int> expected = framesKept(c.sections, c.rate);
 
         auto item = itemWithFormat(source, 47); // "MP4"
         ASSERT_TRUE(item);
@@ -563,7 +550,6 @@ TEST_F(TrimFrames, SectionsOfASourceWhoseClockStartsLateKeepTheirFrames)
         ASSERT_FALSE(source.isEmpty());
         ASSERT_GT(probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble(),
                   29.9);
-        const double firstFrame = firstFrameOffset(source);
         for (qsizetype index = 0; index < cases.size(); ++index) {
             const Case &c = cases.at(index);
             SCOPED_TRACE(extension.toStdString() + ": " + c.name);
@@ -603,7 +589,7 @@ TEST_F(TrimFrames, SectionsOfASourceWhoseClockStartsLateKeepTheirFrames)
             }
             EXPECT_EQ(note, QString());
             // The sound lasts a little longer than the picture: its 100 frames are all there are.
-            QList<int> expected = framesKept(sections, firstFrame, rate);
+            QList<int> expected = framesKept(sections, rate);
             expected.removeIf([](int n) { return n >= 100; });
             EXPECT_EQ(frameNumbers(output), expected);
         }
@@ -622,20 +608,19 @@ TEST_F(TrimFrames, AFrameWhoseStampLiesAcrossABoundGoesByItsTime)
         = numberedClip("trim-frames-film-rate.mkv", "s=160x96:r=24000/1001:d=6", "",
                        {"-c:v", "libx264", "-preset", "ultrafast", "-g", "24", "-c:a", "aac", "-shortest"}, 6);
     ASSERT_FALSE(source.isEmpty());
-    const double fileStart
-        = probeValue(source, {QStringLiteral("-show_entries"), QStringLiteral("format=start_time")}).toDouble();
-    const double firstFrame = firstFrameOffset(source);
+    // The stamps on the source's time line, which starts at its first picture.
+    const double firstPicture = timeLineStart(source);
     QList<double> stamps;
     for (const QByteArray &line :
          ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
                         QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), source})
              .split('\n')) {
         if (!line.trimmed().isEmpty())
-            stamps << line.trimmed().toDouble() - fileStart;
+            stamps << line.trimmed().toDouble() - firstPicture;
     }
     std::sort(stamps.begin(), stamps.end());
     ASSERT_GT(stamps.size(), 140);
-    const auto timeOf = [&](int n) { return firstFrame + n / rate; };
+    const auto timeOf = [&](int n) { return n / rate; };
     // The first frame from `from` s on whose stamp lies later (or earlier) than its time.
     const auto storedOff = [&](double from, bool later) {
         for (int n = int(std::ceil(from * rate)); n < stamps.size(); ++n) {
