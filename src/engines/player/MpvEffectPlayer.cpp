@@ -35,6 +35,8 @@ constexpr std::uint64_t kAudioAddReply = 10;
 constexpr std::uint64_t kSeekReply = 11;
 // A read whose answer nobody waits for: it only wakes mpv's core.
 constexpr std::uint64_t kWakeReply = 12;
+// The end-of-file flag read again once a seek has landed.
+constexpr std::uint64_t kEofReply = 13;
 constexpr std::uint64_t kSnapshotReplyBase = 1000;
 constexpr std::uint64_t kLandingReplyBase = std::uint64_t(1) << 32;
 constexpr std::uint64_t kLandingPictureReplyBase = std::uint64_t(2) << 32;
@@ -180,6 +182,11 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
             if (event.error >= 0 && property && property->format == MPV_FORMAT_STRING)
                 m_landingPicture = QString::fromUtf8(*static_cast<const char *const *>(property->data));
         }
+        if (event.reply_userdata == kEofReply) {
+            const auto *property = static_cast<const mpv_event_property *>(event.data);
+            if (event.error >= 0 && property && property->format == MPV_FORMAT_FLAG)
+                takeEof(*static_cast<const int *>(property->data) != 0);
+        }
         if (event.reply_userdata == kLandingReplyBase + m_seekSerial && m_seekInFlight && m_seeksUnanswered == 0) {
             const auto *property = static_cast<const mpv_event_property *>(event.data);
             const bool known = event.error >= 0 && property && property->format == MPV_FORMAT_DOUBLE;
@@ -197,12 +204,7 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
             m_mpvPaused = *static_cast<const int *>(property->data) != 0;
             maybeReportStart();
         } else if (event.reply_userdata == EofReached && property->format == MPV_FORMAT_FLAG) {
-            m_eof = *static_cast<const int *>(property->data) != 0;
-            if (m_eof && m_fileLoaded && m_state == State::Playing && !playNextSpan()) {
-                m_state = State::Stopped;
-                m_startPending = false;
-                reportStop();
-            }
+            takeEof(*static_cast<const int *>(property->data) != 0);
         }
         break;
     }
@@ -680,6 +682,10 @@ void MpvEffectPlayer::checkLanding(double landed)
         return;
     }
     const bool late = landed > target + landingAllowance();
+    // A frame more than a frame before the time is none that shows at it: the demuxer's guess went
+    // past every frame after a key frame (near the end of a file without an index), and mpv stands on
+    // the picture from before the seek. Read from further back, it lands.
+    const bool early = landed < target - frameLength() - 0.002;
     const bool nearer = m_previousLanding < 0 || landed < m_previousLanding - 1e-4;
     if (m_firstLanding < 0)
         m_firstLanding = landed;
@@ -691,15 +697,16 @@ void MpvEffectPlayer::checkLanding(double landed)
     // says the same.
     const bool keyPicture = m_landingPicture == QLatin1String("I");
     const bool tryEarlier = m_landingPicture.isEmpty() ? nearer : keyPicture;
-    if (late && tryEarlier && m_demuxerLead < kLongestDemuxerLead) {
+    if ((early || (late && tryEarlier)) && m_demuxerLead < kLongestDemuxerLead) {
         m_previousLanding = landed;
         setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
         sendSeek(target);
         return;
     }
     // Longer leads that found no nearer frame than the first try: the source has none there (a gap
-    // between its frames), and the lead the file had serves its other seeks.
-    if (late && landed >= m_firstLanding - 1e-4)
+    // between its frames, or no picture left before a time past its last), and the lead the file had
+    // serves its other seeks.
+    if ((late && landed >= m_firstLanding - 1e-4) || (early && landed <= m_firstLanding + 1e-4))
         setDemuxerLead(m_leadBeforeSeek);
     finishSeek(landed);
 }
@@ -720,6 +727,23 @@ void MpvEffectPlayer::finishSeek(double landed)
     }
     for (const QString &stepCommand : std::exchange(m_stepsAfterSeek, {}))
         command({stepCommand});
+    if (m_eof)
+        m_client->getProperty(kEofReply, "eof-reached", MPV_FORMAT_FLAG);
+}
+
+void MpvEffectPlayer::takeEof(bool eof)
+{
+    m_eof = eof;
+    // An end told while a seek is on its way may be from before it (playing reached the end just as
+    // the seek was sent): taken then, it stopped a player whose seek lands far from the end. The seek
+    // decides: once it has landed the flag is read again (finishSeek).
+    if (m_seekInFlight)
+        return;
+    if (m_eof && m_fileLoaded && m_state == State::Playing && !playNextSpan()) {
+        m_state = State::Stopped;
+        m_startPending = false;
+        reportStop();
+    }
 }
 
 void MpvEffectPlayer::setDemuxerLead(double seconds)
@@ -731,9 +755,13 @@ void MpvEffectPlayer::setDemuxerLead(double seconds)
 double MpvEffectPlayer::landingAllowance() const
 {
     // A seek on time shows a frame that starts less than one frame after the time asked for.
+    return frameLength() + 0.002;
+}
+
+double MpvEffectPlayer::frameLength() const
+{
     const double rate = mediaItem() ? mediaItem()->mediaInfo().frameRate : 0;
-    const double frame = rate > 1 ? 1.0 / rate : 0.1;
-    return frame + 0.002;
+    return rate > 1 ? 1.0 / rate : 0.1;
 }
 
 void MpvEffectPlayer::seekVirtualPlayTime(double seconds)

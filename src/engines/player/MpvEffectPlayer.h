@@ -88,6 +88,8 @@ public:
     void setSeeking(bool seeking) override { m_seeking = seeking; }
     void seekVirtualPlayTime(double seconds) override;
     void seekRealPlayTime(double seconds) override;
+    // A seek is on its way: it has not yet landed on its picture.
+    bool isLanding() const { return m_seekInFlight; }
     double virtualProgressTime() const override;
     double realProgressTime() const override;
     double virtualLength() const override { return m_timeline.virtualLength(); }
@@ -152,8 +154,10 @@ private:
     void seekStalled();
     void checkLanding(double landed);
     void finishSeek(double landed);
+    void takeEof(bool eof);
     void setDemuxerLead(double seconds);
     double landingAllowance() const;
+    double frameLength() const; // seconds, from the item's frame rate
     void step(const QString &stepCommand);
     void setPaused(bool paused);
     void maybeReportStart();
