@@ -56,6 +56,9 @@ constexpr double kLongestDemuxerLead = 32.0;
 constexpr int kFirstSeekWatchMs = 5000;
 constexpr int kLongestSeekWatchMs = 60000;
 
+// How often playing is checked to have moved on.
+constexpr int kPlayWatchMs = 5000;
+
 // Containers without an index, which ffmpeg seeks by guessing from their timestamps.
 bool seeksByGuessing(const IM_MediaItem &item)
 {
@@ -109,6 +112,8 @@ MpvEffectPlayer::MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourc
     m_client->setFrameHandler([this](bool newFrame) { onRenderUpdate(newFrame); });
     m_seekWatch.setSingleShot(true);
     connect(&m_seekWatch, &QTimer::timeout, this, &MpvEffectPlayer::seekStalled);
+    connect(&m_playWatch, &QTimer::timeout, this, &MpvEffectPlayer::playStalled);
+    m_playWatch.start(kPlayWatchMs);
     connect(&HighLevelSubWindow::window(), &HighLevelSubWindow::refreshRequested, this, &MpvEffectPlayer::frameChanged);
 }
 
@@ -672,6 +677,20 @@ void MpvEffectPlayer::seekStalled()
         sendSeek(m_seekTime);
     }
     m_seekWatch.start(wait);
+}
+
+void MpvEffectPlayer::playStalled()
+{
+    // On a busy machine mpv's core was seen to sleep through the wake of an unpause, and playing
+    // stood on a still picture until something else woke it. Playing whose time has not moved since
+    // the last check gets a read that wakes the core, and the unpause again.
+    const bool playing = m_state == State::Playing && m_fileLoaded && !m_seekInFlight && !m_eof;
+    if (playing && m_timePos == m_playWatchTime) {
+        IM_Logger::info(QStringLiteral("MpvEffectPlayer: playing stood at %1 s: waking the player").arg(m_timePos));
+        m_client->getProperty(kWakeReply, "time-pos", MPV_FORMAT_DOUBLE);
+        setPaused(false);
+    }
+    m_playWatchTime = playing ? m_timePos : -1;
 }
 
 void MpvEffectPlayer::checkLanding(double landed)

@@ -152,6 +152,7 @@ private:
     void sendSeek(double mpvTime);
     void seekRestarted();
     void seekStalled();
+    void playStalled();
     void checkLanding(double landed);
     void finishSeek(double landed);
     void takeEof(bool eof);
@@ -211,6 +212,9 @@ private:
     double m_seekTime = 0;
     bool m_seekWoken = false;
     QTimer m_seekWatch;
+    // Checks now and then that playing moves on (see playStalled).
+    QTimer m_playWatch;
+    double m_playWatchTime = -1;
     // The exact seek whose landing is checked (-1: none), the landing of its try before and of its
     // first try, the lead the file had before it, and the kind of picture its try landed on ("I",
     // "P", "B"; empty when mpv did not tell).
