@@ -697,6 +697,14 @@ void MpvEffectPlayer::checkLanding(double landed)
 {
     const double target = m_landingTarget;
     if (!std::isfinite(landed)) {
+        // No time at all: the seek found no frame, as a guess past the last key frame of a file
+        // without an index does. Read from further back, it lands; given up, the file keeps its lead.
+        if (m_demuxerLead < kLongestDemuxerLead) {
+            setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
+            sendSeek(target);
+            return;
+        }
+        setDemuxerLead(m_leadBeforeSeek);
         finishSeek(landed);
         return;
     }
@@ -737,9 +745,16 @@ void MpvEffectPlayer::finishSeek(double landed)
     m_landingTarget = -1;
     m_previousLanding = -1;
     m_firstLanding = -1;
-    // Held still while it landed (see seekMpv): playing, it goes on from there.
-    if (m_state == State::Playing)
+    // Held still while it landed (see seekMpv): playing, it goes on from there. The picture landed on
+    // is drawn first: mpv waits only a little for a frame to be drawn, and on a busy machine the main
+    // thread came to draw after mpv had moved on, so the frame the seek landed on was never shown.
+    if (m_state == State::Playing) {
+        if (std::isfinite(landed) && m_frameSeen && !m_client->usesOpenGL()) {
+            renderSoftware();
+            Q_EMIT frameChanged();
+        }
         setPaused(false);
+    }
     if (std::isfinite(landed)) {
         m_timePos = landed;
         reportProgress();

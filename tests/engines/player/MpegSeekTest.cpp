@@ -262,6 +262,9 @@ TEST_P(MpegSeek, SwitchingSectionsOnABusyMachineShowsEachSectionOnceInOrder)
 TEST_P(MpegSeek, ASeekWhilePlayingOnABusyMachineGoesOnFromItsFrame)
 {
     const double target = 0.30;
+    // Played round and round: a main thread held up for as long as the clip lasts still sees frames
+    // after each seek.
+    player->setRepeatPlayMode(true);
     player->setTrimsPlayMode(true);
     player->setMediaItem(item);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, kLandingWait));
@@ -298,7 +301,8 @@ TEST_P(MpegSeek, ASeekWhilePlayingOnABusyMachineGoesOnFromItsFrame)
         },
         kLandingWait));
     player->pause();
-    // After each seek, once its frame is shown, the frames only go forward.
+    // After each seek, once its frame is shown, the frames only go forward (until the clip comes round
+    // again: a frame before the seek's).
     for (int seek = 1; seek <= seeks; ++seek) {
         SCOPED_TRACE(seek);
         bool landed = false;
@@ -306,6 +310,8 @@ TEST_P(MpegSeek, ASeekWhilePlayingOnABusyMachineGoesOnFromItsFrame)
         for (const Shown &shown : seen) {
             if (shown.seeks != seek)
                 continue;
+            if (landed && shown.frame < frameFrom(target))
+                break;
             landed |= shown.frame == frameFrom(target);
             if (landed && last >= 0) {
                 EXPECT_GT(shown.frame, last) << "frame " << shown.frame << " after frame " << last;
