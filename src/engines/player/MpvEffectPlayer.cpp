@@ -35,6 +35,8 @@ constexpr std::uint64_t kAudioAddReply = 10;
 constexpr std::uint64_t kSeekReply = 11;
 // A read whose answer nobody waits for: it only wakes mpv's core.
 constexpr std::uint64_t kWakeReply = 12;
+// The end-of-file flag read again once a seek has landed.
+constexpr std::uint64_t kEofReply = 13;
 constexpr std::uint64_t kSnapshotReplyBase = 1000;
 constexpr std::uint64_t kLandingReplyBase = std::uint64_t(1) << 32;
 constexpr std::uint64_t kLandingPictureReplyBase = std::uint64_t(2) << 32;
@@ -53,6 +55,9 @@ constexpr double kLongestDemuxerLead = 32.0;
 // seconds on a busy machine, far more than an idle one needs.
 constexpr int kFirstSeekWatchMs = 5000;
 constexpr int kLongestSeekWatchMs = 60000;
+
+// How often playing is checked to have moved on.
+constexpr int kPlayWatchMs = 5000;
 
 // Containers without an index, which ffmpeg seeks by guessing from their timestamps.
 bool seeksByGuessing(const IM_MediaItem &item)
@@ -107,6 +112,8 @@ MpvEffectPlayer::MpvEffectPlayer(const QSize &outputViewSize, const QSize &sourc
     m_client->setFrameHandler([this](bool newFrame) { onRenderUpdate(newFrame); });
     m_seekWatch.setSingleShot(true);
     connect(&m_seekWatch, &QTimer::timeout, this, &MpvEffectPlayer::seekStalled);
+    connect(&m_playWatch, &QTimer::timeout, this, &MpvEffectPlayer::playStalled);
+    m_playWatch.start(kPlayWatchMs);
     connect(&HighLevelSubWindow::window(), &HighLevelSubWindow::refreshRequested, this, &MpvEffectPlayer::frameChanged);
 }
 
@@ -180,6 +187,11 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
             if (event.error >= 0 && property && property->format == MPV_FORMAT_STRING)
                 m_landingPicture = QString::fromUtf8(*static_cast<const char *const *>(property->data));
         }
+        if (event.reply_userdata == kEofReply) {
+            const auto *property = static_cast<const mpv_event_property *>(event.data);
+            if (event.error >= 0 && property && property->format == MPV_FORMAT_FLAG)
+                takeEof(*static_cast<const int *>(property->data) != 0);
+        }
         if (event.reply_userdata == kLandingReplyBase + m_seekSerial && m_seekInFlight && m_seeksUnanswered == 0) {
             const auto *property = static_cast<const mpv_event_property *>(event.data);
             const bool known = event.error >= 0 && property && property->format == MPV_FORMAT_DOUBLE;
@@ -197,12 +209,7 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
             m_mpvPaused = *static_cast<const int *>(property->data) != 0;
             maybeReportStart();
         } else if (event.reply_userdata == EofReached && property->format == MPV_FORMAT_FLAG) {
-            m_eof = *static_cast<const int *>(property->data) != 0;
-            if (m_eof && m_fileLoaded && m_state == State::Playing && !playNextSpan()) {
-                m_state = State::Stopped;
-                m_startPending = false;
-                reportStop();
-            }
+            takeEof(*static_cast<const int *>(property->data) != 0);
         }
         break;
     }
@@ -675,14 +682,40 @@ void MpvEffectPlayer::seekStalled()
     m_seekWatch.start(wait);
 }
 
+void MpvEffectPlayer::playStalled()
+{
+    // On a busy machine mpv's core was seen to sleep through the wake of an unpause, and playing
+    // stood on a still picture until something else woke it. Playing whose time has not moved since
+    // the last check gets a read that wakes the core, and the unpause again.
+    const bool playing = m_state == State::Playing && m_fileLoaded && !m_seekInFlight && !m_eof;
+    if (playing && m_timePos == m_playWatchTime) {
+        IM_Logger::info(QStringLiteral("MpvEffectPlayer: playing stood at %1 s: waking the player").arg(m_timePos));
+        m_client->getProperty(kWakeReply, "time-pos", MPV_FORMAT_DOUBLE);
+        setPaused(false);
+    }
+    m_playWatchTime = playing ? m_timePos : -1;
+}
+
 void MpvEffectPlayer::checkLanding(double landed)
 {
     const double target = m_landingTarget;
     if (!std::isfinite(landed)) {
+        // No time at all: the seek found no frame, as a guess past the last key frame of a file
+        // without an index does. Read from further back, it lands; given up, the file keeps its lead.
+        if (m_demuxerLead < kLongestDemuxerLead) {
+            setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
+            sendSeek(target);
+            return;
+        }
+        setDemuxerLead(m_leadBeforeSeek);
         finishSeek(landed);
         return;
     }
     const bool late = landed > target + landingAllowance();
+    // A frame more than a frame before the time is none that shows at it: the demuxer's guess went
+    // past every frame after a key frame (near the end of a file without an index), and mpv stands on
+    // the picture from before the seek. Read from further back, it lands.
+    const bool early = landed < target - frameLength() - 0.002;
     const bool nearer = m_previousLanding < 0 || landed < m_previousLanding - 1e-4;
     if (m_firstLanding < 0)
         m_firstLanding = landed;
@@ -694,15 +727,16 @@ void MpvEffectPlayer::checkLanding(double landed)
     // says the same.
     const bool keyPicture = m_landingPicture == QLatin1String("I");
     const bool tryEarlier = m_landingPicture.isEmpty() ? nearer : keyPicture;
-    if (late && tryEarlier && m_demuxerLead < kLongestDemuxerLead) {
+    if ((early || (late && tryEarlier)) && m_demuxerLead < kLongestDemuxerLead) {
         m_previousLanding = landed;
         setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
         sendSeek(target);
         return;
     }
     // Longer leads that found no nearer frame than the first try: the source has none there (a gap
-    // between its frames), and the lead the file had serves its other seeks.
-    if (late && landed >= m_firstLanding - 1e-4)
+    // between its frames, or no picture left before a time past its last), and the lead the file had
+    // serves its other seeks.
+    if ((late && landed >= m_firstLanding - 1e-4) || (early && landed <= m_firstLanding + 1e-4))
         setDemuxerLead(m_leadBeforeSeek);
     finishSeek(landed);
 }
@@ -714,15 +748,39 @@ void MpvEffectPlayer::finishSeek(double landed)
     m_landingTarget = -1;
     m_previousLanding = -1;
     m_firstLanding = -1;
-    // Held still while it landed (see seekMpv): playing, it goes on from there.
-    if (m_state == State::Playing)
+    // Held still while it landed (see seekMpv): playing, it goes on from there. The picture landed on
+    // is drawn first: mpv waits only a little for a frame to be drawn, and on a busy machine the main
+    // thread came to draw after mpv had moved on, so the frame the seek landed on was never shown.
+    if (m_state == State::Playing) {
+        if (std::isfinite(landed) && m_frameSeen && !m_client->usesOpenGL()) {
+            renderSoftware();
+            Q_EMIT frameChanged();
+        }
         setPaused(false);
+    }
     if (std::isfinite(landed)) {
         m_timePos = landed;
         reportProgress();
     }
     for (const QString &stepCommand : std::exchange(m_stepsAfterSeek, {}))
         command({stepCommand});
+    if (m_eof)
+        m_client->getProperty(kEofReply, "eof-reached", MPV_FORMAT_FLAG);
+}
+
+void MpvEffectPlayer::takeEof(bool eof)
+{
+    m_eof = eof;
+    // An end told while a seek is on its way may be from before it (playing reached the end just as
+    // the seek was sent): taken then, it stopped a player whose seek lands far from the end. The seek
+    // decides: once it has landed the flag is read again (finishSeek).
+    if (m_seekInFlight)
+        return;
+    if (m_eof && m_fileLoaded && m_state == State::Playing && !playNextSpan()) {
+        m_state = State::Stopped;
+        m_startPending = false;
+        reportStop();
+    }
 }
 
 void MpvEffectPlayer::setDemuxerLead(double seconds)
@@ -736,9 +794,13 @@ double MpvEffectPlayer::landingAllowance() const
     // A seek on time shows a frame that starts less than one frame after the time asked for: one that
     // starts a whole frame after it (give or take a millisecond of a stamp kept rounded) comes after a
     // frame on the time, which the decoder dropped. A time typed on the time line lies on a frame.
+    return frameLength() - 0.001;
+}
+
+double MpvEffectPlayer::frameLength() const
+{
     const double rate = mediaItem() ? mediaItem()->mediaInfo().frameRate : 0;
-    const double frame = rate > 1 ? 1.0 / rate : 0.1;
-    return frame - 0.001;
+    return rate > 1 ? 1.0 / rate : 0.1;
 }
 
 void MpvEffectPlayer::seekVirtualPlayTime(double seconds)

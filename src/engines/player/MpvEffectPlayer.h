@@ -88,6 +88,8 @@ public:
     void setSeeking(bool seeking) override { m_seeking = seeking; }
     void seekVirtualPlayTime(double seconds) override;
     void seekRealPlayTime(double seconds) override;
+    // A seek is on its way: it has not yet landed on its picture.
+    bool isLanding() const { return m_seekInFlight; }
     double virtualProgressTime() const override;
     double realProgressTime() const override;
     double virtualLength() const override { return m_timeline.virtualLength(); }
@@ -150,10 +152,13 @@ private:
     void sendSeek(double mpvTime);
     void seekRestarted();
     void seekStalled();
+    void playStalled();
     void checkLanding(double landed);
     void finishSeek(double landed);
+    void takeEof(bool eof);
     void setDemuxerLead(double seconds);
     double landingAllowance() const;
+    double frameLength() const; // seconds, from the item's frame rate
     void step(const QString &stepCommand);
     void setPaused(bool paused);
     void maybeReportStart();
@@ -207,6 +212,9 @@ private:
     double m_seekTime = 0;
     bool m_seekWoken = false;
     QTimer m_seekWatch;
+    // Checks now and then that playing moves on (see playStalled).
+    QTimer m_playWatch;
+    double m_playWatchTime = -1;
     // The exact seek whose landing is checked (-1: none), the landing of its try before and of its
     // first try, the lead the file had before it, and the kind of picture its try landed on ("I",
     // "P", "B"; empty when mpv did not tell).

@@ -261,15 +261,18 @@ TEST_P(MpegSeek, SwitchingSectionsOnABusyMachineShowsEachSectionOnceInOrder)
 TEST_P(MpegSeek, ASeekWhilePlayingOnABusyMachineGoesOnFromItsFrame)
 {
     const double target = 0.30;
+    // Played round and round: a main thread held up for as long as the clip lasts still sees frames
+    // after each seek.
+    player->setRepeatPlayMode(true);
     player->setTrimsPlayMode(true);
     player->setMediaItem(item);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, kLandingWait));
     // The first seek learns how far before its time the file must be read (a late landing is sought
-    // again from further back); the seeks below land at once.
+    // again from further back); the seeks below land at once. Playing starts on that frame, so each
+    // seek below comes when playing has gone at least four frames past it: a frame of the target's
+    // shown before a seek lands is never one played on from before it.
     player->seekVirtualPlayTime(target);
     ASSERT_TRUE(shows(frameFrom(target), frameTime(frameFrom(target))));
-    player->seekVirtualPlayTime(0);
-    ASSERT_TRUE(shows(0, frameTime(0)));
     struct Shown
     {
         int frame;
@@ -297,7 +300,8 @@ TEST_P(MpegSeek, ASeekWhilePlayingOnABusyMachineGoesOnFromItsFrame)
         },
         kLandingWait));
     player->pause();
-    // After each seek, once its frame is shown, the frames only go forward.
+    // After each seek, once its frame is shown, the frames only go forward (until the clip comes round
+    // again: a frame before the seek's).
     for (int seek = 1; seek <= seeks; ++seek) {
         SCOPED_TRACE(seek);
         bool landed = false;
@@ -305,6 +309,8 @@ TEST_P(MpegSeek, ASeekWhilePlayingOnABusyMachineGoesOnFromItsFrame)
         for (const Shown &shown : seen) {
             if (shown.seeks != seek)
                 continue;
+            if (landed && shown.frame < frameFrom(target))
+                break;
             landed |= shown.frame == frameFrom(target);
             if (landed && last >= 0) {
                 EXPECT_GT(shown.frame, last) << "frame " << shown.frame << " after frame " << last;
@@ -314,6 +320,37 @@ TEST_P(MpegSeek, ASeekWhilePlayingOnABusyMachineGoesOnFromItsFrame)
         }
         EXPECT_TRUE(landed) << "frame " << frameFrom(target) << " was not shown";
     }
+}
+
+// Playing that reaches the end while the main thread is busy tells of the end only after a seek sent
+// meanwhile: that stale end stopped the player, which then stood on the frame the seek landed on. The
+// first seek, near the end of a file without an index, lands only when read from further back.
+TEST_P(MpegSeek, ASeekSentAsPlayingReachesTheEndPlaysOnFromWhereItLands)
+{
+    const double target = 0.30;
+    player->setTrimsPlayMode(true);
+    player->setMediaItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, kLandingWait));
+    const int nearEnd = frameFrom(firstFrame + item->length()) - 6;
+    player->seekVirtualPlayTime(frameTime(nearEnd));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->isLanding() && shownFrame() == nearEnd; }, kLandingWait))
+        << "shows frame " << shownFrame() << ", not " << nearEnd;
+    player->play();
+    // The main thread held as a loaded machine holds it, while mpv plays on to the end (it waits for a
+    // frame to be drawn only a little while). On a machine so slow that mpv has not reached the end
+    // by then, the seek simply comes first.
+    QThread::sleep(3);
+    player->seekVirtualPlayTime(target);
+    bool landed = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int n = shownFrame();
+            landed |= n == frameFrom(target);
+            return landed && n >= frameFrom(target) + 3;
+        },
+        kLandingWait))
+        << (landed ? "stands on frame " : "never showed its frame, shows ") << shownFrame();
+    player->pause();
 }
 
 INSTANTIATE_TEST_SUITE_P(Camcorder, MpegSeek,
