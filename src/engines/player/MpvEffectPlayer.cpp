@@ -699,9 +699,11 @@ void MpvEffectPlayer::playStalled()
 void MpvEffectPlayer::checkLanding(double landed)
 {
     const double target = m_landingTarget;
-    if (!std::isfinite(landed)) {
-        // No time at all: the seek found no frame, as a guess past the last key frame of a file
-        // without an index does. Read from further back, it lands; given up, the file keeps its lead.
+    // No time at all, or the very time the seek was sent to (mpv's answer when it decoded no frame:
+    // the picture is then blank; a frame starting there would be one 5 ms after the time, give or
+    // take a tick of the stamps): the seek found no frame, as a guess past the last key frame of a
+    // file without an index does. Read from further back, it lands; given up, the file keeps its lead.
+    if (!std::isfinite(landed) || std::abs(landed - (target + kSeekPastAllowance)) < 5e-5) {
         if (m_demuxerLead < kLongestDemuxerLead) {
             setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
             sendSeek(target);

@@ -331,7 +331,7 @@ TEST_P(MpegSeek, ASeekSentAsPlayingReachesTheEndPlaysOnFromWhereItLands)
     player->setTrimsPlayMode(true);
     player->setMediaItem(item);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, kLandingWait));
-    const int nearEnd = frameFrom(firstFrame + item->length()) - 6;
+    const int nearEnd = frameFrom(item->length()) - 6;
     player->seekVirtualPlayTime(frameTime(nearEnd));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !player->isLanding() && shownFrame() == nearEnd; }, kLandingWait))
         << "shows frame " << shownFrame() << ", not " << nearEnd;
