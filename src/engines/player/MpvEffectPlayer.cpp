@@ -704,11 +704,8 @@ void MpvEffectPlayer::checkLanding(double landed)
     // take a tick of the stamps): the seek found no frame, as a guess past the last key frame of a
     // file without an index does. Read from further back, it lands; given up, the file keeps its lead.
     if (!std::isfinite(landed) || std::abs(landed - (target + kSeekPastAllowance)) < 5e-5) {
-        if (m_demuxerLead < kLongestDemuxerLead) {
-            setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
-            sendSeek(target);
+        if (seekFromFurtherBack())
             return;
-        }
         setDemuxerLead(m_leadBeforeSeek);
         finishSeek(landed);
         return;
@@ -729,11 +726,10 @@ void MpvEffectPlayer::checkLanding(double landed)
     // says the same.
     const bool keyPicture = m_landingPicture == QLatin1String("I");
     const bool tryEarlier = m_landingPicture.isEmpty() ? nearer : keyPicture;
-    if ((early || (late && tryEarlier)) && m_demuxerLead < kLongestDemuxerLead) {
+    if (early || (late && tryEarlier)) {
         m_previousLanding = landed;
-        setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
-        sendSeek(target);
-        return;
+        if (seekFromFurtherBack())
+            return;
     }
     // Longer leads that found no nearer frame than the first try: the source has none there (a gap
     // between its frames, or no picture left before a time past its last), and the lead the file had
@@ -741,6 +737,17 @@ void MpvEffectPlayer::checkLanding(double landed)
     if ((late && landed >= m_firstLanding - 1e-4) || (early && landed <= m_firstLanding + 1e-4))
         setDemuxerLead(m_leadBeforeSeek);
     finishSeek(landed);
+}
+
+bool MpvEffectPlayer::seekFromFurtherBack()
+{
+    // The landing's seek sent again with the demuxer starting further before the time; not once the
+    // lead reaches over the longest groups of pictures.
+    if (m_demuxerLead >= kLongestDemuxerLead)
+        return false;
+    setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
+    sendSeek(m_landingTarget);
+    return true;
 }
 
 void MpvEffectPlayer::finishSeek(double landed)

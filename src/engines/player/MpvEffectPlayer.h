@@ -154,6 +154,7 @@ private:
     void seekStalled();
     void playStalled();
     void checkLanding(double landed);
+    bool seekFromFurtherBack();
     void finishSeek(double landed);
     void takeEof(bool eof);
     void setDemuxerLead(double seconds);
