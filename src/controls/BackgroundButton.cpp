@@ -1,5 +1,6 @@
 #include "BackgroundButton.h"
 
+#include "FocusMark.h"
 #include "ImageButtonLook.h"
 #include "YUp.h"
 
@@ -36,6 +37,7 @@ void BackgroundButton::paintEvent(QPaintEvent *)
         const QRectF r = ImageButtonLook::centredRect(size(), backgroundImg_.deviceIndependentSize());
         p.drawImage(YUp::toQt(r, height()), backgroundImg_);
     }
+    FocusMark::paint(p, *this);
 }
 
 void BackgroundButton::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #include "ColorWell.h"
 
+#include "FocusMark.h"
 #include "ThemeColor.h"
 
 #include <QPainter>
@@ -34,4 +35,5 @@ void ColorWell::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(m_color);
     p.drawRect(frame.adjusted(4, 4, -4, -4));
+    FocusMark::paint(p, *this);
 }

@@ -1,5 +1,6 @@
 #include "CropImageButton.h"
 
+#include "FocusMark.h"
 #include "ImageButtonLook.h"
 #include "ThemeColor.h"
 #include "UIManager.h"
@@ -89,6 +90,7 @@ void CropImageButton::paintEvent(QPaintEvent *)
         p.setFont(font());
         p.drawText(YUp::toQt(layout.caption, H), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, caption);
     }
+    FocusMark::paint(p, *this);
 }
 
 void CropImageButton::mousePressEvent(QMouseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "BundleImages.h"
 #include "CustomPopUpLook.h"
+#include "FocusMark.h"
 #include "ThemeColor.h"
 
 #include <QMouseEvent>
@@ -113,6 +114,7 @@ void CustomPopUpButton::paintEvent(QPaintEvent *)
         p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QFontMetrics(p.font()).elidedText(text(), Qt::ElideRight, int(t.width())));
     }
+    FocusMark::paint(p, *this);
 }
 
 void CustomPopUpButton::mousePressEvent(QMouseEvent *event)

@@ -1,12 +1,12 @@
 #include "ImagePopUpButton.h"
 
+#include "FocusMark.h"
 #include "ThemeColor.h"
 
 #include "CustomPopUpLook.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 ImagePopUpButton::ImagePopUpButton(QWidget *parent)
     : PopUpButtonBase(parent)
@@ -63,11 +63,7 @@ void ImagePopUpButton::paintEvent(QPaintEvent *)
         dp.fillRect(QRectF(QPointF(), QSizeF(size())), ThemeColor::pressOverlayColor().resolvedThemeColor());
     }
     p.drawImage(QPointF(0, 0), picture);
-    if (hasFocus()) {
-        QStyleOptionFocusRect opt;
-        opt.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
-    }
+    FocusMark::paint(p, *this);
     const QString title = shownTitle();
     if (!title.isEmpty()) {
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));

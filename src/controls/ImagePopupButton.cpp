@@ -2,6 +2,7 @@
 
 #include "BundleImages.h"
 #include "CustomPopUpLook.h"
+#include "FocusMark.h"
 #include "ThemeColor.h"
 #include "YUp.h"
 
@@ -51,11 +52,12 @@ void ImagePopupButton::paintEvent(QPaintEvent *)
             p.drawImage(rect(), bg);
     }
     const QString title = shownTitle();
-    if (title.isEmpty())
-        return;
-    p.setFont(titleFont());
-    p.setPen(ThemeColor::textOnDarkColor().resolvedThemeColor());
-    p.drawText(CustomPopUpLook::namedTitleRect(size()), Qt::AlignCenter | Qt::TextSingleLine, title);
+    if (!title.isEmpty()) {
+        p.setFont(titleFont());
+        p.setPen(ThemeColor::textOnDarkColor().resolvedThemeColor());
+        p.drawText(CustomPopUpLook::namedTitleRect(size()), Qt::AlignCenter | Qt::TextSingleLine, title);
+    }
+    FocusMark::paint(p, *this);
 }
 
 void ImagePopupButton::mousePressEvent(QMouseEvent *event)

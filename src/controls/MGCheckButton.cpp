@@ -1,6 +1,7 @@
 #include "MGCheckButton.h"
 
 #include "DrawingFunctions.h"
+#include "FocusMark.h"
 #include "ThemeColor.h"
 #include "YUp.h"
 
@@ -169,6 +170,7 @@ void MGCheckButton::paintEvent(QPaintEvent *)
                              : ThemeColor::disabledTextColor().resolvedThemeColor());
         p.drawText(YUp::toQt(place.drawn, H), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
+    FocusMark::paint(p, *this);
 }
 
 void MGCheckButton::enterEvent(QEnterEvent *event)

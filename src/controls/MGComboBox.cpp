@@ -1,5 +1,6 @@
 #include "MGComboBox.h"
 
+#include "FocusMark.h"
 #include "KnobOnlyScroller.h"
 #include "PullDownLook.h"
 #include "SliceAssistant.h"
@@ -120,4 +121,7 @@ void MGComboBox::paintEvent(QPaintEvent *)
         p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    fontMetrics().elidedText(currentText(), Qt::ElideRight, int(t.width())));
     }
+    // An editable box shows its caret instead.
+    if (!isEditable())
+        FocusMark::paint(p, *this);
 }

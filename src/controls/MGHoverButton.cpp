@@ -1,5 +1,6 @@
 #include "MGHoverButton.h"
 
+#include "FocusMark.h"
 #include "HoverButtonLook.h"
 #include "SliceAssistant.h"
 #include "ThemeColor.h"
@@ -186,6 +187,7 @@ void MGHoverButton::paintEvent(QPaintEvent *)
             p.drawText(QRectF(layout.titleOrigin, titleSize), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                        text());
     }
+    FocusMark::paint(p, *this);
 }
 
 void MGHoverButton::enterEvent(QEnterEvent *event)

@@ -1,5 +1,6 @@
 #include "MGPopupButton.h"
 
+#include "FocusMark.h"
 #include "PopupButtonLook.h"
 #include "SlicesManager.h"
 #include "ThemeColor.h"
@@ -115,6 +116,7 @@ void MGPopupButton::paintEvent(QPaintEvent *)
             p.setPen(titleColor_.isValid() ? titleColor_ : palette().color(QPalette::ButtonText));
         p.drawText(YUp::toQt(l.title, H), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text());
     }
+    FocusMark::paint(p, *this);
 }
 
 void MGPopupButton::enterEvent(QEnterEvent *event)

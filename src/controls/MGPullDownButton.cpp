@@ -1,5 +1,6 @@
 #include "MGPullDownButton.h"
 
+#include "FocusMark.h"
 #include "SliceAssistant.h"
 #include "UIManager.h"
 
@@ -386,6 +387,7 @@ void MGPullDownButton::paintEvent(QPaintEvent *)
         p.drawText(T, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    fontMetrics().elidedText(text(), Qt::ElideRight, int(std::max<qreal>(0, T.width()))));
     }
+    FocusMark::paint(p, *this);
 }
 
 void MGPullDownButton::enterEvent(QEnterEvent *event)

@@ -1,5 +1,6 @@
 #include "ZQHoverButton.h"
 
+#include "FocusMark.h"
 #include "ThemeColor.h"
 
 #include "ImageButtonLook.h"
@@ -113,6 +114,7 @@ void ZQHoverButton::paintEvent(QPaintEvent *)
         p.setPen(palette().color(QPalette::ButtonText));
         p.drawText(B, Qt::AlignCenter, text());
     }
+    FocusMark::paint(p, *this);
 }
 
 void ZQHoverButton::enterEvent(QEnterEvent *event)

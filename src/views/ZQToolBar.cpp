@@ -1,5 +1,6 @@
 #include "ZQToolBar.h"
 
+#include "FocusMark.h"
 #include "ShowTipMessage.h"
 #include "SliceAssistant.h"
 #include "ThemeColor.h"
@@ -8,6 +9,7 @@
 #include "ZQToolBarDelegate.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
@@ -269,6 +271,11 @@ void ZQToolBar::paintEvent(QPaintEvent *)
     }
     frames_ = rects;
     framesHeight_ = h;
+    if (ZQToolBarItem *item = selected_.data(); item && FocusMark::shown(*this)) {
+        const int index = int(all.indexOf(item));
+        if (index >= 0 && index < rects.size())
+            FocusMark::draw(p, toWidgetRect(rects.at(index), h), 4);
+    }
 }
 
 void ZQToolBar::drawItem(QPainter &p, ZQToolBarItem *item, const QRectF &r)
@@ -412,18 +419,82 @@ void ZQToolBar::mouseReleaseEvent(QMouseEvent *event)
         item->setMouseDown(false);
         repaint();
         closeTip();
-        if (item->isEnabled() && !item->isSelected()) {
-            if (delegate_ && !delegate_->toolBarShouldSelectItem(this, item))
-                return;
-            if (!item)
-                return;
-            if (item->isNewOrHot() && item->isClickHideNewOrHot()) {
-                item->setNewOrHot(false);
-                repaint();
-            }
-            selectItemWithItemIdentifier(item->itemIdentifier());
-            Q_EMIT item->triggered(item);
-        }
+        if (item->isEnabled() && !item->isSelected() && !activateItem(item))
+            return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+bool ZQToolBar::activateItem(ZQToolBarItem *itemToActivate)
+{
+    QPointer<ZQToolBarItem> item = itemToActivate;
+    if (delegate_ && !delegate_->toolBarShouldSelectItem(this, item))
+        return false;
+    if (!item)
+        return false;
+    if (item->isNewOrHot() && item->isClickHideNewOrHot()) {
+        item->setNewOrHot(false);
+        repaint();
+    }
+    selectItemWithItemIdentifier(item->itemIdentifier());
+    Q_EMIT item->triggered(item);
+    return true;
+}
+
+QList<ZQToolBarItem *> ZQToolBar::selectableItems() const
+{
+    QList<ZQToolBarItem *> out;
+    const QList<ZQToolBarItem *> all = items();
+    const int count = effectiveShowCount(showItemCount_, int(all.size()));
+    for (int i = 0; i < count; ++i) {
+        if (all.at(i)->isVisabled() && all.at(i)->isEnabled())
+            out << all.at(i);
+    }
+    return out;
+}
+
+bool ZQToolBar::activateAdjacentItem(int step, bool wrap)
+{
+    if (barType_ == 1 || step == 0)
+        return false;
+    const QList<ZQToolBarItem *> candidates = selectableItems();
+    if (candidates.isEmpty())
+        return false;
+    const int n = int(candidates.size());
+    const int from = int(candidates.indexOf(selectedItem()));
+    int to = 0;
+    if (from < 0)
+        to = step > 0 ? 0 : n - 1;
+    else if (wrap)
+        to = ((from + step) % n + n) % n;
+    else
+        to = std::clamp(from + step, 0, n - 1);
+    if (to == from)
+        return false;
+    return activateItem(candidates.at(to));
+}
+
+void ZQToolBar::keyPressEvent(QKeyEvent *event)
+{
+    if (barType_ == 1 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int count = int(selectableItems().size());
+    const int back = isHorizontal() ? Qt::Key_Left : Qt::Key_Up;
+    const int forward = isHorizontal() ? Qt::Key_Right : Qt::Key_Down;
+    const int key = event->key();
+    if (key == back)
+        activateAdjacentItem(-1, false);
+    else if (key == forward)
+        activateAdjacentItem(1, false);
+    else if (key == Qt::Key_Home)
+        activateAdjacentItem(-count, false);
+    else if (key == Qt::Key_End)
+        activateAdjacentItem(count, false);
+    else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }

@@ -22,6 +22,10 @@ class ZQToolBarDelegate;
 // Items are laid out when the bar paints, and hit testing, tips and getItemFrame() use the rectangles
 // of the last painting: a bar that has not painted yet hits nothing. Only the first showItemCount
 // items are laid out, drawn and hit; the count is lowered to the number of items at painting.
+//
+// An ordinary bar given a focus policy answers the keyboard as a tab bar does: the arrow keys (Home
+// and End) select the next (first, last) item as a click would, and the selected item shows the focus
+// mark while the bar has the keyboard focus.
 class ZQToolBar : public QWidget
 {
     Q_OBJECT
@@ -49,6 +53,10 @@ public:
     // Programmatic selection: neither asks the delegate nor triggers the item.
     void selectItemWithItemIdentifier(const QString &identifier);
     void selectItemWithTag(int tag);
+    // Selects and triggers the step-th shown, enabled item after (step > 0) or before the selected one,
+    // as a click on it would (asking the delegate first); with wrap it goes round the ends. Nothing
+    // happens on a bar whose items are never selected. True when an item was triggered.
+    bool activateAdjacentItem(int step, bool wrap);
     void resetUnselect();
     void resetUnMouseOver();
     // Recomputes maxWitdh and maxHeight and repaints.
@@ -104,6 +112,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool isHorizontal() const { return directionMode_ == 1; }
@@ -111,6 +120,10 @@ private:
     void drawItem(QPainter &painter, ZQToolBarItem *item, const QRectF &rectYUp);
     QList<ZQToolBarItem *> items() const;
     void closeTip();
+    // The click's path: asks the delegate, selects the item and emits its triggered().
+    bool activateItem(ZQToolBarItem *item);
+    // The shown items that a click could select, in order.
+    QList<ZQToolBarItem *> selectableItems() const;
 
     QList<QPointer<ZQToolBarItem>> items_;
     QList<QRectF> frames_; // as last drawn, bar coordinates (y up)

@@ -200,16 +200,36 @@ TEST_F(GifMakerTest, DelayAndDestinationNames)
         EXPECT_DOUBLE_EQ(GifMakerModel::photoDelayTime(), delay);
     }
 
-    const QString typed = GifMakerModel::destinationFor(dir.filePath(QStringLiteral("mine.png")), dir.path());
-    EXPECT_EQ(QFileInfo(typed).path(), dir.path());
-    EXPECT_TRUE(QFileInfo(typed).fileName().contains(QRegularExpression(QStringLiteral("^.+_\\d{6}\\.GIF$"))))
-        << typed.toStdString();
     const QString next = GifMakerModel::renamePath(dir.path(), QStringLiteral("x.GIF"));
     EXPECT_NE(next, GifMakerModel::renamePath(dir.path(), QStringLiteral("x.GIF")));
 
-    const QString existing = dir.filePath(QStringLiteral("old.gif"));
-    QFile(existing).open(QIODevice::WriteOnly);
-    EXPECT_EQ(GifMakerModel::destinationFor(existing, dir.path()), existing);
+    // The name typed in the save panel is the GIF's name, in the folder chosen there.
+    const QString other = dir.filePath(QStringLiteral("other"));
+    QDir().mkpath(other);
+    for (const char *name : {"old.gif", "taken.gif"})
+        QFile(dir.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    const struct
+    {
+        QString chosen;
+        QString expected; // a pattern
+    } cases[] = {
+        {dir.filePath(QStringLiteral("photos")),
+         QRegularExpression::escape(dir.filePath(QStringLiteral("photos.gif")))},
+        {QDir(other).filePath(QStringLiteral("photos")),
+         QRegularExpression::escape(QDir(other).filePath(QStringLiteral("photos.gif")))},
+        {dir.filePath(QStringLiteral("mine.png")),
+         QRegularExpression::escape(dir.filePath(QStringLiteral("mine.png.gif")))},
+        {dir.filePath(QStringLiteral("New.GIF")), QRegularExpression::escape(dir.filePath(QStringLiteral("New.GIF")))},
+        // A file the panel asked about is replaced; one nobody was asked about is kept.
+        {dir.filePath(QStringLiteral("old.gif")), QRegularExpression::escape(dir.filePath(QStringLiteral("old.gif")))},
+        {dir.filePath(QStringLiteral("taken")),
+         QRegularExpression::escape(dir.path()) + QStringLiteral("/taken_\\d{6}\\.gif")},
+    };
+    for (const auto &c : cases) {
+        const QString destination = GifMakerModel::destinationFor(c.chosen);
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(c.expected)).match(destination).hasMatch())
+            << c.chosen.toStdString() << " gave " << destination.toStdString();
+    }
 }
 
 TEST_F(GifMakerTest, AnOldGifAtTheDestinationSurvivesAFailedRunAndIsReplacedByANewOne)
@@ -239,13 +259,13 @@ TEST_F(GifMakerTest, AnOldGifAtTheDestinationSurvivesAFailedRunAndIsReplacedByAN
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         GifMakerModel::setGifMillPath(program);
         // The path chosen in the save panel, as the window takes it.
-        const QString destination = GifMakerModel::destinationFor(gif, dir.path());
+        const QString destination = GifMakerModel::destinationFor(gif);
         ASSERT_EQ(destination, gif);
         EXPECT_EQ(model.generateGIF({photo}, 0.5, destination), GifMakerModel::NotMade) << script;
         EXPECT_EQ(contents(), old) << script;
     }
     GifMakerModel::setGifMillPath(QStringLiteral(VANTIQA_GIFMILL_PATH));
-    EXPECT_EQ(model.generateGIF({photo}, 0.5, GifMakerModel::destinationFor(gif, dir.path())), GifMakerModel::Made);
+    EXPECT_EQ(model.generateGIF({photo}, 0.5, GifMakerModel::destinationFor(gif)), GifMakerModel::Made);
     EXPECT_EQ(readGif(gif).frames, 1);
 }
 

@@ -14,9 +14,11 @@
 #include "QualitySettingWndCtrl.h"
 #include "SlowSource.h"
 #include "TempHome.h"
+#include "ThemeManager.h"
 #include "ToolBoxItemView.h"
 #include "ToolBoxLayout.h"
 #include "ToolBoxViewCtrl.h"
+#include "UIManager.h"
 #include "UserDefaults.h"
 
 #include <QAccessible>
@@ -32,10 +34,13 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <QValidator>
 
 #include <gtest/gtest.h>
@@ -247,6 +252,87 @@ TEST(ToolBoxViewCtrl, ShowsTheToolsOfTheBuildAndAnswersEveryRequest)
                              "VCompressToolWndCtrl VRConverter VRConverter")
                   .split(QLatin1Char(' ')));
     EXPECT_EQ(opened.at(5), opened.at(6));
+}
+
+TEST(ToolBoxViewCtrl, TheKeyboardReachesMarksAndPressesEveryTileInASmallPage)
+{
+    QWidget window;
+    auto *before = new QPushButton(QStringLiteral("before"), &window);
+    auto *page = new ToolBoxViewCtrl(&window);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(before);
+    column->addWidget(page, 1);
+    QList<int> opened;
+    ToolBoxViewCtrl::Hooks hooks;
+    hooks.runModal = [&](QDialog &) { return 0; };
+    hooks.remind = [](QWidget *, const QString &, const QString &) {};
+    page->setHooks(hooks);
+    // Far smaller than the grid: the tiles scroll.
+    window.resize(520, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    page->setup();
+    QList<ToolBoxItemView *> shown;
+    for (int type = 0; type < ToolBoxViewCtrl::kTileCount; ++type) {
+        if (!page->toolboxItem(type)->isHidden()) {
+            shown << page->toolboxItem(type);
+            QObject::connect(shown.last(), &QAbstractButton::clicked, [&opened, type] { opened << type; });
+        }
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    QWidget *viewport = page->scrollArea()->viewport();
+    before->setFocus(Qt::TabFocusReason);
+    for (ToolBoxItemView *tile : shown) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), tile) << tile->text().toStdString();
+        // Scrolled into view whole, however far down or right it lies.
+        const QRect inViewport(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
+        EXPECT_TRUE(viewport->rect().contains(inViewport)) << tile->text().toStdString();
+        // Marked while it has the focus, and no more once the focus has gone.
+        const QImage focused = tile->grab().toImage();
+        before->setFocus(Qt::TabFocusReason);
+        EXPECT_NE(tile->grab().toImage(), focused) << tile->text().toStdString();
+        tile->setFocus(Qt::TabFocusReason);
+        // Return and Space press it alike.
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            opened.clear();
+            QTest::keyClick(tile, key);
+            EXPECT_EQ(opened.size(), 1) << tile->text().toStdString() << " key " << key;
+        }
+    }
+}
+
+TEST(ToolBoxItemView, EveryLineOfEachTilesTextsIsInsideTheTile)
+{
+    // With the skin loaded, so that the icons take their room beside the texts as in the application.
+    ThemeManager::resetForTesting();
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    UIManager::reloadConfigs();
+    ToolBoxViewCtrl page;
+    page.resize(900, 700);
+    page.setup();
+    for (int type = 0; type < ToolBoxViewCtrl::kTileCount; ++type) {
+        const ToolBoxItemView *tile = page.toolboxItem(type);
+        const ToolBoxItemView::TextFrames frames = tile->textFrames();
+        EXPECT_GT(frames.title.left(), 40) << "no icon beside " << tile->text().toStdString();
+        const struct
+        {
+            QRect frame;
+            QFont font;
+            QString text;
+        } texts[] = {{frames.title, tile->titleFont(), tile->text()},
+                     {frames.subTitle, tile->subTitleFont(), tile->subTitle()}};
+        for (const auto &t : texts) {
+            // What the wrapped text needs, measured apart from the tile's own layout.
+            const QRect needed = QFontMetrics(t.font).boundingRect(
+                QRect(t.frame.topLeft(), QSize(t.frame.width(), 1000)), Qt::AlignLeft | Qt::TextWordWrap, t.text);
+            EXPECT_GE(t.frame.height(), needed.height()) << t.text.toStdString();
+            EXPECT_TRUE(tile->rect().contains(t.frame)) << t.text.toStdString();
+        }
+        EXPECT_LE(frames.title.bottom(), frames.subTitle.top()) << tile->text().toStdString();
+    }
 }
 
 // --- Converter window ---------------------------------------------------------------------------------------

@@ -77,9 +77,10 @@ TEST(GifMakerWindowCtrl, PhotosBecomeAGifAndClosingWaitsForIt)
     QStringList warnings, revealed;
     GifMakerWindowCtrl::Prompts prompts;
     prompts.chooseFiles = [](QWidget *, bool, const QString &) { return QStringList(); };
+    QString typedName = QStringLiteral("made.gif");
     prompts.chooseDestination = [&](QWidget *, const QString &proposed) {
         EXPECT_TRUE(proposed.endsWith(QStringLiteral(".GIF")));
-        return dir.filePath(QStringLiteral("made.gif"));
+        return dir.filePath(typedName);
     };
     prompts.warn = [&](QWidget *, const QString &message) { warnings << message; };
     prompts.reveal = [&](const QString &path) { revealed << path; };
@@ -103,6 +104,15 @@ TEST(GifMakerWindowCtrl, PhotosBecomeAGifAndClosingWaitsForIt)
     EXPECT_EQ(revealed, QStringList {dir.filePath(QStringLiteral("made.gif"))});
     EXPECT_EQ(QImageReader(dir.filePath(QStringLiteral("made.gif"))).imageCount(), 3);
     EXPECT_EQ(window.progressText()->text(), QStringLiteral("Operation completed!"));
+
+    // A name typed without the extension is the GIF's name, with ".gif" added.
+    typedName = QStringLiteral("photos");
+    revealed.clear();
+    window.createGifAction();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isCreateFinish(); }, 60000));
+    EXPECT_EQ(window.lastResult(), GifMakerModel::Made);
+    EXPECT_EQ(revealed, QStringList {dir.filePath(QStringLiteral("photos.gif"))});
+    EXPECT_EQ(QImageReader(dir.filePath(QStringLiteral("photos.gif"))).imageCount(), 3);
 
     // Emptying the list disables Create GIF and frees the photo size.
     window.photoTab()->removeItemsAtIndexes({0, 1, 2});

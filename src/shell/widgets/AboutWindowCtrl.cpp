@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -126,6 +127,15 @@ AboutWindowCtrl::AboutWindowCtrl(const AboutWindowContent &content, QWidget *par
     layoutFields();
     theme();
     themeObserver_ = TextFieldColours::onThemeChange([this] { theme(); });
+}
+
+void AboutWindowCtrl::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AboutWindowCtrl::layoutFields()

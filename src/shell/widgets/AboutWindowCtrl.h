@@ -11,7 +11,7 @@ class ZQUrlLabel;
 // The About window: the maker's brand, the application's name and version, the company's introduction,
 // an optional "learn more" line, links to the home page and the product page, and the open-source
 // libraries the application is built on with their licences. It is an ordinary window (close box
-// only) that follows the theme while it is open.
+// only, Escape closes it too) that follows the theme while it is open.
 class AboutWindowCtrl : public QWidget
 {
     Q_OBJECT
@@ -35,6 +35,9 @@ public:
     QLabel *librariesField() const { return libraries_; }
     ZQUrlLabel *homePageLink() const { return homePage_; }
     ZQUrlLabel *productPageLink() const { return productPage_; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void layoutFields();

@@ -60,6 +60,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -222,6 +223,8 @@ void MainWindowCtrl::buildWindow()
     connect(m_mediaBrowserBtn, &QAbstractButton::clicked, this, &MainWindowCtrl::clickMediaBrowers);
     m_mainToolBar = new ZQToolBar(m_headerView);
     m_mainToolBar->setAccessibleName(Localizer::string(QStringLiteral("Pages")));
+    // The page tabs are a stop in the Tab chain, where the arrow keys switch pages as on a tab bar.
+    m_mainToolBar->setFocusPolicy(Qt::TabFocus);
 
     m_lineView = new BackgroundView(content);
     m_lineView->setFixedHeight(kIndicatorHeight);
@@ -233,6 +236,25 @@ void MainWindowCtrl::buildWindow()
     m_window->setCentralWidget(content);
     m_window->resize(kDefaultWidth, kDefaultHeight);
     m_window->installEventFilter(this);
+    // From anywhere in the window, Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab and
+    // Ctrl+Page Up to the previous one, round the ends, as in a tabbed window.
+    const struct
+    {
+        QKeySequence keys;
+        int step;
+    } pageKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto &pageKey : pageKeys) {
+        auto *shortcut = new QShortcut(pageKey.keys, m_window.get());
+        const int step = pageKey.step;
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step] { m_mainToolBar->activateAdjacentItem(step, true); });
+    }
     // Sheets are placed under the toolbar, and waiting address events watch for the end of a modal.
     qApp->installEventFilter(this);
 }

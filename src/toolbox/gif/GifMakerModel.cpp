@@ -133,12 +133,19 @@ QStringList GifMakerModel::preparePhotos(const QStringList &photoPaths, int pres
     return prepared;
 }
 
-QString GifMakerModel::destinationFor(const QString &chosenPath, const QString &saveFolder)
+QString GifMakerModel::destinationFor(const QString &chosenPath)
 {
     // A GIF already there stays until gifmill puts the new one in its place: a failed run keeps it.
-    if (QFileInfo(chosenPath).suffix().compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0)
+    const QFileInfo chosen(chosenPath);
+    if (chosen.suffix().compare(QLatin1String("GIF"), Qt::CaseInsensitive) == 0)
         return chosenPath;
-    return renamePath(saveFolder, defaultGifName());
+    // "photos" is saved as "photos.gif"; "holiday.png" as "holiday.png.gif", never as a picture of
+    // another kind under its name.
+    const QString typed = chosen.fileName() + QStringLiteral(".gif");
+    const QString withExtension = chosen.dir().filePath(typed);
+    if (!QFileInfo::exists(withExtension) && !QFileInfo(withExtension).isSymLink())
+        return withExtension;
+    return renamePath(chosen.absolutePath(), typed);
 }
 
 int GifMakerModel::generateGIF(const QStringList &frames, double delayTime, const QString &gifPath,

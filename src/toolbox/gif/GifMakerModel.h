@@ -51,9 +51,11 @@ public:
     // Prepares the first (20 - present) photos, in order, leaving out those that fail.
     QStringList preparePhotos(const QStringList &photoPaths, int present) const;
 
-    // The destination of a GIF: the chosen path when its extension is "gif" (any case; a file already
-    // there is kept until the new GIF replaces it), otherwise a fresh default name in saveFolder.
-    static QString destinationFor(const QString &chosenPath, const QString &saveFolder);
+    // The destination of a GIF saved under the path chosen in the save panel: the path itself when its
+    // extension is "gif" (any case; a file already there, which the panel asked about, is kept until the
+    // new GIF replaces it); otherwise the name typed with ".gif" added, in the same folder, or, when a
+    // file of that name is there already (nobody was asked about it), "<name>_NNNNNN.gif" beside it.
+    static QString destinationFor(const QString &chosenPath);
 
     // Makes the GIF (blocks: run it off the main thread). progress receives steps (0.1, 0.2) as the
     // work advances.

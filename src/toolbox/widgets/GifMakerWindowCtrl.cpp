@@ -56,7 +56,15 @@ GifMakerWindowCtrl::Prompts defaultGifPrompts()
             gifText("Images") + QStringLiteral(" (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.gif *.psd)"));
     };
     p.chooseDestination = [](QWidget *parent, const QString &proposed) {
-        return QFileDialog::getSaveFileName(parent, gifText("Create GIF"), proposed);
+        // The panel adds ".gif" to a name typed without an extension before it asks about a file of
+        // that name, so the question is about the file that will be written.
+        QFileDialog panel(parent, gifText("Create GIF"), proposed, QStringLiteral("GIF (*.gif *.GIF)"));
+        panel.setAcceptMode(QFileDialog::AcceptSave);
+        panel.setFileMode(QFileDialog::AnyFile);
+        panel.setDefaultSuffix(QStringLiteral("gif"));
+        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+            return QString();
+        return panel.selectedFiles().constFirst();
     };
     p.warn = [](QWidget *parent, const QString &message) {
         MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(
@@ -290,35 +298,33 @@ void GifMakerWindowCtrl::createGifAction()
     const double delay = photo ? GifMakerModel::photoDelayTime() : GifMakerModel::kVideoDelay;
     // Each GIF from a video gets a folder of its own, so frames of an earlier one never mix in.
     const QString frames = QDir(m_model->workFolder()).filePath(QStringLiteral("frames%1").arg(++m_frameBatch));
-    const QString saveFolder2 = m_photoSavePath;
     const QString chosenPath = m_gifNamePath;
     std::weak_ptr<bool> alive = m_alive;
     const std::shared_ptr<GifMakerModel> model = m_model;
-    GlobalQueue::async(
-        [this, alive, model, photo, photos, video, start, duration, delay, frames, saveFolder2, chosenPath] {
-            QStringList content = photos;
-            if (!photo) {
-                QDir().mkpath(frames);
-                content = VideoMakerModel::getGifArray(video, start, duration, frames);
-            }
-            const QString destination = GifMakerModel::destinationFor(chosenPath, saveFolder2);
-            const auto progress = [this, alive](double step) {
-                dispatchOnMainThread([this, alive, step] {
-                    if (alive.lock())
-                        updateProgress(step);
-                });
-            };
-            const int result = model->generateGIF(content, delay, destination, progress);
-            dispatchOnMainThread([this, alive, result, destination] {
-                if (!alive.lock())
-                    return;
-                m_gifNamePath = destination;
-                m_lastResult = result;
-                if (result == GifMakerModel::Made)
-                    updateProgress(0.1);
-                popUpUserTip(result == GifMakerModel::Made);
+    GlobalQueue::async([this, alive, model, photo, photos, video, start, duration, delay, frames, chosenPath] {
+        QStringList content = photos;
+        if (!photo) {
+            QDir().mkpath(frames);
+            content = VideoMakerModel::getGifArray(video, start, duration, frames);
+        }
+        const QString destination = GifMakerModel::destinationFor(chosenPath);
+        const auto progress = [this, alive](double step) {
+            dispatchOnMainThread([this, alive, step] {
+                if (alive.lock())
+                    updateProgress(step);
             });
+        };
+        const int result = model->generateGIF(content, delay, destination, progress);
+        dispatchOnMainThread([this, alive, result, destination] {
+            if (!alive.lock())
+                return;
+            m_gifNamePath = destination;
+            m_lastResult = result;
+            if (result == GifMakerModel::Made)
+                updateProgress(0.1);
+            popUpUserTip(result == GifMakerModel::Made);
         });
+    });
 }
 
 void GifMakerWindowCtrl::updateProgress(double step)

@@ -17,7 +17,10 @@
 #include "VRConverter.h"
 #include "WidgetHelpers.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -49,6 +52,8 @@ constexpr TileSpec kTiles[ToolBoxViewCtrl::kTileCount] = {
 constexpr int kTileWidth = 240, kTileHeight = 88, kGap = 20, kHeading = 36;
 constexpr int kBackgroundWidth = 3 * kTileWidth + 4 * kGap;
 constexpr int kBackgroundHeight = 2 * kHeading + 4 * kTileHeight + 5 * kGap;
+// Room around the shown block of headings and tiles inside the scrolled background.
+constexpr int kBlockTop = 8;
 
 QRectF slotFrame(int type)
 {
@@ -79,7 +84,16 @@ ToolBoxViewCtrl::ToolBoxViewCtrl(QWidget *parent)
                                                                    main ? main->frameGeometry() : QRect());
     };
 
-    m_viewToolkitBg = new QWidget(this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setWidgetResizable(false);
+    // The tiles take the focus; the area itself is no stop of its own in the Tab chain.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_scroll);
+    m_viewToolkitBg = new QWidget;
     m_viewToolkitBg->setFixedSize(kBackgroundWidth, kBackgroundHeight);
     m_lblMediaTools = new QLabel(toolText("Media Tools"), m_viewToolkitBg);
     m_lblOtherTools = new QLabel(toolText("Assistant Tools"), m_viewToolkitBg);
@@ -92,9 +106,11 @@ ToolBoxViewCtrl::ToolBoxViewCtrl(QWidget *parent)
         tile->setGeometry(slotFrame(type).toRect());
         m_slots.insert(type, slotFrame(type));
         connect(tile, &QAbstractButton::clicked, this, [this, tile] { toolItemClick(tile); });
+        tile->installEventFilter(this);
         m_toolboxItems.insert(type, tile);
     }
     setupToolItemViews();
+    m_scroll->setWidget(m_viewToolkitBg);
     theme();
 
     // A request may come from any thread; it is handled on the main thread, and a poster that asked
@@ -127,7 +143,17 @@ void ToolBoxViewCtrl::setHooks(Hooks hooks)
 
 void ToolBoxViewCtrl::setup()
 {
-    m_viewToolkitBg->move((width() - m_viewToolkitBg->width()) / 2, (height() - m_viewToolkitBg->height()) / 2);
+    layout();
+}
+
+bool ToolBoxViewCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tab may come in from outside the area (the page tabs above it): the tile it lands on is shown.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *tile = qobject_cast<ToolBoxItemView *>(watched))
+            m_scroll->ensureWidgetVisible(tile, 0, 0);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ToolBoxViewCtrl::setRiskSwitchState(bool on)
@@ -170,7 +196,7 @@ void ToolBoxViewCtrl::layout()
         else
             tiles << std::nullopt;
     }
-    const QRectF body(QPointF(0, 0), QSizeF(m_viewToolkitBg->size()));
+    const QRectF body(0, 0, kBackgroundWidth, kBackgroundHeight);
     const QList<std::optional<QRectF>> frames = ToolBoxLayout::layout(tiles, body);
     for (int type = 0; type < kTileCount; ++type) {
         if (frames[type])
@@ -193,11 +219,29 @@ void ToolBoxViewCtrl::layout()
     };
     placeHeading(m_lblMediaTools, 0, 2);
     placeHeading(m_lblOtherTools, 3, kTileCount - 1);
+
+    // The background holds the shown block and no more, so the area scrolls only when the block is
+    // larger than the page.
+    std::optional<QRect> block;
+    QList<QWidget *> shown;
+    for (QWidget *child : m_viewToolkitBg->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden())
+            continue;
+        shown << child;
+        block = block ? block->united(child->geometry()) : child->geometry();
+    }
+    if (!block)
+        return;
+    const QPoint shift = QPoint(kGap, kBlockTop) - block->topLeft();
+    for (QWidget *child : shown)
+        child->move(child->pos() + shift);
+    m_viewToolkitBg->setFixedSize(block->width() + 2 * kGap, block->height() + kBlockTop + kGap);
 }
 
 void ToolBoxViewCtrl::theme()
 {
     WidgetHelpers::fillBackground(*m_viewToolkitBg, ThemeColor::backgroundColor());
+    WidgetHelpers::fillBackground(*m_scroll->viewport(), ThemeColor::backgroundColor());
     for (QLabel *heading : {m_lblMediaTools, m_lblOtherTools}) {
         QPalette palette = heading->palette();
         palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor());

@@ -14,11 +14,14 @@
 class MetaDataInfoWndCtrl;
 class QDialog;
 class QLabel;
+class QScrollArea;
 class ToolBoxItemView;
 class VRConverter;
 
-// The Toolbox page: a tile per tool under "Media Tools" and "Assistant Tools". A tile's click, or the
-// notification "ToolBoxSwitchViewNotification" from any page, opens that tool. The image converter
+// The Toolbox page: a tile per tool under "Media Tools" and "Assistant Tools", in the middle of a scroll
+// area, so that every tile can be reached however small the window is (a tile that takes the keyboard
+// focus is scrolled into view). A tile's click, or the notification "ToolBoxSwitchViewNotification" from
+// any page, opens that tool. The image converter
 // converter, GIF maker, video compressor, VR converter and metadata editor open here; the tools that
 // are to come show a reminder.
 class ToolBoxViewCtrl : public QWidget
@@ -48,7 +51,7 @@ public:
     {
         m_analytics = std::move(sender);
     }
-    // Places the tiles' background in the middle of the page.
+    // Lays the tiles out again (the scroll area keeps them in the middle of the page).
     void setup();
     // The server switch hides the metadata and CD tiles.
     void setRiskSwitchState(bool on);
@@ -57,12 +60,17 @@ public:
 
     // A tile of a type (0 to 9); null for none.
     ToolBoxItemView *toolboxItem(int type) const { return m_toolboxItems.value(type); }
+    // The area the tiles scroll in.
+    QScrollArea *scrollArea() const { return m_scroll; }
     void toolItemClick(ToolBoxItemView *tile);
     // Opens the tool a request names; sender is the object that asked (the page for a tile click; for a
     // metadata request from another page, its MetaDataInfoWndCtrlDelegate).
     void toolItemNofityHandle(const QVariantMap &userInfo, const void *sender);
     // The metadata editor last opened (kept until the next opening); null before.
     MetaDataInfoWndCtrl *metaDataInfoWndCtrl() const { return m_metaDataInfoWndCtrl.get(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupToolItemViews();
@@ -73,6 +81,7 @@ private:
     Hooks m_hooks;
     std::function<void(const QString &category, const QString &action)> m_analytics;
     bool m_riskSwitchState = false;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_viewToolkitBg = nullptr;
     QLabel *m_lblMediaTools = nullptr;
     QLabel *m_lblOtherTools = nullptr;

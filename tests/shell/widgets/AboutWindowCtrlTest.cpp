@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -168,6 +170,26 @@ TEST(AboutWindowHolder, OpenedTwiceShowsTheSameWindow)
     EXPECT_EQ(second.versionField()->text(), QStringLiteral("Version: ") + appVersion());
     EXPECT_FALSE(ValueForKeyInInfoPlist(QStringLiteral("CFBundleVersion")).isValid());
     EXPECT_FALSE(ValueForKeyInInfoPlist(QStringLiteral("CFBundleShortVersionString")).isValid());
+}
+
+TEST(AboutWindowHolder, EscapeClosesTheWindowWhereverTheFocusIsInIt)
+{
+    AboutWindowHolder holder;
+    AboutWindowCtrl &window = holder.show();
+    // Escape reaching the window itself, and Escape on a link inside it that has no use for the key.
+    const std::function<QWidget *()> targets[]
+        = {[&]() -> QWidget * { return &window; }, [&]() -> QWidget * { return window.homePageLink(); }};
+    for (const auto &target : targets) {
+        holder.show();
+        ASSERT_TRUE(window.isVisible());
+        QTest::keyClick(target(), Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible()) << target()->metaObject()->className();
+    }
+    // Other keys leave it open, and the holder brings the same window back.
+    holder.show();
+    QTest::keyClick(&window, Qt::Key_A);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(&holder.show(), &window);
 }
 
 TEST(AboutWindowCtrl, ListsTheOpenSourceLibrariesWithTheirLicences)

@@ -53,6 +53,7 @@
 #include <QMainWindow>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -337,6 +338,122 @@ TEST_F(MainWindow, TheTabBarFollowsThePageHoweverItIsShown)
     EXPECT_TRUE(barUnder(1));
     main.openFiles({}); // files from another start show the Convert page
     EXPECT_TRUE(barUnder(0));
+}
+
+TEST_F(MainWindow, ThePageTabsAreAStopInTheTabChainAndKeysSwitchPages)
+{
+    MainWindowCtrl &main = make(false);
+    QMainWindow &window = shown(main);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ZQToolBar *bar = main.mainToolBar();
+    const auto pageTag = [&] {
+        QObject *scene = main.currentScene();
+        if (scene && scene == main.downloadCtrl())
+            return 1;
+        if (scene && scene == main.transferCtrl())
+            return 3;
+        if (scene && scene == main.toolboxCtrl())
+            return 4;
+        return scene && scene == main.convertCtrl() ? 0 : -1;
+    };
+    const auto tabFrom = [&](Qt::Key key) {
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : &window, key);
+    };
+    // Tab, and Shift+Tab the other way round, come to the page tabs.
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        window.setFocus();
+        bool reached = false;
+        for (int i = 0; i < 100 && !reached; ++i) {
+            tabFrom(key);
+            reached = bar->hasFocus();
+        }
+        ASSERT_TRUE(reached) << "key " << key;
+    }
+    ASSERT_EQ(main.currentScene(), main.convertCtrl());
+    // The selected tab shows the focus mark, and none once the focus has moved on.
+    bar->repaint();
+    const QImage focused = bar->grab().toImage();
+
+    // The arrows go from tab to tab, Home and End to the ends, as on a tab bar; the page follows.
+    const struct
+    {
+        Qt::Key key;
+        int tag;
+    } arrows[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 3}, {Qt::Key_Left, 1}, {Qt::Key_End, 4},
+                  {Qt::Key_Right, 4}, {Qt::Key_Home, 0},  {Qt::Key_Left, 0}, {Qt::Key_Right, 1}};
+    for (const auto &arrow : arrows) {
+        QTest::keyClick(bar, arrow.key);
+        EXPECT_EQ(pageTag(), arrow.tag) << "key " << arrow.key;
+        EXPECT_EQ(bar->selectedItem()->tag(), arrow.tag) << "key " << arrow.key;
+        EXPECT_TRUE(bar->hasFocus());
+    }
+    QTest::keyClick(bar, Qt::Key_Home);
+    tabFrom(Qt::Key_Tab);
+    ASSERT_FALSE(bar->hasFocus());
+    EXPECT_NE(bar->grab().toImage(), focused);
+
+    // From anywhere in the window, Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab
+    // and Ctrl+Page Up to the previous one, round the ends.
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int tag;
+    } shortcuts[]
+        = {{Qt::Key_Tab, Qt::ControlModifier, 1},      {Qt::Key_PageDown, Qt::ControlModifier, 3},
+           {Qt::Key_PageDown, Qt::ControlModifier, 4}, {Qt::Key_Tab, Qt::ControlModifier, 0},
+           {Qt::Key_PageUp, Qt::ControlModifier, 4},   {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3}};
+    for (const auto &shortcut : shortcuts) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, shortcut.key, shortcut.modifiers);
+        EXPECT_EQ(pageTag(), shortcut.tag) << "key " << shortcut.key;
+    }
+}
+
+TEST_F(MainWindow, EveryToolboxTileCanBeReachedInTheSmallestWindow)
+{
+    // The window made small first and the Toolbox shown then, and the other way round.
+    for (const bool shrinkFirst : {true, false}) {
+        MainWindowCtrl &main = make(false);
+        QMainWindow &window = shown(main);
+        const QSize smallest = window.minimumSize();
+        ASSERT_FALSE(smallest.isEmpty());
+        if (shrinkFirst)
+            window.resize(smallest);
+        clickItem(main, 4);
+        ASSERT_EQ(main.currentScene(), main.toolboxCtrl());
+        if (!shrinkFirst)
+            window.resize(smallest);
+        ASSERT_TRUE(waitFor([&] { return window.size() == smallest; }, 10000));
+        QApplication::processEvents();
+        ToolBoxViewCtrl *page = main.toolboxCtrl();
+        QScrollArea *area = page->scrollArea();
+        const QRect inWindow(QPoint(0, 0), window.size());
+        const QRect viewport(area->viewport()->mapTo(&window, QPoint(0, 0)), area->viewport()->size());
+        // The area is on show in the window, under the page header.
+        EXPECT_TRUE(inWindow.contains(viewport)) << shrinkFirst;
+        EXPECT_GE(viewport.top(), main.mainToolBar()->mapTo(&window, QPoint(0, main.mainToolBar()->height())).y());
+        for (int type = 0; type < ToolBoxViewCtrl::kTileCount; ++type) {
+            ToolBoxItemView *tile = page->toolboxItem(type);
+            if (tile->isHidden())
+                continue;
+            area->ensureWidgetVisible(tile, 0, 0);
+            const QRect frame(tile->mapTo(&window, QPoint(0, 0)), tile->size());
+            EXPECT_TRUE(viewport.contains(frame)) << "tile " << type << (shrinkFirst ? " shrunk first" : "");
+        }
+        // So are the headings.
+        for (QLabel *heading : page->findChildren<QLabel *>()) {
+            if (heading->isHidden())
+                continue;
+            area->ensureWidgetVisible(heading, 0, 0);
+            const QRect frame(heading->mapTo(&window, QPoint(0, 0)), heading->size());
+            EXPECT_TRUE(viewport.contains(frame)) << heading->text().toStdString();
+        }
+        ctrl.reset();
+    }
 }
 
 TEST_F(MainWindow, FilesHandedToConvertWaitUntilThePageShows)
