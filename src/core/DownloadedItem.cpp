@@ -25,6 +25,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The extensions the importer treats as audio: "AudioTypeKey" of the "MediaType" resource, read once.
@@ -376,10 +378,10 @@ DownloadedItem::OneModeResult DownloadedItem::replaceDownloadWithOutput(const QS
         // The download only ever goes to the Trash here, never away for good: where the Trash refuses
         // it (a disk without one), it stays beside the converted file.
         const auto trashDownload = [&download, &result] {
-            QString why;
-            if (!pathTaken(download) || FileOperations::moveToTrash(download, &why))
+            const TrashOutcome::Kind kind = moveFileToTrash(download).kind;
+            if (kind == TrashOutcome::Nothing || kind == TrashOutcome::Trashed)
                 return;
-            IM_Logger::info(QStringLiteral("sDownAndConvertOneMode : the download %1 was kept: %2").arg(download, why));
+            IM_Logger::info(QStringLiteral("sDownAndConvertOneMode : the download %1 was kept").arg(download));
             result.keptDownload = download;
         };
         if (samePlace)
@@ -464,14 +466,68 @@ QString DownloadedItem::getUnUsedLocalFileName(const QString &path)
     }
 }
 
+DownloadedItem::TrashOutcome DownloadedItem::moveFileToTrash(const QString &path, const TrashMover &mover)
+{
+    TrashOutcome outcome {TrashOutcome::Nothing, path};
+    struct stat st
+    {
+    };
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return outcome;
+    if (!S_ISREG(st.st_mode)) {
+        outcome.kind = S_ISDIR(st.st_mode) ? TrashOutcome::Folder
+            : S_ISLNK(st.st_mode)          ? TrashOutcome::Link
+                                           : TrashOutcome::NotAFile;
+        IM_Logger::error(
+            QStringLiteral("%1 is not a regular file: not moved to the Trash, left where it is").arg(path));
+        return outcome;
+    }
+    QString error;
+    if (mover ? mover(path, &error) : FileOperations::moveToTrash(path, &error)) {
+        outcome.kind = TrashOutcome::Trashed;
+        return outcome;
+    }
+    // Never away for good: without the Trash there would be no way back.
+    IM_Logger::info(QStringLiteral("move %1 to trash failed!!!").arg(path));
+    if (!error.isEmpty())
+        IM_Logger::error(error);
+    outcome.kind = TrashOutcome::Refused;
+    return outcome;
+}
+
+QString DownloadedItem::keptFilesText(const QList<TrashOutcome> &outcomes)
+{
+    QStringList lines;
+    for (const TrashOutcome &outcome : outcomes) {
+        QString text;
+        switch (outcome.kind) {
+        case TrashOutcome::Refused:
+            text = Localizer::string(
+                QStringLiteral("\"%1\" could not be moved to the Trash, so it was kept where it is."));
+            break;
+        case TrashOutcome::Folder:
+            text = Localizer::string(
+                QStringLiteral("\"%1\" is a folder, not a downloaded file, so it was left where it is."));
+            break;
+        case TrashOutcome::Link:
+            text = Localizer::string(
+                QStringLiteral("\"%1\" is a link, not a downloaded file, so it was left where it is."));
+            break;
+        case TrashOutcome::NotAFile:
+            text = Localizer::string(QStringLiteral("\"%1\" is not a file, so it was left where it is."));
+            break;
+        case TrashOutcome::Nothing:
+        case TrashOutcome::Trashed:
+            continue;
+        }
+        const QString name = QFileInfo(QDir::cleanPath(outcome.path)).fileName();
+        lines << text.arg(name.isEmpty() ? outcome.path : name);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void DownloadedItem::deleteFileToTrash(const QString &path)
 {
-    if (path.isEmpty() || !pathTaken(path))
-        return;
-    QString error;
-    if (FileOperations::moveToTrash(path, &error))
-        return;
-    IM_Logger::info(QStringLiteral("move %1 to trash failed!!!").arg(path));
-    // Never away for good, where the Trash refuses it: only a file of the app's own may be removed instead.
-    OwnFile::removeStored(path);
+    if (moveFileToTrash(path).kind == TrashOutcome::Refused)
+        OwnFile::removeStored(path);
 }

@@ -182,8 +182,31 @@ public:
     // path when nothing exists there; else "<base>(n).<ext>" in the same folder for the first free n
     // from 1, where a base already ending in "(digits)" drops that counter first.
     static QString getUnUsedLocalFileName(const QString &path);
-    // Moves the file to the trash; when that fails, logs it and removes the file. Nothing for an
-    // empty path or a missing file.
+    // What became of a file the person asked to delete (with the Trash road below).
+    struct TrashOutcome
+    {
+        enum Kind {
+            Nothing, // no path, or nothing there
+            Trashed,
+            Folder, // left where it is, as each of the next three
+            Link,
+            NotAFile, // a device, a FIFO, a socket
+            Refused, // the Trash refused it (another file system, no Trash folder): kept
+        };
+        Kind kind = Nothing;
+        QString path;
+    };
+    // Moves the file at path to the Trash (through mover when one is given, else the desktop's Trash).
+    // A download is a file: only a regular file takes this road. A folder, a device or a link (and what it
+    // leads to) that a stored row names is left where it is, and so is a file the Trash refuses; nothing
+    // is ever removed for good here.
+    using TrashMover = std::function<bool(const QString &path, QString *error)>;
+    static TrashOutcome moveFileToTrash(const QString &path, const TrashMover &mover = {});
+    // The words that tell the person which of those files were left where they are, one line each;
+    // empty when none was.
+    static QString keptFilesText(const QList<TrashOutcome> &outcomes);
+    // Discards a file the app wrote (a stopped conversion's output) by the same road; where the Trash
+    // refuses it, it is removed only when it lies in the app's own folders.
     static void deleteFileToTrash(const QString &path);
 
 private:

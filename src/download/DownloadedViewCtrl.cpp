@@ -936,12 +936,15 @@ void DownloadedViewCtrl::deleteItemArray(const QList<Node> &requested)
     const int answer = dialogs().deleteItemsChoice();
     if (answer != 1 && answer != 2)
         return;
-    const auto deleteOne = [this, answer](const Node &node) {
+    // The files go by the Trash road: regular files only, and what is left where it is (a folder, a link,
+    // a file the Trash refuses) is named to the person in one message once the rows are gone.
+    QList<DownloadedItem::TrashOutcome> trashed;
+    const auto deleteOne = [this, answer, &trashed](const Node &node) {
         const auto item = recordOf(node);
         storeDelete(*item);
         if (answer == 2) {
-            DownloadedItem::deleteFileToTrash(item->storedSubtitlePath());
-            DownloadedItem::deleteFileToTrash(item->filePath());
+            trashed << DownloadedItem::moveFileToTrash(item->storedSubtitlePath())
+                    << DownloadedItem::moveFileToTrash(item->filePath());
         }
         removeNode(node);
     };
@@ -959,6 +962,8 @@ void DownloadedViewCtrl::deleteItemArray(const QList<Node> &requested)
     }
     m_selection.clear();
     refreshDownloadedTableView();
+    if (const QString kept = DownloadedItem::keptFilesText(trashed); !kept.isEmpty())
+        dialogs().showMessage(kept);
 }
 
 void DownloadedViewCtrl::collateFile()
@@ -1064,35 +1069,38 @@ void DownloadedViewCtrl::downloadedItemAddToTransfer(const Node &node, const QRe
 }
 
 // Only records whose files are there go to the other page: a record whose file was removed would be
-// announced as added and then dropped there. When none is left to go, the person hears why: of one
-// row, the missing-file question (find it, or take the row off the list); of several, that the videos
-// could not be found.
+// announced as added and then dropped there. The person hears which were left out: of one row whose
+// file is gone, the missing-file question (find it, or take the row off the list); otherwise one message
+// naming each video that could not be found, after the others went.
 void DownloadedViewCtrl::sendItems(const QString &name, const QList<Node> &rows,
                                    const std::optional<QRectF> &animationStart)
 {
     QList<std::shared_ptr<DownloadedItem>> present;
-    std::shared_ptr<DownloadedItem> missing;
+    QList<std::shared_ptr<DownloadedItem>> missing;
     for (const auto &row : rows) {
         for (const auto &item : collectItems(row)) {
-            if (libraryFileExists(item->filePath())) {
-                if (!present.contains(item))
-                    present << item;
-            } else if (!missing) {
-                missing = item;
-            }
+            auto &list = libraryFileExists(item->filePath()) ? present : missing;
+            if (!list.contains(item))
+                list << item;
         }
     }
-    if (!present.isEmpty()) {
+    if (!present.isEmpty())
         postItems(name, present, animationStart);
+    if (missing.isEmpty())
+        return;
+    QStringList names;
+    for (const auto &item : std::as_const(missing)) {
+        IM_Logger::info(QStringLiteral("Not sent to another page: the file %1 is missing").arg(item->filePath()));
+        names << item->fileName();
+    }
+    if (rows.size() == 1 && present.isEmpty() && missing.size() == 1) {
+        askAboutMissingFile(findNodeOfItem(*missing.first()));
         return;
     }
-    if (!missing)
-        return;
-    IM_Logger::info(QStringLiteral("Not sent to another page: the file %1 is missing").arg(missing->filePath()));
-    if (rows.size() == 1)
-        askAboutMissingFile(findNodeOfItem(*missing));
-    else
-        dialogs().showMessage(Localizer::string(QStringLiteral("The video could not be found.")));
+    const QString heading = missing.size() == 1
+        ? Localizer::string(QStringLiteral("This video could not be found and was not added:"))
+        : Localizer::string(QStringLiteral("These videos could not be found and were not added:"));
+    dialogs().showMessage(heading + QLatin1Char('\n') + names.join(QLatin1Char('\n')));
 }
 
 void DownloadedViewCtrl::transferDownloadedFile()

@@ -533,6 +533,76 @@ TEST_F(FinishedRecordsTest, OneModeKeepsTheDownloadWhenTheOutputCannotBeMoved)
     EXPECT_EQ(item->status(), 5);
 }
 
+// A download is a file: what the person asks to delete with a row goes to the Trash only when it is a
+// regular file. A folder (with the person's songs), a link (to a song of theirs or to a device) and a FIFO
+// that a stored row names are never offered to the Trash and stay as they are; the words name each thing
+// left, and a file the Trash refuses, in one line each.
+TEST_F(FinishedRecordsTest, TheTrashRoadTakesRegularFilesOnlyAndNamesWhatItLeft)
+{
+    using Kind = DownloadedItem::TrashOutcome::Kind;
+    const QString music = QDir::homePath() + QStringLiteral("/Music");
+    const QString videos = QDir::homePath() + QStringLiteral("/Videos");
+    writeFile(music + QStringLiteral("/song.mp3"));
+    writeFile(music + QStringLiteral("/album/inside.mp3"));
+    ASSERT_TRUE(QFile::link(music + QStringLiteral("/song.mp3"), music + QStringLiteral("/song link.mp3")));
+    ASSERT_TRUE(makeSpecialFile(music + QStringLiteral("/pipe"), SpecialFile::Fifo));
+    ASSERT_TRUE(makeSpecialFile(music + QStringLiteral("/zero"), SpecialFile::LinkToZero));
+    writeFile(videos + QStringLiteral("/go.mp4"));
+    writeFile(videos + QStringLiteral("/refused.mp4"));
+    const QStringList before = snapshot(music) + snapshot(music + QStringLiteral("/album"));
+
+    // A Trash that takes every file but one (a file on a disk without a Trash).
+    QStringList offered;
+    const auto trash = [&offered](const QString &path, QString *error) {
+        offered << path;
+        if (path.endsWith(QStringLiteral("refused.mp4"))) {
+            *error = QStringLiteral("this disk has no trash");
+            return false;
+        }
+        return QFile::remove(path);
+    };
+    struct Case
+    {
+        const char *name;
+        QString path;
+        Kind kind;
+        QString told;
+    };
+    const QList<Case> cases {
+        {"a regular file", videos + QStringLiteral("/go.mp4"), Kind::Trashed, QString()},
+        {"the person's folder of songs", music, Kind::Folder,
+         QStringLiteral("\"Music\" is a folder, not a downloaded file, so it was left where it is.")},
+        {"a folder named with a slash at its end", music + QStringLiteral("/album/"), Kind::Folder,
+         QStringLiteral("\"album\" is a folder, not a downloaded file, so it was left where it is.")},
+        {"a link to a song", music + QStringLiteral("/song link.mp3"), Kind::Link,
+         QStringLiteral("\"song link.mp3\" is a link, not a downloaded file, so it was left where it is.")},
+        {"a link to a device", music + QStringLiteral("/zero"), Kind::Link,
+         QStringLiteral("\"zero\" is a link, not a downloaded file, so it was left where it is.")},
+        {"a FIFO", music + QStringLiteral("/pipe"), Kind::NotAFile,
+         QStringLiteral("\"pipe\" is not a file, so it was left where it is.")},
+        {"a file the Trash refuses", videos + QStringLiteral("/refused.mp4"), Kind::Refused,
+         QStringLiteral("\"refused.mp4\" could not be moved to the Trash, so it was kept where it is.")},
+        {"nothing there", videos + QStringLiteral("/gone.mp4"), Kind::Nothing, QString()},
+        {"no path", QString(), Kind::Nothing, QString()},
+    };
+    QList<DownloadedItem::TrashOutcome> all;
+    QStringList told;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DownloadedItem::TrashOutcome outcome = DownloadedItem::moveFileToTrash(c.path, trash);
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(str(DownloadedItem::keptFilesText({outcome})), str(c.told));
+        all << outcome;
+        if (!c.told.isEmpty())
+            told << c.told;
+    }
+    EXPECT_EQ(offered, (QStringList {videos + QStringLiteral("/go.mp4"), videos + QStringLiteral("/refused.mp4")}));
+    EXPECT_EQ(snapshot(music) + snapshot(music + QStringLiteral("/album")), before);
+    EXPECT_TRUE(QFileInfo::exists(videos + QStringLiteral("/refused.mp4")));
+    // Of several, one line each.
+    EXPECT_EQ(str(DownloadedItem::keptFilesText(all)), str(told.join(QLatin1Char('\n'))));
+}
+
 // A file a record names that the Trash refuses (a disk without one) is never removed for good in its
 // place, whatever it is; only a file in the app's own folders is.
 TEST_F(FinishedRecordsTest, AFileTheTrashRefusesIsRemovedOnlyWhenItIsTheAppsOwn)

@@ -17,6 +17,7 @@
 #include "LibraryBusyWait.h"
 #include "NotificationCenter.h"
 #include "ObserverToken.h"
+#include "PersonsThings.h"
 #include "PlaylistHeaderLook.h"
 #include "RecordingThumbnailCenter.h"
 #include "TestMedia.h"
@@ -1155,6 +1156,61 @@ TEST_F(DownloadedLibrary, DeletingAskedWithFilesTrashesAWholeCollapsedPlaylist)
     EXPECT_EQ(lib.downloadedNodeArr().size(), 1);
 }
 
+// Delete with "Delete original file(s) as well" takes the rows off and moves their files to the Trash,
+// regular files only: a row naming a folder of the person's (their ~/Music with songs and an album), a
+// link or a FIFO leaves it as it is, and so does a file the Trash refuses. One message names each thing
+// left, in the words the finished row's own delete uses.
+TEST_F(DownloadedLibrary, DeletingWithFilesTrashesOnlyRegularFilesAndSaysWhatWasLeft)
+{
+    const QString music = QDir::homePath() + u"/Music"_s;
+    ASSERT_TRUE(QDir().mkpath(music + u"/album"_s));
+    const auto write = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("the person's") == 12;
+    };
+    ASSERT_TRUE(write(music + u"/song.mp3"_s));
+    ASSERT_TRUE(write(music + u"/album/inside.mp3"_s));
+    ASSERT_TRUE(QFile::link(music + u"/song.mp3"_s, dir.filePath(u"link.mp4"_s)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.mp4"_s)).constData(), 0600), 0);
+    const QString regular = file(u"regular.mp4"_s);
+    const QString refused = file(u"refused.mp4"_s);
+    const QStringList before = snapshot(music) + snapshot(music + u"/album"_s);
+
+    QStringList offered;
+    FileOperations::setTrashMoverForTesting([&offered, refused](const QString &path, QString *error) {
+        offered << path;
+        if (path == refused) {
+            *error = u"this disk has no trash"_s;
+            return false;
+        }
+        return QFile::remove(path);
+    });
+    const auto reset = qScopeGuard([] { FileOperations::setTrashMoverForTesting({}); });
+
+    DownloadedViewCtrl &lib = makeList();
+    for (const QString &path : {music, dir.filePath(u"link.mp4"_s), dir.filePath(u"pipe.mp4"_s), regular, refused})
+        lib.addDownloadNodeWithItem(record(path));
+    lib.refreshDownloadedTableView();
+    dialogs.deleteAnswer = 2;
+    lib.deleteAll();
+
+    EXPECT_TRUE(lib.downloadedNodeArr().isEmpty());
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList {refused, regular}));
+    EXPECT_FALSE(QFileInfo::exists(regular));
+    EXPECT_TRUE(QFileInfo::exists(refused));
+    EXPECT_EQ(snapshot(music) + snapshot(music + u"/album"_s), before);
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"link.mp4"_s)).isSymLink());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    QStringList told = dialogs.messages.first().split(u'\n');
+    told.sort();
+    EXPECT_EQ(told,
+              (QStringList {u"\"Music\" is a folder, not a downloaded file, so it was left where it is."_s,
+                            u"\"link.mp4\" is a link, not a downloaded file, so it was left where it is."_s,
+                            u"\"pipe.mp4\" is not a file, so it was left where it is."_s,
+                            u"\"refused.mp4\" could not be moved to the Trash, so it was kept where it is."_s}));
+}
+
 TEST_F(DownloadedLibrary, MenuRulesFollowTheSelection)
 {
     DownloadedViewCtrl &lib = makeList();
@@ -1246,8 +1302,8 @@ TEST_F(DownloadedLibrary, RowActionsReachTheirTargets)
 
 // A record whose file the person removed is never sent to the Convert or Transfer page (where it would
 // be announced as added and then dropped): from one row the missing-file question asks to locate it or
-// take the row off; from several rows that are all missing, a message says the videos could not be
-// found; the files that are there still go.
+// take the row off; from several rows, the files that are there still go and one message names each
+// video left out.
 TEST_F(DownloadedLibrary, RecordsWhoseFilesAreGoneAreNotSentAndThePersonIsTold)
 {
     enum class Way { PageTransfer, PageConvert, RowTransfer, RowConvert };
@@ -1263,13 +1319,18 @@ TEST_F(DownloadedLibrary, RecordsWhoseFilesAreGoneAreNotSentAndThePersonIsTold)
         QStringList listed;
     };
     const QStringList all {u"gone.mp4"_s, u"kept.mp4"_s, u"lost.mp4"_s};
+    const auto shown = [this](const QString &name) { return record(dir.filePath(name))->fileName(); };
+    const QString goneAndLost = u"These videos could not be found and were not added:\n"_s + shown(u"gone.mp4"_s)
+        + u"\n"_s + shown(u"lost.mp4"_s);
+    const QString gone = u"This video could not be found and was not added:\n"_s + shown(u"gone.mp4"_s);
     const QList<Case> cases {
         {"transfer button, gone row", Way::PageTransfer, {0}, 3, {}, true, {}, all},
         {"convert button, gone row", Way::PageConvert, {0}, 3, {}, true, {}, all},
         {"row transfer, gone row, removed", Way::RowTransfer, {0}, 2, {}, true, {}, {u"kept.mp4"_s, u"lost.mp4"_s}},
         {"row convert, gone row", Way::RowConvert, {0}, 3, {}, true, {}, all},
-        {"two gone rows", Way::PageConvert, {0, 2}, 3, {}, false, {u"The video could not be found."_s}, all},
-        {"a gone row and a kept row", Way::PageTransfer, {0, 1}, 3, {u"kept.mp4"_s}, false, {}, all},
+        {"two gone rows", Way::PageConvert, {0, 2}, 3, {}, false, {goneAndLost}, all},
+        {"a gone row and a kept row", Way::PageTransfer, {0, 1}, 3, {u"kept.mp4"_s}, false, {gone}, all},
+        {"two gone rows and a kept row", Way::PageConvert, {0, 1, 2}, 3, {u"kept.mp4"_s}, false, {goneAndLost}, all},
         {"kept row", Way::RowConvert, {1}, 3, {u"kept.mp4"_s}, false, {}, all},
     };
     for (const Case &c : cases) {
@@ -1315,7 +1376,14 @@ TEST_F(DownloadedLibrary, RecordsWhoseFilesAreGoneAreNotSentAndThePersonIsTold)
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(dialogs.questions3,
                   c.askedAboutGone ? QStringList {record(dir.filePath(u"gone.mp4"_s))->fileName()} : QStringList());
-        EXPECT_EQ(dialogs.messages, c.told);
+        // The videos left out are named in the order of the list (which sorts by date): here by name.
+        QStringList told;
+        for (const QString &message : std::as_const(dialogs.messages)) {
+            QStringList lines = message.split(u'\n');
+            std::sort(lines.begin() + 1, lines.end());
+            told << lines.join(u'\n');
+        }
+        EXPECT_EQ(told, c.told);
         QStringList listed;
         for (const auto &n : lib.downloadedNodeArr())
             listed << QFileInfo(DownloadedViewCtrl::recordOf(n)->filePath()).fileName();

@@ -30,6 +30,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -105,15 +106,63 @@ QString freshWorkFolder(const QString &directory, const ZQMediaDownloadTask &tas
     return QDir(directory).filePath(kPartialFolder + QLatin1Char('/') + name);
 }
 
+// One name of a file or folder, leading nowhere else.
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+// The GUID of a stored download names its work folder, its failure log and its thumbnail. One read
+// back that is no plain name ("../../Music") would lead each of them elsewhere: it is replaced by a
+// GUID made from it, the same in every instance that reads the row.
+QString storedGuidAsName(const QString &guid, qint32 downloadID)
+{
+    if (guid.isEmpty() || isPlainName(guid))
+        return guid;
+    const QString replacement
+        = QUuid::createUuidV5(QUuid(QStringLiteral("{6c1f0d2e-4b7a-5d39-9e1c-2f8a7b3d4e50}")), guid)
+              .toString(QUuid::WithoutBraces);
+    IM_Logger::error(QStringLiteral("Download %1 had a stored GUID that is no plain name (%2): it is known as %3")
+                         .arg(downloadID)
+                         .arg(guid, replacement));
+    return replacement;
+}
+
+// Whether the work folder a stored download names is one the app made for it: a plain-named folder right
+// inside the partial folder of its destination, reached through no link below that. The journal's word is a claim: a
+// damaged, edited or carried-over row may name any folder of the person's (their ~/Music), which would then be made
+// private and written into.
+bool isOwnWorkFolder(const QString &workDir, const QString &destination)
+{
+    if (!QDir::isAbsolutePath(workDir) || !QDir::isAbsolutePath(destination))
+        return false;
+    const QString clean = QDir::cleanPath(workDir);
+    const QString partial = QDir::cleanPath(destination + QLatin1Char('/') + kPartialFolder);
+    const QFileInfo work(clean);
+    if (work.absolutePath() != partial || !isPlainName(work.fileName()))
+        return false;
+    return OwnFile::storedPathIsOwn(clean, partial);
+}
+
 // Makes workDir (and its partial folder). A partial folder removed while its work folder is being made
-// is made again.
+// is made again. What lies in the work folder's place is never followed.
 bool makeWorkFolder(const QString &workDir)
 {
     const QString partial = partialFolderOf(workDir);
+    // Something else in the work folder's place inside the partial folder (a link, a file) is not the
+    // download's: it goes as itself, never followed, and the folder is made anew.
+    struct stat st
+    {
+    };
+    if (!partial.isEmpty() && ::lstat(QFile::encodeName(workDir).constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        IM_Logger::error(QStringLiteral("%1 stood in place of a download's work folder: removed").arg(workDir));
+        OwnFile::removeStored(workDir, partial);
+    }
     for (int attempt = 0; attempt < 3; ++attempt) {
         const NameHold making
             = partial.isEmpty() ? NameHold() : NameHold::tryTake(partialHoldName(partial), NameHold::Kind::Shared);
-        if (AppPaths::ensurePrivateFolder(workDir))
+        if (AppPaths::ensurePrivateFolder(workDir, nullptr, AppPaths::Links::Refuse))
             return true;
     }
     return false;
@@ -309,9 +358,10 @@ void YtDlpTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString
     m_store->open(path, [self](const QList<DownloadingRecord> &records, qint32) {
         if (!self)
             return;
-        for (const DownloadingRecord &record : records) {
+        for (DownloadingRecord record : records) {
             if (self->entryForID(record.downloadID))
                 continue;
+            record.guid = storedGuidAsName(record.guid, record.downloadID);
             // Another instance on this home has it in its queue (and may be downloading it): it stays
             // with that one.
             NameHold::Failure failure = NameHold::Failure::None;
@@ -358,13 +408,22 @@ void YtDlpTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString
             entry->destination = extra.value(QStringLiteral("destination")).toString();
             // Stored data without its folders (written by an older version, or damaged) still resumes:
             // the download gets the folders a new one gets. The partial file, if any, is not found again.
-            if (entry->destination.isEmpty())
+            // So does a download whose stored work folder is not one the app made for it: the folder
+            // named is left as it is.
+            if (entry->destination.isEmpty() || !QDir::isAbsolutePath(entry->destination))
                 entry->destination = self->m_directory;
             if (entry->workDir.isEmpty()) {
                 entry->workDir = freshWorkFolder(entry->destination, *task);
                 IM_Logger::info(QStringLiteral("Download %1 had no work folder stored: it resumes in %2")
                                     .arg(task->downloadID())
                                     .arg(entry->workDir));
+            } else if (!isOwnWorkFolder(entry->workDir, entry->destination)) {
+                const QString stored = entry->workDir;
+                entry->workDir = freshWorkFolder(entry->destination, *task);
+                IM_Logger::error(QStringLiteral("Download %1 named %2 as its work folder, which is not one the app "
+                                                "made for it: left as it is; the download resumes in %3")
+                                     .arg(task->downloadID())
+                                     .arg(stored, entry->workDir));
             }
             entry->analysed = extra.value(QStringLiteral("analysed")).toBool();
             entry->playlistProbed = extra.value(QStringLiteral("playlistProbed")).toBool();

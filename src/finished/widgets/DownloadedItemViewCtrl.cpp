@@ -7,7 +7,6 @@
 #include "DownloadedItemViewCtrlDelegate.h"
 #include "FileOperations.h"
 #include "HoverTableRowView.h"
-#include "IM_Logger.h"
 #include "Localizer.h"
 #include "NotificationCenter.h"
 #include "OwnImage.h"
@@ -579,22 +578,10 @@ void DownloadedItemViewCtrl::showInFinder()
 
 bool DownloadedItemViewCtrl::deleteFileToTrash(const QString &path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
-        return true;
-    QString error;
-    const bool moved = trashMover_ ? trashMover_(path, &error) : FileOperations::moveToTrash(path, &error);
-    if (moved)
-        return true;
-    // The user's file is never removed outright: without the trash there would be no way back.
-    IM_Logger::info(QStringLiteral("move %1 to trash failed!!!").arg(path));
-    if (!error.isEmpty())
-        IM_Logger::error(error);
-    if (dialogs_)
-        dialogs_->showMessage(
-            Localizer::string(QStringLiteral("\"%1\" could not be moved to the Trash, so it was kept where it is."))
-                .arg(info.fileName()));
-    return false;
+    const QString kept = DownloadedItem::keptFilesText({DownloadedItem::moveFileToTrash(path, trashMover_)});
+    if (!kept.isEmpty() && dialogs_)
+        dialogs_->showMessage(kept);
+    return kept.isEmpty();
 }
 
 void DownloadedItemViewCtrl::send(void (DownloadedItemViewCtrlDelegate::*message)(DownloadedItemViewCtrl &,

@@ -106,9 +106,10 @@ public:
     QRect getAminStartFrame() const;
     // Reveals the record's file in the file manager when it is there.
     void showInFinder();
-    // Moves a file to the trash. When that fails the file stays where it is (it is never removed
-    // outright), the failure is logged and the user is told; returns whether it went. Nothing happens
-    // (and true is returned) for an empty path or a missing file.
+    // Moves a file to the trash by the library's road (DownloadedItem::moveFileToTrash): what is not a
+    // regular file, and a file the Trash refuses, stays where it is (never removed outright) and the user
+    // is told; returns whether nothing was left. Nothing happens (and true is returned) for an empty
+    // path or a missing file.
     bool deleteFileToTrash(const QString &path);
 
     // DownloadedActionDelegate: 1 Delete, 2 Converter, 3 transfer; other codes do nothing.

@@ -19,11 +19,13 @@
 
 #include <sqlite3.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -76,6 +78,39 @@ protected:
         sqlite3_free(error);
         sqlite3_close(handle);
         ASSERT_EQ(rc, SQLITE_OK) << qPrintable(message);
+    }
+    // A download the person paused, left in the stored queue by a quit; its GUID (empty when it did
+    // not get that far).
+    QString storePausedDownload(const QVariantMap &params = {})
+    {
+        auto engine = makeEngine(1);
+        auto a = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, params);
+        if (!QTest::qWaitFor([&] { return a->downloadStatus() == 5; }, 10000))
+            return {};
+        a->pause();
+        if (!QTest::qWaitFor([&] { return a->downloadStatus() == 6; }, 5000))
+            return {};
+        engine->cancelAllTasks(); // quitting
+        return a->logFileID();
+    }
+    // Starts the engine on a stored queue of one paused download and resumes it until it ends: the
+    // download (null when the queue did not hold exactly one).
+    ZQMediaDownloadTaskPtr resumeTheStoredDownload(std::unique_ptr<YtDlpTaskDispatcher> &engine)
+    {
+        rec = FetchRecorder();
+        engine = makeEngine(1);
+        const auto tasks = engine->tasks();
+        EXPECT_EQ(tasks.size(), 1);
+        if (tasks.size() != 1)
+            return {};
+        EXPECT_EQ(tasks[0]->downloadStatus(), ZQMediaDownloadTask::Paused);
+        tasks[0]->resume();
+        fake.release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !rec.finished.isEmpty() || tasks[0]->downloadStatus() == 7; }, 20000));
+        QFile::remove(root.filePath(u"bin/release"_s)); // the next download waits again
+        EXPECT_EQ(tasks[0]->downloadStatus(), 9)
+            << qPrintable(tasks[0]->lastError() ? tasks[0]->lastError()->message : QString());
+        return tasks[0];
     }
     static void writeLocksStandIn(const QString &path)
     {
@@ -305,29 +340,94 @@ TEST_F(FetchEngine, APausedDownloadStoredWithoutItsFoldersResumesInFreshOnes)
     int done = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            auto engine = makeEngine(1);
-            auto a = engine->addMediaDownloadTask(u"http://127.0.0.1:9/slow-a"_s, {});
-            ASSERT_TRUE(QTest::qWaitFor([&] { return a->downloadStatus() == 5; }, 10000));
-            a->pause();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return a->downloadStatus() == 6; }, 5000));
-            engine->cancelAllTasks(); // quitting
-        }
+        ASSERT_FALSE(storePausedDownload().isEmpty());
         runSql("UPDATE Downloading SET ResumeData = json_remove(CAST(ResumeData AS TEXT), " + c.removed + ")");
-        rec = FetchRecorder();
-        auto engine = makeEngine(1);
-        const auto tasks = engine->tasks();
-        ASSERT_EQ(tasks.size(), 1);
-        EXPECT_EQ(tasks[0]->downloadStatus(), ZQMediaDownloadTask::Paused);
-        tasks[0]->resume();
-        fake.release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.finished.isEmpty() || tasks[0]->downloadStatus() == 7; }, 20000));
-        QFile::remove(root.filePath(u"bin/release"_s)); // the next case's download waits again
-        EXPECT_EQ(tasks[0]->downloadStatus(), 9)
-            << qPrintable(tasks[0]->lastError() ? tasks[0]->lastError()->message : QString());
+        std::unique_ptr<YtDlpTaskDispatcher> engine;
+        ASSERT_TRUE(resumeTheStoredDownload(engine));
         ++done;
         EXPECT_EQ(QDir(downloads()).entryList({u"slow_a*.mp4"_s}, QDir::Files).size(), done);
         EXPECT_FALSE(QFileInfo::exists(QDir(downloads()).filePath(u".vantiqa-partial"_s)));
+    }
+}
+
+// A stored work folder is the journal's word, and a damaged, edited or carried-over row may name a folder
+// of the person's: made private and written into (the cookies file), it would lose them their own files.
+// Only a folder the app made in the download's partial folder is taken; anything else is left as it is,
+// and the download resumes in a fresh folder of its own there.
+TEST_F(FetchEngine, AStoredWorkFolderTheAppDidNotMakeIsLeftAsItIs)
+{
+    const QString music = QDir::homePath() + u"/Music"_s;
+    const QString partial = QDir(downloads()).filePath(u".vantiqa-partial"_s);
+    struct Case
+    {
+        const char *name;
+        // Changes the stored row of the download whose work folder is workDir.
+        std::function<void(const QString &workDir)> damage;
+    };
+    const auto setWorkDir = [this](const QString &value) {
+        runSql("UPDATE Downloading SET ResumeData = json_set(CAST(ResumeData AS TEXT), '$.workDir', '" + value.toUtf8()
+               + "')");
+    };
+    const QList<Case> cases {
+        {"the person's folder", [&](const QString &) { setWorkDir(music); }},
+        {"a way out of the partial folder",
+         [&](const QString &) { setWorkDir(partial + u"/"_s + QDir(partial).relativeFilePath(music)); }},
+        {"a link in the work folder's place",
+         [&](const QString &workDir) {
+             ASSERT_TRUE(QDir(workDir).removeRecursively());
+             ASSERT_TRUE(QFile::link(music, workDir));
+         }},
+        {"a GUID that leads out, no work folder stored",
+         [&](const QString &workDir) {
+             ASSERT_TRUE(QDir(workDir).removeRecursively()); // a row carried over without its folder
+             runSql("UPDATE Downloading SET GUID = '" + QDir(partial).relativeFilePath(music).toUtf8()
+                    + "', ResumeData = json_remove(CAST(ResumeData AS TEXT), '$.workDir')");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(music));
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        ASSERT_TRUE(write(music + u"/cookies.txt"_s, "the person's own cookies"));
+        ASSERT_TRUE(write(music + u"/song.mp3"_s, "a song"));
+        ASSERT_EQ(::chmod(QFile::encodeName(music).constData(), 0755), 0);
+        const QStringList before = snapshot(music);
+        const QString guid = storePausedDownload({{u"Cookies"_s, u"k=v"_s}});
+        ASSERT_FALSE(guid.isEmpty());
+        c.damage(QDir(partial).filePath(guid));
+        QFile::remove(root.filePath(u"bin/args.log"_s));
+        std::unique_ptr<YtDlpTaskDispatcher> engine;
+        ASSERT_TRUE(resumeTheStoredDownload(engine));
+
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(music).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0755u) << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(snapshot(music), before);
+        // The program worked in a folder of the download's own in the partial folder.
+        QFile args(root.filePath(u"bin/args.log"_s));
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+        const QString used = QString::fromUtf8(args.readAll()).section(u" -P "_s, 1).section(u' ', 0, 0);
+        EXPECT_EQ(QFileInfo(used).absolutePath(), partial) << qPrintable(used);
+        EXPECT_FALSE(QFileInfo(used).fileName().contains(u".."_s)) << qPrintable(used);
+        EXPECT_TRUE(QFileInfo::exists(rec.finished.value(0) ? rec.finished.value(0)->targetFileName() : QString()));
+        EXPECT_EQ(QFileInfo(rec.finished.value(0) ? rec.finished.value(0)->targetFileName() : QString()).absolutePath(),
+                  downloads());
+        EXPECT_FALSE(QFileInfo::exists(partial));
+
+        engine.reset();
+        // Each case from a fresh queue, whatever the last one left.
+        for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+            QFile::remove(db() + suffix);
+        ASSERT_TRUE(QDir(partial).removeRecursively());
+        ASSERT_TRUE(QDir(music).removeRecursively());
+        for (const QString &name : QDir(downloads()).entryList(QDir::Files))
+            QFile::remove(QDir(downloads()).filePath(name));
     }
 }
 
