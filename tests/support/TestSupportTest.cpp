@@ -476,7 +476,8 @@ TEST(Unprivileged, AHandOverRefusesWhatLiesOutsideTheTemporaryFolder)
 }
 
 // A test program starts its child wherever it lies: from a folder that only its owner may enter (as a
-// build tree in a root's home folder), with a shared library of its build that it finds only there.
+// build tree in a root's home folder), with a shared library of its build that it finds only there, and
+// the resources it is pointed at there too.
 TEST(Unprivileged, AProgramInAFolderOnlyItsOwnerMayEnterStartsItsChild)
 {
     namespace fs = std::filesystem;
@@ -487,7 +488,10 @@ TEST(Unprivileged, AProgramInAFolderOnlyItsOwnerMayEnterStartsItsChild)
     const std::string program = build + "/" + fs::path(VANTIQA_START_PROBE).filename().string();
     fs::copy_file(VANTIQA_START_PROBE, program);
     fs::copy_file(VANTIQA_START_PROBE_LIBRARY, build + "/" VANTIQA_START_PROBE_LIBRARY_NAME);
-    const TestMedia::Captured run = TestMedia::runCapturing({program});
+    fs::create_directories(build + "/resources");
+    std::ofstream(build + "/resources/marker") << "here";
+    const TestMedia::Captured run
+        = TestMedia::runCapturing({"env", "VANTIQA_RESOURCE_DIR=" + build + "/resources", program});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
 }

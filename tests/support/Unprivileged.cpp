@@ -151,7 +151,8 @@ std::vector<std::filesystem::path> loadedLibraries()
 // - the shared libraries of the program's own build that the user may not reach, copied here, with the
 //   loader sent here first: the build tree may lie in a folder that only its owner may enter (a root's
 //   home folder is 0700), and the new start could not load them through the program's own search path
-//   into it. (The program itself is started through /proc/self/exe, which no folder stops.)
+//   into it. (The program itself is started through /proc/self/exe, which no folder on its way stops;
+//   its file lets others run it, as the linker makes it.)
 // - the read-only resources the tests are pointed at, copied likewise when the user may not reach them.
 // Everything in it belongs to the user. It is named like a temporary home of this process, so that a
 // later test program removes it when this one dies before it could.
@@ -167,19 +168,13 @@ public:
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a folder under " + pattern);
         m_path = pattern;
-        if (::lchown(m_path.c_str(), Unprivileged::kUserId, Unprivileged::kUserId) != 0)
-            throw std::runtime_error("cannot hand " + m_path + " over");
-        const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-        struct stat st
-        {
-        };
-        if (!runtime || ::lstat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != Unprivileged::kUserId)
-            m_entries.push_back("XDG_RUNTIME_DIR=" + m_path);
-        for (const char *sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-            reachSuppressions(sanitizer);
-        reachLibraries();
-        reachResources();
-        handOverEverything();
+        try {
+            fill();
+        } catch (...) {
+            // No destructor runs for an object that was never made.
+            NoFollow::remove(m_path);
+            throw;
+        }
     }
     ~ChildFolder()
     {
@@ -193,6 +188,28 @@ public:
     const std::vector<std::string> &entries() const { return m_entries; }
 
 private:
+    void fill()
+    {
+        const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+        struct stat st
+        {
+        };
+        if (!runtime || ::lstat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != Unprivileged::kUserId)
+            m_entries.push_back("XDG_RUNTIME_DIR=" + m_path);
+        for (const char *sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            reachSuppressions(sanitizer);
+        reachLibraries();
+        reachResources();
+        // The folder and the copies in it: a copy keeps the mode of what it copies, which need not let
+        // others read.
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(m_path)) {
+            if (::lchown(entry.path().c_str(), Unprivileged::kUserId, Unprivileged::kUserId) != 0)
+                throw std::runtime_error("cannot hand " + entry.path().string() + " over");
+        }
+        if (::lchown(m_path.c_str(), Unprivileged::kUserId, Unprivileged::kUserId) != 0)
+            throw std::runtime_error("cannot hand " + m_path + " over");
+    }
+
     void reachSuppressions(const std::string &variable)
     {
         const char *set = std::getenv(variable.c_str());
@@ -239,15 +256,6 @@ private:
         const std::string copy = m_path + "/resources";
         fs::copy(set, copy, fs::copy_options::recursive);
         m_entries.push_back("VANTIQA_RESOURCE_DIR=" + copy);
-    }
-
-    // The copies keep the modes of what they copy, which need not let others read.
-    void handOverEverything()
-    {
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(m_path)) {
-            if (::lchown(entry.path().c_str(), Unprivileged::kUserId, Unprivileged::kUserId) != 0)
-                throw std::runtime_error("cannot hand " + entry.path().string() + " over");
-        }
     }
 
     std::string m_path;
@@ -442,6 +450,8 @@ void Unprivileged::handOver(const std::string &path)
     // Only what lies in the temporary folder, whoever runs the test: the folders on the way resolved
     // (a ".." or a link among them may lead anywhere), the thing itself taken as itself.
     const fs::path root = temporaryRoot();
+    if (root == root.root_path())
+        throw std::invalid_argument("a hand-over of " + path + " is refused: the temporary folder is " + root.string());
     fs::path named = fs::absolute(path).lexically_normal();
     if (!named.has_filename())
         named = named.parent_path();
