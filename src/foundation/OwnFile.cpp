@@ -457,9 +457,12 @@ bool emptyFolder(int fd)
     return emptied;
 }
 
+// Whether nothing is at a stored path, so that there is nothing to act on. A relative path is never
+// looked up: it would name something in whatever folder the process is in, and mayActOn() refuses it
+// with its log line instead.
 bool storedThingMissing(const QString &path, struct stat *st)
 {
-    return path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), st) != 0;
+    return path.isEmpty() || (QDir::isAbsolutePath(path) && ::lstat(QFile::encodeName(path).constData(), st) != 0);
 }
 
 void tellNotRemoved(const QString &path, int error)
@@ -521,7 +524,7 @@ bool removeStoredEmptyFolder(const QString &path, const QString &within)
     };
     if (storedThingMissing(path, &st))
         return true;
-    return S_ISDIR(st.st_mode) && mayActOn(path, within) && ::rmdir(QFile::encodeName(path).constData()) == 0;
+    return mayActOn(path, within) && S_ISDIR(st.st_mode) && ::rmdir(QFile::encodeName(path).constData()) == 0;
 }
 
 bool moveStoredOut(const QString &from, const QString &to, const QString &within)

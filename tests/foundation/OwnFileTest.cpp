@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AtomicFile.h"
+#include "IM_Logger.h"
 #include "PersonsThings.h"
 #include "ThingsInPlace.h"
 #include "Unprivileged.h"
@@ -438,4 +439,35 @@ TEST(OwnFile, AStoredPathIsRemovedOrMovedOnlyInsideTheAppsOwnFolders)
     keptFile.close();
     EXPECT_FALSE(OwnFile::moveStoredOut(kept, things.first().path));
     EXPECT_TRUE(OwnFile::moveStoredOut(kept, persons + QStringLiteral("/kept.txt")));
+}
+
+// A relative stored path names nothing of the app's, whatever the current folder holds: each act
+// refuses it without looking there, so a name that is missing from that folder is refused too, and the
+// log says which stored path was left.
+TEST(OwnFile, ARelativeStoredPathIsRefusedAndLoggedWhateverTheCurrentFolderHolds)
+{
+    const QString persons = QDir::homePath() + QStringLiteral("/Documents");
+    ASSERT_FALSE(layPersonsThings(persons).isEmpty());
+    const QString own = AppPaths::supportFolder() + QStringLiteral("/Thumbnail");
+    ASSERT_TRUE(QDir().mkpath(own));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(persons));
+    const QStringList kept = snapshot(persons);
+    const QStringList relative {QStringLiteral("holiday.png"), QStringLiteral("album"), QStringLiteral("missing.png"),
+                                QStringLiteral("album/missing.txt")};
+    for (const auto &act : kStoredActs) {
+        for (const QString &path : relative) {
+            SCOPED_TRACE(std::string(act.name) + " on " + path.toStdString());
+            EXPECT_FALSE(act.act(path, own, persons));
+            EXPECT_EQ(snapshot(persons), kept);
+        }
+    }
+    QDir::setCurrent(before);
+    IM_Logger::flush();
+    QFile log(IM_Logger::logFolder() + QStringLiteral("/Vantiqa.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const QString &path : relative)
+        EXPECT_TRUE(text.contains(path + QStringLiteral(", named by the app's stored data, is left as it is")))
+            << path.toStdString();
 }

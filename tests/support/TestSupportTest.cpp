@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "LoopbackHttpServer.h"
 #include "NoFollow.h"
+#include "ProcessEnded.h"
 #include "SparseFile.h"
 #include "TempHome.h"
 #include "TestMedia.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -362,6 +364,136 @@ TEST(Unprivileged, ARunIsNotHeldByTheTestsBusyThreads)
     for (std::thread &thread : threads)
         thread.join();
     qunsetenv("VANTIQA_NOISE");
+}
+
+namespace {
+
+// Starts a program that would run for ten minutes and returns at once, leaving it running; out is its
+// process id.
+const Unprivileged::Body
+    kStartAndLeave("TestSupport.startAndLeave", [](const Unprivileged::Arguments &, std::string &out) {
+        std::vector<std::string> argStrings {"sleep", "600"};
+        std::vector<char *> argv {argStrings[0].data(), argStrings[1].data(), nullptr};
+        pid_t pid = 0;
+        if (::posix_spawnp(&pid, "sleep", nullptr, nullptr, argv.data(), environ) != 0)
+            return 1;
+        out = std::to_string(pid);
+        return 0;
+    });
+
+// Sets TMPDIR for a test and puts back what was there.
+class TemporaryFolderSetTo
+{
+public:
+    explicit TemporaryFolderSetTo(const std::string &folder)
+        : m_was(qgetenv("TMPDIR"))
+        , m_wasSet(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QByteArray::fromStdString(folder));
+    }
+    ~TemporaryFolderSetTo()
+    {
+        if (m_wasSet)
+            qputenv("TMPDIR", m_was);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TemporaryFolderSetTo(const TemporaryFolderSetTo &) = delete;
+    TemporaryFolderSetTo &operator=(const TemporaryFolderSetTo &) = delete;
+
+private:
+    QByteArray m_was;
+    bool m_wasSet;
+};
+
+uid_t ownerOf(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_uid : uid_t(-1);
+}
+
+} // namespace
+
+// A body that starts a program and returns does not leave it running: it ends with the child.
+TEST(Unprivileged, WhatABodyLeftRunningEndsWithIt)
+{
+    const Unprivileged::Result run = Unprivileged::run(kStartAndLeave);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const qint64 program = std::stoll(run.output);
+    QElapsedTimer waited;
+    waited.start();
+    while (!processHasEnded(program) && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    const bool ended = processHasEnded(program);
+    if (!ended)
+        ::kill(pid_t(program), SIGKILL);
+    EXPECT_TRUE(ended) << "the program the body started still runs";
+}
+
+// A hand-over changes owners only in the temporary folder: anything else it is given, by its name or by
+// a way that leads out of the temporary folder, fails the test and is left as it was.
+TEST(Unprivileged, AHandOverRefusesWhatLiesOutsideTheTemporaryFolder)
+{
+    namespace fs = std::filesystem;
+    // A temporary folder of the test's own, so that what lies outside it is the test's too: every path
+    // given lies in the test's home, which is all a hand-over that failed to refuse could change.
+    const std::string tmp = TempHome::path() + "/tmp";
+    const std::string outside = TempHome::path() + "/outside";
+    fs::create_directories(tmp + "/inside");
+    fs::create_directories(outside + "/inner");
+    fs::create_directory_symlink(outside, tmp + "/link");
+    const TemporaryFolderSetTo temporaryFolder(tmp);
+    const struct
+    {
+        const char *what;
+        std::string path;
+    } refused[] = {
+        {"a folder outside", outside},
+        {"the temporary folder itself", tmp},
+        {"the temporary folder named with a slash", tmp + "/"},
+        {"a way up out of it", tmp + "/inside/../../outside"},
+        {"a way through a link on it that leads out", tmp + "/link/inner"},
+        {"the folder above it", TempHome::path()},
+    };
+    const uid_t user = ::geteuid();
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(Unprivileged::handOver(c.path), std::invalid_argument);
+        EXPECT_EQ(ownerOf(outside), user);
+        EXPECT_EQ(ownerOf(outside + "/inner"), user);
+        EXPECT_EQ(ownerOf(tmp), user);
+        EXPECT_EQ(ownerOf(TempHome::path()), user);
+    }
+    // What lies in it is handed over, the link as itself.
+    const uid_t handedTo = user == 0 ? Unprivileged::kUserId : user;
+    EXPECT_NO_THROW(Unprivileged::handOver(tmp + "/inside"));
+    EXPECT_NO_THROW(Unprivileged::handOver(tmp + "/link"));
+    EXPECT_EQ(ownerOf(tmp + "/inside"), handedTo);
+    EXPECT_EQ(ownerOf(tmp + "/link"), handedTo);
+    EXPECT_EQ(ownerOf(outside), user);
+}
+
+// A test program starts its child wherever it lies: from a folder that only its owner may enter (as a
+// build tree in a root's home folder), with a shared library of its build that it finds only there, and
+// the resources it is pointed at there too.
+TEST(Unprivileged, AProgramInAFolderOnlyItsOwnerMayEnterStartsItsChild)
+{
+    namespace fs = std::filesystem;
+    const std::string locked = TempHome::path() + "/locked";
+    const std::string build = locked + "/build";
+    fs::create_directories(build);
+    ASSERT_TRUE(NoFollow::setMode(locked, 0700));
+    const std::string program = build + "/" + fs::path(VANTIQA_START_PROBE).filename().string();
+    fs::copy_file(VANTIQA_START_PROBE, program);
+    fs::copy_file(VANTIQA_START_PROBE_LIBRARY, build + "/" VANTIQA_START_PROBE_LIBRARY_NAME);
+    fs::create_directories(build + "/resources");
+    std::ofstream(build + "/resources/marker") << "here";
+    const TestMedia::Captured run
+        = TestMedia::runCapturing({"env", "VANTIQA_RESOURCE_DIR=" + build + "/resources", program});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
 }
 
 namespace {

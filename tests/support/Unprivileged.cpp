@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
+#include <link.h>
 #include <map>
 #include <poll.h>
 #include <stdexcept>
@@ -86,15 +87,75 @@ std::filesystem::path temporaryRoot()
     return std::filesystem::weakly_canonical(tmp && *tmp ? tmp : "/tmp");
 }
 
+// Whether p lies below root (root itself is not below it).
+bool liesBelow(const std::filesystem::path &p, const std::filesystem::path &root)
+{
+    auto q = p.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++q) {
+        if (q == p.end() || *q != *r)
+            return false;
+    }
+    return q != p.end();
+}
+
+// Whether a user who owns neither path nor a folder on its way, nor is in their groups, may read it
+// (and list it, when it is a folder): every folder from the root down lets others pass. Both ways are
+// looked at, the one named and the one its links lead along.
+bool othersMayRead(const std::filesystem::path &path)
+{
+    namespace fs = std::filesystem;
+    const auto mayPass = [](const fs::path &way) {
+        fs::path walked;
+        for (const fs::path &part : way.parent_path()) {
+            walked /= part;
+            struct stat st
+            {
+            };
+            if (::stat(walked.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !(st.st_mode & S_IXOTH))
+                return false;
+        }
+        return true;
+    };
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    struct stat st
+    {
+    };
+    if (ec || !mayPass(path) || !mayPass(real) || ::stat(real.c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & S_IROTH) && (!S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH));
+}
+
+// The shared libraries this program was started with, as the loader found them.
+std::vector<std::filesystem::path> loadedLibraries()
+{
+    std::vector<std::filesystem::path> found;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info *info, std::size_t, void *data) {
+            // The program itself has no name here, the kernel's own object no file.
+            if (info->dlpi_name && info->dlpi_name[0] == '/')
+                static_cast<std::vector<std::filesystem::path> *>(data)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &found);
+    return found;
+}
+
 // A folder of the child's user for one run, made when the child drops to that user, and what of the
 // environment the child needs changed to go with it:
 // - the runtime folder, when the test's is not the user's: the platform code of an application refuses
 //   a runtime folder of another user's and makes one of its own in the shared temporary folder instead,
 //   where nothing of a test may be left;
 // - the sanitizers' suppressions files, copied where the user may read them: a sanitized program reads
-//   them when it starts (the child, and the programs it starts) and stops at once when it cannot.
-// It is named like a temporary home of this process, so that a later test program removes it when this
-// one dies before it could.
+//   them when it starts (the child, and the programs it starts) and stops at once when it cannot;
+// - the shared libraries of the program's own build that the user may not reach, copied here, with the
+//   loader sent here first: the build tree may lie in a folder that only its owner may enter (a root's
+//   home folder is 0700), and the new start could not load them through the program's own search path
+//   into it. (The program itself is started through /proc/self/exe, which no folder on its way stops;
+//   its file lets others run it, as the linker makes it.)
+// - the read-only resources the tests are pointed at, copied likewise when the user may not reach them.
+// Everything in it belongs to the user. It is named like a temporary home of this process, so that a
+// later test program removes it when this one dies before it could.
 class ChildFolder
 {
 public:
@@ -107,16 +168,13 @@ public:
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a folder under " + pattern);
         m_path = pattern;
-        if (::lchown(m_path.c_str(), Unprivileged::kUserId, Unprivileged::kUserId) != 0)
-            throw std::runtime_error("cannot hand " + m_path + " over");
-        const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-        struct stat st
-        {
-        };
-        if (!runtime || ::lstat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != Unprivileged::kUserId)
-            m_entries.push_back("XDG_RUNTIME_DIR=" + m_path);
-        for (const char *sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-            reachSuppressions(sanitizer);
+        try {
+            fill();
+        } catch (...) {
+            // No destructor runs for an object that was never made.
+            NoFollow::remove(m_path);
+            throw;
+        }
     }
     ~ChildFolder()
     {
@@ -130,6 +188,28 @@ public:
     const std::vector<std::string> &entries() const { return m_entries; }
 
 private:
+    void fill()
+    {
+        const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+        struct stat st
+        {
+        };
+        if (!runtime || ::lstat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != Unprivileged::kUserId)
+            m_entries.push_back("XDG_RUNTIME_DIR=" + m_path);
+        for (const char *sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            reachSuppressions(sanitizer);
+        reachLibraries();
+        reachResources();
+        // The folder and the copies in it: a copy keeps the mode of what it copies, which need not let
+        // others read.
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(m_path)) {
+            if (::lchown(entry.path().c_str(), Unprivileged::kUserId, Unprivileged::kUserId) != 0)
+                throw std::runtime_error("cannot hand " + entry.path().string() + " over");
+        }
+        if (::lchown(m_path.c_str(), Unprivileged::kUserId, Unprivileged::kUserId) != 0)
+            throw std::runtime_error("cannot hand " + m_path + " over");
+    }
+
     void reachSuppressions(const std::string &variable)
     {
         const char *set = std::getenv(variable.c_str());
@@ -146,6 +226,36 @@ private:
         if (ec)
             return;
         m_entries.push_back(variable + "=" + options.replace(begin, end - begin, copy));
+    }
+
+    void reachLibraries()
+    {
+        namespace fs = std::filesystem;
+        const fs::path folder = m_path + "/lib";
+        bool copied = false;
+        for (const fs::path &library : loadedLibraries()) {
+            if (othersMayRead(library))
+                continue;
+            // Under the name the loader looks for, which is the name it found the library by.
+            fs::create_directories(folder);
+            fs::copy_file(library, folder / library.filename(), fs::copy_options::overwrite_existing);
+            copied = true;
+        }
+        if (!copied)
+            return;
+        const char *set = std::getenv("LD_LIBRARY_PATH");
+        m_entries.push_back("LD_LIBRARY_PATH=" + folder.string() + (set && *set ? std::string(":") + set : ""));
+    }
+
+    void reachResources()
+    {
+        namespace fs = std::filesystem;
+        const char *set = std::getenv("VANTIQA_RESOURCE_DIR");
+        if (!set || !*set || !fs::is_directory(set) || othersMayRead(set))
+            return;
+        const std::string copy = m_path + "/resources";
+        fs::copy(set, copy, fs::copy_options::recursive);
+        m_entries.push_back("VANTIQA_RESOURCE_DIR=" + copy);
     }
 
     std::string m_path;
@@ -255,6 +365,12 @@ Unprivileged::Result Unprivileged::run(const Body &body, const Arguments &args, 
     if (timedOut) {
         ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
+    } else {
+        // What the body started and left running goes with it: the group is ended once the child has
+        // ended, and before it is collected, so that its number still names this group alone.
+        siginfo_t info {};
+        while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) { }
+        ::kill(-pid, SIGKILL);
     }
 
     int wstatus = 0;
@@ -330,30 +446,32 @@ void Unprivileged::runChild(const Call &call)
 
 void Unprivileged::handOver(const std::string &path)
 {
+    namespace fs = std::filesystem;
+    // Only what lies in the temporary folder, whoever runs the test: the folders on the way resolved
+    // (a ".." or a link among them may lead anywhere), the thing itself taken as itself.
+    const fs::path root = temporaryRoot();
+    if (root == root.root_path())
+        throw std::invalid_argument("a hand-over of " + path + " is refused: the temporary folder is " + root.string());
+    fs::path named = fs::absolute(path).lexically_normal();
+    if (!named.has_filename())
+        named = named.parent_path();
+    const fs::path target = fs::weakly_canonical(named.parent_path()) / named.filename();
+    if (!liesBelow(target, root))
+        throw std::invalid_argument("a hand-over of " + path + " is refused: it lies outside the temporary folder "
+                                    + root.string());
     if (::geteuid() != 0)
         return;
-    namespace fs = std::filesystem;
     const auto give = [](const fs::path &p) {
         if (::lchown(p.c_str(), kUserId, kUserId) != 0)
             throw std::runtime_error("cannot hand " + p.string() + " over");
     };
-    const fs::path target = fs::absolute(path);
     give(target);
     if (fs::is_directory(fs::symlink_status(target))) {
         for (const auto &entry : fs::recursive_directory_iterator(target))
             give(entry.path());
     }
     // The folders on the way: only those in the temporary folder, and only the right to pass through.
-    const fs::path root = temporaryRoot();
-    const auto inTemporaryFolder = [&root](const fs::path &p) {
-        auto q = p.begin();
-        for (auto r = root.begin(); r != root.end(); ++r, ++q) {
-            if (q == p.end() || *q != *r)
-                return false;
-        }
-        return q != p.end();
-    };
-    for (fs::path above = fs::weakly_canonical(target).parent_path(); inTemporaryFolder(above);
+    for (fs::path above = fs::weakly_canonical(target).parent_path(); liesBelow(above, root);
          above = above.parent_path()) {
         struct stat st
         {

@@ -51,12 +51,16 @@ public:
 
     // Runs body in a child given args, and ends the child when its body takes longer than
     // timeoutSeconds. The time counts from the body's beginning: the start of the program before it
-    // (many seconds on a busy machine) has a bound of its own, of minutes.
+    // (many seconds on a busy machine) has a bound of its own, of minutes. Whatever the body started
+    // and left running in the child's process group is ended with it, whichever way it ended.
     static Result run(const Body &body, const Arguments &args = {}, int timeoutSeconds = 60);
 
     // Makes path (a file or a folder, with everything below it) belong to the user the body runs as,
     // and lets that user pass through the folders above it that lie in the temporary folder. Without
-    // root there is nothing to hand over: the current user owns the test's files already.
+    // root there is nothing to hand over: the current user owns the test's files already. A path that
+    // does not lie in the temporary folder ($TMPDIR, else /tmp), by name or by a link or ".." on its
+    // way, is refused whoever runs the test: it throws std::invalid_argument, which fails the test, and
+    // nothing is changed.
     static void handOver(const std::string &path);
 
     // What a start of the program as a child is asked to run.
