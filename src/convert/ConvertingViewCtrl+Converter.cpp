@@ -87,6 +87,27 @@ bool isAlreadyMade(const MediaItemViewCtr &row)
     return row.converterStatus() == Successful || row.converterStatus() == AddToiTunesFailed;
 }
 
+// Whether a Convert of the row would write its output, as addConvertTaskWithItem decides: a row
+// already made, one being converted now or one whose task succeeded writes nothing new.
+bool willWriteOutput(const MediaItemViewCtr &row, int listType)
+{
+    if (!row.mediaItem() || (listType == 2 && !row.hasEdited()) || isAlreadyMade(row))
+        return false;
+    const IM_ConvertTaskPtr task = row.converterItem();
+    if (!task)
+        return true;
+    switch (task->state()) {
+    case IM_ConvertTask::Created:
+    case IM_ConvertTask::PausedBeforeStart:
+    case IM_ConvertTask::Paused:
+    case IM_ConvertTask::Cancelled:
+    case IM_ConvertTask::Failed:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // --- output folder ---------------------------------------------------------------------------------
@@ -178,12 +199,12 @@ bool ConvertingViewCtrl::checkSelectedPath()
     }
 }
 
-bool ConvertingViewCtrl::spaceCheck(bool singleRowRounding)
+bool ConvertingViewCtrl::spaceCheck(const Rows &rows, bool singleRowRounding)
 {
     if (!checkSelectedPath())
         return false;
-    // Outputs may go to several volumes (the sources' own folders): each volume must hold what goes
-    // to it.
+    // Only what this Convert writes counts: outputs may go to several volumes (the sources' own
+    // folders), and each volume must hold what goes to it.
     struct Volume
     {
         QString folder;
@@ -192,7 +213,7 @@ bool ConvertingViewCtrl::spaceCheck(bool singleRowRounding)
     QHash<quint64, Volume> volumes;
     qint64 unplaced = 0;
     QString mergeFolder;
-    for (const auto &row : std::as_const(m_rows)) {
+    for (const auto &row : rows) {
         const IM_MediaItemPtr item = row->mediaItem();
         if (!item)
             continue;
@@ -232,12 +253,23 @@ bool ConvertingViewCtrl::spaceCheck(bool singleRowRounding)
 
 bool ConvertingViewCtrl::checkAllSelectedPathOkOrNot()
 {
-    return spaceCheck(false);
+    // A merge encodes every row again into its one output.
+    if (m_blMegerVideo)
+        return spaceCheck(m_rows, false);
+    Rows writing;
+    for (const auto &row : std::as_const(m_rows)) {
+        if (willWriteOutput(*row, m_listType))
+            writing.append(row);
+    }
+    return spaceCheck(writing, false);
 }
 
-bool ConvertingViewCtrl::checkSelectedPathWithItem(MediaItemViewCtr &)
+bool ConvertingViewCtrl::checkSelectedPathWithItem(MediaItemViewCtr &row)
 {
-    return spaceCheck(true);
+    Rows writing;
+    if (const MediaItemViewCtrPtr kept = rowPtr(row); kept && willWriteOutput(row, m_listType))
+        writing.append(kept);
+    return spaceCheck(writing, true);
 }
 
 bool ConvertingViewCtrl::checkDVDOutPutIsSameAsSource(MediaItemViewCtr &row)

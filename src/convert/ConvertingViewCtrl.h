@@ -476,7 +476,8 @@ private:
     bool replayOnMainThread(IM_ConvertTask &task, void (ConvertingViewCtrl::*report)(IM_ConvertTask &));
     void sendTaskEndEvents(const IM_ConvertTask &task);
     void sendResultEvent(const IM_ConvertTask &task, const QString &label);
-    bool spaceCheck(bool singleRowRounding);
+    // Whether each output folder's volume holds what the rows given will write there.
+    bool spaceCheck(const Rows &rows, bool singleRowRounding);
     // Keeps an object alive until the event loop's next turn (like an autorelease).
     void releaseLater(std::shared_ptr<const void> keep);
 

@@ -8,13 +8,20 @@
 
 #include <exception>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
 struct Pool
 {
+    using Stop = std::shared_ptr<std::atomic<bool>>;
+
     std::mutex mutex;
     bool closed = false;
+    // The stop flags of the queued and running jobs that may be stopped, by job number. Each flag is
+    // shared with its job, so setting one never touches what a finished job left behind.
+    std::unordered_map<quint64, Stop> stoppable;
+    quint64 lastJob = 0;
     QThreadPool pool;
 
     ~Pool() { drain(); }
@@ -24,9 +31,13 @@ struct Pool
         {
             std::lock_guard lock(mutex);
             closed = true;
+            for (const auto &[job, stop] : stoppable)
+                stop->store(true);
         }
         pool.clear();
         pool.waitForDone();
+        std::lock_guard lock(mutex);
+        stoppable.clear(); // the dropped jobs' flags
     }
 };
 
@@ -90,6 +101,24 @@ bool GlobalQueue::async(std::function<void()> fn)
     if (p.closed)
         return false;
     p.pool.start([fn = std::move(fn)] { runGuarded(fn); });
+    return true;
+}
+
+bool GlobalQueue::async(std::function<void()> fn, std::shared_ptr<std::atomic<bool>> stop)
+{
+    if (!fn || !stop)
+        return false;
+    auto &p = pool();
+    std::lock_guard lock(p.mutex);
+    if (p.closed)
+        return false;
+    const quint64 job = ++p.lastJob;
+    p.stoppable.emplace(job, std::move(stop));
+    p.pool.start([fn = std::move(fn), job, &p] {
+        runGuarded(fn);
+        std::lock_guard ended(p.mutex);
+        p.stoppable.erase(job);
+    });
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "IM_MediaItemExtended.h"
 #include "MediaLoaderCtr.h"
 #include "NotificationCenter.h"
+#include "OutputFolder.h"
 #include "QelTranscodeKit.h"
 #include "RecordingCatalogueSink.h"
 #include "tagEncodeParamEx.h"
@@ -479,6 +480,70 @@ TEST_F(ConvertingList, AnUnusableOutputFolderStopsTheStart)
     EXPECT_TRUE(factory.tasks.isEmpty());
     EXPECT_EQ(statuses(*list), QList<int> {Ready});
     EXPECT_TRUE(page.convertStates.isEmpty());
+}
+
+TEST_F(ConvertingList, TheSpaceCheckCountsOnlyWhatThisConvertWrites)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CommonFunUI::setDir(dir.path(), QStringLiteral("convertedPath"));
+    const double freeBytes = double(OutputFolder::freeSpaceMiB(dir.path())) * 1048576.0;
+    ASSERT_GT(freeBytes, 0);
+
+    // A source so long that its output alone would not fit where the outputs go.
+    add({QStringLiteral("/src/probe.mp4")});
+    const double bytesPerSecond = double(Extended::estimatedSize(*row(0).mediaItem()));
+    ASSERT_GT(bytesPerSecond, 0);
+    const double hugeLength = std::ceil(2 * freeBytes / bytesPerSecond);
+
+    struct Case
+    {
+        const char *what;
+        int bigRowsStatus; // of the three long rows before the short one
+        bool convertAll; // else the short row's own Convert
+        bool refused;
+    };
+    const Case table[] = {
+        {"one row beside finished rows", Successful, false, false},
+        {"all beside finished rows", Successful, true, false},
+        {"one row beside failed rows", Failed, false, false},
+        {"all with failed rows, converted again", Failed, true, true},
+        {"all beside rows being converted", Converting, true, false},
+    };
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.what);
+        list = std::make_unique<ConvertingViewCtrl>();
+        list->setDialogs(&dialogs);
+        list->setDelegate(&page);
+        dialogs.messages.clear();
+        factory.tasks.clear();
+        IM_MediaItemList items;
+        for (int i = 0; i < 3; ++i)
+            items << fakeItem(QStringLiteral("/src/long%1.mp4").arg(i), hugeLength);
+        items << fakeItem(QStringLiteral("/src/short.mp4"), 1.0);
+        list->addMediaFiles(items);
+        ASSERT_EQ(list->getMediaNodeArray().size(), 4);
+        ASSERT_GT(double(Extended::estimatedSize(*row(0).mediaItem())), freeBytes);
+        for (int i = 0; i < 3; ++i) {
+            row(i).setConverterStatus(c.bigRowsStatus);
+            if (c.bigRowsStatus == Converting) {
+                const auto task = FakeConvertTask::create(row(i).mediaItem(), QStringLiteral("/out.mp4"));
+                task->start();
+                task->fakeStart();
+                ASSERT_EQ(task->state(), IM_ConvertTask::Converting);
+                row(i).setConverterItem(task);
+            }
+        }
+
+        if (c.convertAll)
+            list->startConverterAll();
+        else
+            row(3).clickStart();
+        EXPECT_EQ(dialogs.messages.size(), c.refused ? 1 : 0) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(row(3).converterItem() == nullptr, c.refused);
+        if (c.refused && !dialogs.messages.isEmpty())
+            EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("enough space")));
+    }
 }
 
 TEST_F(ConvertingList, NamesAvoidOtherRowsAndExistingFiles)

@@ -45,6 +45,59 @@ TEST(GlobalQueue, RunsEveryJobAndShutdownWaitsForTheRunningOnes)
     EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
+// Work that only makes something to look at is told to stop when the pool shuts down, so a quit does
+// not wait for it; the other jobs are still waited for, and a job's owner may stop it on its own.
+TEST(GlobalQueue, ShutdownStopsTheJobsThatMayStopAndStillWaitsForTheOthers)
+{
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    auto sawStop = std::make_shared<std::atomic<bool>>(false);
+    std::promise<void> started;
+    ASSERT_TRUE(GlobalQueue::async(
+        [stopped, sawStop, &started] {
+            started.set_value();
+            for (int i = 0; i < 6000 && !*stopped; ++i) // a minute's work unless stopped
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            *sawStop = stopped->load();
+        },
+        stopped));
+    started.get_future().wait();
+    std::promise<void> plainStarted;
+    std::atomic<bool> plainFinished {false};
+    ASSERT_TRUE(GlobalQueue::async([&] {
+        plainStarted.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        plainFinished = true;
+    }));
+    plainStarted.get_future().wait();
+
+    const auto before = std::chrono::steady_clock::now();
+    GlobalQueue::shutdown();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, std::chrono::seconds(10)) << "shutdown waited for work it could stop";
+    EXPECT_TRUE(*sawStop);
+    EXPECT_TRUE(plainFinished) << "shutdown returned while a job that cannot stop was still running";
+    auto late = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_FALSE(GlobalQueue::async([] {}, late));
+    EXPECT_FALSE(*late);
+
+    GlobalQueue::reopenForTesting();
+    // The owner's stop ends its job alone, and the pool goes on.
+    auto mine = std::make_shared<std::atomic<bool>>(false);
+    std::promise<void> ended;
+    std::promise<void> ran;
+    ASSERT_TRUE(GlobalQueue::async(
+        [mine, &ended] {
+            while (!*mine)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ended.set_value();
+        },
+        mine));
+    mine->store(true);
+    EXPECT_EQ(ended.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_TRUE(GlobalQueue::async([&] { ran.set_value(); }));
+    EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+}
+
 // Quitting while a job waits for the main thread (a transfer's cancelled conversion, a phone import):
 // the main thread drains the pool, so it must release that job rather than wait for it for ever.
 TEST(GlobalQueue, ShutdownOnTheMainThreadReleasesAJobWaitingForIt)

@@ -5,6 +5,7 @@
 #include "FakeMediaLoader.h"
 #include "GlobalQueue.h"
 #include "IM_SnapshotStreamMgr.h"
+#include "LongSound.h"
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -260,6 +262,31 @@ TEST_F(TrimWindow, CancelAsksAndPutsTheSectionsBack)
     window->cancelClick();
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(window->isVisible());
+}
+
+// The sound picture of an audio file is read for the window only: however the window closes, the
+// reading of a file hours long stops with it instead of going on in the background.
+TEST_F(TrimWindow, ClosingTheWindowEndsTheReadingOfItsSoundPicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("audiobook.wav"));
+    ASSERT_TRUE(LongSound::makeSilentWav(path));
+    const std::pair<const char *, std::function<void(TrimWindowController &)>> closings[] = {
+        {"Cancel", [](TrimWindowController &w) { w.cancelButton()->click(); }},
+        {"Save", [](TrimWindowController &w) { w.okButton()->click(); }},
+        {"close box", [](TrimWindowController &w) { w.close(); }},
+    };
+    for (const auto &[name, closeWindow] : closings) {
+        SCOPED_TRACE(name);
+        open(FakeMediaLoader::makeItem(path, LongSound::kSilentWavSeconds, false, true));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return LongSound::isOpenHere(path); }, kBusyMachineWait));
+        closeWindow(*window);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !LongSound::isOpenHere(path); }, 5000))
+            << "the sound picture is still being read after the window closed";
+        window->endRun();
+    }
 }
 
 TEST_F(TrimWindow, NothingAnswersBeforeThePreviewStarted)

@@ -53,9 +53,14 @@ IM_WaveformPlot::~IM_WaveformPlot()
     m_cancel->store(true);
 }
 
+void IM_WaveformPlot::stop()
+{
+    m_cancel->store(true);
+}
+
 void IM_WaveformPlot::start()
 {
-    if (m_started)
+    if (m_started || m_cancel->load())
         return;
     m_started = true;
     const QString path = m_item ? m_item->mediaPath() : QString();
@@ -75,7 +80,7 @@ void IM_WaveformPlot::start()
         deliver({});
         return;
     }
-    if (!GlobalQueue::async([path, cancel, deliver] { deliver(decodePeaks(path, cancel)); }))
+    if (!GlobalQueue::async([path, cancel, deliver] { deliver(decodePeaks(path, cancel)); }, cancel))
         deliver({});
 }
 

@@ -13,7 +13,11 @@
 // that step, scaled to 0..255). Until the decode has finished the plot answers no data; `ready` is
 // emitted on the main thread once it has (also when the item has no audio: the data stays empty).
 //
-// Main thread only. Destroying the plot cancels a running decode; no report arrives after that.
+// The decode belongs to whoever shows the plot: stop() (or destroying the plot) ends it, and no report
+// arrives after that. It only draws a picture, so a quit does not wait for it either: the shared pool
+// stops it when it shuts down.
+//
+// Main thread only.
 class IM_WaveformPlot : public QObject
 {
     Q_OBJECT
@@ -23,8 +27,11 @@ public:
     explicit IM_WaveformPlot(IM_MediaItemPtr item, QObject *parent = nullptr); // initWithMediaItem:
     ~IM_WaveformPlot() override;
 
-    // Starts the decode (once; later calls do nothing).
+    // Starts the decode (once; later calls do nothing, as do calls after stop()).
     void start();
+    // Ends a running decode for good (its window closed): the plot keeps what it had and reports
+    // nothing more.
+    void stop();
     bool isFinished() const { return m_finished; }
 
     // The peaks from startTime to endTime (seconds of the media, clamped to the decoded range), one

@@ -2,6 +2,7 @@
 
 #include "EffectPlayerHost.h"
 #include "IM_Logger.h"
+#include "IM_WaveformPlot.h"
 #include "Localizer.h"
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
@@ -52,6 +53,18 @@ TrimWindowController::PlayerFactory &playerFactory()
     return factory;
 }
 constexpr double kSliderScale = 100.0; // the slider counts hundredths of a zoom step
+
+// The sound picture is read for the window only: however the window closes, the reading of a long
+// file ends with it instead of going on in the background.
+void stopSoundPicture(const TimelineViewController *timeline)
+{
+    if (!timeline)
+        return;
+    for (CommonTrack *track : timeline->timelineObj().allTrack()) {
+        if (IM_WaveformPlot *plot = track->waveformPlot())
+            plot->stop();
+    }
+}
 
 MGHoverButton *trimToolButton(const QString &title, QWidget *parent)
 {
@@ -107,6 +120,7 @@ TrimWindowController::~TrimWindowController()
     IM_Logger::debug(QStringLiteral("%1 Enter").arg(QStringLiteral("TrimWindowController::~TrimWindowController")));
     qApp->removeEventFilter(this);
     m_changedObserver.reset();
+    stopSoundPicture(m_timelineViewCtrl);
     if (m_timelineViewCtrl) {
         m_timelineViewCtrl->setDelegate(nullptr);
         m_timelineViewCtrl->setPlayerCtrl(nullptr);
@@ -408,6 +422,7 @@ bool TrimWindowController::askIsCancelExit()
 void TrimWindowController::windowWillClose()
 {
     m_closing = true;
+    stopSoundPicture(m_timelineViewCtrl);
     m_timelineScaleSlider->setMinimum(0);
     hide();
     done(m_iReturn);

@@ -1,12 +1,16 @@
 // The playback layer's waveform peaks and thumbnail strips: decoded off the main thread, delivered on
 // it, and nothing delivered to an owner that is gone.
 #include "FakeMediaLoader.h"
+#include "GlobalQueue.h"
 #include "IM_SnapshotStreamMgr.h"
 #include "IM_WaveformPlot.h"
+#include "LongSound.h"
 #include "NotificationCenter.h"
 #include "PlayerTestSupport.h"
 #include "TestMedia.h"
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -62,6 +66,50 @@ TEST(WaveformPlot, ItemWithoutAudioOrFileFinishesEmpty)
     plot.reset();
     QTest::qWait(300);
     EXPECT_FALSE(reported);
+}
+
+// The sound picture of a long file (hours of audio) is read for as long as its window wants it: its
+// owner stops it, and a quit does not wait for it.
+TEST(WaveformPlot, TheReadingOfALongSourceEndsPromptlyWhenItsOwnerOrTheAppIsDone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("hours.wav"));
+    ASSERT_TRUE(LongSound::makeSilentWav(path));
+    constexpr int kPrompt = 5000; // reading the whole file takes far longer
+
+    enum class End { Stop, Destroy, Quit };
+    for (const End end : {End::Stop, End::Destroy, End::Quit}) {
+        SCOPED_TRACE(int(end));
+        auto plot = std::make_unique<IM_WaveformPlot>(
+            FakeMediaLoader::makeItem(path, LongSound::kSilentWavSeconds, false, true));
+        bool reported = false;
+        QObject::connect(plot.get(), &IM_WaveformPlot::ready, [&] { reported = true; });
+        plot->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return LongSound::isOpenHere(path); }, PlayerTestSupport::kPlayerWait));
+        QElapsedTimer took;
+        took.start();
+        if (end == End::Stop)
+            plot->stop();
+        else if (end == End::Destroy)
+            plot.reset();
+        else
+            GlobalQueue::shutdown(); // as when the application object goes; the plot is still there
+        if (end == End::Quit) {
+            EXPECT_LT(took.elapsed(), kPrompt) << "the shutdown waited for the reading";
+            GlobalQueue::reopenForTesting();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !LongSound::isOpenHere(path); }, kPrompt))
+            << "the source is still being read";
+        QTest::qWait(100);
+        EXPECT_FALSE(reported);
+        if (plot) {
+            EXPECT_FALSE(plot->isFinished());
+            plot->start(); // a stopped plot stays stopped
+            QTest::qWait(200);
+            EXPECT_FALSE(LongSound::isOpenHere(path));
+        }
+    }
 }
 
 TEST(SnapshotStream, ThumbnailIsDecodedOnRequestAndAnnounced)
