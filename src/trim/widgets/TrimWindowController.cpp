@@ -52,6 +52,9 @@ TrimWindowController::PlayerFactory &playerFactory()
     return factory;
 }
 constexpr double kSliderScale = 100.0; // the slider counts hundredths of a zoom step
+// The longest a source's picture is taken to last when a step back lands on the picture shown: a
+// report further on is of something else.
+constexpr double kLongestFrame = 2.0;
 
 MGHoverButton *trimToolButton(const QString &title, QWidget *parent)
 {
@@ -677,15 +680,17 @@ void TrimWindowController::stepFrame(int direction)
     m_timelineViewCtrl->seekPlayerToPosition(target, false);
     updateTrimTimeText(TimelineTime::toSeconds(target));
     if (direction < 0 && target < from)
-        m_backStep = BackStep {shown, false};
+        m_backStep = BackStep {shown, target};
 }
 
 bool TrimWindowController::takeBackStepReport(double seconds)
 {
     if (!m_backStep)
         return false;
+    // Once the play head is sent elsewhere (the time scale, the preview's bar) or playing starts, the
+    // step is over.
     IM_EffectPlayer *player = m_playerViewCtrl->effectPlayer();
-    if (!player || m_playerViewCtrl->isPlay()) {
+    if (!player || m_playerViewCtrl->isPlay() || m_timelineViewCtrl->curVernierTime() != m_backStep->target) {
         m_backStep.reset();
         return false;
     }
@@ -698,7 +703,7 @@ bool TrimWindowController::takeBackStepReport(double seconds)
         // one (a stretch of a variable rate at a lower rate) falls inside that longer frame, and the
         // first picture from there is the one shown already. The preview, which decodes the source,
         // goes to the picture before it on the source's own frame times.
-        if (seconds < from - 0.0005) {
+        if (seconds < from - 0.0005 || seconds > from + kLongestFrame) {
             m_backStep.reset();
             return false;
         }

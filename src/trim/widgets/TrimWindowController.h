@@ -160,12 +160,13 @@ private:
     // that source frame: the read-out stays on the step's frame instead of the picture's start time.
     std::optional<qint64> m_frameStepTarget;
     // A step back on its way: a time (seconds, as the preview reports times) whose picture was shown
-    // before it (the picture starts there or just after), and whether the preview was asked for the
-    // picture before that one itself, after the step on the source's frame rate landed on the same
-    // picture (at `landed`): a longer frame of a variable rate.
+    // before it (the picture starts there or just after), the play head it went to (ms), and whether
+    // the preview was asked for the picture before that one itself, after the step on the source's
+    // frame rate landed on the same picture (at `landed`): a longer frame of a variable rate.
     struct BackStep
     {
         double from = 0;
+        qint64 target = 0;
         bool askedPreview = false;
         double landed = 0;
     };
