@@ -35,11 +35,7 @@ protected:
     void SetUp() override
     {
         TrimWindowFixture::SetUp();
-        TrimWindowController::setPlayerFactoryForTesting([] {
-            MpvEffectPlayer::Settings settings;
-            settings.audioOutput = QStringLiteral("null");
-            return std::make_unique<MpvEffectPlayer>(QSize(160, 120), QSize(), settings);
-        });
+        useRealPreview(QSize(160, 120));
         const ZQMediaFileInfoPtr info = MediaProbe::probeFile(LongGopClips::path(GetParam().kind));
         ASSERT_TRUE(info && !info->programInfos.isEmpty());
         ASSERT_FALSE(info->programInfos.first().videoStreamInfos.isEmpty());
@@ -49,16 +45,7 @@ protected:
     // The first frame at or after a time on the item's time line, which starts at the first picture.
     int frameFrom(double t) const { return std::max(0, int(std::ceil(t * LongGopClips::kFrameRate - 1e-6))); }
 
-    int shownFrame() const
-    {
-        const auto *player = dynamic_cast<MpvEffectPlayer *>(window->playerViewCtrl()->effectPlayer());
-        if (!player)
-            return -1;
-        const QImage image = player->currentFrame();
-        const QRect part = player->frameLayout().outputPart.intersected(image.rect());
-        return TestMedia::numberedFrameInPicture(image.constBits(), int(image.bytesPerLine()), part.x(), part.y(),
-                                                 part.width(), part.height());
-    }
+    int shownFrame() const { return numberedFrameShown(*window); }
 
     ::testing::AssertionResult settlesOn(int frame, const QString &readOut)
     {
@@ -93,35 +80,11 @@ protected:
             << shownFrame() << ", not frame " << at;
     }
 
-    void typeTime(const QString &seconds, const QString &frames)
-    {
-        const QList<QLineEdit *> fields = window->timeFields();
-        fields.at(2)->setFocus();
-        fields.at(2)->selectAll();
-        QTest::keyClicks(fields.at(2), seconds);
-        fields.at(3)->setFocus();
-        fields.at(3)->selectAll();
-        QTest::keyClicks(fields.at(3), frames);
-        QTest::keyClick(fields.at(3), Qt::Key_Return);
-    }
+    void typeTime(const QString &seconds, const QString &frames) { typeTrimTime(*window, seconds, frames); }
 
-    void openPaused()
-    {
-        window = std::make_unique<TrimWindowController>();
-        window->beginRun(media, QRect(), false);
-        window->playerDidFinishInit();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->playerViewCtrl()->isLoadingMedia(); }, kWait));
-        if (window->playerViewCtrl()->isPlay())
-            QTest::keyClick(window.get(), Qt::Key_Space);
-    }
+    void openPaused() { ASSERT_TRUE(openPausedWithRealPreview(window, media, kWait)); }
 
-    MGHoverButton *frameButton(const QString &name) const
-    {
-        for (MGHoverButton *button : window->playerStrip()->findChildren<MGHoverButton *>())
-            if (button->accessibleName() == name)
-                return button;
-        return nullptr;
-    }
+    MGHoverButton *frameButton(const QString &name) const { return stripButton(*window, name); }
 
     // The clips' frames are the read-out's 40 ms ones.
     static QString readOutOf(int n)

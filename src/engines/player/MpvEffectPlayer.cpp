@@ -169,8 +169,10 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_SEEK:
-        if (m_seekInFlight && m_seeksUnanswered == 0)
+        if (m_seekInFlight && m_seeksUnanswered == 0) {
             m_seekStarted = true;
+            m_landingDrawn = false;
+        }
         // mpv builds the filter graph again from its text when it seeks, its own loop of a repeated
         // item included: values sent to the running graph since then must be in that text.
         if (m_graphStale)
@@ -241,6 +243,10 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
 
 void MpvEffectPlayer::onRenderUpdate(bool newFrame)
 {
+    // mpv hands the picture a seek lands on to the video output before it tells of the landing; it
+    // asks for drawing then (the frame no longer called new when the main thread came too late).
+    if (m_seekInFlight && m_seekStarted)
+        m_landingDrawn = true;
     // Before the first frame of a load there is nothing to draw yet.
     m_frameSeen |= newFrame;
     if (!m_frameSeen)
@@ -622,7 +628,7 @@ void MpvEffectPlayer::seekMpv(double mpvTime)
     // Only pictures land late: mpv cuts sound at the time asked for.
     m_landingTarget = !m_seeking && item && item->hasVideo() && m_decodeVideo ? mpvTime : -1;
     m_previousLanding = -1;
-    m_firstLanding = -1;
+    m_landingLead = m_demuxerLead;
     m_leadBeforeSeek = m_demuxerLead;
     sendSeek(mpvTime);
 }
@@ -699,43 +705,51 @@ void MpvEffectPlayer::playStalled()
 void MpvEffectPlayer::checkLanding(double landed)
 {
     const double target = m_landingTarget;
-    // No time at all, or the very time the seek was sent to (mpv's answer when it decoded no frame:
-    // the picture is then blank; a frame starting there would be one 5 ms after the time, give or
-    // take a tick of the stamps): the seek found no frame, as a guess past the last key frame of a
-    // file without an index does. Read from further back, it lands; given up, the file keeps its lead.
-    if (!std::isfinite(landed) || std::abs(landed - (target + kSeekPastAllowance)) < 5e-5) {
+    // No time at all, or nothing drawn since mpv started the seek: the seek found no frame, as a guess
+    // past the last key frame of a file without an index does (mpv then tells the very time it was
+    // sent to, and the picture is blank). Read from further back, it lands; given up, the file keeps
+    // its lead.
+    if (!std::isfinite(landed) || !m_landingDrawn) {
         if (seekFromFurtherBack())
             return;
         setDemuxerLead(m_leadBeforeSeek);
         finishSeek(landed);
         return;
     }
-    const bool late = landed > target + landingAllowance();
+    // A seek on time shows a frame that starts less than one frame after the time asked for; one that
+    // starts a whole frame after it comes after a frame on the time, which the decoder dropped. The
+    // source's stamps are rounded (to a tick of a 90 kHz clock, or to a millisecond), so a frame's
+    // length is known only to that much: a landing within it of a whole frame after the time is at
+    // most one frame late, and may be on time (a time a hair after a frame's start).
+    const double past = landed - target;
+    const double rounding = stampRounding();
+    const bool late = past > frameLength() - rounding;
+    const bool wholeFrameLate = past >= frameLength() + rounding;
     // A frame more than a frame before the time is none that shows at it: the demuxer's guess went
     // past every frame after a key frame (near the end of a file without an index), and mpv stands on
     // the picture from before the seek. Read from further back, it lands.
     const bool early = landed < target - frameLength() - 0.002;
     const bool nearer = m_previousLanding < 0 || landed < m_previousLanding - 1e-4;
-    if (m_firstLanding < 0)
-        m_firstLanding = landed;
+    // The lead that first brought the seek to where it lands now.
+    if (m_previousLanding < 0 || std::abs(landed - m_previousLanding) > 1e-4)
+        m_landingLead = m_demuxerLead;
     // Landed late on a key picture, the decoder took up there after dropping what the demuxer gave it
     // before: the demuxer came down past the key frame before the time, and with key frames seconds
     // apart a lead twice as long can land in the same group again, past the same key frame. Only a late
     // landing on another picture (decoded on from a key frame before it) says the source has no frame
     // between the time and it. Without the picture's kind, a longer lead that finds no nearer frame
-    // says the same.
+    // says the same, and so it does for a landing that may be on time.
     const bool keyPicture = m_landingPicture == QLatin1String("I");
-    const bool tryEarlier = m_landingPicture.isEmpty() ? nearer : keyPicture;
+    const bool tryEarlier = m_landingPicture.isEmpty() ? nearer : keyPicture && (wholeFrameLate || nearer);
     if (early || (late && tryEarlier)) {
         m_previousLanding = landed;
         if (seekFromFurtherBack())
             return;
     }
-    // Longer leads that found no nearer frame than the first try: the source has none there (a gap
-    // between its frames, or no picture left before a time past its last), and the lead the file had
-    // serves its other seeks.
-    if ((late && landed >= m_firstLanding - 1e-4) || (early && landed <= m_firstLanding + 1e-4))
-        setDemuxerLead(m_leadBeforeSeek);
+    // The lead that brought the seek to its landing serves the file's other seeks; longer ones that
+    // found nothing nearer (a gap between the source's frames, a landing that was on time, no picture
+    // left before a time past the last) would only make each of them read more.
+    setDemuxerLead(m_landingLead);
     finishSeek(landed);
 }
 
@@ -746,6 +760,7 @@ bool MpvEffectPlayer::seekFromFurtherBack()
     if (m_demuxerLead >= kLongestDemuxerLead)
         return false;
     setDemuxerLead(m_demuxerLead > 0 ? m_demuxerLead * 2 : kFirstDemuxerLead);
+    ++m_seeksSentAgain;
     sendSeek(m_landingTarget);
     return true;
 }
@@ -756,7 +771,6 @@ void MpvEffectPlayer::finishSeek(double landed)
     m_seekWatch.stop();
     m_landingTarget = -1;
     m_previousLanding = -1;
-    m_firstLanding = -1;
     // Held still while it landed (see seekMpv): playing, it goes on from there. The picture landed on
     // is drawn first: mpv waits only a little for a frame to be drawn, and on a busy machine the main
     // thread came to draw after mpv had moved on, so the frame the seek landed on was never shown.
@@ -798,12 +812,14 @@ void MpvEffectPlayer::setDemuxerLead(double seconds)
     setProperty("hr-seek-demuxer-offset", MpvClient::number(seconds));
 }
 
-double MpvEffectPlayer::landingAllowance() const
+double MpvEffectPlayer::stampRounding() const
 {
-    // A seek on time shows a frame that starts less than one frame after the time asked for: one that
-    // starts a whole frame after it (give or take a millisecond of a stamp kept rounded) comes after a
-    // frame on the time, which the decoder dropped. A time typed on the time line lies on a frame.
-    return frameLength() - 0.001;
+    // Program and transport streams stamp their frames on a 90 kHz clock, as mpv's times are then
+    // (the item's clock start is on it too): two frames' times differ by whole ticks (11.1 us), and a
+    // time on the millisecond grid lies at least a tick after a frame that starts before it. Other
+    // containers may keep a millisecond.
+    const IM_MediaItemPtr &item = mediaItem();
+    return item && seeksByGuessing(*item) ? 0.00001 : 0.001;
 }
 
 double MpvEffectPlayer::frameLength() const

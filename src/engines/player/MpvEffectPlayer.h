@@ -44,7 +44,8 @@ class MpvClient;
 // lands past the key frame before the time (guessing again) leaves mpv nothing but a later frame. The
 // landing of each exact seek is checked, and one that came out late on a key picture is sought again
 // with the demuxer sent further back, doubling the lead until the key frame before the time is read
-// (the lead then stays for the file); one late on another picture found a gap in the source.
+// (the lead that first got there then stays for the file); one late on another picture found a gap in
+// the source. A seek whose try drew no picture found no frame, and is sought from further back too.
 class MpvEffectPlayer : public IM_EffectPlayer
 {
     Q_OBJECT
@@ -90,6 +91,12 @@ public:
     void seekRealPlayTime(double seconds) override;
     // A seek is on its way: it has not yet landed on its picture.
     bool isLanding() const { return m_seekInFlight; }
+    // How many times, since the player was made, a seek was sent again from further back because its
+    // landing found no frame or came out early or late.
+    int seeksSentAgain() const { return m_seeksSentAgain; }
+    // How far (seconds) before a seek's time the demuxer is sent for the file shown, as its seeks
+    // needed so far.
+    double demuxerLead() const { return m_demuxerLead; }
     double virtualProgressTime() const override;
     double realProgressTime() const override;
     double virtualLength() const override { return m_timeline.virtualLength(); }
@@ -158,7 +165,7 @@ private:
     void finishSeek(double landed);
     void takeEof(bool eof);
     void setDemuxerLead(double seconds);
-    double landingAllowance() const;
+    double stampRounding() const; // seconds a frame's stamp may be off its true time
     double frameLength() const; // seconds, from the item's frame rate
     void step(const QString &stepCommand);
     void setPaused(bool paused);
@@ -216,14 +223,17 @@ private:
     // Checks now and then that playing moves on (see playStalled).
     QTimer m_playWatch;
     double m_playWatchTime = -1;
-    // The exact seek whose landing is checked (-1: none), the landing of its try before and of its
-    // first try, the lead the file had before it, and the kind of picture its try landed on ("I",
-    // "P", "B"; empty when mpv did not tell).
+    // The exact seek whose landing is checked (-1: none), the landing of its try before, the lead of
+    // the first try that landed where its newest try did, the lead the file had before it, the kind
+    // of picture its try landed on ("I", "P", "B"; empty when mpv did not tell), and whether mpv drew
+    // anything since it started the try.
     double m_landingTarget = -1;
     double m_previousLanding = -1;
-    double m_firstLanding = -1;
+    double m_landingLead = 0;
     double m_leadBeforeSeek = 0;
     QString m_landingPicture;
+    bool m_landingDrawn = false;
+    int m_seeksSentAgain = 0;
     // How far before a seek's time mpv seeks the demuxer, learnt for the file m_leadPath.
     double m_demuxerLead = 0;
     QString m_leadPath;

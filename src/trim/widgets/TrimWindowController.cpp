@@ -53,6 +53,9 @@ TrimWindowController::PlayerFactory &playerFactory()
     return factory;
 }
 constexpr double kSliderScale = 100.0; // the slider counts hundredths of a zoom step
+// The longest a source's picture is taken to last when a step back lands on the picture shown: a
+// report further on is of something else.
+constexpr double kLongestFrame = 2.0;
 
 // The sound picture is read for the window only: however the window closes, the reading of a long
 // file ends with it instead of going on in the background.
@@ -357,6 +360,7 @@ void TrimWindowController::resetTimeRead()
 {
     m_shownMs = 0;
     m_frameStepTarget.reset();
+    m_backStep.reset();
     showReadOut(m_currentTime, QStringLiteral("00:00:00:00"));
     for (QLineEdit *field : timeFields())
         field->setText(TrimTimeFields::twoDigits(0));
@@ -563,6 +567,8 @@ void TrimWindowController::timelineUpdateTrimed()
 
 void TrimWindowController::playerViewCtrlChangedProgressTime(PlayerViewController &, double seconds)
 {
+    if (takeBackStepReport(seconds))
+        return;
     if (m_frameStepTarget) {
         // After a step or a typed time the paused preview reports the start of the source frame it
         // shows, which may lie after the time asked for (up to a source frame later): within that
@@ -622,6 +628,7 @@ void TrimWindowController::acceptTrimPeriod()
     const qint64 ms = std::llround(t * 1000);
     if (ms == m_timelineViewCtrl->curVernierTime())
         return;
+    m_backStep.reset();
     m_frameStepTarget = ms;
     m_timelineViewCtrl->seekPlayerToPosition(ms, false);
     updateTrimTimeText(TimelineTime::toSeconds(ms));
@@ -679,8 +686,63 @@ void TrimWindowController::stepFrame(int direction)
         : TrimTimeFields::stepFrames(from, direction > 0 ? 1 : -1);
     const qint64 target = std::clamp<qint64>(stepped, 0, end);
     m_frameStepTarget = target;
+    // The picture shown before the step: after a seek (whose landing may still be on its way) the first
+    // one from the time sought, else the one the paused preview reports.
+    const double shown = afterSeek ? TimelineTime::toSeconds(from)
+        : player->trimsPlayMode()  ? player->virtualProgressTime()
+                                   : player->realProgressTime();
+    m_backStep.reset();
     m_timelineViewCtrl->seekPlayerToPosition(target, false);
     updateTrimTimeText(TimelineTime::toSeconds(target));
+    if (direction < 0 && target < from)
+        m_backStep = BackStep {shown, target};
+}
+
+bool TrimWindowController::takeBackStepReport(double seconds)
+{
+    if (!m_backStep)
+        return false;
+    // Once the play head is sent elsewhere (the time scale, the preview's bar) or playing starts, the
+    // step is over.
+    IM_EffectPlayer *player = m_playerViewCtrl->effectPlayer();
+    if (!player || m_playerViewCtrl->isPlay() || m_timelineViewCtrl->curVernierTime() != m_backStep->target) {
+        m_backStep.reset();
+        return false;
+    }
+    // A picture that starts before the time it was shown for (less half a millisecond: the start of a
+    // picture is reported to the microsecond, a time sought to the millisecond) is an earlier one; one
+    // at or after it is the picture shown for that time (the first from there).
+    const double from = m_backStep->from;
+    if (!m_backStep->askedPreview) {
+        // The step's landing. A step of the source's frame rate back from a frame that follows a longer
+        // one (a stretch of a variable rate at a lower rate) falls inside that longer frame, and the
+        // first picture from there is the one shown already. The preview, which decodes the source,
+        // goes to the picture before it on the source's own frame times.
+        if (seconds < from - 0.0005 || seconds > from + kLongestFrame) {
+            m_backStep.reset();
+            return false;
+        }
+        m_backStep->askedPreview = true;
+        m_backStep->landed = seconds;
+        player->backwark();
+        return true;
+    }
+    // The landing may be told again (the preview's own report of its time); anything else at or after
+    // the time is news from elsewhere.
+    if (seconds >= from - 0.0005) {
+        if (std::abs(seconds - m_backStep->landed) > 1e-6)
+            m_backStep.reset();
+        return false;
+    }
+    m_backStep.reset();
+    // The read-out and the play head go to the millisecond at or just before that picture's start:
+    // the first picture from there is that one, as a cut there starts with it. The preview is sought
+    // there too, so that it counts on from the time the window shows.
+    const qint64 ms = qint64(std::floor(seconds * 1000.0 + 1e-6));
+    m_frameStepTarget = ms;
+    m_timelineViewCtrl->seekPlayerToPosition(ms, false);
+    updateTrimTimeText(TimelineTime::toSeconds(ms));
+    return true;
 }
 
 void TrimWindowController::clickIncTrimTime()

@@ -113,6 +113,8 @@ private:
     void setTrimPeriodRelative(int direction);
     // Pauses and moves the play position one frame of the read-out (40 ms) from the frame it shows.
     void stepFrame(int direction);
+    // Takes a report of the preview that may be a step back's landing; true when it was.
+    bool takeBackStepReport(double seconds);
     // Space, the arrows, Delete and Escape; true when the key is the window's (also before the
     // preview started, when they do nothing).
     bool handleWindowKey(QKeyEvent *event);
@@ -157,6 +159,18 @@ private:
     // Where the last frame step or typed time went, while the paused preview reports a time within
     // that source frame: the read-out stays on the step's frame instead of the picture's start time.
     std::optional<qint64> m_frameStepTarget;
+    // A step back on its way: a time (seconds, as the preview reports times) whose picture was shown
+    // before it (the picture starts there or just after), the play head it went to (ms), and whether
+    // the preview was asked for the picture before that one itself, after the step on the source's
+    // frame rate landed on the same picture (at `landed`): a longer frame of a variable rate.
+    struct BackStep
+    {
+        double from = 0;
+        qint64 target = 0;
+        bool askedPreview = false;
+        double landed = 0;
+    };
+    std::optional<BackStep> m_backStep;
     CancelQuestion m_cancelQuestion;
     ObserverToken m_changedObserver;
 };

@@ -9,6 +9,7 @@
 #include "LongGopClips.h"
 #include "MediaProbe.h"
 #include "MpvEffectPlayer.h"
+#include "NumberedPicture.h"
 #include "PlayerTestSupport.h"
 #include "TestMedia.h"
 #include "TrimSection.h"
@@ -30,43 +31,21 @@ class LongGopSeek : public ::testing::TestWithParam<LongGopClips::Clip>
 protected:
     void SetUp() override
     {
-        const ZQMediaFileInfoPtr info = MediaProbe::probeFile(LongGopClips::path(GetParam().kind));
-        ASSERT_TRUE(info && !info->programInfos.isEmpty());
-        ASSERT_FALSE(info->programInfos.first().videoStreamInfos.isEmpty());
-        item = IM_MediaItem::create(info->programInfos.first(), info);
-        MpvEffectPlayer::Settings settings;
-        settings.audioOutput = QStringLiteral("null");
-        player = std::make_unique<MpvEffectPlayer>(QSize(160, 120), QSize(), settings);
+        item = probedVideoItem(LongGopClips::path(GetParam().kind));
+        ASSERT_TRUE(item);
+        player = silentTrimPlayer(QSize(160, 120));
         ASSERT_TRUE(player->isValid());
-        player->setTrimsPlayMode(true);
     }
 
     // On the item's time line, which starts at the first picture.
     double frameTime(int n) const { return n * kFrame; }
     int frameFrom(double t) const { return std::max(0, int(std::ceil(t / kFrame - 1e-6))); }
 
-    int shownFrame() const
-    {
-        const QImage image = player->currentFrame();
-        const QRect part = player->frameLayout().outputPart.intersected(image.rect());
-        return TestMedia::numberedFrameInPicture(image.constBits(), int(image.bytesPerLine()), part.x(), part.y(),
-                                                 part.width(), part.height());
-    }
+    int shownFrame() const { return numberedFrameShown(*player); }
 
-    // Seeks as the trim window does and waits for the picture to settle on the first frame from t,
-    // the player reporting that frame's time.
     ::testing::AssertionResult seekShows(double t)
     {
-        player->seekVirtualPlayTime(t);
-        const int n = frameFrom(t);
-        const bool settled = QTest::qWaitFor(
-            [&] { return shownFrame() == n && std::abs(player->virtualProgressTime() - frameTime(n)) < 0.0005; },
-            kLongGopLandingWait);
-        if (settled)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-            << "at " << t << " s shows frame " << shownFrame() << " at " << player->virtualProgressTime()
-            << " s, not frame " << n << " at " << frameTime(n) << " s";
+        return seekShowsFirstFrameFrom(*player, t, kFrame, kLongGopLandingWait);
     }
 
     IM_MediaItemPtr item;

@@ -5,6 +5,7 @@
 #include "IM_MediaItem.h"
 #include "MediaProbe.h"
 #include "MpvEffectPlayer.h"
+#include "NumberedPicture.h"
 #include "PlayerTestSupport.h"
 #include "TestMedia.h"
 #include "TrimSection.h"
@@ -93,13 +94,7 @@ protected:
     int frameFrom(double t) const { return std::max(0, int(std::ceil(t / kCamcorderFrame - 1e-6))); }
 
     // The number the shown picture carries (-1: none yet).
-    int shownFrame() const
-    {
-        const QImage image = player->currentFrame();
-        const QRect part = player->frameLayout().outputPart.intersected(image.rect());
-        return TestMedia::numberedFrameInPicture(image.constBits(), int(image.bytesPerLine()), part.x(), part.y(),
-                                                 part.width(), part.height());
-    }
+    int shownFrame() const { return numberedFrameShown(*player); }
 
     // Waits for the picture to settle on frame n, the player saying it shows that frame's time at
     // virtual time v.
