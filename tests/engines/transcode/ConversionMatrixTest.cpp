@@ -17,6 +17,7 @@
 #include "TestMedia.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
+#include "ZQVOBRepair.h"
 
 #include <QFile>
 #include <QImage>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -91,6 +93,10 @@ struct Source
     // picture, so the first cue shows from the start (the cells that keep its track read cue starts
     // only where a section has begun). Else the muxer adds no delay and the clock wraps where set.
     bool subtitleAhead = false;
+    // A program stream whose AC-3 frames (at 448 kbit/s, one starting in each packet) are stamped in
+    // their packets as a disc's reader reads them now and then, and which is read through the copy
+    // the list's VOB repair makes of it on import: see repairedCopy.
+    bool glitchedAndRepaired = false;
 };
 
 std::string boxName(Box box)
@@ -176,7 +182,7 @@ std::string sourceName(const Source &s)
 {
     return "matrix-" + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-"
         + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "")
-        + (s.subtitleAhead ? "-ahead." : ".") + boxName(s.box);
+        + (s.subtitleAhead ? "-ahead" : "") + (s.glitchedAndRepaired ? "-repaired." : ".") + boxName(s.box);
 }
 
 // The numbered picture: its number in the upper rows (the left half at grey 16 + 6 (n mod 32), the
@@ -282,9 +288,13 @@ bool dvdSubpictures(const std::string &base, const std::string &out)
     return made;
 }
 
+QString repairedCopy(const Source &s);
+
 // Makes a source once per build tree.
 QString sourceFile(const Source &s)
 {
+    if (s.glitchedAndRepaired)
+        return repairedCopy(s);
     return QString::fromStdString(TestMedia::cached(sourceName(s), [&](const std::string &tmp) {
         // A muxer's delay would move every stamp later, and the clock's wrap too near the start.
         const Args clock = (s.clock == Clock::Wrapping && !s.subtitleAhead ? Args {"-muxdelay", "0"} : Args {})
@@ -331,6 +341,42 @@ QString sourceFile(const Source &s)
         std::remove(srt.c_str());
         return made;
     }));
+}
+
+// The list reads a VOB through the copy its repair makes on import, and every road reads that copy.
+// The source is the content's program stream with AC-3 at 448 kbit/s, stamped in its packets as a
+// disc's reader reads them now and then: one frame late and then the same stamp again (at 1.3 s and
+// 2.3 s), and two frames late over two frames, one normal step, then the same stamp again (at 3.3 s).
+// Each glitch is one AC-3 frame (32 ms) that a copy dropping repeated stamps loses, and the sound
+// after it then runs that much early.
+QString repairedCopy(const Source &s)
+{
+    Source plain = s;
+    plain.glitchedAndRepaired = false;
+    const std::string clean = sourceFile(plain).toStdString();
+    if (clean.empty())
+        return {};
+    const std::string glitched = TestMedia::cached(sourceName(plain) + ".glitched.vob", [&](const std::string &tmp) {
+        constexpr double frame = 0.032;
+        return TestMedia::glitchSoundStamps(clean, tmp, {{1.3, 1, frame}, {2.3, 1, frame}, {3.3, 2, frame}});
+    });
+    if (glitched.empty())
+        return {};
+    // The copy is the repair's work under test: made again by each run of the tests, once.
+    static QTemporaryDir copies;
+    const QString copy = copies.filePath(QString::fromStdString(sourceName(s)));
+    if (QFile::exists(copy))
+        return copy;
+    ZQVOBRepair repair(QString::fromStdString(glitched), copy);
+    std::atomic<bool> finished {false};
+    repair.setCallBack([&finished](int message, int) {
+        if (message == ZQVOBRepair::MessageFinished)
+            finished = true;
+        return 1;
+    });
+    const bool made = copies.isValid() && repair.startRepair()
+        && QTest::qWaitFor([&] { return finished.load(); }, 120000) && repair.succeeded();
+    return made ? copy : QString();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -541,6 +587,8 @@ const Source kPsWrap {Box::Ps, Clock::Wrapping, Sound::Ac3};
 const Source kTsLateAc3 {Box::Ts, Clock::Late, Sound::Ac3};
 const Source kAvi {Box::Avi, Clock::Zero, Sound::Mp2};
 const Source kMp4Zero {Box::Mp4, Clock::Zero, Sound::Aac};
+// Flat pictures: its whole conversion to MP4 encodes them at the road's own modest rate.
+const Source kPsGlitchesRepaired {Box::Ps, Clock::Zero, Sound::Ac3, Subtitles::None, true, false, true};
 
 // A covering set, not every combination: each container, clock, sound, subtitle kind and road
 // appears, each with one and with three sections or whole.
@@ -578,8 +626,20 @@ std::vector<Cell> cellsFor(Road road)
         {"AVI, MP2, whole", kAvi, Road::XvidAvi, kWhole},
         {"MP4, AAC, compressed, whole", kMp4Zero, Road::SizedMkv, kWhole},
     };
+    // A VOB as the list reads it, through its repair copy, on each road: whole, trimmed, compressed.
+    const std::vector<Cell> repaired {
+        {"VOB repaired, AC-3 stamp glitches, whole", kPsGlitchesRepaired, Road::SmartMp4, kWhole},
+        {"VOB repaired, AC-3 stamp glitches, to MKV, whole", kPsGlitchesRepaired, Road::Mkv, kWhole},
+        {"VOB repaired, AC-3 stamp glitches, one section", kPsGlitchesRepaired, Road::SmartMp4, kOne},
+        {"VOB repaired, AC-3 stamp glitches, to MKV, three sections", kPsGlitchesRepaired, Road::Mkv, kThree},
+        {"VOB repaired, AC-3 stamp glitches, to Xvid, one section", kPsGlitchesRepaired, Road::XvidAvi, kOne},
+        {"VOB repaired, AC-3 stamp glitches, compressed, whole", kPsGlitchesRepaired, Road::SizedMkv, kWhole},
+        {"VOB repaired, AC-3 stamp glitches, compressed, one section", kPsGlitchesRepaired, Road::SizedMkv, kOne},
+    };
+    const auto onRoad = [road](const Cell &c) { return c.road == road; };
     std::vector<Cell> cells;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(cells), [road](const Cell &c) { return c.road == road; });
+    std::copy_if(all.begin(), all.end(), std::back_inserter(cells), onRoad);
+    std::copy_if(repaired.begin(), repaired.end(), std::back_inserter(cells), onRoad);
     return cells;
 }
 
@@ -791,6 +851,29 @@ TEST(ConversionMatrixSources, TheReaderReadsEverySourceWhole)
         EXPECT_EQ(std::count(r.flashes.begin(), r.flashes.end(), true), kSeconds);
         EXPECT_EQ(offBeat(r).toStdString(), std::string());
     }
+}
+
+// The repair copy of a VOB whose reader stamps AC-3 frames late and then repeats a stamp keeps every
+// sound frame, each where it belongs: each beep on its flash, and as many frames as the source holds.
+TEST(ConversionMatrixSources, TheRepairCopyKeepsEverySoundFrame)
+{
+    const QString repaired = sourceFile(kPsGlitchesRepaired);
+    ASSERT_FALSE(repaired.isEmpty());
+    Source plain = kPsGlitchesRepaired;
+    plain.glitchedAndRepaired = false;
+    const auto frames = [](const QString &path) {
+        return ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a:0"),
+                              QStringLiteral("-count_packets"), QStringLiteral("-show_entries"),
+                              QStringLiteral("stream=nb_read_packets"), QStringLiteral("-of"),
+                              QStringLiteral("csv=p=0"), path})
+            .trimmed()
+            .toInt();
+    };
+    const Reading r = readOutput(repaired);
+    ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+    EXPECT_EQ(r.numbers, keptPictures({}));
+    EXPECT_EQ(offBeat(r).toStdString(), std::string());
+    EXPECT_EQ(frames(repaired), frames(sourceFile(plain)));
 }
 
 std::string roadName(const ::testing::TestParamInfo<Road> &info)
