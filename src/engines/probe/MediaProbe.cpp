@@ -215,6 +215,14 @@ ZQStreamInfo streamInfo(const AVFormatContext *ctx, const AVStream *st)
         if (rate.num <= 0 || rate.den <= 0)
             rate = st->r_frame_rate;
         v.frameRate = (rate.num > 0 && rate.den > 0) ? av_q2d(rate) : 0.0;
+        // The reader's guess at the rate every picture time is a multiple of, against the average:
+        // the same but for a few dropped pictures, or twice it (an interlaced picture's fields), at
+        // a constant rate; else the rate changes.
+        const AVRational base = st->r_frame_rate;
+        if (base.num > 0 && base.den > 0 && v.frameRate > 0) {
+            const double ratio = av_q2d(base) / v.frameRate;
+            v.variableRate = std::fabs(ratio - std::round(ratio)) > 0.02 * ratio || ratio < 0.5;
+        }
         AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : p->sample_aspect_ratio;
         if (sar.num > 0 && sar.den > 0) {
             v.sarNum = quarterTurn ? sar.den : sar.num;

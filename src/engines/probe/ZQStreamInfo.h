@@ -12,7 +12,10 @@ struct ZQVideoSrcInfo
     int height = 0; // display height in pixels, rotation applied
     int codedWidth = 0; // width as stored in the stream
     int codedHeight = 0; // height as stored in the stream
-    double frameRate = 0;
+    double frameRate = 0; // the average rate
+    // Pictures come at a rate that changes (a phone's recording slowing down in the dark): the
+    // average rate is then no picture's rate, and only the pictures' own times tell where each lies.
+    bool variableRate = false;
     int sarNum = 1; // sample (pixel) aspect ratio
     int sarDen = 1;
     int rotation = 0; // clockwise degrees the picture must be turned for display: 0, 90, 180 or 270

@@ -2,12 +2,30 @@
 
 #include "FFmpegSupport.h"
 #include "IM_Logger.h"
+#include "SoundStampMender.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// A sound packet's length in its stream's time base: as read, else one frame of the codec's; 0 when
+// neither is known.
+std::int64_t soundLength(const AVPacket &packet, const AVStream &stream)
+{
+    if (packet.duration > 0)
+        return packet.duration;
+    const AVCodecParameters &p = *stream.codecpar;
+    return p.frame_size > 0 && p.sample_rate > 0
+        ? av_rescale_q(p.frame_size, AVRational {1, p.sample_rate}, stream.time_base)
+        : 0;
+}
+
+} // namespace
 
 ZQVOBRepair::ZQVOBRepair(const QString &srcFileName, const QString &dstFileName)
     : m_src(srcFileName)
@@ -104,7 +122,29 @@ void ZQVOBRepair::run()
 
         FFmpeg::PacketPtr packet(av_packet_alloc());
         std::vector<std::int64_t> lastDts(out->nb_streams, AV_NOPTS_VALUE);
+        // A disc's reader now and then stamps a sound frame or two late and the next one with the
+        // same stamp again: the sound's packets wait until the packets after them tell where they
+        // belong, and a repeated stamp then no longer reads as going back in time.
+        std::vector<SoundStampMender> soundStamps(out->nb_streams);
         std::int64_t written = 0;
+        // False when the disk cannot take more.
+        const auto write = [&](AVPacket &p) {
+            const int target = p.stream_index;
+            const std::int64_t dts = p.dts;
+            const bool backwards = dts != AV_NOPTS_VALUE && lastDts[target] != AV_NOPTS_VALUE && dts <= lastDts[target];
+            const bool badOrder = p.pts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE && p.pts < dts;
+            if (backwards || badOrder)
+                return true;
+            if (dts != AV_NOPTS_VALUE)
+                lastDts[target] = dts;
+            const int wrc = av_interleaved_write_frame(out.get(), &p);
+            if (wrc >= 0)
+                ++written;
+            return wrc != AVERROR(ENOSPC) && wrc != AVERROR(EIO);
+        };
+        const auto writeAll = [&](const std::vector<FFmpeg::PacketPtr> &packets) {
+            return std::all_of(packets.begin(), packets.end(), [&](const FFmpeg::PacketPtr &p) { return write(*p); });
+        };
         report(MessageProgress, 0);
         while (!m_stop->load()) {
             const int rc = av_read_frame(in.get(), packet.get());
@@ -116,18 +156,16 @@ void ZQVOBRepair::run()
                 av_packet_rescale_ts(packet.get(), in->streams[packet->stream_index]->time_base, outStream->time_base);
                 packet->stream_index = target;
                 packet->pos = -1;
-                const std::int64_t dts = packet->dts;
-                const bool backwards
-                    = dts != AV_NOPTS_VALUE && lastDts[target] != AV_NOPTS_VALUE && dts <= lastDts[target];
-                const bool badOrder = packet->pts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE && packet->pts < dts;
-                if (!backwards && !badOrder) {
-                    if (dts != AV_NOPTS_VALUE)
-                        lastDts[target] = dts;
-                    const int wrc = av_interleaved_write_frame(out.get(), packet.get());
-                    if (wrc == AVERROR(ENOSPC) || wrc == AVERROR(EIO))
+                if (outStream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+                    FFmpeg::PacketPtr held(av_packet_alloc());
+                    if (!held)
                         return;
-                    if (wrc >= 0)
-                        ++written;
+                    av_packet_move_ref(held.get(), packet.get());
+                    const std::int64_t length = soundLength(*held, *outStream);
+                    if (!writeAll(soundStamps[target].take(std::move(held), length)))
+                        return;
+                } else if (!write(*packet)) {
+                    return;
                 }
             }
             av_packet_unref(packet.get());
@@ -139,7 +177,13 @@ void ZQVOBRepair::run()
                 }
             }
         }
-        if (m_stop->load() || written == 0)
+        if (m_stop->load())
+            return;
+        for (SoundStampMender &held : soundStamps) {
+            if (!writeAll(held.drain()))
+                return;
+        }
+        if (written == 0)
             return;
         if (av_write_trailer(out.get()) < 0)
             return;

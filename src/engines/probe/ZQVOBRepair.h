@@ -8,9 +8,10 @@
 
 // Rescues the playable part of a damaged VOB file: it remuxes the MPEG program stream into a new
 // VOB without re-encoding, reading leniently (corrupt packets and packets that go back in time are
-// dropped, reading goes on past damaged stretches). The copy is written under a temporary name next
-// to the destination and renamed to it only when the whole file was read; a stopped or failed repair
-// leaves no destination and no temporary file.
+// dropped, reading goes on past damaged stretches). Sound frames a reader stamps off and then on
+// time again keep their place in the sound (see SoundStampMender): none is lost to a repeated stamp.
+// The copy is written under a temporary name next to the destination and renamed to it only when the
+// whole file was read; a stopped or failed repair leaves no destination and no temporary file.
 //
 // The repair runs on its own thread. The callback is called on that thread with
 // (MessageProgress, percent) whenever the percentage read changes and once with (MessageFinished,

@@ -228,11 +228,13 @@ struct FrameGrid
     double frameAtOrAfter(double t) const { return first + std::max(0.0, std::ceil((t - first) * rate - 1e-3)) / rate; }
 };
 
+// A picture at a variable rate has no grid: its own time is its place, and the piece runs from its
+// bounds (see variableRateOf).
 std::optional<FrameGrid> frameGridOf(const Segment &s)
 {
     const ZQStreamInfo *video = LosslessDecision::selectedVideoStream(*s.item);
     const double rate = video ? video->videoSrcInfo.frameRate : 0;
-    if (!video || rate <= 0)
+    if (!video || rate <= 0 || video->videoSrcInfo.variableRate)
         return std::nullopt;
     return FrameGrid {video->startOffset - leadInOf(*s.item), rate};
 }
@@ -251,6 +253,15 @@ PieceSpan soundSpanOf(const Segment &s, bool withPicture)
 // is thus taken or left by its place on the grid, not by its stored stamp, which a container may keep
 // rounded (to whole milliseconds in Matroska) or a little off the grid, and which may then fall on the
 // other side of a bound that lies between it and the frame's time.
+// Whether a piece's picture comes at a variable rate. Such a piece holds the pictures whose own
+// times lie in its bounds, its sound runs over the bounds themselves, and each picture stays at its
+// time from the piece's start: the first one shows where it lies after the start, beside its sound.
+bool variableRateOf(const Segment &s)
+{
+    const ZQStreamInfo *video = LosslessDecision::selectedVideoStream(*s.item);
+    return video && video->videoSrcInfo.variableRate;
+}
+
 PieceSpan pictureSpanOf(const Segment &s)
 {
     const std::optional<FrameGrid> grid = frameGridOf(s);
@@ -1101,8 +1112,12 @@ private:
         QString range = QStringLiteral("start=") + num(m_absoluteTimes ? from : std::max(0.0, from));
         if (!s.whole)
             range += QStringLiteral(":end=") + num(input.toContainer(span.end));
-        return audio ? QStringLiteral("atrim=%1,asetpts=PTS-STARTPTS").arg(range)
-                     : QStringLiteral("trim=%1,setpts=PTS-STARTPTS").arg(range);
+        if (audio)
+            return QStringLiteral("atrim=%1,asetpts=PTS-STARTPTS").arg(range);
+        if (!s.whole && variableRateOf(s))
+            return QStringLiteral("trim=%1,setpts=PTS-%2/TB")
+                .arg(range, num(m_absoluteTimes ? from : std::max(0.0, from)));
+        return QStringLiteral("trim=%1,setpts=PTS-STARTPTS").arg(range);
     }
 
     // A single piece is cut by its filters only where it is not the whole source. A copied picture
@@ -1675,6 +1690,12 @@ private:
         }
         appendVideoCodecArgs(m_args, *m_videoSpec, m_videoEncoder, m_p, m_containerCode);
         appendStreamProperties(m_args, QStringLiteral("v:0"), m_sourceVideo, m_burn == Burn::Overlay || m_stereo);
+        // A picture at a variable rate keeps its own times: ffmpeg would repeat and drop pictures
+        // to the average rate in a container it takes for one of constant rate (MP4), and would
+        // round each time to a frame of that rate in the encoder.
+        if (m_sourceVideo && m_sourceVideo->videoSrcInfo.variableRate)
+            m_args << QStringLiteral("-fps_mode:v") << QStringLiteral("vfr") << QStringLiteral("-enc_time_base:v")
+                   << QStringLiteral("-1");
     }
 
     // Several chosen tracks go out together where the container keeps several tracks: from one
@@ -1729,6 +1750,10 @@ private:
                 && (track == m_sourceAudio || CodecTable::containerHoldsAudio(m_p.FourCC, track->fourCC));
             if (copyThis) {
                 m_args << QStringLiteral("-c:a") + suffix << QStringLiteral("copy");
+                // The reading starts at the key frame before the seek: the sound read before the
+                // section is left out.
+                if (copiesTrimmedSound())
+                    m_args << QStringLiteral("-copypriorss:a") + suffix << QStringLiteral("0");
                 continue;
             }
             const QString filters

@@ -17,6 +17,7 @@
 #include "TestMedia.h"
 #include "TranscodeTestSupport.h"
 #include "TrimSection.h"
+#include "ZQVOBRepair.h"
 
 #include <QFile>
 #include <QImage>
@@ -29,8 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,9 @@ enum class Clock { Zero, Late, Late30, Wrapping };
 // then repeated at one place, and at two more one frame late for two frames and then repeated.
 enum class Sound { Aac, Mp2, Ac3, Ac3Glitches };
 enum class Subtitles { None, Text, DvdPictures, DvbPictures };
+// HEVC sources in the shapes phones and cameras write (see hevcSource): at a variable rate, or cut by
+// a stream copy that keeps an edit list.
+enum class Hevc { None, VariableRate, EditList };
 
 struct Source
 {
@@ -91,6 +97,12 @@ struct Source
     // picture, so the first cue shows from the start (the cells that keep its track read cue starts
     // only where a section has begun). Else the muxer adds no delay and the clock wraps where set.
     bool subtitleAhead = false;
+    // A program stream whose AC-3 frames (at 448 kbit/s, one starting in each packet) are stamped in
+    // their packets as a disc's reader reads them now and then, and which is read through the copy
+    // the list's VOB repair makes of it on import: see repairedCopy.
+    bool glitchedAndRepaired = false;
+    // An HEVC source of the content with AAC, in a shape of its own: the fields above are unused.
+    Hevc hevc = Hevc::None;
 };
 
 std::string boxName(Box box)
@@ -176,7 +188,7 @@ std::string sourceName(const Source &s)
 {
     return "matrix-" + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-"
         + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "")
-        + (s.subtitleAhead ? "-ahead." : ".") + boxName(s.box);
+        + (s.subtitleAhead ? "-ahead" : "") + (s.glitchedAndRepaired ? "-repaired." : ".") + boxName(s.box);
 }
 
 // The numbered picture: its number in the upper rows (the left half at grey 16 + 6 (n mod 32), the
@@ -282,9 +294,16 @@ bool dvdSubpictures(const std::string &base, const std::string &out)
     return made;
 }
 
+QString repairedCopy(const Source &s);
+QString hevcSource(Hevc shape);
+
 // Makes a source once per build tree.
 QString sourceFile(const Source &s)
 {
+    if (s.glitchedAndRepaired)
+        return repairedCopy(s);
+    if (s.hevc != Hevc::None)
+        return hevcSource(s.hevc);
     return QString::fromStdString(TestMedia::cached(sourceName(s), [&](const std::string &tmp) {
         // A muxer's delay would move every stamp later, and the clock's wrap too near the start.
         const Args clock = (s.clock == Clock::Wrapping && !s.subtitleAhead ? Args {"-muxdelay", "0"} : Args {})
@@ -330,6 +349,75 @@ QString sourceFile(const Source &s)
             = TestMedia::ffmpeg(inputs + streams + pictureCoding(s.box) + soundCoding(s.sound) + clock, tmp);
         std::remove(srt.c_str());
         return made;
+    }));
+}
+
+// The list reads a VOB through the copy its repair makes on import, and every road reads that copy.
+// The source is the content's program stream with AC-3 at 448 kbit/s, stamped in its packets as a
+// disc's reader reads them now and then: one frame late and then the same stamp again (at 1.3 s and
+// 2.3 s), and two frames late over two frames, one normal step, then the same stamp again (at 3.3 s).
+// Each glitch is one AC-3 frame (32 ms) that a copy dropping repeated stamps loses, and the sound
+// after it then runs that much early.
+QString repairedCopy(const Source &s)
+{
+    Source plain = s;
+    plain.glitchedAndRepaired = false;
+    const std::string clean = sourceFile(plain).toStdString();
+    if (clean.empty())
+        return {};
+    const std::string glitched = TestMedia::cached(sourceName(plain) + ".glitched.vob", [&](const std::string &tmp) {
+        constexpr double frame = 0.032;
+        return TestMedia::glitchSoundStamps(clean, tmp, {{1.3, 1, frame}, {2.3, 1, frame}, {3.3, 2, frame}});
+    });
+    if (glitched.empty())
+        return {};
+    // The copy is the repair's work under test: made again by each run of the tests, once.
+    static QTemporaryDir copies;
+    const QString copy = copies.filePath(QString::fromStdString(sourceName(s)));
+    if (QFile::exists(copy))
+        return copy;
+    ZQVOBRepair repair(QString::fromStdString(glitched), copy);
+    std::atomic<bool> finished {false};
+    repair.setCallBack([&finished](int message, int) {
+        if (message == ZQVOBRepair::MessageFinished)
+            finished = true;
+        return 1;
+    });
+    const bool made = copies.isValid() && repair.startRepair()
+        && QTest::qWaitFor([&] { return finished.load(); }, 120000) && repair.succeeded();
+    return made ? copy : QString();
+}
+
+// The content in HEVC (key frames a second apart, B-frames) with AAC:
+// - VariableRate: a MOV at 25 fps but for three stretches at 12.5 fps (every other picture left out
+//   between the flashes of 1 s and 2 s, 2 s and 3 s, 3 s and 4 s), as phones record; its average
+//   rate, 16.9 fps, is no picture's rate.
+// - EditList: an MP4 cut by a stream copy 0.5 s in, between key frames: it stores its pictures and
+//   sound from the start, and its edit list shows them from 0.5 s (the picture of 0.52 s) on.
+// Its pictures keep their numbers; which of them it shows, and when, is read from it (see
+// sourcePictures).
+QString hevcSource(Hevc shape)
+{
+    const Args hevcAac {"-map",    "0:v",       "-map", "1:a", "-c:v",         "libx265",
+                        "-preset", "ultrafast", "-g",   "25",  "-x265-params", "log-level=error",
+                        "-tag:v",  "hvc1",      "-c:a", "aac", "-b:a",         "128k"};
+    if (shape == Hevc::VariableRate) {
+        return QString::fromStdString(TestMedia::cached("matrix-hevc-vfr.mov", [&](const std::string &tmp) {
+            return TestMedia::ffmpeg(
+                picture(false) + beeps() + hevcAac
+                    + Args {"-vf",
+                            "select='not(mod(n\\,2)*(between(n\\,27\\,47)+between(n\\,53\\,73)+between(n\\,77\\,97)))'",
+                            "-vsync", "vfr", "-f", "mov"},
+                tmp);
+        }));
+    }
+    const std::string full = TestMedia::cached("matrix-hevc.mp4", [&](const std::string &tmp) {
+        return TestMedia::ffmpeg(picture(false) + beeps() + hevcAac + Args {"-f", "mp4"}, tmp);
+    });
+    if (full.empty())
+        return {};
+    return QString::fromStdString(TestMedia::cached("matrix-hevc-editlist.mp4", [&](const std::string &tmp) {
+        return TestMedia::ffmpeg({"-ss", "0.5", "-i", full, "-c", "copy", "-f", "mp4"}, tmp);
     }));
 }
 
@@ -541,6 +629,11 @@ const Source kPsWrap {Box::Ps, Clock::Wrapping, Sound::Ac3};
 const Source kTsLateAc3 {Box::Ts, Clock::Late, Sound::Ac3};
 const Source kAvi {Box::Avi, Clock::Zero, Sound::Mp2};
 const Source kMp4Zero {Box::Mp4, Clock::Zero, Sound::Aac};
+// Flat pictures: its whole conversion to MP4 encodes them at the road's own modest rate.
+const Source kHevcVariableRate {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::None,
+                                false,    false,       false,      Hevc::VariableRate};
+const Source kHevcEditList {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::None, false, false, false, Hevc::EditList};
+const Source kPsGlitchesRepaired {Box::Ps, Clock::Zero, Sound::Ac3, Subtitles::None, true, false, true};
 
 // A covering set, not every combination: each container, clock, sound, subtitle kind and road
 // appears, each with one and with three sections or whole.
@@ -578,8 +671,35 @@ std::vector<Cell> cellsFor(Road road)
         {"AVI, MP2, whole", kAvi, Road::XvidAvi, kWhole},
         {"MP4, AAC, compressed, whole", kMp4Zero, Road::SizedMkv, kWhole},
     };
+    // A VOB as the list reads it, through its repair copy, on each road: whole, trimmed, compressed.
+    const std::vector<Cell> repaired {
+        {"VOB repaired, AC-3 stamp glitches, whole", kPsGlitchesRepaired, Road::SmartMp4, kWhole},
+        {"VOB repaired, AC-3 stamp glitches, to MKV, whole", kPsGlitchesRepaired, Road::Mkv, kWhole},
+        {"VOB repaired, AC-3 stamp glitches, one section", kPsGlitchesRepaired, Road::SmartMp4, kOne},
+        {"VOB repaired, AC-3 stamp glitches, to MKV, three sections", kPsGlitchesRepaired, Road::Mkv, kThree},
+        {"VOB repaired, AC-3 stamp glitches, to Xvid, one section", kPsGlitchesRepaired, Road::XvidAvi, kOne},
+        {"VOB repaired, AC-3 stamp glitches, compressed, whole", kPsGlitchesRepaired, Road::SizedMkv, kWhole},
+        {"VOB repaired, AC-3 stamp glitches, compressed, one section", kPsGlitchesRepaired, Road::SizedMkv, kOne},
+    };
+    // HEVC from a phone, trimmed: a section starting on a picture its average rate's grid puts
+    // elsewhere (0.56 s) and ending past one it puts before the bound (3.28 s); one starting between
+    // two pictures 80 ms apart (1.12 s and 1.2 s).
+    const QList<Span> variableOne {{0.545, 3.265}};
+    const QList<Span> variableSlowStart {{1.13, 3.265}};
+    const std::vector<Cell> hevc {
+        {"HEVC at a variable rate, one section", kHevcVariableRate, Road::SmartMp4, variableOne},
+        {"HEVC at a variable rate, to MKV, one section", kHevcVariableRate, Road::Mkv, variableOne},
+        {"HEVC at a variable rate, one section from a slow stretch", kHevcVariableRate, Road::SmartMp4,
+         variableSlowStart},
+        {"HEVC at a variable rate, to MKV, one section from a slow stretch", kHevcVariableRate, Road::Mkv,
+         variableSlowStart},
+        {"HEVC with an edit list, to MKV, one section", kHevcEditList, Road::Mkv, kOne},
+    };
+    const auto onRoad = [road](const Cell &c) { return c.road == road; };
     std::vector<Cell> cells;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(cells), [road](const Cell &c) { return c.road == road; });
+    std::copy_if(all.begin(), all.end(), std::back_inserter(cells), onRoad);
+    std::copy_if(repaired.begin(), repaired.end(), std::back_inserter(cells), onRoad);
+    std::copy_if(hevc.begin(), hevc.end(), std::back_inserter(cells), onRoad);
     return cells;
 }
 
@@ -616,6 +736,84 @@ QList<Cue> keptCues(const QList<Span> &sections)
         before += last - first;
     }
     return kept;
+}
+
+// A picture of an HEVC source as a reader shows it: its number and its time from the first shown.
+struct Shown
+{
+    int number;
+    double time;
+};
+
+QList<Shown> sourcePictures(const Source &s)
+{
+    const Reading r = readOutput(sourceFile(s));
+    QList<Shown> shown;
+    for (qsizetype k = 0; k < r.numbers.size() && r.problem.isEmpty(); ++k)
+        shown.append({r.numbers.at(k), r.times.at(k) - r.times.first()});
+    return shown;
+}
+
+// The pictures of an HEVC source a trim keeps, each at the time it shows in the output: a section
+// holds the pictures whose own times lie in it. At a constant rate it runs from its first picture to
+// the first picture at or after its end (the source's end after its last); at a variable rate, with
+// no grid of pictures to put its bounds on, from its start to its end, its first picture showing
+// where it lies after the start.
+QList<Shown> keptShownPictures(const Source &s, const QList<Span> &sections)
+{
+    const QList<Shown> all = sourcePictures(s);
+    if (sections.isEmpty())
+        return all;
+    QList<Shown> kept;
+    double before = 0;
+    for (const Span &section : sections) {
+        std::optional<double> start;
+        double end = all.size() < 2 ? 0 : 2 * all.last().time - all.at(all.size() - 2).time;
+        for (const Shown &picture : all) {
+            if (picture.time >= section.end) {
+                end = picture.time;
+                break;
+            }
+            if (picture.time < section.start)
+                continue;
+            if (!start)
+                start = s.hevc == Hevc::VariableRate ? section.start : picture.time;
+            kept.append({picture.number, before + picture.time - *start});
+        }
+        if (s.hevc == Hevc::VariableRate)
+            end = section.end;
+        if (start)
+            before += end - *start;
+    }
+    return kept;
+}
+
+// An HEVC source's pictures a trim keeps, each once, in order, and each at its own time from the first
+// (a variable rate stays as it is); the first where its section puts it, and the sound starting with
+// the output, within an AAC frame (a copied sound starts with its first packet in the section).
+void checkShownPictures(const QString &output, const Cell &cell, const Reading &r)
+{
+    const QList<Shown> expected = keptShownPictures(cell.source, cell.sections);
+    QList<int> numbers;
+    for (const Shown &picture : expected)
+        numbers << picture.number;
+    EXPECT_EQ(r.numbers, numbers);
+    QStringList moved;
+    constexpr double soundFrame = 1024 / 48000.0;
+    if (!r.times.isEmpty() && !expected.isEmpty())
+        EXPECT_NEAR(r.times.first(), expected.first().time, soundFrame) << "the first picture's time";
+    for (qsizetype k = 0; k < std::min(r.times.size(), expected.size()); ++k) {
+        const double time = r.times.at(k) - r.times.first() + expected.first().time;
+        if (std::abs(time - expected.at(k).time) > 0.003)
+            moved << QStringLiteral("picture %1 at %2 s, not %3 s")
+                         .arg(r.numbers.at(k))
+                         .arg(time, 0, 'f', 3)
+                         .arg(expected.at(k).time, 0, 'f', 3);
+    }
+    EXPECT_EQ(moved.join(QStringLiteral("; ")).toStdString(), std::string());
+    const double soundStart = probeNumber(output, QStringLiteral("a:0"), QStringLiteral("stream=start_time"))
+        - probeNumber(output, {}, QStringLiteral("format=start_time"));
+    EXPECT_NEAR(soundStart, 0, soundFrame) << "the sound starts away from the output's start";
 }
 
 struct Conversion
@@ -703,7 +901,10 @@ protected:
         const Reading r = readOutput(c.output);
         ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
         // The pictures, each once, in order.
-        EXPECT_EQ(r.numbers, keptPictures(cell.sections));
+        if (cell.source.hevc != Hevc::None)
+            checkShownPictures(c.output, cell, r);
+        else
+            EXPECT_EQ(r.numbers, keptPictures(cell.sections));
         // Each beep starts on its flash, within one sound frame (32 ms for AC-3 at 48 kHz).
         EXPECT_EQ(offBeat(r).toStdString(), std::string());
 
@@ -791,6 +992,29 @@ TEST(ConversionMatrixSources, TheReaderReadsEverySourceWhole)
         EXPECT_EQ(std::count(r.flashes.begin(), r.flashes.end(), true), kSeconds);
         EXPECT_EQ(offBeat(r).toStdString(), std::string());
     }
+}
+
+// The repair copy of a VOB whose reader stamps AC-3 frames late and then repeats a stamp keeps every
+// sound frame, each where it belongs: each beep on its flash, and as many frames as the source holds.
+TEST(ConversionMatrixSources, TheRepairCopyKeepsEverySoundFrame)
+{
+    const QString repaired = sourceFile(kPsGlitchesRepaired);
+    ASSERT_FALSE(repaired.isEmpty());
+    Source plain = kPsGlitchesRepaired;
+    plain.glitchedAndRepaired = false;
+    const auto frames = [](const QString &path) {
+        return ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a:0"),
+                              QStringLiteral("-count_packets"), QStringLiteral("-show_entries"),
+                              QStringLiteral("stream=nb_read_packets"), QStringLiteral("-of"),
+                              QStringLiteral("csv=p=0"), path})
+            .trimmed()
+            .toInt();
+    };
+    const Reading r = readOutput(repaired);
+    ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+    EXPECT_EQ(r.numbers, keptPictures({}));
+    EXPECT_EQ(offBeat(r).toStdString(), std::string());
+    EXPECT_EQ(frames(repaired), frames(sourceFile(plain)));
 }
 
 std::string roadName(const ::testing::TestParamInfo<Road> &info)
