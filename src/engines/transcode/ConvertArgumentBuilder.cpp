@@ -4,6 +4,7 @@
 #include "EditFilterBuilder.h"
 #include "EncFormatMgr.h"
 #include "FFmpegCapabilities.h"
+#include "FFmpegSupport.h"
 #include "FileNameBytes.h"
 #include "FourCC.h"
 #include "IM_CheckEncodeParam.h"
@@ -180,6 +181,13 @@ double leadInOf(const IM_MediaItem &item)
 {
     const auto file = item.mediaFileInfo();
     return file && !item.ifoFileInfo() ? file->leadIn : 0.0;
+}
+
+// The input options that let ffmpeg find a picture that starts late in its file, as the probe found it.
+QStringList streamSearchOf(const IM_MediaItem &item)
+{
+    const auto file = item.mediaFileInfo();
+    return file && file->latePicture && !item.ifoFileInfo() ? FFmpeg::latePictureOptions() : QStringList();
 }
 
 // Seconds of a piece that a source's stream covers, by the times the source states; the whole piece
@@ -1248,7 +1256,7 @@ private:
                 // packet without one.
                 if (m_copyVideo && seekLeadOf(*s.item) > 0)
                     m_args << QStringLiteral("-fflags") << QStringLiteral("+genpts");
-                m_args << QStringLiteral("-i") << input;
+                m_args << streamSearchOf(*s.item) << QStringLiteral("-i") << input;
             }
         }
         addBurnInputs();

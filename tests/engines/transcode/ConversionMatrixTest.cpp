@@ -91,6 +91,11 @@ struct Source
     // picture, so the first cue shows from the start (the cells that keep its track read cue starts
     // only where a section has begun). Else the muxer adds no delay and the clock wraps where set.
     bool subtitleAhead = false;
+    // Where the time line starts: the picture comes in this many whole seconds after its sound (which
+    // beeps from its own start on, so on the picture's flashes too), or behind a second, small picture
+    // stream (a thumbnail track) that starts 1 s before it.
+    int pictureDelay = 0;
+    bool secondPictureAhead = false;
 };
 
 std::string boxName(Box box)
@@ -176,7 +181,9 @@ std::string sourceName(const Source &s)
 {
     return "matrix-" + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-"
         + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "")
-        + (s.subtitleAhead ? "-ahead." : ".") + boxName(s.box);
+        + (s.subtitleAhead ? "-ahead" : "")
+        + (s.pictureDelay > 0 ? "-picture" + std::to_string(s.pictureDelay) + "s-late" : "")
+        + (s.secondPictureAhead ? "-second-picture-ahead." : ".") + boxName(s.box);
 }
 
 // The numbered picture: its number in the upper rows (the left half at grey 16 + 6 (n mod 32), the
@@ -195,10 +202,10 @@ Args picture(bool noise)
 }
 
 // A 1 kHz beep of 0.1 s at each whole second, silence between (10 ms blocks: the beeps start on time).
-Args beeps()
+Args beeps(int seconds = kSeconds)
 {
     return {"-f", "lavfi", "-i",
-            "sine=frequency=1000:sample_rate=48000:samples_per_frame=480:duration=" + std::to_string(kSeconds)
+            "sine=frequency=1000:sample_rate=48000:samples_per_frame=480:duration=" + std::to_string(seconds)
                 + ",volume='if(lt(mod(t\\,1)\\,0.1)\\,4\\,0)':eval=frame,aformat=channel_layouts=stereo"};
 }
 
@@ -312,7 +319,11 @@ QString sourceFile(const Source &s)
             std::remove(withPictures.c_str());
             return made;
         }
-        Args inputs = picture(s.box == Box::Ps && !s.unstampedPictures) + beeps();
+        Args inputs = picture(s.box == Box::Ps && !s.unstampedPictures) + beeps(kSeconds + s.pictureDelay);
+        if (s.pictureDelay > 0)
+            inputs = Args {"-itsoffset", std::to_string(s.pictureDelay)} + inputs;
+        if (s.secondPictureAhead)
+            inputs = Args {"-itsoffset", "1"} + picture(false) + Args {"-itsoffset", "1"} + beeps();
         Args streams = both;
         const std::string srt = tmp + ".srt";
         if (s.subtitles == Subtitles::Text) {
@@ -325,6 +336,13 @@ QString sourceFile(const Source &s)
                 return false;
             inputs = inputs + Args {"-i", srt};
             streams = streams + Args {"-map", "2:s", "-c:s", s.box == Box::Mp4 ? "mov_text" : "srt"};
+        }
+        if (s.secondPictureAhead) {
+            inputs = inputs + Args {"-f", "lavfi", "-i", "color=c=red:s=32x32:r=5:d=" + std::to_string(kSeconds + 1)};
+            // After the picture the item shows: the second picture stream is its own.
+            streams = Args {"-map", "0:v", "-map", std::to_string(s.subtitles == Subtitles::Text ? 3 : 2) + ":v",
+                            "-map", "1:a"}
+                + Args(streams.begin() + 4, streams.end());
         }
         const bool made
             = TestMedia::ffmpeg(inputs + streams + pictureCoding(s.box) + soundCoding(s.sound) + clock, tmp);
@@ -542,6 +560,31 @@ const Source kTsLateAc3 {Box::Ts, Clock::Late, Sound::Ac3};
 const Source kAvi {Box::Avi, Clock::Zero, Sound::Mp2};
 const Source kMp4Zero {Box::Mp4, Clock::Zero, Sound::Aac};
 
+// ---------------------------------------------------------------------------------------------------
+// Where the time line starts: at the first picture of the stream the item shows, however long after
+// its sound that picture comes in (beyond the few seconds a reader looks at for a stream's details),
+// and whatever other picture stream starts before it.
+
+const Source kTsPicture8sLate {Box::Ts, Clock::Zero, Sound::Aac, Subtitles::None, false, false, 8};
+const Source kTsPicture20sLate {Box::Ts, Clock::Zero, Sound::Aac, Subtitles::None, false, false, 20};
+const Source kTsPicture60sLate {Box::Ts, Clock::Zero, Sound::Aac, Subtitles::None, false, false, 60};
+const Source kMkvSecondPictureAhead {Box::Mkv, Clock::Zero, Sound::Aac, Subtitles::None, false, false, 0, true};
+const Source kTsSecondPictureAhead {Box::Ts, Clock::Late, Sound::Ac3, Subtitles::None, false, false, 0, true};
+
+std::vector<Cell> timeLineCells()
+{
+    return {
+        {"TS, picture 8 s after its sound, one section", kTsPicture8sLate, Road::SmartMp4, kOne},
+        {"TS, picture 20 s after its sound, three sections", kTsPicture20sLate, Road::Mkv, kThree},
+        {"TS, picture 60 s after its sound, one section", kTsPicture60sLate, Road::XvidAvi, kOne},
+        {"TS, picture 60 s after its sound, compressed, three sections", kTsPicture60sLate, Road::SizedMkv, kThree},
+        {"MKV, a second picture 1 s ahead, three sections", kMkvSecondPictureAhead, Road::SmartMp4, kThree},
+        {"TS from 1.4 s, a second picture 1 s ahead, one section", kTsSecondPictureAhead, Road::Mkv, kOne},
+    };
+}
+
+// ---------------------------------------------------------------------------------------------------
+
 // A covering set, not every combination: each container, clock, sound, subtitle kind and road
 // appears, each with one and with three sections or whole.
 std::vector<Cell> cellsFor(Road road)
@@ -579,7 +622,10 @@ std::vector<Cell> cellsFor(Road road)
         {"MP4, AAC, compressed, whole", kMp4Zero, Road::SizedMkv, kWhole},
     };
     std::vector<Cell> cells;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(cells), [road](const Cell &c) { return c.road == road; });
+    const auto onRoad = [road](const Cell &c) { return c.road == road; };
+    std::copy_if(all.begin(), all.end(), std::back_inserter(cells), onRoad);
+    const std::vector<Cell> timeLine = timeLineCells();
+    std::copy_if(timeLine.begin(), timeLine.end(), std::back_inserter(cells), onRoad);
     return cells;
 }
 
@@ -801,5 +847,90 @@ std::string roadName(const ::testing::TestParamInfo<Road> &info)
 
 INSTANTIATE_TEST_SUITE_P(Roads, ConversionMatrix,
                          ::testing::Values(Road::SmartMp4, Road::Mkv, Road::XvidAvi, Road::SizedMkv), roadName);
+
+// ---------------------------------------------------------------------------------------------------
+// A DVD title, its sound tracks named by the disc in two letters: each track's language goes with it
+// into every container.
+
+namespace {
+
+// The content as a PAL disc's one title, with the beeps on two AC-3 tracks, English and French.
+QString dvdTitleFolder()
+{
+    return QString::fromStdString(TestMedia::cached("matrix-dvd-title-en-fr", [](const std::string &tmp) {
+        const std::string mpg = tmp + ".mpg";
+        const bool made = TestMedia::ffmpeg(picture(false) + beeps()
+                                                + Args {"-map", "0:v", "-map", "1:a", "-map", "1:a", "-target",
+                                                        "pal-dvd", "-g", "12", "-c:a", "ac3", "-b:a", "192k"},
+                                            mpg);
+        ::setenv("VIDEO_FORMAT", "PAL", 1); // dvdauthor's table of contents needs it
+        const bool authored = made && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-a", "ac3+en,ac3+fr", mpg}) == 0
+            && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
+        std::remove(mpg.c_str());
+        return authored;
+    }));
+}
+
+// The languages of a file's sound tracks, in order, as ffprobe reads them.
+QStringList soundLanguages(const QString &path)
+{
+    return QString::fromLatin1(
+               ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a"), QStringLiteral("-show_entries"),
+                              QStringLiteral("stream_tags=language"), QStringLiteral("-of"),
+                              QStringLiteral("default=noprint_wrappers=1:nokey=1"), path}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Converts as the table's cells do, though not cell by cell.
+class ConversionMatrixDvd : public ConversionMatrix
+{
+};
+
+} // namespace
+
+TEST_F(ConversionMatrixDvd, ATitlesSoundTracksKeepTheirLanguages)
+{
+    const QString disc = dvdTitleFolder();
+    ASSERT_FALSE(disc.isEmpty());
+    const struct
+    {
+        const char *name;
+        int format;
+        const char *extension;
+    } roads[] = {{"to MP4", kMp4, ".mp4"}, {"to MKV", kMkv, ".mkv"}};
+    QueueSpy spy;
+    IM_ConvertTaskManager queue(&spy);
+    queue.setMaxNumOfConvTasks(2);
+    QList<IM_ConvertTaskPtr> tasks;
+    QStringList outputs;
+    for (const auto &road : roads) {
+        auto item = itemWithFormat(disc, road.format);
+        ASSERT_TRUE(item) << road.name;
+        ASSERT_TRUE(item->ifoFileInfo()) << road.name;
+        // Both tracks ticked, as "All Tracks" leaves them.
+        MediaInfo &info = item->mediaInfo();
+        ASSERT_EQ(info.audioStreamCount(), 2) << road.name;
+        info.multiTrack = true;
+        for (int i = 0; i < info.audioStreamCount(); ++i)
+            info.setAudioStreamSelected(i, true);
+        Extended::isMediaItemLossless(*item, true);
+        outputs << out.filePath(QLatin1String("dvd") + QLatin1String(road.extension));
+        tasks << QelTranscodeKit::createConvertTask(item, outputs.last(), nullptr);
+        ASSERT_TRUE(tasks.last()) << road.name;
+        queue.addTask(tasks.last());
+    }
+    queue.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 300000));
+    for (qsizetype k = 0; k < tasks.size(); ++k) {
+        SCOPED_TRACE(roads[k].name);
+        const IM_ConvertTask &task = *tasks.at(k);
+        ASSERT_EQ(task.state(), IM_ConvertTask::Succeeded) << "Failed: " << task.failureReason().toStdString();
+        EXPECT_EQ(soundLanguages(outputs.at(k)), (QStringList {QStringLiteral("eng"), QStringLiteral("fre")}));
+        const Reading r = readOutput(outputs.at(k));
+        ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+        EXPECT_EQ(r.numbers, keptPictures({}));
+        EXPECT_EQ(offBeat(r).toStdString(), std::string());
+    }
+}
 
 } // namespace conversion_matrix
