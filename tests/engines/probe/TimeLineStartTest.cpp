@@ -62,6 +62,29 @@ struct Shape
     double leadIn; // how far the picture starts after the file's earliest timestamp
 };
 
+// The file of a shape probed: its one item shows the picture, and its time line runs from that picture.
+void expectTimeLineOfThePicture(const Shape &shape)
+{
+    const QString path = QString::fromStdString(shape.make());
+    MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
+    const auto info = MediaProbe::probeFile(path, {}, &error);
+    ASSERT_TRUE(info) << MediaProbe::errorText(error).toStdString();
+    const auto items = MediaProbe::itemsForFile(info);
+    ASSERT_EQ(items.size(), 1);
+    const IM_MediaItem &item = *items.first();
+    // The picture is found, with its size: the item is no sound file, nor one whose picture is unreadable.
+    ASSERT_TRUE(item.hasVideo());
+    EXPECT_FALSE(item.hasOnlyUnreadableVideo());
+    EXPECT_EQ(item.width(), 160);
+    EXPECT_EQ(item.height(), 120);
+    // The time line starts at its first picture (an AAC priming or an H.264 delay moves it a frame
+    // at most) and runs as long as the picture.
+    EXPECT_NEAR(info->leadIn, shape.leadIn, 0.05);
+    EXPECT_NEAR(item.length(), 2.0, 0.1);
+    ASSERT_NE(item.selectedVideoStreamInfo(), nullptr);
+    EXPECT_EQ(item.selectedVideoStreamInfo()->videoSrcInfo.width, 160);
+}
+
 } // namespace time_line_start
 
 using namespace time_line_start;
@@ -78,23 +101,6 @@ TEST(TimeLineStart, StartsAtTheFirstPictureOfTheStreamTheItemShows)
     };
     for (const Shape &shape : shapes) {
         SCOPED_TRACE(shape.name);
-        const QString path = QString::fromStdString(shape.make());
-        MediaProbe::ProbeError error = MediaProbe::ProbeError::None;
-        const auto info = MediaProbe::probeFile(path, {}, &error);
-        ASSERT_TRUE(info) << MediaProbe::errorText(error).toStdString();
-        const auto items = MediaProbe::itemsForFile(info);
-        ASSERT_EQ(items.size(), 1);
-        const IM_MediaItem &item = *items.first();
-        // The picture is found, with its size: the item is no sound file, nor one whose picture is unreadable.
-        ASSERT_TRUE(item.hasVideo());
-        EXPECT_FALSE(item.hasOnlyUnreadableVideo());
-        EXPECT_EQ(item.width(), 160);
-        EXPECT_EQ(item.height(), 120);
-        // The time line starts at its first picture (an AAC priming or an H.264 delay moves it a frame
-        // at most) and runs as long as the picture.
-        EXPECT_NEAR(info->leadIn, shape.leadIn, 0.05);
-        EXPECT_NEAR(item.length(), 2.0, 0.1);
-        ASSERT_NE(item.selectedVideoStreamInfo(), nullptr);
-        EXPECT_EQ(item.selectedVideoStreamInfo()->videoSrcInfo.width, 160);
+        expectTimeLineOfThePicture(shape);
     }
 }
