@@ -897,10 +897,14 @@ TEST_F(ConversionMatrixDvd, ATitlesSoundTracksKeepTheirLanguages)
         const char *name;
         int format;
         const char *extension;
-    } roads[] = {{"to MP4", kMp4, ".mp4"}, {"to MKV", kMkv, ".mkv"}};
+        QList<Span> sections;
+    } roads[] = {{"to MP4, whole", kMp4, ".mp4", kWhole},
+                 {"to MKV, whole", kMkv, ".mkv", kWhole},
+                 {"to MP4, three sections", kMp4, ".mp4", kThree},
+                 {"to MKV, one section", kMkv, ".mkv", kOne}};
     QueueSpy spy;
     IM_ConvertTaskManager queue(&spy);
-    queue.setMaxNumOfConvTasks(2);
+    queue.setMaxNumOfConvTasks(std::clamp(QThread::idealThreadCount(), 1, IM_ConvertTaskManager::kMaxTasks));
     QList<IM_ConvertTaskPtr> tasks;
     QStringList outputs;
     for (const auto &road : roads) {
@@ -913,23 +917,28 @@ TEST_F(ConversionMatrixDvd, ATitlesSoundTracksKeepTheirLanguages)
         info.multiTrack = true;
         for (int i = 0; i < info.audioStreamCount(); ++i)
             info.setAudioStreamSelected(i, true);
+        for (const Span &s : road.sections)
+            item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
         Extended::isMediaItemLossless(*item, true);
-        outputs << out.filePath(QLatin1String("dvd") + QLatin1String(road.extension));
+        outputs << out.filePath(QStringLiteral("dvd%1").arg(outputs.size()) + QLatin1String(road.extension));
         tasks << QelTranscodeKit::createConvertTask(item, outputs.last(), nullptr);
         ASSERT_TRUE(tasks.last()) << road.name;
         queue.addTask(tasks.last());
     }
     queue.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 300000));
-    for (qsizetype k = 0; k < tasks.size(); ++k) {
-        SCOPED_TRACE(roads[k].name);
+    const auto check = [&](qsizetype k) {
         const IM_ConvertTask &task = *tasks.at(k);
         ASSERT_EQ(task.state(), IM_ConvertTask::Succeeded) << "Failed: " << task.failureReason().toStdString();
         EXPECT_EQ(soundLanguages(outputs.at(k)), (QStringList {QStringLiteral("eng"), QStringLiteral("fre")}));
         const Reading r = readOutput(outputs.at(k));
         ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
-        EXPECT_EQ(r.numbers, keptPictures({}));
+        EXPECT_EQ(r.numbers, keptPictures(roads[k].sections));
         EXPECT_EQ(offBeat(r).toStdString(), std::string());
+    };
+    for (qsizetype k = 0; k < tasks.size(); ++k) {
+        SCOPED_TRACE(roads[k].name);
+        check(k);
     }
 }
 
