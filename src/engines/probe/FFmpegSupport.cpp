@@ -370,9 +370,12 @@ bool findStreams(InputPtr &ctx, const QString &path, Interrupt &interrupt, bool 
     if (interrupt.fired() || !readsForStreams || !lacksPicture(*ctx))
         return found;
     // The streams' details cannot be looked for again on the same reader: a new one reads further.
+    // The reader as it was asked for (its flags, a wider reach), but for how far it looks.
     AVDictionary *options = nullptr;
-    av_dict_set_int(&options, "analyzeduration", kLatePictureWindow.seconds * AV_TIME_BASE, 0);
-    av_dict_set_int(&options, "probesize", kLatePictureWindow.bytes, 0);
+    av_dict_set_int(&options, "fflags", ctx->flags, 0);
+    av_dict_set_int(&options, "analyzeduration",
+                    std::max(ctx->max_analyze_duration, kLatePictureWindow.seconds * AV_TIME_BASE), 0);
+    av_dict_set_int(&options, "probesize", std::max(ctx->probesize, kLatePictureWindow.bytes), 0);
     InputPtr wide = openInput(path, interrupt, ctx->iformat, &options);
     av_dict_free(&options);
     if (!wide || avformat_find_stream_info(wide.get(), nullptr) < 0 || interrupt.fired() || lacksPicture(*wide))

@@ -44,6 +44,15 @@ std::string latePicture(int delay)
                                        + Args {"-f", "mpegts"});
 }
 
+// The same as a program stream (MPEG-2 and MP2), each picture kept at its own time.
+std::string latePictureProgramStream(int delay)
+{
+    return TestMedia::cachedFfmpeg("timeline-picture-" + std::to_string(delay) + "s-late.vob",
+                                   pictures(delay) + sound(0, delay + 2)
+                                       + Args {"-map", "0:v", "-map", "1:a", "-c:v", "mpeg2video", "-c:a", "mp2",
+                                               "-fps_mode", "passthrough", "-f", "vob"});
+}
+
 // The picture and its sound from 1 s on, and behind them a second small picture stream (a thumbnail
 // track, not marked as a cover) from 0.
 std::string earlierSecondPicture(const std::string &extension)
@@ -96,6 +105,7 @@ TEST(TimeLineStart, StartsAtTheFirstPictureOfTheStreamTheItemShows)
         {"TS, picture 8 s after the sound", [] { return latePicture(8); }, 8},
         {"TS, picture 20 s after the sound", [] { return latePicture(20); }, 20},
         {"TS, picture 60 s after the sound", [] { return latePicture(60); }, 60},
+        {"VOB, picture 20 s after the sound", [] { return latePictureProgramStream(20); }, 20},
         {"MKV, a second picture stream 1 s ahead", [] { return earlierSecondPicture(".mkv"); }, 1},
         {"TS, a second picture stream 1 s ahead", [] { return earlierSecondPicture(".ts"); }, 1},
     };
