@@ -344,6 +344,10 @@ QString sourceFile(const Source &s)
                             "-map", "1:a"}
                 + Args(streams.begin() + 4, streams.end());
         }
+        // Each picture at its own time: a program stream's writer would otherwise fill the wait for the
+        // first picture with copies of it.
+        if (s.pictureDelay > 0)
+            streams = streams + Args {"-fps_mode", "passthrough"};
         const bool made
             = TestMedia::ffmpeg(inputs + streams + pictureCoding(s.box) + soundCoding(s.sound) + clock, tmp);
         std::remove(srt.c_str());
@@ -568,6 +572,7 @@ const Source kMp4Zero {Box::Mp4, Clock::Zero, Sound::Aac};
 const Source kTsPicture8sLate {Box::Ts, Clock::Zero, Sound::Aac, Subtitles::None, false, false, 8};
 const Source kTsPicture20sLate {Box::Ts, Clock::Zero, Sound::Aac, Subtitles::None, false, false, 20};
 const Source kTsPicture60sLate {Box::Ts, Clock::Zero, Sound::Aac, Subtitles::None, false, false, 60};
+const Source kPsPicture20sLate {Box::Ps, Clock::Zero, Sound::Mp2, Subtitles::None, true, false, 20};
 const Source kMkvSecondPictureAhead {Box::Mkv, Clock::Zero, Sound::Aac, Subtitles::None, false, false, 0, true};
 const Source kTsSecondPictureAhead {Box::Ts, Clock::Late, Sound::Ac3, Subtitles::None, false, false, 0, true};
 
@@ -578,6 +583,7 @@ std::vector<Cell> timeLineCells()
         {"TS, picture 20 s after its sound, three sections", kTsPicture20sLate, Road::Mkv, kThree},
         {"TS, picture 60 s after its sound, one section", kTsPicture60sLate, Road::XvidAvi, kOne},
         {"TS, picture 60 s after its sound, compressed, three sections", kTsPicture60sLate, Road::SizedMkv, kThree},
+        {"VOB, picture 20 s after its sound, three sections", kPsPicture20sLate, Road::SmartMp4, kThree},
         {"MKV, a second picture 1 s ahead, three sections", kMkvSecondPictureAhead, Road::SmartMp4, kThree},
         {"TS from 1.4 s, a second picture 1 s ahead, one section", kTsSecondPictureAhead, Road::Mkv, kOne},
     };
