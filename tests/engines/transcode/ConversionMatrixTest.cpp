@@ -856,7 +856,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, ConversionMatrix,
 
 // ---------------------------------------------------------------------------------------------------
 // A DVD title, its sound tracks named by the disc in two letters: each track's language goes with it
-// into every container.
+// into every container, and its sections (bounds within frames, and on the pictures' own times as the
+// trim window gives them) keep their own pictures.
 
 namespace {
 
@@ -907,7 +908,10 @@ TEST_F(ConversionMatrixDvd, ATitlesSoundTracksKeepTheirLanguages)
     } roads[] = {{"to MP4, whole", kMp4, ".mp4", kWhole},
                  {"to MKV, whole", kMkv, ".mkv", kWhole},
                  {"to MP4, three sections", kMp4, ".mp4", kThree},
-                 {"to MKV, one section", kMkv, ".mkv", kOne}};
+                 {"to MKV, one section", kMkv, ".mkv", kOne},
+                 {"to MKV, on pictures", kMkv, ".mkv", {{1.0, 2.0}, {2.48, 3.2}}},
+                 {"to MP4, on pictures", kMp4, ".mp4", {{0.52, 1.6}}},
+                 {"to Xvid, on pictures", kXvidAvi, ".avi", {{0.2, 1.6}, {2.0, 3.0}}}};
     QueueSpy spy;
     IM_ConvertTaskManager queue(&spy);
     queue.setMaxNumOfConvTasks(std::clamp(QThread::idealThreadCount(), 1, IM_ConvertTaskManager::kMaxTasks));
@@ -936,7 +940,9 @@ TEST_F(ConversionMatrixDvd, ATitlesSoundTracksKeepTheirLanguages)
     const auto check = [&](qsizetype k) {
         const IM_ConvertTask &task = *tasks.at(k);
         ASSERT_EQ(task.state(), IM_ConvertTask::Succeeded) << "Failed: " << task.failureReason().toStdString();
-        EXPECT_EQ(soundLanguages(outputs.at(k)), (QStringList {QStringLiteral("eng"), QStringLiteral("fre")}));
+        // An AVI holds no language.
+        if (roads[k].format != kXvidAvi)
+            EXPECT_EQ(soundLanguages(outputs.at(k)), (QStringList {QStringLiteral("eng"), QStringLiteral("fre")}));
         const Reading r = readOutput(outputs.at(k));
         ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
         EXPECT_EQ(r.numbers, keptPictures(roads[k].sections));
