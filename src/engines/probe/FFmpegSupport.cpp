@@ -345,15 +345,21 @@ bool givesPicture(const AVStream *st)
         && st->codecpar->codec_id != AV_CODEC_ID_NONE && st->codecpar->width > 0 && st->codecpar->height > 0;
 }
 
+// A picture stream left without a size where no picture stream has one: the file's picture lies
+// further in. (A recording of one service of a broadcast may list the other services' pictures, which
+// never come: its own picture is found, and nothing more is looked for.)
 bool lacksPicture(const AVFormatContext &format)
 {
+    bool unsized = false;
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream *st = format.streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)
-            && st->codecpar->codec_id != AV_CODEC_ID_NONE && !givesPicture(st))
-            return true;
+        if (givesPicture(st))
+            return false;
+        unsized = unsized
+            || (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                && st->codecpar->codec_id != AV_CODEC_ID_NONE);
     }
-    return false;
+    return unsized;
 }
 
 } // namespace
