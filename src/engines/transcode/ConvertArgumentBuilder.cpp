@@ -803,11 +803,12 @@ private:
             stream = &program->subPicStreamInfos.at(selected);
         if (!stream)
             return;
-        // A disc title's subpictures come through a pipe whose streams ffmpeg only knows once their
-        // first packet has passed, which may be minutes in: naming one could fail the whole job. The
-        // title is converted without them, and the row says so.
+        // A disc title's subpictures come through each piece's own pipe, which names the stream from
+        // the start (see DVDTitleFeeder::announceSubpictures): ffmpeg would otherwise know it only once
+        // its first packet has passed, which may be minutes in.
         if (m_item.ifoFileInfo()) {
-            m_job.notes << QStringLiteral("Converted; the subtitle of a disc title cannot be burnt into its picture");
+            m_burn = Burn::Overlay;
+            m_burnTitleStream = stream->ID;
             return;
         }
         if (stream->index < 0)
@@ -827,6 +828,8 @@ private:
     // (see addBurnInputs).
     QString burnStreamOf(int k) const
     {
+        if (m_burnTitleStream >= 0)
+            return QStringLiteral("%1:i:%2").arg(m_burnInputFirst + k).arg(m_burnTitleStream);
         return m_burnExternal ? QStringLiteral("%1:s:0").arg(m_burnInputFirst + k)
                               : QStringLiteral("%1:%2").arg(m_burnInputFirst + k).arg(m_burnStreamIndex);
     }
@@ -1279,6 +1282,10 @@ private:
     // else counted from the piece's seek.
     void addBurnInputs()
     {
+        if (m_burnTitleStream >= 0) {
+            addTitleBurnInputs();
+            return;
+        }
         if (m_burn != Burn::Overlay)
             return;
         constexpr double kSubtitleLead = 30.0;
@@ -1525,22 +1532,48 @@ private:
         const int titleNumber = s.item->programInfo() ? s.item->programInfo()->ID : 0;
         if (!ifo->title(titleNumber))
             return fail(QStringLiteral("The disc has no title %1").arg(titleNumber));
-        if (m_single && !s.whole)
+        addTitlePipe(s);
+        if (m_single && !s.whole && s.start > 0)
+            m_args << QStringLiteral("-ss") << num(s.start);
+        return true;
+    }
+
+    // A piece's disc title read from a pipe, from its start (a chapter's: its own); `subpictures`
+    // names a subpicture stream to the reader from the start, and reads on past the piece's end: a
+    // subtitle stream that ends before the picture is done with leaves the last pictures bare.
+    void addTitlePipe(const Segment &s, std::optional<int> subpictures = std::nullopt)
+    {
+        if (m_single && !s.whole && !subpictures)
             m_args << QStringLiteral("-t") << num(s.start + s.length);
         m_args << QStringLiteral("-f") << QStringLiteral("mpeg") << QStringLiteral("-i");
         DVDTitleInput input;
         input.argumentIndex = int(m_args.size());
-        input.discPath = ifo->rootPath;
-        input.title = titleNumber;
+        input.discPath = s.item->ifoFileInfo()->rootPath;
+        input.title = s.item->programInfo() ? s.item->programInfo()->ID : 0;
         if (s.item->isDVDChapter()) {
             input.start = s.item->begin();
             input.length = s.item->length();
         }
+        if (subpictures)
+            input.subpictureIds << *subpictures;
         m_job.dvdInputs.append(input);
         m_args << DVDTitleInput::placeholder();
-        if (m_single && !s.whole && s.start > 0)
-            m_args << QStringLiteral("-ss") << num(s.start);
-        return true;
+    }
+
+    // A disc title's subpictures are read as a file's are (see addBurnInputs): alone, from a pipe of
+    // their own for each piece, the title fed again as it is for the piece's picture, on its clock.
+    void addTitleBurnInputs()
+    {
+        // The single piece's seek is the output's: it stays last.
+        QStringList outputSeek;
+        if (m_args.size() >= 2 && m_args.at(m_args.size() - 2) == QLatin1String("-ss")) {
+            outputSeek = m_args.mid(m_args.size() - 2);
+            m_args.resize(m_args.size() - 2);
+        }
+        m_burnInputFirst = int(m_args.count(QStringLiteral("-i")));
+        for (const Segment &s : std::as_const(m_segments))
+            addTitlePipe(s, m_burnTitleStream);
+        m_args << outputSeek;
     }
 
     // The stretch a joined piece read from a pipe keeps (see addDVDInput): sound is cut before its
@@ -2039,6 +2072,7 @@ private:
     int m_burnStreamIndex = -1; // the source's picture subtitle stream laid over the video (see burnStreamOf)
     bool m_burnExternal = false; // the picture subtitles are a file beside the source
     int m_burnInputFirst = -1; // the input of the first piece's picture subtitles (see addBurnInputs)
+    int m_burnTitleStream = -1; // the disc title's subpicture stream laid over the picture (its id), or -1
     QList<int> m_replacementInputs; // per piece: the input its replacement sound is read from, -1 none
 
     const VideoCodecSpec *m_videoSpec = nullptr;

@@ -258,20 +258,20 @@ QByteArray srtTime(double t)
 }
 
 // The cues as DVD subpictures over a program stream of the content (MPEG-2), each a white box in the
-// subtitle rows.
-bool dvdSubpictures(const std::string &base, const std::string &out)
+// subtitle rows; `scale` times larger over a disc's picture (720x576 for the content's 160x120).
+bool dvdSubpictures(const std::string &base, const std::string &out, int scale = 1)
 {
     const std::string image = out + ".png";
     const std::string script = out + ".xml";
-    QImage box(128, 20, QImage::Format_ARGB32);
+    QImage box(128 * scale, 20 * scale, QImage::Format_ARGB32);
     box.fill(Qt::white);
     QByteArray spus;
     for (const Cue &cue : kCues) {
         const auto time
             = [](double t) { return QStringLiteral("00:00:%1").arg(t, 5, 'f', 2, QLatin1Char('0')).toLatin1(); };
         spus += "<spu start=\"" + time(cue.start) + "\" end=\"" + time(cue.end) + "\" image=\""
-            + QFile::encodeName(QString::fromStdString(image)) + "\" xoffset=\"16\" yoffset=\""
-            + QByteArray::number(kSubtitleTop + 12) + "\"/>\n";
+            + QFile::encodeName(QString::fromStdString(image)) + "\" xoffset=\"" + QByteArray::number(16 * scale)
+            + "\" yoffset=\"" + QByteArray::number((kSubtitleTop + 12) * scale) + "\"/>\n";
     }
     if (!box.save(QString::fromStdString(image), "PNG")
         || !writeText(script, "<subpictures><stream>\n" + spus + "</stream></subpictures>\n"))
@@ -512,6 +512,28 @@ QString offBeat(const Reading &r)
             off << QStringLiteral("flash %1 s, beep %2 s").arg(flashes.at(k), 0, 'f', 3).arg(r.beeps.at(k), 0, 'f', 3);
     }
     return off.join(QStringLiteral("; "));
+}
+
+// The pictures whose subtitle rows are wrong for cues burnt into them: each cue over its own pictures,
+// from the picture of its start on (the first cue's start lies on a picture). A DVD subpicture's end
+// is stored as a delay in steps of 1024/90000 s, so the picture lying on a cue's end is left aside.
+QStringList wronglyCaptioned(const Reading &r)
+{
+    QStringList wrong;
+    for (qsizetype k = 0; k < r.numbers.size(); ++k) {
+        const double t = r.numbers.at(k) / kRate;
+        bool inside = false;
+        bool edge = false;
+        for (const Cue &cue : kCues) {
+            inside = inside || (t >= cue.start && t < cue.end);
+            edge = edge || std::abs(t - cue.end) < 0.5 / kRate;
+        }
+        if (!edge && inside != r.captioned.at(k))
+            wrong << QStringLiteral("picture %1 %2")
+                         .arg(r.numbers.at(k))
+                         .arg(QLatin1String(inside ? "bare" : "captioned"));
+    }
+    return wrong;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -763,23 +785,7 @@ protected:
             return;
         const double zero = r.times.isEmpty() ? 0 : r.times.first();
         if (cell.track == Track::Burnt) {
-            // Each cue over its own pictures, from the picture of its start on (the first cue's start
-            // lies on a picture). A DVD subpicture's end is stored as a delay in steps of 1024/90000 s,
-            // so the picture lying on a cue's end is left aside.
-            QStringList wrong;
-            for (qsizetype k = 0; k < r.numbers.size(); ++k) {
-                const double t = r.numbers.at(k) / kRate;
-                bool inside = false;
-                bool edge = false;
-                for (const Cue &cue : kCues) {
-                    inside = inside || (t >= cue.start && t < cue.end);
-                    edge = edge || std::abs(t - cue.end) < 0.5 / kRate;
-                }
-                if (!edge && inside != r.captioned.at(k))
-                    wrong << QStringLiteral("picture %1 %2")
-                                 .arg(r.numbers.at(k))
-                                 .arg(QLatin1String(inside ? "bare" : "captioned"));
-            }
+            const QStringList wrong = wronglyCaptioned(r);
             EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
             return;
         }
@@ -861,30 +867,34 @@ INSTANTIATE_TEST_SUITE_P(Roads, ConversionMatrix,
 
 namespace {
 
-// The content as a PAL disc's one title, with the beeps on two AC-3 tracks, English and French.
+// The content as a PAL disc's one title, with the beeps on two AC-3 tracks, English and French, and
+// the cues as an English subpicture track.
 QString dvdTitleFolder()
 {
-    return QString::fromStdString(TestMedia::cached("matrix-dvd-title-en-fr", [](const std::string &tmp) {
+    return QString::fromStdString(TestMedia::cached("matrix-dvd-title-en-fr-subpictures", [](const std::string &tmp) {
         const std::string mpg = tmp + ".mpg";
+        const std::string withPictures = tmp + ".spu.mpg";
         const bool made = TestMedia::ffmpeg(picture(false) + beeps()
                                                 + Args {"-map", "0:v", "-map", "1:a", "-map", "1:a", "-target",
                                                         "pal-dvd", "-g", "12", "-c:a", "ac3", "-b:a", "192k"},
-                                            mpg);
+                                            mpg)
+            && dvdSubpictures(mpg, withPictures, 4);
         ::setenv("VIDEO_FORMAT", "PAL", 1); // dvdauthor's table of contents needs it
-        const bool authored = made && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-a", "ac3+en,ac3+fr", mpg}) == 0
+        const bool authored = made
+            && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-a", "ac3+en,ac3+fr", "-s", "en", withPictures}) == 0
             && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
         std::remove(mpg.c_str());
+        std::remove(withPictures.c_str());
         return authored;
     }));
 }
 
-// The languages of a file's sound tracks, in order, as ffprobe reads them.
-QStringList soundLanguages(const QString &path)
+// The languages of a file's tracks of a kind ("a", "s"), in order, as ffprobe reads them.
+QStringList languages(const QString &path, const QString &kind)
 {
-    return QString::fromLatin1(
-               ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("a"), QStringLiteral("-show_entries"),
-                              QStringLiteral("stream_tags=language"), QStringLiteral("-of"),
-                              QStringLiteral("default=noprint_wrappers=1:nokey=1"), path}))
+    return QString::fromLatin1(ffprobeOutput({QStringLiteral("-select_streams"), kind, QStringLiteral("-show_entries"),
+                                              QStringLiteral("stream_tags=language"), QStringLiteral("-of"),
+                                              QStringLiteral("default=noprint_wrappers=1:nokey=1"), path}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -895,23 +905,29 @@ class ConversionMatrixDvd : public ConversionMatrix
 
 } // namespace
 
-TEST_F(ConversionMatrixDvd, ATitlesSoundTracksKeepTheirLanguages)
+TEST_F(ConversionMatrixDvd, ATitleKeepsItsPicturesSoundTracksLanguagesAndSubpictures)
 {
     const QString disc = dvdTitleFolder();
     ASSERT_FALSE(disc.isEmpty());
+    enum class Subpictures { Left, Kept, Burnt };
     const struct
     {
         const char *name;
         int format;
         const char *extension;
         QList<Span> sections;
+        Subpictures subpictures = Subpictures::Left;
     } roads[] = {{"to MP4, whole", kMp4, ".mp4", kWhole},
                  {"to MKV, whole", kMkv, ".mkv", kWhole},
                  {"to MP4, three sections", kMp4, ".mp4", kThree},
                  {"to MKV, one section", kMkv, ".mkv", kOne},
                  {"to MKV, on pictures", kMkv, ".mkv", {{1.0, 2.0}, {2.48, 3.2}}},
                  {"to MP4, on pictures", kMp4, ".mp4", {{0.52, 1.6}}},
-                 {"to Xvid, on pictures", kXvidAvi, ".avi", {{0.2, 1.6}, {2.0, 3.0}}}};
+                 {"to Xvid, on pictures", kXvidAvi, ".avi", {{0.2, 1.6}, {2.0, 3.0}}},
+                 {"to MKV, whole, subpictures kept", kMkv, ".mkv", kWhole, Subpictures::Kept},
+                 {"to MP4, whole, subpictures burnt", kMp4, ".mp4", kWhole, Subpictures::Burnt},
+                 {"to MKV, three sections, subpictures burnt", kMkv, ".mkv", kThree, Subpictures::Burnt},
+                 {"to Xvid, one section, subpictures burnt", kXvidAvi, ".avi", kOne, Subpictures::Burnt}};
     QueueSpy spy;
     IM_ConvertTaskManager queue(&spy);
     queue.setMaxNumOfConvTasks(std::clamp(QThread::idealThreadCount(), 1, IM_ConvertTaskManager::kMaxTasks));
@@ -927,6 +943,14 @@ TEST_F(ConversionMatrixDvd, ATitlesSoundTracksKeepTheirLanguages)
         info.multiTrack = true;
         for (int i = 0; i < info.audioStreamCount(); ++i)
             info.setAudioStreamSelected(i, true);
+        if (road.subpictures == Subpictures::Kept) {
+            item->setIsKeepAllSubtitle(true);
+        } else if (road.subpictures == Subpictures::Burnt) {
+            // "Embed subtitle(s)" with the title's track ticked.
+            item->setUseExternalSubtitle(false);
+            item->setIndexOfSelectedSubtitle(0);
+            item->setValue(QStringLiteral("isNoSubtitleKey"), false);
+        }
         for (const Span &s : road.sections)
             item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
         Extended::isMediaItemLossless(*item, true);
@@ -939,14 +963,32 @@ TEST_F(ConversionMatrixDvd, ATitlesSoundTracksKeepTheirLanguages)
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 300000));
     const auto check = [&](qsizetype k) {
         const IM_ConvertTask &task = *tasks.at(k);
+        const QString &output = outputs.at(k);
         ASSERT_EQ(task.state(), IM_ConvertTask::Succeeded) << "Failed: " << task.failureReason().toStdString();
+        // (An MP4 that keeps what the title holds says that it cannot keep the subpictures.)
+        if (roads[k].subpictures != Subpictures::Left)
+            EXPECT_EQ(task.resultNote().toStdString(), std::string()) << "the row would not say \"Successful\"";
         // An AVI holds no language.
         if (roads[k].format != kXvidAvi)
-            EXPECT_EQ(soundLanguages(outputs.at(k)), (QStringList {QStringLiteral("eng"), QStringLiteral("fre")}));
-        const Reading r = readOutput(outputs.at(k));
+            EXPECT_EQ(languages(output, QStringLiteral("a")),
+                      (QStringList {QStringLiteral("eng"), QStringLiteral("fre")}));
+        const Reading r = readOutput(output);
         ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
         EXPECT_EQ(r.numbers, keptPictures(roads[k].sections));
         EXPECT_EQ(offBeat(r).toStdString(), std::string());
+        if (roads[k].subpictures == Subpictures::Burnt) {
+            const QStringList wrong = wronglyCaptioned(r);
+            EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+        } else {
+            EXPECT_EQ(std::count(r.captioned.begin(), r.captioned.end(), true), 0);
+        }
+        if (roads[k].subpictures == Subpictures::Kept) {
+            EXPECT_EQ(languages(output, QStringLiteral("s")), QStringList {QStringLiteral("eng")});
+            const QList<double> shown = pictureCues(output);
+            ASSERT_EQ(shown.size(), kCues.size());
+            for (qsizetype c = 0; c < shown.size(); ++c)
+                EXPECT_NEAR(shown.at(c), r.times.first() + kCues.at(c).start, 0.05) << kCues.at(c).text;
+        }
     };
     for (qsizetype k = 0; k < tasks.size(); ++k) {
         SCOPED_TRACE(roads[k].name);
