@@ -1345,11 +1345,7 @@ private:
         m_job.scratchFiles << file;
         m_job.scratchContents.append({file, text});
         // A seek written after the title's pipe is the output's own: it stays after the last input.
-        QStringList outputSeek;
-        if (m_args.size() >= 2 && m_args.at(m_args.size() - 2) == QLatin1String("-ss")) {
-            outputSeek = m_args.mid(m_args.size() - 2);
-            m_args.resize(m_args.size() - 2);
-        }
+        const QStringList outputSeek = takeOutputSeek();
         m_chapterInputIndex = int(m_args.count(QStringLiteral("-i")));
         m_args << QStringLiteral("-f") << QStringLiteral("ffmetadata") << QStringLiteral("-i") << file << outputSeek;
     }
@@ -1369,26 +1365,38 @@ private:
     void addSubtitleCutInputs()
     {
         const ZQProgramInfo *program = m_item.programInfo();
-        if (joinsChildren(m_item) || m_item.ifoFileInfo() || !program || m_container->textSubtitleEncoder.isEmpty()
-            || (m_single && m_segments.first().whole) || !keepsSubtitleTracks())
+        // A disc title's tracks are read from its cells (a chapter's pipe starts within them: it keeps
+        // none).
+        const ZQIFOFileInfo *disc = m_item.ifoFileInfo();
+        if (joinsChildren(m_item) || (disc && m_item.isDVDChapter()) || !program
+            || m_container->textSubtitleEncoder.isEmpty() || (m_single && m_segments.first().whole)
+            || !keepsSubtitleTracks())
             return;
         m_subtitlesCut = true;
         if (!m_options.cutSubtitles)
             return;
+        // A disc title's single piece is sought by the output, which counts every stream's times
+        // from where it was sought to: the cut cues are laid that much later.
+        const QStringList outputSeek = takeOutputSeek();
         QList<SubtitleCutInput::Section> sections;
-        double at = 0;
+        double at = outputSeek.isEmpty() ? 0.0 : outputSeek.last().toDouble();
         for (const Segment &s : std::as_const(m_segments)) {
             const PieceSpan span = soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item));
             sections.append({span.start, span.end, at});
             at += span.end - span.start;
         }
         for (const auto &sub : program->subPicStreamInfos) {
-            if (!carriesSubtitle(*m_container, sub))
+            if (!carriesSubtitle(*m_container, sub, disc != nullptr))
                 continue;
             SubtitleCutInput input;
             input.sourcePath = inputPathOf(m_item);
             input.fileStart = fileStartOf(m_item);
             input.streamIndex = sub.index;
+            if (disc) {
+                input.discPath = disc->rootPath;
+                input.title = program->ID;
+                input.streamId = sub.ID;
+            }
             input.picture = !isTextSubtitle(sub.fourCC);
             input.sections = sections;
             m_cutSubtitles.append({int(m_args.count(QStringLiteral("-i"))), &sub});
@@ -1398,6 +1406,7 @@ private:
             m_args << SubtitleCutInput::placeholder();
             m_job.subtitleCutInputs.append(input);
         }
+        m_args << outputSeek;
     }
 
     // The cut subtitle tracks of a trim (see addSubtitleCutInputs), or none.
@@ -1560,16 +1569,23 @@ private:
         m_args << DVDTitleInput::placeholder();
     }
 
+    // The seek of a disc title's single piece, which follows its input to be the output's (see
+    // addDVDInput), taken off the arguments so that inputs can follow; it goes after the last of them.
+    QStringList takeOutputSeek()
+    {
+        QStringList seek;
+        if (m_args.size() >= 2 && m_args.at(m_args.size() - 2) == QLatin1String("-ss")) {
+            seek = m_args.mid(m_args.size() - 2);
+            m_args.resize(m_args.size() - 2);
+        }
+        return seek;
+    }
+
     // A disc title's subpictures are read as a file's are (see addBurnInputs): alone, from a pipe of
     // their own for each piece, the title fed again as it is for the piece's picture, on its clock.
     void addTitleBurnInputs()
     {
-        // The single piece's seek is the output's: it stays last.
-        QStringList outputSeek;
-        if (m_args.size() >= 2 && m_args.at(m_args.size() - 2) == QLatin1String("-ss")) {
-            outputSeek = m_args.mid(m_args.size() - 2);
-            m_args.resize(m_args.size() - 2);
-        }
+        const QStringList outputSeek = takeOutputSeek();
         m_burnInputFirst = int(m_args.count(QStringLiteral("-i")));
         for (const Segment &s : std::as_const(m_segments))
             addTitlePipe(s, m_burnTitleStream);

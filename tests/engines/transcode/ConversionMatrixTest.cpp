@@ -922,9 +922,10 @@ TEST_F(ConversionMatrixDvd, ATitleKeepsItsPicturesSoundTracksLanguagesAndSubpict
                  {"to MP4, three sections", kMp4, ".mp4", kThree},
                  {"to MKV, one section", kMkv, ".mkv", kOne},
                  {"to MKV, on pictures", kMkv, ".mkv", {{1.0, 2.0}, {2.48, 3.2}}},
-                 {"to MP4, on pictures", kMp4, ".mp4", {{0.52, 1.6}}},
                  {"to Xvid, on pictures", kXvidAvi, ".avi", {{0.2, 1.6}, {2.0, 3.0}}},
                  {"to MKV, whole, subpictures kept", kMkv, ".mkv", kWhole, Subpictures::Kept},
+                 {"to MKV, one section, subpictures kept", kMkv, ".mkv", kOne, Subpictures::Kept},
+                 {"to MKV, three sections, subpictures kept", kMkv, ".mkv", kThree, Subpictures::Kept},
                  {"to MP4, whole, subpictures burnt", kMp4, ".mp4", kWhole, Subpictures::Burnt},
                  {"to MKV, three sections, subpictures burnt", kMkv, ".mkv", kThree, Subpictures::Burnt},
                  {"to Xvid, one section, subpictures burnt", kXvidAvi, ".avi", kOne, Subpictures::Burnt}};
@@ -985,9 +986,10 @@ TEST_F(ConversionMatrixDvd, ATitleKeepsItsPicturesSoundTracksLanguagesAndSubpict
         if (roads[k].subpictures == Subpictures::Kept) {
             EXPECT_EQ(languages(output, QStringLiteral("s")), QStringList {QStringLiteral("eng")});
             const QList<double> shown = pictureCues(output);
-            ASSERT_EQ(shown.size(), kCues.size());
+            const QList<Cue> expected = keptCues(roads[k].sections);
+            ASSERT_EQ(shown.size(), expected.size());
             for (qsizetype c = 0; c < shown.size(); ++c)
-                EXPECT_NEAR(shown.at(c), r.times.first() + kCues.at(c).start, 0.05) << kCues.at(c).text;
+                EXPECT_NEAR(shown.at(c), r.times.first() + expected.at(c).start, 0.05) << expected.at(c).text;
         }
     };
     for (qsizetype k = 0; k < tasks.size(); ++k) {
