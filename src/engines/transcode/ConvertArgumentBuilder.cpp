@@ -803,9 +803,9 @@ private:
             stream = &program->subPicStreamInfos.at(selected);
         if (!stream)
             return;
-        // A disc title's subpictures come through each piece's own pipe, which names the stream from
-        // the start (see DVDTitleFeeder::announceSubpictures): ffmpeg would otherwise know it only once
-        // its first packet has passed, which may be minutes in.
+        // A disc title's subpictures are read from pipes of their own (see addTitleBurnInputs), which
+        // name the stream from the start (see DVDTitleFeeder::announceSubpictures): ffmpeg would
+        // otherwise know it only once its first packet has passed, which may be minutes in.
         if (m_item.ifoFileInfo()) {
             m_burn = Burn::Overlay;
             m_burnTitleStream = stream->ID;
