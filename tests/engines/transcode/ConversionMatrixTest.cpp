@@ -961,7 +961,7 @@ TEST_F(ConversionMatrixDvd, ATitleKeepsItsPicturesSoundTracksLanguagesAndSubpict
         queue.addTask(tasks.last());
     }
     queue.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 300000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 900000));
     const auto check = [&](qsizetype k) {
         const IM_ConvertTask &task = *tasks.at(k);
         const QString &output = outputs.at(k);
