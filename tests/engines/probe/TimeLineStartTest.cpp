@@ -94,10 +94,6 @@ void expectTimeLineOfThePicture(const Shape &shape)
     EXPECT_EQ(item.selectedVideoStreamInfo()->videoSrcInfo.width, 160);
 }
 
-} // namespace time_line_start
-
-using namespace time_line_start;
-
 TEST(TimeLineStart, StartsAtTheFirstPictureOfTheStreamTheItemShows)
 {
     const Shape shapes[] = {
@@ -114,3 +110,5 @@ TEST(TimeLineStart, StartsAtTheFirstPictureOfTheStreamTheItemShows)
         expectTimeLineOfThePicture(shape);
     }
 }
+
+} // namespace time_line_start
