@@ -40,6 +40,10 @@ struct PacketFreer
 {
     void operator()(AVPacket *packet) const { av_packet_free(&packet); }
 };
+struct ParametersFreer
+{
+    void operator()(AVCodecParameters *parameters) const { avcodec_parameters_free(&parameters); }
+};
 struct SwsFreer
 {
     void operator()(SwsContext *ctx) const { sws_freeContext(ctx); }
@@ -70,6 +74,7 @@ using OutputPtr = std::unique_ptr<AVFormatContext, OutputCloser>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersFreer>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
 using IOPtr = std::unique_ptr<AVIOContext, IOFreer>;
 

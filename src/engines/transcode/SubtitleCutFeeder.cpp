@@ -98,11 +98,6 @@ struct OpenedTrack
     }
 };
 
-struct ParametersFreer
-{
-    void operator()(AVCodecParameters *parameters) const { avcodec_parameters_free(&parameters); }
-};
-
 // A disc title's cells, read as the worker reads the title's pipe: its time line starts at the
 // earliest timestamp found among the streams the first packets show.
 QString openTitleTrack(const SubtitleCutInput &input, FFmpeg::Interrupt &interrupt, OpenedTrack *track)
@@ -404,7 +399,7 @@ QString SubtitleCutFeeder::cutDocument(const SubtitleCutInput &input, std::share
         if (track.stream)
             return writeSubpictures(*track.stream->codecpar, subpictures, input.sections, document);
         // A title's track that never shows a subpicture.
-        const std::unique_ptr<AVCodecParameters, ParametersFreer> none(avcodec_parameters_alloc());
+        const FFmpeg::ParametersPtr none(avcodec_parameters_alloc());
         if (!none)
             return QStringLiteral("Out of memory");
         none->codec_type = AVMEDIA_TYPE_SUBTITLE;
