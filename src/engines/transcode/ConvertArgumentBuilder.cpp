@@ -2109,9 +2109,10 @@ const ContainerSpec *containerKeepingUnasked(const IM_MediaItem &item)
 {
     const bool chosen = item.value(QStringLiteral("isNoSubtitleKey")).toBool() || item.indexOfSelectedSubtitle() >= 0
         || item.useExternalSubtitle() || item.isKeepAllSubtitle();
-    // A joined output is not one source, nor is a disc title cut in several pieces (see addSubtitles).
-    // A trimmed file keeps its tracks, cut like its picture.
-    if (chosen || (item.ifoFileInfo() && item.trimSections().size() > 1) || joinsChildren(item) || !item.hasVideo())
+    // A joined output is not one source, nor is a disc chapter cut in several pieces (see
+    // addSubtitles). A trimmed file or disc title keeps its tracks, cut like its picture (see
+    // addSubtitleCutInputs).
+    if (chosen || (item.isDVDChapter() && item.trimSections().size() > 1) || joinsChildren(item) || !item.hasVideo())
         return nullptr;
     const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
     const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item.formatId()) : nullptr;

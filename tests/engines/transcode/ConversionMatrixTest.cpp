@@ -8,6 +8,7 @@
 // 1 kHz beep starting on it, and three cues at known times. One reader checks every output against
 // what its sections keep: the pictures by number, each beep against its flash, each cue (read from
 // the kept track, or seen in the pictures it was burnt into), and the row's words.
+#include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
 #include "FFmpegConvertTask.h"
 #include "IM_ConvertTaskManager.h"
@@ -909,7 +910,8 @@ TEST_F(ConversionMatrixDvd, ATitleKeepsItsPicturesSoundTracksLanguagesAndSubpict
 {
     const QString disc = dvdTitleFolder();
     ASSERT_FALSE(disc.isEmpty());
-    enum class Subpictures { Left, Kept, Burnt };
+    // Left as they are, kept by choice or as the row keeps them unasked, or burnt.
+    enum class Subpictures { Left, Kept, KeptUnasked, Burnt };
     const struct
     {
         const char *name;
@@ -926,6 +928,7 @@ TEST_F(ConversionMatrixDvd, ATitleKeepsItsPicturesSoundTracksLanguagesAndSubpict
                  {"to MKV, whole, subpictures kept", kMkv, ".mkv", kWhole, Subpictures::Kept},
                  {"to MKV, one section, subpictures kept", kMkv, ".mkv", kOne, Subpictures::Kept},
                  {"to MKV, three sections, subpictures kept", kMkv, ".mkv", kThree, Subpictures::Kept},
+                 {"to MKV, three sections, subpictures kept unasked", kMkv, ".mkv", kThree, Subpictures::KeptUnasked},
                  {"to MP4, whole, subpictures burnt", kMp4, ".mp4", kWhole, Subpictures::Burnt},
                  {"to MKV, three sections, subpictures burnt", kMkv, ".mkv", kThree, Subpictures::Burnt},
                  {"to Xvid, one section, subpictures burnt", kXvidAvi, ".avi", kOne, Subpictures::Burnt}};
@@ -954,6 +957,9 @@ TEST_F(ConversionMatrixDvd, ATitleKeepsItsPicturesSoundTracksLanguagesAndSubpict
         }
         for (const Span &s : road.sections)
             item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+        if (road.subpictures == Subpictures::KeptUnasked)
+            EXPECT_TRUE(ConvertArgumentBuilder::keepsSourceSubtitles(*item))
+                << road.name << ": the row shows them kept";
         Extended::isMediaItemLossless(*item, true);
         outputs << out.filePath(QStringLiteral("dvd%1").arg(outputs.size()) + QLatin1String(road.extension));
         tasks << QelTranscodeKit::createConvertTask(item, outputs.last(), nullptr);
@@ -983,7 +989,7 @@ TEST_F(ConversionMatrixDvd, ATitleKeepsItsPicturesSoundTracksLanguagesAndSubpict
         } else {
             EXPECT_EQ(std::count(r.captioned.begin(), r.captioned.end(), true), 0);
         }
-        if (roads[k].subpictures == Subpictures::Kept) {
+        if (roads[k].subpictures == Subpictures::Kept || roads[k].subpictures == Subpictures::KeptUnasked) {
             EXPECT_EQ(languages(output, QStringLiteral("s")), QStringList {QStringLiteral("eng")});
             const QList<double> shown = pictureCues(output);
             const QList<Cue> expected = keptCues(roads[k].sections);
