@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -40,13 +41,22 @@ double seconds(const dvd_time_t &t)
     return bcd(t.hour) * 3600.0 + bcd(t.minute) * 60.0 + bcd(t.second) + (fps > 0 ? frames / fps : 0.0);
 }
 
+// A disc names a track's language by its two-letter code ("en"); files name it by the three-letter
+// one ("eng", the bibliographic form where there are two: "fre", "ger"), the only form an MP4 or MOV
+// can hold, so the track's language goes with it into every output. A code no language answers to
+// stays as the disc gives it.
 QString languageCode(std::uint16_t code)
 {
     const char a = char(code >> 8);
     const char b = char(code & 0xff);
     if (a < 'a' || a > 'z' || b < 'a' || b > 'z')
         return {};
-    return QString(QLatin1Char(a)) + QLatin1Char(b);
+    const QString twoLetters = QString(QLatin1Char(a)) + QLatin1Char(b);
+    const QLocale::Language language = QLocale::codeToLanguage(twoLetters);
+    if (language == QLocale::AnyLanguage || language == QLocale::C)
+        return twoLetters;
+    const QString threeLetters = QLocale::languageToCode(language, QLocale::ISO639Alpha3);
+    return threeLetters.size() == 3 ? threeLetters : twoLetters;
 }
 
 } // namespace

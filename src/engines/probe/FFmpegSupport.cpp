@@ -335,19 +335,91 @@ QString errorString(int code)
     return QString::fromUtf8(text);
 }
 
-std::int64_t timeLineStart(const AVFormatContext &format)
+namespace {
+
+// A picture stream whose size the reader found: one it read packets of, or whose header gave it.
+// (A stream left without a size was given the file's start as its own, which says nothing.)
+bool givesPicture(const AVStream *st)
 {
-    std::int64_t first = AV_NOPTS_VALUE;
+    return st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+        && st->codecpar->codec_id != AV_CODEC_ID_NONE && st->codecpar->width > 0 && st->codecpar->height > 0;
+}
+
+// A picture stream left without a size where no picture stream has one: the file's picture lies
+// further in. (A recording of one service of a broadcast may list the other services' pictures, which
+// never come: its own picture is found, and nothing more is looked for.)
+bool lacksPicture(const AVFormatContext &format)
+{
+    bool unsized = false;
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream *st = format.streams[i];
-        if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
-            || st->start_time == AV_NOPTS_VALUE)
-            continue;
-        const std::int64_t start = av_rescale_q(st->start_time, st->time_base, AV_TIME_BASE_Q);
-        if (first == AV_NOPTS_VALUE || start < first)
-            first = start;
+        if (givesPicture(st))
+            return false;
+        unsized = unsized
+            || (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                && st->codecpar->codec_id != AV_CODEC_ID_NONE);
     }
-    return first != AV_NOPTS_VALUE ? first : format.start_time;
+    return unsized;
+}
+
+} // namespace
+
+bool findStreams(InputPtr &ctx, const QString &path, Interrupt &interrupt, bool *widened)
+{
+    if (widened)
+        *widened = false;
+    if (!ctx)
+        return false;
+    // Whether the container finds its streams as it reads (the flag is gone once they are found).
+    const bool readsForStreams = ctx->ctx_flags & AVFMTCTX_NOHEADER;
+    const bool found = avformat_find_stream_info(ctx.get(), nullptr) >= 0;
+    if (interrupt.fired() || !readsForStreams || !lacksPicture(*ctx))
+        return found;
+    // The streams' details cannot be looked for again on the same reader: a new one reads further.
+    // The reader as it was asked for (its flags, a wider reach), but for how far it looks.
+    AVDictionary *options = nullptr;
+    av_dict_set_int(&options, "fflags", ctx->flags, 0);
+    av_dict_set_int(&options, "analyzeduration",
+                    std::max(ctx->max_analyze_duration, kLatePictureWindow.seconds * AV_TIME_BASE), 0);
+    av_dict_set_int(&options, "probesize", std::max(ctx->probesize, kLatePictureWindow.bytes), 0);
+    InputPtr wide = openInput(path, interrupt, ctx->iformat, &options);
+    av_dict_free(&options);
+    if (!wide || avformat_find_stream_info(wide.get(), nullptr) < 0 || interrupt.fired() || lacksPicture(*wide))
+        return found;
+    ctx = std::move(wide);
+    if (widened)
+        *widened = true;
+    return true;
+}
+
+QStringList latePictureOptions()
+{
+    return {QStringLiteral("-analyzeduration"), QString::number(kLatePictureWindow.seconds * AV_TIME_BASE),
+            QStringLiteral("-probesize"), QString::number(kLatePictureWindow.bytes)};
+}
+
+int pictureStream(const AVFormatContext &format)
+{
+    int first = -1;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream *st = format.streams[i];
+        if (!givesPicture(st))
+            continue;
+        if (st->disposition & AV_DISPOSITION_DEFAULT)
+            return int(i);
+        if (first < 0)
+            first = int(i);
+    }
+    return first;
+}
+
+std::int64_t timeLineStart(const AVFormatContext &format)
+{
+    const int index = pictureStream(format);
+    const AVStream *st = index >= 0 ? format.streams[index] : nullptr;
+    if (!st || st->start_time == AV_NOPTS_VALUE)
+        return format.start_time;
+    return av_rescale_q(st->start_time, st->time_base, AV_TIME_BASE_Q);
 }
 
 } // namespace FFmpeg

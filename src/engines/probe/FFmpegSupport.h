@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,10 @@ struct FrameFreer
 struct PacketFreer
 {
     void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct ParametersFreer
+{
+    void operator()(AVCodecParameters *parameters) const { avcodec_parameters_free(&parameters); }
 };
 struct SwsFreer
 {
@@ -69,6 +74,7 @@ using OutputPtr = std::unique_ptr<AVFormatContext, OutputCloser>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersFreer>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
 using IOPtr = std::unique_ptr<AVIOContext, IOFreer>;
 
@@ -97,14 +103,41 @@ private:
 InputPtr openInput(const QString &path, Interrupt &interrupt, const AVInputFormat *format = nullptr,
                    AVDictionary **options = nullptr, int *errorCode = nullptr);
 
+// Finds the streams of an opened file (avformat_find_stream_info); false when they cannot be read. A
+// transport or program stream lists its streams in tables and learns what each holds (a picture's
+// size) from its packets, which a reader looks at for the first few seconds only: a picture that
+// starts later (a recording whose picture comes in well after its sound) would be left without a
+// size, its start taken for the file's, and the file read as its sound. Such a file is opened again
+// and read up to its first picture, within kLatePictureWindow; `widened` tells whether it was.
+// The caller keeps `interrupt` alive while `ctx` lives.
+bool findStreams(InputPtr &ctx, const QString &path, Interrupt &interrupt, bool *widened = nullptr);
+
+// How far a late first picture is looked for: seconds of the file's other streams, and bytes.
+struct StreamSearch
+{
+    std::int64_t seconds;
+    std::int64_t bytes;
+};
+inline constexpr StreamSearch kLatePictureWindow {300, 64 * 1024 * 1024};
+
+// The input options that give the ffmpeg program the same reach (before its "-i").
+QStringList latePictureOptions();
+
 // The FourCC the app uses for a codec (see FourCC.h); `tag` is the container's codec tag (used for
 // codecs the table does not know).
 std::uint32_t fourCCForCodec(AVCodecID id, std::uint32_t tag);
 
+// The picture stream an item shows and converts: the first one marked as the default among those
+// that give a picture (a size, and no cover), else the first of them; -1 when there is none. An item
+// picks its picture by the same rule (see IM_MediaItem).
+int pictureStream(const AVFormatContext &format);
+
 // Where a file's time line starts on its container's clock, in AV_TIME_BASE units (AV_NOPTS_VALUE:
-// unknown): at its first picture where it has one, else at its earliest timestamp. A subtitle or a
-// sound stamped ahead of the picture (a transport stream sends subtitles early, an encoder primes
-// its sound) would otherwise move every section, seek and cue by that lead.
+// unknown): at the first picture of the stream an item shows (pictureStream) where it has one, else
+// at its earliest timestamp. A subtitle or a sound stamped ahead of the picture (a transport stream
+// sends subtitles early, an encoder primes its sound) would otherwise move every section, seek and
+// cue by that lead, and so would another picture stream (an angle, a thumbnail track) that starts
+// earlier.
 std::int64_t timeLineStart(const AVFormatContext &format);
 
 // Clockwise degrees (0, 90, 180, 270) a stream's pictures must turn for display.

@@ -185,18 +185,10 @@ QImage grabFile(const QString &path, double time, const QSize &size, const Media
 {
     FFmpeg::Interrupt interrupt(limits);
     auto ctx = FFmpeg::openInput(path, interrupt);
-    if (!ctx || avformat_find_stream_info(ctx.get(), nullptr) < 0 || interrupt.fired())
+    if (!FFmpeg::findStreams(ctx, path, interrupt) || interrupt.fired())
         return {};
 
-    int index = -1;
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        const AVStream *st = ctx->streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)
-            && st->codecpar->width > 0) {
-            if (index < 0 || (st->disposition & AV_DISPOSITION_DEFAULT))
-                index = int(i);
-        }
-    }
+    const int index = FFmpeg::pictureStream(*ctx);
     if (index < 0)
         return coverPicture(ctx.get(), size);
 

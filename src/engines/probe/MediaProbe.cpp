@@ -493,7 +493,7 @@ std::optional<StreamCounts> usableStreamCounts(const QString &path, const Limits
     StreamCounts counts = count();
     // Streams that only packets reveal, or that the header leaves unfinished: read as probeFile does.
     if (!complete || (counts.video == 0 && counts.audio == 0)) {
-        avformat_find_stream_info(ctx.get(), nullptr);
+        FFmpeg::findStreams(ctx, path, interrupt);
         if (interrupt.fired()) {
             err = failure(interrupt, ProbeError::TimedOut);
             return std::nullopt;
@@ -549,12 +549,13 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
         err = unopenedError(interrupt, path, fileSize);
         return {};
     }
-    const int rc = avformat_find_stream_info(ctx.get(), nullptr);
+    bool latePicture = false;
+    const bool found = FFmpeg::findStreams(ctx, path, interrupt, &latePicture);
     if (interrupt.fired()) {
         err = failure(interrupt, ProbeError::TimedOut);
         return {};
     }
-    if (rc < 0 && ctx->nb_streams == 0) {
+    if (!found && ctx->nb_streams == 0) {
         err = ProbeError::NotMedia;
         return {};
     }
@@ -568,6 +569,7 @@ ZQMediaFileInfoPtr probeFile(const QString &path, const Limits &limits, ProbeErr
     info->formatName = QString::fromLatin1(ctx->iformat->name);
     info->formatLongName = QString::fromUtf8(ctx->iformat->long_name ? ctx->iformat->long_name : "");
     info->fileSize = fileSize;
+    info->latePicture = latePicture;
 
     double length = timeLineLength(ctx.get(), interrupt);
     if (length <= 0) {

@@ -37,6 +37,9 @@ public:
     // The estimate may leave out the length of the last sound frame (it counts to where that frame
     // starts): the sound then runs on up to a frame past `duration`.
     double packetsEnd = 0;
+    // Its first picture lies beyond where a reader looks for a stream's details by default (see
+    // FFmpeg::findStreams): every reader of the file is told to look further, or it finds no picture.
+    bool latePicture = false;
     QDateTime createAt; // recording time from the container's tags, else the file's birth or change time
     QVariantMap tags; // the container's metadata tags, keys lower-case
     QList<ZQProgramInfo> programInfos;

@@ -87,7 +87,7 @@ void ZQVOBRepair::run()
         if (!in)
             return;
         in->max_analyze_duration = 10 * AV_TIME_BASE;
-        avformat_find_stream_info(in.get(), nullptr);
+        FFmpeg::findStreams(in, m_src, interrupt);
         if (interrupt.fired())
             return;
         const std::int64_t size = avio_size(in->pb);

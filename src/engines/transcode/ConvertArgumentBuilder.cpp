@@ -4,6 +4,7 @@
 #include "EditFilterBuilder.h"
 #include "EncFormatMgr.h"
 #include "FFmpegCapabilities.h"
+#include "FFmpegSupport.h"
 #include "FileNameBytes.h"
 #include "FourCC.h"
 #include "IM_CheckEncodeParam.h"
@@ -180,6 +181,13 @@ double leadInOf(const IM_MediaItem &item)
 {
     const auto file = item.mediaFileInfo();
     return file && !item.ifoFileInfo() ? file->leadIn : 0.0;
+}
+
+// The input options that let ffmpeg find a picture that starts late in its file, as the probe found it.
+QStringList streamSearchOf(const IM_MediaItem &item)
+{
+    const auto file = item.mediaFileInfo();
+    return file && file->latePicture && !item.ifoFileInfo() ? FFmpeg::latePictureOptions() : QStringList();
 }
 
 // Seconds of a piece that a source's stream covers, by the times the source states; the whole piece
@@ -806,11 +814,12 @@ private:
             stream = &program->subPicStreamInfos.at(selected);
         if (!stream)
             return;
-        // A disc title's subpictures come through a pipe whose streams ffmpeg only knows once their
-        // first packet has passed, which may be minutes in: naming one could fail the whole job. The
-        // title is converted without them, and the row says so.
+        // A disc title's subpictures are read from pipes of their own (see addTitleBurnInputs), which
+        // name the stream from the start (see DVDTitleFeeder::announceSubpictures): ffmpeg would
+        // otherwise know it only once its first packet has passed, which may be minutes in.
         if (m_item.ifoFileInfo()) {
-            m_job.notes << QStringLiteral("Converted; the subtitle of a disc title cannot be burnt into its picture");
+            m_burn = Burn::Overlay;
+            m_burnTitleStream = stream->ID;
             return;
         }
         if (stream->index < 0)
@@ -830,6 +839,8 @@ private:
     // (see addBurnInputs).
     QString burnStreamOf(int k) const
     {
+        if (m_burnTitleStream >= 0)
+            return QStringLiteral("%1:i:%2").arg(m_burnInputFirst + k).arg(m_burnTitleStream);
         return m_burnExternal ? QStringLiteral("%1:s:0").arg(m_burnInputFirst + k)
                               : QStringLiteral("%1:%2").arg(m_burnInputFirst + k).arg(m_burnStreamIndex);
     }
@@ -1263,7 +1274,7 @@ private:
                 // packet without one.
                 if (m_copyVideo && seekLeadOf(*s.item) > 0)
                     m_args << QStringLiteral("-fflags") << QStringLiteral("+genpts");
-                m_args << QStringLiteral("-i") << input;
+                m_args << streamSearchOf(*s.item) << QStringLiteral("-i") << input;
             }
         }
         addBurnInputs();
@@ -1286,6 +1297,10 @@ private:
     // else counted from the piece's seek.
     void addBurnInputs()
     {
+        if (m_burnTitleStream >= 0) {
+            addTitleBurnInputs();
+            return;
+        }
         if (m_burn != Burn::Overlay)
             return;
         constexpr double kSubtitleLead = 30.0;
@@ -1345,11 +1360,7 @@ private:
         m_job.scratchFiles << file;
         m_job.scratchContents.append({file, text});
         // A seek written after the title's pipe is the output's own: it stays after the last input.
-        QStringList outputSeek;
-        if (m_args.size() >= 2 && m_args.at(m_args.size() - 2) == QLatin1String("-ss")) {
-            outputSeek = m_args.mid(m_args.size() - 2);
-            m_args.resize(m_args.size() - 2);
-        }
+        const QStringList outputSeek = takeOutputSeek();
         m_chapterInputIndex = int(m_args.count(QStringLiteral("-i")));
         m_args << QStringLiteral("-f") << QStringLiteral("ffmetadata") << QStringLiteral("-i") << file << outputSeek;
     }
@@ -1369,26 +1380,38 @@ private:
     void addSubtitleCutInputs()
     {
         const ZQProgramInfo *program = m_item.programInfo();
-        if (joinsChildren(m_item) || m_item.ifoFileInfo() || !program || m_container->textSubtitleEncoder.isEmpty()
-            || (m_single && m_segments.first().whole) || !keepsSubtitleTracks())
+        // A disc title's tracks are read from its cells (a chapter's pipe starts within them: it keeps
+        // none).
+        const ZQIFOFileInfo *disc = m_item.ifoFileInfo();
+        if (joinsChildren(m_item) || (disc && m_item.isDVDChapter()) || !program
+            || m_container->textSubtitleEncoder.isEmpty() || (m_single && m_segments.first().whole)
+            || !keepsSubtitleTracks())
             return;
         m_subtitlesCut = true;
         if (!m_options.cutSubtitles)
             return;
+        // A disc title's single piece is sought by the output, which counts every stream's times
+        // from where it was sought to: the cut cues are laid that much later.
+        const QStringList outputSeek = takeOutputSeek();
         QList<SubtitleCutInput::Section> sections;
-        double at = 0;
+        double at = outputSeek.isEmpty() ? 0.0 : outputSeek.last().toDouble();
         for (const Segment &s : std::as_const(m_segments)) {
             const PieceSpan span = soundSpanOf(s, m_hasVideo && itemHasVideo(*s.item));
             sections.append({span.start, span.end, at});
             at += span.end - span.start;
         }
         for (const auto &sub : program->subPicStreamInfos) {
-            if (!carriesSubtitle(*m_container, sub))
+            if (!carriesSubtitle(*m_container, sub, disc != nullptr))
                 continue;
             SubtitleCutInput input;
             input.sourcePath = inputPathOf(m_item);
             input.fileStart = fileStartOf(m_item);
             input.streamIndex = sub.index;
+            if (disc) {
+                input.discPath = disc->rootPath;
+                input.title = program->ID;
+                input.streamId = sub.ID;
+            }
             input.picture = !isTextSubtitle(sub.fourCC);
             input.sections = sections;
             m_cutSubtitles.append({int(m_args.count(QStringLiteral("-i"))), &sub});
@@ -1398,6 +1421,7 @@ private:
             m_args << SubtitleCutInput::placeholder();
             m_job.subtitleCutInputs.append(input);
         }
+        m_args << outputSeek;
     }
 
     // The cut subtitle tracks of a trim (see addSubtitleCutInputs), or none.
@@ -1532,22 +1556,55 @@ private:
         const int titleNumber = s.item->programInfo() ? s.item->programInfo()->ID : 0;
         if (!ifo->title(titleNumber))
             return fail(QStringLiteral("The disc has no title %1").arg(titleNumber));
-        if (m_single && !s.whole)
+        addTitlePipe(s);
+        if (m_single && !s.whole && s.start > 0)
+            m_args << QStringLiteral("-ss") << num(s.start);
+        return true;
+    }
+
+    // A piece's disc title read from a pipe, from its start (a chapter's: its own); `subpictures`
+    // names a subpicture stream to the reader from the start, and reads on past the piece's end: a
+    // subtitle stream that ends before the picture is done with leaves the last pictures bare.
+    void addTitlePipe(const Segment &s, std::optional<int> subpictures = std::nullopt)
+    {
+        if (m_single && !s.whole && !subpictures)
             m_args << QStringLiteral("-t") << num(s.start + s.length);
         m_args << QStringLiteral("-f") << QStringLiteral("mpeg") << QStringLiteral("-i");
         DVDTitleInput input;
         input.argumentIndex = int(m_args.size());
-        input.discPath = ifo->rootPath;
-        input.title = titleNumber;
+        input.discPath = s.item->ifoFileInfo()->rootPath;
+        input.title = s.item->programInfo() ? s.item->programInfo()->ID : 0;
         if (s.item->isDVDChapter()) {
             input.start = s.item->begin();
             input.length = s.item->length();
         }
+        if (subpictures)
+            input.subpictureIds << *subpictures;
         m_job.dvdInputs.append(input);
         m_args << DVDTitleInput::placeholder();
-        if (m_single && !s.whole && s.start > 0)
-            m_args << QStringLiteral("-ss") << num(s.start);
-        return true;
+    }
+
+    // The seek of a disc title's single piece, which follows its input to be the output's (see
+    // addDVDInput), taken off the arguments so that inputs can follow; it goes after the last of them.
+    QStringList takeOutputSeek()
+    {
+        QStringList seek;
+        if (m_args.size() >= 2 && m_args.at(m_args.size() - 2) == QLatin1String("-ss")) {
+            seek = m_args.mid(m_args.size() - 2);
+            m_args.resize(m_args.size() - 2);
+        }
+        return seek;
+    }
+
+    // A disc title's subpictures are read as a file's are (see addBurnInputs): alone, from a pipe of
+    // their own for each piece, the title fed again as it is for the piece's picture, on its clock.
+    void addTitleBurnInputs()
+    {
+        const QStringList outputSeek = takeOutputSeek();
+        m_burnInputFirst = int(m_args.count(QStringLiteral("-i")));
+        for (const Segment &s : std::as_const(m_segments))
+            addTitlePipe(s, m_burnTitleStream);
+        m_args << outputSeek;
     }
 
     // The stretch a joined piece read from a pipe keeps (see addDVDInput): sound is cut before its
@@ -2056,6 +2113,7 @@ private:
     int m_burnStreamIndex = -1; // the source's picture subtitle stream laid over the video (see burnStreamOf)
     bool m_burnExternal = false; // the picture subtitles are a file beside the source
     int m_burnInputFirst = -1; // the input of the first piece's picture subtitles (see addBurnInputs)
+    int m_burnTitleStream = -1; // the disc title's subpicture stream laid over the picture (its id), or -1
     QList<int> m_replacementInputs; // per piece: the input its replacement sound is read from, -1 none
 
     const VideoCodecSpec *m_videoSpec = nullptr;
@@ -2076,9 +2134,10 @@ const ContainerSpec *containerKeepingUnasked(const IM_MediaItem &item)
 {
     const bool chosen = item.value(QStringLiteral("isNoSubtitleKey")).toBool() || item.indexOfSelectedSubtitle() >= 0
         || item.useExternalSubtitle() || item.isKeepAllSubtitle();
-    // A joined output is not one source, nor is a disc title cut in several pieces (see addSubtitles).
-    // A trimmed file keeps its tracks, cut like its picture.
-    if (chosen || (item.ifoFileInfo() && item.trimSections().size() > 1) || joinsChildren(item) || !item.hasVideo())
+    // A joined output is not one source, nor is a disc chapter cut in several pieces (see
+    // addSubtitles). A trimmed file or disc title keeps its tracks, cut like its picture (see
+    // addSubtitleCutInputs).
+    if (chosen || (item.isDVDChapter() && item.trimSections().size() > 1) || joinsChildren(item) || !item.hasVideo())
         return nullptr;
     const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
     const FormatItemPtr format = catalogue ? catalogue->formatItemForID(item.formatId()) : nullptr;

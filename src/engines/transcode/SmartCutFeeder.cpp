@@ -605,7 +605,7 @@ private:
     {
         const QString path = m_input.sourcePath;
         m_format = FFmpeg::openInput(path, m_interrupt);
-        if (!m_format || avformat_find_stream_info(m_format.get(), nullptr) < 0)
+        if (!FFmpeg::findStreams(m_format, path, m_interrupt))
             return stopped() ? QString() : QStringLiteral("Cannot read the picture of %1").arg(path);
         m_index = m_input.streamIndex;
         if (m_index < 0 || m_index >= int(m_format->nb_streams)

@@ -23,7 +23,7 @@ public:
         m_format = FFmpeg::openInput(path, m_interrupt);
         // A transport or program stream finds its streams as it reads.
         if (!m_format
-            || ((m_format->ctx_flags & AVFMTCTX_NOHEADER) && avformat_find_stream_info(m_format.get(), nullptr) < 0)) {
+            || ((m_format->ctx_flags & AVFMTCTX_NOHEADER) && !FFmpeg::findStreams(m_format, path, m_interrupt))) {
             m_format.reset();
             return;
         }

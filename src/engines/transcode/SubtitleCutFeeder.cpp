@@ -1,5 +1,6 @@
 #include "SubtitleCutFeeder.h"
 
+#include "DVDDisc.h"
 #include "FFmpegSupport.h"
 #include "SourceClock.h"
 
@@ -59,16 +60,68 @@ QString vttTime(double seconds)
 }
 
 // The source opened for one of its subtitle tracks, every other stream discarded, with a decoder of
-// the track when one is there; the error otherwise. A decoder is needed for `needDecoder` alone.
+// the track when one is there; the error otherwise. A decoder is needed for `needDecoder` alone. A
+// disc title's track is found by its id once its first packet has passed (see isTrack).
 struct OpenedTrack
 {
-    FFmpeg::InputPtr format;
+    std::unique_ptr<DVDDisc> disc;
+    std::unique_ptr<DVDDisc::TitleStream> title;
+    FFmpeg::InputPtr format; // after the title it reads
     FFmpeg::CodecPtr decoder;
     const AVStream *stream = nullptr;
+    double fileStart = 0; // seconds: where the time line starts on the source's clock
+
+    // Whether a packet is the track's, the track taken up when a title's first packet comes.
+    bool isTrack(const SubtitleCutInput &input, const AVPacket &packet)
+    {
+        const AVStream *st = format->streams[packet.stream_index];
+        if (input.discPath.isEmpty())
+            return packet.stream_index == input.streamIndex;
+        if (st->id != input.streamId || st->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE)
+            return false;
+        if (!stream) {
+            stream = st;
+            openDecoder();
+        }
+        return true;
+    }
+
+    void openDecoder()
+    {
+        const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        FFmpeg::CodecPtr opened(codec ? avcodec_alloc_context3(codec) : nullptr);
+        if (opened && avcodec_parameters_to_context(opened.get(), stream->codecpar) >= 0) {
+            opened->pkt_timebase = stream->time_base;
+            if (avcodec_open2(opened.get(), codec, nullptr) >= 0)
+                decoder = std::move(opened);
+        }
+    }
 };
+
+// A disc title's cells, read as the worker reads the title's pipe: its time line starts at the
+// earliest timestamp found among the streams the first packets show.
+QString openTitleTrack(const SubtitleCutInput &input, FFmpeg::Interrupt &interrupt, OpenedTrack *track)
+{
+    const QString unreadable
+        = QStringLiteral("The subtitles of title %1 of %2 cannot be read").arg(input.title).arg(input.discPath);
+    track->disc = DVDDisc::open(input.discPath);
+    const DVDDisc::Title *title = track->disc ? track->disc->title(input.title) : nullptr;
+    if (!title)
+        return unreadable;
+    track->title = std::make_unique<DVDDisc::TitleStream>(*track->disc, *title, interrupt);
+    track->format = DVDDisc::openTitle(*track->title, interrupt);
+    if (!track->format || avformat_find_stream_info(track->format.get(), nullptr) < 0)
+        return unreadable;
+    if (track->format->start_time != AV_NOPTS_VALUE)
+        track->fileStart = double(track->format->start_time) / AV_TIME_BASE;
+    return {};
+}
 
 QString openTrack(const SubtitleCutInput &input, FFmpeg::Interrupt &interrupt, bool needDecoder, OpenedTrack *track)
 {
+    if (!input.discPath.isEmpty())
+        return openTitleTrack(input, interrupt, track);
+    track->fileStart = input.fileStart;
     int code = 0;
     track->format = FFmpeg::openInput(input.sourcePath, interrupt, nullptr, nullptr, &code);
     AVFormatContext *format = track->format.get();
@@ -84,13 +137,7 @@ QString openTrack(const SubtitleCutInput &input, FFmpeg::Interrupt &interrupt, b
     for (unsigned i = 0; i < format->nb_streams; ++i)
         format->streams[i]->discard = int(i) == input.streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     track->stream = format->streams[input.streamIndex];
-    const AVCodec *codec = avcodec_find_decoder(track->stream->codecpar->codec_id);
-    FFmpeg::CodecPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
-    if (decoder && avcodec_parameters_to_context(decoder.get(), track->stream->codecpar) >= 0) {
-        decoder->pkt_timebase = track->stream->time_base;
-        if (avcodec_open2(decoder.get(), codec, nullptr) >= 0)
-            track->decoder = std::move(decoder);
-    }
+    track->openDecoder();
     if (needDecoder && !track->decoder)
         return QStringLiteral("No decoder for the subtitles of %1").arg(input.sourcePath);
     return {};
@@ -107,12 +154,12 @@ QString readCues(const SubtitleCutInput &input, std::shared_ptr<const std::atomi
     const AVStream *stream = track.stream;
     AVCodecContext *decoder = track.decoder.get();
 
-    const SourceClock clock(input.fileStart);
+    const SourceClock clock(track.fileStart);
     const FFmpeg::PacketPtr packet(av_packet_alloc());
     if (!packet)
         return QStringLiteral("Out of memory");
     while (av_read_frame(track.format.get(), packet.get()) >= 0) {
-        if (packet->stream_index == input.streamIndex && packet->pts != AV_NOPTS_VALUE) {
+        if (track.isTrack(input, *packet) && packet->pts != AV_NOPTS_VALUE) {
             AVSubtitle subtitle {};
             int got = 0;
             if (avcodec_decode_subtitle2(decoder, &subtitle, &got, packet.get()) >= 0 && got) {
@@ -151,14 +198,14 @@ QString readSubpictures(const SubtitleCutInput &input, std::shared_ptr<const std
     FFmpeg::Interrupt interrupt(MediaProbe::Limits {std::chrono::steady_clock::time_point::max(), std::move(stop)});
     if (QString why = openTrack(input, interrupt, false, track); !why.isEmpty())
         return why;
-    const AVRational timeBase = track->stream->time_base;
     constexpr double kUnknown = std::numeric_limits<double>::infinity();
-    const SourceClock clock(input.fileStart);
+    const SourceClock clock(track->fileStart);
     const FFmpeg::PacketPtr packet(av_packet_alloc());
     if (!packet)
         return QStringLiteral("Out of memory");
     while (av_read_frame(track->format.get(), packet.get()) >= 0) {
-        if (packet->stream_index == input.streamIndex && packet->pts != AV_NOPTS_VALUE) {
+        if (track->isTrack(input, *packet) && packet->pts != AV_NOPTS_VALUE) {
+            const AVRational timeBase = track->stream->time_base;
             Subpicture s;
             s.start = clock.fromStream(packet->pts, timeBase);
             s.end = kUnknown;
@@ -206,7 +253,7 @@ struct Placed
 // the source's codec parameters. A Matroska document without a single block is not read back (its
 // reader wants a cluster before it takes the tracks): where no subpicture falls inside, a second
 // stream, which the worker does not map, carries one blank text cue, and the track stays empty.
-QString writeSubpictures(const AVStream &source, const std::vector<Subpicture> &subpictures,
+QString writeSubpictures(const AVCodecParameters &source, const std::vector<Subpicture> &subpictures,
                          const QList<SubtitleCutInput::Section> &sections, QByteArray *document)
 {
     std::vector<Placed> placed;
@@ -222,7 +269,7 @@ QString writeSubpictures(const AVStream &source, const std::vector<Subpicture> &
         return QStringLiteral("Cannot write the cut subtitles");
     const FFmpeg::OutputPtr output(raw);
     AVStream *stream = avformat_new_stream(output.get(), nullptr);
-    if (!stream || avcodec_parameters_copy(stream->codecpar, source.codecpar) < 0)
+    if (!stream || avcodec_parameters_copy(stream->codecpar, &source) < 0)
         return QStringLiteral("Cannot write the cut subtitles");
     stream->codecpar->codec_tag = 0;
     stream->time_base = AVRational {1, 1000};
@@ -349,7 +396,15 @@ QString SubtitleCutFeeder::cutDocument(const SubtitleCutInput &input, std::share
         std::vector<Subpicture> subpictures;
         if (QString why = readSubpictures(input, std::move(stop), &track, &subpictures); !why.isEmpty())
             return why;
-        return writeSubpictures(*track.stream, subpictures, input.sections, document);
+        if (track.stream)
+            return writeSubpictures(*track.stream->codecpar, subpictures, input.sections, document);
+        // A title's track that never shows a subpicture.
+        const FFmpeg::ParametersPtr none(avcodec_parameters_alloc());
+        if (!none)
+            return QStringLiteral("Out of memory");
+        none->codec_type = AVMEDIA_TYPE_SUBTITLE;
+        none->codec_id = AV_CODEC_ID_DVD_SUBTITLE;
+        return writeSubpictures(*none, subpictures, input.sections, document);
     }
     QList<Cue> cues;
     if (QString why = readCues(input, std::move(stop), &cues); !why.isEmpty())

@@ -37,6 +37,12 @@ struct SubtitleCutInput
     // learns it from its own opening of the file, and taking 0 there would move every cue.
     double fileStart = 0;
     int streamIndex = -1; // the subtitle stream in the file
+    // A disc title's track: read from the title's cells, the stream known by its id (0x20 up) once its
+    // first packet has passed; the title's time line starts at its earliest timestamp as read, as the
+    // worker reads the title's pipe, whatever fileStart says.
+    QString discPath;
+    int title = 0;
+    int streamId = -1;
     bool picture = false; // subpictures: their packets are copied, not decoded to text
     QList<Section> sections; // in output order
 

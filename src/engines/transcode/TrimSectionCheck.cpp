@@ -33,7 +33,7 @@ QList<double> TrimSectionCheck::heldSeconds() const
     FFmpeg::InputPtr format = FFmpeg::openInput(sourcePath, interrupt);
     // Only a container that finds its streams as it reads (a program or transport stream) needs them
     // looked for first; the others list them in their header, and the packets' times are all that is read.
-    if (!format || ((format->ctx_flags & AVFMTCTX_NOHEADER) && avformat_find_stream_info(format.get(), nullptr) < 0))
+    if (!format || ((format->ctx_flags & AVFMTCTX_NOHEADER) && !FFmpeg::findStreams(format, sourcePath, interrupt)))
         return held;
     int index = streamIndex;
     if (index < 0 || index >= int(format->nb_streams))

@@ -68,7 +68,7 @@ TEST_P(DVDLoad, TitlesChaptersAndTracks)
     ASSERT_EQ(titles.size(), 2);
     const double lengths[] = {2.0, 1.5};
     const int chapterCounts[] = {2, 3};
-    const char *languages[] = {"en", "fr"};
+    const char *languages[] = {"eng", "fre"};
     for (int t = 0; t < 2; ++t) {
         SCOPED_TRACE(t + 1);
         const auto &title = titles[t];
@@ -150,7 +150,7 @@ TEST(DVD, OutOfTimeTheDiscStillLoadsFromItsIfoFiles)
     ASSERT_EQ(titles.size(), 2);
     EXPECT_NEAR(titles[1]->length(), 1.5, 0.1);
     EXPECT_EQ(titles[1]->children().size(), 3);
-    EXPECT_EQ(titles[1]->audioLangs(), QStringList {QStringLiteral("fr")});
+    EXPECT_EQ(titles[1]->audioLangs(), QStringList {QStringLiteral("fre")});
     EXPECT_EQ(titles[1]->mediaInfo().channels, 2);
 }
 

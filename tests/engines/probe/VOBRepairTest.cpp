@@ -2,6 +2,7 @@
 #include "MediaProbe.h"
 #include "ProbeTestMedia.h"
 #include "TempHome.h"
+#include "TestMedia.h"
 #include "ZQVOBRepair.h"
 
 #include <QDir>
@@ -105,6 +106,40 @@ TEST(VOBRepair, ADamagedVobBecomesAPlayableCopy)
     EXPECT_EQ(FourCCToString(program.audioStreamInfos.first().fourCC), QStringLiteral("AC3"));
     EXPECT_GT(program.mediaLength, 1.0);
     EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).isEmpty());
+}
+
+// A recording whose picture comes in long after its sound: the copy keeps the picture where it starts.
+TEST(VOBRepair, APictureThatStartsLongAfterItsSoundIsKept)
+{
+    const std::string made = TestMedia::cachedFfmpeg("vobrepair-picture-20s-late.vob",
+                                                     {"-itsoffset", "20",
+                                                      "-f",         "lavfi",
+                                                      "-i",         "testsrc2=size=160x120:rate=25:duration=2",
+                                                      "-f",         "lavfi",
+                                                      "-i",         "sine=sample_rate=48000:duration=22",
+                                                      "-map",       "0:v",
+                                                      "-map",       "1:a",
+                                                      "-c:v",       "mpeg2video",
+                                                      "-c:a",       "mp2",
+                                                      "-fps_mode",  "passthrough",
+                                                      "-f",         "vob"});
+    const QString target = work(QStringLiteral("late-picture.vob"));
+    Messages messages;
+    ZQVOBRepair repair(QString::fromStdString(made), target);
+    repair.setCallBack(messages.callBack());
+    ASSERT_TRUE(repair.startRepair());
+    ASSERT_TRUE(messages.wait());
+    ASSERT_TRUE(repair.succeeded());
+
+    MediaProbe::ProbeError error;
+    const auto info = MediaProbe::probeFile(target, {}, &error);
+    ASSERT_TRUE(info) << qPrintable(MediaProbe::errorText(error));
+    const auto &program = info->programInfos.first();
+    ASSERT_EQ(program.videoStreamInfos.size(), 1);
+    EXPECT_EQ(program.videoStreamInfos.first().videoSrcInfo.width, 160);
+    EXPECT_EQ(program.unreadableVideoStreams, 0);
+    EXPECT_NEAR(info->leadIn, 20.0, 0.1);
+    EXPECT_NEAR(program.mediaLength, 2.0, 0.1);
 }
 
 TEST(VOBRepair, StoppingLeavesNothingBehind)

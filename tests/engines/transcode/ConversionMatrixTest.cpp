@@ -8,6 +8,7 @@
 // 1 kHz beep starting on it, and three cues at known times. One reader checks every output against
 // what its sections keep: the pictures by number, each beep against its flash, each cue (read from
 // the kept track, or seen in the pictures it was burnt into), and the row's words.
+#include "ConvertArgumentBuilder.h"
 #include "EncFormatMgr.h"
 #include "FFmpegConvertTask.h"
 #include "IM_ConvertTaskManager.h"
@@ -103,6 +104,11 @@ struct Source
     bool glitchedAndRepaired = false;
     // An HEVC source of the content with AAC, in a shape of its own: the fields above are unused.
     Hevc hevc = Hevc::None;
+    // Where the time line starts: the picture comes in this many whole seconds after its sound (which
+    // beeps from its own start on, so on the picture's flashes too), or behind a second, small picture
+    // stream (a thumbnail track) that starts 1 s before it.
+    int pictureDelay = 0;
+    bool secondPictureAhead = false;
 };
 
 std::string boxName(Box box)
@@ -188,7 +194,9 @@ std::string sourceName(const Source &s)
 {
     return "matrix-" + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-"
         + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "")
-        + (s.subtitleAhead ? "-ahead" : "") + (s.glitchedAndRepaired ? "-repaired." : ".") + boxName(s.box);
+        + (s.subtitleAhead ? "-ahead" : "") + (s.glitchedAndRepaired ? "-repaired" : "")
+        + (s.pictureDelay > 0 ? "-picture" + std::to_string(s.pictureDelay) + "s-late" : "")
+        + (s.secondPictureAhead ? "-second-picture-ahead." : ".") + boxName(s.box);
 }
 
 // The numbered picture: its number in the upper rows (the left half at grey 16 + 6 (n mod 32), the
@@ -207,10 +215,10 @@ Args picture(bool noise)
 }
 
 // A 1 kHz beep of 0.1 s at each whole second, silence between (10 ms blocks: the beeps start on time).
-Args beeps()
+Args beeps(int seconds = kSeconds)
 {
     return {"-f", "lavfi", "-i",
-            "sine=frequency=1000:sample_rate=48000:samples_per_frame=480:duration=" + std::to_string(kSeconds)
+            "sine=frequency=1000:sample_rate=48000:samples_per_frame=480:duration=" + std::to_string(seconds)
                 + ",volume='if(lt(mod(t\\,1)\\,0.1)\\,4\\,0)':eval=frame,aformat=channel_layouts=stereo"};
 }
 
@@ -263,20 +271,20 @@ QByteArray srtTime(double t)
 }
 
 // The cues as DVD subpictures over a program stream of the content (MPEG-2), each a white box in the
-// subtitle rows.
-bool dvdSubpictures(const std::string &base, const std::string &out)
+// subtitle rows; `scale` times larger over a disc's picture (720x576 for the content's 160x120).
+bool dvdSubpictures(const std::string &base, const std::string &out, int scale = 1)
 {
     const std::string image = out + ".png";
     const std::string script = out + ".xml";
-    QImage box(128, 20, QImage::Format_ARGB32);
+    QImage box(128 * scale, 20 * scale, QImage::Format_ARGB32);
     box.fill(Qt::white);
     QByteArray spus;
     for (const Cue &cue : kCues) {
         const auto time
             = [](double t) { return QStringLiteral("00:00:%1").arg(t, 5, 'f', 2, QLatin1Char('0')).toLatin1(); };
         spus += "<spu start=\"" + time(cue.start) + "\" end=\"" + time(cue.end) + "\" image=\""
-            + QFile::encodeName(QString::fromStdString(image)) + "\" xoffset=\"16\" yoffset=\""
-            + QByteArray::number(kSubtitleTop + 12) + "\"/>\n";
+            + QFile::encodeName(QString::fromStdString(image)) + "\" xoffset=\"" + QByteArray::number(16 * scale)
+            + "\" yoffset=\"" + QByteArray::number((kSubtitleTop + 12) * scale) + "\"/>\n";
     }
     if (!box.save(QString::fromStdString(image), "PNG")
         || !writeText(script, "<subpictures><stream>\n" + spus + "</stream></subpictures>\n"))
@@ -331,7 +339,11 @@ QString sourceFile(const Source &s)
             std::remove(withPictures.c_str());
             return made;
         }
-        Args inputs = picture(s.box == Box::Ps && !s.unstampedPictures) + beeps();
+        Args inputs = picture(s.box == Box::Ps && !s.unstampedPictures) + beeps(kSeconds + s.pictureDelay);
+        if (s.pictureDelay > 0)
+            inputs = Args {"-itsoffset", std::to_string(s.pictureDelay)} + inputs;
+        if (s.secondPictureAhead)
+            inputs = Args {"-itsoffset", "1"} + picture(false) + Args {"-itsoffset", "1"} + beeps();
         Args streams = both;
         const std::string srt = tmp + ".srt";
         if (s.subtitles == Subtitles::Text) {
@@ -345,6 +357,17 @@ QString sourceFile(const Source &s)
             inputs = inputs + Args {"-i", srt};
             streams = streams + Args {"-map", "2:s", "-c:s", s.box == Box::Mp4 ? "mov_text" : "srt"};
         }
+        if (s.secondPictureAhead) {
+            inputs = inputs + Args {"-f", "lavfi", "-i", "color=c=red:s=32x32:r=5:d=" + std::to_string(kSeconds + 1)};
+            // After the picture the item shows: the second picture stream is its own.
+            streams = Args {"-map", "0:v", "-map", std::to_string(s.subtitles == Subtitles::Text ? 3 : 2) + ":v",
+                            "-map", "1:a"}
+                + Args(streams.begin() + 4, streams.end());
+        }
+        // Each picture at its own time: a program stream's writer would otherwise fill the wait for the
+        // first picture with copies of it.
+        if (s.pictureDelay > 0)
+            streams = streams + Args {"-fps_mode", "passthrough"};
         const bool made
             = TestMedia::ffmpeg(inputs + streams + pictureCoding(s.box) + soundCoding(s.sound) + clock, tmp);
         std::remove(srt.c_str());
@@ -580,6 +603,28 @@ QString offBeat(const Reading &r)
     return off.join(QStringLiteral("; "));
 }
 
+// The pictures whose subtitle rows are wrong for cues burnt into them: each cue over its own pictures,
+// from the picture of its start on (the first cue's start lies on a picture). A DVD subpicture's end
+// is stored as a delay in steps of 1024/90000 s, so the picture lying on a cue's end is left aside.
+QStringList wronglyCaptioned(const Reading &r)
+{
+    QStringList wrong;
+    for (qsizetype k = 0; k < r.numbers.size(); ++k) {
+        const double t = r.numbers.at(k) / kRate;
+        bool inside = false;
+        bool edge = false;
+        for (const Cue &cue : kCues) {
+            inside = inside || (t >= cue.start && t < cue.end);
+            edge = edge || std::abs(t - cue.end) < 0.5 / kRate;
+        }
+        if (!edge && inside != r.captioned.at(k))
+            wrong << QStringLiteral("picture %1 %2")
+                         .arg(r.numbers.at(k))
+                         .arg(QLatin1String(inside ? "bare" : "captioned"));
+    }
+    return wrong;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The table.
 
@@ -634,6 +679,35 @@ const Source kHevcVariableRate {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::No
                                 false,    false,       false,      Hevc::VariableRate};
 const Source kHevcEditList {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::None, false, false, false, Hevc::EditList};
 const Source kPsGlitchesRepaired {Box::Ps, Clock::Zero, Sound::Ac3, Subtitles::None, true, false, true};
+
+// ---------------------------------------------------------------------------------------------------
+// Where the time line starts: at the first picture of the stream the item shows, however long after
+// its sound that picture comes in (beyond the few seconds a reader looks at for a stream's details),
+// and whatever other picture stream starts before it.
+
+const Source kTsPicture8sLate {Box::Ts, Clock::Zero, Sound::Aac, Subtitles::None, false, false, false, Hevc::None, 8};
+const Source kTsPicture20sLate {Box::Ts, Clock::Zero, Sound::Aac, Subtitles::None, false, false, false, Hevc::None, 20};
+const Source kTsPicture60sLate {Box::Ts, Clock::Zero, Sound::Aac, Subtitles::None, false, false, false, Hevc::None, 60};
+const Source kPsPicture20sLate {Box::Ps, Clock::Zero, Sound::Mp2, Subtitles::None, true, false, false, Hevc::None, 20};
+const Source kMkvSecondPictureAhead {Box::Mkv,   Clock::Zero, Sound::Aac, Subtitles::None, false, false, false,
+                                     Hevc::None, 0,           true};
+const Source kTsSecondPictureAhead {Box::Ts,    Clock::Late, Sound::Ac3, Subtitles::None, false, false, false,
+                                    Hevc::None, 0,           true};
+
+std::vector<Cell> timeLineCells()
+{
+    return {
+        {"TS, picture 8 s after its sound, one section", kTsPicture8sLate, Road::SmartMp4, kOne},
+        {"TS, picture 20 s after its sound, three sections", kTsPicture20sLate, Road::Mkv, kThree},
+        {"TS, picture 60 s after its sound, one section", kTsPicture60sLate, Road::XvidAvi, kOne},
+        {"TS, picture 60 s after its sound, compressed, three sections", kTsPicture60sLate, Road::SizedMkv, kThree},
+        {"VOB, picture 20 s after its sound, three sections", kPsPicture20sLate, Road::SmartMp4, kThree},
+        {"MKV, a second picture 1 s ahead, three sections", kMkvSecondPictureAhead, Road::SmartMp4, kThree},
+        {"TS from 1.4 s, a second picture 1 s ahead, one section", kTsSecondPictureAhead, Road::Mkv, kOne},
+    };
+}
+
+// ---------------------------------------------------------------------------------------------------
 
 // A covering set, not every combination: each container, clock, sound, subtitle kind and road
 // appears, each with one and with three sections or whole.
@@ -700,6 +774,8 @@ std::vector<Cell> cellsFor(Road road)
     std::copy_if(all.begin(), all.end(), std::back_inserter(cells), onRoad);
     std::copy_if(repaired.begin(), repaired.end(), std::back_inserter(cells), onRoad);
     std::copy_if(hevc.begin(), hevc.end(), std::back_inserter(cells), onRoad);
+    const std::vector<Cell> timeLine = timeLineCells();
+    std::copy_if(timeLine.begin(), timeLine.end(), std::back_inserter(cells), onRoad);
     return cells;
 }
 
@@ -912,23 +988,7 @@ protected:
             return;
         const double zero = r.times.isEmpty() ? 0 : r.times.first();
         if (cell.track == Track::Burnt) {
-            // Each cue over its own pictures, from the picture of its start on (the first cue's start
-            // lies on a picture). A DVD subpicture's end is stored as a delay in steps of 1024/90000 s,
-            // so the picture lying on a cue's end is left aside.
-            QStringList wrong;
-            for (qsizetype k = 0; k < r.numbers.size(); ++k) {
-                const double t = r.numbers.at(k) / kRate;
-                bool inside = false;
-                bool edge = false;
-                for (const Cue &cue : kCues) {
-                    inside = inside || (t >= cue.start && t < cue.end);
-                    edge = edge || std::abs(t - cue.end) < 0.5 / kRate;
-                }
-                if (!edge && inside != r.captioned.at(k))
-                    wrong << QStringLiteral("picture %1 %2")
-                                 .arg(r.numbers.at(k))
-                                 .arg(QLatin1String(inside ? "bare" : "captioned"));
-            }
+            const QStringList wrong = wronglyCaptioned(r);
             EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
             return;
         }
@@ -1025,5 +1085,148 @@ std::string roadName(const ::testing::TestParamInfo<Road> &info)
 
 INSTANTIATE_TEST_SUITE_P(Roads, ConversionMatrix,
                          ::testing::Values(Road::SmartMp4, Road::Mkv, Road::XvidAvi, Road::SizedMkv), roadName);
+
+// ---------------------------------------------------------------------------------------------------
+// A DVD title, its sound tracks named by the disc in two letters: each track's language goes with it
+// into every container, and its sections (bounds within frames, and on the pictures' own times as the
+// trim window gives them) keep their own pictures.
+
+namespace {
+
+// The content as a PAL disc's one title, with the beeps on two AC-3 tracks, English and French, and
+// the cues as an English subpicture track.
+QString dvdTitleFolder()
+{
+    return QString::fromStdString(TestMedia::cached("matrix-dvd-title-en-fr-subpictures", [](const std::string &tmp) {
+        const std::string mpg = tmp + ".mpg";
+        const std::string withPictures = tmp + ".spu.mpg";
+        const bool made = TestMedia::ffmpeg(picture(false) + beeps()
+                                                + Args {"-map", "0:v", "-map", "1:a", "-map", "1:a", "-target",
+                                                        "pal-dvd", "-g", "12", "-c:a", "ac3", "-b:a", "192k"},
+                                            mpg)
+            && dvdSubpictures(mpg, withPictures, 4);
+        ::setenv("VIDEO_FORMAT", "PAL", 1); // dvdauthor's table of contents needs it
+        const bool authored = made
+            && TestMedia::run({"dvdauthor", "-o", tmp, "-t", "-a", "ac3+en,ac3+fr", "-s", "en", withPictures}) == 0
+            && TestMedia::run({"dvdauthor", "-o", tmp, "-T"}) == 0;
+        std::remove(mpg.c_str());
+        std::remove(withPictures.c_str());
+        return authored;
+    }));
+}
+
+// The languages of a file's tracks of a kind ("a", "s"), in order, as ffprobe reads them.
+QStringList languages(const QString &path, const QString &kind)
+{
+    return QString::fromLatin1(ffprobeOutput({QStringLiteral("-select_streams"), kind, QStringLiteral("-show_entries"),
+                                              QStringLiteral("stream_tags=language"), QStringLiteral("-of"),
+                                              QStringLiteral("default=noprint_wrappers=1:nokey=1"), path}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Converts as the table's cells do, though not cell by cell.
+class ConversionMatrixDvd : public ConversionMatrix
+{
+};
+
+} // namespace
+
+TEST_F(ConversionMatrixDvd, ATitleKeepsItsPicturesSoundTracksLanguagesAndSubpictures)
+{
+    const QString disc = dvdTitleFolder();
+    ASSERT_FALSE(disc.isEmpty());
+    // Left as they are, kept by choice or as the row keeps them unasked, or burnt.
+    enum class Subpictures { Left, Kept, KeptUnasked, Burnt };
+    const struct
+    {
+        const char *name;
+        int format;
+        const char *extension;
+        QList<Span> sections;
+        Subpictures subpictures = Subpictures::Left;
+    } roads[] = {{"to MP4, whole", kMp4, ".mp4", kWhole},
+                 {"to MKV, whole", kMkv, ".mkv", kWhole},
+                 {"to MP4, three sections", kMp4, ".mp4", kThree},
+                 {"to MKV, one section", kMkv, ".mkv", kOne},
+                 {"to MKV, on pictures", kMkv, ".mkv", {{1.0, 2.0}, {2.48, 3.2}}},
+                 {"to Xvid, on pictures", kXvidAvi, ".avi", {{0.2, 1.6}, {2.0, 3.0}}},
+                 {"to MKV, whole, subpictures kept", kMkv, ".mkv", kWhole, Subpictures::Kept},
+                 {"to MKV, one section, subpictures kept", kMkv, ".mkv", kOne, Subpictures::Kept},
+                 {"to MKV, three sections, subpictures kept", kMkv, ".mkv", kThree, Subpictures::Kept},
+                 {"to MKV, three sections, subpictures kept unasked", kMkv, ".mkv", kThree, Subpictures::KeptUnasked},
+                 {"to MP4, whole, subpictures burnt", kMp4, ".mp4", kWhole, Subpictures::Burnt},
+                 {"to MKV, three sections, subpictures burnt", kMkv, ".mkv", kThree, Subpictures::Burnt},
+                 {"to Xvid, one section, subpictures burnt", kXvidAvi, ".avi", kOne, Subpictures::Burnt}};
+    QueueSpy spy;
+    IM_ConvertTaskManager queue(&spy);
+    queue.setMaxNumOfConvTasks(std::clamp(QThread::idealThreadCount(), 1, IM_ConvertTaskManager::kMaxTasks));
+    QList<IM_ConvertTaskPtr> tasks;
+    QStringList outputs;
+    for (const auto &road : roads) {
+        auto item = itemWithFormat(disc, road.format);
+        ASSERT_TRUE(item) << road.name;
+        ASSERT_TRUE(item->ifoFileInfo()) << road.name;
+        // Both tracks ticked, as "All Tracks" leaves them.
+        MediaInfo &info = item->mediaInfo();
+        ASSERT_EQ(info.audioStreamCount(), 2) << road.name;
+        info.multiTrack = true;
+        for (int i = 0; i < info.audioStreamCount(); ++i)
+            info.setAudioStreamSelected(i, true);
+        if (road.subpictures == Subpictures::Kept) {
+            item->setIsKeepAllSubtitle(true);
+        } else if (road.subpictures == Subpictures::Burnt) {
+            // "Embed subtitle(s)" with the title's track ticked.
+            item->setUseExternalSubtitle(false);
+            item->setIndexOfSelectedSubtitle(0);
+            item->setValue(QStringLiteral("isNoSubtitleKey"), false);
+        }
+        for (const Span &s : road.sections)
+            item->addTrimSection(TrimSection::create(s.start, s.end - s.start));
+        if (road.subpictures == Subpictures::KeptUnasked)
+            EXPECT_TRUE(ConvertArgumentBuilder::keepsSourceSubtitles(*item))
+                << road.name << ": the row shows them kept";
+        Extended::isMediaItemLossless(*item, true);
+        outputs << out.filePath(QStringLiteral("dvd%1").arg(outputs.size()) + QLatin1String(road.extension));
+        tasks << QelTranscodeKit::createConvertTask(item, outputs.last(), nullptr);
+        ASSERT_TRUE(tasks.last()) << road.name;
+        queue.addTask(tasks.last());
+    }
+    queue.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.endAll == 1; }, 900000));
+    const auto check = [&](qsizetype k) {
+        const IM_ConvertTask &task = *tasks.at(k);
+        const QString &output = outputs.at(k);
+        ASSERT_EQ(task.state(), IM_ConvertTask::Succeeded) << "Failed: " << task.failureReason().toStdString();
+        // (An MP4 that keeps what the title holds says that it cannot keep the subpictures.)
+        if (roads[k].subpictures != Subpictures::Left)
+            EXPECT_EQ(task.resultNote().toStdString(), std::string()) << "the row would not say \"Successful\"";
+        // An AVI holds no language.
+        if (roads[k].format != kXvidAvi)
+            EXPECT_EQ(languages(output, QStringLiteral("a")),
+                      (QStringList {QStringLiteral("eng"), QStringLiteral("fre")}));
+        const Reading r = readOutput(output);
+        ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+        EXPECT_EQ(r.numbers, keptPictures(roads[k].sections));
+        EXPECT_EQ(offBeat(r).toStdString(), std::string());
+        if (roads[k].subpictures == Subpictures::Burnt) {
+            const QStringList wrong = wronglyCaptioned(r);
+            EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+        } else {
+            EXPECT_EQ(std::count(r.captioned.begin(), r.captioned.end(), true), 0);
+        }
+        if (roads[k].subpictures == Subpictures::Kept || roads[k].subpictures == Subpictures::KeptUnasked) {
+            EXPECT_EQ(languages(output, QStringLiteral("s")), QStringList {QStringLiteral("eng")});
+            const QList<double> shown = pictureCues(output);
+            const QList<Cue> expected = keptCues(roads[k].sections);
+            ASSERT_EQ(shown.size(), expected.size());
+            for (qsizetype c = 0; c < shown.size(); ++c)
+                EXPECT_NEAR(shown.at(c), r.times.first() + expected.at(c).start, 0.05) << expected.at(c).text;
+        }
+    };
+    for (qsizetype k = 0; k < tasks.size(); ++k) {
+        SCOPED_TRACE(roads[k].name);
+        check(k);
+    }
+}
 
 } // namespace conversion_matrix

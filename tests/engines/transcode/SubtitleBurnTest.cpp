@@ -765,11 +765,27 @@ QString boxedSubpictureDvdFolder()
     }));
 }
 
+// Whether the white box of boxedSubpictureDvdFolder's subpicture is drawn on the picture of a file at
+// `at` seconds (the picture seen at the title's size).
+bool boxShownAt(const QString &file, double at)
+{
+    QByteArray box;
+    if (!runFFmpeg({QStringLiteral("-ss"), QString::number(at), QStringLiteral("-i"), file, QStringLiteral("-frames:v"),
+                    QStringLiteral("1"), QStringLiteral("-vf"), QStringLiteral("scale=720:480,crop=80:24:308:404"),
+                    QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("gray"), QStringLiteral("pipe:1")},
+                   &box)
+        || box.isEmpty())
+        return false;
+    const auto white = std::count_if(box.cbegin(), box.cend(), [](char c) { return quint8(c) > 200; });
+    return white > box.size() * 9 / 10;
+}
+
 } // namespace
 
-// A disc title reaches the worker through a pipe whose subpicture streams show only once their first
-// packet has passed: its chosen subtitle is not burnt in, and the finished row says so, whole or trimmed.
-TEST_F(SubtitleBurn, DiscTitleSaysItsSubtitleIsNotBurntIn)
+// A disc title's chosen subtitle is burnt in as a file's is, whole or trimmed: the box shows on the
+// pictures of its second, and on no other.
+TEST_F(SubtitleBurn, DiscTitleHasItsSubtitleBurntIn)
 {
     const QString folder = boxedSubpictureDvdFolder();
     ASSERT_FALSE(folder.isEmpty());
@@ -788,8 +804,12 @@ TEST_F(SubtitleBurn, DiscTitleSaysItsSubtitleIsNotBurntIn)
         TaskSpy spy;
         IM_ConvertTaskPtr task;
         ASSERT_NO_FATAL_FAILURE(convertWell(item, output, spy, &task));
-        EXPECT_TRUE(task->resultNote().contains(
-            QStringLiteral("Converted; the subtitle of a disc title cannot be burnt into its picture")))
-            << task->resultNote().toStdString();
+        EXPECT_EQ(task->resultNote().toStdString(), std::string());
+        // The box shows from 1 s to 2 s of the title; the trimmed output starts 0.5 s in.
+        const double lead = trimmed ? 0.5 : 0.0;
+        EXPECT_FALSE(boxShownAt(output, 0.7 - lead));
+        EXPECT_TRUE(boxShownAt(output, 1.2 - lead));
+        EXPECT_TRUE(boxShownAt(output, 1.8 - lead));
+        EXPECT_FALSE(boxShownAt(output, 2.3 - lead));
     }
 }
