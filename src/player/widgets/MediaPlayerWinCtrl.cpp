@@ -1331,6 +1331,15 @@ void MediaPlayerWinCtrl::showInFront()
     WidgetHelpers::showOverMainWindow(this);
 }
 
+bool MediaPlayerWinCtrl::event(QEvent *event)
+{
+    // The first video view (drawn with OpenGL) makes the window anew, and a new platform window knows
+    // no owner: it is told again before it shows, or the window manager would stack it apart.
+    if (event->type() == QEvent::WinIdChange && m_previewOwner && windowHandle())
+        windowHandle()->setTransientParent(m_previewOwner->windowHandle());
+    return QWidget::event(event);
+}
+
 QString MediaPlayerWinCtrl::converterText() const
 {
     return m_converterBox->isVisible() || m_converterBox->isVisibleTo(m_background) ? m_converterBox->text()
