@@ -7,6 +7,7 @@
 #include "MediaPlayerVolumeSlider.h"
 #include "ZQHoverButton.h"
 
+#include "FakeConvertTask.h"
 #include "FakeMediaLoader.h"
 #include "FakeUltraPlayer.h"
 #include "MediaProbe.h"
@@ -519,13 +520,12 @@ TEST_F(MediaPlayerWindow, PlayFilesWalksItsOwnList)
 
 // The compression preview comes up as a dialog of the window that asked for it (a tool that runs its
 // own modal loop), takes the input while shown and gives it back however it is closed: its close box
-// or the window manager (a close of its platform window) and Escape. It converts a real clip, so the
-// played result is shown the same way.
+// or the window manager (a close of its platform window) and Escape. The converted section plays in
+// the same dialog.
 TEST_F(MediaPlayerWindow, APreviewIsADialogOfItsToolAndGivesItBackWhenClosed)
 {
-    const QString clip = QString::fromStdString(TestMedia::path(TestMedia::Kind::Mp4H264Aac));
-    const IM_MediaItemList items = MediaProbe::itemsForFile(MediaProbe::probeFile(clip));
-    ASSERT_FALSE(items.isEmpty());
+    FakeConvertTaskFactory conversions;
+    const IM_MediaItemPtr clip = FakeMediaLoader::makeItem(QStringLiteral("/v/a.mp4"), 10);
     QDialog tool;
     tool.resize(300, 200);
     auto *format = new QPushButton(QStringLiteral("Format"), &tool);
@@ -548,13 +548,16 @@ TEST_F(MediaPlayerWindow, APreviewIsADialogOfItsToolAndGivesItBackWhenClosed)
     for (const auto &[how, closeIt] : closings) {
         SCOPED_TRACE(how);
         int closed = 0;
-        window->previewCompressItem(items.first(), {}, format, [&closed] { ++closed; });
+        window->previewCompressItem(clip, {}, format, [&closed] { ++closed; });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         EXPECT_EQ(window->windowType(), Qt::Dialog);
         EXPECT_EQ(window->windowHandle()->transientParent(), tool.windowHandle());
         EXPECT_EQ(QApplication::activeModalWidget(), window.get());
         // The converted section plays in the same dialog.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine().openedPath.isEmpty(); }, 60000))
+        ASSERT_FALSE(conversions.tasks.isEmpty());
+        conversions.tasks.last()->fakeStart();
+        conversions.tasks.last()->fakeEnd(IM_ConvertTask::Succeeded);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine().openedPath.isEmpty(); }, 10000))
             << window->converterText().toStdString();
         EXPECT_EQ(window->windowType(), Qt::Dialog);
         EXPECT_EQ(window->windowHandle()->transientParent(), tool.windowHandle());
