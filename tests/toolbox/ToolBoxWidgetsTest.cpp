@@ -397,7 +397,9 @@ TEST(ImageConverterWndCtrl, AnImageThatIsAPipeIsRefusedAndFailuresAreNamed)
     const QString message = h.warnings.first();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Loading completed. 2 files failed to load!")))
         << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("notes.png\r\nlate.png"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\nnotes.png: it is no image of a kind that can be read\n"
+                                                "late.png: it is no regular file")))
+        << message.toStdString();
 }
 
 // Files chosen by name that never reach the reader (no image by their name, or gone since they were
@@ -452,7 +454,8 @@ TEST(ImageConverterWndCtrl, ALongFailureListNamesEveryFileWithItsReason)
     ASSERT_EQ(lines.size(), 25) << h.warnings.first().toStdString();
     EXPECT_EQ(lines.first(), QStringLiteral("Loading completed. 24 files failed to load! The failed files are:"));
     for (int i = 1; i <= 24; ++i)
-        EXPECT_TRUE(lines.contains(QStringLiteral("%1.png: the image is damaged").arg(i))) << i;
+        EXPECT_TRUE(lines.contains(QStringLiteral("%1.png: the image is damaged").arg(i)))
+            << i << h.warnings.first().toStdString();
     EXPECT_TRUE(h.window.imgItems().isEmpty());
 }
 

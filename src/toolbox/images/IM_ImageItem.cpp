@@ -128,15 +128,18 @@ void IM_ImageItem::load()
     if (!picture) {
         const QFileInfo file(m_imagePath);
         fail(!file.exists()           ? "the file is no longer there"
+                 : !file.isFile()     ? "it is no regular file"
                  : !file.isReadable() ? "the file may not be read"
                                       : "the file could not be opened as an image");
         return;
     }
     QImageReader &reader = picture->reader();
     reader.setAutoTransform(false);
-    const QSize stored = reader.canRead() ? reader.size() : QSize();
+    const bool known = reader.canRead();
+    const QSize stored = known ? reader.size() : QSize();
     if (!stored.isValid() || stored.isEmpty()) {
-        fail("it is no image of a kind that can be read");
+        // A known kind whose size cannot be read is cut short or broken inside.
+        fail(known ? "the image is damaged" : "it is no image of a kind that can be read");
         return;
     }
     const int orientation = orientationOfTransformation(reader.transformation());

@@ -312,8 +312,8 @@ TEST(UpdateAndHelpLinks, WithoutABrowserHelpSaysWhereTheGuideIs)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));
     EXPECT_TRUE(links.opened.isEmpty());
     EXPECT_EQ(messages.at(0).toStdString(),
-              (u"No web browser was found to show the guide. It is the file "_s + shippedGuide().toLocalFile()
-               + u": open it with a web browser."_s)
+              QString(u"No web browser was found to show the guide. It is the file "_s + shippedGuide().toLocalFile()
+                      + u": open it with a web browser."_s)
                   .toStdString());
 }
 
