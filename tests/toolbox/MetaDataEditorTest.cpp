@@ -262,15 +262,14 @@ TEST(MetaDataInfoWndCtrl, ARefusedFileClearsTheFormAndSaveSaysWhy)
     answers.chosen = refused;
     editor.chooseFileButton()->click();
     ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::LoadFailed));
-    EXPECT_EQ(editor.showNameField()->text(), QString()) << "the earlier file's tags stayed";
-    EXPECT_EQ(editor.searchStatusLabel()->text(),
-              QStringLiteral("notes.mp4 could not be opened, so there are no tags to edit or save. Choose another "
-                             "file."));
+    EXPECT_EQ(editor.showNameField()->text().toStdString(), "") << "the earlier file's tags stayed";
+    EXPECT_EQ(editor.searchStatusLabel()->text().toStdString(),
+              "notes.mp4 could not be opened, so there are no tags to edit or save. Choose another file.");
     QTest::keyClicks(editor.showNameField(), QStringLiteral("x"));
     EXPECT_FALSE(editor.okButton()->isEnabled());
     editor.save();
-    EXPECT_EQ(editor.searchStatusLabel()->text(),
-              QStringLiteral("Choose a file first: there is no file to save the tags into."));
+    EXPECT_EQ(editor.searchStatusLabel()->text().toStdString(),
+              "Choose a file first: there is no file to save the tags into.");
     EXPECT_EQ(ffprobeTags(path).value(QStringLiteral("title")).toString(), QStringLiteral("Kept name"));
 }
 
