@@ -243,11 +243,7 @@ TEST(MetaDataInfoWndCtrl, AFailedSaveLeavesTheFileIntactAndSaysSo)
 TEST(MetaDataInfoWndCtrl, ARefusedFileClearsTheFormAndSaveSaysWhy)
 {
     const QString path = copyOf(TestMedia::Kind::Mp4H264Aac, QStringLiteral("first.mp4"));
-    const QString refused = QFileInfo(path).absolutePath() + QStringLiteral("/notes.mp4");
-    QFile notes(refused);
-    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-    notes.write("not a video\n");
-    notes.close();
+    const QString refused = writeFile(QFileInfo(path).absolutePath() + QStringLiteral("/notes.mp4"), "not a video\n");
     MetaDataInfoWndCtrl editor(1);
     Answers answers;
     answerFor(editor, answers);

@@ -9,6 +9,7 @@
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderPresenter.h"
 #include "MediaProbe.h"
+#include "MetaTestSupport.h"
 #include "PhotoMakerViewCtrl.h"
 #include "SlowSource.h"
 #include "SpecialFiles.h"
@@ -545,11 +546,7 @@ TEST(VRConvertionViewCtrl, ANonVideoSourceIsRefusedWithItsReasonAndCancelAsksYes
 {
     QTemporaryDir dir;
     FakeConvertTaskFactory factory;
-    const QString notes = dir.filePath(QStringLiteral("notes.mp4"));
-    QFile text(notes);
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("shopping list\n");
-    text.close();
+    const QString notes = MetaTestSupport::writeFile(dir.filePath(QStringLiteral("notes.mp4")), "shopping list\n");
     const QString sound = QString::fromStdString(TestMedia::path(TestMedia::Kind::Wav));
     const QString video
         = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);

@@ -17,10 +17,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # the shared helpers leave no cache in the source tree
-from desktop_waits import free_display, wait_for  # noqa: E402
+from desktop_waits import (AppDriver, accessibility_bus, ended, private_session, run_by_hand, run_folders,  # noqa: E402
+                           virtual_display, wait_for)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_APP = os.path.join(HERE, "..", "..", "build", "dev", "src", "app", "vantiqa")
@@ -34,33 +34,19 @@ def outer(app, shots):
         print("missing: " + ", ".join(missing) + " (apt install xvfb openbox wmctrl xdotool x11-utils dbus ffmpeg)",
               file=sys.stderr)
         return 2
-    root = tempfile.mkdtemp(prefix="vantiqa-preview-stack.")
+    root, media, home = run_folders("vantiqa-preview-stack.")
     started = []
     try:
-        media = os.path.join(root, "media")
-        home = os.path.join(root, "home")
-        os.makedirs(media)
-        os.makedirs(home, mode=0o700)
         subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:d=2",
                         "-f", "lavfi", "-i", "sine=duration=2", "-c:v", "libx264", "-preset", "ultrafast",
                         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", os.path.join(media, "clip.mp4")],
                        check=True)
-        display = free_display(160)
-        started.append(subprocess.Popen(["Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_for("the display", lambda: os.path.exists(f"/tmp/.X11-unix/X{display[1:]}"), 20)
-        env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=f"{home}/.config",
-                   XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
-                   XDG_STATE_HOME=f"{home}/.local/state", XDG_RUNTIME_DIR=home, QT_QPA_PLATFORM="xcb",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-        env[INNER] = root
-        if shots:
-            env["PREVIEW_STACK_SHOTS"] = os.path.abspath(shots)
+        display, xvfb = virtual_display(160)
+        started.append(xvfb)
+        env = private_session(display, home, {INNER: root, "PREVIEW_STACK_SHOTS": shots and os.path.abspath(shots)})
         return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), app], env=env)
     finally:
-        for p in started:
-            p.terminate()
-            p.wait(timeout=10)
+        ended(*started)
         shutil.rmtree(root, ignore_errors=True)
 
 
@@ -98,44 +84,10 @@ def managed(name):
     return None
 
 
-class Run:
+class Run(AppDriver):
     def __init__(self, app_path, root):
-        import pyatspi
-        self.pyatspi = pyatspi
-        self.app_path = app_path
-        self.root = root
+        super().__init__(app_path, os.path.join(root, "app.log"), os.environ.get("PREVIEW_STACK_SHOTS"))
         self.media = os.path.join(root, "media")
-        self.shots = os.environ.get("PREVIEW_STACK_SHOTS")
-        self.failures = 0
-        self.process = None
-        self.app = None
-
-    def start(self):
-        log = open(os.path.join(self.root, "app.log"), "ab")
-        self.process = subprocess.Popen([self.app_path], cwd=self.media, stdout=log, stderr=log)
-        log.close()
-
-        def on_bus():
-            desktop = self.pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                a = desktop.getChildAtIndex(i)
-                if a is not None and a.name == "Vantiqa" and a.childCount > 0:
-                    return a
-        self.app = wait_for("the app on the accessibility bus", on_bus, 90)
-
-    def find(self, role, name=None, under=None, test=None, showing=True):
-        pyatspi = self.pyatspi
-
-        def fits(n):
-            if n is None or (role and n.getRoleName() != role) or (name is not None and n.name != name):
-                return False
-            if showing and not n.getState().contains(pyatspi.STATE_SHOWING):
-                return False
-            return test is None or test(n)
-        return pyatspi.findDescendant(under or self.app, fits)
-
-    def need(self, role, name=None, under=None, seconds=60, test=None, showing=True):
-        return wait_for(f"{role} {name!r}", lambda: self.find(role, name, under, test=test, showing=showing), seconds)
 
     def top(self, name):
         """The app's window called name (a window node need not say it is showing)."""
@@ -145,19 +97,6 @@ class Run:
                 if child is not None and child.name == name:
                     return child
         return wait_for(f"the window {name!r}", window, 60)
-
-    @staticmethod
-    def press(node, action="Press"):
-        a = node.queryAction()
-        for i in range(a.nActions):
-            if a.getName(i).replace(" ", "").lower() == action.lower():
-                a.doAction(i)
-                return
-        raise RuntimeError(f"{node.name!r} has no action {action!r}")
-
-    def click(self, node):
-        e = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
-        subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2), "click", "1"])
 
     def dump(self, node, depth=0):
         """The showing part of the accessible tree, for finding what a step did not."""
@@ -171,17 +110,6 @@ class Run:
                 self.dump(node.getChildAtIndex(i), depth + 1)
         except Exception:
             pass
-
-    def shot(self, name):
-        if self.shots:
-            os.makedirs(self.shots, exist_ok=True)
-            subprocess.run(["import", "-window", "root", os.path.join(self.shots, name)])
-
-    def check(self, label, ok, detail=""):
-        print(f"{'ok  ' if ok else 'FAIL'} {label}{': ' + detail if detail else ''}", flush=True)
-        if not ok:
-            self.failures += 1
-        return ok
 
     def above(self, upper, lower):
         order = stacking()
@@ -212,11 +140,6 @@ class Run:
         self.shot("preview-row-closed-settings-answered.png")
         self.check("[row, window-manager] a click on OK closes the row's settings after the preview closed",
                    answered)
-
-    def open_file(self, path):
-        field = self.need("text", "File name:")
-        field.queryEditableText().setTextContents(path)
-        self.press(self.need("push button", "Load"))
 
     def close_by_window_manager(self, wid, what):
         subprocess.run(["wmctrl", "-i", "-c", hex(wid)])
@@ -282,13 +205,12 @@ class Run:
 
 
 def inner(app_path, root):
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    bus = accessibility_bus()
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in xprop("-root", "_NET_SUPPORTING_WM_CHECK"), 30)
     run = Run(app_path, root)
     try:
-        run.start()
+        run.start(cwd=run.media)
         tool = run.open_tool()
         for how in ("window-manager", "escape"):
             try:
@@ -303,36 +225,10 @@ def inner(app_path, root):
         if os.environ.get("PREVIEW_STACK_DUMP"):
             run.dump(run.app)
     finally:
-        if run.process and run.process.poll() is None:
-            run.process.terminate()
-            try:
-                run.process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                run.process.kill()
-                run.process.wait()
-        wm.terminate()
-        wm.wait(timeout=10)
-        bus.terminate()
-        bus.wait(timeout=10)
-    print(f"{run.failures} failure(s)", flush=True)
-    return 1 if run.failures else 0
-
-
-def main():
-    args = sys.argv[1:]
-    shots = None
-    if "--shots" in args:
-        at = args.index("--shots")
-        shots = args[at + 1]
-        del args[at:at + 2]
-    app = os.path.abspath(args[0] if args else DEFAULT_APP)
-    if not os.access(app, os.X_OK):
-        print(f"no app at {app}: build the vantiqa target first", file=sys.stderr)
-        return 2
-    if os.environ.get(INNER):
-        return inner(app, os.environ[INNER])
-    return outer(app, shots)
+        run.stop()
+        ended(wm, bus)
+    return run.verdict()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_by_hand(DEFAULT_APP, INNER, outer, inner))
