@@ -98,7 +98,8 @@ class AppDriver:
                 a = desktop.getChildAtIndex(i)
                 if a is not None and a.name == "Vantiqa" and a.childCount > 0:
                     return a
-        self.app = wait_for("the app on the accessibility bus", on_bus, 90)
+        # A sanitized build on a loaded machine takes minutes to show its window.
+        self.app = wait_for("the app on the accessibility bus", on_bus, 300)
 
     def stop(self):
         if self.process and self.process.poll() is None:
@@ -121,7 +122,7 @@ class AppDriver:
             return test is None or test(n)
         return pyatspi.findDescendant(under or self.app, fits)
 
-    def need(self, role, name=None, under=None, seconds=30, test=None, showing=True):
+    def need(self, role, name=None, under=None, seconds=60, test=None, showing=True):
         return wait_for(f"{role} {name!r}", lambda: self.find(role, name, under, showing, test), seconds)
 
     @staticmethod

@@ -3,7 +3,8 @@
 tool from the Toolbox, adds a clip, presses Preview, and checks that the player comes up above the
 tool in the window manager's stacking order and stays there once it plays; closes it as a person does
 through the window manager (openbox's close, asked with wmctrl) and checks that a click then opens the
-tool's Format pop-up. Then the same with Escape as the close. Run by hand (not by CTest):
+tool's Format pop-up. Then the same with Escape as the close, and the same preview from the compression
+settings of a Convert row (OK answers a click once it has closed). CTest runs it (PreviewStack); by hand:
 
     /usr/bin/python3 tests/ui/preview_stack.py [path/to/vantiqa] [--shots DIR]
 
@@ -118,10 +119,10 @@ class Run(AppDriver):
     def open_tool(self):
         self.press(self.need("page tab", "Toolbox"))
         self.click(self.need(None, "Compress Video", test=lambda n: n.getRoleName() != "label"))
-        tool = wait_for("the Compress Video window", lambda: managed("Compress Video"), 60)
+        tool = wait_for("the Compress Video window", lambda: managed("Compress Video"), 120)
         self.press(self.need("push button", "Click or drag to add a file."))
         self.open_file(os.path.join(self.media, "clip.mp4"))
-        self.need("push button", "Preview", seconds=120)
+        self.need("push button", "Preview", seconds=300)
         return tool
 
     def row_preview(self):
@@ -132,25 +133,25 @@ class Run(AppDriver):
         row = self.need("list item", "clip")
         self.press(wait_for("the row's Compress Video", lambda: self.find(
             "push button", "Compress Video", under=row, showing=False), 60))
-        dialog = wait_for("the row's compression settings", lambda: managed("Your preferred output size"), 60)
+        dialog = wait_for("the row's compression settings", lambda: managed("Your preferred output size"), 120)
         self.preview(dialog, "row, window-manager")
         settings = self.top("Your preferred output size")
         self.click(self.need("push button", "OK", under=settings))
-        answered = waited("the settings to close", lambda: dialog not in stacking(), 20)
+        answered = waited("the settings to close", lambda: dialog not in stacking(), 60)
         self.shot("preview-row-closed-settings-answered.png")
         self.check("[row, window-manager] a click on OK closes the row's settings after the preview closed",
                    answered)
 
     def close_by_window_manager(self, wid, what):
         subprocess.run(["wmctrl", "-i", "-c", hex(wid)])
-        wait_for(f"{what} to close", lambda: wid not in stacking(), 30)
+        wait_for(f"{what} to close", lambda: wid not in stacking(), 60)
 
     def preview(self, tool, how):
         """Presses Preview in tool; checks the player comes and stays above it and closes it."""
         self.click(self.need("push button", "Preview"))
-        player = wait_for("the player window", lambda: managed("clip"), 60)
+        player = wait_for("the player window", lambda: managed("clip"), 120)
         self.check(f"[{how}] the preview comes up above the tool",
-                   waited("the player above the tool", lambda: self.above(player, tool), 30), str(stacking()))
+                   waited("the player above the tool", lambda: self.above(player, tool), 60), str(stacking()))
         # Once the section is converted it plays (Pause is shown) or has played (Play is enabled): the
         # window stays on top meanwhile.
         window = self.top("Player")
@@ -159,7 +160,7 @@ class Run(AppDriver):
             return self.find("push button", "Pause", under=window) or self.find(
                 "push button", "Play", under=window,
                 test=lambda n: n.getState().contains(self.pyatspi.STATE_ENABLED))
-        self.check(f"[{how}] the preview plays", waited("the preview playing", played, 120))
+        self.check(f"[{how}] the preview plays", waited("the preview playing", played, 300))
         self.shot(f"preview-{how}-playing.png")
         now = managed("clip") or managed("clip.mp4") or player
         self.check(f"[{how}] the playing preview stays above the tool", self.above(now, tool),
@@ -172,7 +173,7 @@ class Run(AppDriver):
             subprocess.run(["xdotool", "windowactivate", "--sync", str(player)])
             subprocess.run(["xdotool", "key", "--window", str(player), "Escape"])
         self.check(f"[{how}] the preview closes",
-                   waited("the player to close", lambda: player not in stacking(), 30), str(stacking()))
+                   waited("the player to close", lambda: player not in stacking(), 60), str(stacking()))
 
     def format_list(self):
         """The tool's Format pop-up: the combo box after the label "Format:" (it is read by its value)."""
@@ -196,12 +197,12 @@ class Run(AppDriver):
         def popup_open():
             return combo.getState().contains(self.pyatspi.STATE_EXPANDED) or self.find(
                 "list", under=combo) is not None
-        opened = waited("the Format pop-up", popup_open, 20)
+        opened = waited("the Format pop-up", popup_open, 60)
         self.shot(f"preview-{how}-closed-format-popup.png")
         self.check(f"[{how}] a click opens the tool's Format pop-up after the preview closed", opened)
         if opened:
             subprocess.run(["xdotool", "key", "Escape"])
-            wait_for("the pop-up to close", lambda: not popup_open(), 20)
+            wait_for("the pop-up to close", lambda: not popup_open(), 60)
 
 
 def inner(app_path, root):
