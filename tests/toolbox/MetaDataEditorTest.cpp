@@ -259,8 +259,7 @@ TEST(MetaDataInfoWndCtrl, ARefusedFileClearsTheFormAndSaveSaysWhy)
     editor.chooseFileButton()->click();
     ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::LoadFailed));
     EXPECT_EQ(editor.showNameField()->text().toStdString(), "") << "the earlier file's tags stayed";
-    EXPECT_EQ(editor.searchStatusLabel()->text().toStdString(),
-              "notes.mp4 could not be opened, so there are no tags to edit or save. Choose another file.");
+    EXPECT_EQ(editor.searchStatusLabel()->text().toStdString(), "notes.mp4 could not be opened: choose another file.");
     QTest::keyClicks(editor.showNameField(), QStringLiteral("x"));
     EXPECT_FALSE(editor.okButton()->isEnabled());
     editor.save();

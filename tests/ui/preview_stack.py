@@ -208,7 +208,7 @@ class Run(AppDriver):
 def inner(app_path, root):
     bus = accessibility_bus()
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in xprop("-root", "_NET_SUPPORTING_WM_CHECK"), 30)
+    wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in xprop("-root", "_NET_SUPPORTING_WM_CHECK"), 120)
     run = Run(app_path, root)
     try:
         run.start(cwd=run.media)

@@ -768,9 +768,7 @@ void MetaDataInfoWndCtrl::forgetRefusedFile(const QString &path)
     empty.typeTag = selectedTag(m_pdbType);
     setFields(empty);
     setMetaDataChanged(false);
-    setStatusLine(metaText("%1 could not be opened, so there are no tags to edit or save. Choose another file.")
-                      .arg(QFileInfo(path).fileName()),
-                  true);
+    setStatusLine(metaText("%1 could not be opened: choose another file.").arg(QFileInfo(path).fileName()), true);
 }
 
 void MetaDataInfoWndCtrl::imageDidLoaded(const QImage &picture)
