@@ -205,12 +205,27 @@ class Run(AppDriver):
             wait_for("the pop-up to close", lambda: not popup_open(), 60)
 
 
+def window_manager(root):
+    """Starts openbox and waits until it manages the display; tries once more when it does not (it was
+    seen to miss its start once in a while on a busy machine). Its messages go to the run's folder."""
+    path = os.path.join(root, "openbox.log")
+    for _ in range(2):
+        with open(path, "ab") as log:
+            wm = subprocess.Popen(["openbox"], stdout=log, stderr=log)
+        if waited("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in xprop(
+                "-root", "_NET_SUPPORTING_WM_CHECK"), 60):
+            return wm
+        ended(wm)
+    with open(path, errors="replace") as log:
+        raise RuntimeError("openbox did not start: " + log.read())
+
+
 def inner(app_path, root):
     bus = accessibility_bus()
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in xprop("-root", "_NET_SUPPORTING_WM_CHECK"), 120)
+    started = [bus]
     run = Run(app_path, root)
     try:
+        started.append(window_manager(root))
         run.start(cwd=run.media)
         tool = run.open_tool()
         for how in ("window-manager", "escape"):
@@ -227,7 +242,7 @@ def inner(app_path, root):
             run.dump(run.app)
     finally:
         run.stop()
-        ended(wm, bus)
+        ended(*started)
     return run.verdict()
 
 
