@@ -179,9 +179,10 @@ int main(int argc, char *argv[])
     delegate.openArguments(commandLine.files, commandLine.addresses);
     removeLeftoversOfEarlierRuns();
     // The compression settings preview a short section of their output in the player window.
-    VCompressSettingViewCtrl::setPreviewHook([](QWidget *, const IM_MediaItemPtr &item, const QVariantMap &settings) {
-        MediaPlayerWinCtrl::shared().previewCompressItem(item, settings);
-    });
+    VCompressSettingViewCtrl::setPreviewHook(
+        [](QWidget *window, const IM_MediaItemPtr &item, const QVariantMap &settings) {
+            MediaPlayerWinCtrl::shared().previewCompressItem(item, settings, window);
+        });
     // Phones of both platforms are followed from now on.
     QelDeviceHub::defaultManager().setPlatformFilter(3);
     QelDeviceHub::defaultManager().startQelDeviceHubListen();

@@ -7,17 +7,22 @@
 #include "MediaPlayerVolumeSlider.h"
 #include "ZQHoverButton.h"
 
+#include "FakeConvertTask.h"
 #include "FakeMediaLoader.h"
 #include "FakeUltraPlayer.h"
 #include "MediaProbe.h"
 #include "TestMedia.h"
 #include "ZQMediaFileInfo.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
-#include <QStyleHints>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +322,22 @@ TEST_F(MediaPlayerWindow, VolumeKeysStopAtTheEnds)
     }
 }
 
+// The speaker button mutes and un-mutes to the volume the person had, not to full volume, however
+// often it is pressed.
+TEST_F(MediaPlayerWindow, UnmutingPutsBackTheVolumeItHad)
+{
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+    window->volumeSlider()->setValue(35);
+    window->volumeButton()->click();
+    EXPECT_EQ(engine().volume, 0);
+    window->volumeButton()->click();
+    EXPECT_EQ(window->volumeSlider()->value(), 35);
+    EXPECT_EQ(engine().volume, 35);
+    window->volumeButton()->click();
+    window->volumeButton()->click();
+    EXPECT_EQ(window->volumeSlider()->value(), 35);
+}
+
 TEST_F(MediaPlayerWindow, SubtitleAndAudioMenusSwitchWhilePlaying)
 {
     IM_MediaItemPtr item = FakeMediaLoader::makeItem(QStringLiteral("/v/a.mp4"), 10);
@@ -495,4 +516,66 @@ TEST_F(MediaPlayerWindow, PlayFilesWalksItsOwnList)
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/c.mp4"); }, 5000));
     window->clickPrevious();
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine().openedPath == QStringLiteral("/v/b.mp4"); }, 5000));
+}
+
+// The compression preview comes up as a dialog of the window that asked for it (a tool that runs its
+// own modal loop), takes the input while shown and gives it back however it is closed: its close box
+// or the window manager (a close of its platform window) and Escape. The converted section plays in
+// the same dialog.
+TEST_F(MediaPlayerWindow, APreviewIsADialogOfItsToolAndGivesItBackWhenClosed)
+{
+    FakeConvertTaskFactory conversions;
+    const IM_MediaItemPtr clip = FakeMediaLoader::makeItem(QStringLiteral("/v/a.mp4"), 10);
+    QDialog tool;
+    tool.resize(300, 200);
+    auto *format = new QPushButton(QStringLiteral("Format"), &tool);
+    format->setGeometry(20, 20, 120, 30);
+    int clicks = 0;
+    QObject::connect(format, &QPushButton::clicked, [&clicks] { ++clicks; });
+    // As the tool's exec() shows it.
+    tool.setWindowModality(Qt::ApplicationModal);
+    tool.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    const auto clickFormat = [&] {
+        QTest::mouseClick(tool.windowHandle(), Qt::LeftButton, {}, format->geometry().center());
+        QCoreApplication::processEvents();
+    };
+
+    const std::vector<std::pair<const char *, std::function<void()>>> closings {
+        {"the close box", [&] { window->windowHandle()->close(); }},
+        {"Escape", [&] { key(Qt::Key_Escape); }},
+    };
+    for (const auto &[how, closeIt] : closings) {
+        SCOPED_TRACE(how);
+        int closed = 0;
+        window->previewCompressItem(clip, {}, format, [&closed] { ++closed; });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_EQ(window->windowType(), Qt::Dialog);
+        EXPECT_EQ(window->windowHandle()->transientParent(), tool.windowHandle());
+        EXPECT_EQ(QApplication::activeModalWidget(), window.get());
+        // The converted section plays in the same dialog.
+        ASSERT_FALSE(conversions.tasks.isEmpty());
+        conversions.tasks.last()->fakeStart();
+        conversions.tasks.last()->fakeEnd(IM_ConvertTask::Succeeded);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine().openedPath.isEmpty(); }, 10000))
+            << window->converterText().toStdString();
+        EXPECT_EQ(window->windowType(), Qt::Dialog);
+        EXPECT_EQ(window->windowHandle()->transientParent(), tool.windowHandle());
+        clickFormat();
+        EXPECT_EQ(clicks, 0) << "the tool took a click under its preview";
+
+        closeIt();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(QApplication::activeModalWidget(), &tool);
+        clickFormat();
+        EXPECT_EQ(clicks, 1) << "the tool took no click once its preview closed";
+        clicks = 0;
+    }
+
+    // The next file played is a window of its own again, over nothing and blocking nothing.
+    openAndPlay(QStringLiteral("/v/a.mp4"));
+    EXPECT_EQ(window->windowType(), Qt::Window);
+    EXPECT_EQ(window->windowHandle()->transientParent(), nullptr);
+    EXPECT_FALSE(window->isModal());
 }

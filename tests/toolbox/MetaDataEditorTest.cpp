@@ -238,6 +238,36 @@ TEST(MetaDataInfoWndCtrl, AFailedSaveLeavesTheFileIntactAndSaysSo)
     EXPECT_EQ(ffprobeTags(path).value(QStringLiteral("title")).toString(), QStringLiteral("New name"));
 }
 
+// A file refused after another was edited and saved: the form does not show the earlier file's tags
+// under the refused name, nor its "saved" line, and Save says why it has nothing to do.
+TEST(MetaDataInfoWndCtrl, ARefusedFileClearsTheFormAndSaveSaysWhy)
+{
+    const QString path = copyOf(TestMedia::Kind::Mp4H264Aac, QStringLiteral("first.mp4"));
+    const QString refused = writeFile(QFileInfo(path).absolutePath() + QStringLiteral("/notes.mp4"), "not a video\n");
+    MetaDataInfoWndCtrl editor(1);
+    Answers answers;
+    answerFor(editor, answers);
+    answers.chosen = path;
+    editor.chooseFileButton()->click();
+    ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Loaded));
+    QTest::keyClicks(editor.showNameField(), QStringLiteral("Kept name"));
+    editor.save();
+    ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::Saved));
+    ASSERT_EQ(editor.searchStatusLabel()->text(), QStringLiteral("The changes were saved."));
+
+    answers.chosen = refused;
+    editor.chooseFileButton()->click();
+    ASSERT_TRUE(waitStatus(editor, MetaDataInfoWndCtrl::LoadFailed));
+    EXPECT_EQ(editor.showNameField()->text().toStdString(), "") << "the earlier file's tags stayed";
+    EXPECT_EQ(editor.searchStatusLabel()->text().toStdString(), "notes.mp4 could not be opened: choose another file.");
+    QTest::keyClicks(editor.showNameField(), QStringLiteral("x"));
+    EXPECT_FALSE(editor.okButton()->isEnabled());
+    editor.save();
+    EXPECT_EQ(editor.searchStatusLabel()->text().toStdString(),
+              "Choose a file first: there is no file to save the tags into.");
+    EXPECT_EQ(ffprobeTags(path).value(QStringLiteral("title")).toString(), QStringLiteral("Kept name"));
+}
+
 TEST(MetaDataInfoWndCtrl, OnlyTheLatestSearchFillsTheList)
 {
     MetaDataInfoWndCtrl editor(0);

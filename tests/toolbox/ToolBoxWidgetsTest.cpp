@@ -102,6 +102,9 @@ struct ConverterHarness
             return answer;
         };
         p.warn = [this](QWidget *, const QString &message) { warnings << message; };
+        p.warnList = [this](QWidget *, const QString &message, const QStringList &lines) {
+            warnings << message + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+        };
         p.chooseImages = [this](QWidget *, std::function<void(const QStringList &)> done) { done(chosen); };
         p.chooseFolder = [](QWidget *) { return QString(); };
         p.reveal = [this](const QString &path, bool) { revealed << path; };
@@ -480,7 +483,9 @@ TEST(ImageConverterWndCtrl, AnImageThatIsAPipeIsRefusedAndFailuresAreNamed)
     const QString message = h.warnings.first();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Loading completed. 2 files failed to load!")))
         << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("notes.png\r\nlate.png"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\nnotes.png: it is no image of a kind that can be read\n"
+                                                "late.png: it is no regular file")))
+        << message.toStdString();
 }
 
 // Files chosen by name that never reach the reader (no image by their name, or gone since they were
@@ -495,28 +500,49 @@ TEST(ImageConverterWndCtrl, ChosenFilesThatAreNoImagesAreNamedNotDropped)
     h.addImages({good, in + QStringLiteral("/notes.txt"), gone});
     ASSERT_EQ(h.window.imgItems().size(), 1);
     ASSERT_EQ(h.warnings.size(), 1);
-    EXPECT_EQ(
-        h.warnings.first(),
-        QStringLiteral("Loading completed. 2 files failed to load! The failed files are:\r\nnotes.txt\r\ngone.jpg"));
+    EXPECT_EQ(h.warnings.first(),
+              QStringLiteral("Loading completed. 2 files failed to load! The failed files are:\n"
+                             "notes.txt: it is no image of a kind that can be read\n"
+                             "gone.jpg: the file is no longer there"));
 
     h.warnings.clear();
     h.addImages({in + QStringLiteral("/notes.txt")});
     ASSERT_EQ(h.warnings.size(), 1);
     EXPECT_EQ(h.warnings.first(),
-              QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\nnotes.txt"));
+              QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\n"
+                             "notes.txt: it is no image of a kind that can be read"));
     EXPECT_EQ(h.window.imgItems().size(), 1);
 }
 
-// Many failures: the first twenty are named and the rest stand as dots.
-TEST(ImageConverterWndCtrl, ALongFailureListIsCutAfterTwentyNames)
+// Many failures: every one is named with its reason (the box scrolls), none is cut off; an image that
+// is damaged inside says so.
+TEST(ImageConverterWndCtrl, ALongFailureListNamesEveryFileWithItsReason)
 {
-    QStringList failed;
-    for (int i = 1; i <= 21; ++i)
-        failed << QStringLiteral("/in/%1.png").arg(i);
-    const QString message = ImageConverterWndCtrl::loadFailureMessage(failed);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Loading completed. 21 files failed to load!")));
-    EXPECT_TRUE(message.contains(QStringLiteral("\r\n20.png\r\n......\r\n")));
-    EXPECT_FALSE(message.contains(QStringLiteral("21.png")));
+    const QString in = folderInHome(QStringLiteral("many"));
+    const QString good = savedImage(quarters(32, 24), in + QStringLiteral("/good.png"));
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QStringList chosen;
+    for (int i = 1; i <= 24; ++i) {
+        const QString path = in + QStringLiteral("/%1.png").arg(i);
+        QFile cut(path);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        // The header and size are there, the picture is not.
+        cut.write(bytes.left(40));
+        cut.close();
+        chosen << path;
+    }
+    ConverterHarness h;
+    h.addImages(chosen);
+    ASSERT_EQ(h.warnings.size(), 1);
+    const QStringList lines = h.warnings.first().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 25) << h.warnings.first().toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("Loading completed. 24 files failed to load! The failed files are:"));
+    for (int i = 1; i <= 24; ++i)
+        EXPECT_TRUE(lines.contains(QStringLiteral("%1.png: the image is damaged").arg(i)))
+            << i << h.warnings.first().toStdString();
+    EXPECT_TRUE(h.window.imgItems().isEmpty());
 }
 
 TEST(ImageConverterWndCtrl, EditorOkKeepsTheCropAndCancelPutsItBack)
@@ -547,6 +573,15 @@ TEST(ImageConverterWndCtrl, EditorOkKeepsTheCropAndCancelPutsItBack)
         EXPECT_EQ(editor->currentPage(), 0);
         editor->show();
         EXPECT_TRUE(waitFor([&] { return editor->isImageLoaded(); }));
+        // The crop's height box sits beside its width box, at the window's size and wider.
+        for (const int wider : {0, 400}) {
+            editor->resize(editor->width() + wider, editor->height());
+            QCoreApplication::processEvents();
+            const QRect width = editor->cropWidthField()->geometry();
+            const QRect height = editor->cropHeightField()->geometry();
+            EXPECT_EQ(width.center().y(), height.center().y());
+            EXPECT_LT(height.left() - width.right(), 40) << wider;
+        }
         editor->cropWidthField()->setText(QStringLiteral("80"));
         editor->cropHeightField()->setText(QStringLiteral("40"));
         editor->controlTextDidEndEditing(editor->cropWidthField());

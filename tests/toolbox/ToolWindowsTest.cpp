@@ -9,6 +9,7 @@
 #include "MediaLoaderCtr.h"
 #include "MediaLoaderPresenter.h"
 #include "MediaProbe.h"
+#include "MetaTestSupport.h"
 #include "PhotoMakerViewCtrl.h"
 #include "SlowSource.h"
 #include "SpecialFiles.h"
@@ -98,7 +99,7 @@ TEST(GifMakerWindowCtrl, PhotosBecomeAGifAndClosingWaitsForIt)
     window.createGifAction();
     EXPECT_FALSE(window.isCreateFinish());
     window.reject(); // refused while the GIF is made
-    EXPECT_EQ(warnings, QStringList {QStringLiteral("Transferring GIF images to device, please wait...")});
+    EXPECT_EQ(warnings, QStringList {QStringLiteral("The GIF is being made. Please wait until it is finished.")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isCreateFinish(); }, 60000));
     EXPECT_EQ(window.lastResult(), GifMakerModel::Made);
     EXPECT_EQ(revealed, QStringList {dir.filePath(QStringLiteral("made.gif"))});
@@ -543,10 +544,64 @@ TEST(VRConvertionViewCtrl, ConvertReadsTheSourceWithoutHoldingUpTheWindow)
     readable = false;
     view.convertButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.model().statu() == 6; }, 10000));
-    EXPECT_EQ(warned, QStringList {VRConvertionModel::errMsg(VRConvertionModel::EngineRefused)});
+    EXPECT_EQ(warned, QStringList {VRConvertionModel::errMsg(VRConvertionModel::NotReadable)});
     EXPECT_FALSE(view.isMasked());
     EXPECT_EQ(made.size(), 1) << "a cancelled conversion started";
     QelTranscodeKit::setTaskFactoryForTesting({});
+}
+
+// A file that is no video is refused in one message that says why (not "failed" twice), and the
+// question while it converts is answered by Yes (cancel) or No.
+TEST(VRConvertionViewCtrl, ANonVideoSourceIsRefusedWithItsReasonAndCancelAsksYesOrNo)
+{
+    QTemporaryDir dir;
+    FakeConvertTaskFactory factory;
+    const QString notes = MetaTestSupport::writeFile(dir.filePath(QStringLiteral("notes.mp4")), "shopping list\n");
+    const QString sound = QString::fromStdString(TestMedia::path(TestMedia::Kind::Wav));
+    const QString video
+        = ToolMedia::clip(QStringLiteral("vr-src-1s.mp4"), QStringLiteral("testsrc2=s=320x160"), 1, true);
+    struct Case
+    {
+        const char *name;
+        QString input;
+        VRConvertionModel::Code code;
+    };
+    for (const Case &c : {Case {"a text file", notes, VRConvertionModel::NotReadable},
+                          Case {"sound only", sound, VRConvertionModel::NoPicture}}) {
+        SCOPED_TRACE(c.name);
+        VRConvertionViewCtrl view;
+        QStringList told;
+        VRConvertionViewCtrl::Prompts prompts;
+        prompts.warn = [&told](QWidget *, const QString &message, const QString &note) { told << message << note; };
+        view.setPrompts(prompts);
+        view.loadInput(c.input);
+        view.setOutputPath(dir.filePath(QStringLiteral("out_VR.mp4")));
+        view.clickConvert();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().statu() == 6; }, 20000));
+        ASSERT_EQ(told.size(), 2);
+        EXPECT_EQ(told.at(1), VRConvertionModel::errMsg(c.code));
+        EXPECT_NE(told.at(0), told.at(1));
+        EXPECT_TRUE(factory.tasks.isEmpty());
+    }
+
+    VRConvertionViewCtrl view;
+    QStringList buttons;
+    VRConvertionViewCtrl::Prompts prompts;
+    prompts.ask = [&buttons](QWidget *, const QString &question, const QString &yes, const QString &no) {
+        if (question.contains(QLatin1String("cancel")))
+            buttons << yes << no;
+        return false;
+    };
+    view.setPrompts(prompts);
+    view.loadInput(video);
+    view.setOutputPath(dir.filePath(QStringLiteral("video_VR.mp4")));
+    view.clickConvert();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return factory.tasks.size() == 1; }, 20000));
+    factory.tasks.last()->fakeStart();
+    view.clickConvert();
+    EXPECT_EQ(buttons, (QStringList {QStringLiteral("Yes"), QStringLiteral("No")}));
+    EXPECT_EQ(view.model().statu(), 3) << "No cancelled the conversion";
+    factory.tasks.last()->fakeEnd(IM_ConvertTask::Cancelled);
 }
 
 // Replace, then Cancel once the conversion's output has taken its name (while the rest of it is put in

@@ -22,12 +22,12 @@ import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.dont_write_bytecode = True  # the shared helpers leave no cache in the source tree
-from desktop_waits import free_display, wait_for  # noqa: E402
+from desktop_waits import (AppDriver, accessibility_bus, ended, private_session, run_by_hand, run_folders,  # noqa: E402
+                           virtual_display, wait_for)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_APP = os.path.join(HERE, "..", "..", "build", "dev", "src", "app", "vantiqa")
@@ -44,35 +44,21 @@ def outer(app, shots):
     if os.geteuid() != 0:
         print("run as root: the cards are mounted in a mount namespace of this run", file=sys.stderr)
         return 2
-    root = tempfile.mkdtemp(prefix="vantiqa-failure-rows.")
+    root, media, home = run_folders("vantiqa-failure-rows.")
     started = []
     try:
-        media = os.path.join(root, "media")
-        home = os.path.join(root, "home")
-        os.makedirs(media)
-        os.makedirs(home, mode=0o700)
         ffmpeg("2", os.path.join(media, "clip.mp4"))
         ffmpeg("20", os.path.join(media, "long.mp4"))
         shutil.copy(os.path.join(media, "clip.mp4"), os.path.join(media, "talk: part 1.mp4"))
         subprocess.run(["mkfs.fat", "-C", "-n", "FATCARD", os.path.join(root, "card.img"), "16384"], check=True,
                        stdout=subprocess.DEVNULL)
-        display = free_display(140)
-        started.append(subprocess.Popen(["Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_for("the display", lambda: os.path.exists(f"/tmp/.X11-unix/X{display[1:]}"), 10)
-        env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=f"{home}/.config",
-                   XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
-                   XDG_STATE_HOME=f"{home}/.local/state", XDG_RUNTIME_DIR=home, QT_QPA_PLATFORM="xcb",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-        env[INNER] = root
-        if shots:
-            env["FAILURE_ROWS_SHOTS"] = os.path.abspath(shots)
+        display, xvfb = virtual_display(140)
+        started.append(xvfb)
+        env = private_session(display, home, {INNER: root, "FAILURE_ROWS_SHOTS": shots and os.path.abspath(shots)})
         return subprocess.call(["unshare", "-m", "--propagation", "private", "dbus-run-session", "--",
                                 sys.executable, os.path.abspath(__file__), app], env=env)
     finally:
-        for p in started:
-            p.terminate()
-            p.wait(timeout=10)
+        ended(*started)
         shutil.rmtree(root, ignore_errors=True)
 
 
@@ -114,80 +100,21 @@ class Server(http.server.BaseHTTPRequestHandler):
         pass
 
 
-class Run:
+class Run(AppDriver):
     def __init__(self, app_path, root):
-        import pyatspi
-        self.pyatspi = pyatspi
-        self.app_path = app_path
+        super().__init__(app_path, os.path.join(root, "app.log"), os.environ.get("FAILURE_ROWS_SHOTS"))
         self.root = root
         self.media = os.path.join(root, "media")
         self.home = os.environ["HOME"]
-        self.shots = os.environ.get("FAILURE_ROWS_SHOTS")
-        self.failures = 0
-        self.process = None
-        self.app = None
 
     # The app and its nodes.
     def start(self, *args):
-        log = open(os.path.join(self.root, "app.log"), "ab")
-        self.process = subprocess.Popen([self.app_path, *args], cwd=self.media, stdout=log, stderr=log)
-        log.close()
-
-        def on_bus():
-            desktop = self.pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                a = desktop.getChildAtIndex(i)
-                if a is not None and a.name == "Vantiqa" and a.childCount > 0:
-                    return a
-        self.app = wait_for("the app on the accessibility bus", on_bus, 60)
+        super().start(*args, cwd=self.media)
 
     def quit(self):
         self.click(self.need("menu item", "Vantiqa"))
         self.click(self.need("menu item", "Quit Vantiqa"))
         self.process.wait(timeout=60)
-
-    def find(self, role, name=None, under=None, showing=True, test=None):
-        pyatspi = self.pyatspi
-
-        def fits(n):
-            if n is None or n.getRoleName() != role or (name is not None and n.name != name):
-                return False
-            if showing and not n.getState().contains(pyatspi.STATE_SHOWING):
-                return False
-            return test is None or test(n)
-        return pyatspi.findDescendant(under or self.app, fits)
-
-    def need(self, role, name=None, under=None, seconds=30, test=None):
-        return wait_for(f"{role} {name!r}", lambda: self.find(role, name, under, test=test), seconds)
-
-    @staticmethod
-    def press(node, action="Press"):
-        a = node.queryAction()
-        for i in range(a.nActions):
-            if a.getName(i).replace(" ", "").lower() == action.lower():
-                a.doAction(i)
-                return
-        raise RuntimeError(f"{node.name!r} has no action {action!r}")
-
-    def click(self, node):
-        e = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
-        subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2), "click", "1"])
-
-    def open_file(self, path):
-        """Names path in the open panel that comes up and loads it."""
-        field = self.need("text", "File name:")
-        field.queryEditableText().setTextContents(path)
-        self.press(self.need("push button", "Load"))
-
-    def shot(self, name):
-        if self.shots:
-            os.makedirs(self.shots, exist_ok=True)
-            subprocess.run(["import", "-window", "root", os.path.join(self.shots, name)])
-
-    def check(self, label, ok, detail=""):
-        print(f"{'ok  ' if ok else 'FAIL'} {label}{': ' + detail if detail else ''}", flush=True)
-        if not ok:
-            self.failures += 1
 
     def row(self, name):
         return self.need("list item", name)
@@ -308,8 +235,7 @@ def inner(app_path, root):
     subprocess.run(["fusefat", "-o", "rw+", os.path.join(root, "card.img"), "/media/FATCARD"], check=True,
                    stdout=subprocess.DEVNULL)
     os.makedirs("/media/FATCARD/DCIM")
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    bus = accessibility_bus()
     Server.folder = os.path.join(root, "media")
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Server)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -326,32 +252,12 @@ def inner(app_path, root):
                 run.check(getattr(step, "__name__", "a step"), False, repr(e))
         run.quit()
     finally:
-        if run.process and run.process.poll() is None:
-            run.process.terminate()
-            run.process.wait(timeout=30)
+        run.stop()
         server.shutdown()
         subprocess.run(["fusermount", "-u", "/media/FATCARD"])
-        bus.terminate()
-        bus.wait(timeout=10)
-    print(f"{run.failures} failure(s)", flush=True)
-    return 1 if run.failures else 0
-
-
-def main():
-    args = sys.argv[1:]
-    shots = None
-    if "--shots" in args:
-        at = args.index("--shots")
-        shots = args[at + 1]
-        del args[at:at + 2]
-    app = os.path.abspath(args[0] if args else DEFAULT_APP)
-    if not os.access(app, os.X_OK):
-        print(f"no app at {app}: build the vantiqa target first", file=sys.stderr)
-        return 2
-    if os.environ.get(INNER):
-        return inner(app, os.environ[INNER])
-    return outer(app, shots)
+        ended(bus)
+    return run.verdict()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_by_hand(DEFAULT_APP, INNER, outer, inner))

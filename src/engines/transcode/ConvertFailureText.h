@@ -9,6 +9,9 @@ namespace ConvertFailureText {
 // True when the text says the disk ran out of room: the system's words in ffmpeg's lines (a full
 // disk, a quota reached, a file larger than may be written), or a sentence of the app's saying so.
 bool isOutOfSpace(const QString &text);
+// What the worker's lines say is wrong with its source ("the source file is damaged or incomplete"),
+// empty when they name nothing wrong with it.
+QString sourceFault(const QString &lines);
 // The worker ended in failure: its lines (for the log) and whether it crashed.
 QString ofWorker(const QString &lines, bool crashed);
 // The worker's line about the output it could not write.

@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -252,8 +253,7 @@ void MediaPlayerWinCtrl::buildControlBar()
     connect(m_preButton, &QAbstractButton::clicked, this, [this] { clickPrevious(); });
     connect(m_nextButton, &QAbstractButton::clicked, this, [this] { clickNext(); });
     connect(m_playButton, &QAbstractButton::clicked, this, [this] { m_playLook ? clickPlay() : clickPause(); });
-    connect(m_btnVolume, &QAbstractButton::clicked, this,
-            [this] { m_volume->value() > 0 ? clickMinVolume() : clickMaxVolume(); });
+    connect(m_btnVolume, &QAbstractButton::clicked, this, [this] { clickVolumeButton(); });
     connect(m_volume, &QSlider::valueChanged, this, [this] { clickVolume(); });
     connect(m_snapButton, &QAbstractButton::clicked, this, [this] { clickSnapshot(); });
     connect(m_subtitleButton, &QAbstractButton::clicked, this, [this] { clickSubtitle(); });
@@ -417,7 +417,7 @@ void MediaPlayerWinCtrl::openInEngine(const QString &path, int programID, int so
 
 void MediaPlayerWinCtrl::playItem(const MediaPlayerItem &item)
 {
-    WidgetHelpers::showOverMainWindow(this);
+    showInFront();
     setWindowTitle(QFileInfo(item.filePath).completeBaseName());
     // The new request replaces the one still running: its result will never be opened.
     m_loadRequest = std::make_unique<MediaPlayerLoadRequest>(*this, item);
@@ -464,7 +464,7 @@ void MediaPlayerWinCtrl::playMediaItemByMPlayer(const IM_MediaItemPtr &item)
     if (item != m_currentMediaItem)
         m_currentMediaItem = item->copy();
     m_videoModeButton->setEnabled(true);
-    WidgetHelpers::showOverMainWindow(this);
+    showInFront();
     resetMPlayer();
     IM_MediaItem &current = *m_currentMediaItem;
     // An item nobody chose a subtitle for shows the one its file marks as default, as the file would.
@@ -546,7 +546,7 @@ void MediaPlayerWinCtrl::playItemWithDevice(const MediaPlayerItem &item, const s
 {
     m_isPreviewMode = false;
     m_isMPlayerMode = false;
-    WidgetHelpers::showOverMainWindow(this);
+    showInFront();
     reset();
     theme();
     m_playItem = item;
@@ -767,7 +767,17 @@ void MediaPlayerWinCtrl::setVolumeValue(int value)
 
 void MediaPlayerWinCtrl::clickMinVolume()
 {
+    if (m_volume->value() > 0)
+        m_volumeBeforeMute = m_volume->value();
     setVolumeValue(0);
+}
+
+void MediaPlayerWinCtrl::clickVolumeButton()
+{
+    if (m_volume->value() > 0)
+        clickMinVolume();
+    else
+        setVolumeValue(m_volumeBeforeMute);
 }
 
 void MediaPlayerWinCtrl::clickMaxVolume()
@@ -1265,15 +1275,15 @@ void MediaPlayerWinCtrl::applyVideoMode(int mode, int projection)
 // ---------------------------------------------------------------------------------------------------
 // Compression preview
 
-void MediaPlayerWinCtrl::previewCompressItem(const IM_MediaItemPtr &item, const QVariantMap &comDic,
+void MediaPlayerWinCtrl::previewCompressItem(const IM_MediaItemPtr &item, const QVariantMap &comDic, QWidget *over,
                                              std::function<void()> closed)
 {
     if (!item)
         return;
     m_isPreviewMode = true;
     m_previewClosed = std::move(closed);
-    setWindowModality(Qt::ApplicationModal);
-    WidgetHelpers::showOverMainWindow(this);
+    m_previewOwner = over ? over->window() : nullptr;
+    showInFront();
     m_listDelegate = nullptr;
     m_ownedList.reset();
     resetMPlayer();
@@ -1300,6 +1310,34 @@ void MediaPlayerWinCtrl::previewCompressItem(const IM_MediaItemPtr &item, const 
     m_convertTask->setExportToiTunes(false);
     m_convertTask->start();
     flushTask();
+}
+
+void MediaPlayerWinCtrl::showInFront()
+{
+    QWidget *const owner = m_previewOwner;
+    // A dialog is what the window manager keeps above the window it is transient for; a plain window
+    // with a transient parent is not told as one.
+    const Qt::WindowType type = owner ? Qt::Dialog : Qt::Window;
+    const Qt::WindowModality modality = owner ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowType() != type || windowModality() != modality) {
+        // Both take effect on the next show only.
+        hide();
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | type);
+        setWindowModality(modality);
+    }
+    winId();
+    if (QWindow *handle = windowHandle())
+        handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
+    WidgetHelpers::showOverMainWindow(this);
+}
+
+bool MediaPlayerWinCtrl::event(QEvent *event)
+{
+    // The first video view (drawn with OpenGL) makes the window anew, and a new platform window knows
+    // no owner: it is told again before it shows, or the window manager would stack it apart.
+    if (event->type() == QEvent::WinIdChange && m_previewOwner && windowHandle())
+        windowHandle()->setTransientParent(m_previewOwner->windowHandle());
+    return QWidget::event(event);
 }
 
 QString MediaPlayerWinCtrl::converterText() const
@@ -1362,7 +1400,7 @@ bool MediaPlayerWinCtrl::cancelConverter()
     }
     const int answer = MGMessageBox::messageTitleDefaultButtonOtherButtonAdjustButtonSizeParentRect(
         Localizer::string(QStringLiteral("Are you sure you want to cancel converting?")), QString(),
-        Localizer::string(QStringLiteral("Cancel")), Localizer::string(QStringLiteral("No")), true, frameGeometry());
+        Localizer::string(QStringLiteral("Yes")), Localizer::string(QStringLiteral("No")), true, frameGeometry());
     if (answer != 1)
         return false;
     m_convertTask->removeDelegate(this);
@@ -1395,8 +1433,11 @@ void MediaPlayerWinCtrl::keyPressEvent(QKeyEvent *event)
         seekBy(5);
         return;
     case Qt::Key_Escape:
+        // Escape leaves full screen first; a preview closes on it as a dialog does.
         if (isFullScreen())
             clickFullscreen();
+        else if (m_previewOwner)
+            close();
         return;
     default:
         QWidget::keyPressEvent(event);
@@ -1523,7 +1564,10 @@ void MediaPlayerWinCtrl::windowWillClose()
         showNormal();
     stop();
     reset();
-    setWindowModality(Qt::NonModal);
+    // The modality stays as it is until the window has hidden: a window that stops being modal while
+    // shown is never taken off the application's list of modal windows, and every other window would
+    // stay blocked. The next opening shows the window as what it is then.
+    m_previewOwner = nullptr;
     if (m_convertTask) {
         m_convertTask->removeDelegate(this);
         m_convertTask.reset();

@@ -67,9 +67,14 @@ public:
 
     // The compression preview: converts at most 20 s of the item with the compressor's settings
     // ("kVCompressBitRateKey" kbit/s, "kVCompressWidthKey", "kVCompressHeightKey") into a private
-    // temporary folder and plays the result. The window shows the conversion state meanwhile and is
-    // application-modal while shown. Returns at once; closed runs when the window closes.
-    void previewCompressItem(const IM_MediaItemPtr &item, const QVariantMap &comDic, std::function<void()> closed = {});
+    // temporary folder and plays the result. The window shows the conversion state meanwhile. It is a
+    // dialog of over's window (the window manager keeps it above that one) and takes the application's
+    // input while shown; its close box, Escape or the window manager's close give it back. Returns at
+    // once; closed runs when the window closes.
+    void previewCompressItem(const IM_MediaItemPtr &item, const QVariantMap &comDic, QWidget *over,
+                             std::function<void()> closed = {});
+    // The window a preview is shown over; null while the window plays for itself.
+    QWidget *previewOwner() const { return m_previewOwner; }
 
     // --- What a list sets before opening
     void setListDelegate(MediaPlayerListDelegate *delegate) { m_listDelegate = delegate; }
@@ -97,6 +102,8 @@ public:
     void clickNext();
     void clickPrevious();
     void clickMinVolume();
+    // The speaker button: mutes, or puts back the volume the mute took away.
+    void clickVolumeButton();
     void clickMaxVolume();
     void clickVolume();
     void clickFullscreen();
@@ -128,6 +135,7 @@ public:
     MediaPlayerBackgroundView *backgroundView() const { return m_background; }
     MediaPlayerProgressIndicator *progressIndicator() const { return m_progress; }
     MediaPlayerVolumeSlider *volumeSlider() const { return m_volume; }
+    ZQHoverButton *volumeButton() const { return m_btnVolume; }
     ZQHoverButton *playButton() const { return m_playButton; }
     ZQHoverButton *nextButton() const { return m_nextButton; }
     ZQHoverButton *previousButton() const { return m_preButton; }
@@ -190,6 +198,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -213,6 +222,9 @@ private:
     void flushTask();
     void clearCastControls();
     void windowWillClose();
+    // Shows the window in front: as a dialog of the preview's owner while previewing, else as a
+    // window of its own.
+    void showInFront();
     void updateFullScreenState();
     void autoHideControllerTimer();
 
@@ -249,12 +261,14 @@ private:
     bool m_dragingProgressBar = false;
     double m_seek2 = -1;
     int m_playStatusBeforeSeek = 0;
+    int m_volumeBeforeMute = 100;
 
     bool m_bConnecting = false;
     bool m_bstartCastPlay = false;
     bool m_castPlayBtnHidden = false;
     bool m_isMPlayerMode = false;
     bool m_isPreviewMode = false;
+    QPointer<QWidget> m_previewOwner;
     bool m_playLook = true;
     Extended::VRState m_originVRMode;
     std::optional<QString> m_playError;

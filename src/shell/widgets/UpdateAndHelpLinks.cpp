@@ -16,6 +16,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -256,7 +258,44 @@ void UpdateAndHelpLinks::openHomePageURL(const Messenger &reply)
 
 void UpdateAndHelpLinks::openHelpOnlineURL(const Messenger &reply)
 {
-    openConfigured(QStringLiteral("HelpOnlineURL"), reply);
+    const QString key = QStringLiteral("HelpOnlineURL");
+    const QUrl url = configuredUrl(key);
+    if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) {
+        openConfigured(key, reply);
+        return;
+    }
+    // The guide ships with the application. The desktop's opener hands it to the program for web
+    // pages and reports success even when there is none, so the guide would open nowhere without a
+    // word: the desktop is asked first (off the main thread), and without a browser the person is
+    // told where the guide is.
+    const QString guide = url.toLocalFile();
+    auto *query = new QProcess(this);
+    const auto answered = [this, query, url, guide, reply](bool found) {
+        query->deleteLater();
+        static const char *const kBrowsers[] = {"x-www-browser", "firefox",   "firefox-esr",   "chromium",
+                                                "epiphany",      "konqueror", "google-chrome", "falkon"};
+        found = found || qEnvironmentVariableIsSet("BROWSER")
+            || std::any_of(std::begin(kBrowsers), std::end(kBrowsers), [](const char *name) {
+                    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+                });
+        if (!found || !LinkOpener::open(url)) {
+            IM_Logger::error(QStringLiteral("No web browser to open the guide %1").arg(guide));
+            show(reply,
+                 QStringLiteral("No web browser was found to show the guide. It is the file %1: open it with a "
+                                "web browser."),
+                 guide);
+        }
+    };
+    connect(query, &QProcess::finished, this, [query, answered](int exitCode, QProcess::ExitStatus status) {
+        answered(status == QProcess::NormalExit && exitCode == 0
+                 && !query->readAllStandardOutput().trimmed().isEmpty());
+    });
+    connect(query, &QProcess::errorOccurred, this, [answered](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            answered(false);
+    });
+    query->start(QStringLiteral("xdg-mime"),
+                 {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
 }
 
 void UpdateAndHelpLinks::openProductPageURL(const Messenger &reply)

@@ -119,18 +119,27 @@ IM_ImageItem::IM_ImageItem(const QString &imagePath)
 
 void IM_ImageItem::load()
 {
-    const std::unique_ptr<OwnImage::PictureReader> picture = openPicture(m_imagePath);
-    if (!picture) {
+    const auto fail = [this](const char *reason) {
         m_valid = false;
         m_error = true;
+        m_errorReason = QString::fromLatin1(reason);
+    };
+    const std::unique_ptr<OwnImage::PictureReader> picture = openPicture(m_imagePath);
+    if (!picture) {
+        const QFileInfo file(m_imagePath);
+        fail(!file.exists()           ? "the file is no longer there"
+                 : !file.isFile()     ? "it is no regular file"
+                 : !file.isReadable() ? "the file may not be read"
+                                      : "the file could not be opened as an image");
         return;
     }
     QImageReader &reader = picture->reader();
     reader.setAutoTransform(false);
-    const QSize stored = reader.canRead() ? reader.size() : QSize();
+    const bool known = reader.canRead();
+    const QSize stored = known ? reader.size() : QSize();
     if (!stored.isValid() || stored.isEmpty()) {
-        m_valid = false;
-        m_error = true;
+        // A known kind whose size cannot be read is cut short or broken inside.
+        fail(known ? "the image is damaged" : "it is no image of a kind that can be read");
         return;
     }
     const int orientation = orientationOfTransformation(reader.transformation());
@@ -140,8 +149,7 @@ void IM_ImageItem::load()
     const QImage small = OwnImage::readAtSize(reader, boundedSize(stored, kThumbnailMaxPixelSize));
     if (small.isNull()) {
         IM_Logger::error(QStringLiteral("Cannot decode %1: %2").arg(m_imagePath, reader.errorString()));
-        m_valid = false;
-        m_error = true;
+        fail("the image is damaged");
         return;
     }
     m_thumbnail = CGRotatedAndFlipedImage(small, orientation);
@@ -158,6 +166,7 @@ void IM_ImageItem::load()
     m_metadata = properties;
     m_valid = true;
     m_error = false;
+    m_errorReason.clear();
 }
 
 int IM_ImageItem::orientation() const

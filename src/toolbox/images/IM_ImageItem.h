@@ -33,6 +33,8 @@ public:
 
     bool valid() const { return m_valid; }
     bool error() const { return m_error; }
+    // What is wrong with the file when error() (English, to be localized).
+    QString errorReason() const { return m_errorReason; }
     const QVariantMap &metadata() const { return m_metadata; }
     QString imagePath() const { return m_imagePath; }
     QString displayName() const { return m_displayName; }
@@ -89,6 +91,7 @@ private:
     QImage m_thumbnail;
     bool m_valid = false;
     bool m_error = false;
+    QString m_errorReason;
 
     mutable QMutex m_nameLock; // the naming fields are read by the conversion workers
     QString m_dstTitle;

@@ -105,7 +105,7 @@ void ZQImageLoader::finish(const std::shared_ptr<Run> &run)
             if (item->valid())
                 result.loadedItems << item;
             else if (item->error())
-                result.failedFiles << ZQImageLoadResult::Failure {item->imagePath(), 0};
+                result.failedFiles << ZQImageLoadResult::Failure {item->imagePath(), 0, item->errorReason()};
             else
                 result.cancelledItems << item;
         }

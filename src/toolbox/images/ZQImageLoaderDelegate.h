@@ -14,6 +14,7 @@ struct ZQImageLoadResult
     {
         QString name; // the file's path
         int errorType = 0;
+        QString reason; // what is wrong with the file (English, to be localized)
     };
     QList<IM_ImageItemPtr> loadedItems;
     QList<Failure> failedFiles;

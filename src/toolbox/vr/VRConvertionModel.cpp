@@ -115,7 +115,13 @@ QString VRConvertionModel::errMsg(int code)
     const char *text = "Unknown error.";
     switch (code) {
     case EngineRefused:
-        text = "Convert failed";
+        text = "The video could not be prepared for converting.";
+        break;
+    case NotReadable:
+        text = "The file could not be read as a video: it is no media file, or it is damaged.";
+        break;
+    case NoPicture:
+        text = "The file holds no picture: only a video can be converted to VR.";
         break;
     case InvalidInput:
     case InvalidOutput:
@@ -191,15 +197,17 @@ void VRConvertionModel::startTask(const IM_MediaItemPtr &probed, int mode, int f
 {
     const EncFormatMgr *catalogue = EncFormatMgr::sharedManager();
     const FormatItemPtr format = catalogue ? catalogue->formatItemForID(formatId) : nullptr;
-    IM_ConvertTaskPtr task
-        = probed && format ? QelTranscodeKit::createConvertTask(probed, output, this, true) : nullptr;
+    IM_ConvertTaskPtr task = probed && probed->hasVideo() && format
+        ? QelTranscodeKit::createConvertTask(probed, output, this, true)
+        : nullptr;
     const IM_MediaItemPtr item = task ? task->mediaItem() : nullptr;
     if (!item || !item->encodeParam()) {
         if (task)
             task->removeDelegate(this);
-        m_failure = errMsg(EngineRefused);
+        const Code code = !probed ? NotReadable : !probed->hasVideo() ? NoPicture : EngineRefused;
+        m_failure = errMsg(code);
         setStatu(6);
-        Q_EMIT convertRefused(EngineRefused);
+        Q_EMIT convertRefused(code);
         return;
     }
     format->getDefaultSettings(item->encodeParam());

@@ -31,6 +31,9 @@ public:
         NoFormat = 5,
         SamePath = 6,
         NotWritable = 7,
+        // Found once the source is read (convertRefused): not a media file, or one without a picture.
+        NotReadable = 8,
+        NoPicture = 9,
     };
 
     explicit VRConvertionModel(QObject *parent = nullptr);
@@ -49,7 +52,8 @@ public:
 
     // Checks the paths and starts converting input (a VR mode 0 to 5) for the headset format id
     // (0 to 2) into output. Returns a Code; nothing starts unless it is Started. Started means the
-    // source is being read (status 2): a source the engine cannot read then ends in status 6 with
+    // source is being read (status 2): a source that is no video then ends in status 6 with
+    // convertRefused(NotReadable or NoPicture), one the engine takes no task for with
     // convertRefused(EngineRefused).
     int convertWithMode(int mode, int formatId, const QString &input, const QString &output);
 

@@ -31,6 +31,12 @@ QString gifText(const char *english)
     return Localizer::string(QString::fromUtf8(english));
 }
 
+// What a close while the GIF is made is answered with.
+QString busyText()
+{
+    return gifText("The GIF is being made. Please wait until it is finished.");
+}
+
 MGHoverButton *gifButton(QWidget *parent, const char *title, int displayType)
 {
     auto *button = new MGHoverButton(parent);
@@ -354,7 +360,7 @@ void GifMakerWindowCtrl::popUpUserTip(bool success)
 void GifMakerWindowCtrl::reject()
 {
     if (!m_isCreateFinish) {
-        m_prompts.warn(this, gifText("Transferring GIF images to device, please wait..."));
+        m_prompts.warn(this, busyText());
         return;
     }
     m_photo->stopPreview();
@@ -366,7 +372,7 @@ void GifMakerWindowCtrl::closeEvent(QCloseEvent *event)
 {
     if (!m_isCreateFinish) {
         event->ignore();
-        m_prompts.warn(this, gifText("Transferring GIF images to device, please wait..."));
+        m_prompts.warn(this, busyText());
         return;
     }
     QDialog::closeEvent(event);

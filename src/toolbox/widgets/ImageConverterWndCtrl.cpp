@@ -91,6 +91,15 @@ ImageConverterWndCtrl::Prompts defaultConverterPrompts()
         MGMessageBox::messageTitleNoteDefaultButtonImageParentRect(message, QString(), QString(), converterText("OK"),
                                                                    QImage(), mainWindowFrame());
     };
+    p.warnList = [](QWidget *, const QString &message, const QStringList &lines) {
+        MGMessageBox box;
+        box.setMessage(message);
+        box.setDetails(lines);
+        box.setDefaultButton(converterText("OK"));
+        box.setHiddenOtherButton();
+        box.setFrameOriginWithParentRect(mainWindowFrame());
+        box.runModal();
+    };
     p.chooseFolder = [](QWidget *parent) {
         return QFileDialog::getExistingDirectory(parent, converterText("Output:"), QString(),
                                                  QFileDialog::ShowDirsOnly);
@@ -778,21 +787,22 @@ void ImageConverterWndCtrl::clickBtnSettings(const IM_ImageItemCtrlPtr &item)
 
 // --- Import -------------------------------------------------------------------------------------------------
 
-QString ImageConverterWndCtrl::loadFailureMessage(const QStringList &failedPaths)
+QString ImageConverterWndCtrl::loadFailureMessage(qsizetype count)
 {
-    constexpr qsizetype kNamesShown = 20;
-    const qsizetype count = failedPaths.size();
-    QString message
-        = converterText("Loading completed. %1 %2 failed to load! The failed %3:\r\n")
-              .arg(count)
-              .arg(converterText(count > 1 ? "files" : "file"), converterText(count > 1 ? "files are" : "file is"));
-    QStringList names;
-    for (const QString &path : failedPaths.first(std::min(count, kNamesShown)))
-        names << QFileInfo(path).fileName();
-    message += names.join(QStringLiteral("\r\n"));
-    if (count >= kNamesShown)
-        message += QStringLiteral("\r\n......\r\n");
-    return message;
+    return converterText("Loading completed. %1 %2 failed to load! The failed %3:")
+        .arg(count)
+        .arg(converterText(count > 1 ? "files" : "file"), converterText(count > 1 ? "files are" : "file is"));
+}
+
+QStringList ImageConverterWndCtrl::loadFailureLines(const QList<ZQImageLoadResult::Failure> &failures)
+{
+    QStringList lines;
+    for (const ZQImageLoadResult::Failure &failure : failures) {
+        const QString name = QFileInfo(failure.name).fileName();
+        lines << (failure.reason.isEmpty() ? name
+                                           : QStringLiteral("%1: %2").arg(name, Localizer::string(failure.reason)));
+    }
+    return lines;
 }
 
 void ImageConverterWndCtrl::loadFiles()
@@ -823,10 +833,15 @@ void ImageConverterWndCtrl::loadPaths(const QStringList &paths)
         const QStringList files = MediaLoaderCtr::imageFilesOf(paths);
         // A file chosen by name that the reader is not given (no image by its name, or gone since it
         // was chosen) failed as much as one the reader cannot decode: it is named with those.
-        QStringList refused;
+        QList<ZQImageLoadResult::Failure> refused;
         for (const QString &path : paths) {
-            if (!files.contains(path) && !QFileInfo(path).isDir())
-                refused << path;
+            const QFileInfo file(path);
+            if (!files.contains(path) && !file.isDir()) {
+                refused << ZQImageLoadResult::Failure {path, 0,
+                                                       file.exists()
+                                                           ? QStringLiteral("it is no image of a kind that can be read")
+                                                           : QStringLiteral("the file is no longer there")};
+            }
         }
         dispatchOnMainThread([this, alive, files, refused] {
             if (!alive.lock())
@@ -851,11 +866,14 @@ void ImageConverterWndCtrl::mediaLoaderDidEndLoad(ZQImageLoader &, const ZQImage
 void ImageConverterWndCtrl::endLoad(const ZQImageLoadResult &result)
 {
     m_btnAddImages->setEnabled(true);
-    QStringList failed = std::exchange(m_refusedFiles, {});
-    for (const auto &failure : result.failedFiles)
-        failed << failure.name;
-    if (!failed.isEmpty())
-        m_prompts.warn(this, loadFailureMessage(failed));
+    QList<ZQImageLoadResult::Failure> failed = std::exchange(m_refusedFiles, {});
+    failed << result.failedFiles;
+    if (!failed.isEmpty() && m_prompts.warnList)
+        m_prompts.warnList(this, loadFailureMessage(failed.size()), loadFailureLines(failed));
+    else if (!failed.isEmpty() && m_prompts.warn)
+        m_prompts.warn(this,
+                       loadFailureMessage(failed.size()) + QLatin1Char('\n')
+                           + loadFailureLines(failed).join(QLatin1Char('\n')));
     QList<IM_ImageItemCtrlPtr> items;
     for (const IM_ImageItemPtr &image : result.loadedItems)
         items << IM_ImageItemCtrl::imageItemCtrl(image);

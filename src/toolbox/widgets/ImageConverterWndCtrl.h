@@ -38,6 +38,8 @@ public:
     {
         std::function<bool(QWidget *parent, const QString &question)> confirm; // Yes: true
         std::function<void(QWidget *parent, const QString &message)> warn;
+        // A message with a list under it, every line whole (a long list scrolls).
+        std::function<void(QWidget *parent, const QString &message, const QStringList &lines)> warnList;
         // Asks for images or folders of images; done gets them (nothing when cancelled), now or later.
         std::function<void(QWidget *parent, std::function<void(const QStringList &chosen)> done)> chooseImages;
         std::function<QString(QWidget *parent)> chooseFolder;
@@ -81,8 +83,10 @@ public:
     void loadFiles();
     void loadPaths(const QStringList &paths);
     bool isLoading() const;
-    // What the person is told of the files that did not load: their count and the first names.
-    static QString loadFailureMessage(const QStringList &failedPaths);
+    // What the person is told of the files that did not load: their count, then every one of them
+    // with what is wrong with it.
+    static QString loadFailureMessage(qsizetype count);
+    static QStringList loadFailureLines(const QList<ZQImageLoadResult::Failure> &failures);
 
     // Commands.
     void clickBtnCheckAll(bool on);
@@ -146,7 +150,8 @@ private:
     Prompts m_prompts;
     std::unique_ptr<MediaLoaderSheetPresenter> m_importPresenter;
     bool m_listingFolders = false;
-    QStringList m_refusedFiles; // chosen by name but not handed to the reader, for the failure message
+    // Chosen by name but not handed to the reader, for the failure message.
+    QList<ZQImageLoadResult::Failure> m_refusedFiles;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QList<IM_ImageItemCtrlPtr> m_imgItems;
     QList<ICCollectionViewItem *> m_cells;

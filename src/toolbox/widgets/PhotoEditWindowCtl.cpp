@@ -114,9 +114,14 @@ PhotoEditWindowCtl::PhotoEditWindowCtl(QWidget *parent)
         field->setMaximumWidth(80);
         connect(field, &QLineEdit::editingFinished, this, [this, field] { controlTextDidEndEditing(field); });
     }
-    crop->addWidget(m_tfCropWidth, 1, 1);
-    crop->addWidget(new QLabel(QStringLiteral("*"), m_cropBox), 1, 2);
-    crop->addWidget(m_tfCropHeight, 1, 3);
+    // Width and height side by side: in columns of the grid they would drift apart as the window
+    // widens.
+    auto *size = new QHBoxLayout;
+    size->addWidget(m_tfCropWidth);
+    size->addWidget(new QLabel(QStringLiteral("*"), m_cropBox));
+    size->addWidget(m_tfCropHeight);
+    size->addStretch();
+    crop->addLayout(size, 1, 1, 1, 3);
     crop->addWidget(editorLabel(m_cropBox, "Rotate:"), 2, 0);
     auto *turns = new QHBoxLayout;
     MGHoverButton *rotateL

@@ -77,7 +77,7 @@ VCompressToolWndCtrl::Prompts defaultCompressPrompts()
     };
     p.confirmCancel = [](QWidget *parent, const QString &question) {
         return MGMessageBox::messageTitleDefaultButtonOtherButtonAdjustButtonSizeParentRect(
-                   question, QString(), compressText("Cancel"), compressText("No"), true,
+                   question, QString(), compressText("Yes"), compressText("No"), true,
                    parent ? parent->frameGeometry() : QRect())
             == MGMessageBox::DefaultButton;
     };

@@ -39,7 +39,7 @@ void VRConverter::reject()
         model.pause();
         const bool cancel = MGMessageBox::messageTitleDefaultButtonOtherButtonAdjustButtonSizeParentRect(
                                 Localizer::string(QStringLiteral("Are you sure you want to cancel converting?")),
-                                QString(), Localizer::string(QStringLiteral("Cancel")),
+                                QString(), Localizer::string(QStringLiteral("Yes")),
                                 Localizer::string(QStringLiteral("No")), true, frameGeometry())
             == MGMessageBox::DefaultButton;
         model.resume();

@@ -262,7 +262,7 @@ void VRConvertionViewCtrl::clickConvert()
     }
     case 3:
         m_model.pause();
-        if (m_prompts.ask(this, vrText("Are you sure you want to cancel converting?"), vrText("Cancel"), vrText("No")))
+        if (m_prompts.ask(this, vrText("Are you sure you want to cancel converting?"), vrText("Yes"), vrText("No")))
             m_model.cancel();
         else
             m_model.resume();

@@ -624,11 +624,19 @@ TEST_F(ConvertTask, AWorkersFailureIsToldInTheAppsWordsAndItsLinesAreLogged)
     const QList<Case> cases {
         {"an encoder's complaint",
          "#!/bin/sh\necho '[libx264 @ 0x5581] broken ffmpeg default settings detected' >&2\nexit 1\n",
-         QStringLiteral("The video could not be converted: ffmpeg could not convert the source (its message is in "
+         QStringLiteral("The video could not be converted: an error occurred while converting (the details are in "
                         "the log)"),
          "[libx264 @ 0x5581] broken ffmpeg default settings detected"},
         {"a crash", "#!/bin/sh\necho 'Segmentation fault ahead' >&2\nkill -SEGV $$\n",
-         QStringLiteral("The video could not be converted: ffmpeg stopped unexpectedly"), "Segmentation fault ahead"},
+         QStringLiteral("The video could not be converted: the converter stopped unexpectedly"),
+         "Segmentation fault ahead"},
+        {"a source that cannot be read", "#!/bin/sh\necho '/m/clip.mp4: Permission denied' >&2\nexit 1\n",
+         QStringLiteral("The video could not be converted: the source file may not be read"),
+         "/m/clip.mp4: Permission denied"},
+        {"a codec nothing decodes",
+         "#!/bin/sh\necho 'Decoder (codec none) not found for input stream #0:0' >&2\nexit 1\n",
+         QStringLiteral("The video could not be converted: its picture or sound is in a format that cannot be read"),
+         "Decoder (codec none) not found"},
         {"a full disk", "#!/bin/sh\necho 'av_interleaved_write_frame(): No space left on device' >&2\nexit 1\n",
          ConvertFailureText::diskFull(), "av_interleaved_write_frame(): No space left on device"},
     };
@@ -645,6 +653,23 @@ TEST_F(ConvertTask, AWorkersFailureIsToldInTheAppsWordsAndItsLinesAreLogged)
         EXPECT_TRUE(logText().contains(QLatin1String(c.logged)));
         EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(QLatin1Char(',')).toStdString();
     }
+}
+
+// A source damaged after it was added (cut short as by an interrupted copy): the row names what is
+// wrong with the file, as the real ffmpeg finds it.
+TEST_F(ConvertTask, ADamagedSourceIsToldAsDamaged)
+{
+    const QString source = output(QStringLiteral("cut-short.mp4"));
+    ASSERT_TRUE(QFile::copy(clip(), source));
+    auto item = itemWithFormat(source, 47);
+    ASSERT_TRUE(item);
+    QFile file(source);
+    ASSERT_TRUE(file.resize(file.size() / 3));
+    const auto task = convert(item, output(QStringLiteral("out.mp4")));
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->state(), IM_ConvertTask::Failed);
+    EXPECT_EQ(task->failureReason().toStdString(),
+              "The video could not be converted: the source file is damaged or incomplete");
 }
 
 TEST_F(ConvertTask, KeptAndExportedSubtitles)

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -251,24 +252,29 @@ TEST(UpdateAndHelpLinks, HelpMenusOpenTheShippedGuide)
     UpdateAndHelpLinks::installShareForTesting(std::make_unique<UpdateAndHelpLinks>());
     UrlRecorder desktop;
     QDesktopServices::setUrlHandler(u"file"_s, &desktop, "open");
-    const auto restore = qScopeGuard([] {
+    // A desktop with a web browser (the guide is opened only where one is found).
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("BROWSER", "true");
+    const auto restore = qScopeGuard([browser] {
         QDesktopServices::unsetUrlHandler(u"file"_s);
         UpdateAndHelpLinks::installShareForTesting({});
+        browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
     });
     {
         AppDelegate delegate;
         QStringList messages;
         delegate.setMessenger([&](const QString &text) { messages << text; });
-        delegate.menuItem(u"Tutorial & FAQ"_s)->trigger();
         delegate.menuItem(u"Support Center"_s)->trigger();
+        delegate.menuItem(u"Tutorial & FAQ"_s)->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.urls.size() == 2; }, 20000));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
     }
     ASSERT_EQ(desktop.urls.size(), 2);
-    EXPECT_EQ(desktop.urls.at(0), shippedGuide());
+    EXPECT_EQ(desktop.urls.at(1), shippedGuide());
     // The desktop opens a local page without its #section (xdg-open hands on the file): the support
     // link is a page of its own that leads on to the guide's section.
     const QUrl troubleshooting = QUrl::fromLocalFile(resourcePath(u"guide/troubleshooting.html"_s));
-    EXPECT_EQ(desktop.urls.at(1), troubleshooting);
+    EXPECT_EQ(desktop.urls.at(0), troubleshooting);
     EXPECT_FALSE(troubleshooting.hasFragment());
     {
         QFile page(troubleshooting.toLocalFile());
@@ -283,6 +289,32 @@ TEST(UpdateAndHelpLinks, HelpMenusOpenTheShippedGuide)
     for (const char *section : {"troubleshooting", "keys", "folders", "convert", "edit", "trim", "download", "play",
                                 "transfer", "toolbox", "licences"})
         EXPECT_TRUE(html.contains(QByteArray(QByteArray("id=\"") + section + '"'))) << section;
+}
+
+// On a desktop without a web browser the opener still reports success and nothing shows: Help says
+// where the guide is instead.
+TEST(UpdateAndHelpLinks, WithoutABrowserHelpSaysWhereTheGuideIs)
+{
+    LinkRecorder links;
+    QTemporaryDir noPrograms;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", noPrograms.path().toUtf8());
+    qunsetenv("BROWSER");
+    const auto restore = qScopeGuard([path, browser] {
+        qputenv("PATH", path);
+        if (!browser.isNull())
+            qputenv("BROWSER", browser);
+    });
+    UpdateAndHelpLinks service;
+    QStringList messages;
+    service.openHelpOnlineURL([&](const QString &text) { messages << text; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));
+    EXPECT_TRUE(links.opened.isEmpty());
+    EXPECT_EQ(messages.at(0).toStdString(),
+              QString(u"No web browser was found to show the guide. It is the file "_s + shippedGuide().toLocalFile()
+                      + u": open it with a web browser."_s)
+                  .toStdString());
 }
 
 TEST(UpdateAndHelpLinks, AMissingGuideIsSaidRatherThanOpened)

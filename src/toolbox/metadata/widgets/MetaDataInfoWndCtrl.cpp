@@ -645,10 +645,13 @@ void MetaDataInfoWndCtrl::loadMediaMetaDataWithPath(const QString &path)
     if (path.isEmpty() || m_status == Loading || m_status == LoadStarted || m_status == Saving)
         return;
     removeMediaFileItem();
+    // What was said of the file before (saved, say) is not said of this one.
+    setStatusLine(QString(), false);
     MediaFileItemPtr item = MediaMetaManager::share().loadMediaItem(path);
     if (!item) {
         IM_Logger::error(QStringLiteral("Failed to load media item"));
         setMediaFileStatu(LoadFailed);
+        forgetRefusedFile(path);
         return;
     }
     m_mediaFileItem = item;
@@ -733,6 +736,7 @@ void MetaDataInfoWndCtrl::mediaFileDidFailed(MediaFileItem &item, int code)
             m_edtShowName->setText(m_mediaItem->dstTitle());
             m_filling = wasFilling;
         } else {
+            forgetRefusedFile(item.path());
             errorBox();
         }
         break;
@@ -751,6 +755,20 @@ void MetaDataInfoWndCtrl::mediaFileDidFailed(MediaFileItem &item, int code)
         errorBox();
         break;
     }
+}
+
+void MetaDataInfoWndCtrl::forgetRefusedFile(const QString &path)
+{
+    // The form held the earlier file's tags: shown under the refused file's name they would read as
+    // its own, and Save would have nowhere to write them.
+    m_fileLoaded = false;
+    m_fileArtworkPath.clear();
+    MetaDataFields empty;
+    empty.fileType = m_pdbType->count() == 1 ? 1 : 2;
+    empty.typeTag = selectedTag(m_pdbType);
+    setFields(empty);
+    setMetaDataChanged(false);
+    setStatusLine(metaText("%1 could not be opened: choose another file.").arg(QFileInfo(path).fileName()), true);
 }
 
 void MetaDataInfoWndCtrl::imageDidLoaded(const QImage &picture)
@@ -1014,10 +1032,10 @@ void MetaDataInfoWndCtrl::ok()
 
 void MetaDataInfoWndCtrl::save()
 {
-    if (!m_mediaFileItem)
+    if (!m_mediaFileItem || m_status == NoFile || m_status == LoadFailed) {
+        setStatusLine(metaText("Choose a file first: there is no file to save the tags into."), true);
         return;
-    if (m_status == NoFile || m_status == LoadFailed)
-        return;
+    }
     if (m_status == Loading || m_status == LoadStarted) {
         IM_Logger::info(QStringLiteral("Loading file......"));
         return;

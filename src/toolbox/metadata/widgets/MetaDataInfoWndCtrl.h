@@ -160,6 +160,8 @@ private:
     void excuteShowNameDidChanged(const QString &name);
     void excuteID3PictureDidChange(const QImage &picture);
     void removeMediaFileItem();
+    // A file chosen in the window was refused: the form shows no file, and says why Save is off.
+    void forgetRefusedFile(const QString &path);
     void closeSheetWindow();
     void addMaskEffectWithTitle(const QString &title);
     void removeMaskEffect();
