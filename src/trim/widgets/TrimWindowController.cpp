@@ -1,18 +1,21 @@
 #include "TrimWindowController.h"
 
 #include "EffectPlayerHost.h"
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "IM_WaveformPlot.h"
 #include "Localizer.h"
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "OnlyIntegerValueFormatter2.h"
 #include "PlayerBackgroundView.h"
 #include "PlayerControlStrip.h"
 #include "PlayerViewController.h"
 #include "SourceFrameSteps.h"
+#include "SourcePictureTimes.h"
 #include "TimeString.h"
 #include "TimelineTime.h"
 #include "TimelineView.h"
@@ -122,6 +125,7 @@ TrimWindowController::~TrimWindowController()
 {
     IM_Logger::debug(QStringLiteral("%1 Enter").arg(QStringLiteral("TrimWindowController::~TrimWindowController")));
     qApp->removeEventFilter(this);
+    stopReadingPictureTimes();
     m_changedObserver.reset();
     stopSoundPicture(m_timelineViewCtrl);
     if (m_timelineViewCtrl) {
@@ -324,6 +328,7 @@ void TrimWindowController::beginRun(const IM_MediaItemPtr &item, const QRect &pa
     }
     m_saveMergeCheckBtnState = m_mergeCheckBtn->state();
 
+    readPictureTimes();
     m_playerViewCtrl->resetMediaItem(m_item);
     m_timelineViewCtrl->resetMediaItem(m_item);
     m_timelineViewCtrl->fitTimeline();
@@ -426,6 +431,7 @@ bool TrimWindowController::askIsCancelExit()
 void TrimWindowController::windowWillClose()
 {
     m_closing = true;
+    stopReadingPictureTimes();
     stopSoundPicture(m_timelineViewCtrl);
     m_timelineScaleSlider->setMinimum(0);
     hide();
@@ -671,7 +677,13 @@ void TrimWindowController::stepFrame(int direction)
     // it goes by the read-out's frames.
     const qint64 from = m_shownMs;
     const qint64 end = std::max<qint64>(0, TimelineTime::toMs(player->virtualLength()));
-    const std::optional<SourceFrameSteps::FrameGrid> grid = SourceFrameSteps::gridOf(*m_item);
+    // The source's own picture times once they are read (a variable rate's frames differ in length),
+    // until then its rate.
+    std::optional<SourceFrameSteps::Frames> frames;
+    if (m_pictureStarts)
+        frames.emplace(m_pictureStarts);
+    else if (const std::optional<SourceFrameSteps::FrameGrid> grid = SourceFrameSteps::gridOf(*m_item))
+        frames.emplace(*grid);
     QList<SourceFrameSteps::Piece> pieces;
     CommonTimeline &timeline = m_timelineViewCtrl->timelineObj();
     if (const QList<CommonClipPtr> *clips = timeline.allClipByTrackType(timeline.mediaTrackType(), 0)) {
@@ -681,8 +693,8 @@ void TrimWindowController::stepFrame(int direction)
         }
     }
     const bool afterSeek = m_frameStepTarget.has_value();
-    const qint64 stepped = grid && !pieces.isEmpty()
-        ? SourceFrameSteps::step(pieces, *grid, from, direction > 0 ? 1 : -1, afterSeek)
+    const qint64 stepped = frames && !pieces.isEmpty()
+        ? SourceFrameSteps::step(pieces, *frames, from, direction > 0 ? 1 : -1, afterSeek)
         : TrimTimeFields::stepFrames(from, direction > 0 ? 1 : -1);
     const qint64 target = std::clamp<qint64>(stepped, 0, end);
     m_frameStepTarget = target;
@@ -696,6 +708,43 @@ void TrimWindowController::stepFrame(int direction)
     updateTrimTimeText(TimelineTime::toSeconds(target));
     if (direction < 0 && target < from)
         m_backStep = BackStep {shown, target};
+}
+
+void TrimWindowController::readPictureTimes()
+{
+    stopReadingPictureTimes();
+    m_pictureStarts.reset();
+    const auto file = m_item ? m_item->mediaFileInfo() : nullptr;
+    // A disc's title is read through its IFO files, not as one file.
+    if (!file || !m_item->hasVideo() || m_item->ifoFileInfo() || m_item->mediaPath().isEmpty())
+        return;
+    SourcePictureTimes::Request request;
+    request.path = m_item->mediaPath();
+    const ZQStreamInfo *stream = m_item->selectedVideoStreamInfo();
+    request.streamIndex = stream ? stream->index : -1;
+    request.fileStart = file->startTime;
+    request.frameRate = m_item->mediaInfo().frameRate;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_pictureStartsStop = stop;
+    QPointer<TrimWindowController> self(this);
+    const IM_MediaItemPtr item = m_item;
+    GlobalQueue::async(
+        [self, item, request, stop] {
+            auto starts = std::make_shared<const std::vector<double>>(SourcePictureTimes::read(request, stop));
+            dispatchOnMainThread([self, item, stop, starts] {
+                if (!self || stop->load() || self->m_item != item || starts->empty())
+                    return;
+                self->m_pictureStarts = starts;
+            });
+        },
+        stop);
+}
+
+void TrimWindowController::stopReadingPictureTimes()
+{
+    if (m_pictureStartsStop)
+        m_pictureStartsStop->store(true);
+    m_pictureStartsStop.reset();
 }
 
 bool TrimWindowController::takeBackStepReport(double seconds)
