@@ -28,6 +28,32 @@ qint64 timeOf(const Piece &p, double s)
     return p.position + std::clamp<qint64>(qint64(ms), 0, std::max<qint64>(0, lengthMs(p)));
 }
 
+// The piece that holds a timeline time; the last one holds the timeline's end.
+qsizetype pieceAt(const QList<Piece> &pieces, qint64 ms)
+{
+    qsizetype i = 0;
+    while (i + 1 < pieces.size() && ms >= pieces.at(i + 1).position)
+        ++i;
+    return i;
+}
+
+double sourceTime(const Piece &p, qint64 ms)
+{
+    return p.start + double(std::max<qint64>(0, ms - p.position)) / 1000.0;
+}
+
+// The frames a piece keeps: from the first starting at or after its start to the last starting
+// before its end.
+qint64 firstOfPiece(const Frames &frames, const Piece &p)
+{
+    return frames.firstFrom(p.start);
+}
+
+qint64 lastOfPiece(const Frames &frames, const Piece &p)
+{
+    return std::max(firstOfPiece(frames, p), frames.firstFrom(p.end) - 1);
+}
+
 } // namespace
 
 Frames::Frames(FrameGrid grid)
@@ -82,19 +108,14 @@ qint64 step(const QList<Piece> &pieces, const Frames &frames, qint64 ms, int dir
 {
     if (pieces.isEmpty() || direction == 0 || frames.isEmpty())
         return ms;
-    // The piece that holds ms; the last one holds the timeline's end.
-    qsizetype i = 0;
-    while (i + 1 < pieces.size() && ms >= pieces.at(i + 1).position)
-        ++i;
+    const qsizetype i = pieceAt(pieces, ms);
     const Piece &p = pieces.at(i);
-    const double real = p.start + double(std::max<qint64>(0, ms - p.position)) / 1000.0;
+    const double real = sourceTime(p, ms);
     // A paused playback's time is its frame's start cut to the millisecond, so it is read with a
     // millisecond of slack.
     const qint64 near = std::max<qint64>(0, afterSeek ? frames.firstFrom(real) : frames.lastAtOrBefore(real + 0.001));
-    // The frames a piece keeps: from the first starting at or after its start to the last starting
-    // before its end.
-    const auto firstOf = [&](const Piece &q) { return frames.firstFrom(q.start); };
-    const auto lastOf = [&](const Piece &q) { return std::max(firstOf(q), frames.firstFrom(q.end) - 1); };
+    const auto firstOf = [&](const Piece &q) { return firstOfPiece(frames, q); };
+    const auto lastOf = [&](const Piece &q) { return lastOfPiece(frames, q); };
 
     // Within the piece: before its first frame the picture is that frame, past its end its last.
     const qint64 shown = std::clamp(near, firstOf(p), lastOf(p));
@@ -111,6 +132,15 @@ qint64 step(const QList<Piece> &pieces, const Frames &frames, qint64 ms, int dir
         return ms;
     const Piece &before = pieces.at(i - 1);
     return timeOf(before, frames.start(lastOf(before)));
+}
+
+double pictureAfterSeek(const QList<Piece> &pieces, const Frames &frames, qint64 ms)
+{
+    if (pieces.isEmpty() || frames.isEmpty())
+        return TimelineTime::toSeconds(ms);
+    const Piece &p = pieces.at(pieceAt(pieces, ms));
+    const qint64 k = std::clamp(frames.firstFrom(sourceTime(p, ms)), firstOfPiece(frames, p), lastOfPiece(frames, p));
+    return TimelineTime::toSeconds(p.position) + std::max(0.0, frames.start(k) - p.start);
 }
 
 } // namespace SourceFrameSteps

@@ -67,4 +67,8 @@ std::optional<FrameGrid> gridOf(const IM_MediaItem &item);
 // end of the timeline the step stays where it is.
 qint64 step(const QList<Piece> &pieces, const Frames &frames, qint64 ms, int direction, bool afterSeek);
 
+// Where on the timeline (seconds) the picture a seek to ms shows starts: the first frame of its piece
+// at or after it, or the piece's last frame past that; ms itself without pieces or frames.
+double pictureAfterSeek(const QList<Piece> &pieces, const Frames &frames, qint64 ms);
+
 } // namespace SourceFrameSteps

@@ -577,13 +577,23 @@ void TrimWindowController::playerViewCtrlChangedProgressTime(PlayerViewControlle
         return;
     if (m_frameStepTarget) {
         // After a step or a typed time the paused preview reports the start of the source frame it
-        // shows, which may lie after the time asked for (up to a source frame later): within that
-        // source frame the read-out and the play head stay where the step put them.
-        const double rate = m_item ? m_item->mediaInfo().frameRate : 0;
-        const double sourceFrame = rate > 1 ? std::min(1.0 / rate, 0.25) : 0.04;
-        const qint64 reach = TimelineTime::toMs(std::max(sourceFrame, 0.04)) + 5;
-        const qint64 reported = TimelineTime::toMs(seconds);
-        if (!m_playerViewCtrl->isPlay() && std::abs(reported - *m_frameStepTarget) <= reach)
+        // shows, which may lie after the time asked for (up to a source frame later): for that picture
+        // the read-out and the play head stay where the step put them. Not once the play head was sent
+        // elsewhere (the time scale), nor for another picture (the preview's bar sent it elsewhere,
+        // within a frame of the step's time): the read-out names the picture shown.
+        const qint64 target = *m_frameStepTarget;
+        const std::optional<SourceFrameSteps::Frames> frames = sourceFrames();
+        double upTo = 0;
+        if (frames) {
+            upTo = SourceFrameSteps::pictureAfterSeek(timelinePieces(), *frames, target) + 0.001;
+        } else {
+            const double rate = m_item ? m_item->mediaInfo().frameRate : 0;
+            const double sourceFrame = rate > 1 ? std::min(1.0 / rate, 0.25) : 0.04;
+            upTo = TimelineTime::toSeconds(target) + std::max(sourceFrame, 0.04) + 0.005;
+        }
+        const bool atTarget = m_timelineViewCtrl->curVernierTime() == target;
+        if (!m_playerViewCtrl->isPlay() && atTarget && seconds >= TimelineTime::toSeconds(target) - 0.001
+            && seconds <= upTo)
             return;
         m_frameStepTarget.reset();
     }
@@ -677,21 +687,8 @@ void TrimWindowController::stepFrame(int direction)
     // it goes by the read-out's frames.
     const qint64 from = m_shownMs;
     const qint64 end = std::max<qint64>(0, TimelineTime::toMs(player->virtualLength()));
-    // The source's own picture times once they are read (a variable rate's frames differ in length),
-    // until then its rate.
-    std::optional<SourceFrameSteps::Frames> frames;
-    if (m_pictureStarts)
-        frames.emplace(m_pictureStarts);
-    else if (const std::optional<SourceFrameSteps::FrameGrid> grid = SourceFrameSteps::gridOf(*m_item))
-        frames.emplace(*grid);
-    QList<SourceFrameSteps::Piece> pieces;
-    CommonTimeline &timeline = m_timelineViewCtrl->timelineObj();
-    if (const QList<CommonClipPtr> *clips = timeline.allClipByTrackType(timeline.mediaTrackType(), 0)) {
-        for (const CommonClipPtr &clip : *clips) {
-            if (clip && clip->trimSection())
-                pieces.append({clip->position(), clip->trimSection()->start(), clip->trimSection()->end()});
-        }
-    }
+    const std::optional<SourceFrameSteps::Frames> frames = sourceFrames();
+    const QList<SourceFrameSteps::Piece> pieces = timelinePieces();
     const bool afterSeek = m_frameStepTarget.has_value();
     const qint64 stepped = frames && !pieces.isEmpty()
         ? SourceFrameSteps::step(pieces, *frames, from, direction > 0 ? 1 : -1, afterSeek)
@@ -708,6 +705,31 @@ void TrimWindowController::stepFrame(int direction)
     updateTrimTimeText(TimelineTime::toSeconds(target));
     if (direction < 0 && target < from)
         m_backStep = BackStep {shown, target};
+}
+
+std::optional<SourceFrameSteps::Frames> TrimWindowController::sourceFrames() const
+{
+    // The source's own picture times once they are read (a variable rate's frames differ in length),
+    // until then its rate.
+    if (m_pictureStarts)
+        return SourceFrameSteps::Frames(m_pictureStarts);
+    if (const std::optional<SourceFrameSteps::FrameGrid> grid
+        = m_item ? SourceFrameSteps::gridOf(*m_item) : std::nullopt)
+        return SourceFrameSteps::Frames(*grid);
+    return std::nullopt;
+}
+
+QList<SourceFrameSteps::Piece> TrimWindowController::timelinePieces() const
+{
+    QList<SourceFrameSteps::Piece> pieces;
+    const CommonTimeline &timeline = m_timelineViewCtrl->timelineObj();
+    if (const QList<CommonClipPtr> *clips = timeline.allClipByTrackType(timeline.mediaTrackType(), 0)) {
+        for (const CommonClipPtr &clip : *clips) {
+            if (clip && clip->trimSection())
+                pieces.append({clip->position(), clip->trimSection()->start(), clip->trimSection()->end()});
+        }
+    }
+    return pieces;
 }
 
 void TrimWindowController::readPictureTimes()

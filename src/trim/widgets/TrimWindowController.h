@@ -3,6 +3,7 @@
 #include "IM_MediaItem.h"
 #include "ObserverToken.h"
 #include "PlayerViewControllerDelegate.h"
+#include "SourceFrameSteps.h"
 #include "TimelineViewControllerDelegate.h"
 
 #include <QDialog>
@@ -118,6 +119,9 @@ private:
     void setTrimPeriodRelative(int direction);
     // Pauses and moves the play position one picture of the source from the one it shows.
     void stepFrame(int direction);
+    // The frames of the item's picture, and the pieces of it the timeline holds.
+    std::optional<SourceFrameSteps::Frames> sourceFrames() const;
+    QList<SourceFrameSteps::Piece> timelinePieces() const;
     // Reads the times of the item's pictures in the background, for the frame steps.
     void readPictureTimes();
     void stopReadingPictureTimes();
