@@ -749,12 +749,12 @@ void TrimWindowController::readPictureTimes()
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_pictureStartsStop = stop;
     QPointer<TrimWindowController> self(this);
-    const IM_MediaItemPtr item = m_item;
     GlobalQueue::async(
-        [self, item, request, stop] {
+        [self, request, stop] {
             auto starts = std::make_shared<const std::vector<double>>(SourcePictureTimes::read(request, stop));
-            dispatchOnMainThread([self, item, stop, starts] {
-                if (!self || stop->load() || self->m_item != item || starts->empty())
+            // Taken only by the window that asked, for the item it asked for (another reading stopped it).
+            dispatchOnMainThread([self, stop, starts] {
+                if (!self || stop->load() || self->m_pictureStartsStop != stop || starts->empty())
                     return;
                 self->m_pictureStarts = starts;
             });
