@@ -3,15 +3,72 @@
 #include "FFmpegSupport.h"
 #include "IM_Logger.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <mutex>
 
 namespace SourcePictureTimes {
+
+namespace {
+
+// The last few files read: the window is opened again and again on the same item, and a long file
+// takes seconds to read. A file changed since (its size or its time) is read again.
+struct Read
+{
+    QString path;
+    int streamIndex = -1;
+    double fileStart = 0;
+    qint64 size = -1;
+    QDateTime modified;
+    std::vector<double> starts;
+};
+constexpr std::size_t kKeptReads = 4;
+std::mutex readsMutex;
+std::deque<Read> &reads()
+{
+    static std::deque<Read> kept;
+    return kept;
+}
+
+std::vector<double> readFile(const Request &request, const std::shared_ptr<const std::atomic<bool>> &stop);
+
+} // namespace
 
 std::vector<double> read(const Request &request, const std::shared_ptr<const std::atomic<bool>> &stop)
 {
     if (request.path.isEmpty())
         return {};
+    const QFileInfo file(request.path);
+    const qint64 size = file.size();
+    const QDateTime modified = file.lastModified();
+    const auto same = [&](const Read &r) {
+        return r.path == request.path && r.streamIndex == request.streamIndex && r.fileStart == request.fileStart
+            && r.size == size && r.modified == modified;
+    };
+    {
+        const std::lock_guard<std::mutex> lock(readsMutex);
+        const auto found = std::find_if(reads().cbegin(), reads().cend(), same);
+        if (found != reads().cend())
+            return found->starts;
+    }
+    std::vector<double> starts = readFile(request, stop);
+    if (starts.empty())
+        return starts;
+    const std::lock_guard<std::mutex> lock(readsMutex);
+    reads().push_front({request.path, request.streamIndex, request.fileStart, size, modified, starts});
+    if (reads().size() > kKeptReads)
+        reads().pop_back();
+    return starts;
+}
+
+namespace {
+
+std::vector<double> readFile(const Request &request, const std::shared_ptr<const std::atomic<bool>> &stop)
+{
     // Bounded, though a long file on a slow disc takes its time: the steps go by the rate meanwhile.
     FFmpeg::Interrupt interrupt(MediaProbe::Limits::within(std::chrono::minutes(10), stop));
     FFmpeg::InputPtr format = FFmpeg::openInput(request.path, interrupt);
@@ -65,5 +122,7 @@ std::vector<double> read(const Request &request, const std::shared_ptr<const std
     }
     return starts;
 }
+
+} // namespace
 
 } // namespace SourcePictureTimes

@@ -25,7 +25,9 @@ struct Request
 // The start of every picture shown, in seconds on the time line, ascending: pictures the container
 // marks as not shown (before an edit list's start) are left out. Empty when the file cannot be read,
 // holds fewer than two pictures, a picture has no time of its own, the pictures are fields, or stop is
-// set. Reads the whole stream's packets (not their pictures): call it off the main thread.
+// set. Reads the whole stream's packets (not their pictures): call it off the main thread. The last
+// few files read are kept, and one read again unchanged (its size and time) is not read again; safe
+// from any thread.
 std::vector<double> read(const Request &request, const std::shared_ptr<const std::atomic<bool>> &stop);
 
 } // namespace SourcePictureTimes

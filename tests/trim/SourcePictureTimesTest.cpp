@@ -7,7 +7,9 @@
 #include "MediaProbe.h"
 #include "TestMedia.h"
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <functional>
@@ -102,6 +104,25 @@ TEST(SourcePictureTimes, EveryPictureShownOnceOnTheTimeLine)
         for (std::size_t k = 0; k < starts.size(); ++k)
             ASSERT_NEAR(starts[k], expected[k], 2e-5) << "picture " << k;
     }
+}
+
+// A file read before and changed since (another clip saved under its name) is read again.
+TEST(SourcePictureTimes, AFileChangedSinceIsReadAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("clip.mp4"));
+    const auto readOf = [&](const std::string &from) {
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(from), path));
+        const ZQMediaFileInfoPtr info = MediaProbe::probeFile(path);
+        SourcePictureTimes::Request request;
+        request.path = path;
+        request.fileStart = info ? info->startTime : 0;
+        return SourcePictureTimes::read(request, {});
+    };
+    EXPECT_EQ(readOf(variableRateMp4()).size(), slowerStretch().size());
+    EXPECT_EQ(readOf(TestMedia::numberedClipWithClockAt(".mp4", 0, 2)).size(), 50U);
 }
 
 // A window closed before the reading ends stops it.
