@@ -23,23 +23,23 @@
 
 namespace {
 
-constexpr int kWait = 60000;
+constexpr int kReadOutWait = 60000;
 
-struct Clip
+struct LateClip
 {
     const char *name;
     const char *extension;
 };
 
-void PrintTo(const Clip &clip, std::ostream *out)
+void PrintTo(const LateClip &clip, std::ostream *out)
 {
     *out << clip.name;
 }
 
 // How the play head is sent to a time after the step.
-enum class Move { PreviewBar, KnobDrag };
+enum class HeadMove { PreviewBar, KnobDrag };
 
-class TrimReadOut : public TrimWindowFixture, public ::testing::WithParamInterface<Clip>
+class TrimReadOut : public TrimWindowFixture, public ::testing::WithParamInterface<LateClip>
 {
 protected:
     void SetUp() override
@@ -70,7 +70,7 @@ protected:
                 return numberedFrameShown(*window) == n && readOutFrame() == n
                     && frameFrom(timeline->curVernierTime()) == n;
             },
-            kWait);
+            kReadOutWait);
         if (settled)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "shows frame " << numberedFrameShown(*window) << " with the read-out "
@@ -79,10 +79,10 @@ protected:
     }
 
     // Sends the play head to about ms as a person does; the time it went to.
-    qint64 moveTo(Move move, qint64 ms)
+    qint64 moveTo(HeadMove move, qint64 ms)
     {
         TimelineViewController *timeline = window->timelineViewCtrl();
-        if (move == Move::PreviewBar) {
+        if (move == HeadMove::PreviewBar) {
             CustomSliderBar *bar = window->playerStrip()->progressBar();
             const QPoint at(int(bar->pointXFromTime(ms)), bar->height() / 2);
             sendMouse(bar, QEvent::MouseButtonPress, at, Qt::LeftButton);
@@ -111,15 +111,15 @@ TEST_P(TrimReadOut, TheReadOutNamesThePictureShownAfterAStepAndAMoveWithinAFrame
     struct Case
     {
         const char *what;
-        Move move;
+        HeadMove move;
         qint64 to; // ms: frame 36 starts at 1440, 37 at 1480
     };
     const Case cases[] = {
-        {"a click on the preview's bar", Move::PreviewBar, 1470},
-        {"a drag of the time scale's knob", Move::KnobDrag, 1470},
-        {"a click on the preview's bar on the next picture's start", Move::PreviewBar, 1480},
+        {"a click on the preview's bar", HeadMove::PreviewBar, 1470},
+        {"a drag of the time scale's knob", HeadMove::KnobDrag, 1470},
+        {"a click on the preview's bar on the next picture's start", HeadMove::PreviewBar, 1480},
     };
-    ASSERT_TRUE(openPausedWithRealPreview(window, media, kWait));
+    ASSERT_TRUE(openPausedWithRealPreview(window, media, kReadOutWait));
     window->resize(900, 640);
     MGHoverButton *back = stripButton(*window, QStringLiteral("Previous Frame"));
     ASSERT_TRUE(back);
@@ -145,5 +145,5 @@ TEST_P(TrimReadOut, TheReadOutNamesThePictureShownAfterAStepAndAMoveWithinAFrame
     window->endRun();
 }
 
-INSTANTIATE_TEST_SUITE_P(LateClock, TrimReadOut, ::testing::Values(Clip {"Mkv", ".mkv"}, Clip {"Mp4", ".mp4"}),
-                         [](const ::testing::TestParamInfo<Clip> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LateClock, TrimReadOut, ::testing::Values(LateClip {"Mkv", ".mkv"}, LateClip {"Mp4", ".mp4"}),
+                         [](const ::testing::TestParamInfo<LateClip> &info) { return std::string(info.param.name); });
