@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kWait = 60000;
+constexpr int kVariableRateWait = 60000;
 
 // 2 s of 160x120 whose frames are those of a 30 fps clip, but for the odd ones from 0.5 s to 1.2 s:
 // frames 0-14, then every other frame 16-36 (15 fps), then 37-59. Frame n starts at n / 30 s.
@@ -81,8 +81,9 @@ protected:
     ::testing::AssertionResult settlesOn(int n)
     {
         TimelineViewController *timeline = window->timelineViewCtrl();
-        const bool settled = QTest::qWaitFor(
-            [&] { return shownFrame() == n && firstFrom(timeline->curVernierTime() / 1000.0) == n; }, kWait);
+        const bool settled
+            = QTest::qWaitFor([&] { return shownFrame() == n && firstFrom(timeline->curVernierTime() / 1000.0) == n; },
+                              kVariableRateWait);
         if (settled)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "shows frame " << shownFrame() << " with the play head at "
@@ -99,7 +100,7 @@ protected:
 // press.
 TEST_P(TrimVariableRate, PreviousFrameGoesBackOnePictureThroughASlowerStretch)
 {
-    ASSERT_TRUE(openPausedWithRealPreview(window, media, kWait));
+    ASSERT_TRUE(openPausedWithRealPreview(window, media, kVariableRateWait));
     MGHoverButton *back = stripButton(*window, QStringLiteral("Previous Frame"));
     ASSERT_TRUE(back);
 
@@ -137,9 +138,9 @@ TEST_P(TrimVariableRate, EachFrameStepShowsTheNextPictureBothWays)
         {"Previous through the frames after the stretch", QStringLiteral("01"), QStringLiteral("14"), 47,
          "Previous Frame", 34},
     };
-    ASSERT_TRUE(openPausedWithRealPreview(window, media, kWait));
+    ASSERT_TRUE(openPausedWithRealPreview(window, media, kVariableRateWait));
     // The steps go by the pictures' times once the window has read them.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->hasSourcePictureTimes(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->hasSourcePictureTimes(); }, kVariableRateWait));
     for (const Walk &walk : walks) {
         SCOPED_TRACE(walk.what);
         MGHoverButton *button = stripButton(*window, QString::fromLatin1(walk.button));
