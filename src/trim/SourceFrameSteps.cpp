@@ -9,6 +9,9 @@ namespace SourceFrameSteps {
 
 namespace {
 
+// Frame times and piece bounds are compared as the conversion compares them, to the microsecond.
+constexpr double kEdge = 1e-6;
+
 // The timeline's length of a piece, as the timeline counts it.
 qint64 lengthMs(const Piece &p)
 {
@@ -16,14 +19,78 @@ qint64 lengthMs(const Piece &p)
 }
 
 // The timeline time whose picture is the frame starting at source time s within piece p: the
-// millisecond at or just before s, so that no earlier frame starts between them.
+// millisecond at or just before s, so that no earlier frame starts between them. A start read from
+// the file's clock, moved by a time line start kept to the microsecond, may come out a hair short of
+// the millisecond it lies on: it is still on it.
 qint64 timeOf(const Piece &p, double s)
 {
-    const double ms = std::floor((s - p.start) * 1000.0);
+    const double ms = std::floor((s - p.start + kEdge) * 1000.0);
     return p.position + std::clamp<qint64>(qint64(ms), 0, std::max<qint64>(0, lengthMs(p)));
 }
 
+// The piece that holds a timeline time; the last one holds the timeline's end.
+qsizetype pieceAt(const QList<Piece> &pieces, qint64 ms)
+{
+    qsizetype i = 0;
+    while (i + 1 < pieces.size() && ms >= pieces.at(i + 1).position)
+        ++i;
+    return i;
+}
+
+double sourceTime(const Piece &p, qint64 ms)
+{
+    return p.start + double(std::max<qint64>(0, ms - p.position)) / 1000.0;
+}
+
+// The frames a piece keeps: from the first starting at or after its start to the last starting
+// before its end.
+qint64 firstOfPiece(const Frames &frames, const Piece &p)
+{
+    return frames.firstFrom(p.start);
+}
+
+qint64 lastOfPiece(const Frames &frames, const Piece &p)
+{
+    return std::max(firstOfPiece(frames, p), frames.firstFrom(p.end) - 1);
+}
+
 } // namespace
+
+Frames::Frames(FrameGrid grid)
+    : m_grid(grid)
+{
+}
+
+Frames::Frames(std::shared_ptr<const std::vector<double>> starts)
+    : m_starts(std::move(starts))
+{
+}
+
+bool Frames::isEmpty() const
+{
+    return m_starts ? m_starts->empty() : !(m_grid.duration > 0);
+}
+
+double Frames::start(qint64 k) const
+{
+    if (m_starts)
+        return m_starts->at(std::size_t(std::clamp<qint64>(k, 0, qint64(m_starts->size()) - 1)));
+    return m_grid.first + double(k) * m_grid.duration;
+}
+
+qint64 Frames::firstFrom(double t) const
+{
+    if (m_starts)
+        return std::lower_bound(m_starts->cbegin(), m_starts->cend(), t - kEdge) - m_starts->cbegin();
+    return qint64(std::max(0.0, std::ceil((t - m_grid.first) / m_grid.duration - kEdge / m_grid.duration)));
+}
+
+qint64 Frames::lastAtOrBefore(double t) const
+{
+    if (m_starts)
+        return std::upper_bound(m_starts->cbegin(), m_starts->cend(), t + kEdge) - m_starts->cbegin() - 1;
+    return qint64(std::floor((t - m_grid.first) / m_grid.duration + kEdge / m_grid.duration));
+}
 
 std::optional<FrameGrid> gridOf(const IM_MediaItem &item)
 {
@@ -37,47 +104,43 @@ std::optional<FrameGrid> gridOf(const IM_MediaItem &item)
     return FrameGrid {0.0, 1.0 / rate};
 }
 
-qint64 step(const QList<Piece> &pieces, const FrameGrid &grid, qint64 ms, int direction, bool afterSeek)
+qint64 step(const QList<Piece> &pieces, const Frames &frames, qint64 ms, int direction, bool afterSeek)
 {
-    if (pieces.isEmpty() || direction == 0 || !(grid.duration > 0))
+    if (pieces.isEmpty() || direction == 0 || frames.isEmpty())
         return ms;
-    // The piece that holds ms; the last one holds the timeline's end.
-    qsizetype i = 0;
-    while (i + 1 < pieces.size() && ms >= pieces.at(i + 1).position)
-        ++i;
+    const qsizetype i = pieceAt(pieces, ms);
     const Piece &p = pieces.at(i);
-    const double real = p.start + double(std::max<qint64>(0, ms - p.position)) / 1000.0;
-    // Frame times and piece bounds are compared as the conversion compares them, to the microsecond;
-    // a paused playback's time is its frame's start cut to the millisecond, so it is read with a
+    const double real = sourceTime(p, ms);
+    // A paused playback's time is its frame's start cut to the millisecond, so it is read with a
     // millisecond of slack.
-    const double edge = 1e-6 / grid.duration;
-    const double slack = 0.001 / grid.duration + 1e-9;
-    const double at = (real - grid.first) / grid.duration;
-    const double near = std::max(0.0, afterSeek ? std::ceil(at - edge) : std::floor(at + slack));
-    const auto frameStart = [&](double k) { return grid.first + k * grid.duration; };
-    // The frames a piece keeps: from the first starting at or after its start to the last starting
-    // before its end.
-    const auto firstOf
-        = [&](const Piece &q) { return std::max(0.0, std::ceil((q.start - grid.first) / grid.duration - edge)); };
-    const auto lastOf = [&](const Piece &q) {
-        return std::max(firstOf(q), std::ceil((q.end - grid.first) / grid.duration - edge) - 1);
-    };
+    const qint64 near = std::max<qint64>(0, afterSeek ? frames.firstFrom(real) : frames.lastAtOrBefore(real + 0.001));
+    const auto firstOf = [&](const Piece &q) { return firstOfPiece(frames, q); };
+    const auto lastOf = [&](const Piece &q) { return lastOfPiece(frames, q); };
 
     // Within the piece: before its first frame the picture is that frame, past its end its last.
-    const double shown = std::clamp(near, firstOf(p), lastOf(p));
+    const qint64 shown = std::clamp(near, firstOf(p), lastOf(p));
     if (direction > 0) {
-        const double next = shown + 1;
+        const qint64 next = shown + 1;
         if (next <= lastOf(p))
-            return timeOf(p, frameStart(next));
+            return timeOf(p, frames.start(next));
         return i + 1 < pieces.size() ? pieces.at(i + 1).position : ms;
     }
-    const double previous = shown - 1;
+    const qint64 previous = shown - 1;
     if (previous >= firstOf(p))
-        return timeOf(p, frameStart(previous));
+        return timeOf(p, frames.start(previous));
     if (i == 0)
         return ms;
     const Piece &before = pieces.at(i - 1);
-    return timeOf(before, frameStart(lastOf(before)));
+    return timeOf(before, frames.start(lastOf(before)));
+}
+
+double pictureAfterSeek(const QList<Piece> &pieces, const Frames &frames, qint64 ms)
+{
+    if (pieces.isEmpty() || frames.isEmpty())
+        return TimelineTime::toSeconds(ms);
+    const Piece &p = pieces.at(pieceAt(pieces, ms));
+    const qint64 k = std::clamp(frames.firstFrom(sourceTime(p, ms)), firstOfPiece(frames, p), lastOfPiece(frames, p));
+    return TimelineTime::toSeconds(p.position) + std::max(0.0, frames.start(k) - p.start);
 }
 
 } // namespace SourceFrameSteps

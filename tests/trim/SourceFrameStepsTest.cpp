@@ -5,8 +5,11 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -171,5 +174,101 @@ TEST(SourceFrameSteps, AJoinWithinAMillisecondOfAFrameGoesByTheFramesKept)
             seen.prepend(shownAfterSeek(c.pieces, camcorder, ms));
         }
         EXPECT_EQ(seen, kept.mid(join - 2, 5));
+    }
+}
+
+namespace {
+
+// The pictures of a clip of a variable rate, as read from its file: 30 fps, but 15 fps from frame
+// 30 to 75 (only the even ones), then 30 fps again; times in seconds on the time line.
+std::shared_ptr<const std::vector<double>> variableRateStarts(double shift = 0)
+{
+    auto starts = std::make_shared<std::vector<double>>();
+    for (int n = 0; n < 120; ++n) {
+        if (!(n >= 30 && n <= 75 && n % 2 == 1))
+            starts->push_back(n / 30.0 + shift);
+    }
+    return starts;
+}
+
+// The index of the first picture at or after t (to the microsecond), as a seek to t shows it.
+long pictureFrom(const std::vector<double> &starts, double t)
+{
+    return std::lower_bound(starts.cbegin(), starts.cend(), t - 1e-6) - starts.cbegin();
+}
+
+} // namespace
+
+// Steps by the pictures' own times: each press shows the next or previous picture, through the
+// stretch at the lower rate and out of it, and across a join, both ways.
+TEST(SourceFrameSteps, StepsByThePicturesReadVisitEachOnce)
+{
+    const auto starts = variableRateStarts();
+    const SourceFrameSteps::Frames frames(starts);
+    struct Case
+    {
+        const char *what;
+        QList<Piece> pieces;
+    };
+    const Case cases[] = {
+        {"the whole clip", {{0, 0.0, 4.0}}},
+        {"0.5-1.6 s and 2.2-3.1 s", {{0, 0.5, 1.6}, {1100, 2.2, 3.1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<long> expected;
+        for (const Piece &p : c.pieces) {
+            for (long k = pictureFrom(*starts, p.start); k < long(starts->size()) && starts->at(k) < p.end - 1e-6; ++k)
+                expected.append(k);
+        }
+        const auto shownAt = [&](qint64 ms) { return pictureFrom(*starts, sourceTime(c.pieces, ms)); };
+        // Steps from ms in one direction until a step stays: the pictures shown on the way, in the
+        // timeline's order, and where the steps ended.
+        const auto walk = [&](qint64 ms, int direction) {
+            QList<long> seen {shownAt(ms)};
+            for (int i = 0; i < expected.size() + 3; ++i) {
+                const qint64 to = SourceFrameSteps::step(c.pieces, frames, ms, direction, true);
+                if (to == ms)
+                    break;
+                ms = to;
+                direction > 0 ? seen.append(shownAt(ms)) : seen.prepend(shownAt(ms));
+            }
+            return std::make_pair(seen, ms);
+        };
+        const auto [forward, end] = walk(0, 1);
+        EXPECT_EQ(forward, expected) << "Next";
+        EXPECT_EQ(walk(end, -1).first, expected) << "Previous";
+    }
+}
+
+// The time a step goes to names the picture's own millisecond: a start read from a file's clock and
+// moved by a time line start kept to the microsecond may come out a hair short of it, and the read-out
+// would name the frame before. The picture a seek there shows is the one stepped to, and a paused
+// playback's time (its picture's start) steps from that picture.
+TEST(SourceFrameSteps, AStepGoesToThePicturesOwnMillisecond)
+{
+    const QList<Piece> whole {{0, 0.0, 4.0}};
+    struct Case
+    {
+        const char *what;
+        double shift; // of every start
+        qint64 from;
+        bool afterSeek;
+        int direction;
+        qint64 to;
+    };
+    const Case cases[] = {
+        {"to frame 30 at 1 s, stored 0.4 us short", -4e-7, 966, true, 1, 1000},
+        {"to frame 30 at 1 s, stored 0.4 us late", 4e-7, 966, true, 1, 1000},
+        {"back from frame 32 into the stretch", 0, 1066, true, -1, 1000},
+        {"on from a paused playback in frame 30", 0, 1000, false, 1, 1066},
+        {"back from a paused playback in frame 76", 0, 2533, false, -1, 2466},
+        {"on from the last picture stays", 0, 3966, true, 1, 3966},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SourceFrameSteps::step(whole, SourceFrameSteps::Frames(variableRateStarts(c.shift)), c.from,
+                                         c.direction, c.afterSeek),
+                  c.to);
     }
 }

@@ -1,9 +1,10 @@
 // The trim window with the real preview on clips of a variable frame rate, as phones and screen
-// recorders write them: 30 fps with a stretch at 15 fps. The window steps on the source's average rate,
-// whose frames are shorter than the stretch's: a step back from a frame of the stretch fell inside the
-// frame before it, and the first picture from there was the one shown already. Every Previous Frame
-// shows the picture before, on the source's own frame times, and the play head names a time whose
-// first picture is the one shown. The clips show the number of the 30 fps frame each picture is.
+// recorders write them: 30 fps with a stretch at 15 fps. No rate describes such a clip: by its average
+// (24.5 fps) a step back from a frame of the stretch fell inside the frame before it, showing the same
+// picture again, and a step on in the 30 fps parts went past a picture. Every Previous and Next Frame
+// shows the picture before or after, on the source's own picture times, and the play head names a
+// time whose first picture is the one shown. The clips show the number of the 30 fps frame each
+// picture is.
 #include "IM_MediaItem.h"
 #include "MGHoverButton.h"
 #include "MediaProbe.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kWait = 60000;
+constexpr int kVariableRateWait = 60000;
 
 // 2 s of 160x120 whose frames are those of a 30 fps clip, but for the odd ones from 0.5 s to 1.2 s:
 // frames 0-14, then every other frame 16-36 (15 fps), then 37-59. Frame n starts at n / 30 s.
@@ -80,8 +81,9 @@ protected:
     ::testing::AssertionResult settlesOn(int n)
     {
         TimelineViewController *timeline = window->timelineViewCtrl();
-        const bool settled = QTest::qWaitFor(
-            [&] { return shownFrame() == n && firstFrom(timeline->curVernierTime() / 1000.0) == n; }, kWait);
+        const bool settled
+            = QTest::qWaitFor([&] { return shownFrame() == n && firstFrom(timeline->curVernierTime() / 1000.0) == n; },
+                              kVariableRateWait);
         if (settled)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "shows frame " << shownFrame() << " with the play head at "
@@ -98,7 +100,7 @@ protected:
 // press.
 TEST_P(TrimVariableRate, PreviousFrameGoesBackOnePictureThroughASlowerStretch)
 {
-    ASSERT_TRUE(openPausedWithRealPreview(window, media, kWait));
+    ASSERT_TRUE(openPausedWithRealPreview(window, media, kVariableRateWait));
     MGHoverButton *back = stripButton(*window, QStringLiteral("Previous Frame"));
     ASSERT_TRUE(back);
 
@@ -111,6 +113,49 @@ TEST_P(TrimVariableRate, PreviousFrameGoesBackOnePictureThroughASlowerStretch)
             --frame;
         while (!kept(frame));
         ASSERT_TRUE(settlesOn(frame)) << "after Previous Frame";
+    }
+
+    window->setCancelQuestion([](const QRect &) { return 1; });
+    window->cancelClick();
+    window->endRun();
+}
+
+// Walks of one button from a typed time, through the 30 fps frames before the stretch into it, out
+// of it into the 30 fps frames after, and back through those: one picture a press.
+TEST_P(TrimVariableRate, EachFrameStepShowsTheNextPictureBothWays)
+{
+    struct Walk
+    {
+        const char *what;
+        QString seconds, frames; // the typed time
+        int from; // the picture it shows
+        const char *button;
+        int to;
+    };
+    const Walk walks[] = {
+        {"Next into the stretch", QStringLiteral("00"), QStringLiteral("04"), 5, "Next Frame", 24},
+        {"Next out of the stretch", QStringLiteral("00"), QStringLiteral("20"), 24, "Next Frame", 50},
+        {"Previous through the frames after the stretch", QStringLiteral("01"), QStringLiteral("14"), 47,
+         "Previous Frame", 34},
+    };
+    ASSERT_TRUE(openPausedWithRealPreview(window, media, kVariableRateWait));
+    // The steps go by the pictures' times once the window has read them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->hasSourcePictureTimes(); }, kVariableRateWait));
+    for (const Walk &walk : walks) {
+        SCOPED_TRACE(walk.what);
+        MGHoverButton *button = stripButton(*window, QString::fromLatin1(walk.button));
+        ASSERT_TRUE(button);
+        typeTrimTime(*window, walk.seconds, walk.frames);
+        int frame = walk.from;
+        ASSERT_TRUE(settlesOn(frame));
+        const int direction = walk.to > walk.from ? 1 : -1;
+        while (frame != walk.to) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            do
+                frame += direction;
+            while (!kept(frame));
+            ASSERT_TRUE(settlesOn(frame)) << "after " << walk.button;
+        }
     }
 
     window->setCancelQuestion([](const QRect &) { return 1; });

@@ -1,18 +1,21 @@
 #include "TrimWindowController.h"
 
 #include "EffectPlayerHost.h"
+#include "GlobalQueue.h"
 #include "IM_Logger.h"
 #include "IM_WaveformPlot.h"
 #include "Localizer.h"
 #include "MGCheckButton.h"
 #include "MGHoverButton.h"
 #include "MGMessageBox.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "OnlyIntegerValueFormatter2.h"
 #include "PlayerBackgroundView.h"
 #include "PlayerControlStrip.h"
 #include "PlayerViewController.h"
 #include "SourceFrameSteps.h"
+#include "SourcePictureTimes.h"
 #include "TimeString.h"
 #include "TimelineTime.h"
 #include "TimelineView.h"
@@ -122,6 +125,7 @@ TrimWindowController::~TrimWindowController()
 {
     IM_Logger::debug(QStringLiteral("%1 Enter").arg(QStringLiteral("TrimWindowController::~TrimWindowController")));
     qApp->removeEventFilter(this);
+    stopReadingPictureTimes();
     m_changedObserver.reset();
     stopSoundPicture(m_timelineViewCtrl);
     if (m_timelineViewCtrl) {
@@ -324,6 +328,7 @@ void TrimWindowController::beginRun(const IM_MediaItemPtr &item, const QRect &pa
     }
     m_saveMergeCheckBtnState = m_mergeCheckBtn->state();
 
+    readPictureTimes();
     m_playerViewCtrl->resetMediaItem(m_item);
     m_timelineViewCtrl->resetMediaItem(m_item);
     m_timelineViewCtrl->fitTimeline();
@@ -426,6 +431,7 @@ bool TrimWindowController::askIsCancelExit()
 void TrimWindowController::windowWillClose()
 {
     m_closing = true;
+    stopReadingPictureTimes();
     stopSoundPicture(m_timelineViewCtrl);
     m_timelineScaleSlider->setMinimum(0);
     hide();
@@ -571,13 +577,23 @@ void TrimWindowController::playerViewCtrlChangedProgressTime(PlayerViewControlle
         return;
     if (m_frameStepTarget) {
         // After a step or a typed time the paused preview reports the start of the source frame it
-        // shows, which may lie after the time asked for (up to a source frame later): within that
-        // source frame the read-out and the play head stay where the step put them.
-        const double rate = m_item ? m_item->mediaInfo().frameRate : 0;
-        const double sourceFrame = rate > 1 ? std::min(1.0 / rate, 0.25) : 0.04;
-        const qint64 reach = TimelineTime::toMs(std::max(sourceFrame, 0.04)) + 5;
-        const qint64 reported = TimelineTime::toMs(seconds);
-        if (!m_playerViewCtrl->isPlay() && std::abs(reported - *m_frameStepTarget) <= reach)
+        // shows, which may lie after the time asked for (up to a source frame later): for that picture
+        // the read-out and the play head stay where the step put them. Not once the play head was sent
+        // elsewhere (the time scale), nor for another picture (the preview's bar sent it elsewhere,
+        // within a frame of the step's time): the read-out names the picture shown.
+        const qint64 target = *m_frameStepTarget;
+        const std::optional<SourceFrameSteps::Frames> frames = sourceFrames();
+        double upTo = 0;
+        if (frames) {
+            upTo = SourceFrameSteps::pictureAfterSeek(timelinePieces(), *frames, target) + 0.001;
+        } else {
+            const double rate = m_item ? m_item->mediaInfo().frameRate : 0;
+            const double sourceFrame = rate > 1 ? std::min(1.0 / rate, 0.25) : 0.04;
+            upTo = TimelineTime::toSeconds(target) + std::max(sourceFrame, 0.04) + 0.005;
+        }
+        const bool atTarget = m_timelineViewCtrl->curVernierTime() == target;
+        if (!m_playerViewCtrl->isPlay() && atTarget && seconds >= TimelineTime::toSeconds(target) - 0.001
+            && seconds <= upTo)
             return;
         m_frameStepTarget.reset();
     }
@@ -671,18 +687,11 @@ void TrimWindowController::stepFrame(int direction)
     // it goes by the read-out's frames.
     const qint64 from = m_shownMs;
     const qint64 end = std::max<qint64>(0, TimelineTime::toMs(player->virtualLength()));
-    const std::optional<SourceFrameSteps::FrameGrid> grid = SourceFrameSteps::gridOf(*m_item);
-    QList<SourceFrameSteps::Piece> pieces;
-    CommonTimeline &timeline = m_timelineViewCtrl->timelineObj();
-    if (const QList<CommonClipPtr> *clips = timeline.allClipByTrackType(timeline.mediaTrackType(), 0)) {
-        for (const CommonClipPtr &clip : *clips) {
-            if (clip && clip->trimSection())
-                pieces.append({clip->position(), clip->trimSection()->start(), clip->trimSection()->end()});
-        }
-    }
+    const std::optional<SourceFrameSteps::Frames> frames = sourceFrames();
+    const QList<SourceFrameSteps::Piece> pieces = timelinePieces();
     const bool afterSeek = m_frameStepTarget.has_value();
-    const qint64 stepped = grid && !pieces.isEmpty()
-        ? SourceFrameSteps::step(pieces, *grid, from, direction > 0 ? 1 : -1, afterSeek)
+    const qint64 stepped = frames && !pieces.isEmpty()
+        ? SourceFrameSteps::step(pieces, *frames, from, direction > 0 ? 1 : -1, afterSeek)
         : TrimTimeFields::stepFrames(from, direction > 0 ? 1 : -1);
     const qint64 target = std::clamp<qint64>(stepped, 0, end);
     m_frameStepTarget = target;
@@ -696,6 +705,68 @@ void TrimWindowController::stepFrame(int direction)
     updateTrimTimeText(TimelineTime::toSeconds(target));
     if (direction < 0 && target < from)
         m_backStep = BackStep {shown, target};
+}
+
+std::optional<SourceFrameSteps::Frames> TrimWindowController::sourceFrames() const
+{
+    // The source's own picture times once they are read (a variable rate's frames differ in length),
+    // until then its rate.
+    if (m_pictureStarts)
+        return SourceFrameSteps::Frames(m_pictureStarts);
+    if (const std::optional<SourceFrameSteps::FrameGrid> grid
+        = m_item ? SourceFrameSteps::gridOf(*m_item) : std::nullopt)
+        return SourceFrameSteps::Frames(*grid);
+    return std::nullopt;
+}
+
+QList<SourceFrameSteps::Piece> TrimWindowController::timelinePieces() const
+{
+    QList<SourceFrameSteps::Piece> pieces;
+    const CommonTimeline &timeline = m_timelineViewCtrl->timelineObj();
+    if (const QList<CommonClipPtr> *clips = timeline.allClipByTrackType(timeline.mediaTrackType(), 0)) {
+        for (const CommonClipPtr &clip : *clips) {
+            if (clip && clip->trimSection())
+                pieces.append({clip->position(), clip->trimSection()->start(), clip->trimSection()->end()});
+        }
+    }
+    return pieces;
+}
+
+void TrimWindowController::readPictureTimes()
+{
+    stopReadingPictureTimes();
+    m_pictureStarts.reset();
+    const auto file = m_item ? m_item->mediaFileInfo() : nullptr;
+    // A disc's title is read through its IFO files, not as one file.
+    if (!file || !m_item->hasVideo() || m_item->ifoFileInfo() || m_item->mediaPath().isEmpty())
+        return;
+    SourcePictureTimes::Request request;
+    request.path = m_item->mediaPath();
+    const ZQStreamInfo *stream = m_item->selectedVideoStreamInfo();
+    request.streamIndex = stream ? stream->index : -1;
+    request.fileStart = file->startTime;
+    request.frameRate = m_item->mediaInfo().frameRate;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_pictureStartsStop = stop;
+    QPointer<TrimWindowController> self(this);
+    GlobalQueue::async(
+        [self, request, stop] {
+            auto starts = std::make_shared<const std::vector<double>>(SourcePictureTimes::read(request, stop));
+            // Taken only by the window that asked, for the item it asked for (another reading stopped it).
+            dispatchOnMainThread([self, stop, starts] {
+                if (!self || stop->load() || self->m_pictureStartsStop != stop || starts->empty())
+                    return;
+                self->m_pictureStarts = starts;
+            });
+        },
+        stop);
+}
+
+void TrimWindowController::stopReadingPictureTimes()
+{
+    if (m_pictureStartsStop)
+        m_pictureStartsStop->store(true);
+    m_pictureStartsStop.reset();
 }
 
 bool TrimWindowController::takeBackStepReport(double seconds)

@@ -3,15 +3,19 @@
 #include "IM_MediaItem.h"
 #include "ObserverToken.h"
 #include "PlayerViewControllerDelegate.h"
+#include "SourceFrameSteps.h"
 #include "TimelineViewControllerDelegate.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPointer>
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MGCheckButton;
 class PlayerBackgroundView;
@@ -89,6 +93,8 @@ public:
     QList<QLineEdit *> timeFields() const;
     QString currentTimeText() const;
     QString totalTimeText() const;
+    // The source's picture times have been read: the frame steps go by them (until then by its rate).
+    bool hasSourcePictureTimes() const { return m_pictureStarts != nullptr; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -111,8 +117,14 @@ private:
     bool askIsCancelExit();
     void windowWillClose();
     void setTrimPeriodRelative(int direction);
-    // Pauses and moves the play position one frame of the read-out (40 ms) from the frame it shows.
+    // Pauses and moves the play position one picture of the source from the one it shows.
     void stepFrame(int direction);
+    // The frames of the item's picture, and the pieces of it the timeline holds.
+    std::optional<SourceFrameSteps::Frames> sourceFrames() const;
+    QList<SourceFrameSteps::Piece> timelinePieces() const;
+    // Reads the times of the item's pictures in the background, for the frame steps.
+    void readPictureTimes();
+    void stopReadingPictureTimes();
     // Takes a report of the preview that may be a step back's landing; true when it was.
     bool takeBackStepReport(double seconds);
     // Space, the arrows, Delete and Escape; true when the key is the window's (also before the
@@ -171,6 +183,9 @@ private:
         double landed = 0;
     };
     std::optional<BackStep> m_backStep;
+    // The start of each of the item's pictures on its time line, once read; and the reading's stop.
+    std::shared_ptr<const std::vector<double>> m_pictureStarts;
+    std::shared_ptr<std::atomic<bool>> m_pictureStartsStop;
     CancelQuestion m_cancelQuestion;
     ObserverToken m_changedObserver;
 };
