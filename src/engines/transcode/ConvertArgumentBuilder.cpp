@@ -48,6 +48,12 @@ bool isTextSubtitle(std::uint32_t fourCC)
     return text.contains(FourCCToString(fourCC));
 }
 
+// A kept styled text stream (ASS) that the container takes as it is, styles and all.
+bool keptStyled(const ContainerSpec &container, const ZQStreamInfo &sub)
+{
+    return container.textSubtitleEncoder == QLatin1String("copy") && FourCCToString(sub.fourCC) == QLatin1String("ASS");
+}
+
 // A kept subtitle stream the container can hold: any where it copies subtitles as they are, text
 // ones where it converts them to its own text codec. A file's streams are named by their index, a
 // disc title's subpictures by their id (see DVDTitleInput::subpictureIds).
@@ -56,6 +62,13 @@ bool carriesSubtitle(const ContainerSpec &container, const ZQStreamInfo &sub, bo
     if ((disc ? sub.ID < 0x20 || sub.ID > 0x3f : sub.index < 0) || container.textSubtitleEncoder.isEmpty())
         return false;
     return container.textSubtitleEncoder == QLatin1String("copy") || isTextSubtitle(sub.fourCC);
+}
+
+// The containers of the ISO family keep an edit list: pictures a copy takes along ahead of the first
+// one shown stay hidden there.
+bool keepsEditList(const ContainerSpec &container)
+{
+    return container.canMoveIndexToFront;
 }
 
 QString layoutFor(int channels)
@@ -627,6 +640,7 @@ public:
         if (!checkStereo())
             return false;
         decideCopies();
+        decideShownStart();
         decideSmartCut();
         return m_hasVideo && (m_copyVideo || m_smartCut || m_copyMerge);
     }
@@ -642,6 +656,7 @@ public:
         if (!checkStereo())
             return m_job;
         decideCopies();
+        decideShownStart();
         decideSmartCut();
         decideTrimSoundCopy();
         decideTimes();
@@ -953,6 +968,21 @@ private:
         m_copyMerge = joinsChildren(m_item) && info.videoCopied && info.audioCopied && mergeCopiable();
     }
 
+    // A copied picture starts with the key frame its first pictures need. Where the source's edit list
+    // hides pictures stored ahead of that first shown one, only a container of the same family keeps
+    // them hidden: any other would show them, and the sound beside them. The whole source is then cut
+    // as one section from its first shown picture, as a trim of it would be: the smart cut encodes the
+    // pictures up to the next key frame and copies the rest; where it cannot, the picture is encoded.
+    void decideShownStart()
+    {
+        if (!m_copyVideo || !m_segments.first().whole || !m_sourceVideo || !m_sourceVideo->hiddenHead
+            || keepsEditList(*m_container))
+            return;
+        m_copyVideo = false;
+        m_copyAudio = false;
+        m_segments.first().whole = false;
+    }
+
     // A merge whose sources all match (same codecs, sizes, rates, whole files) is joined by copying.
     bool mergeCopiable() const
     {
@@ -969,9 +999,10 @@ private:
             const QString path = child->mediaPath();
             if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
                 return false;
+            // A source whose edit list hides pictures at its start would show them once joined.
             if (parts.size() != 1 || !parts.first().whole || child->ifoFileInfo() || !program || !vs || !as
-                || vs != &program->videoStreamInfos.first() || as != &program->audioStreamInfos.first()
-                || !CodecTable::containerHoldsVideo(m_p.FourCC, vs->fourCC)
+                || vs->hiddenHead || vs != &program->videoStreamInfos.first()
+                || as != &program->audioStreamInfos.first() || !CodecTable::containerHoldsVideo(m_p.FourCC, vs->fourCC)
                 || !CodecTable::containerHoldsAudio(m_p.FourCC, as->fourCC))
                 return false;
             if (!first) {
@@ -1375,9 +1406,11 @@ private:
             input.fileStart = fileStartOf(m_item);
             input.streamIndex = sub.index;
             input.picture = !isTextSubtitle(sub.fourCC);
+            input.styled = keptStyled(*m_container, sub);
             input.sections = sections;
             m_cutSubtitles.append({int(m_args.count(QStringLiteral("-i"))), &sub});
-            m_args << QStringLiteral("-f") << (input.picture ? QStringLiteral("matroska") : QStringLiteral("webvtt"))
+            m_args << QStringLiteral("-f")
+                   << (input.picture || input.styled ? QStringLiteral("matroska") : QStringLiteral("webvtt"))
                    << QStringLiteral("-i");
             input.argumentIndex = int(m_args.size());
             m_args << SubtitleCutInput::placeholder();
@@ -1392,8 +1425,9 @@ private:
             m_args << QStringLiteral("-sn");
             return;
         }
-        // Cut cues are text: a container that copies subtitles as they are takes them as SubRip. Cut
-        // subpictures are the source's packets, copied as the untrimmed conversion copies them.
+        // Cut cues are text: a container that copies subtitles as they are takes them as SubRip, but for
+        // styled ones, which stay as they are. Cut subpictures are the source's packets, copied as the
+        // untrimmed conversion copies them.
         const QString encoder = m_container->textSubtitleEncoder;
         const QString textEncoder = encoder == QLatin1String("copy") ? QStringLiteral("srt") : encoder;
         for (int k = 0; k < m_cutSubtitles.size(); ++k) {
@@ -1401,7 +1435,8 @@ private:
             m_args << QStringLiteral("-map") << QStringLiteral("%1:0").arg(m_cutSubtitles.at(k).input);
             appendStreamProperties(m_args, QStringLiteral("s:%1").arg(k), stream, true);
             m_args << QStringLiteral("-c:s:%1").arg(k)
-                   << (isTextSubtitle(stream->fourCC) ? textEncoder : QStringLiteral("copy"));
+                   << (isTextSubtitle(stream->fourCC) && !keptStyled(*m_container, *stream) ? textEncoder
+                                                                                            : QStringLiteral("copy"));
         }
     }
 
@@ -1729,6 +1764,11 @@ private:
                 && (track == m_sourceAudio || CodecTable::containerHoldsAudio(m_p.FourCC, track->fourCC));
             if (copyThis) {
                 m_args << QStringLiteral("-c:a") + suffix << QStringLiteral("copy");
+                // The seek lands on the key frame before it, and a copy keeps what it read from there:
+                // a trimmed sound starts with the first packet at its section's start, beside the
+                // picture's first frame.
+                if (copiesTrimmedSound())
+                    m_args << QStringLiteral("-copypriorss:a") + suffix << QStringLiteral("0");
                 continue;
             }
             const QString filters

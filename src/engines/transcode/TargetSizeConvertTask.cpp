@@ -166,7 +166,7 @@ void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs)
         const QString name = QStringLiteral("%1/%2-subtitle%3.%4")
                                  .arg(output.absolutePath(), output.completeBaseName())
                                  .arg(files.size() + 1)
-                                 .arg(input.picture ? QStringLiteral("mkv") : QStringLiteral("vtt"));
+                                 .arg(input.picture || input.styled ? QStringLiteral("mkv") : QStringLiteral("vtt"));
         const QString path = ConvertArgumentBuilder::temporaryPathFor(name, m_run.tag());
         m_scratch << path;
         files.append({input, path});

@@ -76,6 +76,9 @@ enum class Clock { Zero, Late, Late30, Wrapping };
 // then repeated at one place, and at two more one frame late for two frames and then repeated.
 enum class Sound { Aac, Mp2, Ac3, Ac3Glitches };
 enum class Subtitles { None, Text, DvdPictures, DvbPictures };
+// The content in a shape of its own: an MP4 whose edit list hides pictures stored ahead of the first
+// one shown (H.264 or HEVC); a Matroska file whose cues are styled (ASS, each placed by an override).
+enum class Shape { Plain, EditListH264, EditListHevc, Ass };
 
 struct Source
 {
@@ -91,6 +94,8 @@ struct Source
     // picture, so the first cue shows from the start (the cells that keep its track read cue starts
     // only where a section has begun). Else the muxer adds no delay and the clock wraps where set.
     bool subtitleAhead = false;
+    // A shape that only some roads got wrong, made by a generator of its own (see shapeSource).
+    Shape shape = Shape::Plain;
 };
 
 std::string boxName(Box box)
@@ -172,11 +177,18 @@ std::string subtitlesName(Subtitles subtitles)
     return {};
 }
 
+std::string shapeName(Shape shape)
+{
+    static const char *const names[] = {"", "-editlist-h264", "-editlist-hevc", "-ass"};
+    return names[int(shape)];
+}
+
 std::string sourceName(const Source &s)
 {
-    return "matrix-" + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-"
-        + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "")
-        + (s.subtitleAhead ? "-ahead." : ".") + boxName(s.box);
+    return "matrix" + shapeName(s.shape) + "-"
+        + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-" + soundName(s.sound) + "-"
+        + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "") + (s.subtitleAhead ? "-ahead." : ".")
+        + boxName(s.box);
 }
 
 // The numbered picture: its number in the upper rows (the left half at grey 16 + 6 (n mod 32), the
@@ -282,10 +294,89 @@ bool dvdSubpictures(const std::string &base, const std::string &out)
     return made;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Shapes of the content that some roads got wrong, each made its own way.
+
+// The content in an MP4 whose edit list hides the 12 pictures stored ahead of its first (grey ones,
+// with a second of silence beside them): cut out of a longer file by a stream copy that starts between
+// key frames, as a phone's editor or a copy with a seek writes it.
+bool editListSource(const Source &s, const std::string &tmp)
+{
+    const std::string longer = tmp + ".long.mp4";
+    const Args coding = s.shape == Shape::EditListHevc
+        ? Args {"-c:v",   "libx265", "-preset", "ultrafast", "-x265-params", "keyint=25:log-level=error",
+                "-tag:v", "hvc1"}
+        : Args {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25"};
+    const bool made
+        = TestMedia::ffmpeg(picture(false) + beeps()
+                                + Args {"-filter_complex",
+                                        "color=c=gray:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight)
+                                            + ":r=25:d=0.48,format=yuv420p[head];[head][0:v]concat=n=2:v=1:"
+                                              "a=0[v];[1:a]adelay=480:all=1[a]",
+                                        "-map", "[v]", "-map", "[a]", "-pix_fmt", "yuv420p"}
+                                + coding + soundCoding(s.sound) + Args {"-f", "mp4"},
+                            longer)
+        && TestMedia::ffmpeg({"-ss", "0.48", "-i", longer, "-c", "copy", "-f", "mp4"}, tmp);
+    std::remove(longer.c_str());
+    return made;
+}
+
+// The style and the override every styled cue carries.
+constexpr const char *kAssStyle = "Style: Sign,DejaVu Sans,12,&H0000FFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,"
+                                  "100,100,0,0,1,1,0,2,4,4,4,1";
+constexpr const char *kAssOverride = "{\\pos(80,110)}";
+
+// "0:00:01.50" for 1.5 s (the cues lie on whole hundredths).
+QByteArray assTime(double t)
+{
+    return srtTime(t).mid(1).replace(',', '.').chopped(1);
+}
+
+// The content in Matroska with the cues as an ASS track: a style of its own, each cue placed by an
+// override.
+bool assSource(const Source &s, const std::string &tmp)
+{
+    QByteArray text = "[Script Info]\nScriptType: v4.00+\nPlayResX: 160\nPlayResY: 120\n\n[V4+ Styles]\n"
+                      "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+                      "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+                      "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n";
+    text += QByteArray(kAssStyle)
+        + "\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
+          "MarginV, Effect, Text\n";
+    for (const Cue &cue : kCues)
+        text += "Dialogue: 0," + assTime(cue.start) + "," + assTime(cue.end) + ",Sign,,0,0,0,," + kAssOverride
+            + cue.text + "\n";
+    const std::string ass = tmp + ".ass";
+    const bool made = writeText(ass, text)
+        && TestMedia::ffmpeg(picture(false) + beeps()
+                                 + Args {"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:s", "copy"}
+                                 + pictureCoding(s.box) + soundCoding(s.sound)
+                                 + Args {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)},
+                             tmp);
+    std::remove(ass.c_str());
+    return made;
+}
+
+bool shapeSource(const Source &s, const std::string &tmp)
+{
+    switch (s.shape) {
+    case Shape::EditListH264:
+    case Shape::EditListHevc:
+        return editListSource(s, tmp);
+    case Shape::Ass:
+        return assSource(s, tmp);
+    case Shape::Plain:
+        break;
+    }
+    return false;
+}
+
 // Makes a source once per build tree.
 QString sourceFile(const Source &s)
 {
     return QString::fromStdString(TestMedia::cached(sourceName(s), [&](const std::string &tmp) {
+        if (s.shape != Shape::Plain)
+            return shapeSource(s, tmp);
         // A muxer's delay would move every stamp later, and the clock's wrap too near the start.
         const Args clock = (s.clock == Clock::Wrapping && !s.subtitleAhead ? Args {"-muxdelay", "0"} : Args {})
             + Args {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)};
@@ -449,7 +540,12 @@ QList<Cue> textCues(const QString &path, QList<QByteArray> &texts)
         if (lines.size() < 3 || !lines.at(1).contains(QStringLiteral("-->")))
             continue;
         const QStringList span = lines.at(1).split(QStringLiteral("-->"));
-        texts << lines.mid(2).join(QLatin1Char(' ')).trimmed().toUtf8();
+        // A styled track's cues come with their style as markup.
+        texts << lines.mid(2)
+                     .join(QLatin1Char(' '))
+                     .remove(QRegularExpression(QStringLiteral("<[^>]*>")))
+                     .trimmed()
+                     .toUtf8();
         cues.append({seconds(span.at(0)), seconds(span.at(1)), nullptr});
     }
     return cues;
@@ -542,6 +638,46 @@ const Source kTsLateAc3 {Box::Ts, Clock::Late, Sound::Ac3};
 const Source kAvi {Box::Avi, Clock::Zero, Sound::Mp2};
 const Source kMp4Zero {Box::Mp4, Clock::Zero, Sound::Aac};
 
+// ---------------------------------------------------------------------------------------------------
+// The shapes' cells, each on the road that got it wrong.
+
+const Source kEditListH264 {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::None, false, false, Shape::EditListH264};
+const Source kEditListHevc {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::None, false, false, Shape::EditListHevc};
+const Source kAss {Box::Mkv, Clock::Late, Sound::Aac, Subtitles::Text, false, false, Shape::Ass};
+const std::vector<Source> kShapeSources {kEditListH264, kEditListHevc, kAss};
+
+std::vector<Cell> shapeCells()
+{
+    return {
+        {"MP4 with an edit list, H.264, whole", kEditListH264, Road::Mkv, kWhole},
+        {"MP4 with an edit list, HEVC, whole", kEditListHevc, Road::Mkv, kWhole},
+        {"MKV from 1.4 s, ASS kept, three sections", kAss, Road::Mkv, kThree},
+        {"MKV from 1.4 s, ASS kept, compressed, one section", kAss, Road::SizedMkv, kOne},
+    };
+}
+
+// A kept ASS track stays ASS: its style, and each kept cue's override before its text.
+QString styledCuesLost(const QString &path, const QList<Cue> &expected)
+{
+    const QByteArray codec
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("s:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=codec_name"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+              .trimmed();
+    if (codec != "ass")
+        return QStringLiteral("the track is %1").arg(QString::fromLatin1(codec));
+    QByteArray ass;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:s:0"), QStringLiteral("-c"),
+                    QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("ass"), QStringLiteral("-")},
+                   &ass))
+        return QStringLiteral("the track does not read");
+    if (!ass.contains(kAssStyle))
+        return QStringLiteral("the style is lost");
+    const qsizetype placed = ass.count(QByteArray(kAssOverride));
+    if (placed != expected.size())
+        return QStringLiteral("%1 cues placed by their override, %2 kept").arg(placed).arg(expected.size());
+    return {};
+}
+
 // A covering set, not every combination: each container, clock, sound, subtitle kind and road
 // appears, each with one and with three sections or whole.
 std::vector<Cell> cellsFor(Road road)
@@ -580,6 +716,9 @@ std::vector<Cell> cellsFor(Road road)
     };
     std::vector<Cell> cells;
     std::copy_if(all.begin(), all.end(), std::back_inserter(cells), [road](const Cell &c) { return c.road == road; });
+    const std::vector<Cell> shaped = shapeCells();
+    std::copy_if(shaped.begin(), shaped.end(), std::back_inserter(cells),
+                 [road](const Cell &c) { return c.road == road; });
     return cells;
 }
 
@@ -741,6 +880,8 @@ protected:
                 EXPECT_NEAR(cues.at(k).start, zero + expected.at(k).start, 0.05) << expected.at(k).text;
                 EXPECT_NEAR(cues.at(k).end, zero + expected.at(k).end, 0.05) << expected.at(k).text;
             }
+            if (cell.source.shape == Shape::Ass)
+                EXPECT_EQ(styledCuesLost(c.output, expected).toStdString(), std::string());
             return;
         }
         // A picture track: each subpicture when its cue (or the part of it kept) starts; a track with
@@ -789,6 +930,19 @@ TEST(ConversionMatrixSources, TheReaderReadsEverySourceWhole)
         ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
         EXPECT_EQ(r.numbers, keptPictures({}));
         EXPECT_EQ(std::count(r.flashes.begin(), r.flashes.end(), true), kSeconds);
+        EXPECT_EQ(offBeat(r).toStdString(), std::string());
+    }
+}
+
+// Every shape's source, read as a player reads it, holds the content: its pictures once each, in
+// order, and each beep on its flash.
+TEST(ConversionMatrixSources, EveryShapeHoldsTheContent)
+{
+    for (const Source &s : kShapeSources) {
+        SCOPED_TRACE(sourceName(s));
+        const Reading r = readOutput(sourceFile(s));
+        EXPECT_EQ(r.problem.toStdString(), std::string());
+        EXPECT_EQ(r.numbers, keptPictures({}));
         EXPECT_EQ(offBeat(r).toStdString(), std::string());
     }
 }
