@@ -251,6 +251,7 @@ struct CutEncoding
     int reorderFrames = 0;
     int lengthSize = 0; // of the NAL units' lengths in the source's packets; 0: start codes
     bool matchStream = true; // the stream's profile and level are kept (false: every frame is encoded)
+    bool interlaced = false; // the pictures are coded as fields, which the encoded ones keep
 };
 
 // An encoder context for the frames at the cuts: the stream's size, time base, colours, profile,
@@ -279,6 +280,11 @@ QString openCutEncoder(FFmpeg::CodecPtr &context, const CutEncoding &encoding, q
     e->colorspace = par->color_space;
     e->chroma_sample_location = par->chroma_location;
     e->max_b_frames = 0;
+    // Interlaced pictures stay interlaced, each frame keeping the field order it was decoded with.
+    if (encoding.interlaced) {
+        e->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        e->field_order = par->field_order;
+    }
     e->thread_count = 2; // several runs are encoded at once
     e->bit_rate = std::max<qint64>(bitRate, 100000);
     if (globalHeader)
@@ -694,10 +700,11 @@ private:
         if (!m_encoding.encoder || !m_encoding.decoder)
             return QStringLiteral("This machine's libraries cannot encode H.264");
 
+        m_encoding.interlaced = par->field_order != AV_FIELD_PROGRESSIVE && par->field_order != AV_FIELD_UNKNOWN;
         m_encoding.profile = x264Profile(par->profile);
         if (!*m_encoding.profile)
             setFallback(QStringLiteral("libx264 cannot make the stream's profile %1").arg(par->profile));
-        else if (par->field_order != AV_FIELD_PROGRESSIVE && par->field_order != AV_FIELD_UNKNOWN)
+        else if (m_encoding.interlaced)
             setFallback(QStringLiteral("the pictures are interlaced"));
         else if (!supportsPixelFormat(AVPixelFormat(par->format)))
             setFallback(QStringLiteral("libx264 cannot encode the pixel format %1")

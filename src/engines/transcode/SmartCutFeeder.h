@@ -39,7 +39,8 @@
 // worker encodes: each section is then the stretch of the picture the worker keeps.
 //
 // A stream whose parameters libx264 cannot match (a profile it does not make, interlaced pictures)
-// has every frame of its sections encoded instead of copied, and the log says why.
+// has every frame of its sections encoded instead of copied, and the log says why; interlaced
+// pictures are encoded interlaced, each in the field order it was decoded with.
 class SmartCutFeeder : public PipeFeeder
 {
 public:

@@ -77,8 +77,9 @@ enum class Clock { Zero, Late, Late30, Wrapping };
 enum class Sound { Aac, Mp2, Ac3, Ac3Glitches };
 enum class Subtitles { None, Text, DvdPictures, DvbPictures };
 // The content in a shape of its own: an MP4 whose edit list hides pictures stored ahead of the first
-// one shown (H.264 or HEVC); a Matroska file whose cues are styled (ASS, each placed by an override).
-enum class Shape { Plain, EditListH264, EditListHevc, Ass };
+// one shown (H.264 or HEVC); a Matroska file whose cues are styled (ASS, each placed by an override);
+// interlaced H.264 (top field first) in an M2TS, as a camcorder writes it.
+enum class Shape { Plain, EditListH264, EditListHevc, Ass, Interlaced };
 
 struct Source
 {
@@ -179,7 +180,7 @@ std::string subtitlesName(Subtitles subtitles)
 
 std::string shapeName(Shape shape)
 {
-    static const char *const names[] = {"", "-editlist-h264", "-editlist-hevc", "-ass"};
+    static const char *const names[] = {"", "-editlist-h264", "-editlist-hevc", "-ass", "-interlaced"};
     return names[int(shape)];
 }
 
@@ -357,9 +358,23 @@ bool assSource(const Source &s, const std::string &tmp)
     return made;
 }
 
+// The content as interlaced H.264, top field first, in an M2TS.
+bool interlacedSource(const Source &s, const std::string &tmp)
+{
+    return TestMedia::ffmpeg(
+        picture(false) + beeps()
+            + Args {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt",
+                    "yuv420p", "-flags", "+ildct+ilme", "-x264-params", "tff=1"}
+            + soundCoding(s.sound)
+            + Args {"-output_ts_offset", clockOffset(s.clock), "-mpegts_m2ts_mode", "1", "-f", muxer(s.box)},
+        tmp);
+}
+
 bool shapeSource(const Source &s, const std::string &tmp)
 {
     switch (s.shape) {
+    case Shape::Interlaced:
+        return interlacedSource(s, tmp);
     case Shape::EditListH264:
     case Shape::EditListHevc:
         return editListSource(s, tmp);
@@ -644,7 +659,8 @@ const Source kMp4Zero {Box::Mp4, Clock::Zero, Sound::Aac};
 const Source kEditListH264 {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::None, false, false, Shape::EditListH264};
 const Source kEditListHevc {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::None, false, false, Shape::EditListHevc};
 const Source kAss {Box::Mkv, Clock::Late, Sound::Aac, Subtitles::Text, false, false, Shape::Ass};
-const std::vector<Source> kShapeSources {kEditListH264, kEditListHevc, kAss};
+const Source kInterlaced {Box::Ts, Clock::Late, Sound::Ac3, Subtitles::None, false, false, Shape::Interlaced};
+const std::vector<Source> kShapeSources {kEditListH264, kEditListHevc, kAss, kInterlaced};
 
 std::vector<Cell> shapeCells()
 {
@@ -653,6 +669,8 @@ std::vector<Cell> shapeCells()
         {"MP4 with an edit list, HEVC, whole", kEditListHevc, Road::Mkv, kWhole},
         {"MKV from 1.4 s, ASS kept, three sections", kAss, Road::Mkv, kThree},
         {"MKV from 1.4 s, ASS kept, compressed, one section", kAss, Road::SizedMkv, kOne},
+        {"M2TS interlaced, one section", kInterlaced, Road::SmartMp4, kOne},
+        {"M2TS interlaced, to MKV, three sections", kInterlaced, Road::Mkv, kThree},
     };
 }
 
@@ -676,6 +694,42 @@ QString styledCuesLost(const QString &path, const QList<Cue> &expected)
     if (placed != expected.size())
         return QStringLiteral("%1 cues placed by their override, %2 kept").arg(placed).arg(expected.size());
     return {};
+}
+
+// How a file's pictures are interlaced: the stream's field order, then each picture's flags
+// (interlaced, top field first) as its decoder gives them.
+QStringList interlacingOf(const QString &path)
+{
+    const QByteArray order
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=field_order"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    QStringList reading {QString::fromLatin1(order.trimmed().split('\n').first().trimmed())}; // a program repeats it
+    const QByteArray frames
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("frame=interlaced_frame,top_field_first"), QStringLiteral("-of"),
+                         QStringLiteral("csv=p=0"), path});
+    for (const QByteArray &line : frames.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            reading << QString::fromLatin1(line.left(3)); // side data adds fields
+    }
+    return reading;
+}
+
+// Where an output that keeps its source's interlacing does not: the stream's field order and each
+// picture's flags against the source's (whose pictures all read alike).
+QString interlacingLost(const QString &source, const QString &output)
+{
+    const QStringList expected = interlacingOf(source);
+    const QStringList got = interlacingOf(output);
+    if (expected.size() < 2 || got.size() < 2)
+        return QStringLiteral("nothing read");
+    QStringList lost;
+    if (got.first() != expected.first())
+        lost << QStringLiteral("field order %1, not %2").arg(got.first(), expected.first());
+    const auto wrong = std::count_if(got.begin() + 1, got.end(), [&](const QString &f) { return f != expected.at(1); });
+    if (wrong > 0)
+        lost << QStringLiteral("%1 pictures not flagged %2").arg(wrong).arg(expected.at(1));
+    return lost.join(QStringLiteral("; "));
 }
 
 // A covering set, not every combination: each container, clock, sound, subtitle kind and road
@@ -845,6 +899,8 @@ protected:
         EXPECT_EQ(r.numbers, keptPictures(cell.sections));
         // Each beep starts on its flash, within one sound frame (32 ms for AC-3 at 48 kHz).
         EXPECT_EQ(offBeat(r).toStdString(), std::string());
+        if (cell.source.shape == Shape::Interlaced)
+            EXPECT_EQ(interlacingLost(sourceFile(cell.source), c.output).toStdString(), std::string());
 
         if (cell.source.subtitles == Subtitles::None)
             return;
