@@ -1708,6 +1708,12 @@ private:
             if (!chain.isEmpty())
                 m_args << QStringLiteral("-vf") << chain;
         }
+        // A whole source whose subtitles or sound start before its first picture is read from their
+        // start: a container of constant rate would show the first picture over that lead-in, once
+        // for each frame it holds, and every cue and beep would then fall that much later into the
+        // pictures. One that keeps an edit list starts the picture at its own time instead.
+        if (!m_stereo && m_segments.first().whole && leadInOf(m_item) > 0 && keepsEditList(*m_container))
+            m_args << QStringLiteral("-fps_mode:v:0") << QStringLiteral("vfr");
         appendVideoCodecArgs(m_args, *m_videoSpec, m_videoEncoder, m_p, m_containerCode);
         appendStreamProperties(m_args, QStringLiteral("v:0"), m_sourceVideo, m_burn == Burn::Overlay || m_stereo);
     }

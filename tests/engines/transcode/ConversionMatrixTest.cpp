@@ -78,8 +78,10 @@ enum class Sound { Aac, Mp2, Ac3, Ac3Glitches };
 enum class Subtitles { None, Text, DvdPictures, DvbPictures };
 // The content in a shape of its own: an MP4 whose edit list hides pictures stored ahead of the first
 // one shown (H.264 or HEVC); a Matroska file whose cues are styled (ASS, each placed by an override);
-// interlaced H.264 (top field first) in an M2TS, as a camcorder writes it.
-enum class Shape { Plain, EditListH264, EditListHevc, Ass, Interlaced };
+// interlaced H.264 (top field first) in an M2TS, as a camcorder writes it; a Matroska file (VP8, which
+// an MP4 of the source's codecs encodes again) whose text track starts before its picture, with a cue
+// shown from before the first picture (see kCueAhead).
+enum class Shape { Plain, EditListH264, EditListHevc, Ass, Interlaced, CuesAhead };
 
 struct Source
 {
@@ -180,7 +182,7 @@ std::string subtitlesName(Subtitles subtitles)
 
 std::string shapeName(Shape shape)
 {
-    static const char *const names[] = {"", "-editlist-h264", "-editlist-hevc", "-ass", "-interlaced"};
+    static const char *const names[] = {"", "-editlist-h264", "-editlist-hevc", "-ass", "-interlaced", "-cuesahead"};
     return names[int(shape)];
 }
 
@@ -351,7 +353,7 @@ bool assSource(const Source &s, const std::string &tmp)
     const bool made = writeText(ass, text)
         && TestMedia::ffmpeg(picture(false) + beeps()
                                  + Args {"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:s", "copy"}
-                                 + pictureCoding(s.box) + soundCoding(s.sound)
+                                 + Args {"-c:v", "libvpx", "-b:v", "1M", "-g", "25"} + soundCoding(s.sound)
                                  + Args {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)},
                              tmp);
     std::remove(ass.c_str());
@@ -370,9 +372,37 @@ bool interlacedSource(const Source &s, const std::string &tmp)
         tmp);
 }
 
+// The cue a track that starts before its picture shows first, on the content's time line.
+const Cue kCueAhead {-0.3, 0.1, "MMMM WWWW 0"};
+constexpr double kPictureLate = 0.5; // where the picture starts on such a file's clock
+
+// The content in Matroska, its picture and sound from 0.5 s on its clock, with a text track whose
+// first cue shows from 0.1 s.
+bool cuesAheadSource(const Source &s, const std::string &tmp)
+{
+    QByteArray text;
+    int n = 0;
+    for (const Cue &cue : QList<Cue> {kCueAhead} + kCues)
+        text += QByteArray::number(++n) + "\n" + srtTime(cue.start + kPictureLate) + " --> "
+            + srtTime(cue.end + kPictureLate) + "\n" + cue.text + "\n\n";
+    const std::string srt = tmp + ".srt";
+    const bool made = writeText(srt, text)
+        && TestMedia::ffmpeg(Args {"-itsoffset", std::to_string(kPictureLate)} + picture(false)
+                                 + Args {"-itsoffset", std::to_string(kPictureLate)} + beeps()
+                                 + Args {"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:s",
+                                         s.box == Box::Mp4 ? "mov_text" : "srt"}
+                                 + Args {"-c:v", "libvpx", "-b:v", "1M", "-g", "25"} + soundCoding(s.sound)
+                                 + Args {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)},
+                             tmp);
+    std::remove(srt.c_str());
+    return made;
+}
+
 bool shapeSource(const Source &s, const std::string &tmp)
 {
     switch (s.shape) {
+    case Shape::CuesAhead:
+        return cuesAheadSource(s, tmp);
     case Shape::Interlaced:
         return interlacedSource(s, tmp);
     case Shape::EditListH264:
@@ -660,7 +690,8 @@ const Source kEditListH264 {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::None, 
 const Source kEditListHevc {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::None, false, false, Shape::EditListHevc};
 const Source kAss {Box::Mkv, Clock::Late, Sound::Aac, Subtitles::Text, false, false, Shape::Ass};
 const Source kInterlaced {Box::Ts, Clock::Late, Sound::Ac3, Subtitles::None, false, false, Shape::Interlaced};
-const std::vector<Source> kShapeSources {kEditListH264, kEditListHevc, kAss, kInterlaced};
+const Source kCuesAhead {Box::Mkv, Clock::Late, Sound::Aac, Subtitles::Text, false, false, Shape::CuesAhead};
+const std::vector<Source> kShapeSources {kEditListH264, kEditListHevc, kAss, kInterlaced, kCuesAhead};
 
 std::vector<Cell> shapeCells()
 {
@@ -671,6 +702,7 @@ std::vector<Cell> shapeCells()
         {"MKV from 1.4 s, ASS kept, compressed, one section", kAss, Road::SizedMkv, kOne},
         {"M2TS interlaced, one section", kInterlaced, Road::SmartMp4, kOne},
         {"M2TS interlaced, to MKV, three sections", kInterlaced, Road::Mkv, kThree},
+        {"MKV (VP8), text ahead of the picture, whole", kCuesAhead, Road::SmartMp4, kWhole},
     };
 }
 
@@ -926,7 +958,9 @@ protected:
             EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
             return;
         }
-        const QList<Cue> expected = keptCues(cell.sections);
+        QList<Cue> expected = keptCues(cell.sections);
+        if (cell.source.shape == Shape::CuesAhead && cell.sections.isEmpty())
+            expected.prepend(kCueAhead);
         if (cell.source.subtitles == Subtitles::Text) {
             QList<QByteArray> texts;
             const QList<Cue> cues = textCues(c.output, texts);
