@@ -637,12 +637,25 @@ public:
             return false;
         collectPieces();
         decideBurnIn();
+        weighSubpictures();
         if (!checkStereo())
             return false;
         decideCopies();
         decideShownStart();
         decideSmartCut();
         return m_hasVideo && (m_copyVideo || m_smartCut || m_copyMerge);
+    }
+
+    // The picture subtitle track to be burnt in, if any (see ConvertArgumentBuilder::subpictureRequests).
+    QList<SubpictureTally::Request> subpictureRequests()
+    {
+        m_quiet = true;
+        if (!readRecord())
+            return {};
+        collectPieces();
+        decideBurnIn();
+        return m_burn == Burn::Overlay ? QList<SubpictureTally::Request> {burnTrack()}
+                                       : QList<SubpictureTally::Request> {};
     }
 
     ConvertJob run()
@@ -653,6 +666,7 @@ public:
         if (!checkPictures() || !checkEditFiles())
             return m_job;
         decideBurnIn();
+        weighSubpictures();
         if (!checkStereo())
             return m_job;
         decideCopies();
@@ -828,6 +842,27 @@ private:
             m_burnSource = inputPathOf(m_item);
             m_burnStreamIndex = stream->index;
         }
+    }
+
+    // The picture subtitle track chosen to be burnt in, as SubpictureTally counts it.
+    SubpictureTally::Request burnTrack() const { return {m_burnSource, m_burnExternal ? 0 : m_burnStreamIndex}; }
+
+    // A picture track is burnt as far as it has something to draw (see SubpictureTally): one with
+    // nothing is left out, and its damaged subpictures, which its decoder leaves out, are named.
+    void weighSubpictures()
+    {
+        if (m_burn != Burn::Overlay)
+            return;
+        const SubpictureTally::Request track = burnTrack();
+        const auto *tally = SubpictureTally::lookUp(m_options.subpictures, track.path, track.streamIndex);
+        if (!tally || !tally->read)
+            return;
+        if (tally->damaged == 1)
+            m_job.notes << QStringLiteral("Converted; a damaged subtitle picture was left out");
+        else if (tally->damaged > 1)
+            m_job.notes << QStringLiteral("Converted; %1 damaged subtitle pictures were left out").arg(tally->damaged);
+        if (tally->drawable == 0)
+            m_burn = Burn::None;
     }
 
     // The picture subtitle stream laid over the picture of the k-th piece, from the input read for it
@@ -2168,6 +2203,11 @@ QList<SourceSeek::Request> ConvertArgumentBuilder::seekRequests(const IM_MediaIt
         requests.append({inputPathOf(*s.item), video ? video->index : -1, s.start, lead});
     }
     return requests;
+}
+
+QList<SubpictureTally::Request> ConvertArgumentBuilder::subpictureRequests(const IM_MediaItem &item)
+{
+    return JobAssembly(item, QString(), ConvertOptions()).subpictureRequests();
 }
 
 ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString &outputFile,

@@ -80,8 +80,9 @@ enum class Subtitles { None, Text, DvdPictures, DvbPictures };
 // one shown (H.264 or HEVC); a Matroska file whose cues are styled (ASS, each placed by an override);
 // interlaced H.264 (top field first) in an M2TS, as a camcorder writes it; a Matroska file (VP8, which
 // an MP4 of the source's codecs encodes again) whose text track starts before its picture, with a cue
-// shown from before the first picture (see kCueAhead).
-enum class Shape { Plain, EditListH264, EditListHevc, Ass, Interlaced, CuesAhead };
+// shown from before the first picture (see kCueAhead); a Matroska file whose DVD subtitle track holds
+// no subpicture, or only damaged ones.
+enum class Shape { Plain, EditListH264, EditListHevc, Ass, Interlaced, CuesAhead, NoSubpictures, DamagedSubpictures };
 
 struct Source
 {
@@ -182,7 +183,8 @@ std::string subtitlesName(Subtitles subtitles)
 
 std::string shapeName(Shape shape)
 {
-    static const char *const names[] = {"", "-editlist-h264", "-editlist-hevc", "-ass", "-interlaced", "-cuesahead"};
+    static const char *const names[]
+        = {"", "-editlist-h264", "-editlist-hevc", "-ass", "-interlaced", "-cuesahead", "-nospu", "-damagedspu"};
     return names[int(shape)];
 }
 
@@ -398,9 +400,23 @@ bool cuesAheadSource(const Source &s, const std::string &tmp)
     return made;
 }
 
+// The source of the same shape with a plain track (see shapeSource).
+Source plainOf(Source s)
+{
+    s.shape = Shape::Plain;
+    return s;
+}
+
+// A picture track with nothing to draw: none of its packets, or each damaged (bytes changed at random,
+// the same each time, so that no subpicture decodes).
+bool brokenSubpicturesSource(const Source &s, const std::string &tmp);
+
 bool shapeSource(const Source &s, const std::string &tmp)
 {
     switch (s.shape) {
+    case Shape::NoSubpictures:
+    case Shape::DamagedSubpictures:
+        return brokenSubpicturesSource(s, tmp);
     case Shape::CuesAhead:
         return cuesAheadSource(s, tmp);
     case Shape::Interlaced:
@@ -467,6 +483,19 @@ QString sourceFile(const Source &s)
         std::remove(srt.c_str());
         return made;
     }));
+}
+
+bool brokenSubpicturesSource(const Source &s, const std::string &tmp)
+{
+    const std::string plain = sourceFile(plainOf(s)).toStdString();
+    if (plain.empty())
+        return false;
+    if (s.shape == Shape::NoSubpictures) // the track read up to before its first subpicture
+        return TestMedia::ffmpeg({"-i", plain, "-t", "0.1", "-i", plain, "-map", "0:v", "-map", "0:a", "-map", "1:s",
+                                  "-c", "copy", "-f", muxer(s.box)},
+                                 tmp);
+    return TestMedia::ffmpeg({"-i", plain, "-map", "0", "-c", "copy", "-bsf:s", "noise=amount=8", "-f", muxer(s.box)},
+                             tmp);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -691,7 +720,24 @@ const Source kEditListHevc {Box::Mp4, Clock::Zero, Sound::Aac, Subtitles::None, 
 const Source kAss {Box::Mkv, Clock::Late, Sound::Aac, Subtitles::Text, false, false, Shape::Ass};
 const Source kInterlaced {Box::Ts, Clock::Late, Sound::Ac3, Subtitles::None, false, false, Shape::Interlaced};
 const Source kCuesAhead {Box::Mkv, Clock::Late, Sound::Aac, Subtitles::Text, false, false, Shape::CuesAhead};
-const std::vector<Source> kShapeSources {kEditListH264, kEditListHevc, kAss, kInterlaced, kCuesAhead};
+const Source kNoSubpictures {Box::Mkv, Clock::Late, Sound::Ac3,          Subtitles::DvdPictures,
+                             false,    false,       Shape::NoSubpictures};
+const Source kDamagedSubpictures {
+    Box::Mkv, Clock::Late, Sound::Ac3, Subtitles::DvdPictures, false, false, Shape::DamagedSubpictures};
+const std::vector<Source> kShapeSources {kEditListH264,  kEditListHevc,      kAss, kInterlaced, kCuesAhead,
+                                         kNoSubpictures, kDamagedSubpictures};
+
+// The cues a picture track burnt in draws: none where it holds no subpicture that decodes.
+QList<Cue> cuesDrawn(Shape shape)
+{
+    return shape == Shape::NoSubpictures || shape == Shape::DamagedSubpictures ? QList<Cue> {} : kCues;
+}
+
+// What the row says besides "Successful".
+const char *noteOf(Shape shape)
+{
+    return shape == Shape::DamagedSubpictures ? "Converted; 3 damaged subtitle pictures were left out" : "";
+}
 
 std::vector<Cell> shapeCells()
 {
@@ -703,6 +749,11 @@ std::vector<Cell> shapeCells()
         {"M2TS interlaced, one section", kInterlaced, Road::SmartMp4, kOne},
         {"M2TS interlaced, to MKV, three sections", kInterlaced, Road::Mkv, kThree},
         {"MKV (VP8), text ahead of the picture, whole", kCuesAhead, Road::SmartMp4, kWhole},
+        {"MKV, DVD track without subpictures, burnt, whole", kNoSubpictures, Road::Mkv, kWhole, Track::Burnt},
+        {"MKV, DVD track of damaged subpictures, burnt, three sections", kDamagedSubpictures, Road::XvidAvi, kThree,
+         Track::Burnt},
+        {"MKV, DVD track without subpictures, burnt, compressed, one section", kNoSubpictures, Road::SizedMkv, kOne,
+         Track::Burnt},
     };
 }
 
@@ -923,7 +974,8 @@ protected:
             return;
         }
         ASSERT_EQ(task.state(), IM_ConvertTask::Succeeded) << "Failed: " << task.failureReason().toStdString();
-        EXPECT_EQ(task.resultNote().toStdString(), std::string()) << "the row would not say \"Successful\"";
+        EXPECT_EQ(task.resultNote().toStdString(), std::string(noteOf(cell.source.shape)))
+            << "the row would not say \"Successful\"";
 
         const Reading r = readOutput(c.output);
         ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
@@ -946,7 +998,7 @@ protected:
                 const double t = r.numbers.at(k) / kRate;
                 bool inside = false;
                 bool edge = false;
-                for (const Cue &cue : kCues) {
+                for (const Cue &cue : cuesDrawn(cell.source.shape)) {
                     inside = inside || (t >= cue.start && t < cue.end);
                     edge = edge || std::abs(t - cue.end) < 0.5 / kRate;
                 }
