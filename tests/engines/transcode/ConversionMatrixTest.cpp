@@ -81,8 +81,19 @@ enum class Subtitles { None, Text, DvdPictures, DvbPictures };
 // interlaced H.264 (top field first) in an M2TS, as a camcorder writes it; a Matroska file (VP8, which
 // an MP4 of the source's codecs encodes again) whose text track starts before its picture, with a cue
 // shown from before the first picture (see kCueAhead); a Matroska file whose DVD subtitle track holds
-// no subpicture, or only damaged ones.
-enum class Shape { Plain, EditListH264, EditListHevc, Ass, Interlaced, CuesAhead, NoSubpictures, DamagedSubpictures };
+// no subpicture, or only damaged ones; lossless H.264 (High 4:4:4 Predictive), as a screen recorder
+// writes it in its lossless mode.
+enum class Shape {
+    Plain,
+    EditListH264,
+    EditListHevc,
+    Ass,
+    Interlaced,
+    CuesAhead,
+    NoSubpictures,
+    DamagedSubpictures,
+    Lossless
+};
 
 struct Source
 {
@@ -183,8 +194,8 @@ std::string subtitlesName(Subtitles subtitles)
 
 std::string shapeName(Shape shape)
 {
-    static const char *const names[]
-        = {"", "-editlist-h264", "-editlist-hevc", "-ass", "-interlaced", "-cuesahead", "-nospu", "-damagedspu"};
+    static const char *const names[] = {"",           "-editlist-h264", "-editlist-hevc", "-ass",     "-interlaced",
+                                        "-cuesahead", "-nospu",         "-damagedspu",    "-lossless"};
     return names[int(shape)];
 }
 
@@ -411,9 +422,21 @@ Source plainOf(Source s)
 // the same each time, so that no subpicture decodes).
 bool brokenSubpicturesSource(const Source &s, const std::string &tmp);
 
+// The content as lossless H.264, in MKV.
+bool losslessSource(const Source &s, const std::string &tmp)
+{
+    return TestMedia::ffmpeg(picture(false) + beeps()
+                                 + Args {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-qp",
+                                         "0", "-g", "25", "-pix_fmt", "yuv420p"}
+                                 + soundCoding(s.sound) + Args {"-f", muxer(s.box)},
+                             tmp);
+}
+
 bool shapeSource(const Source &s, const std::string &tmp)
 {
     switch (s.shape) {
+    case Shape::Lossless:
+        return losslessSource(s, tmp);
     case Shape::NoSubpictures:
     case Shape::DamagedSubpictures:
         return brokenSubpicturesSource(s, tmp);
@@ -724,8 +747,9 @@ const Source kNoSubpictures {Box::Mkv, Clock::Late, Sound::Ac3,          Subtitl
                              false,    false,       Shape::NoSubpictures};
 const Source kDamagedSubpictures {
     Box::Mkv, Clock::Late, Sound::Ac3, Subtitles::DvdPictures, false, false, Shape::DamagedSubpictures};
-const std::vector<Source> kShapeSources {kEditListH264,  kEditListHevc,      kAss, kInterlaced, kCuesAhead,
-                                         kNoSubpictures, kDamagedSubpictures};
+const Source kLossless {Box::Mkv, Clock::Zero, Sound::Aac, Subtitles::None, false, false, Shape::Lossless};
+const std::vector<Source> kShapeSources {kLossless,   kEditListH264, kEditListHevc,  kAss,
+                                         kInterlaced, kCuesAhead,    kNoSubpictures, kDamagedSubpictures};
 
 // The cues a picture track burnt in draws: none where it holds no subpicture that decodes.
 QList<Cue> cuesDrawn(Shape shape)
@@ -749,6 +773,8 @@ std::vector<Cell> shapeCells()
         {"M2TS interlaced, one section", kInterlaced, Road::SmartMp4, kOne},
         {"M2TS interlaced, to MKV, three sections", kInterlaced, Road::Mkv, kThree},
         {"MKV (VP8), text ahead of the picture, whole", kCuesAhead, Road::SmartMp4, kWhole},
+        {"MKV lossless, three sections", kLossless, Road::SmartMp4, kThree},
+        {"MKV lossless, to MKV, three sections", kLossless, Road::Mkv, kThree},
         {"MKV, DVD track without subpictures, burnt, whole", kNoSubpictures, Road::Mkv, kWhole, Track::Burnt},
         {"MKV, DVD track of damaged subpictures, burnt, three sections", kDamagedSubpictures, Road::XvidAvi, kThree,
          Track::Burnt},
