@@ -82,7 +82,7 @@ enum class Subtitles { None, Text, DvdPictures, DvbPictures };
 // an MP4 of the source's codecs encodes again) whose text track starts before its picture, with a cue
 // shown from before the first picture (see kCueAhead); a Matroska file whose DVD subtitle track holds
 // no subpicture, or only damaged ones; lossless H.264 (High 4:4:4 Predictive), as a screen recorder
-// writes it in its lossless mode.
+// writes it in its lossless mode; a Matroska file with three damaged AC-3 frames, away from the beeps.
 enum class Shape {
     Plain,
     EditListH264,
@@ -92,7 +92,8 @@ enum class Shape {
     CuesAhead,
     NoSubpictures,
     DamagedSubpictures,
-    Lossless
+    Lossless,
+    DamagedSound
 };
 
 struct Source
@@ -194,8 +195,8 @@ std::string subtitlesName(Subtitles subtitles)
 
 std::string shapeName(Shape shape)
 {
-    static const char *const names[] = {"",           "-editlist-h264", "-editlist-hevc", "-ass",     "-interlaced",
-                                        "-cuesahead", "-nospu",         "-damagedspu",    "-lossless"};
+    static const char *const names[] = {"",           "-editlist-h264", "-editlist-hevc", "-ass",      "-interlaced",
+                                        "-cuesahead", "-nospu",         "-damagedspu",    "-lossless", "-damagedsound"};
     return names[int(shape)];
 }
 
@@ -421,6 +422,8 @@ Source plainOf(Source s)
 // A picture track with nothing to draw: none of its packets, or each damaged (bytes changed at random,
 // the same each time, so that no subpicture decodes).
 bool brokenSubpicturesSource(const Source &s, const std::string &tmp);
+// The plain source with the middle of the first sound frames from 0.5 s, 1.7 s and 2.6 s on overwritten.
+bool damagedSoundSource(const Source &s, const std::string &tmp);
 
 // The content as lossless H.264, in MKV.
 bool losslessSource(const Source &s, const std::string &tmp)
@@ -440,6 +443,8 @@ bool shapeSource(const Source &s, const std::string &tmp)
     case Shape::NoSubpictures:
     case Shape::DamagedSubpictures:
         return brokenSubpicturesSource(s, tmp);
+    case Shape::DamagedSound:
+        return damagedSoundSource(s, tmp);
     case Shape::CuesAhead:
         return cuesAheadSource(s, tmp);
     case Shape::Interlaced:
@@ -458,6 +463,9 @@ bool shapeSource(const Source &s, const std::string &tmp)
 // Makes a source once per build tree.
 QString sourceFile(const Source &s)
 {
+    // A shape made from the plain source has that one made first: the cache makes one file at a time.
+    if (s.shape == Shape::NoSubpictures || s.shape == Shape::DamagedSubpictures || s.shape == Shape::DamagedSound)
+        sourceFile(plainOf(s));
     return QString::fromStdString(TestMedia::cached(sourceName(s), [&](const std::string &tmp) {
         if (s.shape != Shape::Plain)
             return shapeSource(s, tmp);
@@ -519,6 +527,34 @@ bool brokenSubpicturesSource(const Source &s, const std::string &tmp)
                                  tmp);
     return TestMedia::ffmpeg({"-i", plain, "-map", "0", "-c", "copy", "-bsf:s", "noise=amount=8", "-f", muxer(s.box)},
                              tmp);
+}
+
+bool damagedSoundSource(const Source &s, const std::string &tmp)
+{
+    const QString plain = sourceFile(plainOf(s));
+    QFile in(plain);
+    if (plain.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = in.readAll();
+    const QByteArray packets = ffprobeOutput(
+        {QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+         QStringLiteral("packet=pts_time,pos,size"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), plain});
+    std::vector<double> at {0.5, 1.7, 2.6}; // each damages the first frame from there on
+    int damaged = 0;
+    for (const QByteArray &line : packets.split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(',');
+        if (f.size() < 3 || at.empty() || f.at(0).toDouble() < at.front())
+            continue;
+        at.erase(at.begin());
+        const qint64 size = f.at(1).toLongLong();
+        const qint64 pos = f.at(2).toLongLong();
+        if (pos <= 0 || pos + size > bytes.size())
+            continue;
+        for (qint64 k = size / 4; k < size * 3 / 4; ++k)
+            bytes[pos + k] = char(0x55);
+        ++damaged;
+    }
+    return damaged == 3 && writeText(tmp, bytes);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -748,8 +784,9 @@ const Source kNoSubpictures {Box::Mkv, Clock::Late, Sound::Ac3,          Subtitl
 const Source kDamagedSubpictures {
     Box::Mkv, Clock::Late, Sound::Ac3, Subtitles::DvdPictures, false, false, Shape::DamagedSubpictures};
 const Source kLossless {Box::Mkv, Clock::Zero, Sound::Aac, Subtitles::None, false, false, Shape::Lossless};
-const std::vector<Source> kShapeSources {kLossless,   kEditListH264, kEditListHevc,  kAss,
-                                         kInterlaced, kCuesAhead,    kNoSubpictures, kDamagedSubpictures};
+const Source kDamagedSound {Box::Mkv, Clock::Zero, Sound::Ac3, Subtitles::None, false, false, Shape::DamagedSound};
+const std::vector<Source> kShapeSources {kDamagedSound, kLossless,  kEditListH264,  kEditListHevc,      kAss,
+                                         kInterlaced,   kCuesAhead, kNoSubpictures, kDamagedSubpictures};
 
 // The cues a picture track burnt in draws: none where it holds no subpicture that decodes.
 QList<Cue> cuesDrawn(Shape shape)
@@ -774,6 +811,8 @@ std::vector<Cell> shapeCells()
         {"M2TS interlaced, to MKV, three sections", kInterlaced, Road::Mkv, kThree},
         {"MKV (VP8), text ahead of the picture, whole", kCuesAhead, Road::SmartMp4, kWhole},
         {"MKV lossless, three sections", kLossless, Road::SmartMp4, kThree},
+        {"MKV, damaged AC-3 frames, three sections", kDamagedSound, Road::SmartMp4, kThree},
+        {"MKV, damaged AC-3 frames, to MKV, three sections", kDamagedSound, Road::Mkv, kThree},
         {"MKV lossless, to MKV, three sections", kLossless, Road::Mkv, kThree},
         {"MKV, DVD track without subpictures, burnt, whole", kNoSubpictures, Road::Mkv, kWhole, Track::Burnt},
         {"MKV, DVD track of damaged subpictures, burnt, three sections", kDamagedSubpictures, Road::XvidAvi, kThree,
