@@ -201,6 +201,8 @@ ZQStreamInfo streamInfo(const AVFormatContext *ctx, const AVStream *st)
     if (st->start_time != AV_NOPTS_VALUE && ctx->start_time != AV_NOPTS_VALUE)
         s.startOffset
             = std::max(0.0, double(st->start_time) * av_q2d(st->time_base) - double(ctx->start_time) / AV_TIME_BASE);
+    if (const AVIndexEntry *first = avformat_index_get_entry(const_cast<AVStream *>(st), 0))
+        s.hiddenHead = (first->flags & AVINDEX_DISCARD_FRAME) != 0;
     switch (p->codec_type) {
     case AVMEDIA_TYPE_VIDEO: {
         s.kind = ZQStreamInfo::Kind::Video;

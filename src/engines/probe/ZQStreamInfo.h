@@ -64,6 +64,10 @@ struct ZQStreamInfo
     // starts before the picture puts the picture this far in (the file's time line starts at its first
     // picture, see ZQMediaFileInfo::startTime and leadIn).
     double startOffset = 0;
+    // The container stores pictures or sound ahead of the stream's start that its edit list hides (an
+    // MP4 cut by a stream copy between key frames keeps the key frame before the cut): a copy into a
+    // container without edit lists would show them.
+    bool hiddenHead = false;
     bool isDefault = false; // the container marks it as the default of its kind
     ZQVideoSrcInfo videoSrcInfo; // video streams only
     ZQAudioInfo audioInfo; // audio streams only

@@ -49,6 +49,12 @@ bool isTextSubtitle(std::uint32_t fourCC)
     return text.contains(FourCCToString(fourCC));
 }
 
+// A kept styled text stream (ASS) that the container takes as it is, styles and all.
+bool keptStyled(const ContainerSpec &container, const ZQStreamInfo &sub)
+{
+    return container.textSubtitleEncoder == QLatin1String("copy") && FourCCToString(sub.fourCC) == QLatin1String("ASS");
+}
+
 // A kept subtitle stream the container can hold: any where it copies subtitles as they are, text
 // ones where it converts them to its own text codec. A file's streams are named by their index, a
 // disc title's subpictures by their id (see DVDTitleInput::subpictureIds).
@@ -57,6 +63,13 @@ bool carriesSubtitle(const ContainerSpec &container, const ZQStreamInfo &sub, bo
     if ((disc ? sub.ID < 0x20 || sub.ID > 0x3f : sub.index < 0) || container.textSubtitleEncoder.isEmpty())
         return false;
     return container.textSubtitleEncoder == QLatin1String("copy") || isTextSubtitle(sub.fourCC);
+}
+
+// The containers of the ISO family keep an edit list: pictures a copy takes along ahead of the first
+// one shown stay hidden there.
+bool keepsEditList(const ContainerSpec &container)
+{
+    return container.canMoveIndexToFront;
 }
 
 QString layoutFor(int channels)
@@ -643,11 +656,25 @@ public:
             return false;
         collectPieces();
         decideBurnIn();
+        weighSubpictures();
         if (!checkStereo())
             return false;
         decideCopies();
+        decideShownStart();
         decideSmartCut();
         return m_hasVideo && (m_copyVideo || m_smartCut || m_copyMerge);
+    }
+
+    // The picture subtitle track to be burnt in, if any (see ConvertArgumentBuilder::subpictureRequests).
+    QList<SubpictureTally::Request> subpictureRequests()
+    {
+        m_quiet = true;
+        if (!readRecord())
+            return {};
+        collectPieces();
+        decideBurnIn();
+        return m_burn == Burn::Overlay ? QList<SubpictureTally::Request> {burnTrack()}
+                                       : QList<SubpictureTally::Request> {};
     }
 
     ConvertJob run()
@@ -658,9 +685,11 @@ public:
         if (!checkPictures() || !checkEditFiles())
             return m_job;
         decideBurnIn();
+        weighSubpictures();
         if (!checkStereo())
             return m_job;
         decideCopies();
+        decideShownStart();
         decideSmartCut();
         decideTrimSoundCopy();
         decideTimes();
@@ -835,6 +864,27 @@ private:
         }
     }
 
+    // The picture subtitle track chosen to be burnt in, as SubpictureTally counts it.
+    SubpictureTally::Request burnTrack() const { return {m_burnSource, m_burnExternal ? 0 : m_burnStreamIndex}; }
+
+    // A picture track is burnt as far as it has something to draw (see SubpictureTally): one with
+    // nothing is left out, and its damaged subpictures, which its decoder leaves out, are named.
+    void weighSubpictures()
+    {
+        if (m_burn != Burn::Overlay)
+            return;
+        const SubpictureTally::Request track = burnTrack();
+        const auto *tally = SubpictureTally::lookUp(m_options.subpictures, track.path, track.streamIndex);
+        if (!tally || !tally->read)
+            return;
+        if (tally->damaged == 1)
+            m_job.notes << QStringLiteral("Converted; a damaged subtitle picture was left out");
+        else if (tally->damaged > 1)
+            m_job.notes << QStringLiteral("Converted; %1 damaged subtitle pictures were left out").arg(tally->damaged);
+        if (tally->drawable == 0)
+            m_burn = Burn::None;
+    }
+
     // The picture subtitle stream laid over the picture of the k-th piece, from the input read for it
     // (see addBurnInputs).
     QString burnStreamOf(int k) const
@@ -975,6 +1025,21 @@ private:
         m_copyMerge = joinsChildren(m_item) && info.videoCopied && info.audioCopied && mergeCopiable();
     }
 
+    // A copied picture starts with the key frame its first pictures need. Where the source's edit list
+    // hides pictures stored ahead of that first shown one, only a container of the same family keeps
+    // them hidden: any other would show them, and the sound beside them. The whole source is then cut
+    // as one section from its first shown picture, as a trim of it would be: the smart cut encodes the
+    // pictures up to the next key frame and copies the rest; where it cannot, the picture is encoded.
+    void decideShownStart()
+    {
+        if (!m_copyVideo || !m_segments.first().whole || !m_sourceVideo || !m_sourceVideo->hiddenHead
+            || keepsEditList(*m_container))
+            return;
+        m_copyVideo = false;
+        m_copyAudio = false;
+        m_segments.first().whole = false;
+    }
+
     // A merge whose sources all match (same codecs, sizes, rates, whole files) is joined by copying.
     bool mergeCopiable() const
     {
@@ -991,9 +1056,10 @@ private:
             const QString path = child->mediaPath();
             if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
                 return false;
+            // A source whose edit list hides pictures at its start would show them once joined.
             if (parts.size() != 1 || !parts.first().whole || child->ifoFileInfo() || !program || !vs || !as
-                || vs != &program->videoStreamInfos.first() || as != &program->audioStreamInfos.first()
-                || !CodecTable::containerHoldsVideo(m_p.FourCC, vs->fourCC)
+                || vs->hiddenHead || vs != &program->videoStreamInfos.first()
+                || as != &program->audioStreamInfos.first() || !CodecTable::containerHoldsVideo(m_p.FourCC, vs->fourCC)
                 || !CodecTable::containerHoldsAudio(m_p.FourCC, as->fourCC))
                 return false;
             if (!first) {
@@ -1413,9 +1479,11 @@ private:
                 input.streamId = sub.ID;
             }
             input.picture = !isTextSubtitle(sub.fourCC);
+            input.styled = keptStyled(*m_container, sub);
             input.sections = sections;
             m_cutSubtitles.append({int(m_args.count(QStringLiteral("-i"))), &sub});
-            m_args << QStringLiteral("-f") << (input.picture ? QStringLiteral("matroska") : QStringLiteral("webvtt"))
+            m_args << QStringLiteral("-f")
+                   << (input.picture || input.styled ? QStringLiteral("matroska") : QStringLiteral("webvtt"))
                    << QStringLiteral("-i");
             input.argumentIndex = int(m_args.size());
             m_args << SubtitleCutInput::placeholder();
@@ -1431,8 +1499,9 @@ private:
             m_args << QStringLiteral("-sn");
             return;
         }
-        // Cut cues are text: a container that copies subtitles as they are takes them as SubRip. Cut
-        // subpictures are the source's packets, copied as the untrimmed conversion copies them.
+        // Cut cues are text: a container that copies subtitles as they are takes them as SubRip, but for
+        // styled ones, which stay as they are. Cut subpictures are the source's packets, copied as the
+        // untrimmed conversion copies them.
         const QString encoder = m_container->textSubtitleEncoder;
         const QString textEncoder = encoder == QLatin1String("copy") ? QStringLiteral("srt") : encoder;
         for (int k = 0; k < m_cutSubtitles.size(); ++k) {
@@ -1440,7 +1509,8 @@ private:
             m_args << QStringLiteral("-map") << QStringLiteral("%1:0").arg(m_cutSubtitles.at(k).input);
             appendStreamProperties(m_args, QStringLiteral("s:%1").arg(k), stream, true);
             m_args << QStringLiteral("-c:s:%1").arg(k)
-                   << (isTextSubtitle(stream->fourCC) ? textEncoder : QStringLiteral("copy"));
+                   << (isTextSubtitle(stream->fourCC) && !keptStyled(*m_container, *stream) ? textEncoder
+                                                                                            : QStringLiteral("copy"));
         }
     }
 
@@ -1745,6 +1815,12 @@ private:
             if (!chain.isEmpty())
                 m_args << QStringLiteral("-vf") << chain;
         }
+        // A whole source whose subtitles or sound start before its first picture is read from their
+        // start: a container of constant rate would show the first picture over that lead-in, once
+        // for each frame it holds, and every cue and beep would then fall that much later into the
+        // pictures. One that keeps an edit list starts the picture at its own time instead.
+        if (!m_stereo && m_segments.first().whole && leadInOf(m_item) > 0 && keepsEditList(*m_container))
+            m_args << QStringLiteral("-fps_mode:v:0") << QStringLiteral("vfr");
         appendVideoCodecArgs(m_args, *m_videoSpec, m_videoEncoder, m_p, m_containerCode);
         appendStreamProperties(m_args, QStringLiteral("v:0"), m_sourceVideo, m_burn == Burn::Overlay || m_stereo);
         // A picture at a variable rate keeps its own times: ffmpeg would repeat and drop pictures
@@ -1807,8 +1883,9 @@ private:
                 && (track == m_sourceAudio || CodecTable::containerHoldsAudio(m_p.FourCC, track->fourCC));
             if (copyThis) {
                 m_args << QStringLiteral("-c:a") + suffix << QStringLiteral("copy");
-                // The reading starts at the key frame before the seek: the sound read before the
-                // section is left out.
+                // The seek lands on the key frame before it, and a copy keeps what it read from there:
+                // a trimmed sound starts with the first packet at its section's start, beside the
+                // picture's first frame.
                 if (copiesTrimmedSound())
                     m_args << QStringLiteral("-copypriorss:a") + suffix << QStringLiteral("0");
                 continue;
@@ -2206,6 +2283,11 @@ QList<SourceSeek::Request> ConvertArgumentBuilder::seekRequests(const IM_MediaIt
         requests.append({inputPathOf(*s.item), video ? video->index : -1, s.start, lead});
     }
     return requests;
+}
+
+QList<SubpictureTally::Request> ConvertArgumentBuilder::subpictureRequests(const IM_MediaItem &item)
+{
+    return JobAssembly(item, QString(), ConvertOptions()).subpictureRequests();
 }
 
 ConvertJob ConvertArgumentBuilder::build(const IM_MediaItem &item, const QString &outputFile,

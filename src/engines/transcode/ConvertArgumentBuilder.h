@@ -4,6 +4,7 @@
 #include "SmartCutInput.h"
 #include "SourceSeek.h"
 #include "StereoInput.h"
+#include "SubpictureTally.h"
 #include "SubtitleCutInput.h"
 #include "TrimSectionCheck.h"
 #include "tagEncodeParamEx.h"
@@ -59,6 +60,9 @@ struct ConvertOptions
     // Where the pieces of sources sought by guessing are read from (see seekRequests); a piece not
     // found here is sought a fixed lead ahead of its start.
     QList<SourceSeek::Found> seeks;
+    // What the picture subtitle track burnt in holds to draw (see subpictureRequests); a track not
+    // counted here is burnt as it is.
+    QList<SubpictureTally::Found> subpictures;
 };
 
 // The one place that turns a media item (its probe record, encoding record, trim sections, stream
@@ -76,6 +80,10 @@ public:
     // The pieces of the item whose sources are sought by guessing, for SourceSeek::find to tell where
     // their inputs are read from (in ConvertOptions::seeks); empty when every input's seek is exact.
     static QList<SourceSeek::Request> seekRequests(const IM_MediaItem &item);
+
+    // The picture subtitle track the item burns into its picture, for SubpictureTally::count to tell
+    // what it holds to draw (in ConvertOptions::subpictures); empty when it burns none.
+    static QList<SubpictureTally::Request> subpictureRequests(const IM_MediaItem &item);
 
     // The record as the worker encodes it: fields left at 0 ("as the source") filled from the
     // source, a half without a source stream disabled, then corrected by the parameter check.

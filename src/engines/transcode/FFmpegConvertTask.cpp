@@ -193,7 +193,9 @@ void FFmpegConvertTask::launch()
 
     ConvertOptions options;
     options.seeks = m_seeks.value_or(QList<SourceSeek::Found>());
+    options.subpictures = m_subpictures;
     m_seeks.reset(); // a later start looks again: the sections may have changed
+    m_subpictures.clear();
     options.accelerateDisabled = accelerateDisabled();
     options.httpMp4Repair = httpMp4Repair();
     options.exportSubtitle = exportSubtitle();
@@ -272,20 +274,23 @@ void FFmpegConvertTask::launch()
 bool FFmpegConvertTask::lookForSeeks(const IM_MediaItem &item)
 {
     const QList<SourceSeek::Request> requests = ConvertArgumentBuilder::seekRequests(item);
-    if (requests.isEmpty())
+    const QList<SubpictureTally::Request> tracks = ConvertArgumentBuilder::subpictureRequests(item);
+    if (requests.isEmpty() && tracks.isEmpty())
         return false;
     m_probing = true;
     *m_stopLooking = false;
     std::weak_ptr<IM_ConvertTask> weak = weak_from_this();
-    const bool queued = GlobalQueue::async([weak, requests, stop = m_stopLooking] {
+    const bool queued = GlobalQueue::async([weak, requests, tracks, stop = m_stopLooking] {
         const QList<SourceSeek::Found> found = SourceSeek::find(requests, stop);
-        dispatchOnMainThread([weak, found] {
+        const QList<SubpictureTally::Found> counted = SubpictureTally::count(tracks, stop);
+        dispatchOnMainThread([weak, found, counted] {
             auto base = weak.lock();
             auto *self = static_cast<FFmpegConvertTask *>(base.get());
             if (!self || self->isStop() || !self->m_probing)
                 return;
             self->m_probing = false;
             self->m_seeks = found;
+            self->m_subpictures = counted;
             self->launch();
         });
     });

@@ -131,8 +131,9 @@ private:
     static QString joinDVDInputs(const Feeders &feeders);
     // Stops the feeders and leaves their join to a background worker.
     void releaseDVDInputs();
-    // Looks for where the pieces of a source sought by guessing are read from, off the main thread,
-    // then launches again; false when nothing is to be looked for.
+    // Looks for where the pieces of a source sought by guessing are read from, and what a picture
+    // subtitle track burnt in holds to draw, off the main thread, then launches again; false when
+    // nothing is to be looked for.
     bool lookForSeeks(const IM_MediaItem &item);
 
     QString m_sourceFile; // probed at start when set
@@ -140,6 +141,7 @@ private:
     bool m_probing = false; // the source is probed, or where its pieces are read from looked for
     // Where the pieces of a source sought by guessing are read from (see SourceSeek), for this start.
     std::optional<QList<SourceSeek::Found>> m_seeks;
+    QList<SubpictureTally::Found> m_subpictures; // looked for with the seeks (see SubpictureTally)
     std::shared_ptr<std::atomic<bool>> m_stopLooking = std::make_shared<std::atomic<bool>>(false);
     bool m_keepMetadata = true;
     bool m_keepChapters = true;

@@ -105,6 +105,58 @@ HeaderFacts headerFacts(const std::uint8_t *data, std::size_t size)
     return facts;
 }
 
+// What a sequence parameter set fixes for every picture decoded under it, beyond its size: pictures
+// coded under one set cannot be decoded under another that differs in any of these.
+struct SequenceFacts
+{
+    int profile = -1; // -1: no sequence parameter set seen
+    int chromaFormat = 1;
+    int lumaDepth = 8;
+    int chromaDepth = 8;
+    int transformBypass = 0; // lossless coding allowed (the macroblocks of quantiser 0 skip the transform)
+    bool operator==(const SequenceFacts &) const = default;
+};
+
+// The facts of the first sequence parameter set of a stream's extradata (avcC or start codes).
+SequenceFacts sequenceFacts(const std::uint8_t *data, std::size_t size)
+{
+    SequenceFacts facts;
+    forEachHeaderUnit(data, size, [&](const std::uint8_t *nal, std::size_t length) {
+        if (facts.profile >= 0 || length < 4 || (nal[0] & 0x1f) != 7)
+            return;
+        const std::vector<std::uint8_t> bits = H264BitReader::unescaped(nal, length);
+        H264BitReader reader(bits.data() + 1, bits.size() - 1);
+        const int profile = int(reader.bits(8));
+        reader.bits(16); // constraint flags, level
+        reader.ue(); // its id
+        static const std::set<int> highProfiles {100, 110, 122, 244, 44, 83, 86, 118, 128, 138, 139, 134, 135};
+        if (highProfiles.count(profile)) {
+            facts.chromaFormat = int(reader.ue());
+            if (facts.chromaFormat == 3)
+                reader.bit(); // separate colour planes
+            facts.lumaDepth = 8 + int(reader.ue());
+            facts.chromaDepth = 8 + int(reader.ue());
+            facts.transformBypass = reader.bit();
+        }
+        if (!reader.overrun())
+            facts.profile = profile;
+    });
+    return facts;
+}
+
+// Why pictures coded under the source's sequence parameter sets cannot follow the encoded ones; empty
+// when they can (or when either is not known).
+QString unlikeSequences(const SequenceFacts &source, const SequenceFacts &encoded)
+{
+    if (source.profile < 0 || encoded.profile < 0 || source == encoded)
+        return {};
+    if (source.transformBypass != encoded.transformBypass)
+        return QStringLiteral("the pictures are coded losslessly, which libx264 does at no rate of its own");
+    return QStringLiteral("the encoded pictures' parameter sets differ from the stream's (profile %1, not %2)")
+        .arg(encoded.profile)
+        .arg(source.profile);
+}
+
 // The parameter sets (sequence and picture) of a stream's extradata, in start-code form.
 QByteArray parameterSets(const std::uint8_t *data, std::size_t size)
 {
@@ -251,6 +303,7 @@ struct CutEncoding
     int reorderFrames = 0;
     int lengthSize = 0; // of the NAL units' lengths in the source's packets; 0: start codes
     bool matchStream = true; // the stream's profile and level are kept (false: every frame is encoded)
+    bool interlaced = false; // the pictures are coded as fields, which the encoded ones keep
 };
 
 // An encoder context for the frames at the cuts: the stream's size, time base, colours, profile,
@@ -279,6 +332,11 @@ QString openCutEncoder(FFmpeg::CodecPtr &context, const CutEncoding &encoding, q
     e->colorspace = par->color_space;
     e->chroma_sample_location = par->chroma_location;
     e->max_b_frames = 0;
+    // Interlaced pictures stay interlaced, each frame keeping the field order it was decoded with.
+    if (encoding.interlaced) {
+        e->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        e->field_order = par->field_order;
+    }
     e->thread_count = 2; // several runs are encoded at once
     e->bit_rate = std::max<qint64>(bitRate, 100000);
     if (globalHeader)
@@ -694,10 +752,11 @@ private:
         if (!m_encoding.encoder || !m_encoding.decoder)
             return QStringLiteral("This machine's libraries cannot encode H.264");
 
+        m_encoding.interlaced = par->field_order != AV_FIELD_PROGRESSIVE && par->field_order != AV_FIELD_UNKNOWN;
         m_encoding.profile = x264Profile(par->profile);
         if (!*m_encoding.profile)
             setFallback(QStringLiteral("libx264 cannot make the stream's profile %1").arg(par->profile));
-        else if (par->field_order != AV_FIELD_PROGRESSIVE && par->field_order != AV_FIELD_UNKNOWN)
+        else if (m_encoding.interlaced)
             setFallback(QStringLiteral("the pictures are interlaced"));
         else if (!supportsPixelFormat(AVPixelFormat(par->format)))
             setFallback(QStringLiteral("libx264 cannot encode the pixel format %1")
@@ -724,6 +783,18 @@ private:
         if (!why.isEmpty() && m_encoding.matchStream) {
             setFallback(why);
             why = openCutEncoder(probe, m_encoding, probeRate, true);
+        }
+        // The copied pictures follow encoded ones under the same decoder, which sets itself up by
+        // the sequence parameter sets it meets: where the encoder's differ in what the pictures need
+        // (lossless coding, chroma format, bit depth), every frame is encoded.
+        if (why.isEmpty() && m_encoding.matchStream) {
+            const QString unlike
+                = unlikeSequences(sequenceFacts(par->extradata, std::size_t(std::max(par->extradata_size, 0))),
+                                  sequenceFacts(probe->extradata, std::size_t(std::max(probe->extradata_size, 0))));
+            if (!unlike.isEmpty()) {
+                setFallback(unlike);
+                why = openCutEncoder(probe, m_encoding, probeRate, true);
+            }
         }
         if (why.isEmpty())
             encodedSets = parameterSets(probe->extradata, std::size_t(std::max(probe->extradata_size, 0)));

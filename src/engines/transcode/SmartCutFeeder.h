@@ -38,8 +38,10 @@
 // An input that copies no picture (pictureCopied false) carries that sound alone, for a picture the
 // worker encodes: each section is then the stretch of the picture the worker keeps.
 //
-// A stream whose parameters libx264 cannot match (a profile it does not make, interlaced pictures)
-// has every frame of its sections encoded instead of copied, and the log says why.
+// A stream whose parameters libx264 cannot match (a profile it does not make, interlaced pictures,
+// lossless coding, or any other difference of its sequence parameter sets that the copied pictures
+// depend on) has every frame of its sections encoded instead of copied, and the log says why; interlaced
+// pictures are encoded interlaced, each in the field order it was decoded with.
 class SmartCutFeeder : public PipeFeeder
 {
 public:

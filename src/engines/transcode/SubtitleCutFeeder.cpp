@@ -234,8 +234,9 @@ QString readSubpictures(const SubtitleCutInput &input, std::shared_ptr<const std
     std::stable_sort(subpictures->begin(), subpictures->end(),
                      [](const Subpicture &a, const Subpicture &b) { return a.start < b.start; });
     // A subpicture shows until the track's next packet replaces or clears it, if its own end is not
-    // sooner: the time-out a DVB page states is far longer than it is shown.
-    for (std::size_t i = 0; i + 1 < subpictures->size(); ++i)
+    // sooner: the time-out a DVB page states is far longer than it is shown. Styled cues show side by
+    // side, each to its own end.
+    for (std::size_t i = 0; !input.styled && i + 1 < subpictures->size(); ++i)
         (*subpictures)[i].end = std::min((*subpictures)[i].end, (*subpictures)[i + 1].start);
     return {};
 }
@@ -391,7 +392,7 @@ QByteArray SubtitleCutFeeder::webVtt(const QList<Cue> &cues)
 QString SubtitleCutFeeder::cutDocument(const SubtitleCutInput &input, std::shared_ptr<const std::atomic<bool>> stop,
                                        QByteArray *document)
 {
-    if (input.picture) {
+    if (input.picture || input.styled) {
         OpenedTrack track;
         std::vector<Subpicture> subpictures;
         if (QString why = readSubpictures(input, std::move(stop), &track, &subpictures); !why.isEmpty())

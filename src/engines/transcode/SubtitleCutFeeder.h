@@ -13,7 +13,8 @@
 // reads the track's packets and keeps what lies inside the sections (a cue that crosses a cut keeps
 // its part inside), on the output's time line. A text track is decoded to text and written as WebVTT
 // (styling is not carried over, line breaks are); a picture track's packets are copied as they are
-// into a Matroska stream, each showing until its own end or the track's next packet.
+// into a Matroska stream, each showing until its own end or the track's next packet; a styled track
+// kept as it is (see SubtitleCutInput::styled) has its packets copied so too, each to its own end.
 class SubtitleCutFeeder : public PipeFeeder
 {
 public:

@@ -6,8 +6,8 @@
 // One subtitle track of a trimmed source, cut like its picture: the cues (or the parts of them) that
 // lie inside each section, each moved to where its section lies in the output. SubtitleCutFeeder
 // writes a text track's cues as WebVTT, a picture track's packets (subpictures, copied as they are)
-// as Matroska, into a pipe that the worker reads as an input of its own; the builder leaves a
-// placeholder at `argumentIndex`, which the task replaces by the pipe's name.
+// and a styled text track's (ASS, kept as ASS) as Matroska, into a pipe that the worker reads as an input of its own;
+// the builder leaves a placeholder at `argumentIndex`, which the task replaces by the pipe's name.
 struct SubtitleCutInput
 {
     struct Section
@@ -44,6 +44,9 @@ struct SubtitleCutInput
     int title = 0;
     int streamId = -1;
     bool picture = false; // subpictures: their packets are copied, not decoded to text
+    // Styled cues (ASS) for a container that keeps them as they are: their packets are copied with
+    // the track's styles, each cue keeping its own end (several show at once).
+    bool styled = false;
     QList<Section> sections; // in output order
 
     static QString placeholder() { return QStringLiteral("pipe:subtitlecut"); }

@@ -107,15 +107,17 @@ void TargetSizeConvertTask::beginWork()
         return;
     }
     if (!m_seeks) {
-        if (const QList<SourceSeek::Request> requests = ConvertArgumentBuilder::seekRequests(*item);
-            !requests.isEmpty()) {
-            lookForSeeks(requests);
+        const QList<SourceSeek::Request> requests = ConvertArgumentBuilder::seekRequests(*item);
+        const QList<SubpictureTally::Request> tracks = ConvertArgumentBuilder::subpictureRequests(*item);
+        if (!requests.isEmpty() || !tracks.isEmpty()) {
+            lookForSeeks(requests, tracks);
             return;
         }
     }
     capAudioRate(*item);
     ConvertOptions options;
     options.seeks = m_seeks.value_or(QList<SourceSeek::Found>());
+    options.subpictures = m_subpictures;
     options.accelerateDisabled = true; // hardware encoders have no second pass
     options.smartCut = false; // a size is reached by encoding all of the picture
     options.httpMp4Repair = httpMp4Repair();
@@ -166,7 +168,7 @@ void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs)
         const QString name = QStringLiteral("%1/%2-subtitle%3.%4")
                                  .arg(output.absolutePath(), output.completeBaseName())
                                  .arg(files.size() + 1)
-                                 .arg(input.picture ? QStringLiteral("mkv") : QStringLiteral("vtt"));
+                                 .arg(input.picture || input.styled ? QStringLiteral("mkv") : QStringLiteral("vtt"));
         const QString path = ConvertArgumentBuilder::temporaryPathFor(name, m_run.tag());
         m_scratch << path;
         files.append({input, path});
@@ -197,13 +199,15 @@ void TargetSizeConvertTask::prepare(const QList<SubtitleCutInput> &inputs)
         job();
 }
 
-void TargetSizeConvertTask::lookForSeeks(const QList<SourceSeek::Request> &requests)
+void TargetSizeConvertTask::lookForSeeks(const QList<SourceSeek::Request> &requests,
+                                         const QList<SubpictureTally::Request> &tracks)
 {
     auto promise = std::make_shared<std::promise<Prepared>>();
     m_preparing = promise->get_future().share();
-    auto job = [promise, requests, stop = m_stopPreparing, weak = weak_from_this()] {
+    auto job = [promise, requests, tracks, stop = m_stopPreparing, weak = weak_from_this()] {
         Prepared prepared;
         prepared.seeks = SourceSeek::find(requests, stop);
+        prepared.subpictures = SubpictureTally::count(tracks, stop);
         promise->set_value(prepared);
         dispatchOnMainThread([weak] {
             if (auto self = weak.lock())
@@ -225,6 +229,8 @@ void TargetSizeConvertTask::endPreparing()
         failure = prepared.failure;
         m_addedBytes = prepared.addedBytes;
         seeks = prepared.seeks;
+        if (seeks)
+            m_subpictures = prepared.subpictures;
     } catch (const std::future_error &) {
         failure = QStringLiteral("The engine stopped before the subtitles were cut");
     }

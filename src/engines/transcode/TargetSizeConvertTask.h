@@ -4,6 +4,7 @@
 #include "IM_ConvertTask.h"
 #include "OutputPlacer.h"
 #include "SourceSeek.h"
+#include "SubpictureTally.h"
 #include "SubtitleCutInput.h"
 #include "TemporaryRun.h"
 
@@ -83,7 +84,7 @@ private:
     void prepare(const QList<SubtitleCutInput> &inputs);
     // Before the runs are built: where the pieces of a source sought by guessing are read from (see
     // SourceSeek), looked for off the main thread; endPreparing then begins the work again.
-    void lookForSeeks(const QList<SourceSeek::Request> &requests);
+    void lookForSeeks(const QList<SourceSeek::Request> &requests, const QList<SubpictureTally::Request> &tracks);
     void endPreparing();
     void planRuns();
     // The last run's file is checked and put in place (OutputPlacer, off the main thread); endPlacing
@@ -126,8 +127,10 @@ private:
         QString failure; // why the subtitles could not be cut
         qint64 addedBytes = 0; // what the placing adds (see OutputPlacer::addedBytes)
         std::optional<QList<SourceSeek::Found>> seeks; // set by lookForSeeks
+        QList<SubpictureTally::Found> subpictures; // set by lookForSeeks
     };
     std::optional<QList<SourceSeek::Found>> m_seeks; // where the pieces are read from, once looked for
+    QList<SubpictureTally::Found> m_subpictures; // what the track burnt in holds, looked for with the seeks
     std::shared_future<Prepared> m_preparing; // valid while the runs are being prepared
     std::shared_ptr<std::atomic<bool>> m_stopPreparing = std::make_shared<std::atomic<bool>>(false);
     OutputPlacer::Request m_placement; // what the output needs before it takes its name

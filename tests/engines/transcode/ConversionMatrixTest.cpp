@@ -83,6 +83,25 @@ enum class Subtitles { None, Text, DvdPictures, DvbPictures };
 // HEVC sources in the shapes phones and cameras write (see hevcSource): at a variable rate, or cut by
 // a stream copy that keeps an edit list.
 enum class Hevc { None, VariableRate, EditList };
+// The content in a shape of its own: an MP4 whose edit list hides pictures stored ahead of the first
+// one shown (H.264 or HEVC); a Matroska file whose cues are styled (ASS, each placed by an override);
+// interlaced H.264 (top field first) in an M2TS, as a camcorder writes it; a Matroska file (VP8, which
+// an MP4 of the source's codecs encodes again) whose text track starts before its picture, with a cue
+// shown from before the first picture (see kCueAhead); a Matroska file whose DVD subtitle track holds
+// no subpicture, or only damaged ones; lossless H.264 (High 4:4:4 Predictive), as a screen recorder
+// writes it in its lossless mode; a Matroska file with three damaged AC-3 frames, away from the beeps.
+enum class Shape {
+    Plain,
+    EditListH264,
+    EditListHevc,
+    Ass,
+    Interlaced,
+    CuesAhead,
+    NoSubpictures,
+    DamagedSubpictures,
+    Lossless,
+    DamagedSound
+};
 
 struct Source
 {
@@ -109,6 +128,8 @@ struct Source
     // stream (a thumbnail track) that starts 1 s before it.
     int pictureDelay = 0;
     bool secondPictureAhead = false;
+    // A shape that only some roads got wrong, made by a generator of its own (see shapeSource).
+    Shape shape = Shape::Plain;
 };
 
 std::string boxName(Box box)
@@ -190,11 +211,19 @@ std::string subtitlesName(Subtitles subtitles)
     return {};
 }
 
+std::string shapeName(Shape shape)
+{
+    static const char *const names[] = {"",           "-editlist-h264", "-editlist-hevc", "-ass",      "-interlaced",
+                                        "-cuesahead", "-nospu",         "-damagedspu",    "-lossless", "-damagedsound"};
+    return names[int(shape)];
+}
+
 std::string sourceName(const Source &s)
 {
-    return "matrix-" + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-"
-        + soundName(s.sound) + "-" + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "")
-        + (s.subtitleAhead ? "-ahead" : "") + (s.glitchedAndRepaired ? "-repaired" : "")
+    return "matrix" + shapeName(s.shape) + "-"
+        + (s.clock == Clock::Wrapping ? std::string("wrap") : clockOffset(s.clock)) + "-" + soundName(s.sound) + "-"
+        + subtitlesName(s.subtitles) + (s.unstampedPictures ? "-unstamped" : "") + (s.subtitleAhead ? "-ahead" : "")
+        + (s.glitchedAndRepaired ? "-repaired" : "")
         + (s.pictureDelay > 0 ? "-picture" + std::to_string(s.pictureDelay) + "s-late" : "")
         + (s.secondPictureAhead ? "-second-picture-ahead." : ".") + boxName(s.box);
 }
@@ -304,6 +333,154 @@ bool dvdSubpictures(const std::string &base, const std::string &out, int scale =
 
 QString repairedCopy(const Source &s);
 QString hevcSource(Hevc shape);
+// ---------------------------------------------------------------------------------------------------
+// Shapes of the content that some roads got wrong, each made its own way.
+
+// The content in an MP4 whose edit list hides the 12 pictures stored ahead of its first (grey ones,
+// with a second of silence beside them): cut out of a longer file by a stream copy that starts between
+// key frames, as a phone's editor or a copy with a seek writes it.
+bool editListSource(const Source &s, const std::string &tmp)
+{
+    const std::string longer = tmp + ".long.mp4";
+    const Args coding = s.shape == Shape::EditListHevc
+        ? Args {"-c:v",   "libx265", "-preset", "ultrafast", "-x265-params", "keyint=25:log-level=error",
+                "-tag:v", "hvc1"}
+        : Args {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25"};
+    const bool made
+        = TestMedia::ffmpeg(picture(false) + beeps()
+                                + Args {"-filter_complex",
+                                        "color=c=gray:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight)
+                                            + ":r=25:d=0.48,format=yuv420p[head];[head][0:v]concat=n=2:v=1:"
+                                              "a=0[v];[1:a]adelay=480:all=1[a]",
+                                        "-map", "[v]", "-map", "[a]", "-pix_fmt", "yuv420p"}
+                                + coding + soundCoding(s.sound) + Args {"-f", "mp4"},
+                            longer)
+        && TestMedia::ffmpeg({"-ss", "0.48", "-i", longer, "-c", "copy", "-f", "mp4"}, tmp);
+    std::remove(longer.c_str());
+    return made;
+}
+
+// The style and the override every styled cue carries.
+constexpr const char *kAssStyle = "Style: Sign,DejaVu Sans,12,&H0000FFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,"
+                                  "100,100,0,0,1,1,0,2,4,4,4,1";
+constexpr const char *kAssOverride = "{\\pos(80,110)}";
+
+// "0:00:01.50" for 1.5 s (the cues lie on whole hundredths).
+QByteArray assTime(double t)
+{
+    return srtTime(t).mid(1).replace(',', '.').chopped(1);
+}
+
+// The content in Matroska with the cues as an ASS track: a style of its own, each cue placed by an
+// override.
+bool assSource(const Source &s, const std::string &tmp)
+{
+    QByteArray text = "[Script Info]\nScriptType: v4.00+\nPlayResX: 160\nPlayResY: 120\n\n[V4+ Styles]\n"
+                      "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+                      "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+                      "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n";
+    text += QByteArray(kAssStyle)
+        + "\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
+          "MarginV, Effect, Text\n";
+    for (const Cue &cue : kCues)
+        text += "Dialogue: 0," + assTime(cue.start) + "," + assTime(cue.end) + ",Sign,,0,0,0,," + kAssOverride
+            + cue.text + "\n";
+    const std::string ass = tmp + ".ass";
+    const bool made = writeText(ass, text)
+        && TestMedia::ffmpeg(picture(false) + beeps()
+                                 + Args {"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:s", "copy"}
+                                 + Args {"-c:v", "libvpx", "-b:v", "1M", "-g", "25"} + soundCoding(s.sound)
+                                 + Args {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)},
+                             tmp);
+    std::remove(ass.c_str());
+    return made;
+}
+
+// The content as interlaced H.264, top field first, in an M2TS.
+bool interlacedSource(const Source &s, const std::string &tmp)
+{
+    return TestMedia::ffmpeg(
+        picture(false) + beeps()
+            + Args {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt",
+                    "yuv420p", "-flags", "+ildct+ilme", "-x264-params", "tff=1"}
+            + soundCoding(s.sound)
+            + Args {"-output_ts_offset", clockOffset(s.clock), "-mpegts_m2ts_mode", "1", "-f", muxer(s.box)},
+        tmp);
+}
+
+// The cue a track that starts before its picture shows first, on the content's time line.
+const Cue kCueAhead {-0.3, 0.1, "MMMM WWWW 0"};
+constexpr double kPictureLate = 0.5; // where the picture starts on such a file's clock
+
+// The content in Matroska, its picture and sound from 0.5 s on its clock, with a text track whose
+// first cue shows from 0.1 s.
+bool cuesAheadSource(const Source &s, const std::string &tmp)
+{
+    QByteArray text;
+    int n = 0;
+    for (const Cue &cue : QList<Cue> {kCueAhead} + kCues)
+        text += QByteArray::number(++n) + "\n" + srtTime(cue.start + kPictureLate) + " --> "
+            + srtTime(cue.end + kPictureLate) + "\n" + cue.text + "\n\n";
+    const std::string srt = tmp + ".srt";
+    const bool made = writeText(srt, text)
+        && TestMedia::ffmpeg(Args {"-itsoffset", std::to_string(kPictureLate)} + picture(false)
+                                 + Args {"-itsoffset", std::to_string(kPictureLate)} + beeps()
+                                 + Args {"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:s",
+                                         s.box == Box::Mp4 ? "mov_text" : "srt"}
+                                 + Args {"-c:v", "libvpx", "-b:v", "1M", "-g", "25"} + soundCoding(s.sound)
+                                 + Args {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)},
+                             tmp);
+    std::remove(srt.c_str());
+    return made;
+}
+
+// The source of the same shape with a plain track (see shapeSource).
+Source plainOf(Source s)
+{
+    s.shape = Shape::Plain;
+    return s;
+}
+
+// A picture track with nothing to draw: none of its packets, or each damaged (bytes changed at random,
+// the same each time, so that no subpicture decodes).
+bool brokenSubpicturesSource(const Source &s, const std::string &tmp);
+// The plain source with the middle of the first sound frames from 0.5 s, 1.7 s and 2.6 s on overwritten.
+bool damagedSoundSource(const Source &s, const std::string &tmp);
+
+// The content as lossless H.264, in MKV.
+bool losslessSource(const Source &s, const std::string &tmp)
+{
+    return TestMedia::ffmpeg(picture(false) + beeps()
+                                 + Args {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-qp",
+                                         "0", "-g", "25", "-pix_fmt", "yuv420p"}
+                                 + soundCoding(s.sound) + Args {"-f", muxer(s.box)},
+                             tmp);
+}
+
+bool shapeSource(const Source &s, const std::string &tmp)
+{
+    switch (s.shape) {
+    case Shape::Lossless:
+        return losslessSource(s, tmp);
+    case Shape::NoSubpictures:
+    case Shape::DamagedSubpictures:
+        return brokenSubpicturesSource(s, tmp);
+    case Shape::DamagedSound:
+        return damagedSoundSource(s, tmp);
+    case Shape::CuesAhead:
+        return cuesAheadSource(s, tmp);
+    case Shape::Interlaced:
+        return interlacedSource(s, tmp);
+    case Shape::EditListH264:
+    case Shape::EditListHevc:
+        return editListSource(s, tmp);
+    case Shape::Ass:
+        return assSource(s, tmp);
+    case Shape::Plain:
+        break;
+    }
+    return false;
+}
 
 // Makes a source once per build tree.
 QString sourceFile(const Source &s)
@@ -312,7 +489,12 @@ QString sourceFile(const Source &s)
         return repairedCopy(s);
     if (s.hevc != Hevc::None)
         return hevcSource(s.hevc);
+    // A shape made from the plain source has that one made first: the cache makes one file at a time.
+    if (s.shape == Shape::NoSubpictures || s.shape == Shape::DamagedSubpictures || s.shape == Shape::DamagedSound)
+        sourceFile(plainOf(s));
     return QString::fromStdString(TestMedia::cached(sourceName(s), [&](const std::string &tmp) {
+        if (s.shape != Shape::Plain)
+            return shapeSource(s, tmp);
         // A muxer's delay would move every stamp later, and the clock's wrap too near the start.
         const Args clock = (s.clock == Clock::Wrapping && !s.subtitleAhead ? Args {"-muxdelay", "0"} : Args {})
             + Args {"-output_ts_offset", clockOffset(s.clock), "-f", muxer(s.box)};
@@ -444,6 +626,47 @@ QString hevcSource(Hevc shape)
     }));
 }
 
+bool brokenSubpicturesSource(const Source &s, const std::string &tmp)
+{
+    const std::string plain = sourceFile(plainOf(s)).toStdString();
+    if (plain.empty())
+        return false;
+    if (s.shape == Shape::NoSubpictures) // the track read up to before its first subpicture
+        return TestMedia::ffmpeg({"-i", plain, "-t", "0.1", "-i", plain, "-map", "0:v", "-map", "0:a", "-map", "1:s",
+                                  "-c", "copy", "-f", muxer(s.box)},
+                                 tmp);
+    return TestMedia::ffmpeg({"-i", plain, "-map", "0", "-c", "copy", "-bsf:s", "noise=amount=8", "-f", muxer(s.box)},
+                             tmp);
+}
+
+bool damagedSoundSource(const Source &s, const std::string &tmp)
+{
+    const QString plain = sourceFile(plainOf(s));
+    QFile in(plain);
+    if (plain.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = in.readAll();
+    const QByteArray packets = ffprobeOutput(
+        {QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+         QStringLiteral("packet=pts_time,pos,size"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), plain});
+    std::vector<double> at {0.5, 1.7, 2.6}; // each damages the first frame from there on
+    int damaged = 0;
+    for (const QByteArray &line : packets.split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(',');
+        if (f.size() < 3 || at.empty() || f.at(0).toDouble() < at.front())
+            continue;
+        at.erase(at.begin());
+        const qint64 size = f.at(1).toLongLong();
+        const qint64 pos = f.at(2).toLongLong();
+        if (pos <= 0 || pos + size > bytes.size())
+            continue;
+        for (qint64 k = size / 4; k < size * 3 / 4; ++k)
+            bytes[pos + k] = char(0x55);
+        ++damaged;
+    }
+    return damaged == 3 && writeText(tmp, bytes);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The reader.
 
@@ -560,7 +783,12 @@ QList<Cue> textCues(const QString &path, QList<QByteArray> &texts)
         if (lines.size() < 3 || !lines.at(1).contains(QStringLiteral("-->")))
             continue;
         const QStringList span = lines.at(1).split(QStringLiteral("-->"));
-        texts << lines.mid(2).join(QLatin1Char(' ')).trimmed().toUtf8();
+        // A styled track's cues come with their style as markup.
+        texts << lines.mid(2)
+                     .join(QLatin1Char(' '))
+                     .remove(QRegularExpression(QStringLiteral("<[^>]*>")))
+                     .trimmed()
+                     .toUtf8();
         cues.append({seconds(span.at(0)), seconds(span.at(1)), nullptr});
     }
     return cues;
@@ -606,14 +834,14 @@ QString offBeat(const Reading &r)
 // The pictures whose subtitle rows are wrong for cues burnt into them: each cue over its own pictures,
 // from the picture of its start on (the first cue's start lies on a picture). A DVD subpicture's end
 // is stored as a delay in steps of 1024/90000 s, so the picture lying on a cue's end is left aside.
-QStringList wronglyCaptioned(const Reading &r)
+QStringList wronglyCaptioned(const Reading &r, const QList<Cue> &cues = kCues)
 {
     QStringList wrong;
     for (qsizetype k = 0; k < r.numbers.size(); ++k) {
         const double t = r.numbers.at(k) / kRate;
         bool inside = false;
         bool edge = false;
-        for (const Cue &cue : kCues) {
+        for (const Cue &cue : cues) {
             inside = inside || (t >= cue.start && t < cue.end);
             edge = edge || std::abs(t - cue.end) < 0.5 / kRate;
         }
@@ -709,6 +937,119 @@ std::vector<Cell> timeLineCells()
 
 // ---------------------------------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------------------------------
+// The shapes' cells, each on the road that got it wrong.
+
+const Source kEditListH264 {Box::Mp4,   Clock::Zero, Sound::Aac, Subtitles::None,    false, false, false,
+                            Hevc::None, 0,           false,      Shape::EditListH264};
+const Source kEditListHevc {Box::Mp4,   Clock::Zero, Sound::Aac, Subtitles::None,    false, false, false,
+                            Hevc::None, 0,           false,      Shape::EditListHevc};
+const Source kAss {Box::Mkv, Clock::Late, Sound::Aac, Subtitles::Text, false,     false,
+                   false,    Hevc::None,  0,          false,           Shape::Ass};
+const Source kInterlaced {Box::Ts,    Clock::Late, Sound::Ac3, Subtitles::None,  false, false, false,
+                          Hevc::None, 0,           false,      Shape::Interlaced};
+const Source kCuesAhead {Box::Mkv, Clock::Late, Sound::Aac, Subtitles::Text, false,           false,
+                         false,    Hevc::None,  0,          false,           Shape::CuesAhead};
+const Source kNoSubpictures {Box::Mkv,   Clock::Late, Sound::Ac3, Subtitles::DvdPictures, false, false, false,
+                             Hevc::None, 0,           false,      Shape::NoSubpictures};
+const Source kDamagedSubpictures {Box::Mkv,   Clock::Late, Sound::Ac3, Subtitles::DvdPictures,   false, false, false,
+                                  Hevc::None, 0,           false,      Shape::DamagedSubpictures};
+const Source kLossless {Box::Mkv, Clock::Zero, Sound::Aac, Subtitles::None, false,          false,
+                        false,    Hevc::None,  0,          false,           Shape::Lossless};
+const Source kDamagedSound {Box::Mkv,   Clock::Zero, Sound::Ac3, Subtitles::None,    false, false, false,
+                            Hevc::None, 0,           false,      Shape::DamagedSound};
+const std::vector<Source> kShapeSources {kDamagedSound, kLossless,  kEditListH264,  kEditListHevc,      kAss,
+                                         kInterlaced,   kCuesAhead, kNoSubpictures, kDamagedSubpictures};
+
+// The cues a picture track burnt in draws: none where it holds no subpicture that decodes.
+QList<Cue> cuesDrawn(Shape shape)
+{
+    return shape == Shape::NoSubpictures || shape == Shape::DamagedSubpictures ? QList<Cue> {} : kCues;
+}
+
+// What the row says besides "Successful".
+const char *noteOf(Shape shape)
+{
+    return shape == Shape::DamagedSubpictures ? "Converted; 3 damaged subtitle pictures were left out" : "";
+}
+
+std::vector<Cell> shapeCells()
+{
+    return {
+        {"MP4 with an edit list, H.264, whole", kEditListH264, Road::Mkv, kWhole},
+        {"MP4 with an edit list, HEVC, whole", kEditListHevc, Road::Mkv, kWhole},
+        {"MKV from 1.4 s, ASS kept, three sections", kAss, Road::Mkv, kThree},
+        {"MKV from 1.4 s, ASS kept, compressed, one section", kAss, Road::SizedMkv, kOne},
+        {"M2TS interlaced, one section", kInterlaced, Road::SmartMp4, kOne},
+        {"MKV (VP8), text ahead of the picture, whole", kCuesAhead, Road::SmartMp4, kWhole},
+        {"MKV lossless, three sections", kLossless, Road::SmartMp4, kThree},
+        {"MKV, damaged AC-3 frames, three sections", kDamagedSound, Road::SmartMp4, kThree},
+        {"MKV, DVD track without subpictures, burnt, whole", kNoSubpictures, Road::Mkv, kWhole, Track::Burnt},
+        {"MKV, DVD track of damaged subpictures, burnt, three sections", kDamagedSubpictures, Road::XvidAvi, kThree,
+         Track::Burnt},
+        {"MKV, DVD track without subpictures, burnt, compressed, one section", kNoSubpictures, Road::SizedMkv, kOne,
+         Track::Burnt},
+    };
+}
+
+// A kept ASS track stays ASS: its style, and each kept cue's override before its text.
+QString styledCuesLost(const QString &path, const QList<Cue> &expected)
+{
+    const QByteArray codec
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("s:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=codec_name"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+              .trimmed();
+    if (codec != "ass")
+        return QStringLiteral("the track is %1").arg(QString::fromLatin1(codec));
+    QByteArray ass;
+    if (!runFFmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:s:0"), QStringLiteral("-c"),
+                    QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("ass"), QStringLiteral("-")},
+                   &ass))
+        return QStringLiteral("the track does not read");
+    if (!ass.contains(kAssStyle))
+        return QStringLiteral("the style is lost");
+    const qsizetype placed = ass.count(QByteArray(kAssOverride));
+    if (placed != expected.size())
+        return QStringLiteral("%1 cues placed by their override, %2 kept").arg(placed).arg(expected.size());
+    return {};
+}
+
+// How a file's pictures are interlaced: the stream's field order, then each picture's flags
+// (interlaced, top field first) as its decoder gives them.
+QStringList interlacingOf(const QString &path)
+{
+    const QByteArray order
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=field_order"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    QStringList reading {QString::fromLatin1(order.trimmed().split('\n').first().trimmed())}; // a program repeats it
+    const QByteArray frames
+        = ffprobeOutput({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                         QStringLiteral("frame=interlaced_frame,top_field_first"), QStringLiteral("-of"),
+                         QStringLiteral("csv=p=0"), path});
+    for (const QByteArray &line : frames.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            reading << QString::fromLatin1(line.left(3)); // side data adds fields
+    }
+    return reading;
+}
+
+// Where an output that keeps its source's interlacing does not: the stream's field order and each
+// picture's flags against the source's (whose pictures all read alike).
+QString interlacingLost(const QString &source, const QString &output)
+{
+    const QStringList expected = interlacingOf(source);
+    const QStringList got = interlacingOf(output);
+    if (expected.size() < 2 || got.size() < 2)
+        return QStringLiteral("nothing read");
+    QStringList lost;
+    if (got.first() != expected.first())
+        lost << QStringLiteral("field order %1, not %2").arg(got.first(), expected.first());
+    const auto wrong = std::count_if(got.begin() + 1, got.end(), [&](const QString &f) { return f != expected.at(1); });
+    if (wrong > 0)
+        lost << QStringLiteral("%1 pictures not flagged %2").arg(wrong).arg(expected.at(1));
+    return lost.join(QStringLiteral("; "));
+}
+
 // A covering set, not every combination: each container, clock, sound, subtitle kind and road
 // appears, each with one and with three sections or whole.
 std::vector<Cell> cellsFor(Road road)
@@ -776,6 +1117,8 @@ std::vector<Cell> cellsFor(Road road)
     std::copy_if(hevc.begin(), hevc.end(), std::back_inserter(cells), onRoad);
     const std::vector<Cell> timeLine = timeLineCells();
     std::copy_if(timeLine.begin(), timeLine.end(), std::back_inserter(cells), onRoad);
+    const std::vector<Cell> shaped = shapeCells();
+    std::copy_if(shaped.begin(), shaped.end(), std::back_inserter(cells), onRoad);
     return cells;
 }
 
@@ -972,7 +1315,8 @@ protected:
             return;
         }
         ASSERT_EQ(task.state(), IM_ConvertTask::Succeeded) << "Failed: " << task.failureReason().toStdString();
-        EXPECT_EQ(task.resultNote().toStdString(), std::string()) << "the row would not say \"Successful\"";
+        EXPECT_EQ(task.resultNote().toStdString(), std::string(noteOf(cell.source.shape)))
+            << "the row would not say \"Successful\"";
 
         const Reading r = readOutput(c.output);
         ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
@@ -983,16 +1327,20 @@ protected:
             EXPECT_EQ(r.numbers, keptPictures(cell.sections));
         // Each beep starts on its flash, within one sound frame (32 ms for AC-3 at 48 kHz).
         EXPECT_EQ(offBeat(r).toStdString(), std::string());
+        if (cell.source.shape == Shape::Interlaced)
+            EXPECT_EQ(interlacingLost(sourceFile(cell.source), c.output).toStdString(), std::string());
 
         if (cell.source.subtitles == Subtitles::None)
             return;
         const double zero = r.times.isEmpty() ? 0 : r.times.first();
         if (cell.track == Track::Burnt) {
-            const QStringList wrong = wronglyCaptioned(r);
+            const QStringList wrong = wronglyCaptioned(r, cuesDrawn(cell.source.shape));
             EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
             return;
         }
-        const QList<Cue> expected = keptCues(cell.sections);
+        QList<Cue> expected = keptCues(cell.sections);
+        if (cell.source.shape == Shape::CuesAhead && cell.sections.isEmpty())
+            expected.prepend(kCueAhead);
         if (cell.source.subtitles == Subtitles::Text) {
             QList<QByteArray> texts;
             const QList<Cue> cues = textCues(c.output, texts);
@@ -1002,6 +1350,8 @@ protected:
                 EXPECT_NEAR(cues.at(k).start, zero + expected.at(k).start, 0.05) << expected.at(k).text;
                 EXPECT_NEAR(cues.at(k).end, zero + expected.at(k).end, 0.05) << expected.at(k).text;
             }
+            if (cell.source.shape == Shape::Ass)
+                EXPECT_EQ(styledCuesLost(c.output, expected).toStdString(), std::string());
             return;
         }
         // A picture track: each subpicture when its cue (or the part of it kept) starts; a track with
@@ -1075,6 +1425,19 @@ TEST(ConversionMatrixSources, TheRepairCopyKeepsEverySoundFrame)
     EXPECT_EQ(r.numbers, keptPictures({}));
     EXPECT_EQ(offBeat(r).toStdString(), std::string());
     EXPECT_EQ(frames(repaired), frames(sourceFile(plain)));
+}
+
+// Every shape's source, read as a player reads it, holds the content: its pictures once each, in
+// order, and each beep on its flash.
+TEST(ConversionMatrixSources, EveryShapeHoldsTheContent)
+{
+    for (const Source &s : kShapeSources) {
+        SCOPED_TRACE(sourceName(s));
+        const Reading r = readOutput(sourceFile(s));
+        EXPECT_EQ(r.problem.toStdString(), std::string());
+        EXPECT_EQ(r.numbers, keptPictures({}));
+        EXPECT_EQ(offBeat(r).toStdString(), std::string());
+    }
 }
 
 std::string roadName(const ::testing::TestParamInfo<Road> &info)
