@@ -172,6 +172,7 @@ void MpvEffectPlayer::handleEvent(const mpv_event &event)
         if (m_seekInFlight && m_seeksUnanswered == 0) {
             m_seekStarted = true;
             m_landingDrawn = false;
+            m_landingNewFrame = false;
         }
         // mpv builds the filter graph again from its text when it seeks, its own loop of a repeated
         // item included: values sent to the running graph since then must be in that text.
@@ -245,8 +246,10 @@ void MpvEffectPlayer::onRenderUpdate(bool newFrame)
 {
     // mpv hands the picture a seek lands on to the video output before it tells of the landing; it
     // asks for drawing then (the frame no longer called new when the main thread came too late).
-    if (m_seekInFlight && m_seekStarted)
+    if (m_seekInFlight && m_seekStarted) {
         m_landingDrawn = true;
+        m_landingNewFrame |= newFrame;
+    }
     // Before the first frame of a load there is nothing to draw yet.
     m_frameSeen |= newFrame;
     if (!m_frameSeen)
@@ -709,7 +712,11 @@ void MpvEffectPlayer::checkLanding(double landed)
     // past the last key frame of a file without an index does (mpv then tells the very time it was
     // sent to, and the picture is blank). Read from further back, it lands; given up, the file keeps
     // its lead.
-    if (!std::isfinite(landed) || !m_landingDrawn) {
+    // A drawing asked for without a new frame may only redraw the picture from before the seek (on a
+    // busy machine one asked for before the seek comes after it): then the very time the seek was sent
+    // to is mpv's answer of no frame, as before there was a drawing to go by.
+    const bool sentTime = std::abs(landed - (target + kSeekPastAllowance)) < 5e-5;
+    if (!std::isfinite(landed) || !m_landingDrawn || (!m_landingNewFrame && sentTime)) {
         if (seekFromFurtherBack())
             return;
         setDemuxerLead(m_leadBeforeSeek);

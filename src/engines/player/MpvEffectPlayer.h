@@ -233,6 +233,7 @@ private:
     double m_leadBeforeSeek = 0;
     QString m_landingPicture;
     bool m_landingDrawn = false;
+    bool m_landingNewFrame = false;
     int m_seeksSentAgain = 0;
     // How far before a seek's time mpv seeks the demuxer, learnt for the file m_leadPath.
     double m_demuxerLead = 0;
